@@ -1,9 +1,14 @@
-# korvanta_add_tests(NAME <target> SOURCES <files...> LIBS <libs...>)
+# korvanta_add_tests(NAME <target> SOURCES <files...> LIBS <libs...> [QT])
 # One GoogleTest executable; its cases are registered with CTest one by one.
+# QT: the program makes Qt windows, which render offscreen unless the
+# environment names another platform.
 function(korvanta_add_tests)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT T_SOURCES)
     return()
+  endif()
+  if(T_QT)
+    list(APPEND T_SOURCES ${PROJECT_SOURCE_DIR}/cmake/qt_offscreen.cpp)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)

@@ -1,0 +1,76 @@
+#include "platform/filedialogs.h"
+
+
+namespace {
+filedialogs::FileDialogs* g_dialogs = nullptr;
+}
+
+namespace filedialogs {
+
+FileDialogResult RecordingFileDialogs::run(const FileDialogRequest& request) {
+  requests_.push_back(request);
+  if (results_.empty()) return {};
+  FileDialogResult result = std::move(results_.front());
+  results_.pop_front();
+  return result;
+}
+
+void RecordingFileDialogs::queueChosen(std::vector<std::string> paths, int filterIndex) {
+  FileDialogResult r;
+  r.outcome = Outcome::Chosen;
+  r.paths = std::move(paths);
+  r.filterIndex = filterIndex;
+  results_.push_back(std::move(r));
+}
+
+void RecordingFileDialogs::queueCancelled() { results_.push_back({}); }
+
+void RecordingFileDialogs::queueFailed(uint32_t errorCode) {
+  FileDialogResult r;
+  r.outcome = Outcome::Failed;
+  r.errorCode = errorCode;
+  results_.push_back(std::move(r));
+}
+
+FileDialogs* setFileDialogs(FileDialogs* dialogs) {
+  FileDialogs* previous = g_dialogs;
+  g_dialogs = dialogs;
+  return previous;
+}
+
+FileDialogResult runFileDialog(const FileDialogRequest& request) {
+  if (!g_dialogs) return {};
+  FileDialogResult result = g_dialogs->run(request);
+  if (result.outcome != Outcome::Chosen) return result;
+  if (result.paths.empty()) {
+    result.outcome = Outcome::Cancelled;
+    return result;
+  }
+  if (result.paths.size() > 1 && !(request.flags & kAllowMultiSelect)) result.paths.resize(1);
+  for (const std::string& p : result.paths) {
+    if (p.empty() || static_cast<int>(p.size()) > request.maxPathLength) {
+      FileDialogResult failed;
+      failed.outcome = Outcome::Failed;
+      failed.errorCode = kErrorBufferTooSmall;
+      failed.filterIndex = result.filterIndex;
+      return failed;
+    }
+  }
+  return result;
+}
+
+std::vector<std::pair<std::string, std::string>> splitFilter(const std::string& filter) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (start < filter.size()) {
+    size_t bar = filter.find('|', start);
+    if (bar == std::string::npos) bar = filter.size();
+    pieces.push_back(filter.substr(start, bar - start));
+    start = bar + 1;
+  }
+  for (size_t i = 0; i + 1 < pieces.size(); i += 2) out.emplace_back(pieces[i], pieces[i + 1]);
+  return out;
+}
+
+}  // namespace filedialogs
