@@ -1,0 +1,120 @@
+// A private world for the shell's tests: its own settings, program and
+// private folders, recorded boxes and pickers, no parts, UTC as the time zone,
+// a modal hook that refuses to wait, and the application object on demand.
+#pragma once
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QProcess>
+#include <QDialog>
+#include <QTextEdit>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "data/options.h"
+#include "data/tests/privatefixture.h"
+#include "platform/filedialogs.h"
+#include "platform/help.h"
+#include "platform/qt/events.h"
+#include "platform/qt/modal.h"
+#include "platform/qt/tests/qtapp.h"
+#include "shell/app.h"
+#include "shell/frame.h"
+#include "shell/mdi.h"
+#include "shell/parts.h"
+
+
+// A document window that counts the refresh events it receives and answers the
+// modified-flags question as told.
+class CountingText : public QTextEdit {
+ public:
+  int refreshes = 0;
+  std::optional<std::vector<int32_t>> flags;
+  int saves = 0;
+  bool refuseClose = false;
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == korvanta::kRefreshEventType) ++refreshes;
+    if (e->type() == korvanta::kModifiedFlagsEventType && flags) {
+      auto* m = static_cast<korvanta::ModifiedFlagsEvent*>(e);
+      m->answered = true;
+      m->flags = *flags;
+      return true;
+    }
+    if (e->type() == korvanta::kSaveEventType) {
+      ++saves;
+      auto* s = static_cast<korvanta::SaveEvent*>(e);
+      s->handled = true;
+      s->result = true;
+      return true;
+    }
+    return QTextEdit::event(e);
+  }
+  void closeEvent(QCloseEvent* e) override {
+    if (refuseClose) e->ignore();
+    else QTextEdit::closeEvent(e);
+  }
+};
+
+class ShellWorld : public PrivateWorld {
+ protected:
+  void SetUp() override {
+    PrivateWorld::SetUp();
+    testApplication();
+    privateDir = root / "private";
+    std::filesystem::create_directory(privateDir);
+    usePrivateDirectory(privateDir);
+    savedParts_ = shell::parts();
+    shell::parts() = shell::Parts{};
+    if (const char* tz = std::getenv("TZ")) oldTz_ = tz, hadTz_ = true;
+    setenv("TZ", "UTC", 1);
+    tzset();
+    shell::childPlacementPosition() = QPoint(0, 0);
+    help::resetHelp();
+    dialogsScope_ = std::make_unique<filedialogs::ScopedFileDialogs>(fileDialogs);
+  }
+  void TearDown() override {
+    app.reset();
+    dialogsScope_.reset();
+    help::resetHelp();
+    shell::parts() = savedParts_;
+    if (hadTz_) setenv("TZ", oldTz_.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+    PrivateWorld::TearDown();
+  }
+
+  // Starts the application and makes its main window with these arguments.
+  shell::MDIFPCadre* start(const QStringList& arguments = {"korvanta"}) {
+    app = std::make_unique<shell::TKorvantaApp>();
+    shell::MDIFPCadre* frame = app->InitMainWindow(arguments);
+    frame->resize(800, 600);
+    return frame;
+  }
+  shell::MDIFPCadre* frame() const { return app ? app->mainWindow() : nullptr; }
+
+  // Opens a counting text window in a child frame of the main window.
+  CountingText* openText(const QString& title = QStringLiteral("Text"), int kind = 1) {
+    auto* text = new CountingText;
+    auto* child = new shell::TMDIKorvantaChild(frame()->client(), title, text, true, kind);
+    child->create();
+    return text;
+  }
+
+  std::filesystem::path privateDir;
+  filedialogs::RecordingFileDialogs fileDialogs;
+  std::unique_ptr<shell::TKorvantaApp> app;
+  korvanta::ScopedModalHook noWaiting_{[](QDialog& d) {
+    ADD_FAILURE() << "a modal dialog was run: " << d.metaObject()->className();
+    return 0;
+  }};
+
+ private:
+  shell::Parts savedParts_;
+  std::string oldTz_;
+  bool hadTz_ = false;
+  std::unique_ptr<filedialogs::ScopedFileDialogs> dialogsScope_;
+};
