@@ -22,8 +22,12 @@ void TKorvantaApp::startUp() {
   holders.options = loadOptions(nullptr, true);
   // 4. Aspects.
   holders.aspects.reset(loadAspects());
+  // 6. The script menu.
+  holders.scriptMenu = loadScriptMenu();
   // 7. Stars.
   holders.stars.reset(loadStars(&holders.options));
+  // 8. The open charts.
+  createOpenCharts(&holders.openCharts);
   // 10. Tcl and Tk.
   if (parts().startTclTk && parts().startTclTk(&holders.mainInterpreter, &holders.options)) {
     scriptingFailed = true;
@@ -76,6 +80,8 @@ void TKorvantaApp::shutDown() {
   holders.options.reset();
   holders.stars.reset();
   holders.aspects.reset();
+  // 6. The charts still open (their windows are gone already).
+  destroyOpenCharts(&holders.openCharts);
   // 7. The script menu.
   holders.scriptMenu.reset();
   // 10. Help.

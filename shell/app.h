@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "data/aspects.h"
+#include "data/documents/displayedchart.h"
+#include "data/documents/scriptmenu.h"
 #include "data/options.h"
 #include "data/stars.h"
 #include "engine/hinduaspects.h"
@@ -33,8 +35,10 @@ struct Holders {
   std::unique_ptr<MemTabAspects> aspects;
   std::unique_ptr<mylist_star> stars;
   std::unique_ptr<HinduAspectList> hinduAspects;
-  // The script menu as the frame shows it (null: no script menu).
-  std::unique_ptr<std::vector<ScriptEntry>> scriptMenu;
+  // The script menu (null: no Interpretation menu).
+  ScriptMenuHolder scriptMenu;
+  // The displayed charts that windows show.
+  OpenChartsHolder openCharts;
   Tcl_Interp* mainInterpreter = nullptr;
 };
 

@@ -79,11 +79,18 @@ MDIFPCadre::MDIFPCadre(const QString& title, MDIFPClient* client, Holders& holde
   auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
   connect(f2, &QShortcut::activated, this, [this] { EvCommand(10307); });
   if (holders_.scriptMenu) {
-    scripts_ = *holders_.scriptMenu;
+    for (uint32_t i = 0; i < holders_.scriptMenu->getCount(); ++i) {
+      const script_tcl_tk* e = holders_.scriptMenu->at(i);
+      scripts_.push_back({e->menuPosition, e->fileName, e->menuText, e->tcl != 0});
+    }
     sortScriptEntries(scripts_);
   }
 
   commands_ = {
+      {10301, [this] { NewHoroscope(true, nullptr); }},
+      {10302, [this] { OpenCommand(); }},
+      {10303, [this] { RecomputeCommand(); }},
+      {10307, [this] { HoroscopeForNow(); }},
       {10304, [this] { if (auto* c = activeChild()) c->sendSave(false); }},
       {10305, [this] { if (auto* c = activeChild()) c->sendSave(true); }},
       {10701, [this] { client_->cascadeSubWindows(); }},

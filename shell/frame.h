@@ -26,11 +26,15 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "shell/menumodel.h"
 
+class CarteduCiel;
+class EnrCarteDuCielAffiche;
+struct Options;
 class QAction;
 class QMenu;
 class QTimer;
@@ -44,6 +48,8 @@ class TMDIKorvantaChild;
 // Starts an outside program on its arguments without waiting (no command
 // line: each argument is passed as it is); false when it cannot start.
 using ProcessStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+// Computes a chart from the birth data written into it, with the options.
+using ChartComputer = std::function<bool(CarteduCiel& chart, const Options& options)>;
 
 class MDIFPCadre final : public QMainWindow {
   Q_OBJECT
@@ -74,6 +80,17 @@ class MDIFPCadre final : public QMainWindow {
 
   // Opens one horoscope file in a listing window; false when it did not open.
   bool OpenHoroscope(const std::string& path, bool picture);
+  // Adds the chart to the open-chart list and opens its listing window; on
+  // failure "Run time error" and the chart is deleted (still the caller's
+  // when the list never took it).
+  bool OpenChartWindow(std::unique_ptr<EnrCarteDuCielAffiche>& chart, bool picture);
+  // The new-chart road: the dialog fills a new chart (prefilled from `file`
+  // when given), which is computed, backed up, saved to the database as asked
+  // and shown.
+  void NewHoroscope(bool picture, const char* file);
+  void OpenCommand();
+  void RecomputeCommand();
+  void HoroscopeForNow();
 
   // The script of that command's entry (10310 to 10400).
   void RunScriptCommand(int command);
@@ -97,6 +114,8 @@ class MDIFPCadre final : public QMainWindow {
 
   // The starter of the external viewer of script output (tests replace it).
   static ProcessStarter& processStarter();
+  // The chart computation of the chart commands (tests replace it).
+  static ChartComputer& chartComputer();
 
  signals:
   // The frame closed for good (its windows agreed and it said goodbye).

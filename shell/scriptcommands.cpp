@@ -23,19 +23,13 @@
 #include "shell/frame.h"
 #include "shell/mdi.h"
 #include "shell/parts.h"
+#include "shell/waitcursor.h"
 
 namespace shell {
 
 namespace {
 
 bool isBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
-
-// The wait cursor for the lifetime of the object.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 

@@ -10,7 +10,9 @@
 #include <QTextEdit>
 
 #include <cstdlib>
+#include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 #include "data/options.h"
@@ -59,6 +61,20 @@ class CountingText : public QTextEdit {
   }
 };
 
+// A script menu of these entries, in this order.
+inline ScriptMenuHolder scriptMenuOf(std::initializer_list<shell::ScriptEntry> entries) {
+  auto list = std::make_unique<MemTab_script_tcl_tk>();
+  for (const shell::ScriptEntry& e : entries) {
+    script_tcl_tk entry;
+    std::snprintf(entry.fileName, sizeof entry.fileName, "%s", e.fileName.c_str());
+    std::snprintf(entry.menuText, sizeof entry.menuText, "%s", e.menuText.c_str());
+    entry.menuPosition = e.position;
+    entry.tcl = e.tcl ? 1 : 0;
+    list->append(entry);
+  }
+  return list;
+}
+
 class ShellWorld : public PrivateWorld {
  protected:
   void SetUp() override {
@@ -87,9 +103,12 @@ class ShellWorld : public PrivateWorld {
     PrivateWorld::TearDown();
   }
 
-  // Starts the application and makes its main window with these arguments.
-  shell::MDIFPCadre* start(const QStringList& arguments = {"korvanta"}) {
+  // Starts the application and makes its main window with these arguments;
+  // `before` may change the holders between the two.
+  shell::MDIFPCadre* start(const QStringList& arguments = {"korvanta"},
+                           const std::function<void(shell::TKorvantaApp&)>& before = {}) {
     app = std::make_unique<shell::TKorvantaApp>();
+    if (before) before(*app);
     shell::MDIFPCadre* frame = app->InitMainWindow(arguments);
     frame->resize(800, 600);
     return frame;

@@ -29,11 +29,11 @@ QStringList describe(shell::MDIFPCadre* frame, int title) {
 class Menu : public ShellWorld {};
 
 TEST_F(Menu, PopupsItemsAndEnablingWithNothingButTheFrame) {
-  start();
+  // An empty script menu: no Interpretation popup.
+  start({"korvanta"}, [](shell::TKorvantaApp& a) { a.holders.scriptMenu = scriptMenuOf({}); });
   QStringList titles;
   for (QAction* a : frame()->menuBar()->actions())
     titles << a->menu()->objectName() + ":" + a->text();
-  // No script menu: no Interpretation popup.
   EXPECT_EQ(titles.join('|'), QStringLiteral("10300:File|10401: Prediction|10501:Data|10601:Options|"
                                              "10700:Windows|10800:Help"));
   EXPECT_EQ(describe(frame(), 10300),
@@ -87,8 +87,7 @@ TEST_F(Menu, ScriptItemsFollowTheSortedScriptMenu) {
   shell::parts().runTclScript = [](const char*, Tcl_Interp**, std::unique_ptr<TMemFTxt>*,
                                    std::unique_ptr<TMemFTxt>*, QWidget*) { return true; };
   shell::parts().interpretationWindow = [](const QString&, const TMemFTxt&, bool) { return new QTextEdit; };
-  // Set before start: the application would read the file.
-  auto entries = std::make_unique<std::vector<ScriptEntry>>(std::vector<ScriptEntry>{
+  auto entries = scriptMenuOf({
       {3, "c.tcl", "Third", true},
       {95, "x.tcl", "Ninety-five", true},
       {1, "a.tcl", "First", true},
@@ -96,9 +95,7 @@ TEST_F(Menu, ScriptItemsFollowTheSortedScriptMenu) {
       {92, "y.tcl", "Ninety-two", true},
       {2, "b.tk", "Tk one", false},
   });
-  app = std::make_unique<shell::TKorvantaApp>();
-  app->holders.scriptMenu = std::move(entries);
-  app->InitMainWindow({"korvanta"});
+  start({"korvanta"}, [&](shell::TKorvantaApp& a) { a.holders.scriptMenu = std::move(entries); });
   EXPECT_EQ(describe(frame(), 10309),
             (QStringList{"10311 First on", "10312 Tk one off", "10313 Third on", "10313 Third again on",
                          "10402 Ninety-two off", "10405 Ninety-five off"}));

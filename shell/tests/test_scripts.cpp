@@ -41,14 +41,14 @@ class ScriptCommands : public ShellWorld {
       started.push_back(program + "|" + args.join('|'));
       return starterWorks;
     };
-    app = std::make_unique<shell::TKorvantaApp>();
-    app->holders.scriptMenu = std::make_unique<std::vector<ScriptEntry>>(std::vector<ScriptEntry>{
-        {0, "interpre.tcl", "Interpretation", true},
-        {1, "window.tcl", "Window", false},
-        {2, "  ", "Choose a script", true},
+    start({"korvanta"}, [this](shell::TKorvantaApp& a) {
+      a.holders.scriptMenu = scriptMenuOf({
+          {0, "interpre.tcl", "Interpretation", true},
+          {1, "window.tcl", "Window", false},
+          {2, "  ", "Choose a script", true},
+      });
+      std::snprintf(a.holders.options->scriptDirectory, 260, "%s", (root / "scripts").c_str());
     });
-    std::snprintf(app->holders.options->scriptDirectory, 260, "%s", (root / "scripts").c_str());
-    app->InitMainWindow({"korvanta"});
     messages.clear();
   }
   void TearDown() override {

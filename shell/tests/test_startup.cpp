@@ -19,13 +19,17 @@ class StartUp : public ShellWorld {};
 TEST_F(StartUp, EmptyPrivateDirectoryGetsItsDefaultFilesAndOneOptionsBox) {
   shell::MDIFPCadre* frame = start();
   ASSERT_NE(frame, nullptr);
-  for (const char* file : {kOptionsFileName, kAspectsFileName, "hindus_aspects.ini"})
+  for (const char* file : {kOptionsFileName, kAspectsFileName, "hindus_aspects.ini", kScriptMenuFileName})
     EXPECT_TRUE(fs::exists(privateDir / file)) << file;
   ASSERT_EQ(messages.messages().size(), 1u);
   EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::information);
   EXPECT_NE(app->holders.options, nullptr);
   EXPECT_NE(app->holders.aspects, nullptr);
   EXPECT_NE(app->holders.hinduAspects, nullptr);
+  EXPECT_NE(app->holders.openCharts, nullptr);
+  ASSERT_NE(app->holders.scriptMenu, nullptr);
+  // The default script menu gives the Interpretation popup.
+  EXPECT_NE(frame->popup(10309), nullptr);
   EXPECT_EQ(frame->windowTitle(), QStringLiteral("Korvanta"));
   EXPECT_TRUE(help::helpLoaded());
 
