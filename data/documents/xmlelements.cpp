@@ -90,7 +90,6 @@ bool parseXmlElements(const QByteArray& bytes, XmlElement& document, std::string
   reader.setNamespaceProcessing(false);
   std::vector<XmlElement*> open{&document};
   std::vector<int64_t> contentStart{0};
-  int64_t previousEnd = 0;  // offset just after the last token read
   auto fail = [&](const std::string& why) {
     error = "line " + std::to_string(reader.lineNumber()) + ", column " +
             std::to_string(reader.columnNumber()) + ": " + why;
@@ -116,7 +115,10 @@ bool parseXmlElements(const QByteArray& bytes, XmlElement& document, std::string
         break;
       }
       case QXmlStreamReader::EndElement:
-        open.back()->rawLength = previousEnd - contentStart.back();
+        // The content ends where the end tag "</name>" begins.
+        open.back()->rawLength = reader.characterOffset() -
+                                 static_cast<int64_t>(open.back()->name.size() + 3) -
+                                 contentStart.back();
         if (open.back()->rawLength < 0) open.back()->rawLength = 0;
         open.pop_back();
         contentStart.pop_back();
@@ -127,7 +129,6 @@ bool parseXmlElements(const QByteArray& bytes, XmlElement& document, std::string
       default:
         break;
     }
-    previousEnd = reader.characterOffset();
   }
   if (reader.hasError()) return fail(reader.errorString().toLatin1().toStdString());
   if (document.children.empty()) return fail("no root element");

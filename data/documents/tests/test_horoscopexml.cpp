@@ -252,6 +252,17 @@ TEST(HoroscopeXml, ToleratedValuesTakeTheirDocumentedMeaning) {
   EXPECT_EQ(c->movablegeoplanetpositions[1].idplanet, 0);
 }
 
+TEST(HoroscopeXml, OverlongValuesReadAsTooSmallBuffers) {
+  // A value as long as its work area (255 bytes inside <person>) reads as the
+  // text "result buffer too small"; one byte less is read as it stands.
+  const std::string xml = toXml(*sample());
+  auto c = std::make_unique<CarteduCiel>();
+  ASSERT_TRUE(read(replaced(xml, "<lastname>Smith", "<lastname>" + std::string(255, 'w')), *c));
+  EXPECT_STREQ(c->person.lastname, "result buffer too small");
+  ASSERT_TRUE(read(replaced(xml, "<lastname>Smith", "<lastname>" + std::string(254, 'w')), *c));
+  EXPECT_EQ(std::string(c->person.lastname), std::string(29, 'w'));
+}
+
 TEST(HoroscopeXml, ReadsElementsInAnyOrder) {
   std::string xml = toXml(*sample());
   // The person and the country moved to the end, on one line.
