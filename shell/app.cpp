@@ -1,5 +1,6 @@
 #include "shell/app.h"
 
+#include "data/documents/startupcheck.h"
 #include "engine/ephemerisbinding.h"
 #include "platform/help.h"
 #include "platform/msgbox.h"
@@ -9,6 +10,24 @@
 #include "shell/parts.h"
 
 namespace shell {
+
+namespace {
+
+// A box of the start-up: no owner window yet, so it blocks the whole program.
+void startUpBox(int text, int caption, msgbox::Icon icon) {
+  char captionText[200];
+  char messageText[300];
+  loadResourceString(caption, captionText, 199);
+  loadResourceString(text, messageText, 299);
+  msgbox::Message box;
+  box.text = messageText;
+  box.caption = captionText;
+  box.icon = icon;
+  box.taskModal = true;
+  msgbox::show(box);
+}
+
+}  // namespace
 
 TKorvantaApp::TKorvantaApp() { startUp(); }
 
@@ -20,8 +39,14 @@ TKorvantaApp::~TKorvantaApp() {
 void TKorvantaApp::startUp() {
   // 1. The options (the information box of a new options file is shown once).
   holders.options = loadOptions(nullptr, true);
+  // 2. The configured folders and files, and the ephemeris library.
+  checkConfiguration(nullptr, &holders.options);
   // 4. Aspects.
   holders.aspects.reset(loadAspects());
+  // 5. The interpretation files.
+  holders.interpretation = loadInterpretationList();
+  if (!checkInterpretationFiles(nullptr, &holders.interpretation))
+    startUpBox(3530, 3531, msgbox::Icon::warning);
   // 6. The script menu.
   holders.scriptMenu = loadScriptMenu();
   // 7. Stars.
@@ -31,16 +56,7 @@ void TKorvantaApp::startUp() {
   // 10. Tcl and Tk.
   if (parts().startTclTk && parts().startTclTk(&holders.mainInterpreter, &holders.options)) {
     scriptingFailed = true;
-    char caption[200];
-    char text[300];
-    loadResourceString(3294, caption, 199);
-    loadResourceString(3501, text, 299);
-    msgbox::Message box;
-    box.text = text;
-    box.caption = caption;
-    box.icon = msgbox::Icon::warning;
-    box.taskModal = true;
-    msgbox::show(box);
+    startUpBox(3501, 3294, msgbox::Icon::warning);
   }
   // 11. Help.
   initHtmlHelp();
@@ -76,8 +92,9 @@ void TKorvantaApp::deleteMainWindow() {
 void TKorvantaApp::shutDown() {
   // 1. The ephemeris library.
   unloadEphemerisLibrary();
-  // 2-5. Options, stars, aspects.
+  // 2-5. Options, interpretation files, stars, aspects.
   holders.options.reset();
+  holders.interpretation.reset();
   holders.stars.reset();
   holders.aspects.reset();
   // 6. The charts still open (their windows are gone already).

@@ -17,6 +17,7 @@
 
 #include "data/aspects.h"
 #include "data/documents/displayedchart.h"
+#include "data/documents/interpretation.h"
 #include "data/documents/scriptmenu.h"
 #include "data/options.h"
 #include "data/stars.h"
@@ -35,6 +36,8 @@ struct Holders {
   std::unique_ptr<MemTabAspects> aspects;
   std::unique_ptr<mylist_star> stars;
   std::unique_ptr<HinduAspectList> hinduAspects;
+  // The interpretation text files.
+  InterpretationListHolder interpretation;
   // The script menu (null: no Interpretation menu).
   ScriptMenuHolder scriptMenu;
   // The displayed charts that windows show.

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <string>
 #include <functional>
 #include <memory>
 
@@ -91,6 +93,23 @@ class ShellWorld : public PrivateWorld {
     shell::childPlacementPosition() = QPoint(0, 0);
     help::resetHelp();
     dialogsScope_ = std::make_unique<filedialogs::ScopedFileDialogs>(fileDialogs);
+    furnishProgramFolder();
+  }
+
+  // What the default options name beside the program, so that a start finds
+  // its configuration complete: folders, the stars and database files, the
+  // medium-accuracy ephemeris library, the three interpretation texts.
+  void furnishProgramFolder() {
+    const std::filesystem::path program = root / "program";
+    for (const char* folder : {"horoscopes", "TCLTKscript", "stars", "countries", "db/access",
+                               "txtinterpretation/us"})
+      std::filesystem::create_directories(program / folder);
+    std::ofstream(program / "stars/stars2000_min.skvt");
+    std::ofstream(program / "db/access/kr_access_db.ini");
+    for (int i = 1; i <= 3; ++i)
+      std::ofstream(program / ("txtinterpretation/us/inter_us" + std::to_string(i) + ".txt"))
+          << "<a name=\"1\">Sun</a> text " << i << "\n";
+    std::filesystem::create_symlink(KORVANTA_BIN_DIR "/libmedeph.so", program / "libmedeph.so");
   }
   void TearDown() override {
     app.reset();

@@ -92,8 +92,10 @@ TEST_F(ChartCommands, CommandLineOpensFilesAndSkipsSwitches) {
   withListing();
   const std::string a = horoscope("a");
   const std::string b = horoscope("b");
+  const fs::path oldFolder = fs::current_path();
   fs::current_path(root);
   start({"korvanta", "-p", "a.xml", "-q", "b.xml", "", QString::fromStdString(a)});
+  fs::current_path(oldFolder);
   EXPECT_EQ(opened, (std::vector<std::string>{"a.xml", "b.xml", "a.xml"}));
   EXPECT_EQ(openCount(), 3);
   EXPECT_EQ(frame()->client()->subWindowList().size(), 3);

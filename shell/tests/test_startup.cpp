@@ -22,6 +22,7 @@ TEST_F(StartUp, EmptyPrivateDirectoryGetsItsDefaultFilesAndOneOptionsBox) {
   for (const char* file : {kOptionsFileName, kAspectsFileName, "hindus_aspects.ini", kScriptMenuFileName})
     EXPECT_TRUE(fs::exists(privateDir / file)) << file;
   ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "File creation");
   EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::information);
   EXPECT_NE(app->holders.options, nullptr);
   EXPECT_NE(app->holders.aspects, nullptr);
@@ -38,6 +39,21 @@ TEST_F(StartUp, EmptyPrivateDirectoryGetsItsDefaultFilesAndOneOptionsBox) {
   messages.clear();
   start();
   EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(StartUp, MissingInterpretationTextsAreReportedAtEveryStart) {
+  fs::remove_all(root / "program/txtinterpretation");
+  for (int run = 0; run < 2; ++run) {
+    messages.clear();
+    start();
+    ASSERT_FALSE(messages.messages().empty());
+    const msgbox::Message& last = messages.messages().back();
+    EXPECT_EQ(last.caption + "/" + last.text, "Check your configuration/Error reading interpretation txt files")
+        << run;
+    EXPECT_EQ(last.icon, msgbox::Icon::warning);
+    EXPECT_EQ(last.owner, nullptr);
+    app.reset();
+  }
 }
 
 TEST_F(StartUp, ScriptingFailureIsReportedAndTheProgramRunsOn) {
