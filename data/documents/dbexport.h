@@ -17,15 +17,11 @@
 #include <vector>
 
 #include "data/documents/accessmap.h"
+#include "data/documents/chartloader.h"
 #include "data/documents/dbbackend.h"
 #include "data/documents/dbrecord.h"
 #include "platform/windowhandle.h"
 
-class CarteduCiel;
-
-// Loads one horoscope file into the chart, showing its own warning with the
-// path when it cannot.
-using ChartLoader = std::function<bool(const std::string& path, CarteduCiel& chart, WindowHandle owner)>;
 
 inline constexpr const char* kDbTraceFileName = "KORVANTA_DB.DBG";
 

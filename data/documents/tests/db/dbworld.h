@@ -16,6 +16,7 @@
 #include <string>
 
 #include "data/documents/dbexport.h"
+#include "data/documents/tests/chartstore.h"
 #include "data/tests/privatefixture.h"
 #include "engine/carteduciel.h"
 
@@ -165,22 +166,7 @@ class DbWorld : public PrivateWorld, public ::testing::WithParamInterface<Engine
   }
 
   // Registers a chart under a file name and returns that name.
-  std::string addChart(const std::string& file, const CarteduCiel& chart) {
-    charts[file] = chart;
-    return file;
-  }
-
-  ChartLoader loader() {
-    return [this](const std::string& path, CarteduCiel& chart, WindowHandle) {
-      auto it = charts.find(path);
-      if (it == charts.end()) {
-        msgbox::show(nullptr, path, "Cannot open file:", msgbox::exclamation);
-        return false;
-      }
-      chart = it->second;
-      return true;
-    };
-  }
+  std::string addChart(const std::string& file, const CarteduCiel& chart) { return store.add(file, chart); }
 
   bool run(const std::vector<std::string>& files, const std::string& map) {
     DbExportRequest r;
@@ -190,7 +176,7 @@ class DbWorld : public PrivateWorld, public ::testing::WithParamInterface<Engine
     r.login = login;
     r.password = password;
     QtSqlBackend backend;
-    return exportHoroscopesToDatabase(r, backend, loader());
+    return exportHoroscopesToDatabase(r, backend, store.loader());
   }
 
   bool shown(const std::string& text) const {
@@ -207,7 +193,7 @@ class DbWorld : public PrivateWorld, public ::testing::WithParamInterface<Engine
 
   PgServer pg;
   std::string name, login, password;
-  std::map<std::string, CarteduCiel> charts;
+  ChartStore store;
 
  private:
   std::string connection_, file_, database_;
