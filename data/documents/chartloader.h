@@ -10,3 +10,6 @@
 class CarteduCiel;
 
 using ChartLoader = std::function<bool(const std::string& path, CarteduCiel& chart, WindowHandle owner)>;
+
+// Reads horoscope files (loadHoroscopeFile, with its warning on failure).
+ChartLoader horoscopeFileLoader();

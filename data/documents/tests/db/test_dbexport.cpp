@@ -8,6 +8,10 @@
 #include <iterator>
 
 #include "data/documents/tests/db/dbworld.h"
+#include "data/documents/dbexportfiles.h"
+#include "data/documents/horoscopexml.h"
+#include "data/documents/tests/samplechart.h"
+#include "foundation/myfile.h"
 #include "platform/strings.h"
 
 namespace {
@@ -159,6 +163,38 @@ TEST_P(Export, TheTraceLiesInThePrivateDirectoryWithoutValues) {
   EXPECT_NE(text.find("committed"), std::string::npos) << text;
   EXPECT_EQ(text.find("Secretive"), std::string::npos);
   if (!password.empty()) EXPECT_EQ(text.find(password), std::string::npos);
+}
+
+TEST_P(Export, HoroscopeFilesOnDiskAreReadAndASingleChartLeavesNoTemporaryFile) {
+  sql("CREATE TABLE people (lastname VARCHAR(30), firstname VARCHAR(30), ident VARCHAR(100))");
+  const std::string file = (root / "ann.xml").string();
+  CarteduCiel ann;
+  fillSampleChart(ann);
+  copyBounded(ann.id, "chart id", sizeof ann.id);
+  copyBounded(ann.person.lastname, "Ann", sizeof ann.person.lastname);
+  copyBounded(ann.person.firstname, "A", sizeof ann.person.firstname);
+  ASSERT_TRUE(myfile(file.c_str()).writeAll(horoscopeToXml(ann)));
+  DbExportRequest r;
+  r.files = {file, file};
+  r.accessFile = writeMap(kPeopleMap);
+  r.databaseName = name;
+  r.login = login;
+  r.password = password;
+  ASSERT_TRUE(exportHoroscopesToDatabase(r)) << allBoxes();
+
+  const auto tmp = root / "tmp";
+  std::filesystem::create_directory(tmp);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  CarteduCiel bob = ann;
+  copyBounded(bob.person.lastname, "Bob", sizeof bob.person.lastname);
+  copyBounded(bob.person.firstname, "B", sizeof bob.person.firstname);
+  EXPECT_TRUE(saveChartToDatabase(&bob, r)) << allBoxes();
+  r.databaseName = onPostgres() ? name + "_absent" : name + ".absent";
+  EXPECT_FALSE(saveChartToDatabase(&bob, r));
+  EXPECT_FALSE(saveChartToDatabase(nullptr, r));
+  unsetenv("TMPDIR");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  EXPECT_EQ(dump("people"), "Ann|A|chart id|\nAnn|A|chart id|\nBob|B|chart id|\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Export, ::testing::Values(Engine::sqlite, Engine::postgresql), engineName);

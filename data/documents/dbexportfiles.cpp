@@ -1,0 +1,62 @@
+#include "data/documents/dbexportfiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "data/documents/horoscopexml.h"
+#include "engine/carteduciel.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+
+bool exportHoroscopesToDatabase(const DbExportRequest& request) {
+  QtSqlBackend backend;
+  return exportHoroscopesToDatabase(request, backend, horoscopeFileLoader());
+}
+
+namespace {
+
+// Writes all bytes; false on any failure.
+bool writeAllBytes(int fd, const char* bytes, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, bytes, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    bytes += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool saveChartToDatabase(const CarteduCiel* chart, const DbExportRequest& request) {
+  if (chart == nullptr) return false;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+  if (pattern.back() != '/') pattern += '/';
+  pattern += "k24XXXXXX";
+  std::string path = pattern;
+  const int fd = ::mkstemp(path.data());
+  if (fd < 0) {
+    showLastError("Cannot get temporary filename");
+    return false;
+  }
+  const mystring text = horoscopeToXml(*chart);
+  bool written = text.getText() != nullptr &&
+                 writeAllBytes(fd, text.getText(), static_cast<size_t>(text.getLength()));
+  written = (::close(fd) == 0) && written;
+  bool ok = false;
+  if (!written) {
+    msgbox::show(request.owner, path, loadResourceStringRotating(3104), msgbox::exclamation);
+  } else {
+    DbExportRequest one = request;
+    one.files = {path};
+    ok = exportHoroscopesToDatabase(one);
+  }
+  ::unlink(path.c_str());
+  return ok;
+}
