@@ -8,6 +8,7 @@
 
 #include "data/documents/horoscopexml.h"
 #include "engine/carteduciel.h"
+#include "foundation/myfile.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -16,22 +17,6 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request) {
   QtSqlBackend backend;
   return exportHoroscopesToDatabase(request, backend, horoscopeFileLoader());
 }
-
-namespace {
-
-// Writes all bytes; false on any failure.
-bool writeAllBytes(int fd, const char* bytes, size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, bytes, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    bytes += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-}  // namespace
 
 bool saveChartToDatabase(const CarteduCiel* chart, const DbExportRequest& request) {
   if (chart == nullptr) return false;
@@ -45,10 +30,8 @@ bool saveChartToDatabase(const CarteduCiel* chart, const DbExportRequest& reques
     showLastError("Cannot get temporary filename");
     return false;
   }
-  const mystring text = horoscopeToXml(*chart);
-  bool written = text.getText() != nullptr &&
-                 writeAllBytes(fd, text.getText(), static_cast<size_t>(text.getLength()));
-  written = (::close(fd) == 0) && written;
+  ::close(fd);
+  const bool written = myfile(path.c_str()).writeAll(horoscopeToXml(*chart));
   bool ok = false;
   if (!written) {
     msgbox::show(request.owner, path, loadResourceStringRotating(3104), msgbox::exclamation);
