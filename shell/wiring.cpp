@@ -1,12 +1,13 @@
 #include "shell/wiring.h"
 
+#include "shell/datadialogs.h"
 #include "shell/parts.h"
 
 namespace shell {
 
 void wireParts() {
   Parts& p = parts();
-  (void)p;
+  addDataCommands(p);
 }
 
 }  // namespace shell

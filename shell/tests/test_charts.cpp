@@ -63,16 +63,7 @@ class ChartCommands : public ShellWorld {
       return new FakeListing(&f.holders().openCharts, chart);
     };
   }
-  // A horoscope file of the sample chart under that last name.
-  std::string horoscope(const std::string& name) {
-    CarteduCiel chart;
-    fillSampleChart(chart);
-    std::snprintf(chart.person.lastname, sizeof chart.person.lastname, "%s", name.c_str());
-    const fs::path path = root / (name + ".xml");
-    const mystring xml = horoscopeToXml(chart);
-    std::ofstream(path, std::ios::binary).write(xml.getText(), xml.getLength());
-    return path.string();
-  }
+  std::string horoscope(const std::string& name) { return writeSampleHoroscope(root, name); }
   int openCount() const { return app->holders.openCharts ? app->holders.openCharts->count() : -1; }
   std::vector<std::string> boxCaptions() const {
     std::vector<std::string> out;
