@@ -275,8 +275,7 @@ void simplifiedQualities(Writer& w, const CarteduCiel& chart) {
     if (quality == 2) line += text(3536);
     if (quality == -1) line += text(3540);
     if (quality == 1) line += text(3537);
-    if (note == -1) line += " " + text(3538);
-    if (note == 1) line += " " + text(3539);
+    if (note == -1 || note == 1) line.append(" ").append(text(note == 1 ? 3539 : 3538));
     w.put(line);
     w.lineBreak();
   }
