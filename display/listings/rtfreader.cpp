@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -450,7 +451,9 @@ class Reader {
       if (!hasNumber || n < 0 || n > kMaxFontNumber) return stop("font number out of range");
       s.chr.font = n;
     } else if (w == "fs") {
-      s.chr.halfPoints = (!hasNumber || n <= 0) ? 24 : std::min(n, kMaxHalfPoints);
+      // A negative size (written for a font whose height is a cell height)
+      // stands for its absolute value.
+      s.chr.halfPoints = (!hasNumber || n == 0 || n == INT32_MIN) ? 24 : std::min(std::abs(n), kMaxHalfPoints);
     } else if (w == "cf") {
       if (!hasNumber || n < 0 || n >= kMaxColours) return stop("colour index out of range");
       s.chr.colour = n;

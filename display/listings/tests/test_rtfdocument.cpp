@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -192,6 +194,88 @@ TEST(RtfReader, SeededMutationsOfAListingNeverCrash) {
           case 3: text.resize(at); break;
         }
         if (text.empty()) text = "{";
+      }
+      rtf::Document doc;
+      rtf::read(text, doc);
+      (void)doc.plainText();
+    }
+  }
+}
+
+std::string goldenFile(const char* name) {
+  std::ifstream in(std::string(KORVANTA_LISTINGS_GOLDEN_DIR) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string fromWindows1252(const std::string& bytes) {
+  std::string text;
+  for (const char c : bytes) rtf::appendUtf8(text, rtf::decodeWindows1252(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A listing's text without the blanks that pad its cells (before a tab) and
+// end its lines.
+std::string unpadded(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\t' || c == '\n') {
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+    }
+    out += c;
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+TEST(RtfReader, TheReferenceListingsReadAsTheirPlainText) {
+  const std::string plainText = unpadded(fromWindows1252(goldenFile("chart-lf.txt")));
+  ASSERT_GT(plainText.size(), 10000u);
+  // Table rows end their own paragraph, so format 1 holds one more empty
+  // line after each table: it is compared with empty lines collapsed.
+  const auto collapsed = [](std::string text) {
+    for (size_t at; (at = text.find("\n\n\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+  };
+  for (const char* name : {"chart-tabs.rtf", "chart-table.rtf"}) {
+    rtf::Document doc;
+    std::string error;
+    ASSERT_TRUE(rtf::read(goldenFile(name), doc, &error)) << name << ": " << error;
+    const bool table = std::string(name) == "chart-table.rtf";
+    const std::string text = table ? collapsed(unpadded(doc.plainText())) : unpadded(doc.plainText());
+    const std::string plain = table ? collapsed(plainText) : plainText;
+    if (text != plain) {
+      // The first line that differs.
+      size_t at = 0;
+      while (at < text.size() && at < plain.size() && text[at] == plain[at]) ++at;
+      const size_t line = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+      ADD_FAILURE() << name << " differs at byte " << at << ":\n" << text.substr(line, 120) << "\n"
+                    << plain.substr(line, 120);
+    }
+    EXPECT_EQ(doc.fonts.size(), 3u) << name;
+    EXPECT_EQ(doc.colours.size(), 3u) << name;
+    EXPECT_NE(text.find("Durand Am\xC3\xA9lie Woman"), std::string::npos) << name;
+    const rtf::Paragraph* sun = paragraphStarting(doc, "Sun\t");
+    ASSERT_NE(sun, nullptr) << name;
+    const std::vector<int> stops = table ? std::vector<int>{2700, 8100, 10800} : std::vector<int>{2700, 8100};
+    EXPECT_EQ(sun->tabStops, stops) << name;
+    EXPECT_EQ(sun->runs.front().format.halfPoints, 18) << name;  // written \fs-18
+  }
+}
+
+TEST(RtfReader, SeededMutationsOfTheReferenceListingsNeverCrash) {
+  std::mt19937 random(1999);
+  for (const char* name : {"chart-tabs.rtf", "chart-table.rtf"}) {
+    const std::string original = goldenFile(name);
+    ASSERT_FALSE(original.empty());
+    for (int round = 0; round < 300; ++round) {
+      std::string text = original;
+      for (int e = 0; e < 1 + static_cast<int>(random() % 6); ++e) {
+        const size_t at = random() % text.size();
+        switch (random() % 3) {
+          case 0: text[at] = "{}\\'u-9;x"[random() % 10]; break;
+          case 1: text.erase(at, 1 + random() % 16); break;
+          case 2: text.resize(std::max<size_t>(1, at)); break;
+        }
       }
       rtf::Document doc;
       rtf::read(text, doc);
