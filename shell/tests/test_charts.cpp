@@ -60,7 +60,8 @@ class ChartCommands : public ShellWorld {
       EXPECT_TRUE(picture);
       opened.push_back(chart->filePath[0] ? fs::path(chart->filePath).filename().string()
                                           : std::string(chart->chart.person.lastname));
-      return new FakeListing(&f.holders().openCharts, chart);
+      auto* listing = new FakeListing(&f.holders().openCharts, chart);
+      return display::mdiChildOpener()->openChild(listing, QString(), display::kMdiChartListing, 950) != nullptr;
     };
   }
   std::string horoscope(const std::string& name) { return writeSampleHoroscope(root, name); }
@@ -200,9 +201,7 @@ TEST_F(NewChart, UnwritableBackupGivesItsBoxAndTheWindowStillOpens) {
 
 TEST_F(NewChart, WindowThatCannotOpenTakesTheChartAway) {
   withDialog(true);
-  shell::parts().chartListing = [](shell::MDIFPCadre&, EnrCarteDuCielAffiche*, bool) -> QWidget* {
-    return nullptr;
-  };
+  shell::parts().chartListing = [](shell::MDIFPCadre&, EnrCarteDuCielAffiche*, bool) { return false; };
   start();
   messages.clear();
   frame()->EvCommand(10301);
