@@ -86,18 +86,34 @@ std::string copiedResult(Tcl_Interp* interp) {
 
 }  // namespace
 
-void appendEvaluationError(TMemFTxt* errorText, const char* source, Tcl_Interp* interp, const char* copied) {
+EvaluationFailure captureEvaluationFailure(Tcl_Interp* interp) {
+  EvaluationFailure failure;
+  failure.result = copiedResult(interp);
+  if (const char* info = tcl::Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY)) {
+    failure.hasErrorInfo = true;
+    failure.errorInfo = info;
+    failure.line = tcl::Tcl_GetErrorLine(interp);
+  }
+  return failure;
+}
+
+void appendEvaluationFailure(TMemFTxt* errorText, const char* source, const EvaluationFailure& failure) {
   if (!errorText) return;
   std::string first = source ? source : "";
   first += "\n";
-  first += copied ? copied : "";
+  first += failure.result;
   first += "\n";
   appendCut(errorText, first);
-  const char* info = tcl::Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
-  if (!info) return;
+  if (!failure.hasErrorInfo) return;
   char line[64];
-  std::snprintf(line, sizeof line, "\n Line: %d (from 1)\n", tcl::Tcl_GetErrorLine(interp));
-  appendCut(errorText, std::string(" *** errorInfo *** \n") + info + line);
+  std::snprintf(line, sizeof line, "\n Line: %d (from 1)\n", failure.line);
+  appendCut(errorText, " *** errorInfo *** \n" + failure.errorInfo + line);
+}
+
+void appendEvaluationError(TMemFTxt* errorText, const char* source, Tcl_Interp* interp, const char* copied) {
+  EvaluationFailure failure = captureEvaluationFailure(interp);
+  failure.result = copied ? copied : "";
+  appendEvaluationFailure(errorText, source, failure);
 }
 
 bool evaluateEmbeddedChunk(const char* code, int length, Tcl_Interp** interpreter, TextSlot* errorText,

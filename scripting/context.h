@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "data/stars.h"
 #include "engine/carteduciel.h"
@@ -72,6 +73,18 @@ bool hasCurrentHoroscope();
 // characters); then, when the global errorInfo exists, " *** errorInfo *** \n",
 // its text and "\n Line: <n> (from 1)\n" (cut to 499 characters).
 void appendEvaluationError(TMemFTxt* errorText, const char* source, Tcl_Interp* interp, const char* copiedResult);
+
+// What the report of a failed evaluation is made of, taken from the
+// interpreter right after the evaluation (a Tk script's event loop runs more
+// code in the interpreter before the report is written).
+struct EvaluationFailure {
+  std::string result;      // at most 499 characters
+  bool hasErrorInfo = false;
+  std::string errorInfo;
+  int line = 0;
+};
+EvaluationFailure captureEvaluationFailure(Tcl_Interp* interp);
+void appendEvaluationFailure(TMemFTxt* errorText, const char* source, const EvaluationFailure& failure);
 
 // Evaluates code (length bytes) at global level in the interpreter of the
 // slot; a failure is reported into the error text. True unless TCL_ERROR.

@@ -133,9 +133,11 @@ bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
     if (Tcl_Obj* script = readScript(scriptPath)) {
       status = tcl::Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL);
       evaluated = true;
+      // The loop runs the script's handlers in the same interpreter: the
+      // failure is taken now and reported once the windows are closed.
+      const EvaluationFailure failure = captureEvaluationFailure(interp);
       runTkEventLoop(interp);
-      const std::string result = resultCopy(interp);
-      if (status == TCL_ERROR) appendEvaluationError(errorText->get(), scriptPath, interp, result.c_str());
+      if (status == TCL_ERROR) appendEvaluationFailure(errorText->get(), scriptPath, failure);
       releaseTclObject(script);
       tcl::Tcl_ResetResult(interp);
     }

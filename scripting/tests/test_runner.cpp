@@ -84,6 +84,22 @@ TEST_F(Runner, WithoutTheTclLibraryNothingRuns) {
   EXPECT_EQ(errors(), "");
 }
 
+TEST_F(Runner, WithoutTheTkLibraryATkScriptDoesNotRun) {
+  std::strcpy(options->tkLibraryPath, "libtk-absent.so");
+  EXPECT_TRUE(start());
+  messages.clear();
+  const std::string path = (root / "window.tk").string();
+  writeWhole(path, "PutTxt x\n");
+  freshTexts();
+  EXPECT_FALSE(runTkScript(path.c_str(), &errorText, &outputText, &owner));
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"TK dll not found!"});
+  EXPECT_EQ(messages.messages()[0].owner, &owner);
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(tkInterpreters()->getCount(), 0u);
+  EXPECT_TRUE(runTcl("PutTxt y\n"));  // Tcl scripts still run
+  EXPECT_EQ(output(), "y\n");
+}
+
 TEST_F(Runner, MissingTextsOrFileRunNothing) {
   startOrFail();
   const std::string path = (root / "ok.tcl").string();
