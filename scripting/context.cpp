@@ -34,6 +34,7 @@ bool setupScriptContext(WindowHandle owner, TextSlot* errorText, TextSlot* outpu
   c.options = loadOptions(owner, true);
   if (!c.options) return false;
   c.stars.reset(loadStars(&c.options));
+  c.interpretationFiles = loadInterpretationList();
   c.hinduAspects = loadHinduAspects();
   return true;
 }
@@ -43,6 +44,7 @@ bool teardownScriptContext() {
   c.options.reset();
   if (c.stars) c.stars->removeAll();
   c.stars.reset();
+  c.interpretationFiles.reset();
   if (c.horoscopes) c.horoscopes->removeAll();
   c.horoscopes.reset();
   c.hinduAspects.reset();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "data/documents/interpretation.h"
 #include "data/stars.h"
 #include "engine/carteduciel.h"
 #include "engine/hinduaspects.h"
@@ -43,6 +44,7 @@ struct TclContext {
   WindowHandle ownerWindow = nullptr;
   std::unique_ptr<Options> options;
   std::unique_ptr<mylist_star> stars;
+  InterpretationListHolder interpretationFiles;
   TextSlot* errorText = nullptr;
   TextSlot* outputText = nullptr;
 };

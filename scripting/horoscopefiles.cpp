@@ -1,9 +1,20 @@
 // The horoscope files a script reads.
+#include "data/documents/horoscopefile.h"
 #include "scripting/currenthoroscope.h"
 
-bool readScriptHoroscope(const char*, CarteduCiel&, WindowHandle) { return false; }
+bool readScriptHoroscope(const char* path, CarteduCiel& chart, WindowHandle owner) {
+  return loadHoroscopeFile(path, &chart, owner, false);
+}
 
-bool pickScriptHoroscope(CarteduCiel&, WindowHandle, const std::unique_ptr<Options>&, const char*, bool& cancelled) {
+bool pickScriptHoroscope(CarteduCiel& chart, WindowHandle owner, const std::unique_ptr<Options>& options,
+                         const char* title, bool& cancelled) {
+  // The displayed chart the dialog makes is dropped here: the scripts keep
+  // their own copy of its chart, not the file's path.
+  std::unique_ptr<EnrCarteDuCielAffiche> picked;
   cancelled = false;
-  return false;
+  if (!openHoroscopeFile(&picked, owner, nullptr, options.get(), cancelled, title)) return false;
+  if (cancelled) return true;
+  if (!picked) return false;
+  chart = picked->chart;
+  return true;
 }

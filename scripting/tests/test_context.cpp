@@ -25,6 +25,7 @@ TEST_F(Context, SetupLoadsTheRunsDataAndTeardownDropsThem) {
   ASSERT_NE(c.options, nullptr);
   EXPECT_NE(c.stars, nullptr);
   EXPECT_NE(c.hinduAspects, nullptr);
+  EXPECT_NE(c.interpretationFiles, nullptr);
   ASSERT_NE(c.horoscopes, nullptr);
   EXPECT_EQ(c.horoscopes->getCount(), 0u);
   EXPECT_FALSE(hasCurrentHoroscope());
@@ -33,6 +34,7 @@ TEST_F(Context, SetupLoadsTheRunsDataAndTeardownDropsThem) {
   EXPECT_EQ(c.stars, nullptr);
   EXPECT_EQ(c.horoscopes, nullptr);
   EXPECT_EQ(c.hinduAspects, nullptr);
+  EXPECT_EQ(c.interpretationFiles, nullptr);
   EXPECT_EQ(c.currentIndex, -1);
   EXPECT_EQ(c.outputText, &outputText);
   EXPECT_TRUE(teardownScriptContext());  // again: nothing left to drop
