@@ -55,6 +55,17 @@ TEST_F(Binding, NoOptionsLoadsNothingAndSaysNothing) {
   EXPECT_EQ(boxTexts(), std::vector<std::string>{"TCL DLL not found!"});
 }
 
+TEST_F(Binding, EmbeddedCodeWithoutTclSaysSo) {
+  freshTexts();
+  Tcl_Interp* none = nullptr;
+  EXPECT_FALSE(evaluateEmbeddedChunk("PutTxt x", 8, &none, &errorText, &owner));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, "TCL DLL not found");
+  EXPECT_EQ(messages.messages()[0].caption, "");
+  EXPECT_EQ(messages.messages()[0].owner, &owner);
+  EXPECT_EQ(errors(), "");
+}
+
 TEST_F(Binding, WithoutTkTclStillWorks) {
   std::strcpy(options->tkLibraryPath, "libtk-missing.so");
   ASSERT_TRUE(loadTclLibrary(&options));

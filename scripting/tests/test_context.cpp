@@ -1,5 +1,8 @@
 // The failure report, the output command and the embedded Tcl of
 // interpretation texts, inside a set-up context.
+#include <cstring>
+
+#include "scripting/commandtable.h"
 #include "scripting/tests/scriptworld.h"
 
 namespace {
@@ -47,6 +50,30 @@ TEST_F(Context, AFailureIsTheResultTheBufferAndTheErrorText) {
   EXPECT_EQ(std::string(scriptContext().messageBuffer), longMessage.substr(0, 499));
   reportCommandError(mainInterp, "second ");
   EXPECT_EQ(errors(), longMessage.substr(0, 499) + "second ");
+}
+
+int answerChosen(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const[]) {
+  if (objc != 1) return reportUsage(interp, row);
+  tcl::Tcl_SetObjResult(interp, tcl::Tcl_NewStringObj(::CurrentHoroscope.person.lastname, -1));
+  return TCL_OK;
+}
+
+// A row that needs the current horoscope fails before its own checks while
+// there is none; its usage failure is the row's text.
+TEST_F(Context, ARowNeedingTheChartIsRefusedFirst) {
+  static const ScriptCommand row{"ChartName", answerChosen, "***Error*** ChartName need no parameter ", true};
+  tcl::Tcl_CreateObjCommand(mainInterp, row.name, dispatchScriptCommand, const_cast<ScriptCommand*>(&row), nullptr);
+  EXPECT_EQ(eval("ChartName extra"), "ERROR: ***Error*** Bad current horoscope number ");
+  CarteduCiel chart;
+  std::strcpy(chart.person.lastname, "Zeta");
+  scriptContext().horoscopes->append(chart);
+  EXPECT_EQ(eval("ChartName extra"), "ERROR: ***Error*** Bad current horoscope number ");  // listed, not chosen
+  scriptContext().currentIndex = 0;
+  ::CurrentHoroscope = chart;
+  EXPECT_EQ(eval("ChartName extra"), "ERROR: ***Error*** ChartName need no parameter ");
+  EXPECT_EQ(eval("ChartName"), "Zeta");
+  scriptContext().currentIndex = 1;
+  EXPECT_FALSE(hasCurrentHoroscope());
 }
 
 struct PutCase {
