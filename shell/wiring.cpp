@@ -8,6 +8,8 @@
 #include "display/textwindowinterp.h"
 #include "display/textwindowservices.h"
 #include "platform/help.h"
+#include "scripting/interpreters.h"
+#include "scripting/runner.h"
 #include "shell/app.h"
 #include "shell/datadialogs.h"
 #include "shell/frame.h"
@@ -51,6 +53,17 @@ void wireParts() {
   p.pageSetup = [](QWidget* owner) {
     if (display::TImprimante* printer = display::applicationPrinter()) printer->PageSetup(owner);
   };
+  // The scripting layer.
+  p.startTclTk = [](Tcl_Interp** slot, const std::unique_ptr<Options>* options) {
+    return startTclTk(slot, options);
+  };
+  p.stopTclTk = [](Tcl_Interp** slot) { return stopTclTk(slot); };
+  p.runTclScript = [](const char* path, Tcl_Interp** slot, std::unique_ptr<TMemFTxt>* errors,
+                      std::unique_ptr<TMemFTxt>* output, QWidget* owner) {
+    return runTclScript(path, slot, errors, output, owner);
+  };
+  p.runTkScript = [](const char* path, std::unique_ptr<TMemFTxt>* errors, std::unique_ptr<TMemFTxt>* output,
+                     QWidget* owner) { return runTkScript(path, errors, output, owner); };
   // The Data menu and the database options.
   addDataCommands(p);
 }

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QSet>
 
+#include <fstream>
+
 #include "display/printer.h"
 #include "display/textwindowchart.h"
 #include "display/textwindowinterp.h"
@@ -81,6 +83,32 @@ TEST_F(WiredProgram, ScriptOutputOpensTheInterpretationWindow) {
   ASSERT_NE(text, nullptr);
   EXPECT_TRUE(text->toPlainText().contains("Sun in Leo"));
   EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(WiredProgram, TclScriptRunsInTheMainInterpreterAndShowsItsOutput) {
+  const std::filesystem::path scripts = root / "program/TCLTKscript";
+  std::ofstream(scripts / "hello.tcl") << "PutTxt \"Sun in Leo\"\n";
+  std::ofstream(scripts / "broken.tcl") << "no_such_command\n";
+  start({"korvanta"}, [](shell::TKorvantaApp& a) {
+    a.holders.scriptMenu = scriptMenuOf({{0, "hello.tcl", "Hello", true}, {1, "broken.tcl", "Broken", true}});
+  });
+  ASSERT_FALSE(app->scriptingFailed);
+  ASSERT_NE(app->holders.mainInterpreter, nullptr);
+  messages.clear();
+  frame()->EvCommand(10310);
+  ASSERT_EQ(frame()->client()->subWindowList().size(), 1);
+  EXPECT_TRUE(static_cast<QTextEdit*>(frame()->client()->subWindowList().at(0)->widget())
+                  ->toPlainText()
+                  .contains("Sun in Leo"));
+  EXPECT_TRUE(messages.messages().empty());
+
+  messages.queueAnswer(msgbox::Answer::yes);
+  frame()->EvCommand(10311);
+  ASSERT_EQ(frame()->client()->subWindowList().size(), 2);
+  QMdiSubWindow* errors = frame()->client()->subWindowList().at(1);
+  EXPECT_EQ(errors->windowTitle(), QStringLiteral("TCL-TK Error"));
+  EXPECT_TRUE(static_cast<QTextEdit*>(errors->widget())->toPlainText().contains("no_such_command"));
+  EXPECT_TRUE(app->closeMainWindow());
 }
 
 }  // namespace
