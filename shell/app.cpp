@@ -3,6 +3,7 @@
 #include "data/documents/startupcheck.h"
 #include "display/printer.h"
 #include "engine/ephemerisbinding.h"
+#include "platform/qt/ansi.h"
 #include "platform/help.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -73,7 +74,7 @@ MDIFPCadre* TKorvantaApp::InitMainWindow(const QStringList& arguments) {
   char caption[200];
   loadResourceString(3102, caption, 199);
   auto* client = new MDIFPClient;
-  frame_ = new MDIFPCadre(QString::fromLatin1(caption), client, holders);
+  frame_ = new MDIFPCadre(korvanta::fromAnsi(caption), client, holders);
   frame_->SetupWindow(arguments);
   return frame_;
 }

@@ -85,7 +85,7 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
       showStatusText(3443);
 
       auto openText = [&](const char* title, std::unique_ptr<TMemFTxt>* text, int kind) {
-        if (!p.interpretationWindow || !p.interpretationWindow(*this, QString::fromLatin1(title), text, kind))
+        if (!p.interpretationWindow || !p.interpretationWindow(*this, korvanta::fromAnsi(title), text, kind))
           throw std::runtime_error("no text window");
       };
 
