@@ -5,7 +5,7 @@
 
 #include "ephemeris/common/meannode.h"
 #include "ephemeris/medeph/elp82b_tables.h"
-#include "ephemeris/medeph/multiples.h"
+#include "ephemeris/common/multiples.h"
 #include "foundation/mymath.h"
 #include "foundation/precession.h"
 
@@ -113,10 +113,23 @@ void elpMoonSeries(long double t, long double* longitude, long double* latitude,
   const long double T = 10 * t;
   const long double T2 = T * T;
   const ElpArguments a = elpFundamentalArguments(T);
-  const Multiples<4> delaunay({a.D, a.lPrime, a.l, a.F});
-  const Multiples<5> figure({a.zeta, a.D, a.lPrime, a.l, a.F});
-  const Multiples<11> table1({a.Me, a.V, a.Tb, a.Ma, a.J, a.S, a.U, a.N, a.D, a.l, a.F});
-  const Multiples<11> table2({a.Me, a.V, a.Tb, a.Ma, a.J, a.S, a.U, a.D, a.lPrime, a.l, a.F});
+  // The largest multiple of each argument that the tables of a set use.
+  static const auto reach = [] {
+    struct Reach {
+      int delaunay[4] = {}, figure[5] = {}, table1[11] = {}, table2[11] = {};
+    } r;
+    for (auto terms : {kElp1, kElp2, kElp3}) compactOf(terms).widen(r.delaunay);
+    for (auto terms : {kElp22_28_31, kElp23_29_32, kElp24_30_33, kElp25, kElp26, kElp27, kElp34, kElp35, kElp36})
+      compactOf(terms).widen(r.delaunay);
+    for (auto terms : {kElp4, kElp5, kElp6, kElp7, kElp8, kElp9}) compactOf(terms).widen(r.figure);
+    for (auto terms : {kElp10, kElp11, kElp12, kElp13, kElp14, kElp15}) compactOf(terms).widen(r.table1);
+    for (auto terms : {kElp16, kElp17, kElp18, kElp19, kElp20, kElp21}) compactOf(terms).widen(r.table2);
+    return r;
+  }();
+  const Multiples<4> delaunay({a.D, a.lPrime, a.l, a.F}, reach.delaunay);
+  const Multiples<5> figure({a.zeta, a.D, a.lPrime, a.l, a.F}, reach.figure);
+  const Multiples<11> table1({a.Me, a.V, a.Tb, a.Ma, a.J, a.S, a.U, a.N, a.D, a.l, a.F}, reach.table1);
+  const Multiples<11> table2({a.Me, a.V, a.Tb, a.Ma, a.J, a.S, a.U, a.D, a.lPrime, a.l, a.F}, reach.table2);
 
   long double lon = a.W1;
   lon += arcsec2rad(seriesSum(kElp1, delaunay));

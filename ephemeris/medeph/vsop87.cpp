@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ephemeris/medeph/multiples.h"
+#include "ephemeris/common/multiples.h"
 #include "ephemeris/medeph/pluto.h"
 #include "foundation/mymath.h"
 
@@ -118,7 +118,17 @@ void evaluateCoordinate(VsopCoordinate coordinate, long double t, bool isLongitu
 void vsopUpdateArguments(long double t) {
   if (t == gCachedT && !isError(gCachedT)) return;
   for (int k = 0; k < 12; ++k) gLambda[k] = kVsopArguments[k][0] + kVsopArguments[k][1] * t;
-  gMultiples.set(gLambda);
+  // The largest multiple of each mean longitude in the series of power 0.
+  static const auto reach = [] {
+    struct Reach {
+      int of[12] = {};
+    } r;
+    for (const VsopBody& body : kVsopPlanets)
+      for (const VsopCoordinate& coordinate : {body.L, body.B, body.R})
+        if (!coordinate.empty()) compactOf(coordinate[0].multiplierTerms).series.widen(r.of);
+    return r;
+  }();
+  gMultiples.set(gLambda, reach.of);
   gCachedT = t;
 }
 

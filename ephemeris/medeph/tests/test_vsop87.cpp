@@ -147,6 +147,18 @@ std::vector<CheckPoint> readCheckFile() {
   return points;
 }
 
+// Adds t^n times the sum of A cos(B + C t) over the terms, and its derivative.
+void addAmplitudeTerms(std::span<const VsopAmplitudeTerm> terms, size_t n, long double t, long double& value,
+                       long double& rate) {
+  const long double tn = n == 0 ? 1 : powl(t, n);
+  const long double tn1 = n == 0 ? 0 : n == 1 ? 1 : powl(t, n - 1);
+  for (const VsopAmplitudeTerm& term : terms) {
+    const long double psi = static_cast<long double>(term.B) + term.C * t;
+    value += tn * term.A * cosl(psi);
+    rate += n * tn1 * term.A * cosl(psi) - tn * term.A * term.C * sinl(psi);
+  }
+}
+
 // The authors made their check values with every term in the amplitude form
 // A cos(B + C t), in double precision: summed so, the published series
 // reproduce them within one unit of the last printed digit (1e-10; their own
@@ -157,13 +169,7 @@ void amplitudeFormLBR(const VsopBody& body, long double t, long double out[6]) {
   for (int c = 0; c < 3; ++c) {
     long double value = 0, rate = 0;
     for (size_t n = 0; n < coordinates[c].size(); ++n) {
-      const long double tn = n == 0 ? 1 : powl(t, n);
-      const long double tn1 = n == 0 ? 0 : n == 1 ? 1 : powl(t, n - 1);
-      for (const VsopAmplitudeTerm& term : coordinates[c][n].amplitudeTerms) {
-        const long double psi = static_cast<long double>(term.B) + term.C * t;
-        value += tn * term.A * cosl(psi);
-        rate += n * tn1 * term.A * cosl(psi) - tn * term.A * term.C * sinl(psi);
-      }
+      addAmplitudeTerms(coordinates[c][n].amplitudeTerms, n, t, value, rate);
     }
     out[c] = c == 0 ? reduceRadians(value) : value;
     out[3 + c] = rate * kMillenniaPerDay;
@@ -270,12 +276,7 @@ void termByTermLBR(const VsopBody& body, long double t, long double out[6]) {
         }
         continue;
       }
-      const long double tn = powl(t, n), tn1 = n == 1 ? 1 : powl(t, n - 1);
-      for (const VsopAmplitudeTerm& term : coordinates[c][n].amplitudeTerms) {
-        const long double psi = static_cast<long double>(term.B) + term.C * t;
-        value += tn * term.A * cosl(psi);
-        rate += n * tn1 * term.A * cosl(psi) - tn * term.A * term.C * sinl(psi);
-      }
+      addAmplitudeTerms(coordinates[c][n].amplitudeTerms, n, t, value, rate);
     }
     out[c] = c == 0 ? reduceRadians(value) : value;
     out[3 + c] = rate * kMillenniaPerDay;

@@ -1,9 +1,10 @@
 // The sines and cosines of the integer multiples of a few angles, and the
 // series whose arguments are integer combinations of them.
 //
-// The series of the medium library (VSOP87's terms of power 0, every term of
-// ELP2000-82B) have arguments that are integer combinations of a dozen
-// fundamental arguments, plus a constant phase. Multiples<N> computes, once
+// The series of the libraries (VSOP87's terms of power 0, every term of
+// ELP2000-82B and of the low-precision series) have arguments that are
+// integer combinations of a few dozen fundamental arguments, plus a constant
+// phase. Multiples<N> computes, once
 // for a date, the cosine and sine of m * a for each argument a and |m| up to
 // kMaxMultiple; a CompactSeries keeps, for each term, the slots of its
 // non-zero multipliers and the cosine and sine of its phase, so that the
@@ -39,10 +40,13 @@ struct Multiples {
   double s[N * kSlotsPerArgument];
 
   Multiples() = default;
-  explicit Multiples(const long double (&args)[N]) { set(args); }
+  Multiples(const long double (&args)[N], const int (&reach)[N]) { set(args, reach); }
 
-  void set(const long double (&args)[N]) {
+  // reach[k]: the largest multiple of argument k that the series ask for
+  // (at most kMaxMultiple); the slots beyond it are left unset.
+  void set(const long double (&args)[N], const int (&reach)[N]) {
     for (size_t k = 0; k < N; ++k) {
+      const int top = reach[k] < 1 ? 1 : reach[k] > kMaxMultiple ? kMaxMultiple : reach[k];
       long double s1, c1;
       guardedSinCos(reduceTurns(args[k]), s1, c1);
       // The multiples in long double, by doubling from the half, which keeps
@@ -52,14 +56,14 @@ struct Multiples {
       sl[0] = 0;
       cl[1] = c1;
       sl[1] = s1;
-      for (int m = 2; m <= kMaxMultiple; ++m) {
+      for (int m = 2; m <= top; ++m) {
         const int h = m / 2, r = m - h;
         cl[m] = cl[h] * cl[r] - sl[h] * sl[r];
         sl[m] = sl[h] * cl[r] + cl[h] * sl[r];
       }
       double* ck = c + k * kSlotsPerArgument + kMaxMultiple;
       double* sk = s + k * kSlotsPerArgument + kMaxMultiple;
-      for (int m = 0; m <= kMaxMultiple; ++m) {
+      for (int m = 0; m <= top; ++m) {
         ck[m] = ck[-m] = static_cast<double>(cl[m]);
         sk[m] = static_cast<double>(sl[m]);
         sk[-m] = -sk[m];
@@ -73,6 +77,17 @@ struct CompactSeries {
   std::vector<uint32_t> start;  // term i's slots are slot[start[i]] .. slot[start[i + 1] - 1]
   std::vector<uint16_t> slot;
   std::vector<double> c0, s0;   // cosine and sine of the term's constant phase
+
+  // Raises reach[k] to the largest multiple of argument k the terms use.
+  template <size_t N>
+  void widen(int (&reach)[N]) const {
+    for (uint16_t sl : slot) {
+      const size_t k = sl / kSlotsPerArgument;
+      const int m = static_cast<int>(sl % kSlotsPerArgument) - kMaxMultiple;
+      const int a = m < 0 ? -m : m;
+      if (k < N && a > reach[k]) reach[k] = a;
+    }
+  }
 
   // multiplier(i, k): the multiplier of argument k in term i; phase(i): the
   // term's constant phase in radians.
