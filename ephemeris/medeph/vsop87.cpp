@@ -24,7 +24,7 @@ Multiples<12> gMultiples;
 struct CompactMultiplierSeries {
   const VsopMultiplierTerm* data;
   CompactSeries series;
-  std::vector<long double> rate;
+  std::vector<double> rate;
 };
 
 const CompactMultiplierSeries& compactOf(std::span<const VsopMultiplierTerm> terms) {
@@ -40,7 +40,7 @@ const CompactMultiplierSeries& compactOf(std::span<const VsopMultiplierTerm> ter
     long double phiRate = 0;
     for (int k = 0; k < 12; ++k)
       if (term.a[k] != 0) phiRate += term.a[k] * kVsopArguments[k][1];
-    made.rate.push_back(phiRate);
+    made.rate.push_back(static_cast<double>(phiRate));
   }
   cache->push_back(std::move(made));
   return cache->back();
@@ -52,14 +52,37 @@ void addMultiplierSeries(std::span<const VsopMultiplierTerm> terms, long double&
   long double d = 0;
   const CompactMultiplierSeries& compact = compactOf(terms);
   compact.series.forEach(gMultiples, [&](size_t i, double cosPhi, double sinPhi) {
-    const long double S = terms[i].S;
-    const long double K = terms[i].K;
-    const long double phiRate = compact.rate[i];
+    // Each term in double (its rounding some 1e-16 of its amplitude), the
+    // sums in long double.
+    const double S = terms[i].S;
+    const double K = terms[i].K;
     s += S * sinPhi + K * cosPhi;
-    d += S * phiRate * cosPhi - K * phiRate * sinPhi;
+    d += compact.rate[i] * (S * cosPhi - K * sinPhi);
   });
   value += s;
   rate += d;
+}
+
+// Adds t^n times the sum of a series of power n >= 1 and its derivative.
+// Sines and cosines of n angles (radians, within a turn of 0), two at a time
+// (SSE2, every x86-64); sinCosAvx2 (vsop87_avx2.cpp) takes four at a time
+// where the processor has AVX2.
+void sinCosSse2(const double* x, double* sines, double* cosines, size_t n) {
+  size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const Sleef___m128d_2 sc = Sleef_sincosd2_u10(_mm_loadu_pd(x + i));
+    _mm_storeu_pd(sines + i, sc.x);
+    _mm_storeu_pd(cosines + i, sc.y);
+  }
+  for (; i < n; ++i) sincos(x[i], sines + i, cosines + i);
+}
+
+void sinCosAll(const double* x, double* sines, double* cosines, size_t n) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2)
+    sinCosAvx2(x, sines, cosines, n);
+  else
+    sinCosSse2(x, sines, cosines, n);
 }
 
 // Adds t^n times the sum of a series of power n >= 1 and its derivative.
@@ -68,34 +91,30 @@ void addAmplitudeSeries(std::span<const VsopAmplitudeTerm> terms, int n, long do
   long double p = 1;
   if (n > 1) intPower(t, n - 1, p);
   const long double q = p * t;
+  // The arguments in long double, reduced; their sines and cosines in double
+  // (vectorised), whose rounding (1e-16 of the amplitude) the sums in long
+  // double keep.
+  const size_t count = terms.size();
+  static std::vector<double> psi, sines, cosines;
+  if (psi.size() < count) {
+    psi.resize(count);
+    sines.resize(count);
+    cosines.resize(count);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const long double turns = static_cast<long double>(terms[i].C) * t + static_cast<long double>(terms[i].B);
+    psi[i] = static_cast<double>(reduceTurns(turns));
+  }
+  sinCosAll(psi.data(), sines.data(), cosines.data(), count);
   long double s = 0;
   long double d = 0;
-  // The arguments in long double, reduced, two at a time; their sines and
-  // cosines in double (vectorised), whose rounding (1e-16 of the amplitude)
-  // the sums in long double keep.
-  const size_t count = terms.size();
-  for (size_t i = 0; i < count; i += 2) {
-    const size_t pair = count - i >= 2 ? 2 : 1;
-    alignas(16) double psi[2] = {0, 0};
-    for (size_t j = 0; j < pair; ++j) {
-      const VsopAmplitudeTerm& term = terms[i + j];
-      const long double turns = static_cast<long double>(term.C) * t + static_cast<long double>(term.B);
-      psi[j] = static_cast<double>(reduceTurns(turns));
-    }
-    const Sleef___m128d_2 sc = Sleef_sincosd2_u10(_mm_load_pd(psi));
-    alignas(16) double sines[2], cosines[2];
-    _mm_store_pd(sines, sc.x);
-    _mm_store_pd(cosines, sc.y);
-    for (size_t j = 0; j < pair; ++j) {
-      const long double A = terms[i + j].A;
-      const long double C = terms[i + j].C;
-      const long double sinPsi = sines[j], cosPsi = cosines[j];
-      s += q * A * cosPsi;
-      d += n * p * A * cosPsi - A * q * C * sinPsi;
-    }
+  for (size_t i = 0; i < count; ++i) {
+    const double A = terms[i].A, C = terms[i].C;
+    s += A * cosines[i];
+    d += A * C * sines[i];
   }
-  value += s;
-  rate += d;
+  value += q * s;
+  rate += n * p * s - q * d;
 }
 
 void evaluateCoordinate(VsopCoordinate coordinate, long double t, bool isLongitude, long double* value,
