@@ -1,0 +1,136 @@
+// Interpretation texts: passages of the user's text files, each opened by an
+// anchor <a name=ID>TITLE</a>, fetched by user scripts by number or by anchor
+// identifier.
+//
+// The interpretation file list "interlistk244.kvt" (private directory) gives
+// each text file a numeric identifier; it is a file of 304-byte records kept
+// sorted by identifier. For each listed file, the private directory holds an
+// index "index<id>.kvt" of 408-byte entries, one per anchor in file order, so
+// that a passage is one seek away. An index is rebuilt, in a temporary file
+// renamed over the old one, whenever its text file's size, modification or
+// status-change time differs from the status recorded in the list (compared
+// on their low 32 bits), and the list is then saved again.
+//
+// The application loads the list at start-up; the scripting layer loads its
+// own copy for each script run and calls checkInterpretationIndexes,
+// getInterpretationText, findInterpretationByIdString and
+// countInterpretationTexts. Texts are bytes, never converted.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "foundation/mylist.h"
+#include "foundation/recordcodec.h"
+
+// The text file's status when its index was built (the C run time's layout).
+struct InterpretationFileStatus {
+  int16_t device = 0;
+  uint16_t serial = 0;
+  uint16_t mode = 0;
+  int16_t links = 0;
+  int32_t owner = 0;
+  int32_t group = 0;
+  int16_t specialDevice = 0;
+  uint32_t size = 0;          // low 32 bits
+  uint32_t accessTime = 0;    // seconds since 1970, low 32 bits
+  uint32_t modifyTime = 0;
+  uint32_t changeTime = 0;
+};
+
+// State bits of a list entry; 0 means the index matches the text file.
+enum InterpretationState : int32_t {
+  kInterpretationReady = 0,
+  kInterpretationNoTextFile = 1,
+  kInterpretationNoIndexName = 2,
+  kInterpretationNoStatus = 4,
+  kInterpretationBuildIndex = 8,
+};
+
+struct Interpretation_File {
+  int32_t id = 0;      // non-zero; the list is sorted by it
+  char path[260] = {};  // the text file
+  InterpretationFileStatus status;
+  int32_t state = kInterpretationReady;
+};
+
+template <>
+struct RecordCodec<Interpretation_File> {
+  static constexpr size_t kStoredSize = 304;
+  static void encode(const Interpretation_File& e, uint8_t* bytes);
+  static void decode(const uint8_t* bytes, Interpretation_File& e);
+};
+inline bool operator<(const Interpretation_File& a, const Interpretation_File& b) { return a.id < b.id; }
+inline int32_t listKey(const Interpretation_File& e) { return e.id; }
+
+using MemTabInterpretation_File = mylist<Interpretation_File>;
+using InterpretationListHolder = std::unique_ptr<MemTabInterpretation_File>;
+
+// One anchor of a text file.
+struct InterpretationIndexEntry {
+  char identifier[200] = {};
+  char title[200] = {};
+  int32_t start = 0;  // offset of the anchor's "<"
+  int32_t end = 0;    // offset just after its last ">": the passage's first byte
+};
+
+template <>
+struct RecordCodec<InterpretationIndexEntry> {
+  static constexpr size_t kStoredSize = 408;
+  static void encode(const InterpretationIndexEntry& e, uint8_t* bytes);
+  static void decode(const uint8_t* bytes, InterpretationIndexEntry& e);
+};
+
+inline constexpr const char* kInterpretationListFileName = "interlistk244.kvt";
+
+// The list of the private directory (defaults written when the file is
+// missing, empty or badly sized), sorted, its indexes checked; a failed check
+// shows the list path under "Cannot open file:". Null, after that box with an
+// empty path, when the private directory is unavailable.
+InterpretationListHolder loadInterpretationList();
+// Fills an empty list with the entries 1, 2, 3 of the program's
+// txtinterpretation/us/inter_us<i>.txt (path emptied and state 1 for a
+// missing file); a list with entries is left alone.
+void makeDefaultInterpretationList(InterpretationListHolder* holder);
+// Brings every entry's index up to date (see the file comment) and saves a
+// changed list; false when an index name could not be built or the list is
+// missing or empty.
+bool checkInterpretationIndexes(InterpretationListHolder* holder);
+// Indexes the text file into a temporary file renamed to indexPath, showing
+// the wait notice meanwhile; the index open for reading, or null (nothing
+// left behind).
+std::FILE* buildInterpretationIndex(const char* indexPath, std::FILE* text);
+// privateDirectory/index<id>.kvt; false when the private directory is
+// unavailable or the path does not fit in size - 1 bytes.
+bool interpretationIndexPath(int32_t id, char* buffer, int size);
+// The position of the entry (binary search while the list is marked sorted).
+bool findInterpretationFile(const MemTabInterpretation_File& list, int32_t id, uint32_t& position);
+// Passage n (from 1) of file id: identifier, title and passage as asked, in
+// a new text allocated with malloc (the caller frees it); comments removed
+// unless keepComments. False with a message (cut to size - 1) otherwise.
+bool getInterpretationText(int32_t id, int32_t n, InterpretationListHolder* holder, bool withTitle,
+                           bool withIdentifier, bool withPassage, bool keepComments, char** out,
+                           char* message, int size);
+// The 0-based number of the passage whose identifier (quotes trimmed) is
+// exactly `identifier`, or -1; false with a message when the file cannot be
+// reached.
+bool findInterpretationByIdString(int32_t id, const char* identifier,
+                                  InterpretationListHolder* holder, int32_t& index, char* message,
+                                  int size);
+// Number of passages of file id; -1 when its index is missing.
+int32_t countInterpretationTexts(int32_t id);
+// Removes every (nested) <!-- --> block in place; true when something was removed.
+bool stripHtmlComments(char* text);
+// With the file just after a "<": reads the anchor that begins there (at
+// most 449 bytes), leaving the file on its last ">"; on failure the file is
+// left on the byte after the "<".
+bool readInterpretationAnchor(std::FILE* text, InterpretationIndexEntry& entry);
+// The 0-based number of the first entry whose identifier, quotes trimmed,
+// equals `identifier`; -1 when none does.
+int32_t findIndexEntry(std::FILE* index, const char* identifier);
+// Passage n of the text file through its index (see getInterpretationText).
+// A stale index (a passage that would run backwards or past the end of the
+// text) fails.
+bool readInterpretationText(int32_t n, std::FILE* text, std::FILE* index, bool withTitle,
+                            bool withIdentifier, bool withPassage, bool keepComments, char** out);
