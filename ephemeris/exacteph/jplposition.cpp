@@ -44,14 +44,27 @@ bool jplEclipticPosition(const JplFile& file, long double jd, long double equino
   long double s[6];
   if (!jplBodyState(file, jd, target, centre, inAu, s, message, messageSize)) return false;
   const long double epoch = getRefJDUT(file);
-  const long double obliquity = referenceObliquity(epoch, epoch);
+  // The bodies of one date share the obliquity of the file's epoch and the
+  // precession angles from it to the equinox: computed for the first.
+  struct Angles {
+    long double epoch = MYLONGDOUBLERROR, equinox = MYLONGDOUBLERROR;
+    long double obliquity = 0, node = 0, inclination = 0, general = 0;
+  };
+  static Angles angles;
+  if (!(angles.epoch == epoch && angles.equinox == equinoxJd)) {
+    angles.obliquity = referenceObliquity(epoch, epoch);
+    eclipticPrecessionAngles(&epoch, &equinoxJd, &angles.node, &angles.inclination, &angles.general);
+    angles.epoch = epoch;
+    angles.equinox = equinoxJd;
+  }
   long double L, B, R;
-  if (!Equator2Ecliptic(&obliquity, &s[0], &s[1], &s[2], &s[3], &s[4], &s[5], &L, &B, &R,
+  if (!Equator2Ecliptic(&angles.obliquity, &s[0], &s[1], &s[2], &s[3], &s[4], &s[5], &L, &B, &R,
                         longitudeRate, latitudeRate, distanceRate)) {
     copyMessage(message, " Error during Equator2Ecliptic function call", messageSize);
     return false;
   }
-  precessEcliptic(&epoch, &equinoxJd, &L, &B, &R, longitude, latitude, distance);
+  precessEcliptic(&epoch, &equinoxJd, &L, &B, &R, longitude, latitude, distance, &angles.node,
+                  &angles.inclination, &angles.general);
   return true;
 }
 

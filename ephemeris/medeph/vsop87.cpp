@@ -1,5 +1,13 @@
 #include "ephemeris/medeph/vsop87.h"
 
+#include <emmintrin.h>
+#include <sleef.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "ephemeris/common/multiples.h"
 #include "ephemeris/medeph/pluto.h"
 #include "foundation/mymath.h"
 
@@ -8,27 +16,48 @@ namespace {
 // Cleared when the library is loaded: constant initialisation, before any call.
 long double gCachedT = MYLONGDOUBLERROR;
 long double gLambda[12];
+// The multiples of the twelve mean longitudes at gCachedT.
+Multiples<12> gMultiples;
+
+// The compact form of a series of power 0, with the rate of each term's
+// argument, made at its first use and kept for the run.
+struct CompactMultiplierSeries {
+  const VsopMultiplierTerm* data;
+  CompactSeries series;
+  std::vector<long double> rate;
+};
+
+const CompactMultiplierSeries& compactOf(std::span<const VsopMultiplierTerm> terms) {
+  static std::vector<CompactMultiplierSeries> tables;
+  std::vector<CompactMultiplierSeries>* cache = &tables;
+  for (const CompactMultiplierSeries& c : *cache)
+    if (c.data == terms.data()) return c;
+  CompactMultiplierSeries made{terms.data(), {}, {}};
+  made.series.build(
+      terms.size(), 12, [&](size_t i, size_t k) { return static_cast<int>(terms[i].a[k]); },
+      [](size_t) -> long double { return 0; });
+  for (const VsopMultiplierTerm& term : terms) {
+    long double phiRate = 0;
+    for (int k = 0; k < 12; ++k)
+      if (term.a[k] != 0) phiRate += term.a[k] * kVsopArguments[k][1];
+    made.rate.push_back(phiRate);
+  }
+  cache->push_back(std::move(made));
+  return cache->back();
+}
 
 // Adds the sum of a series of power 0 and its derivative (per millennium).
 void addMultiplierSeries(std::span<const VsopMultiplierTerm> terms, long double& value, long double& rate) {
   long double s = 0;
   long double d = 0;
-  for (const VsopMultiplierTerm& term : terms) {
-    long double phi = 0;
-    long double phiRate = 0;
-    for (int k = 0; k < 12; ++k) {
-      if (term.a[k] == 0) continue;  // most multipliers are 0: adding 0 changes nothing
-      const long double a = term.a[k];
-      phi += a * gLambda[k];
-      phiRate += a * kVsopArguments[k][1];
-    }
-    long double sinPhi, cosPhi;
-    guardedSinCos(phi, sinPhi, cosPhi);
-    const long double S = term.S;
-    const long double K = term.K;
+  const CompactMultiplierSeries& compact = compactOf(terms);
+  compact.series.forEach(gMultiples, [&](size_t i, double cosPhi, double sinPhi) {
+    const long double S = terms[i].S;
+    const long double K = terms[i].K;
+    const long double phiRate = compact.rate[i];
     s += S * sinPhi + K * cosPhi;
     d += S * phiRate * cosPhi - K * phiRate * sinPhi;
-  }
+  });
   value += s;
   rate += d;
 }
@@ -41,14 +70,29 @@ void addAmplitudeSeries(std::span<const VsopAmplitudeTerm> terms, int n, long do
   const long double q = p * t;
   long double s = 0;
   long double d = 0;
-  for (const VsopAmplitudeTerm& term : terms) {
-    const long double A = term.A;
-    const long double C = term.C;
-    const long double psi = C * t + static_cast<long double>(term.B);
-    long double sinPsi, cosPsi;
-    guardedSinCos(psi, sinPsi, cosPsi);
-    s += q * A * cosPsi;
-    d += n * p * A * cosPsi - A * q * C * sinPsi;
+  // The arguments in long double, reduced, two at a time; their sines and
+  // cosines in double (vectorised), whose rounding (1e-16 of the amplitude)
+  // the sums in long double keep.
+  const size_t count = terms.size();
+  for (size_t i = 0; i < count; i += 2) {
+    const size_t pair = count - i >= 2 ? 2 : 1;
+    alignas(16) double psi[2] = {0, 0};
+    for (size_t j = 0; j < pair; ++j) {
+      const VsopAmplitudeTerm& term = terms[i + j];
+      const long double turns = static_cast<long double>(term.C) * t + static_cast<long double>(term.B);
+      psi[j] = static_cast<double>(reduceTurns(turns));
+    }
+    const Sleef___m128d_2 sc = Sleef_sincosd2_u10(_mm_load_pd(psi));
+    alignas(16) double sines[2], cosines[2];
+    _mm_store_pd(sines, sc.x);
+    _mm_store_pd(cosines, sc.y);
+    for (size_t j = 0; j < pair; ++j) {
+      const long double A = terms[i + j].A;
+      const long double C = terms[i + j].C;
+      const long double sinPsi = sines[j], cosPsi = cosines[j];
+      s += q * A * cosPsi;
+      d += n * p * A * cosPsi - A * q * C * sinPsi;
+    }
   }
   value += s;
   rate += d;
@@ -74,6 +118,17 @@ void evaluateCoordinate(VsopCoordinate coordinate, long double t, bool isLongitu
 void vsopUpdateArguments(long double t) {
   if (t == gCachedT && !isError(gCachedT)) return;
   for (int k = 0; k < 12; ++k) gLambda[k] = kVsopArguments[k][0] + kVsopArguments[k][1] * t;
+  // The largest multiple of each mean longitude in the series of power 0.
+  static const auto reach = [] {
+    struct Reach {
+      int of[12] = {};
+    } r;
+    for (const VsopBody& body : kVsopPlanets)
+      for (const VsopCoordinate& coordinate : {body.L, body.B, body.R})
+        if (!coordinate.empty()) compactOf(coordinate[0].multiplierTerms).series.widen(r.of);
+    return r;
+  }();
+  gMultiples.set(gLambda, reach.of);
   gCachedT = t;
 }
 
