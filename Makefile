@@ -14,12 +14,10 @@ build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
+# ARGS: horoscope files to open, e.g. make run ARGS="a.xml b.xml". Without a
+# display the program says so on one line and ends (xvfb-run -a make run).
 run: build
-	@if [ -x $(BUILD)/bin/korvanta ]; then \
-	  $(BUILD)/bin/korvanta; \
-	else \
-	  echo "Built the libraries and their tests; the main program korvanta does not exist yet."; \
-	fi
+	@$(BUILD)/bin/korvanta $(ARGS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

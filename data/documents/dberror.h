@@ -1,0 +1,30 @@
+// The database error box: every failure the database reports to the export
+// run, the connection test or the record builder is shown in one warning box
+// under "BDE Error" (string 3418), naming the table and the column concerned.
+// Never a password and never a bound value: callers pass the database's error
+// text, which names objects, not data.
+#pragma once
+
+#include <QSqlError>
+#include <QString>
+
+#include "platform/windowhandle.h"
+
+struct DbError {
+  QString text;   // what went wrong
+  QString table;  // the table concerned, when there is one
+  QString field;  // the column concerned, when there is one
+};
+
+// The error of a Qt SQL call, with the table and column it concerns.
+DbError dbErrorFrom(const QSqlError& error, const QString& table = {}, const QString& field = {});
+
+// The box's text: "  ERROR " and the text, then "\r\n   table name = " and
+// "\r\n   field name = " (both always), kept within 938 characters.
+std::string dbErrorText(const DbError& error);
+
+// Shows the box (exclamation icon, caption 3418) owned by `owner`.
+void showDbError(WindowHandle owner, const DbError& error);
+
+// The run's stop boxes that no window owns: task-modal, error icon.
+void showTaskModalError(const std::string& text, const std::string& caption);

@@ -1,0 +1,11 @@
+// The database tests need an application object: Qt loads its SQL drivers
+// only when one exists.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

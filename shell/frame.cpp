@@ -1,0 +1,471 @@
+#include "shell/frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <ctime>
+
+#include "data/options.h"
+#include "platform/help.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/qt/ansi.h"
+#include "platform/qt/events.h"
+#include "platform/strings.h"
+#include "platform/timezone.h"
+#include "shell/app.h"
+#include "shell/mdi.h"
+#include "shell/parts.h"
+
+namespace shell {
+
+using korvanta::fromAnsi;
+using korvanta::stringText;
+
+namespace {
+
+WindowHandle handleOf(QWidget* w) { return w; }
+
+// The commands the frame runs itself whatever else the program holds.
+bool isFrameCommand(int command) {
+  switch (command) {
+    case 10304:
+    case 10305:
+    case 10701:
+    case 10702:
+    case 10703:
+    case 10704:
+    case 10705:
+    case 10801:
+    case 10802: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+ProcessStarter& MDIFPCadre::processStarter() {
+  static ProcessStarter starter = [](const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
+  };
+  return starter;
+}
+
+MDIFPCadre::MDIFPCadre(const QString& title, MDIFPClient* client, Holders& holders)
+    : holders_(holders), client_(client) {
+  setObjectName(QStringLiteral("MDIFPCadre"));
+  setWindowTitle(title);
+  setCentralWidget(client_);
+  if (const QScreen* screen = QApplication::primaryScreen())
+    setGeometry(QRect(QPoint(0, 0), screen->availableSize()));
+  setWindowIcon(style()->standardIcon(QStyle::SP_DesktopIcon));
+  // The accelerators: F1 the help contents, F2 the horoscope for now.
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(f1, &QShortcut::activated, this, [this] { EvCommand(10801); });
+  auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
+  connect(f2, &QShortcut::activated, this, [this] { EvCommand(10307); });
+  if (holders_.scriptMenu) {
+    for (uint32_t i = 0; i < holders_.scriptMenu->getCount(); ++i) {
+      const script_tcl_tk* e = holders_.scriptMenu->at(i);
+      scripts_.push_back({e->menuPosition, e->fileName, e->menuText, e->tcl != 0});
+    }
+    sortScriptEntries(scripts_);
+  }
+
+  commands_ = {
+      {10301, [this] { NewHoroscope(true, nullptr); }},
+      {10302, [this] { OpenCommand(); }},
+      {10303, [this] { RecomputeCommand(); }},
+      {10307, [this] { HoroscopeForNow(); }},
+      {10304, [this] { if (auto* c = activeChild()) c->sendSave(false); }},
+      {10305, [this] { if (auto* c = activeChild()) c->sendSave(true); }},
+      {10701, [this] { client_->cascadeSubWindows(); }},
+      {10702, [this] { tileChildren(Qt::Vertical); }},
+      {10703, [this] { tileChildren(Qt::Horizontal); }},
+      {10704, [this] { ToggleSpeedBar(); }},
+      {10705, [this] { ToggleStatusBar(); }},
+      {10801, [this] { helpContents(); }},
+      {10802, [this] { about(); }},
+  };
+
+  connect(client_, &QMdiArea::subWindowActivated, this, [this] { updateCommands(); });
+  enableTimer_ = new QTimer(this);
+  enableTimer_->setInterval(500);
+  connect(enableTimer_, &QTimer::timeout, this, [this] { updateCommands(); });
+  enableTimer_->start();
+}
+
+MDIFPCadre::~MDIFPCadre() {
+  // Deleted without a close (end of the program): say goodbye all the same.
+  if (!destroyed_) EvDestroy();
+  // The windows go while the frame is still whole: their last activation
+  // changes must not reach a half-destroyed frame.
+  disconnect(client_, nullptr, this, nullptr);
+  enableTimer_->stop();
+  delete client_;
+  client_ = nullptr;
+}
+
+void MDIFPCadre::SetupWindow(const QStringList& arguments) {
+  BuildToolBar();
+  BuildMenu();
+  if (EnsureOptions()) checkDaylightSaving();
+  PlaceSpeedBar();
+  PlaceStatusBar();
+  updateCommands();
+  openCommandLine(arguments);
+}
+
+bool MDIFPCadre::EnsureOptions() {
+  if (!holders_.options) holders_.options = loadOptions(handleOf(this), true);
+  return holders_.options != nullptr;
+}
+
+TMDIKorvantaChild* MDIFPCadre::activeChild() const {
+  return client_ ? qobject_cast<TMDIKorvantaChild*>(client_->activeSubWindow()) : nullptr;
+}
+
+std::vector<QAction*> MDIFPCadre::actions(int command) const {
+  std::vector<QAction*> out;
+  auto [from, to] = actions_.equal_range(command);
+  for (auto it = from; it != to; ++it) out.push_back(it->second);
+  return out;
+}
+
+QMenu* MDIFPCadre::popup(int title) const {
+  auto it = popups_.find(title);
+  return it == popups_.end() ? nullptr : it->second;
+}
+
+void MDIFPCadre::BuildToolBar() {
+  speedBar_ = new QToolBar(this);
+  speedBar_->setObjectName(QStringLiteral("speedBar"));
+  speedBar_->setWindowTitle(QStringLiteral("Toolbar"));
+  QFont font = speedBar_->font();
+  font.setPointSize(10);
+  speedBar_->setFont(font);
+  const struct {
+    int command;
+    QStyle::StandardPixmap icon;
+  } buttons[] = {{10301, QStyle::SP_FileIcon},
+                 {10302, QStyle::SP_DialogOpenButton},
+                 {10304, QStyle::SP_DialogSaveButton},
+                 {0, QStyle::SP_CustomBase},
+                 {10307, QStyle::SP_BrowserReload}};
+  for (const auto& b : buttons) {
+    if (b.command == 0) {
+      speedBar_->addSeparator();
+      continue;
+    }
+    QString text = stringText(b.command);
+    auto* action = new QAction(style()->standardIcon(b.icon), text, speedBar_);
+    action->setObjectName(QString::number(b.command));
+    action->setData(b.command);
+    action->setToolTip(text.remove(QStringLiteral("...")));
+    action->setEnabled(false);
+    connect(action, &QAction::triggered, this, [this, c = b.command] { EvCommand(c); });
+    speedBar_->addAction(action);
+    if (QWidget* button = speedBar_->widgetForAction(action))
+      button->setObjectName(QString::number(b.command));
+    actions_.emplace(b.command, action);
+  }
+}
+
+void MDIFPCadre::BuildMenu() {
+  QMenuBar* bar = menuBar();
+  bar->clear();
+  for (const MenuPopup& p : buildMenuModel(holders_.scriptMenu ? &scripts_ : nullptr)) {
+    QMenu* menu = bar->addMenu(fromAnsi(p.text));
+    menu->setObjectName(QString::number(p.title));
+    menu->menuAction()->setData(p.title);
+    popups_[p.title] = menu;
+    for (const MenuItem& item : p.items) {
+      if (item.isSeparator()) {
+        menu->addSeparator();
+        continue;
+      }
+      auto* action = menu->addAction(fromAnsi(item.text));
+      action->setObjectName(QString::number(item.command));
+      action->setData(item.command);
+      if (item.command == 10704 || item.command == 10705) action->setCheckable(true);
+      connect(action, &QAction::triggered, this, [this, c = item.command] { EvCommand(c); });
+      actions_.emplace(item.command, action);
+    }
+    connect(menu, &QMenu::aboutToShow, this, [this] { updateCommands(); });
+  }
+}
+
+bool MDIFPCadre::commandEnabled(int command) {
+  const Parts& p = parts();
+  switch (command) {
+    case 10301:
+    case 10303: return p.newChartDialog && p.chartListing;
+    case 10302:
+    case 10307: return static_cast<bool>(p.chartListing);
+    case 10304:
+    case 10305: {
+      TMDIKorvantaChild* child = activeChild();
+      const ModifiedFlags flags = child ? child->queryModified() : std::nullopt;
+      return command == 10304 ? saveEnabled(flags) : saveAsEnabled(flags);
+    }
+    case 10306: return static_cast<bool>(p.pageSetup);
+    default: break;
+  }
+  if (isFrameCommand(command)) return true;
+  if (isScriptCommand(command)) {
+    const ScriptEntry* entry = findScriptEntry(scripts_, command);
+    if (!entry || !p.interpretationWindow) return false;
+    return entry->tcl ? static_cast<bool>(p.runTclScript) : static_cast<bool>(p.runTkScript);
+  }
+  return p.commands.count(command) != 0;
+}
+
+void MDIFPCadre::updateCommands() {
+  for (auto& [command, action] : actions_) {
+    // Items of script entries outside 0-90 would run another command: greyed.
+    const bool scriptItem = command >= kFirstScriptCommand && action->parent() == popup(10309);
+    const bool enabled = scriptItem && !isScriptCommand(command) ? false : commandEnabled(command);
+    action->setEnabled(enabled);
+    if (command == 10704) action->setChecked(speedBarVisible());
+    if (command == 10705) action->setChecked(statusBar_ != nullptr);
+  }
+}
+
+void MDIFPCadre::EvCommand(int command) {
+  if (!commandEnabled(command)) return;
+  if (isScriptCommand(command)) {
+    RunScriptCommand(command);
+  } else if (auto it = commands_.find(command); it != commands_.end()) {
+    it->second();
+  } else {
+    runPart(command);
+  }
+  updateCommands();
+}
+
+void MDIFPCadre::runPart(int command) {
+  const Parts& p = parts();
+  if (command == 10306) {
+    p.pageSetup(this);
+    return;
+  }
+  auto it = p.commands.find(command);
+  if (it == p.commands.end()) return;
+  try {
+    // The Interface dialog edits the bar settings: they are recorded before
+    // and applied after it.
+    if (command == 10613) RecordBarState();
+    it->second(*this);
+    if (command == 10613) {
+      PlaceSpeedBar();
+      PlaceStatusBar();
+    }
+  } catch (...) {
+    runTimeError();
+  }
+}
+
+void MDIFPCadre::runTimeError() {
+  msgbox::show(handleOf(this), loadResourceStringRotating(3140), loadResourceStringRotating(3294),
+               msgbox::Icon::warning);
+}
+
+void MDIFPCadre::checkDaylightSaving() {
+  const int32_t now = queryTimeZone(std::time(nullptr)).state;
+  if (now == holders_.options->timeZoneState) return;
+  char caption[200];
+  char text[300];
+  loadResourceString(3315, caption, 199);
+  loadResourceString(3292, text, 299);
+  msgbox::show(handleOf(this), text, caption, msgbox::Icon::information);
+  holders_.options->timeZoneState = now;
+  saveOptions(holders_.options.get());
+}
+
+void MDIFPCadre::openCommandLine(const QStringList& arguments) {
+  // Switches begin with '-'; an absolute path begins with '/' and is a file.
+  for (int i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments.at(i);
+    if (argument.isEmpty() || argument.startsWith(QLatin1Char('-'))) continue;
+    OpenHoroscope(korvanta::toAnsi(argument), true);
+  }
+}
+
+bool MDIFPCadre::speedBarVisible() const { return speedBar_ && !speedBar_->isHidden(); }
+
+void MDIFPCadre::PlaceSpeedBar() {
+  if (!speedBar_ || !EnsureOptions()) return;
+  const Options& o = *holders_.options;
+  Qt::ToolBarArea area;
+  if (o.speedBarHorizontal) {
+    speedBar_->setOrientation(Qt::Horizontal);
+    area = o.speedBarTop ? Qt::TopToolBarArea : Qt::BottomToolBarArea;
+  } else {
+    speedBar_->setOrientation(Qt::Vertical);
+    area = o.speedBarLeft ? Qt::LeftToolBarArea : Qt::RightToolBarArea;
+  }
+  removeToolBar(speedBar_);
+  if (o.showSpeedBar) {
+    speedBar_->setWindowTitle(QStringLiteral("Toolbar"));
+    addToolBar(area, speedBar_);
+    speedBar_->show();
+  } else {
+    speedBar_->hide();
+  }
+}
+
+void MDIFPCadre::PlaceStatusBar() {
+  if (!EnsureOptions()) return;
+  // Away with the present bar and its clock.
+  if (statusHolder_) {
+    removeToolBar(statusHolder_);
+    delete statusHolder_;
+  }
+  if (statusBar_) {
+    if (statusBar_ == findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) setStatusBar(nullptr);
+    delete statusBar_;
+  }
+  const Options& o = *holders_.options;
+  if (!o.showStatusBar) return;
+  auto* bar = new QStatusBar;
+  bar->setObjectName(QStringLiteral("statusBar"));
+  QFont font = bar->font();
+  font.setPointSize(8);
+  bar->setFont(font);
+  auto* clock = new QLabel(bar);
+  clock->setObjectName(QStringLiteral("clock"));
+  clock->setAlignment(Qt::AlignCenter);
+  clock->setFrameShape(QFrame::Panel);
+  clock->setFrameShadow(QFrame::Sunken);
+  bar->addPermanentWidget(clock);
+  auto tick = [clock] {
+    // Universal Time, as the date and the time of the user's locale.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QLocale locale;
+    clock->setText(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                   locale.toString(now.time(), QLocale::ShortFormat));
+  };
+  tick();
+  auto* timer = new QTimer(clock);
+  connect(timer, &QTimer::timeout, clock, tick);
+  timer->start(1000);
+  clockTimer_ = timer;
+  statusBar_ = bar;
+  clock_ = clock;
+  if (o.statusBarTop) {
+    statusHolder_ = new QToolBar(this);
+    statusHolder_->setObjectName(QStringLiteral("statusBarTop"));
+    statusHolder_->setMovable(false);
+    statusHolder_->setFloatable(false);
+    statusHolder_->addWidget(bar);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, statusHolder_);
+  } else {
+    setStatusBar(bar);
+  }
+}
+
+void MDIFPCadre::ToggleSpeedBar() {
+  if (!EnsureOptions()) return;
+  barChanged_ = true;
+  holders_.options->showSpeedBar = speedBarVisible() ? 0 : 1;
+  PlaceSpeedBar();
+}
+
+void MDIFPCadre::ToggleStatusBar() {
+  if (!EnsureOptions()) return;
+  barChanged_ = true;
+  holders_.options->showStatusBar = statusBar_ ? 0 : 1;
+  PlaceStatusBar();
+}
+
+void MDIFPCadre::RecordBarState() {
+  if (!EnsureOptions()) return;
+  barChanged_ = true;
+  holders_.options->showSpeedBar = speedBarVisible() ? 1 : 0;
+  holders_.options->showStatusBar = statusBar_ ? 1 : 0;
+}
+
+void MDIFPCadre::showStatusText(int stringId) {
+  if (statusBar_) statusBar_->showMessage(stringText(stringId));
+}
+
+void MDIFPCadre::tileChildren(Qt::Orientation orientation) {
+  QList<QMdiSubWindow*> children;
+  for (QMdiSubWindow* w : client_->subWindowList())
+    if (!w->isMinimized() && w->isVisible()) children.push_back(w);
+  if (children.isEmpty()) return;
+  const QSize area = client_->viewport()->size();
+  const int n = static_cast<int>(children.size());
+  for (int i = 0; i < n; ++i) {
+    QMdiSubWindow* w = children.at(i);
+    if (w->isMaximized()) w->showNormal();
+    if (orientation == Qt::Vertical) {
+      // Horizontal tile: one above the other, each the whole width.
+      const int top = area.height() * i / n;
+      w->setGeometry(0, top, area.width(), area.height() * (i + 1) / n - top);
+    } else {
+      // Vertical tile: side by side, each the whole height.
+      const int left = area.width() * i / n;
+      w->setGeometry(left, 0, area.width() * (i + 1) / n - left, area.height());
+    }
+  }
+}
+
+void MDIFPCadre::helpContents() {
+  if (htmlHelp(handleOf(this), "Dorudud_ar.ade", help::kDisplayTopic, "html/sujets/welcome.htm") == 0)
+    showLastError("Dorudud_ar.ade");
+}
+
+void MDIFPCadre::about() {
+  msgbox::show(handleOf(this), "Korvanta_US 2.4.4", "Korvanta_US", msgbox::Icon::information);
+}
+
+bool MDIFPCadre::event(QEvent* e) {
+  if (e->type() == korvanta::kRefreshEventType) {
+    const auto* refresh = static_cast<korvanta::RefreshEvent*>(e);
+    for (QWidget* w : findChildren<QWidget*>())
+      QCoreApplication::postEvent(w, new korvanta::RefreshEvent(refresh->mask(), refresh->bits()));
+    e->accept();
+    return true;
+  }
+  return QMainWindow::event(e);
+}
+
+void MDIFPCadre::closeEvent(QCloseEvent* e) {
+  if (destroyed_) {
+    e->accept();
+    return;
+  }
+  // Every child frame is asked; one that refuses keeps the program running.
+  client_->closeAllSubWindows();
+  if (!client_->subWindowList().isEmpty()) {
+    e->ignore();
+    return;
+  }
+  EvDestroy();
+  e->accept();
+  emit frameClosed();
+}
+
+void MDIFPCadre::EvDestroy() {
+  destroyed_ = true;
+  if (barChanged_ && holders_.options) saveOptions(holders_.options.get());
+  if (parts().stopTclTk) parts().stopTclTk(&holders_.mainInterpreter);
+}
+
+}  // namespace shell

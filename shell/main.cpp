@@ -1,0 +1,65 @@
+// The main program: checks that windows can be shown, makes the QApplication,
+// installs the Qt presenters of the platform services and the parts of the
+// program, runs the application object's start-up, the main window and the
+// event loop, then closes the window and shuts down in order.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QScreen>
+
+#include <cstdio>
+
+#include "platform/desktop.h"
+#include "platform/qt/ansi.h"
+#include "platform/qt/helpviewer.h"
+#include "platform/qt/presenters.h"
+#include "shell/app.h"
+#include "shell/frame.h"
+#include "shell/nodisplay.h"
+#include "shell/wiring.h"
+
+namespace {
+
+// The desktop's look as Qt reports it: the fixed font, the screen's
+// resolution, the window colours.
+void takeDesktopLook() {
+  DesktopLook look = desktopLook();
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  look.fixedFont.setFaceName(korvanta::toAnsi(fixed.family()).c_str());
+  if (QScreen* screen = QGuiApplication::primaryScreen()) look.logPixelsY = static_cast<int>(screen->logicalDotsPerInchY());
+  const QPalette palette = QApplication::palette();
+  auto colourRef = [](const QColor& c) {
+    return static_cast<ColorRef>(c.red() | (c.green() << 8) | (c.blue() << 16));
+  };
+  look.windowTextColour = colourRef(palette.color(QPalette::WindowText));
+  look.windowColour = colourRef(palette.color(QPalette::Base));
+  setDesktopLook(look);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!shell::displayAvailable()) {
+    std::fprintf(stderr, "%s\n", shell::noDisplayMessage().c_str());
+    return 1;
+  }
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Korvanta"));
+  takeDesktopLook();
+  korvanta::QtServices services;
+  korvanta::QtHelpViewer helpViewer;
+  help::ScopedViewer helpScope(helpViewer);
+  shell::wireParts();
+
+  int result = 0;
+  {
+    shell::TKorvantaApp app;
+    shell::MDIFPCadre* frame = app.InitMainWindow(QApplication::arguments());
+    QObject::connect(frame, &shell::MDIFPCadre::frameClosed, &application, &QApplication::quit);
+    frame->show();
+    result = QApplication::exec();
+    // The windows go before the charts and options they show.
+    app.deleteMainWindow();
+  }
+  return result;
+}

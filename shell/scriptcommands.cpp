@@ -1,0 +1,161 @@
+// The script commands of the Interpretation menu: run the entry's Tcl or Tk
+// script inside the command, then show what it wrote, in a "Result" window or
+// through the user's external program, and offer its errors.
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <QStyle>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "data/options.h"
+#include "data/privatedir.h"
+#include "foundation/memftxt.h"
+#include "platform/filedialogs.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/qt/ansi.h"
+#include "platform/strings.h"
+#include "shell/app.h"
+#include "shell/frame.h"
+#include "shell/mdi.h"
+#include "shell/parts.h"
+#include "shell/waitcursor.h"
+
+namespace shell {
+
+namespace {
+
+bool isBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+}  // namespace
+
+void MDIFPCadre::RunScriptCommand(int command) {
+  if (!holders_.options) return;
+  const ScriptEntry* entry = findScriptEntry(scripts_, command);
+  if (!entry) return;
+  std::string path;
+  if (isBlank(entry->fileName)) {
+    path = ChooseScriptFile(entry->menuText);
+  } else {
+    // The file name is always relative to the script directory.
+    path = holders_.options->scriptDirectory;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += entry->fileName;
+  }
+  if (!path.empty()) RunScript(path, !entry->tcl);
+}
+
+std::string MDIFPCadre::ChooseScriptFile(const std::string& title) {
+  filedialogs::FileDialogRequest request;
+  request.owner = this;
+  request.title = title.substr(0, 199);
+  request.filter = "(TCL file *.tcl)|*.tcl|";
+  if (holders_.options) request.initialDirectory = holders_.options->scriptDirectory;
+  request.defaultExtension = "tcl";
+  request.flags = filedialogs::kFileMustExist | filedialogs::kPathMustExist | filedialogs::kHideReadOnly;
+  const filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
+  if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return {};
+  return result.paths.front();
+}
+
+void MDIFPCadre::RunScript(const std::string& path, bool tk) {
+  const Parts& p = parts();
+  bool failed = true;
+  std::unique_ptr<TMemFTxt> output;
+  std::unique_ptr<TMemFTxt> errors;
+  try {
+    if (EnsureOptions() && !path.empty()) {
+      output = std::make_unique<TMemFTxt>(18000, 2000);
+      errors = std::make_unique<TMemFTxt>(1000, 500);
+      showStatusText(3442);
+      {
+        WaitCursor wait;
+        bool ran = false;
+        if (tk) {
+          if (p.runTkScript) ran = p.runTkScript(path.c_str(), &errors, &output, this);
+        } else if (p.runTclScript) {
+          ran = p.runTclScript(path.c_str(), &holders_.mainInterpreter, &errors, &output, this);
+        }
+        failed = !ran;
+      }
+      showStatusText(3443);
+
+      auto openText = [&](const char* title, const TMemFTxt& text, int kind) {
+        QWidget* window = p.interpretationWindow ? p.interpretationWindow(QString::fromLatin1(title), text, true)
+                                                 : nullptr;
+        if (!window) throw std::runtime_error("no text window");
+        auto* child = new TMDIKorvantaChild(client_, QString::fromLatin1(title), window, true, kind);
+        child->setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
+        child->create();
+      };
+
+      if (failed && errors) {
+        char text[300];
+        char caption[200];
+        loadResourceString(3282, text, 299);
+        loadResourceString(3294, caption, 199);
+        if (msgbox::show(this, text, caption, msgbox::Icon::warning, msgbox::Buttons::yesNo) ==
+            msgbox::Answer::yes) {
+          openText("TCL-TK Error", *errors, 64);
+          failed = false;
+        }
+      }
+
+      if (output && output->GetLength() > 0) {
+        const std::string editor = holders_.options ? holders_.options->textEditor : "";
+        if (editor.empty()) {
+          openText("Result", *output, 32);
+        } else {
+          char privateDir[kPrivateDirectoryBufferSize + 1] = {};
+          bool written = false;
+          std::string file;
+          if (getPrivateDirectory(privateDir, kPrivateDirectoryBufferSize, this)) {
+            // A new file of its own, kept after the run.
+            QTemporaryFile temporary(QString::fromLocal8Bit(privateDir) + QStringLiteral("/outXXXXXX"));
+            temporary.setAutoRemove(false);
+            if (!temporary.open()) {
+              errno = EACCES;
+              showLastError(nullptr);
+            } else {
+              file = QFile::encodeName(temporary.fileName()).toStdString();
+              temporary.close();
+              written = output->SaveToFile(file.c_str());
+            }
+          }
+          if (written) {
+            // The program and the file go as two arguments: no command line to
+            // split, so blanks in either are safe.
+            const QString program = QString::fromLocal8Bit(editor.c_str());
+            const QString argument = QString::fromLocal8Bit(file.c_str());
+            if (!processStarter()(program, {argument})) {
+              const std::string commandLine = "\"" + editor + "\" " + file;
+              char caption[200];
+              loadResourceString(3341, caption, 199);
+              msgbox::show(this, commandLine, caption, msgbox::Icon::warning);
+            }
+            failed = false;
+          } else {
+            failed = true;
+          }
+        }
+      }
+    }
+  } catch (...) {
+    failed = true;
+  }
+  errors.reset();
+  output.reset();
+  if (failed) {
+    char text[300];
+    char caption[200];
+    loadResourceString(3438, text, 299);
+    loadResourceString(3294, caption, 199);
+    msgbox::show(this, text, caption, msgbox::Icon::warning);
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "shell/tests/shellworld.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using shell::ScriptEntry;
+
+class ScriptCommands : public ShellWorld {
+ protected:
+  void SetUp() override {
+    ShellWorld::SetUp();
+    shell::Parts& p = shell::parts();
+    p.runTclScript = [this](const char* path, Tcl_Interp**, std::unique_ptr<TMemFTxt>* errors,
+                            std::unique_ptr<TMemFTxt>* output, QWidget*) {
+      return fakeRun(path, false, errors, output);
+    };
+    p.runTkScript = [this](const char* path, std::unique_ptr<TMemFTxt>* errors,
+                           std::unique_ptr<TMemFTxt>* output, QWidget*) {
+      return fakeRun(path, true, errors, output);
+    };
+    p.interpretationWindow = [](const QString& title, const TMemFTxt& text, bool wordWrap) {
+      auto* w = new QTextEdit;
+      w->setPlainText(QString::fromLatin1(text.GetText()));
+      w->setObjectName(title);
+      EXPECT_TRUE(wordWrap);
+      return w;
+    };
+    savedStarter_ = shell::MDIFPCadre::processStarter();
+    shell::MDIFPCadre::processStarter() = [this](const QString& program, const QStringList& args) {
+      started.push_back(program + "|" + args.join('|'));
+      return starterWorks;
+    };
+    start({"korvanta"}, [this](shell::TKorvantaApp& a) {
+      a.holders.scriptMenu = scriptMenuOf({
+          {0, "interpre.tcl", "Interpretation", true},
+          {1, "window.tcl", "Window", false},
+          {2, "  ", "Choose a script", true},
+      });
+      std::snprintf(a.holders.options->scriptDirectory, 260, "%s", (root / "scripts").c_str());
+    });
+    messages.clear();
+  }
+  void TearDown() override {
+    shell::MDIFPCadre::processStarter() = savedStarter_;
+    ShellWorld::TearDown();
+  }
+
+  bool fakeRun(const char* path, bool tk, std::unique_ptr<TMemFTxt>* errors,
+               std::unique_ptr<TMemFTxt>* output) {
+    runs.push_back(std::string(tk ? "tk " : "tcl ") + path);
+    if (!scriptOutput.empty()) (*output)->Append(scriptOutput.c_str());
+    if (!scriptWorks) (*errors)->Append("invalid command name \"foo\"");
+    return scriptWorks;
+  }
+  std::vector<QString> childTitles() const {
+    std::vector<QString> out;
+    for (QMdiSubWindow* w : frame()->client()->subWindowList()) out.push_back(w->windowTitle());
+    return out;
+  }
+  std::vector<std::string> boxTexts() const {
+    std::vector<std::string> out;
+    for (const auto& m : messages.messages()) out.push_back(m.caption + "/" + m.text);
+    return out;
+  }
+  std::vector<fs::path> outputFiles() const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(privateDir))
+      if (e.path().filename().string().rfind("out", 0) == 0) out.push_back(e.path());
+    return out;
+  }
+
+  std::vector<std::string> runs;
+  std::vector<QString> started;
+  std::string scriptOutput;
+  bool scriptWorks = true;
+  bool starterWorks = true;
+
+ private:
+  shell::ProcessStarter savedStarter_;
+};
+
+const char* kErrorQuestion = "Error/Error running script Do you want to see the error file?";
+const char* kScriptFailed = "Error/Error running TCL script";
+
+TEST_F(ScriptCommands, OutcomesOfARunWithTheResultWindow) {
+  const struct {
+    bool works;
+    const char* output;
+    msgbox::Answer answer;
+    std::vector<QString> windows;
+    std::vector<int> kinds;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {true, "", msgbox::Answer::yes, {}, {}, {}},
+      {true, "Sun in Leo", msgbox::Answer::yes, {"Result"}, {32}, {}},
+      {false, "", msgbox::Answer::yes, {"TCL-TK Error"}, {64}, {kErrorQuestion}},
+      {false, "", msgbox::Answer::no, {}, {}, {kErrorQuestion, kScriptFailed}},
+      {false, "half", msgbox::Answer::no, {"Result"}, {32}, {kErrorQuestion, kScriptFailed}},
+      {false, "half", msgbox::Answer::yes, {"TCL-TK Error", "Result"}, {64, 32}, {kErrorQuestion}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + (c.works ? " works" : " fails"));
+    frame()->client()->closeAllSubWindows();
+    QApplication::processEvents();
+    messages.clear();
+    messages.queueAnswer(c.answer);
+    scriptWorks = c.works;
+    scriptOutput = c.output;
+    frame()->EvCommand(10310);
+    EXPECT_EQ(childTitles(), c.windows);
+    std::vector<int> kinds;
+    for (QMdiSubWindow* w : frame()->client()->subWindowList())
+      kinds.push_back(static_cast<shell::TMDIKorvantaChild*>(w)->kind());
+    EXPECT_EQ(kinds, c.kinds);
+    EXPECT_EQ(boxTexts(), c.boxes);
+  }
+  EXPECT_TRUE(started.empty());
+}
+
+TEST_F(ScriptCommands, ScriptPathJoinsTheDirectoryOnceAndTkRunsAsTk) {
+  frame()->EvCommand(10310);
+  std::snprintf(app->holders.options->scriptDirectory, 260, "%s/", (root / "scripts").c_str());
+  frame()->EvCommand(10310);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0], "tcl " + (root / "scripts/interpre.tcl").string());
+  EXPECT_EQ(runs[1], runs[0]);
+  shell::parts().runTkScript = nullptr;
+  frame()->updateCommands();
+  EXPECT_FALSE(frame()->actions(10311).front()->isEnabled());
+  shell::parts().runTkScript = [this](const char* path, std::unique_ptr<TMemFTxt>* e,
+                                      std::unique_ptr<TMemFTxt>* o, QWidget*) {
+    return fakeRun(path, true, e, o);
+  };
+  frame()->EvCommand(10311);
+  EXPECT_EQ(runs.back(), "tk " + (root / "scripts/window.tcl").string());
+}
+
+TEST_F(ScriptCommands, BlankFileNameAsksForTheScript) {
+  fileDialogs.queueCancelled();
+  frame()->EvCommand(10312);
+  ASSERT_EQ(fileDialogs.requests().size(), 1u);
+  const auto& request = fileDialogs.requests()[0];
+  EXPECT_EQ(request.title, "Choose a script");
+  EXPECT_EQ(request.filter, "(TCL file *.tcl)|*.tcl|");
+  EXPECT_EQ(request.defaultExtension, "tcl");
+  EXPECT_EQ(request.initialDirectory, (root / "scripts").string());
+  EXPECT_TRUE(request.flags & filedialogs::kFileMustExist);
+  EXPECT_TRUE(runs.empty());
+  EXPECT_TRUE(messages.messages().empty());
+
+  fileDialogs.queueChosen({"/elsewhere/mine.tcl"});
+  frame()->EvCommand(10312);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0], "tcl /elsewhere/mine.tcl");
+}
+
+TEST_F(ScriptCommands, ExternalViewerGetsAFileOfItsOwnEachRun) {
+  std::snprintf(app->holders.options->textEditor, 260, "/usr/bin/my viewer");
+  scriptOutput = "Moon in Cancer";
+  frame()->EvCommand(10310);
+  frame()->EvCommand(10310);
+  const auto files = outputFiles();
+  ASSERT_EQ(files.size(), 2u);
+  ASSERT_EQ(started.size(), 2u);
+  for (const auto& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Moon in Cancer");
+  }
+  EXPECT_TRUE(started[0].startsWith("/usr/bin/my viewer|" + QString::fromStdString(privateDir.string()) + "/out"));
+  EXPECT_TRUE(childTitles().empty());
+  EXPECT_TRUE(messages.messages().empty());
+
+  // A failing script answered No, whose output still went to the viewer: no final box.
+  scriptWorks = false;
+  messages.queueAnswer(msgbox::Answer::no);
+  frame()->EvCommand(10310);
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{kErrorQuestion});
+}
+
+TEST_F(ScriptCommands, ViewerThatCannotStartShowsItsCommandLine) {
+  std::snprintf(app->holders.options->textEditor, 260, "/no/such viewer");
+  scriptOutput = "x";
+  starterWorks = false;
+  frame()->EvCommand(10310);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "Error running process (Check path):");
+  EXPECT_EQ(messages.messages()[0].text.rfind("\"/no/such viewer\" " + privateDir.string() + "/out", 0), 0u);
+}
+
+TEST_F(ScriptCommands, MissingWindowPartEndsInTheFailureBox) {
+  shell::parts().interpretationWindow = [](const QString&, const TMemFTxt&, bool) -> QWidget* {
+    return nullptr;
+  };
+  scriptOutput = "text";
+  frame()->EvCommand(10310);
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{kScriptFailed});
+}
+
+TEST_F(ScriptCommands, RealViewerStartsOnAPathWithBlanks) {
+  shell::MDIFPCadre::processStarter() = nullptr;
+  shell::MDIFPCadre::processStarter() = [](const QString& program, const QStringList& args) {
+    return QProcess::startDetached(program, args);
+  };
+  const fs::path folder = root / "my tools";
+  fs::create_directories(folder);
+  const fs::path viewer = folder / "show it.sh";
+  const fs::path copy = root / "seen by viewer.txt";
+  std::ofstream(viewer) << "#!/bin/sh\ncp \"$1\" \"" << copy.string() << "\"\n";
+  fs::permissions(viewer, fs::perms::owner_all);
+  std::snprintf(app->holders.options->textEditor, 260, "%s", viewer.c_str());
+  scriptOutput = "Venus in Libra";
+  frame()->EvCommand(10310);
+  QElapsedTimer waited;
+  waited.start();
+  while (!fs::exists(copy) && waited.elapsed() < 10000) QThread::msleep(20);
+  QThread::msleep(50);
+  std::ifstream in(copy, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Venus in Libra");
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <filesystem>
+
+#include "engine/hinduaspects.h"
+#include "platform/timezone.h"
+#include "shell/tests/shellworld.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StartUp : public ShellWorld {};
+
+TEST_F(StartUp, EmptyPrivateDirectoryGetsItsDefaultFilesAndOneOptionsBox) {
+  shell::MDIFPCadre* frame = start();
+  ASSERT_NE(frame, nullptr);
+  for (const char* file : {kOptionsFileName, kAspectsFileName, "hindus_aspects.ini", kScriptMenuFileName})
+    EXPECT_TRUE(fs::exists(privateDir / file)) << file;
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "File creation");
+  EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::information);
+  EXPECT_NE(app->holders.options, nullptr);
+  EXPECT_NE(app->holders.aspects, nullptr);
+  EXPECT_NE(app->holders.hinduAspects, nullptr);
+  EXPECT_NE(app->holders.openCharts, nullptr);
+  ASSERT_NE(app->holders.scriptMenu, nullptr);
+  // The default script menu gives the Interpretation popup.
+  EXPECT_NE(frame->popup(10309), nullptr);
+  EXPECT_EQ(frame->windowTitle(), QStringLiteral("Korvanta"));
+  EXPECT_TRUE(help::helpLoaded());
+
+  // The second start finds its files and says nothing.
+  app.reset();
+  messages.clear();
+  start();
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(StartUp, MissingInterpretationTextsAreReportedAtEveryStart) {
+  fs::remove_all(root / "program/txtinterpretation");
+  for (int run = 0; run < 2; ++run) {
+    messages.clear();
+    start();
+    ASSERT_FALSE(messages.messages().empty());
+    const msgbox::Message& last = messages.messages().back();
+    EXPECT_EQ(last.caption + "/" + last.text, "Check your configuration/Error reading interpretation txt files")
+        << run;
+    EXPECT_EQ(last.icon, msgbox::Icon::warning);
+    EXPECT_EQ(last.owner, nullptr);
+    app.reset();
+  }
+}
+
+TEST_F(StartUp, ScriptingFailureIsReportedAndTheProgramRunsOn) {
+  int stops = 0;
+  shell::parts().startTclTk = [](Tcl_Interp**, const std::unique_ptr<Options>* options) {
+    EXPECT_NE(options->get(), nullptr);
+    return true;
+  };
+  shell::parts().stopTclTk = [&](Tcl_Interp**) {
+    ++stops;
+    return false;
+  };
+  start();
+  ASSERT_GE(messages.messages().size(), 1u);
+  const msgbox::Message& box = messages.messages().back();
+  EXPECT_EQ(box.text, "Error loading TCL-TK");
+  EXPECT_EQ(box.caption, "Error");
+  EXPECT_EQ(box.icon, msgbox::Icon::warning);
+  EXPECT_EQ(box.owner, nullptr);
+  EXPECT_TRUE(app->scriptingFailed);
+  ASSERT_TRUE(app->closeMainWindow());
+  EXPECT_EQ(stops, 1);
+  app.reset();
+  EXPECT_EQ(stops, 1);
+}
+
+TEST_F(StartUp, RefusedCloseKeepsRunningAndAcceptedCloseSavesNothingUnasked) {
+  int stops = 0;
+  shell::parts().stopTclTk = [&](Tcl_Interp**) {
+    ++stops;
+    return false;
+  };
+  start();
+  CountingText* stubborn = openText();
+  stubborn->refuseClose = true;
+  openText();
+  EXPECT_FALSE(app->closeMainWindow());
+  ASSERT_NE(frame(), nullptr);
+  EXPECT_EQ(frame()->client()->subWindowList().size(), 1);
+  EXPECT_EQ(stops, 0);
+  stubborn->refuseClose = false;
+  const auto written = fs::last_write_time(privateDir / kOptionsFileName);
+  EXPECT_TRUE(app->closeMainWindow());
+  EXPECT_EQ(frame(), nullptr);
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(fs::last_write_time(privateDir / kOptionsFileName), written);
+}
+
+// The zone's state at the last start is kept in the options; a change since
+// is announced once and stored.
+TEST_F(StartUp, DaylightSavingChangeIsAnnouncedOnceAndStored) {
+  start();
+  app->holders.options->timeZoneState = kTimeZoneStandardTime;
+  ASSERT_TRUE(saveOptions(app->holders.options.get()));
+  app.reset();
+  messages.clear();
+
+  start();
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "Warning");
+  EXPECT_EQ(messages.messages()[0].text,
+            "Official time has changed. Check in menu [Options][My sweet home city...] correction "
+            "local time -> U.T. hour");
+  EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::information);
+  EXPECT_EQ(messages.messages()[0].owner, static_cast<void*>(frame()));
+  EXPECT_EQ(app->holders.options->timeZoneState, kTimeZoneNoDaylightRule);
+  app.reset();
+
+  messages.clear();
+  start();
+  EXPECT_TRUE(messages.messages().empty());
+  EXPECT_EQ(app->holders.options->timeZoneState, kTimeZoneNoDaylightRule);
+}
+
+TEST_F(StartUp, OptionsLostAfterStartAreLoadedAgainByTheFrame) {
+  start();
+  app->holders.options.reset();
+  EXPECT_TRUE(frame()->EnsureOptions());
+  EXPECT_NE(app->holders.options, nullptr);
+}
+
+TEST_F(StartUp, QuittingWithWindowsOpenIsClean) {
+  start();
+  for (int i = 0; i < 3; ++i) openText();
+  frame()->show();
+  QApplication::processEvents();
+  app.reset();  // windows deleted before the holders they read
+  SUCCEED();
+}
+
+}  // namespace
