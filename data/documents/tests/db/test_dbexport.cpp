@@ -267,6 +267,15 @@ TEST_P(PostgresNames, TimestampsStayInUtcWhateverTheSessionZone) {
   EXPECT_EQ(q.value(1).toString().toStdString(), "2021-03-28 02:30:59.5");
 }
 
+TEST_P(PostgresNames, ATextLongerThanItsColumnIsLeftOutAndTheRowGoesOn) {
+  sql("CREATE TABLE people (lastname VARCHAR(3) DEFAULT 'dft', firstname VARCHAR(30))");
+  ASSERT_TRUE(run({addChart("a.xml", makeChart("Annabelle", "A"))}, "[people]\nName = lastname\nFirst Name = firstname\n"))
+      << allBoxes();
+  EXPECT_EQ(dump("people"), "dft|A|\n");
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_NE(messages.messages()[0].text.find("field name = lastname"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PostgresLogin, ::testing::Values(Engine::postgresql), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, PostgresNames, ::testing::Values(Engine::postgresql), engineName);
 
