@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include "display/mdichild.h"
 #include "display/textwindowservices.h"
 #include "platform/qt/events.h"
 #include "platform/qt/logfontqt.h"
@@ -94,6 +95,12 @@ bool TWAshtakaTexte::EvCommand(int command) {
 
 void TWAshtakaTexte::buildPopupMenu(QMenu& menu) {
   addListingCommands(menu);
+}
+
+TWAshtakaTexte* openAshtakaListingWindow(const std::unique_ptr<Options>* options,
+                                         std::weak_ptr<const AshtakaPeriodsHolder> periods, const char* title) {
+  return static_cast<TWAshtakaTexte*>(openTextWindow(
+      new TWAshtakaTexte(nullptr, QString(), options, std::move(periods), title), QString(), kMdiAshtakaListing, 550));
 }
 
 }  // namespace display

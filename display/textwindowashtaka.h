@@ -55,4 +55,8 @@ class TWAshtakaTexte : public TRichEdWindow {
   mystring baseTitle_;
 };
 
+// Opens the listing of the drawing's periods (kind 16, icon 550).
+TWAshtakaTexte* openAshtakaListingWindow(const std::unique_ptr<Options>* options,
+                                         std::weak_ptr<const AshtakaPeriodsHolder> periods, const char* title);
+
 }  // namespace display

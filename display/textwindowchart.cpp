@@ -197,13 +197,8 @@ void TWAstroTexte::buildPopupMenu(QMenu& menu) {
 
 TWAstroTexte* openChartListingWindow(const TextWindowContext& context, EnrCarteDuCielAffiche* chart,
                                      bool openPicture) {
-  MdiChildOpener* opener = mdiChildOpener();
-  if (!opener) return nullptr;
-  auto* window = new TWAstroTexte(nullptr, context, chart, nullptr, openPicture);
-  QPointer<TWAstroTexte> guard(window);
-  if (!opener->openChild(window, QString(), kMdiChartListing, 950) || !guard) return nullptr;
-  window->SetupWindow();
-  return window;
+  return static_cast<TWAstroTexte*>(
+      openTextWindow(new TWAstroTexte(nullptr, context, chart, nullptr, openPicture), QString(), kMdiChartListing, 950));
 }
 
 }  // namespace display

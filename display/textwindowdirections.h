@@ -50,4 +50,9 @@ class TWDirectionsTexte : public TRichEdWindow {
   SystemTextStyle system_;
 };
 
+// Opens the directions a search found (kind 4, icon 2855); the lists are
+// copied, the caller may free its own at once.
+TWDirectionsTexte* openDirectionsWindow(const MemTabAspects* aspects, const MemTabEnrDirection* directions,
+                                        const char* title, const std::unique_ptr<Options>* options);
+
 }  // namespace display

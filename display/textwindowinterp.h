@@ -49,4 +49,10 @@ class TWInterpretationTexte : public TRichEdWindow {
   std::string fileName_;               // empty: never saved
 };
 
+// Opens a script's output ("Result", kind 32) or errors ("TCL-TK Error",
+// kind 64) with icon 2856, word wrap on; the text is copied, the caller may
+// free its buffer at once.
+TWInterpretationTexte* openInterpretationWindow(const QString& title, std::unique_ptr<TMemFTxt>* text,
+                                                const std::unique_ptr<Options>* options, int kind);
+
 }  // namespace display

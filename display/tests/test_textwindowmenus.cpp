@@ -116,3 +116,33 @@ TEST_F(TextWindowWorld, LoadFileReadsAnRtfFileOrSaysItCannot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowMenus, EachWindowOpensInAFrameOfItsKind) {
+  auto* result = [&] {
+    auto output = std::make_unique<TMemFTxt>(100, 100);
+    output->Append("42\n");
+    return openInterpretationWindow("Result", &output, &options_, kMdiScriptResult);  // the buffer goes at once
+  }();
+  ASSERT_NE(result, nullptr);
+  EXPECT_TRUE(result->toPlainText().startsWith("42"));
+  EXPECT_TRUE(result->wordWrap());
+  ASSERT_NE(openDirectionsWindow(aspects_.get(), &directions_, "Directions", &options_), nullptr);
+  ASSERT_NE(openAshtakaListingWindow(&options_, periods_, "Transits"), nullptr);
+  ASSERT_NE(openChartListingWindow(context_, chart_, false), nullptr);
+  const std::vector<std::pair<int, int>> expected = {{32, 2856}, {4, 2855}, {16, 550}, {1, 950}};
+  ASSERT_EQ(opener_.requests.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(opener_.requests[i].kind, expected[i].first) << i;
+    EXPECT_EQ(opener_.requests[i].icon, expected[i].second) << i;
+  }
+  EXPECT_EQ(opener_.requests[0].title, "Result");
+
+  // Without an opener nothing opens (and nothing is left behind).
+  MdiChildOpener* previous = setMdiChildOpener(nullptr);
+  EXPECT_EQ(openDirectionsWindow(aspects_.get(), &directions_, "Directions", &options_), nullptr);
+  setMdiChildOpener(previous);
+}
+
+}  // namespace
