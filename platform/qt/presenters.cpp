@@ -1,0 +1,199 @@
+#include "platform/qt/presenters.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include "platform/qt/ansi.h"
+#include "platform/qt/modal.h"
+
+namespace korvanta {
+
+namespace {
+
+QMessageBox::Icon qtIcon(msgbox::Icon icon) {
+  switch (icon) {
+    case msgbox::Icon::information: return QMessageBox::Information;
+    case msgbox::Icon::warning: return QMessageBox::Warning;
+    case msgbox::Icon::error: return QMessageBox::Critical;
+    case msgbox::Icon::question: return QMessageBox::Question;
+    case msgbox::Icon::none: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons qtButtons(msgbox::Buttons buttons) {
+  switch (buttons) {
+    case msgbox::Buttons::okCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case msgbox::Buttons::yesNo: return QMessageBox::Yes | QMessageBox::No;
+    case msgbox::Buttons::yesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case msgbox::Buttons::ok: break;
+  }
+  return QMessageBox::Ok;
+}
+
+// What closing the box without a button (Escape, the title bar) answers.
+msgbox::Answer escapeAnswer(msgbox::Buttons buttons) {
+  switch (buttons) {
+    case msgbox::Buttons::okCancel:
+    case msgbox::Buttons::yesNoCancel: return msgbox::Answer::cancel;
+    case msgbox::Buttons::yesNo: return msgbox::Answer::no;
+    case msgbox::Buttons::ok: break;
+  }
+  return msgbox::Answer::ok;
+}
+
+QString applicationCaption(const std::string& caption) {
+  return caption.empty() ? QStringLiteral("Korvanta") : fromAnsi(caption);
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> makeMessageBox(const msgbox::Message& message) {
+  auto box = std::make_unique<QMessageBox>(ownerWidget(message.owner));
+  box->setWindowTitle(applicationCaption(message.caption));
+  box->setText(fromAnsi(message.text));
+  box->setTextFormat(Qt::PlainText);
+  box->setIcon(qtIcon(message.icon));
+  box->setStandardButtons(qtButtons(message.buttons));
+  box->setDefaultButton(message.buttons == msgbox::Buttons::yesNo ||
+                                message.buttons == msgbox::Buttons::yesNoCancel
+                            ? QMessageBox::Yes
+                            : QMessageBox::Ok);
+  box->setWindowModality(!message.owner || message.taskModal ? Qt::ApplicationModal : Qt::WindowModal);
+  return box;
+}
+
+msgbox::Answer answerOf(const QMessageBox& box, const msgbox::Message& message) {
+  switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Ok: return msgbox::Answer::ok;
+    case QMessageBox::Cancel: return msgbox::Answer::cancel;
+    case QMessageBox::Yes: return msgbox::Answer::yes;
+    case QMessageBox::No: return msgbox::Answer::no;
+    default: break;
+  }
+  return escapeAnswer(message.buttons);
+}
+
+msgbox::Answer QtMessageBoxPresenter::present(const msgbox::Message& message) {
+  std::unique_ptr<QMessageBox> box = makeMessageBox(message);
+  runModal(*box);
+  return answerOf(*box, message);
+}
+
+QStringList qtNameFilters(const std::string& filter) {
+  QStringList out;
+  for (const auto& [text, pattern] : filedialogs::splitFilter(filter)) {
+    QStringList patterns = fromAnsi(pattern).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& p : patterns) {
+      p = p.trimmed();
+      if (p == QLatin1String("*.*")) p = QStringLiteral("*");
+    }
+    out << fromAnsi(text) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  }
+  return out;
+}
+
+std::unique_ptr<QFileDialog> makeFileDialog(const filedialogs::FileDialogRequest& request) {
+  auto dialog = std::make_unique<QFileDialog>(ownerWidget(request.owner));
+  dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  if (!request.title.empty()) dialog->setWindowTitle(fromAnsi(request.title));
+  const QStringList filters = qtNameFilters(request.filter);
+  if (!filters.isEmpty()) {
+    dialog->setNameFilters(filters);
+    const int index = request.filterIndex - 1;
+    if (index >= 0 && index < filters.size()) dialog->selectNameFilter(filters.at(index));
+  }
+  if (!request.defaultExtension.empty()) dialog->setDefaultSuffix(fromAnsi(request.defaultExtension));
+  if (!request.initialDirectory.empty()) dialog->setDirectory(fromAnsi(request.initialDirectory));
+  if (request.kind == filedialogs::Kind::Save) {
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite,
+                      !(request.flags & filedialogs::kOverwritePrompt));
+  } else {
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    if (request.flags & filedialogs::kAllowMultiSelect)
+      dialog->setFileMode(QFileDialog::ExistingFiles);
+    else if (request.flags & filedialogs::kFileMustExist)
+      dialog->setFileMode(QFileDialog::ExistingFile);
+    else
+      dialog->setFileMode(QFileDialog::AnyFile);
+  }
+  if (!request.fileName.empty()) dialog->selectFile(fromAnsi(request.fileName));
+  return dialog;
+}
+
+filedialogs::FileDialogResult fileDialogResult(const QFileDialog& dialog, int code,
+                                               const filedialogs::FileDialogRequest& request) {
+  filedialogs::FileDialogResult result;
+  const int index = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
+  result.filterIndex = index >= 0 ? index + 1 : request.filterIndex;
+  if (code != QDialog::Accepted) return result;
+  for (const QString& file : dialog.selectedFiles())
+    result.paths.push_back(toAnsi(QFileInfo(file).absoluteFilePath()));
+  result.outcome = result.paths.empty() ? filedialogs::Outcome::Cancelled : filedialogs::Outcome::Chosen;
+  return result;
+}
+
+filedialogs::FileDialogResult QtFileDialogs::run(const filedialogs::FileDialogRequest& request) {
+  std::unique_ptr<QFileDialog> dialog = makeFileDialog(request);
+  const int code = runModal(*dialog);
+  return fileDialogResult(*dialog, code, request);
+}
+
+folderpicker::Choice QtFolderPicker::pick(WindowHandle owner, const std::string& title) {
+  QFileDialog dialog(ownerWidget(owner));
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setWindowTitle(applicationCaption(title));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  folderpicker::Choice choice;
+  if (runModal(dialog) != QDialog::Accepted) return choice;
+  choice.chosen = true;
+  const QStringList files = dialog.selectedFiles();
+  if (!files.isEmpty()) choice.path = toAnsi(files.first());
+  return choice;
+}
+
+QtNotices::~QtNotices() {
+  for (QWidget* w : shown_) delete w;
+}
+
+int QtNotices::show(WindowHandle owner, const std::string& text) {
+  auto* window = new QWidget(ownerWidget(owner), Qt::Tool | Qt::FramelessWindowHint);
+  window->setObjectName(QStringLiteral("notice"));
+  auto* layout = new QVBoxLayout(window);
+  auto* label = new QLabel(fromAnsi(text), window);
+  label->setMargin(12);
+  layout->addWidget(label);
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
+  window->show();
+  QApplication::processEvents();
+  shown_.push_back(window);
+  return static_cast<int>(shown_.size()) - 1;
+}
+
+void QtNotices::hide(int token) {
+  if (token < 0 || token >= static_cast<int>(shown_.size()) || !shown_[token]) return;
+  delete shown_[token];
+  shown_[token] = nullptr;
+}
+
+QtServices::QtServices()
+    : previousBoxes_(msgbox::setPresenter(&boxes_)),
+      previousPicker_(folderpicker::setFolderPicker(&picker_)),
+      previousFileDialogs_(filedialogs::setFileDialogs(&fileDialogs_)),
+      previousNotices_(notice::setNotices(&notices_)) {}
+
+QtServices::~QtServices() {
+  notice::setNotices(previousNotices_);
+  filedialogs::setFileDialogs(previousFileDialogs_);
+  folderpicker::setFolderPicker(previousPicker_);
+  msgbox::setPresenter(previousBoxes_);
+}
+
+}  // namespace korvanta

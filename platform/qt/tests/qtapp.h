@@ -1,0 +1,12 @@
+// The one QApplication of a test program, made at the first use.
+#pragma once
+
+#include <QApplication>
+
+inline QApplication& testApplication() {
+  static int argc = 1;
+  static char name[] = "korvanta-tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}

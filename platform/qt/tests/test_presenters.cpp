@@ -1,0 +1,212 @@
+#include "platform/qt/presenters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+#include <fstream>
+
+#include "platform/help.h"
+#include "platform/qt/ansi.h"
+#include "platform/qt/helpviewer.h"
+#include "platform/qt/modal.h"
+#include "platform/qt/tests/qtapp.h"
+#include "platform/programdir.h"
+
+namespace {
+
+using namespace korvanta;
+
+class QtPresenters : public testing::Test {
+ protected:
+  void SetUp() override { testApplication(); }
+};
+
+TEST_F(QtPresenters, BoxWithoutCaptionOrOwnerIsKorvantaAndApplicationModal) {
+  QWidget owner;  // outlives the boxes it owns
+  msgbox::Message message;
+  message.text = "Caf\xE9";  // Windows-1252
+  message.icon = msgbox::Icon::warning;
+  auto box = makeMessageBox(message);
+  EXPECT_EQ(box->windowTitle(), QStringLiteral("Korvanta"));
+  EXPECT_EQ(box->text(), QString::fromUtf8("Café"));
+  EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+  EXPECT_EQ(box->icon(), QMessageBox::Warning);
+
+  box.reset();
+  message.owner = windowHandle(&owner);
+  message.caption = "Error";
+  box = makeMessageBox(message);
+  EXPECT_EQ(box->windowTitle(), QStringLiteral("Error"));
+  EXPECT_EQ(box->parentWidget(), &owner);
+  EXPECT_NE(box->windowModality(), Qt::ApplicationModal);
+}
+
+TEST_F(QtPresenters, BoxAnswersTheButtonPressedThroughTheModalHook) {
+  const struct {
+    msgbox::Buttons buttons;
+    QMessageBox::StandardButton press;  // NoButton: closed without a button
+    msgbox::Answer answer;
+  } cases[] = {
+      {msgbox::Buttons::yesNo, QMessageBox::Yes, msgbox::Answer::yes},
+      {msgbox::Buttons::yesNo, QMessageBox::No, msgbox::Answer::no},
+      {msgbox::Buttons::yesNo, QMessageBox::NoButton, msgbox::Answer::no},
+      {msgbox::Buttons::okCancel, QMessageBox::NoButton, msgbox::Answer::cancel},
+      {msgbox::Buttons::ok, QMessageBox::Ok, msgbox::Answer::ok},
+  };
+  QtMessageBoxPresenter presenter;
+  for (const auto& c : cases) {
+    int runs = 0;
+    ScopedModalHook hook([&](QDialog& dialog) {
+      ++runs;
+      auto& box = static_cast<QMessageBox&>(dialog);
+      if (c.press != QMessageBox::NoButton) box.button(c.press)->click();
+      else box.reject();
+      return box.result();
+    });
+    msgbox::Message message;
+    message.text = "Error running script Do you want to see the error file?";
+    message.buttons = c.buttons;
+    EXPECT_EQ(presenter.present(message), c.answer);
+    EXPECT_EQ(runs, 1);
+  }
+}
+
+TEST_F(QtPresenters, FiltersBecomeQtNameFilters) {
+  EXPECT_EQ(qtNameFilters("(Korvanta horoscope file *.xml)|*.xml|"),
+            QStringList{"(Korvanta horoscope file *.xml) (*.xml)"});
+  EXPECT_EQ(qtNameFilters("Text|*.txt;*.csv|All files|*.*|"),
+            (QStringList{"Text (*.txt *.csv)", "All files (*)"}));
+  EXPECT_TRUE(qtNameFilters("").isEmpty());
+  EXPECT_EQ(qtNameFilters("Pictures|*.png|dangling"), QStringList{"Pictures (*.png)"});
+}
+
+TEST_F(QtPresenters, OpenDialogFollowsTheRequestAndReturnsFullPaths) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const char* name : {"a.xml", "b c.xml"}) std::ofstream(dir.filePath(name).toStdString()) << "x";
+
+  filedialogs::FileDialogRequest request;
+  request.title = "Open horoscope file";
+  request.filter = "(Korvanta horoscope file *.xml)|*.xml|All|*.*|";
+  request.filterIndex = 2;
+  request.defaultExtension = "xml";
+  request.initialDirectory = dir.path().toStdString();
+  request.flags = filedialogs::kFileMustExist | filedialogs::kAllowMultiSelect;
+  auto dialog = makeFileDialog(request);
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Open horoscope file"));
+  EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+  EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+  EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("xml"));
+  EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("All (*)"));
+  EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+
+  QtFileDialogs dialogs;
+  filedialogs::ScopedFileDialogs scope(dialogs);
+  {
+    ScopedModalHook hook([&](QDialog& d) {
+      auto& fd = static_cast<QFileDialog&>(d);
+      fd.selectFile(QStringLiteral("\"a.xml\" \"b c.xml\""));
+      d.accept();
+      return fd.result();
+    });
+    const auto result = filedialogs::runFileDialog(request);
+    ASSERT_EQ(result.outcome, filedialogs::Outcome::Chosen);
+    ASSERT_EQ(result.paths.size(), 2u);
+    EXPECT_EQ(QDir(QString::fromStdString(result.paths[1])).canonicalPath(),
+              QDir(dir.filePath("b c.xml")).canonicalPath());
+    EXPECT_EQ(result.filterIndex, 2);
+  }
+  {
+    ScopedModalHook hook([](QDialog& d) {
+      d.reject();
+      return d.result();
+    });
+    EXPECT_EQ(filedialogs::runFileDialog(request).outcome, filedialogs::Outcome::Cancelled);
+  }
+}
+
+TEST_F(QtPresenters, SaveDialogAsksBeforeReplacingOnlyWhenTold) {
+  filedialogs::FileDialogRequest request;
+  request.kind = filedialogs::Kind::Save;
+  auto dialog = makeFileDialog(request);
+  EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+  request.flags = filedialogs::kOverwritePrompt;
+  dialog = makeFileDialog(request);
+  EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+TEST_F(QtPresenters, FolderPickerGivesTheChosenFolderOrNothing) {
+  QTemporaryDir dir;
+  QtFolderPicker picker;
+  {
+    ScopedModalHook hook([&](QDialog& d) {
+      auto& fd = static_cast<QFileDialog&>(d);
+      EXPECT_EQ(fd.windowTitle(), QStringLiteral("Korvanta"));
+      fd.setDirectory(dir.path());
+      fd.selectFile(dir.path());
+      d.accept();
+      return fd.result();
+    });
+    const auto choice = picker.pick(nullptr, "");
+    EXPECT_TRUE(choice.chosen);
+    EXPECT_EQ(QDir(QString::fromStdString(choice.path)).canonicalPath(), QDir(dir.path()).canonicalPath());
+  }
+  ScopedModalHook hook([](QDialog& d) {
+    d.reject();
+    return d.result();
+  });
+  EXPECT_FALSE(picker.pick(nullptr, "Choose").chosen);
+}
+
+TEST_F(QtPresenters, NoticeShowsItsTextUntilHidden) {
+  QtNotices notices;
+  const int token = notices.show(nullptr, "Please wait");
+  QWidget* shown = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("notice") && w->isVisible()) shown = w;
+  ASSERT_NE(shown, nullptr);
+  notices.hide(token);
+  notices.hide(token);  // twice is harmless
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->objectName() == QLatin1String("notice") && w->isVisible());
+}
+
+TEST_F(QtPresenters, HelpViewerReusesOneBrowser) {
+  QTemporaryDir dir;
+  setProgramDirectory(dir.path().toStdString());
+  QDir(dir.path()).mkpath("help/Dorudud_ar/html/sujets");
+  std::ofstream(dir.filePath("help/Dorudud_ar/html/sujets/welcome.htm").toStdString())
+      << "<html><head><title>Welcome</title></head><body>Hello</body></html>";
+  std::ofstream(dir.filePath("help/Dorudud_ar/html/sujets/other.htm").toStdString()) << "<p>Other</p>";
+  QtHelpViewer viewer;
+  help::ScopedViewer scope(viewer);
+  help::resetHelp();
+  initHtmlHelp();
+  EXPECT_NE(htmlHelp(nullptr, "Dorudud_ar.ade", help::kDisplayTopic, "html/sujets/welcome.htm"), 0u);
+  QTextBrowser* first = viewer.browser();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->toPlainText().contains("Hello"));
+  EXPECT_EQ(first->windowTitle(), QStringLiteral("Welcome"));
+  EXPECT_NE(htmlHelp(nullptr, "Dorudud_ar.ade>default_dlg", help::kDisplayTopic, "html/sujets/other.htm"),
+            0u);
+  EXPECT_EQ(viewer.browser(), first);
+  EXPECT_TRUE(first->toPlainText().contains("Other"));
+  exitHtmlHelp();
+  help::resetHelp();
+  setProgramDirectory("");
+}
+
+TEST_F(QtPresenters, AnsiTextsRoundTrip) {
+  EXPECT_EQ(fromAnsi("\x80 \xE9"), QString::fromUtf8("€ é"));
+  EXPECT_EQ(toAnsi(QString::fromUtf8("€ é")), "\x80 \xE9");
+  EXPECT_EQ(toAnsi(QString::fromUtf8("Ω")), "?");
+}
+
+}  // namespace

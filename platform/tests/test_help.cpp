@@ -1,0 +1,151 @@
+#include "platform/help.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/programdir.h"
+
+namespace {
+
+// A program folder of its own with a help folder in it.
+class HelpBinding : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/korvanta-help-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    setProgramDirectory(dir_.string());
+    help::resetHelp();
+  }
+  void TearDown() override {
+    help::resetHelp();
+    setProgramDirectory("");
+    std::filesystem::remove_all(dir_);
+  }
+  std::string addPage(const std::string& relative) {
+    const std::filesystem::path page = dir_ / relative;
+    std::filesystem::create_directories(page.parent_path());
+    std::ofstream(page) << "<html><body>Welcome</body></html>";
+    return page.string();
+  }
+
+  std::filesystem::path dir_;
+  help::RecordingHelpViewer viewer_;
+  help::ScopedViewer viewerScope_{viewer_};
+  msgbox::MessageRecorder boxes_;
+  msgbox::ScopedPresenter boxScope_{boxes_};
+};
+
+TEST_F(HelpBinding, FilePathJoinsTheProgramFolderAndTheNameWithinTheBuffer) {
+  char buffer[260];
+  helpFilePath(buffer, sizeof buffer, "Dorudud_ar.ade>default_dlg");
+  EXPECT_EQ(std::string(buffer), dir_.string() + "/Dorudud_ar.ade>default_dlg");
+  // A short buffer keeps what fits and its NUL.
+  char small[8];
+  helpFilePath(small, sizeof small, "Dorudud_ar.ade");
+  EXPECT_EQ(std::string(small), (dir_.string() + "/Dorudud_ar.ade").substr(0, 7));
+}
+
+TEST_F(HelpBinding, FileNamesLoseTheirWindowTypeAndInnerFile) {
+  const struct {
+    const char* given;
+    const char* name;
+    const char* folder;
+  } cases[] = {
+      {"Dorudud_ar.ade", "Dorudud_ar.ade", "help/Dorudud_ar"},
+      {"Dorudud_ar.ade>default_dlg", "Dorudud_ar.ade", "help/Dorudud_ar"},
+      {"Dorudud_ar.ade::ctxt/ctxt.txt", "Dorudud_ar.ade", "help/Dorudud_ar"},
+      {"korvantatools_us.chm>default_dlg", "korvantatools_us.chm", "help/korvantatools_us"},
+      {"plain", "plain", "help/plain"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(help::helpFileName(c.given), c.name) << c.given;
+    EXPECT_EQ(help::helpFolder(c.given), (dir_ / c.folder).string()) << c.given;
+  }
+}
+
+TEST_F(HelpBinding, PresentPageIsShownAndMissingPageFailsWithNoSuchFile) {
+  ASSERT_TRUE(initHtmlHelp());
+  const std::string page = addPage("help/Dorudud_ar/html/sujets/welcome.htm");
+  EXPECT_NE(htmlHelp(nullptr, "Dorudud_ar.ade", help::kDisplayTopic, "html/sujets/welcome.htm"), 0u);
+  // The window type is only a way of showing: the same page.
+  EXPECT_NE(htmlHelp(nullptr, "Dorudud_ar.ade>default_dlg", help::kDisplayTopic,
+                     "HTML/Sujets/WELCOME.htm"),
+            0u);
+  ASSERT_EQ(viewer_.requests().size(), 2u);
+  EXPECT_EQ(viewer_.requests()[0].pagePath, page);
+  EXPECT_EQ(viewer_.requests()[1].pagePath, page);
+
+  errno = 0;
+  EXPECT_EQ(htmlHelp(nullptr, "Dorudud_ar.ade>default_dlg", help::kDisplayTopic,
+                     "html/dialogs/acalculs.htm"),
+            0u);
+  EXPECT_EQ(errno, ENOENT);
+  // What the callers then show.
+  showLastError("Dorudud_ar.ade");
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].caption, "GetLastError: Dorudud_ar.ade");
+  EXPECT_EQ(boxes_.messages()[0].text, std::strerror(ENOENT));
+  EXPECT_EQ(viewer_.requests().size(), 2u);
+}
+
+TEST_F(HelpBinding, TopicsNeverLeaveTheirHelpFolder) {
+  ASSERT_TRUE(initHtmlHelp());
+  addPage("secret.htm");
+  addPage("help/Dorudud_ar/a.htm");
+  errno = 0;
+  EXPECT_EQ(htmlHelp(nullptr, "Dorudud_ar.ade", help::kDisplayTopic, "../../secret.htm"), 0u);
+  EXPECT_EQ(errno, ENOENT);
+  // A folder is no page.
+  EXPECT_EQ(htmlHelp(nullptr, "Dorudud_ar.ade", help::kDisplayTopic, ""), 0u);
+  EXPECT_TRUE(viewer_.requests().empty());
+}
+
+TEST_F(HelpBinding, RequestsBeforeInitAndAfterExitGiveZeroSilently) {
+  addPage("help/Dorudud_ar/html/sujets/welcome.htm");
+  errno = 0;
+  EXPECT_EQ(htmlHelp(nullptr, "Dorudud_ar.ade", help::kDisplayTopic, "html/sujets/welcome.htm"), 0u);
+  EXPECT_EQ(errno, 0);
+  ASSERT_TRUE(initHtmlHelp());
+  EXPECT_TRUE(help::helpLoaded());
+  EXPECT_TRUE(initHtmlHelp());  // a second start changes nothing
+  EXPECT_TRUE(exitHtmlHelp());
+  EXPECT_FALSE(help::helpLoaded());
+  EXPECT_EQ(htmlHelp(nullptr, "Dorudud_ar.ade", help::kDisplayTopic, "html/sujets/welcome.htm"), 0u);
+  EXPECT_EQ(errno, 0);
+  EXPECT_FALSE(showLastError("Dorudud_ar.ade"));
+  EXPECT_TRUE(viewer_.requests().empty());
+  EXPECT_TRUE(exitHtmlHelp());  // twice is harmless
+}
+
+TEST_F(HelpBinding, ControlHelpSkipsTheDialogAndStaticTextsAndShowsNothing) {
+  ASSERT_TRUE(initHtmlHelp());
+  for (int control : {0, -3, 0xFFFF}) {
+    showControlHelp({control, 77, nullptr}, "Dorudud_ar.ade::ctxt/ctxt.txt");
+    EXPECT_EQ(help::lastPopupPair().controlId, 0u) << control;
+  }
+  showControlHelp({1561, 42, nullptr}, "Dorudud_ar.ade::ctxt/ctxt.txt");
+  EXPECT_EQ(help::lastPopupPair().controlId, 1561u);
+  EXPECT_EQ(help::lastPopupPair().contextId, 42u);
+  EXPECT_TRUE(viewer_.requests().empty());
+  EXPECT_TRUE(boxes_.messages().empty());
+}
+
+TEST_F(HelpBinding, FailingViewerKeepsItsError) {
+  ASSERT_TRUE(initHtmlHelp());
+  addPage("help/Dorudud_ar/html/sujets/welcome.htm");
+  viewer_.fail = true;
+  errno = 0;
+  EXPECT_EQ(htmlHelp(nullptr, "Dorudud_ar.ade", help::kDisplayTopic, "html/sujets/welcome.htm"), 0u);
+  EXPECT_EQ(errno, EIO);
+}
+
+}  // namespace
