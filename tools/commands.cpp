@@ -1,6 +1,5 @@
 #include "tools/commands.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -8,6 +7,7 @@
 #include "foundation/mystring.h"
 #include "platform/filedialogs.h"
 #include "platform/folderpicker.h"
+#include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -210,9 +210,8 @@ void regenerateCommand(ToolsHost& host) {
 
 const char* toolsCommandHint(int id) { return stringTableText(id); }
 
-int ToolsHost::showHelp(WindowHandle, const char*, const char*) {
-  errno = ENOENT;  // no help viewer in this host
-  return 0;
+int ToolsHost::showHelp(WindowHandle owner, const char* file, const char* topic) {
+  return htmlHelp(owner, file, help::kDisplayTopic, topic) != 0 ? 1 : 0;
 }
 
 std::string toolsAboutText() {

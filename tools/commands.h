@@ -40,8 +40,8 @@ class ToolsHost {
   // Runs the editor dialog modally over an editor that is not in its error state.
   virtual void runEditor(RecordEditor&) {}
   virtual void runCalculator(Calculator) {}
-  // Shows a help topic of a help file beside the program; 0 when it cannot
-  // (with errno telling why).
+  // Shows a help topic of a help file beside the program (the help binding
+  // by default); 0 when it cannot, with errno telling why.
   virtual int showHelp(WindowHandle owner, const char* file, const char* topic);
 };
 
