@@ -3,10 +3,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QTextBrowser>
 
 #include "platform/help.h"
 
-class QTextBrowser;
 
 namespace korvanta {
 

@@ -20,6 +20,7 @@
 #include "data/placerecords.h"
 #include "data/stars.h"
 #include "foundation/mylist.h"
+#include "platform/help.h"
 #include "platform/programdir.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/modal.h"
@@ -246,4 +247,31 @@ TEST_F(ToolsWindows, Calculators) {
   EXPECT_EQ(child<QLineEdit>(equinox, 1013)->text(), QStringLiteral(" 123d45'06.00000\""));
   EXPECT_TRUE(child<QLineEdit>(equinox, 1013)->isReadOnly());
   screenshot(equinox, "tools_change_equinox");
+}
+
+TEST_F(ToolsWindows, EditorHelpGoesThroughTheHelpBinding) {
+  FILE* file = std::fopen(path("z1.kvt").c_str(), "w+b");
+  ASSERT_NE(file, nullptr);
+  help::RecordingHelpViewer viewer;
+  help::ScopedViewer scope(viewer);
+  help::resetHelp();
+  initHtmlHelp();
+  setProgramDirectory(dir_.string());
+  {
+    RecordEditor editor(recordKind(DataKind::timeZones), file);
+    RecordEditorDialog dialog(editor);
+    // The pages are not shipped: the system's error under "GetLastError".
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    ASSERT_EQ(boxes_.messages().size(), 1u);
+    EXPECT_EQ(boxes_.messages()[0].caption, "GetLastError: korvantatools_us.chm>default_dlg");
+    // With the page beside the program, the viewer shows the dialog's topic.
+    makeFolder("help/korvantatools_us/html");
+    writeWhole(path("help/korvantatools_us/html/iddlgzh_hlp.htm"), "<p>Time zones</p>");
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    ASSERT_EQ(viewer.requests().size(), 1u);
+    EXPECT_EQ(viewer.requests()[0].pagePath, path("help/korvantatools_us/html/iddlgzh_hlp.htm"));
+    EXPECT_EQ(boxes_.messages().size(), 1u);
+  }
+  exitHtmlHelp();
+  std::fclose(file);
 }

@@ -7,6 +7,7 @@ inline QApplication& testApplication() {
   static int argc = 1;
   static char name[] = "korvanta-tests";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: Qt's own globals may be gone by the time statics are.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
