@@ -1,7 +1,9 @@
 // The chart of the ephemeris benchmarks: the twelve bodies the main program
-// asks for, at dates that step on so that no cache answers from an earlier
-// call, computed by a library loaded at run time as the main program loads it,
-// and the same bodies from Swiss Ephemeris (the peer), with speeds.
+// asks for, at 400 dates spread over 1960-2060 (so that no cache answers from
+// an earlier call), computed by a library loaded at run time as the main
+// program loads it, and the same bodies from Swiss Ephemeris (the peer) doing
+// the same work: geometric positions on the mean ecliptic and equinox of date
+// (no light time, aberration, deflection or nutation), with speeds.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -18,12 +20,20 @@
 
 namespace ephemeris_bench {
 
-inline const double kStart = 2459062.5;  // 2020-08-01
+inline const double kFirstDate = 2436934.5;  // 1960-01-01, inside the DE405 file's span
+inline const double kSpanDays = 36524.0;     // to 2060-01-01
+inline const int kDates = 400;
 inline const double kZeroDate = 2415020.5;
+// What the libraries compute, asked of the peer.
+inline const int32_t kSameWorkFlags = SEFLG_SPEED | SEFLG_TRUEPOS | SEFLG_NOABERR | SEFLG_NOGDEFL | SEFLG_NONUT;
 inline const char* const kChartBodies[12] = {"SUN",    "MOON",    "MERCURY", "VENUS", "MARS", "JUPITER",
                                              "SATURN", "URANUS", "NEPTUNE", "PLUTO", "RAHU", "KETHU"};
 
-inline double nextDate(long& step) { return kStart + 0.37 * static_cast<double>(step++ % 10000); }
+// The dates in an order that jumps across the span (a stride prime to 400).
+inline double nextDate(long& step) {
+  const long k = (step++ * 151) % kDates;
+  return kFirstDate + 0.3 + kSpanDays * static_cast<double>(k) / kDates;
+}
 
 // One chart per iteration: _computePositions, then _getPosition of each body.
 // directory and fileName go to _LoadEphemeris.
@@ -59,7 +69,7 @@ inline void chartOfSwissEphemeris(benchmark::State& state, int32_t flags) {
   for (auto _ : state) {
     const double jd = nextDate(step);
     for (int body : bodies) {
-      if (swe_calc(jd, body, flags | SEFLG_SPEED, xx, error) < 0) {
+      if (swe_calc(jd, body, flags | kSameWorkFlags, xx, error) < 0) {
         state.SkipWithError(error);
         return;
       }

@@ -87,9 +87,12 @@ bool star::ComputeEclipticPosition(const mydatehour& equinox, const mydatehour& 
   guardedSinCos(delta, sinD, cosD);
   const long double x = cosD * cosA, y = cosD * sinA, z = sinD, still = 0;
 
-  const long double referenceJd = referenceDate.jdET(), observationJd = observation.jdET();
+  const long double referenceJd = referenceDate.jdET();
   const long double equinoxJd = equinox.jdET();
-  const long double eps = obliquityOfEcliptic(&referenceJd, &observationJd);
+  // The vector is still referred to the equator and equinox of the catalogue:
+  // turn it by the obliquity of that same epoch, then precess the ecliptic
+  // coordinates to the equinox asked for.
+  const long double eps = obliquityOfEcliptic(&referenceJd, &referenceJd);
   long double lon, lat, dist, lonRate, latRate, distRate;
   if (!Equator2Ecliptic(&eps, &x, &y, &z, &still, &still, &still, &lon, &lat, &dist, &lonRate,
                         &latRate, &distRate)) {

@@ -27,9 +27,35 @@ constexpr int kEclipseFieldSize = 500;
 // The position queries' message buffer, shared by every lunation.
 char message[kMessageSize];
 
+// The elongations already asked for during one lunation's searches: the
+// searches of its phases meet at the same moments (the bounds they share).
+struct Remembered {
+  long double t, z, elongation;
+};
+constexpr int kRemembered = 16;
+Remembered remembered[kRemembered];
+int rememberedCount = 0, rememberedNext = 0;
+
+void forgetElongations() { rememberedCount = rememberedNext = 0; }
+
 // Elongation of the Moon from the Sun at t (radians, not reduced), both
 // referred to the zero date z.
+bool libraryElongation(long double t, long double z, long double& elongation);
+
 bool sunMoonPositions(long double t, long double z, long double& elongation) {
+  for (int i = 0; i < rememberedCount; ++i)
+    if (remembered[i].t == t && remembered[i].z == z) {
+      elongation = remembered[i].elongation;
+      return true;
+    }
+  if (!libraryElongation(t, z, elongation)) return false;
+  remembered[rememberedNext] = {t, z, elongation};
+  rememberedNext = (rememberedNext + 1) % kRemembered;
+  if (rememberedCount < kRemembered) ++rememberedCount;
+  return true;
+}
+
+bool libraryElongation(long double t, long double z, long double& elongation) {
   double sunLongitude, moonLongitude, latitude, distance;
   uint8_t retrograde;
   if (!bindGetPlanetGeoEclipticPosition(static_cast<double>(t), static_cast<double>(z), "SUN",
@@ -121,9 +147,75 @@ long double bisectPhase(long double lower, long double upper, long double z,
   return (lower + upper) * 0.5L;
 }
 
-// The new moon at or before t, with its solar-eclipse record.
+// The moment of a phase predicted from the mean lunation and the largest
+// periodic terms of the Sun's and the Moon's motions: within an hour or two
+// of the true phase, which the library's positions then find. lunationNumber
+// counts the new moons from that of 2000 January 6; its fraction is the phase
+// (0 new moon, 0.25 first quarter, 0.5 full moon, 0.75 last quarter).
+long double predictedPhase(long double lunationNumber) {
+  const long double k = lunationNumber;
+  const long double T = k / 1236.85L;
+  const long double jde = 2451550.09766L + 29.530588861L * k + 0.00015437L * T * T;
+  const long double M = deg2rad(reduceDegrees(2.5534L + 29.1053567L * k));
+  const long double Mp = deg2rad(reduceDegrees(201.5643L + 385.81693528L * k));
+  const long double F = deg2rad(reduceDegrees(160.7108L + 390.67050284L * k));
+  const long double fraction = k - guardedFloor(k);
+  long double correction;
+  if (fraction < 0.125L || fraction > 0.875L)
+    correction = -0.4072L * guardedSin(Mp) + 0.17241L * guardedSin(M) + 0.01608L * guardedSin(2 * Mp) +
+                 0.01039L * guardedSin(2 * F) + 0.00739L * guardedSin(Mp - M) - 0.00514L * guardedSin(Mp + M);
+  else if (fraction > 0.375L && fraction < 0.625L)
+    correction = -0.40614L * guardedSin(Mp) + 0.17302L * guardedSin(M) + 0.01614L * guardedSin(2 * Mp) +
+                 0.01043L * guardedSin(2 * F) + 0.00734L * guardedSin(Mp - M) - 0.00515L * guardedSin(Mp + M);
+  else
+    correction = -0.62801L * guardedSin(Mp) + 0.17172L * guardedSin(M) - 0.01183L * guardedSin(Mp + M) +
+                 0.00862L * guardedSin(2 * Mp) + 0.00804L * guardedSin(2 * F) +
+                 (fraction < 0.5L ? 1 : -1) * (0.00306L - 0.00038L * guardedCos(M) + 0.00026L * guardedCos(Mp));
+  return jde + correction;
+}
+
+constexpr long double kMeanLunation = 29.530588861L;
+constexpr long double kFirstLunation = 2451550.09766L;
+// Half the width of the bracket put around a predicted phase (0.1 day: the
+// prediction errs by less than an hour; the Moon gains 1.2 degrees in it).
+constexpr long double kPredictionMargin = 0.1L;
+
+// The phase near `predicted`, found with the library's positions in a bracket
+// of the prediction, or the error value when the bracket does not hold it.
+long double phaseNearPrediction(long double predicted, long double z, long double phaseAngle) {
+  const long double lower = predicted - kPredictionMargin, upper = predicted + kPredictionMargin;
+  long double before, after;
+  if (!phaseOffset(lower, z, phaseAngle, before) || !phaseOffset(upper, z, phaseAngle, after))
+    return MYLONGDOUBLERROR;
+  if (!(before < 0 && after >= 0)) return MYLONGDOUBLERROR;
+  return bisectPhase(lower, upper, z, phaseAngle);
+}
+
+long double walkBackToNewMoon(long double t, long double z, EclipseInfo& eclipse);
+
+// The new moon at or before t, with its solar-eclipse record: first near the
+// predicted new moon, then, when t lies too close to a new moon for the
+// prediction to tell which one, by the search that walks back from t.
 long double previousNewMoon(long double t, long double z, EclipseInfo& eclipse) {
   if (!isValid(t)) return MYLONGDOUBLERROR;
+  if (fabsl(t - 2451545.0L) < 1e6L) {
+    const long double k = guardedFloor((t - kFirstLunation) / kMeanLunation);
+    for (long double candidate : {k + 1, k, k - 1}) {
+      const long double predicted = predictedPhase(candidate);
+      if (predicted - kPredictionMargin > t) continue;  // surely after t
+      if (predicted + kPredictionMargin > t) break;     // t too close: walk back from t
+      const long double found = phaseNearPrediction(predicted, z, 0);
+      if (isError(found)) break;
+      testSolarEclipse(eclipse, found);
+      return found;
+    }
+  }
+  return walkBackToNewMoon(t, z, eclipse);
+}
+
+// The new moon at or before t, found by walking back from t a quarter at a
+// time, with its solar-eclipse record.
+long double walkBackToNewMoon(long double t, long double z, EclipseInfo& eclipse) {
   long double d;
   if (!sunMoonPositions(t, z, d)) return MYLONGDOUBLERROR;
   const long double pi = getPi();
@@ -159,6 +251,20 @@ long double findMoonPhase(long double n, long double z, int phase, EclipseInfo& 
   if (!isValid(n) || phase < 1 || phase > 3) return MYLONGDOUBLERROR;
   const long double pi = getPi();
   const long double phaseAngle = phase * pi * 0.5L;
+  if (fabsl(n - 2451545.0L) < 1e6L) {
+    // The phase predicted after the lunation of n, when it falls where the
+    // search below would look for it.
+    const long double k = roundl((n - kFirstLunation) / kMeanLunation) + phase * 0.25L;
+    const long double predicted = predictedPhase(k);
+    if (predicted > n + 1 && predicted < n + kQuarter * (phase + 1)) {
+      const long double found = phaseNearPrediction(predicted, z, phaseAngle);
+      if (!isError(found)) {
+        eclipse.iseclipse = false;
+        if (phase == 2) testLunarEclipse(eclipse, found);
+        return found;
+      }
+    }
+  }
   long double lower = n + 3.75L + kQuarter * (phase - 1);
   long double upper = lower + kQuarter;
   // Widen the bracket by days until the phase lies inside it.
@@ -429,6 +535,7 @@ bool lunation::Compute(const mydatehour& moment, const mydatehour& zeroDate) {
   // Each search starts with an empty message; a failure keeps the library's.
   EclipseInfo scratch;
   scratch.clear();
+  forgetElongations();
   long double found[5];
   for (int i = 0; i < 5; ++i) {
     message[0] = '\0';

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "data/stars.h"
 #include "foundation/mymath.h"
+#include "foundation/precession.h"
 #include "foundation/recordbytes.h"
 #include "foundation/tests/byteimage.h"
 #include "foundation/tests/tempfolder.h"
@@ -165,6 +167,57 @@ TEST(StarPosition, PolluxAtJ2000MatchesItsPublishedEclipticPosition) {
   EXPECT_NEAR(s.GetLongitude().degrees(), 113.215630L, 0.01L);
   EXPECT_NEAR(s.GetLatitude().degrees(), 6.684170L, 0.01L);
   EXPECT_EQ(s.GetLongitude().unit(), myangle::Radians);
+}
+
+// The ecliptic position of date found another way: the star moved to the
+// observation date in its catalogue frame, its rectangular vector precessed to
+// the equator of date, then turned by the obliquity of date.
+void eclipticOfDateByRectangularPrecession(const star& s, const mydatehour& date,
+                                           long double& lonDeg, long double& latDeg) {
+  const long double years = (date - s.referenceDate) / 365.25L;
+  const long double ra = deg2rad((s.rightAscension.hours() + years * s.properMotionRightAscension.hours()) * 15);
+  const long double dec = deg2rad(s.declination.degrees() + years * s.properMotionDeclination.degrees());
+  const long double x = cosl(dec) * cosl(ra), y = cosl(dec) * sinl(ra), z = sinl(dec), still = 0;
+  const long double ref = s.referenceDate.jdET(), jd = date.jdET();
+  long double px, py, pz, vx, vy, vz;
+  ASSERT_TRUE(precessRectangular(&ref, &jd, &x, &y, &z, &still, &still, &still, &px, &py, &pz, &vx, &vy, &vz));
+  const long double eps = obliquityOfEcliptic(&jd, &jd);
+  long double lon, lat, dist, r1, r2, r3;
+  ASSERT_TRUE(Equator2Ecliptic(&eps, &px, &py, &pz, &still, &still, &still, &lon, &lat, &dist, &r1, &r2, &r3));
+  lonDeg = rad2deg(lon);
+  latDeg = rad2deg(lat);
+}
+
+TEST(StarPosition, EclipticPositionOfDateAgreesWithRectangularPrecession) {
+  // J2000 positions; proper motions in hours and degrees a year (Hipparcos).
+  struct Case {
+    const char* name;
+    long double raHours, decDegrees, motionRaMasPerYear, motionDecMasPerYear;
+  };
+  const Case stars[] = {
+      {"Regulus", 10 + 8 / 60.0L + 22.311L / 3600, 11 + 58 / 60.0L + 1.95L / 3600, -249.40L, 4.91L},
+      {"Spica", 13 + 25 / 60.0L + 11.579L / 3600, -(11 + 9 / 60.0L + 40.75L / 3600), -42.50L, -31.73L},
+      {"Vega", 18 + 36 / 60.0L + 56.336L / 3600, 38 + 47 / 60.0L + 1.28L / 3600, 200.94L, 286.23L},
+      {"Polaris", 2 + 31 / 60.0L + 49.09L / 3600, 89 + 15 / 60.0L + 50.79L / 3600, 44.48L, -11.85L},
+      {"Canopus", 6 + 23 / 60.0L + 57.110L / 3600, -(52 + 41 / 60.0L + 44.38L / 3600), 19.93L, 23.24L},
+  };
+  const long double years[] = {1900, 2025, 2100};
+  for (const Case& c : stars) {
+    const long double cosDec = cosl(deg2rad(c.decDegrees));
+    star s = makeStar(c.raHours, c.decDegrees, c.motionRaMasPerYear / cosDec / 1000 / 3600 / 15,
+                      c.motionDecMasPerYear / 1000 / 3600);
+    for (long double year : years) {
+      const mydatehour date = jdUT(2451545.0L + (year - 2000) * 365.25L);
+      ASSERT_TRUE(s.ComputeEclipticPosition(date, date));
+      long double lon = 0, lat = 0;
+      eclipticOfDateByRectangularPrecession(s, date, lon, lat);
+      long double dLon = s.GetLongitude().degrees() - lon;
+      dLon -= 360 * std::round(static_cast<double>(dLon / 360));
+      // Arc on the sky: the longitude difference shrinks with the latitude.
+      EXPECT_LT(fabsl(dLon) * cosl(deg2rad(lat)) * 3600, 0.2L) << c.name << " in " << static_cast<int>(year);
+      EXPECT_LT(fabsl(s.GetLatitude().degrees() - lat) * 3600, 0.2L) << c.name << " in " << static_cast<int>(year);
+    }
+  }
 }
 
 TEST(StarPosition, EclipticCacheIsUsedForTheSameDatesOnly) {

@@ -1,6 +1,7 @@
 #include "ephemeris/common/pipeline.h"
 
 #include <climits>
+#include <cmath>
 
 #include "ephemeris/common/bodylists.h"
 #include "foundation/mymath.h"
@@ -12,6 +13,27 @@ void writeMessage(char* error, uint32_t size, const char* format, const char* na
   formatBounded(error, size > INT_MAX ? INT_MAX : static_cast<int>(size), format, name ? name : "");
 }
 
+namespace {
+
+// The trigonometry of the pipeline in double precision: its rounding (some
+// 1e-16 of a turn) stays far below what the theories deliver, and the double
+// routines cost a fraction of the long double ones. Inputs are valid numbers.
+inline void fastSinCos(long double x, long double& sine, long double& cosine) {
+  double s, c;
+  sincos(static_cast<double>(x), &s, &c);
+  sine = s;
+  cosine = c;
+}
+inline long double fastAtan2(long double y, long double x) {
+  return atan2(static_cast<double>(y), static_cast<double>(x));
+}
+inline long double fastAsin(long double x) {
+  const double d = static_cast<double>(x);
+  return asin(d > 1 ? 1.0 : d < -1 ? -1.0 : d);
+}
+
+}  // namespace
+
 bool helio2planeto(long double L, long double B, long double R, long double L0, long double B0, long double R0,
                    long double* longitude, long double* latitude, long double* distance) {
   *longitude = *latitude = *distance = MYLONGDOUBLERROR;
@@ -20,54 +42,81 @@ bool helio2planeto(long double L, long double B, long double R, long double L0, 
   const long double pi = getPi();
   const long double D = L - (L0 + pi);
   long double sinB, cosB, sinD, cosD;
-  guardedSinCos(B, sinB, cosB);
-  guardedSinCos(D, sinD, cosD);
+  fastSinCos(B, sinB, cosB);
+  fastSinCos(D, sinD, cosD);
   const long double x = R * cosB * sinD;
   const long double y = R * cosB * cosD + R0;
   const long double z = R * sinB;
-  *longitude = reduceRadians(guardedAtan2(x, y) + L0 + pi);
+  *longitude = reduceRadians(fastAtan2(x, y) + L0 + pi);
   *distance = guardedSqrt(x * x + y * y + z * z);
-  *latitude = guardedAsin(z / *distance);
+  *latitude = *distance > 0 ? fastAsin(z / *distance) : guardedAsin(z / *distance);
   return true;
 }
 
 namespace {
 
 // Heliocentric rectangular position and velocity in the ecliptic plane.
-void planeMotion(const HelioValues& v, long double& x, long double& y, long double& vx, long double& vy) {
+struct PlaneMotion {
+  long double x, y, vx, vy;
+};
+
+PlaneMotion planeMotion(const HelioValues& v) {
   long double sinL, cosL, sinB, cosB;
-  guardedSinCos(v.L, sinL, cosL);
-  guardedSinCos(v.B, sinB, cosB);
-  x = v.R * cosB * cosL;
-  y = v.R * cosB * sinL;
-  vx = (-v.dB * sinB * cosL - v.dL * cosB * sinL) * v.R + v.dR * cosB * cosL;
-  vy = (-v.dB * sinB * sinL + v.dL * cosB * cosL) * v.R + v.dR * cosB * sinL;
+  if (!isValid(v.L) || !isValid(v.B)) return {MYLONGDOUBLERROR, MYLONGDOUBLERROR, MYLONGDOUBLERROR, MYLONGDOUBLERROR};
+  fastSinCos(v.L, sinL, cosL);
+  fastSinCos(v.B, sinB, cosB);
+  return {v.R * cosB * cosL, v.R * cosB * sinL,
+          (-v.dB * sinB * cosL - v.dL * cosB * sinL) * v.R + v.dR * cosB * cosL,
+          (-v.dB * sinB * sinL + v.dL * cosB * cosL) * v.R + v.dR * cosB * sinL};
+}
+
+bool retrogradeAgainst(const HelioValues& body, const PlaneMotion& earth) {
+  const PlaneMotion b = planeMotion(body);
+  const long double X = b.x - earth.x;
+  const long double Y = b.y - earth.y;
+  const long double VX = b.vx - earth.vx;
+  const long double VY = b.vy - earth.vy;
+  return X * VY - Y * VX < 0;
 }
 
 }  // namespace
 
 bool isRetrogradeMotion(const HelioValues& body, const HelioValues& earth) {
-  long double x, y, vx, vy, x0, y0, vx0, vy0;
-  planeMotion(body, x, y, vx, vy);
-  planeMotion(earth, x0, y0, vx0, vy0);
-  const long double X = x - x0;
-  const long double Y = y - y0;
-  const long double VX = vx - vx0;
-  const long double VY = vy - vy0;
-  return X * VY - Y * VX < 0;
+  return retrogradeAgainst(body, planeMotion(earth));
 }
 
 namespace {
 
-// The precession of one call: the angles between jd and jd2, computed once.
+// The precession of one call: the angles between jd and jd2 and the sine
+// and cosine of the inclination, computed once; each position then turns as
+// precessEcliptic turns it (in double trigonometry).
 struct Precession {
   long double jd, jd2, node, inclination, general;
+  long double sinInclination, cosInclination;
+  bool anglesValid;
   Precession(long double from, long double to) : jd(from), jd2(to) {
     eclipticPrecessionAngles(&jd, &jd2, &node, &inclination, &general);
+    anglesValid = isValid(node) && isValid(inclination) && isValid(general);
+    if (anglesValid) guardedSinCos(inclination, sinInclination, cosInclination);
   }
   void apply(long double L, long double B, long double R, long double& outL, long double& outB,
              long double& outR) const {
-    precessEcliptic(&jd, &jd2, &L, &B, &R, &outL, &outB, &outR, &node, &inclination, &general);
+    if (!anglesValid) {
+      precessEcliptic(&jd, &jd2, &L, &B, &R, &outL, &outB, &outR, &node, &inclination, &general);
+      return;
+    }
+    outR = R;
+    if (!isValid(L) || !isValid(B)) {
+      outL = outB = MYLONGDOUBLERROR;
+      return;
+    }
+    long double sinB, cosB, sinD, cosD;
+    fastSinCos(B, sinB, cosB);
+    fastSinCos(node - L, sinD, cosD);
+    const long double A = cosInclination * cosB * sinD - sinInclination * sinB;
+    const long double C = sinInclination * cosB * sinD + cosInclination * sinB;
+    outL = reduceRadians(node + general - fastAtan2(A, cosB * cosD));
+    outB = fastAsin(C);
   }
 };
 
@@ -131,6 +180,7 @@ bool computeAllPositions(EphemerisTheory& theory, long double jd, long double jd
 
   // Second pass: the geocentric triples.
   const long double pi = getPi();
+  const PlaneMotion earthPlane = planeMotion(earthRaw);
   for (uint32_t i = 0; i < count; ++i) {
     lists->positions.getValue(i, w);
     switch (theory.roleOf(static_cast<int>(i))) {
@@ -166,7 +216,7 @@ bool computeAllPositions(EphemerisTheory& theory, long double jd, long double jd
       case BodyRole::Other: {
         HelioValues v;
         if (!heliocentricOf(w, v)) continue;
-        w.retrograde = isRetrogradeMotion(v, earthRaw);
+        w.retrograde = retrogradeAgainst(v, earthPlane);
         long double L, B, R;
         if (!helio2planeto(v.L, v.B, v.R, earthRaw.L, earthRaw.B, earthRaw.R, &L, &B, &R)) continue;
         setGeocentric(w, precession, L, B, R);

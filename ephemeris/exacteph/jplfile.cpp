@@ -206,6 +206,8 @@ bool JplFile::readHeader(char* message, unsigned messageSize) {
   record_.assign(static_cast<size_t>(recordLength_), 0.0);
   bytes_.assign(static_cast<size_t>(recordLength_) * 8, 0);
   recordIndex_ = -1;
+  forgetInterpolations();
+  for (int j = 0; j < 3; ++j) frequent_[j] = searchConstant(kFrequentConstants[j]);
   return true;
 }
 
@@ -215,10 +217,37 @@ void JplFile::close() {
   header_ = JplHeaderRecord{};
   recordLength_ = -1;
   recordIndex_ = -1;
+  forgetInterpolations();
+}
+
+void JplFile::forgetInterpolations() const {
+  for (Remembered& r : remembered_) r.valid = false;
+}
+
+bool JplFile::recall(int32_t code, long double jd, long double* state) const {
+  if (code < 0 || code > kJplBodyCount) return false;
+  const Remembered& r = remembered_[code];
+  if (!r.valid || r.jd != jd) return false;
+  for (int j = 0; j < 6; ++j) state[j] = r.state[j];
+  return true;
+}
+
+void JplFile::remember(int32_t code, long double jd, const long double* state) const {
+  if (code < 0 || code > kJplBodyCount) return;
+  Remembered& r = remembered_[code];
+  r.valid = true;
+  r.jd = jd;
+  for (int j = 0; j < 6; ++j) r.state[j] = state[j];
 }
 
 long double JplFile::constant(const char* name) const {
   if (!name || !*name || !isOpen()) return MYLONGDOUBLERROR;
+  for (int j = 0; j < 3; ++j)
+    if (std::strcmp(name, kFrequentConstants[j]) == 0) return frequent_[j];
+  return searchConstant(name);
+}
+
+long double JplFile::searchConstant(const char* name) const {
   const size_t length = std::strlen(name);
   if (length > 6) return MYLONGDOUBLERROR;
   for (int j = 0; j < JplHeaderRecord::kConstantCount; ++j) {
@@ -248,6 +277,7 @@ bool jplInterpolate(const JplFile& file, long double jd, int32_t code, long doub
     setMessage(message, messageSize, "binary file not open");
     return false;
   }
+  if (file.recall(code, jd, out)) return true;
   const JplHeaderRecord& h = file.header();
   const int32_t n = jplRecordLength(h.denum);
   if (n < 1) {
@@ -305,26 +335,35 @@ bool jplInterpolate(const JplFile& file, long double jd, int32_t code, long doub
     return false;
   }
   for (int j = 0; j < 6; ++j) out[j] = 0;
-  // T_n(x) = cos(n theta) and T'_n(x) = n sin(n theta) / sin(theta), x = cos(theta).
-  const long double theta = guardedAcos(x);
-  const long double w = guardedSqrt(1 - x * x);
+  // The Chebyshev polynomials and their derivatives by the three-term
+  // recurrence: T0 = 1, T1 = x, T(n+1) = 2x T(n) - T(n-1), and
+  // T'(n+1) = 2 T(n) + 2x T'(n) - T'(n-1).
+  long double t0 = 1, t1 = x, d0 = 0, d1 = 1;
+  const long double twoX = 2 * x;
   for (int32_t k = 0; k < count; ++k) {
-    long double sine, cosine;
-    guardedSinCos(reduceRadians(theta * k), sine, cosine);
-    long double derivative;
-    if (w != 0)
-      derivative = k * sine / w;
-    else if (x == 1)
-      derivative = static_cast<long double>(k) * k;
-    else
-      derivative = (k % 2 == 1 ? 1.0L : -1.0L) * k * k;
+    long double value, derivative;
+    if (k == 0) {
+      value = 1;
+      derivative = 0;
+    } else if (k == 1) {
+      value = x;
+      derivative = 1;
+    } else {
+      value = twoX * t1 - t0;
+      derivative = 2 * t1 + twoX * d1 - d0;
+      t0 = t1;
+      t1 = value;
+      d0 = d1;
+      d1 = derivative;
+    }
     for (int32_t m = 0; m < components; ++m) {
-      out[m] += block[m][k] * cosine;
+      out[m] += block[m][k] * value;
       out[3 + m] += block[m][k] * derivative;
     }
   }
   const long double rate = 2 / span;
   for (int m = 0; m < 3; ++m) out[3 + m] *= rate;
+  file.remember(code, jd, out);
   return true;
 }
 

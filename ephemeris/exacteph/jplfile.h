@@ -92,7 +92,21 @@ class JplFile {
   // cannot deliver it. The pointer stays valid until the next call.
   const double* record(int32_t k) const;
 
+  // The last interpolated state of each series (code 0 to kJplBodyCount), so
+  // that the bodies of one date interpolate the Sun, the Earth-Moon
+  // barycentre and the Moon once. recall is false when that series was last
+  // interpolated at another date (or never since the file was opened).
+  bool recall(int32_t code, long double jd, long double* state) const;
+  void remember(int32_t code, long double jd, const long double* state) const;
+
  private:
+  struct Remembered {
+    bool valid = false;
+    long double jd = 0;
+    long double state[6] = {};
+  };
+  void forgetInterpolations() const;
+
   bool readHeader(char* message, unsigned messageSize);
 
   int fd_ = -1;
@@ -102,6 +116,11 @@ class JplFile {
   mutable std::vector<double> record_;
   mutable std::vector<uint8_t> bytes_;
   mutable int32_t recordIndex_ = -1;  // index of the record held in record_, -1 none
+  mutable Remembered remembered_[kJplBodyCount + 1];
+  // The constants every position asks for, looked up once at opening.
+  static constexpr const char* kFrequentConstants[3] = {"AU", "EMRAT", "DENUM"};
+  long double frequent_[3] = {};
+  long double searchConstant(const char* name) const;
 };
 
 // Raw series values of a body at a Julian day: x, y, z, vx, vy, vz (km and km

@@ -1,9 +1,11 @@
 #include "ephemeris/medeph/elp82b.h"
 
 #include <span>
+#include <vector>
 
 #include "ephemeris/common/meannode.h"
 #include "ephemeris/medeph/elp82b_tables.h"
+#include "ephemeris/common/multiples.h"
 #include "foundation/mymath.h"
 #include "foundation/precession.h"
 
@@ -11,11 +13,6 @@ namespace {
 
 const long double kJ2000 = 2451545.0L;
 const long double kAuPerKm = 1.0L / 149597870.0L;
-
-// The fundamental arguments of the theory, radians in [0, 2pi).
-struct Arguments {
-  long double W1, Tb, D, lPrime, l, F, Me, V, Ma, J, S, U, N, zeta;
-};
 
 // Polynomial in T, coefficients in arcseconds: c0, rate, c2, c3, c4.
 struct ArgumentPolynomial {
@@ -30,7 +27,9 @@ long double argument(const ArgumentPolynomial& a, long double T) {
          arcsec2rad(a.c0);
 }
 
-Arguments fundamentalArguments(long double T) {
+}  // namespace
+
+ElpArguments elpFundamentalArguments(long double T) {
   static const ArgumentPolynomial kW1 = {785939.95571L, 1732559343.73604L, -5.8883L, 0.006604L, -0.00003169L};
   static const ArgumentPolynomial kTb = {361679.22059L, 129597742.2758L, -0.0202L, 0.000009L, 0.00000015L};
   static const ArgumentPolynomial kD = {1072260.73512L, 1602961601.4603L, -5.8681L, 0.006595L, -0.00003184L};
@@ -49,7 +48,7 @@ Arguments fundamentalArguments(long double T) {
   const long double T4 = T3 * T;
   // Precession in longitude.
   const long double p = reduceRadians(arcsec2rad(5029.0966L * T + 1.112L * T2 + 0.000077L * T3 - 0.00002353L * T4));
-  Arguments a;
+  ElpArguments a;
   a.W1 = argument(kW1, T);
   a.zeta = a.W1 + p;
   a.W1 = reduceRadians(a.W1);
@@ -69,19 +68,41 @@ Arguments fundamentalArguments(long double T) {
   return a;
 }
 
+namespace {
+
+// The compact form of a table, made at its first use and kept for the run.
+template <typename Term>
+const CompactSeries& compactOf(std::span<const Term> terms) {
+  struct Cached {
+    const Term* data;
+    CompactSeries series;
+  };
+  static std::vector<Cached> tables;
+  std::vector<Cached>* cache = &tables;
+  for (const Cached& c : *cache)
+    if (c.data == terms.data()) return c.series;
+  Cached made{terms.data(), {}};
+  made.series.build(
+      terms.size(), sizeof(Term::m), [&](size_t i, size_t k) { return static_cast<int>(terms[i].m[k]); },
+      [&](size_t i) -> long double {
+        if constexpr (requires { terms[i].phase; })
+          return deg2rad(terms[i].phase);
+        else
+          return 0;
+      });
+  cache->push_back(std::move(made));
+  return cache->back().series;
+}
+
 // The sum of A sin(phi + sum of m[k] * args[k]) over a series (A cos for the
 // main problem of the distance), phi in degrees (none in the main problem).
 template <typename Term, size_t N>
-long double seriesSum(std::span<const Term> terms, const long double (&args)[N], bool cosine = false) {
+long double seriesSum(std::span<const Term> terms, const Multiples<N>& multiples, bool cosine = false) {
   static_assert(sizeof(Term::m) == N, "one argument per multiplier");
   long double sum = 0;
-  for (const Term& term : terms) {
-    long double phi = 0;
-    if constexpr (requires { term.phase; }) phi = deg2rad(term.phase);
-    for (size_t k = 0; k < N; ++k) phi += term.m[k] * args[k];
-    phi = reduceRadians(phi);
-    sum += static_cast<long double>(term.A) * (cosine ? guardedCos(phi) : guardedSin(phi));
-  }
+  compactOf(terms).forEach(multiples, [&](size_t i, double c, double s) {
+    sum += static_cast<long double>(terms[i].A) * (cosine ? c : s);
+  });
   return sum;
 }
 
@@ -91,11 +112,24 @@ void elpMoonSeries(long double t, long double* longitude, long double* latitude,
   *longitude = *latitude = *distance = MYLONGDOUBLERROR;
   const long double T = 10 * t;
   const long double T2 = T * T;
-  const Arguments a = fundamentalArguments(T);
-  const long double delaunay[4] = {a.D, a.lPrime, a.l, a.F};
-  const long double figure[5] = {a.zeta, a.D, a.lPrime, a.l, a.F};
-  const long double table1[11] = {a.Me, a.V, a.Tb, a.Ma, a.J, a.S, a.U, a.N, a.D, a.l, a.F};
-  const long double table2[11] = {a.Me, a.V, a.Tb, a.Ma, a.J, a.S, a.U, a.D, a.lPrime, a.l, a.F};
+  const ElpArguments a = elpFundamentalArguments(T);
+  // The largest multiple of each argument that the tables of a set use.
+  static const auto reach = [] {
+    struct Reach {
+      int delaunay[4] = {}, figure[5] = {}, table1[11] = {}, table2[11] = {};
+    } r;
+    for (auto terms : {kElp1, kElp2, kElp3}) compactOf(terms).widen(r.delaunay);
+    for (auto terms : {kElp22_28_31, kElp23_29_32, kElp24_30_33, kElp25, kElp26, kElp27, kElp34, kElp35, kElp36})
+      compactOf(terms).widen(r.delaunay);
+    for (auto terms : {kElp4, kElp5, kElp6, kElp7, kElp8, kElp9}) compactOf(terms).widen(r.figure);
+    for (auto terms : {kElp10, kElp11, kElp12, kElp13, kElp14, kElp15}) compactOf(terms).widen(r.table1);
+    for (auto terms : {kElp16, kElp17, kElp18, kElp19, kElp20, kElp21}) compactOf(terms).widen(r.table2);
+    return r;
+  }();
+  const Multiples<4> delaunay({a.D, a.lPrime, a.l, a.F}, reach.delaunay);
+  const Multiples<5> figure({a.zeta, a.D, a.lPrime, a.l, a.F}, reach.figure);
+  const Multiples<11> table1({a.Me, a.V, a.Tb, a.Ma, a.J, a.S, a.U, a.N, a.D, a.l, a.F}, reach.table1);
+  const Multiples<11> table2({a.Me, a.V, a.Tb, a.Ma, a.J, a.S, a.U, a.D, a.lPrime, a.l, a.F}, reach.table2);
 
   long double lon = a.W1;
   lon += arcsec2rad(seriesSum(kElp1, delaunay));

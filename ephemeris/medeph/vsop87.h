@@ -3,6 +3,8 @@
 // with their analytic rates.
 #pragma once
 
+#include <cstddef>
+
 #include "ephemeris/medeph/vsop87_tables.h"
 
 // The long double nearest to 1/365250: days to Julian millennia.
@@ -24,3 +26,7 @@ void vsopUpdateArguments(long double t);
 void vsopResetArguments();
 // The t the cache holds arguments for; MYLONGDOUBLERROR when empty.
 long double vsopCachedTime();
+
+// Sines and cosines of n angles (radians, within a turn of 0), four at a
+// time; only for processors with AVX2.
+void sinCosAvx2(const double* x, double* sines, double* cosines, size_t n);

@@ -1,6 +1,9 @@
 #include "ephemeris/quickeph/quicktheory.h"
 
+#include <vector>
+
 #include "ephemeris/common/meannode.h"
+#include "ephemeris/common/multiples.h"
 #include "ephemeris/quickeph/quickseriesdata.h"
 #include "foundation/mymath.h"
 
@@ -57,19 +60,79 @@ constexpr ArgumentRow kArgumentRows[kArgumentCount] = {
 // Index of the argument that is the base of each body's longitude.
 constexpr int kBaseArgument[kSeriesCount] = {7, 9, 12, 15, 18, 21, 24, 27, 31, 1};
 
-// The argument array, shared by every routine, and the t it was filled for.
-long double gArgument[kArgumentCount];
-long double gArgumentT = MYLONGDOUBLERROR;
+// The arguments at a date and the multiples of them that the series use.
+// Two dates are kept: a rate evaluates every body at t and at t + 1 day.
+struct ArgumentsAt {
+  long double t = MYLONGDOUBLERROR;
+  long double value[kArgumentCount] = {};
+  Multiples<kArgumentCount> multiples;
+};
+ArgumentsAt gArguments[2];
+int gLastArguments = 0;
 
-long double evaluate(const QuickCoordinate& c, long double T) {
+// The compact form of a coordinate's terms (made at its first use, kept for
+// the run): multipliers gathered by argument, no constant phase.
+const CompactSeries& compactOf(const QuickCoordinate& c) {
+  struct Cached {
+    const QuickTerm* terms;
+    CompactSeries series;
+  };
+  static std::vector<Cached> cache;
+  for (const Cached& k : cache)
+    if (k.terms == c.terms) return k.series;
+  Cached made{c.terms, {}};
+  made.series.build(
+      c.count, kArgumentCount,
+      [&](size_t i, size_t k) {
+        int m = 0;
+        for (unsigned j = 0; j < c.terms[i].argCount; ++j)
+          if (c.terms[i].arg[j] == k) m += c.terms[i].mult[j];
+        return m;
+      },
+      [](size_t) -> long double { return 0; });
+  cache.push_back(std::move(made));
+  return cache.back().series;
+}
+
+// The largest multiple of each argument that any series uses.
+const int (&argumentReach())[kArgumentCount] {
+  static const auto reach = [] {
+    struct Reach {
+      int of[kArgumentCount] = {};
+    } r;
+    for (const QuickSeries& s : kQuickSeries)
+      for (const QuickCoordinate* c : {&s.lon, &s.lat, &s.rad}) compactOf(*c).widen(r.of);
+    return r;
+  }();
+  return reach.of;
+}
+
+const ArgumentsAt& argumentsAt(long double t) {
+  for (int i = 0; i < 2; ++i)
+    if (gArguments[i].t == t && !isError(t)) {
+      gLastArguments = i;
+      return gArguments[i];
+    }
+  const int i = 1 - gLastArguments;
+  ArgumentsAt& a = gArguments[i];
+  for (int k = 0; k < kArgumentCount; ++k)
+    a.value[k] = revolutionsToRadians(kArgumentRows[k].a + kArgumentRows[k].b * t);
+  a.multiples.set(a.value, argumentReach());
+  a.t = t;
+  gLastArguments = i;
+  return a;
+}
+
+// The sum of a coordinate's terms: the sine (or cosine) of each argument,
+// an integer combination of the fundamental arguments, by angle addition
+// from their multiples.
+long double evaluate(const QuickCoordinate& c, long double T, const ArgumentsAt& arguments) {
   long double sum = c.poly[0] + (c.poly[1] + c.poly[2] * T) * T;
-  for (unsigned i = 0; i < c.count; ++i) {
+  compactOf(c).forEach(arguments.multiples, [&](size_t i, double cosine, double sine) {
     const QuickTerm& term = c.terms[i];
-    long double x = 0;
-    for (unsigned j = 0; j < term.argCount; ++j) x += term.mult[j] * gArgument[term.arg[j]];
     const long double amplitude = term.amp[0] + (term.amp[1] + term.amp[2] * T) * T;
-    sum += amplitude * (term.cosine ? guardedCos(x) : guardedSin(x));
-  }
+    sum += amplitude * (term.cosine ? cosine : sine);
+  });
   return sum;
 }
 
@@ -82,12 +145,12 @@ struct Spherical {
 Spherical evaluateSeries(QuickSeriesBody body, long double jd) {
   const long double t = jd - kJ2000;
   const long double T = t * kOneOverCentury + 1;
-  quickFundamentalArguments(t);
+  const ArgumentsAt& arguments = argumentsAt(t);
   const QuickSeries& s = kQuickSeries[body];
-  long double base = gArgument[kBaseArgument[body]];
+  long double base = arguments.value[kBaseArgument[body]];
   if (body == kSeriesEarth) base += getPi();
-  return {reduceRadians(base + arcsec2rad(evaluate(s.lon, T))), arcsec2rad(evaluate(s.lat, T)),
-          evaluate(s.rad, T)};
+  return {reduceRadians(base + arcsec2rad(evaluate(s.lon, T, arguments))),
+          arcsec2rad(evaluate(s.lat, T, arguments)), evaluate(s.rad, T, arguments)};
 }
 
 void heliocentric(QuickSeriesBody body, long double jd, long double* L, long double* B,
@@ -111,11 +174,20 @@ long double revolutionsToRadians(long double x) {
   return (x - guardedFloor(x)) * getTwoPi();
 }
 
-void quickFundamentalArguments(long double t) {
-  if (t == gArgumentT && !isError(gArgumentT)) return;
-  gArgumentT = t;
-  for (int i = 0; i < kArgumentCount; ++i)
-    gArgument[i] = revolutionsToRadians(kArgumentRows[i].a + kArgumentRows[i].b * t);
+void quickFundamentalArguments(long double t) { argumentsAt(t); }
+
+long double quickArgument(int index, long double t) {
+  if (index < 0 || index >= kArgumentCount) return MYLONGDOUBLERROR;
+  return revolutionsToRadians(kArgumentRows[index].a + kArgumentRows[index].b * t);
+}
+
+QuickSums quickSeriesSums(int body, long double jd) {
+  if (body < 0 || body >= kSeriesCount) return {MYLONGDOUBLERROR, MYLONGDOUBLERROR, MYLONGDOUBLERROR};
+  const long double t = jd - kJ2000;
+  const long double T = t * kOneOverCentury + 1;
+  const ArgumentsAt& arguments = argumentsAt(t);
+  const QuickSeries& s = kQuickSeries[body];
+  return {evaluate(s.lon, T, arguments), evaluate(s.lat, T, arguments), evaluate(s.rad, T, arguments)};
 }
 
 #define QUICK_BODY(function, series)                                                          \

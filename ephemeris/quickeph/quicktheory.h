@@ -51,8 +51,19 @@ void quickMoonPosition(long double jd, long double* L, long double* B, long doub
 void quickMeanNode(long double jd, long double* longitude, unsigned char* retrograde);
 
 // Fills the fundamental arguments for t days from J2000.0 (skipped when t is
-// the t of the last filling).
+// one of the two last filled).
 void quickFundamentalArguments(long double t);
+
+// Fundamental argument `index` (1 to 33) t days from J2000.0, radians in [0, 2pi).
+long double quickArgument(int index, long double t);
+
+// The three sums of one body's series at a Julian day (longitude and
+// latitude terms in arcseconds, radius terms in the series' unit), T the
+// centuries from 1900.0, before the base longitude is added.
+struct QuickSums {
+  long double lon, lat, rad;
+};
+QuickSums quickSeriesSums(int body, long double jd);
 
 // (x - floor(x)) * 2pi, in [0, 2pi); MYLONGDOUBLERROR passes through.
 long double revolutionsToRadians(long double x);

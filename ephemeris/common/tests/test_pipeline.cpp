@@ -8,6 +8,7 @@
 #include "ephemeris/common/pipeline.h"
 #include "ephemeris/common/theory.h"
 #include "foundation/mymath.h"
+#include "foundation/precession.h"
 #include "foundation/planet_position.h"
 
 extern "C" bool _LoadEphemeris(const char*, const char*);
@@ -134,6 +135,26 @@ TEST_F(Pipeline, EveryBodyByItsRole) {
   EXPECT_EQ(other.bodyIndex, 6);
   EXPECT_FALSE(other.helioLongitude->isValid());
   EXPECT_FALSE(other.geoLongitude->isValid());
+}
+
+TEST_F(Pipeline, FixedPositionsAreThePrecessedPositionsOfDate) {
+  // The pipeline turns its positions with its own trigonometry; they must
+  // agree with the foundation's precession, in long double, far below what
+  // any theory delivers.
+  for (long double jd : {2451545.0L, 2415020.5L, 2488070.0L, 1721057.5L}) {
+    for (long double zero : {2415020.5L, 1827424.5L, 2451545.0L}) {
+      ASSERT_TRUE(_computePositions(static_cast<double>(jd), static_cast<double>(zero)));
+      for (const char* body : {"SUN", "MOON", "MARS", "RAHU"}) {
+        const planet_position r = record(body);
+        const long double from = static_cast<double>(jd), to = static_cast<double>(zero);
+        const long double L = r.geoLongitude->radians(), B = r.geoLatitude->radians(), R = r.geoDistance;
+        long double pL, pB, pR;
+        ASSERT_TRUE(precessEcliptic(&from, &to, &L, &B, &R, &pL, &pB, &pR));
+        EXPECT_NEAR(turn(r.geoLongitudeFixed->radians() - pL), 0, 1e-13L) << body;
+        EXPECT_NEAR(r.geoLatitudeFixed->radians(), pB, 1e-13L) << body;
+      }
+    }
+  }
 }
 
 TEST_F(Pipeline, WithoutTheEarthTheSunAndPlanetsStayInvalid) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -90,6 +91,64 @@ TEST(JplFile, EveryTestPointInTheSpanAgreesWithinJplTolerance) {
       EXPECT_LE(diff, jpltest::tolerance(p.value))
           << static_cast<double>(p.jd) << " t=" << p.target << " c=" << p.centre << " x=" << p.coordinate;
     }
+  }
+}
+
+// The interpolation as the cosine form writes it: T_n(x) = cos(n theta) and
+// T'_n(x) = n sin(n theta) / sin(theta), with x = cos(theta).
+bool cosineFormInterpolation(const JplFile& file, long double jd, int32_t code, long double* out) {
+  const JplHeaderRecord& h = file.header();
+  const double* record = file.record(static_cast<int32_t>(floorl((jd - h.firstDay) / h.recordSpan)));
+  const int32_t s = jplSeriesOfBody(code) - 1;
+  if (!record || s < 0) return false;
+  const int32_t* entry = code == kJplLibrations ? h.librationPointer : h.pointers[s];
+  const int32_t count = entry[1], subIntervals = entry[2], components = jplComponentCount(s + 1);
+  const long double span = h.recordSpan / subIntervals;
+  const int32_t i = std::min<int32_t>(static_cast<int32_t>(floorl((jd - record[0]) / span)), subIntervals - 1);
+  const long double x = (jd - (record[0] + span * i)) * 2 / span - 1;
+  const long double theta = acosl(x), w = sqrtl(1 - x * x);
+  for (int j = 0; j < 6; ++j) out[j] = 0;
+  for (int32_t m = 0; m < components; ++m) {
+    const double* block = record + entry[0] - 1 + count * (i * components + m);
+    for (int32_t k = 0; k < count; ++k) {
+      out[m] += block[k] * cosl(k * theta);
+      // At the ends, the limits: T'_n(1) = n^2, T'_n(-1) = (-1)^(n+1) n^2.
+      const long double endSlope = (x > 0 || k % 2 == 1 ? 1.0L : -1.0L) * k * k;
+      out[3 + m] += block[k] * (w != 0 ? k * sinl(k * theta) / w : endSlope);
+    }
+    out[3 + m] *= 2 / span;
+  }
+  return true;
+}
+
+TEST(JplFile, RecurrenceAgreesWithTheCosineFormAtEveryTestPoint) {
+  for (const char* name : {"405", "200"}) {
+    SCOPED_TRACE(name);
+    JplFile file;
+    char message[500] = {};
+    ASSERT_TRUE(file.open(dataPath((std::string("lnxp1959p2060.") + name).c_str()).c_str(), message,
+                          sizeof message));
+    const auto points = jpltest::readTestPoints(dataPath((std::string("testpo.") + name).c_str()), kFirst, kLast);
+    int compared = 0;
+    for (const auto& p : points) {
+      for (int32_t code : {p.target, p.centre}) {
+        if (code < 1 || code > kJplLibrations || code == kJplSolarSystemBarycenter) continue;
+        long double fast[6], reference[6];
+        if (!cosineFormInterpolation(file, p.jd, code, reference)) continue;  // a series the file lacks
+        ASSERT_TRUE(jplInterpolate(file, p.jd, code, fast, message, sizeof message)) << message;
+        long double scale = 0, rateScale = 0;
+        for (int m = 0; m < 3; ++m) {
+          scale = std::max(scale, fabsl(reference[m]));
+          rateScale = std::max(rateScale, fabsl(reference[3 + m]));
+        }
+        for (int m = 0; m < 3; ++m) {
+          EXPECT_LE(fabsl(fast[m] - reference[m]), 1e-12L * scale) << p.jd << " code " << code;
+          EXPECT_LE(fabsl(fast[3 + m] - reference[3 + m]), 1e-12L * rateScale) << p.jd << " code " << code;
+        }
+        ++compared;
+      }
+    }
+    EXPECT_GT(compared, 1000);
   }
 }
 

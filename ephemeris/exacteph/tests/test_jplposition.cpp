@@ -6,6 +6,7 @@
 #include "ephemeris/exacteph/jplposition.h"
 #include "ephemeris/exacteph/tests/jplfixture.h"
 #include "foundation/mymath.h"
+#include "foundation/precession.h"
 
 namespace {
 
@@ -69,6 +70,35 @@ TEST_P(Positions, GeocentricSunIsTheHeliocentricEarthTurnedRound) {
   EXPECT_NEAR(static_cast<double>(reduceRadians(e[0] + getPi())), static_cast<double>(s[0]), 1e-15);
   EXPECT_NEAR(static_cast<double>(e[1]), static_cast<double>(-s[1]), 1e-15);
   EXPECT_NEAR(static_cast<double>(e[2]), static_cast<double>(s[2]), 1e-15);
+}
+
+// The ecliptic positions and rates as the foundation's general routines give
+// them from the same state: the obliquity of the file's epoch, then the
+// precession to the equinox asked for.
+TEST_P(Positions, EclipticPositionsAgreeWithTheGeneralRoutines) {
+  const char* const bodies[][2] = {{"MARS", "SUN"}, {"MOON", "EARTH"}, {"SUN", "EARTH"}, {"PLUTO", "SUN"}};
+  for (long double jd : {2437000.5L, 2451545.0L, 2460000.25L, 2473000.5L}) {
+    for (long double equinox : {jd, 2415020.5L, 1827424.5L}) {
+      for (const auto& b : bodies) {
+        long double v[6];
+        ASSERT_TRUE(jplEclipticPosition(file_, jd, equinox, b[0], b[1], true, &v[0], &v[1], &v[2], &v[3], &v[4],
+                                        &v[5], message_, sizeof message_));
+        long double state[6];
+        ASSERT_TRUE(jplBodyState(file_, jd, b[0], b[1], true, state, message_, sizeof message_));
+        const long double epoch = getRefJDUT(file_), eps = referenceObliquity(epoch, epoch);
+        long double L, B, R, e[6];
+        ASSERT_TRUE(Equator2Ecliptic(&eps, &state[0], &state[1], &state[2], &state[3], &state[4], &state[5], &L,
+                                     &B, &R, &e[3], &e[4], &e[5]));
+        ASSERT_TRUE(precessEcliptic(&epoch, &equinox, &L, &B, &R, &e[0], &e[1], &e[2]));
+        long double dL = v[0] - e[0];
+        dL -= 2 * getPi() * roundl(dL / (2 * getPi()));
+        EXPECT_LE(fabsl(dL), 1e-13L) << b[0];
+        EXPECT_LE(fabsl(v[1] - e[1]), 1e-13L) << b[0];
+        EXPECT_LE(fabsl(v[2] - e[2]), 1e-15L * e[2]) << b[0];
+        for (int k = 3; k < 6; ++k) EXPECT_LE(fabsl(v[k] - e[k]), 1e-13L * fmaxl(1, fabsl(e[k]))) << b[0] << k;
+      }
+    }
+  }
 }
 
 TEST_P(Positions, RequestErrors) {

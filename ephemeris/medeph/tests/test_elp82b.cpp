@@ -105,3 +105,62 @@ TEST(MeanLunarNode, AtJ2000AndAlwaysRetrograde) {
 }
 
 }  // namespace
+
+namespace {
+
+// A series summed term by term, as written: each argument the sum of the
+// multiples of the fundamental arguments and the phase, every sine and
+// cosine in long double.
+template <typename Term, size_t N>
+long double termByTerm(std::span<const Term> terms, const long double (&args)[N], bool cosine = false) {
+  long double sum = 0;
+  for (const Term& term : terms) {
+    long double phi = 0;
+    if constexpr (requires { term.phase; }) phi = deg2rad(term.phase);
+    for (size_t k = 0; k < N; ++k) phi += term.m[k] * args[k];
+    sum += term.A * (cosine ? cosl(phi) : sinl(phi));
+  }
+  return sum;
+}
+
+void termByTermMoon(long double t, long double& lon, long double& lat, long double& dist) {
+  const long double T = 10 * t, T2 = T * T;
+  const ElpArguments a = elpFundamentalArguments(T);
+  const long double d[4] = {a.D, a.lPrime, a.l, a.F};
+  const long double f[5] = {a.zeta, a.D, a.lPrime, a.l, a.F};
+  const long double p1[11] = {a.Me, a.V, a.Tb, a.Ma, a.J, a.S, a.U, a.N, a.D, a.l, a.F};
+  const long double p2[11] = {a.Me, a.V, a.Tb, a.Ma, a.J, a.S, a.U, a.D, a.lPrime, a.l, a.F};
+  lon = a.W1 + arcsec2rad(termByTerm(kElp1, d) + termByTerm(kElp4, f) + termByTerm(kElp10, p1) +
+                          termByTerm(kElp16, p2) + termByTerm(kElp22_28_31, d) +
+                          T * (termByTerm(kElp7, f) + termByTerm(kElp13, p1) + termByTerm(kElp19, p2) +
+                               termByTerm(kElp25, d)) +
+                          T2 * termByTerm(kElp34, d));
+  lon = reduceRadians(lon);
+  lat = arcsec2rad(termByTerm(kElp2, d) + termByTerm(kElp5, f) + termByTerm(kElp11, p1) +
+                   termByTerm(kElp17, p2) + termByTerm(kElp23_29_32, d) +
+                   T * (termByTerm(kElp8, f) + termByTerm(kElp14, p1) + termByTerm(kElp20, p2) +
+                        termByTerm(kElp26, d)) +
+                   T2 * termByTerm(kElp35, d));
+  dist = termByTerm(kElp3, d, true) + termByTerm(kElp6, f) + termByTerm(kElp12, p1) + termByTerm(kElp18, p2) +
+         termByTerm(kElp24_30_33, d) +
+         T * (termByTerm(kElp9, f) + termByTerm(kElp15, p1) + termByTerm(kElp21, p2) + termByTerm(kElp27, d)) +
+         T2 * termByTerm(kElp36, d);
+}
+
+TEST(Elp82b, FastEvaluationEqualsTheTermByTermSums) {
+  // 300 dates from -3000 to +3000.
+  for (int i = 0; i < 300; ++i) {
+    const long double jd = 625307.5L + i * (2816788.5L - 625307.5L) / 299;
+    const long double t = (jd - 2451545.0L) / 365250.0L;
+    long double lon, lat, dist, eLon, eLat, eDist;
+    elpMoonSeries(t, &lon, &lat, &dist);
+    termByTermMoon(t, eLon, eLat, eDist);
+    long double dLon = lon - eLon;
+    dLon -= 2 * getPi() * roundl(dLon / (2 * getPi()));
+    EXPECT_LE(fabsl(dLon), 1e-12L) << static_cast<double>(t);
+    EXPECT_LE(fabsl(lat - eLat), 1e-12L) << static_cast<double>(t);
+    EXPECT_LE(fabsl(dist - eDist), 1e-12L * eDist) << static_cast<double>(t);
+  }
+}
+
+}  // namespace

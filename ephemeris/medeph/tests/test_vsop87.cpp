@@ -147,6 +147,18 @@ std::vector<CheckPoint> readCheckFile() {
   return points;
 }
 
+// Adds t^n times the sum of A cos(B + C t) over the terms, and its derivative.
+void addAmplitudeTerms(std::span<const VsopAmplitudeTerm> terms, size_t n, long double t, long double& value,
+                       long double& rate) {
+  const long double tn = n == 0 ? 1 : powl(t, n);
+  const long double tn1 = n == 0 ? 0 : n == 1 ? 1 : powl(t, n - 1);
+  for (const VsopAmplitudeTerm& term : terms) {
+    const long double psi = static_cast<long double>(term.B) + term.C * t;
+    value += tn * term.A * cosl(psi);
+    rate += n * tn1 * term.A * cosl(psi) - tn * term.A * term.C * sinl(psi);
+  }
+}
+
 // The authors made their check values with every term in the amplitude form
 // A cos(B + C t), in double precision: summed so, the published series
 // reproduce them within one unit of the last printed digit (1e-10; their own
@@ -157,13 +169,7 @@ void amplitudeFormLBR(const VsopBody& body, long double t, long double out[6]) {
   for (int c = 0; c < 3; ++c) {
     long double value = 0, rate = 0;
     for (size_t n = 0; n < coordinates[c].size(); ++n) {
-      const long double tn = n == 0 ? 1 : powl(t, n);
-      const long double tn1 = n == 0 ? 0 : n == 1 ? 1 : powl(t, n - 1);
-      for (const VsopAmplitudeTerm& term : coordinates[c][n].amplitudeTerms) {
-        const long double psi = static_cast<long double>(term.B) + term.C * t;
-        value += tn * term.A * cosl(psi);
-        rate += n * tn1 * term.A * cosl(psi) - tn * term.A * term.C * sinl(psi);
-      }
+      addAmplitudeTerms(coordinates[c][n].amplitudeTerms, n, t, value, rate);
     }
     out[c] = c == 0 ? reduceRadians(value) : value;
     out[3 + c] = rate * kMillenniaPerDay;
@@ -246,3 +252,55 @@ TEST(Vsop87, ArgumentCacheHoldsTheLastTime) {
 }
 
 }  // namespace
+
+// The library's series summed term by term, as written: each argument of
+// power 0 the sum of the multiples of the mean longitudes, every sine and
+// cosine in long double. The library's own evaluation (multiples by angle
+// addition, vectorised amplitude terms) must give the same values.
+void termByTermLBR(const VsopBody& body, long double t, long double out[6]) {
+  long double lambda[12];
+  for (int k = 0; k < 12; ++k) lambda[k] = kVsopArguments[k][0] + kVsopArguments[k][1] * t;
+  const VsopCoordinate coordinates[3] = {body.L, body.B, body.R};
+  for (int c = 0; c < 3; ++c) {
+    long double value = 0, rate = 0;
+    for (size_t n = 0; n < coordinates[c].size(); ++n) {
+      if (n == 0) {
+        for (const VsopMultiplierTerm& term : coordinates[c][0].multiplierTerms) {
+          long double phi = 0, phiRate = 0;
+          for (int k = 0; k < 12; ++k) {
+            phi += term.a[k] * lambda[k];
+            phiRate += term.a[k] * kVsopArguments[k][1];
+          }
+          value += term.S * sinl(phi) + term.K * cosl(phi);
+          rate += phiRate * (term.S * cosl(phi) - term.K * sinl(phi));
+        }
+        continue;
+      }
+      addAmplitudeTerms(coordinates[c][n].amplitudeTerms, n, t, value, rate);
+    }
+    out[c] = c == 0 ? reduceRadians(value) : value;
+    out[3 + c] = rate * kMillenniaPerDay;
+  }
+}
+
+TEST(Vsop87, FastEvaluationEqualsTheTermByTermSums) {
+  // 300 dates from -3000 to +3000.
+  for (int i = 0; i < 300; ++i) {
+    const long double jd = 625307.5L + i * (2816788.5L - 625307.5L) / 299;
+    const long double t = (jd - 2451545.0L) / 365250.0L;
+    for (int planet = 0; planet < kVsopPlanetCount; ++planet) {
+      long double expected[6], got[6];
+      termByTermLBR(kVsopPlanets[planet], t, expected);
+      vsopResetArguments();
+      vsopPlanetLBR(kVsopPlanets[planet], t, &got[0], &got[3], &got[1], &got[4], &got[2], &got[5]);
+      long double dL = got[0] - expected[0];
+      dL -= 2 * getPi() * roundl(dL / (2 * getPi()));
+      EXPECT_LE(fabsl(dL), 1e-12L) << "planet " << planet << " t " << static_cast<double>(t);
+      EXPECT_LE(fabsl(got[1] - expected[1]), 1e-12L) << "planet " << planet;
+      EXPECT_LE(fabsl(got[2] - expected[2]), 1e-12L * expected[2]) << "planet " << planet;
+      for (int k = 3; k < 6; ++k)
+        EXPECT_LE(fabsl(got[k] - expected[k]), 1e-12L * std::max(1.0L, fabsl(expected[k])))
+            << "planet " << planet << " rate " << k;
+    }
+  }
+}

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "ephemeris/quickeph/quicktheory.h"
+#include "ephemeris/quickeph/quickseriesdata.h"
 #include "foundation/mymath.h"
 
 namespace {
@@ -198,6 +200,43 @@ TEST_F(QuickSeriesGenerator, RefusesChangedTermsAndCounts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(generate(changed(c.from, c.to)), 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace quickeph;
+
+// A coordinate summed term by term, as written: each argument the sum of the
+// multiples of the fundamental arguments, every sine and cosine in long double.
+long double termByTerm(const QuickCoordinate& c, long double T, long double t) {
+  long double sum = c.poly[0] + (c.poly[1] + c.poly[2] * T) * T;
+  for (unsigned i = 0; i < c.count; ++i) {
+    const QuickTerm& term = c.terms[i];
+    long double x = 0;
+    for (unsigned j = 0; j < term.argCount; ++j) x += term.mult[j] * quickArgument(term.arg[j], t);
+    const long double amplitude = term.amp[0] + (term.amp[1] + term.amp[2] * T) * T;
+    sum += amplitude * (term.cosine ? cosl(x) : sinl(x));
+  }
+  return sum;
+}
+
+TEST(QuickTheory, FastEvaluationEqualsTheTermByTermSums) {
+  // 300 dates from -3000 to +3000.
+  for (int i = 0; i < 300; ++i) {
+    const long double jd = 625307.5L + i * (2816788.5L - 625307.5L) / 299;
+    const long double t = jd - 2451545.0L, T = t / 36525 + 1;
+    for (int body = 0; body < kSeriesCount; ++body) {
+      const QuickSums fast = quickSeriesSums(body, jd);
+      const QuickSeries& s = kQuickSeries[body];
+      // Sums in arcseconds: 1e-12 rad is 2e-7".
+      EXPECT_LE(fabsl(fast.lon - termByTerm(s.lon, T, t)), 2e-7L) << body << " " << static_cast<double>(jd);
+      EXPECT_LE(fabsl(fast.lat - termByTerm(s.lat, T, t)), 2e-7L) << body << " " << static_cast<double>(jd);
+      const long double rad = termByTerm(s.rad, T, t);
+      EXPECT_LE(fabsl(fast.rad - rad), 1e-12L * std::max(1.0L, fabsl(rad))) << body;
+    }
   }
 }
 

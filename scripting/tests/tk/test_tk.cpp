@@ -13,11 +13,21 @@ namespace {
 class TkScripts : public ScriptWorld {
  protected:
   void SetUp() override {
+    // Tk starts once per process here: after an unload, the X rendering
+    // library still holds state of the closed display, and a later Tk start
+    // in the same process can hang. ctest runs each test in its own process.
+    static int starts = 0;
+    if (++starts > 1) GTEST_SKIP() << "one Tk test per process: run through ctest or with --gtest_filter";
     ScriptWorld::SetUp();
+    set_ = true;
     static int argc = 1;
     static char name[] = "scripting_tk_tests";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  }
+
+  void TearDown() override {
+    if (set_) ScriptWorld::TearDown();
   }
 
   bool runTk(const std::string& script) {
@@ -31,6 +41,8 @@ class TkScripts : public ScriptWorld {
     mylist<tptclinterp>* list = tkInterpreters();
     return list && list->getCount() ? *list->at(list->getCount() - 1) : nullptr;
   }
+
+  bool set_ = false;
 };
 
 TEST_F(TkScripts, AWindowScriptRunsWhileQtKeepsTicking) {
@@ -39,7 +51,15 @@ TEST_F(TkScripts, AWindowScriptRunsWhileQtKeepsTicking) {
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
   timer.start(5);
+  // A second run asked for from the main window meanwhile is refused.
+  int secondRun = -1;
+  QTimer::singleShot(50, [&] {
+    std::unique_ptr<TMemFTxt> errors = std::make_unique<TMemFTxt>(100, 10);
+    std::unique_ptr<TMemFTxt> output = std::make_unique<TMemFTxt>(100, 10);
+    secondRun = runTclScript(scriptPath.c_str(), &mainInterp, &errors, &output, nullptr) ? 1 : 0;
+  });
   EXPECT_TRUE(runTk("button .b -text Hello\npack .b\nPutTxt [winfo class .b]\nafter 200 {destroy .}\n"));
+  EXPECT_EQ(secondRun, 0);
   EXPECT_EQ(output(), "Button\n");
   EXPECT_EQ(errors(), "");
   EXPECT_GT(ticks, 5);
