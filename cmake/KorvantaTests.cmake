@@ -15,11 +15,6 @@ function(korvanta_add_tests)
   target_compile_definitions(${T_NAME} PRIVATE
     KORVANTA_DATA_DIR="${KORVANTA_DATA_DIR}"
     KORVANTA_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  if(T_QT)
-    # Qt's font set-up leaves fontconfig's own allocations for the process's life.
-    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
-      "env;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/qt-lsan.supp")
-  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")
 endfunction()
