@@ -43,12 +43,7 @@ void wireParts() {
   };
   p.interpretationWindow = [](MDIFPCadre& frame, const QString& title, std::unique_ptr<TMemFTxt>* text,
                               int kind) {
-    display::MdiChildOpener* opener = display::mdiChildOpener();
-    if (!opener) return false;
-    auto* window = new display::TWInterpretationTexte(nullptr, title, text, &frame.holders().options, true);
-    if (!opener->openChild(window, title, kind, 2856)) return false;
-    window->SetupWindow();
-    return true;
+    return display::openInterpretationWindow(title, text, &frame.holders().options, kind) != nullptr;
   };
   p.pageSetup = [](QWidget* owner) {
     if (display::TImprimante* printer = display::applicationPrinter()) printer->PageSetup(owner);
