@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -202,6 +203,8 @@ void MDIFPCadre::BuildMenu() {
         continue;
       }
       auto* action = menu->addAction(fromAnsi(item.text));
+      // The menu hint the status bar shows while the item is highlighted.
+      action->setStatusTip(action->text());
       action->setObjectName(QString::number(item.command));
       action->setData(item.command);
       if (item.command == 10704 || item.command == 10705) action->setCheckable(true);
@@ -439,6 +442,12 @@ void MDIFPCadre::about() {
 }
 
 bool MDIFPCadre::event(QEvent* e) {
+  if (e->type() == QEvent::StatusTip) {
+    // Menu hints go to the status bar wherever it is docked, and nowhere
+    // without one.
+    if (statusBar_) statusBar_->showMessage(static_cast<QStatusTipEvent*>(e)->tip());
+    return true;
+  }
   if (e->type() == korvanta::kRefreshEventType) {
     const auto* refresh = static_cast<korvanta::RefreshEvent*>(e);
     for (QWidget* w : findChildren<QWidget*>())
