@@ -1,0 +1,35 @@
+// The horoscope file: one computed chart as XML text, holding every value the
+// computation produced so that opening a file never recomputes anything.
+//
+// The writer gives the file's exact bytes: the declaration
+// <?xml version="1.0" encoding="ISO-8859-1"?>, LF line breaks, a fixed
+// sequence of elements named after the chart's members, numbers with a full
+// stop, angles in their sexagesimal text forms (" 215d07'42.13200\"") and the
+// chart's Windows-1252 text bytes unconverted. Text values are escaped (&, <,
+// >), and the control bytes XML cannot hold (0x01-0x1F but tab) are written
+// as blanks.
+//
+// The reader parses the bytes (xmlelements.h: size, DTD and depth limits,
+// bare '&' of older files tolerated), then fills the chart step by step,
+// finding each element as the (n+1)-th of its name below the element
+// searched, so that element order and line breaks do not matter. Missing
+// optional values become the invalid value; a missing sex, birth date-hour,
+// zero date, place coordinate, sidereal time, position table, house cusp,
+// solar hour, lunation or lords refuses the file.
+//
+// Callers: Save and loadHoroscopeFile (horoscopefile.h), the text import.
+#pragma once
+
+#include <string>
+
+#include "engine/carteduciel.h"
+#include "foundation/mystring.h"
+
+// The whole file text of the chart; the chart is only read.
+mystring horoscopeToXml(const CarteduCiel& chart);
+
+// Fills the chart from a whole file text. False when the text is refused,
+// with the chart partly filled (callers fill a fresh chart and discard it)
+// and, when `error` is given, the reason (with line and column for a file
+// that is not well-formed XML).
+bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error = nullptr);

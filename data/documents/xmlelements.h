@@ -1,0 +1,47 @@
+// A small element tree read from the bytes of an XML file with
+// QXmlStreamReader, for the program's own XML files (the horoscope files).
+//
+// The files declare ISO-8859-1, which maps each byte to one character, so
+// the texts come back as the file's bytes (Windows-1252 included) and
+// character offsets are byte offsets. Refused, with the line and column in
+// the error text: more than 1 MiB, any DTD (so no entity is ever declared or
+// expanded), elements nested deeper than 16, and any parse error. Files
+// written by older versions hold unescaped text: an '&' that begins no
+// predefined entity or character reference is read as a plain '&'.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QByteArray;
+
+struct XmlElement {
+  std::string name;
+  std::string text;  // character data directly inside, unescaped (Latin-1 bytes)
+  // Length of the element's content as it stands in the file (between the
+  // end of its start tag and the beginning of its end tag).
+  int64_t rawLength = 0;
+  std::vector<std::unique_ptr<XmlElement>> children;
+
+  // The (n+1)-th element named `name` below this one, in document order.
+  const XmlElement* find(std::string_view name, int n = 0) const;
+  // Every element named `name` below this one, in document order.
+  std::vector<const XmlElement*> findAll(std::string_view name) const;
+  // The element written back as tags and texts (texts unescaped), one
+  // element a line: the form the readers of nested records take.
+  std::string serialize() const;
+};
+
+inline constexpr int64_t kXmlMaxFileSize = 1024 * 1024;
+inline constexpr int kXmlMaxDepth = 16;
+
+// Parses the whole file text into `document`, a nameless element whose one
+// child is the root element. False with a reason ("line L, column C: ...").
+bool parseXmlElements(const QByteArray& bytes, XmlElement& document, std::string& error);
+
+// The text with every '&' that begins no entity or character reference
+// written as "&amp;".
+QByteArray escapeLoneAmpersands(const QByteArray& bytes);
