@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "display/chartwheel.h"
 #include "display/wheelglyphs.h"
@@ -69,6 +71,9 @@ struct PanelBlock {
   bool italic = false;
   bool measured = true;  // the last block is written without moving down
 };
+// The vedhas of the transit chart's planets on the natal Moon, one line each:
+// "Transit of <planet> is annihilated by <planet>".
+std::string vedhaLines(const CarteduCiel& natal, const CarteduCiel& transit);
 std::vector<PanelBlock> dataPanelBlocks(const CarteduCiel* outside, const CarteduCiel* inside,
                                         const Options* options);
 void addDataPanel(WheelScene& scene, const QRectF& panel, const CarteduCiel* outside, const CarteduCiel* inside,

@@ -52,6 +52,20 @@ std::string chartBlock(const CarteduCiel& c, bool outside) {
 
 }  // namespace
 
+std::string vedhaLines(const CarteduCiel& natal, const CarteduCiel& transit) {
+  std::string t;
+  std::unique_ptr<MemTabplanete_vedha> vedhas;
+  if (!computeVedhas(natal.fixgeoplanetpositions, transit.fixgeoplanetpositions, vedhas) || !vedhas) return t;
+  for (uint32_t i = 0; i < vedhas->getCount(); ++i) {
+    const planete_vedha* v = vedhas->at(i);
+    char a[64], b[64];
+    planetName(v->planet, a, sizeof a);
+    planetName(v->annuller, b, sizeof b);
+    t += str(3579) + " " + a + " " + str(3580) + " " + b + "\n";
+  }
+  return t;
+}
+
 std::vector<PanelBlock> dataPanelBlocks(const CarteduCiel* outside, const CarteduCiel* inside,
                                         const Options* o) {
   std::vector<PanelBlock> blocks;
@@ -66,16 +80,7 @@ std::vector<PanelBlock> dataPanelBlocks(const CarteduCiel* outside, const Carted
     const long double days = outside->birthdatehourut - inside->birthdatehourut;
     std::string t = "\n" + str(3581) + "=" + number4(days) + "\n";
     t += str(3623) + "=" + number4(days * 1.00273791L) + "\n\n";
-    std::unique_ptr<MemTabplanete_vedha> vedhas;
-    if (computeVedhas(inside->fixgeoplanetpositions, outside->fixgeoplanetpositions, vedhas) && vedhas) {
-      for (uint32_t i = 0; i < vedhas->getCount(); ++i) {
-        const planete_vedha* v = vedhas->at(i);
-        char a[64], b[64];
-        planetName(v->planet, a, sizeof a);
-        planetName(v->annuller, b, sizeof b);
-        t += str(3579) + " " + a + " " + str(3580) + " " + b + "\n";
-      }
-    }
+    t += vedhaLines(*inside, *outside);
     blocks.push_back(PanelBlock{t, false, false, false});
   }
   return blocks;

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "data/documents/displayedchart.h"
+#include "display/chartwheelpainters.h"
 #include "display/wheelscene.h"
 #include "engine/carteduciel.h"
 #include "engine/vedicchart.h"
@@ -305,16 +306,7 @@ std::string informationsText(const CarteduCiel* outside, const CarteduCiel* insi
     mystring difference;
     difference.setDecimal(outside->birthdatehourut - inside->birthdatehourut, 9);
     t += str(3581) + "=" + (difference.getText() ? difference.getText() : "") + "\n";
-    std::unique_ptr<MemTabplanete_vedha> vedhas;
-    if (computeVedhas(inside->fixgeoplanetpositions, outside->fixgeoplanetpositions, vedhas) && vedhas) {
-      for (uint32_t i = 0; i < vedhas->getCount(); ++i) {
-        const planete_vedha* v = vedhas->at(i);
-        char a[64], b[64];
-        planetName(v->planet, a, sizeof a);
-        planetName(v->annuller, b, sizeof b);
-        t += str(3579) + " " + a + " " + str(3580) + " " + b + "\n";
-      }
-    }
+    t += vedhaLines(*inside, *outside);
   }
   return t;
 }
