@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "data/aspects.h"
 #include "data/documents/displayedchart.h"
 #include "data/documents/horoscopefile.h"
 #include "display/balloon.h"
@@ -22,6 +23,7 @@
 #include "display/chartwindowdialogs.h"
 #include "display/tests/wheeltestsupport.h"
 #include "engine/ephemerisbinding.h"
+#include "engine/hinduaspects.h"
 #include "engine/tests/withlibrary.h"
 #include "platform/filedialogs.h"
 #include "platform/msgbox.h"
@@ -62,6 +64,9 @@ class ChartWindowWorld {
     ChartWindowContext c;
     c.openCharts = &openCharts;
     c.options = &options;
+    c.stars = &stars;
+    c.aspects = &aspects;
+    c.hinduAspects = &hinduAspects;
     return c;
   }
   TWAstroCarte* window(EnrCarteDuCielAffiche* inside, EnrCarteDuCielAffiche* outside = nullptr,
@@ -76,6 +81,9 @@ class ChartWindowWorld {
   }
 
   std::unique_ptr<Options> options;
+  std::unique_ptr<mylist_star> stars;
+  std::unique_ptr<MemTabAspects> aspects;
+  std::unique_ptr<HinduAspectList> hinduAspects;
   OpenChartsHolder openCharts;
   msgbox::MessageRecorder boxes;
   msgbox::ScopedPresenter presenting{boxes};
@@ -599,6 +607,36 @@ TEST_F(ChartWindowWithMedeph, MovingsShiftResetAndRecompute) {
   EXPECT_TRUE(std::filesystem::exists(dir / "outer.xml"));
   EXPECT_EQ(out->modified, 0);
   std::filesystem::remove_all(dir);
+}
+
+// The real window, 900 x 600 with its data panel: one chart, then the same
+// with a second chart superposed (solar-return style defaults).
+TEST_F(ChartWindowWithMedeph, Screenshots) {
+  stars = wheeltest::syntheticStars(120);
+  aspects.reset(makeDefaultAspects());
+  hinduAspects = defaultHinduAspects();
+  options->smoothingMode = 4;
+  options->informationRight = 1;
+  options->hinduAspectMode = 0;
+  const std::filesystem::path dir = std::filesystem::path(KORVANTA_BIN_DIR) / ".." / "screenshots";
+  std::filesystem::create_directories(dir);
+  CarteduCiel inner = computed(1);
+  std::strcpy(inner.birthplace.city, "Paris");
+  std::strcpy(inner.country, "France");
+  TWAstroCarte* single = window(addChart(inner, 0), nullptr, QSize(900, 600));
+  const QImage first = single->grab().toImage();
+  EXPECT_EQ(first.size(), QSize(900, 600));
+  EXPECT_TRUE(first.save(QString::fromStdString((dir / "wheel-single.png").string())));
+  CarteduCiel outer = computed(10);
+  std::strcpy(outer.person.firstname, "Anne");
+  TWAstroCarte* both = window(addChart(inner, 0), addChart(outer, 0), QSize(900, 600));
+  both->SetSuperposeDefaults(true);
+  const QImage second = both->grab().toImage();
+  EXPECT_TRUE(second.save(QString::fromStdString((dir / "wheel-superposed.png").string())));
+  ASSERT_NE(both->hoverList(), nullptr);
+  int moons = 0;
+  for (const ObjetEcran& o : *both->hoverList()) moons += o.hintText.rfind("Moon ", 0) == 0;
+  EXPECT_EQ(moons, 2);  // one on each planet ring
 }
 
 }  // namespace

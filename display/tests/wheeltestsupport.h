@@ -8,10 +8,12 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "data/options.h"
+#include "data/stars.h"
 #include "display/chartwheel.h"
 #include "engine/carteduciel.h"
 #include "foundation/mymath.h"
@@ -115,6 +117,28 @@ inline bool inkNear(const QImage& image, double x, double y, int r, QRgb backgro
       if (image.valid(px, py) && image.pixel(px, py) != background) return true;
     }
   return false;
+}
+
+// n stars spread over the sky, of every spectral class, at rest.
+inline std::unique_ptr<mylist_star> syntheticStars(int n) {
+  auto list = std::make_unique<mylist_star>();
+  const char* classes = "OBAFGKMRNS";
+  for (int i = 0; i < n; ++i) {
+    star s;
+    s.valid = true;
+    s.id = i;
+    std::snprintf(s.name, sizeof s.name, "Star %d", i);
+    s.magnitude = 1 + (i % 50) / 10.0L;
+    s.spectrum[0] = classes[i % 10];
+    s.spectrum[1] = '5';
+    s.rightAscension.setHours(std::fmod(i * 24.0 * 0.6180339887, 24.0));
+    s.declination.setDegrees(-60 + std::fmod(i * 37.7, 120.0));
+    s.properMotionRightAscension.setHours(0);
+    s.properMotionDeclination.setDegrees(0);
+    s.referenceDate.setFields(2000, 1, 1, 12, 0, 0, false);
+    list->append(s);
+  }
+  return list;
 }
 
 }  // namespace wheeltest
