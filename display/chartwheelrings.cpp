@@ -97,11 +97,13 @@ void addStarRing(WheelScene& scene, const WheelPen& pen, const WheelFrame& frame
     mystring description;
     s->Describe(description, "\n");
     std::string text = description.getText() ? description.getText() : "";
-    text += "\n" + str(3593) + signPosition(rad2deg(longitude)) + " " + str(3594);
-    text += s->GetLatitude().getRadians(latitudeRad) ? degreesText(rad2deg(latitudeRad))
-                                                      : angleDegreesText(s->GetLatitude());
-    text += "\n" + str(3595) + angleDegreesText(s->GetAzimuth()) + " " + str(3596) +
-            angleDegreesText(s->GetElevation());
+    for (const std::string& piece :
+         {std::string("\n"), str(3593), signPosition(rad2deg(longitude)), std::string(" "), str(3594),
+          s->GetLatitude().getRadians(latitudeRad) ? degreesText(rad2deg(latitudeRad))
+                                                   : angleDegreesText(s->GetLatitude()),
+          std::string("\n"), str(3595), angleDegreesText(s->GetAzimuth()), std::string(" "), str(3596),
+          angleDegreesText(s->GetElevation())})
+      text.append(piece);
     scene.addHover(text, p.x(), p.y(), dot);
   }
 }

@@ -172,6 +172,7 @@ void addCircle(WheelScene& scene, const OptPen& pen, const OptBrush& brush, doub
                bool outline, bool fill) {
   WheelShape shape;
   shape.path.addEllipse(QRectF(x - r, y - r, 2 * r, 2 * r));
+  shape.circle = true;
   if (fill && brush) shape.brush = brush;
   if (outline && pen) shape.pen = pen;
   scene.addShape(std::move(shape));

@@ -1,5 +1,6 @@
 #include "display/wheelscene.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
 
@@ -80,16 +81,22 @@ void addClockwiseArc(QPainterPath& path, const QRectF& rect, double startDegrees
 namespace {
 
 void paintText(QPainter& painter, const WheelText& t) {
-  const int whole = std::max(1, static_cast<int>(std::ceil(t.pixelSize)));
-  const double k = t.pixelSize / whole;
-  painter.setFont(wheelFont(t.family, whole, t.bold, t.italic));
+  if (t.pixelSize <= 0) return;
+  // A fractional pixel size is a point size at the device's resolution.
+  const QPaintDevice* device = painter.device();
+  const double dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96.0;
+  QFont font(t.family);
+  font.setPointSizeF(t.pixelSize * 72.0 / dpi);
+  font.setBold(t.bold);
+  font.setItalic(t.italic);
+  painter.setFont(font);
   painter.setPen(QPen(t.colour));
-  if (k <= 0) return;
-  painter.save();
-  painter.translate(t.box.topLeft());
-  painter.scale(k, k);
-  painter.drawText(QRectF(0, 0, t.box.width() / k, t.box.height() / k), t.flags, t.text);
-  painter.restore();
+  painter.drawText(t.box, t.flags, t.text);
+}
+
+// A path of one straight segment.
+bool isSegment(const QPainterPath& path) {
+  return path.elementCount() == 2 && path.elementAt(0).isMoveTo() && path.elementAt(1).isLineTo();
 }
 
 }  // namespace
@@ -104,6 +111,13 @@ void paintWheelScene(QPainter& painter, const WheelScene& scene) {
       continue;
     }
     const WheelShape& s = item.shape;
+    if (s.circle && !s.strokeFirst) {
+      // Filled, then outlined, in one call.
+      painter.setBrush(s.brush ? QBrush(*s.brush) : QBrush(Qt::NoBrush));
+      painter.setPen(s.pen ? qtPen(*s.pen) : QPen(Qt::NoPen));
+      painter.drawEllipse(s.path.boundingRect());
+      continue;
+    }
     auto fill = [&] {
       if (s.brush) painter.fillPath(s.path, *s.brush);
     };
@@ -111,7 +125,10 @@ void paintWheelScene(QPainter& painter, const WheelScene& scene) {
       if (!s.pen) return;
       painter.setPen(qtPen(*s.pen));
       painter.setBrush(Qt::NoBrush);
-      painter.drawPath(s.path);
+      if (isSegment(s.path))
+        painter.drawLine(QPointF(s.path.elementAt(0)), QPointF(s.path.elementAt(1)));
+      else
+        painter.drawPath(s.path);
     };
     if (s.strokeFirst) {
       stroke();

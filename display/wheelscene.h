@@ -45,6 +45,7 @@ struct WheelShape {
   std::optional<WheelPen> pen;
   std::optional<QColor> brush;
   bool strokeFirst = false;  // outline drawn before the fill (the small Moon)
+  bool circle = false;       // the path is one circle
 };
 
 // A text in a box. The font is described by its family, pixel size (may be
