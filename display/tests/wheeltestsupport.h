@@ -15,6 +15,7 @@
 #include "data/options.h"
 #include "data/stars.h"
 #include "display/chartwheel.h"
+#include "display/tests/printertestsupport.h"
 #include "engine/carteduciel.h"
 #include "foundation/mymath.h"
 
@@ -22,14 +23,8 @@ namespace wheeltest {
 
 // The one application object of a test program (made on first use).
 inline QApplication& app() {
-  static int argc = 1;
-  static char name[] = "display_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* instance =
-      qobject_cast<QApplication*>(QCoreApplication::instance())
-          ? qobject_cast<QApplication*>(QCoreApplication::instance())
-          : new QApplication(argc, argv);
-  return *instance;
+  printertest::ensureApplication();
+  return *qobject_cast<QApplication*>(QCoreApplication::instance());
 }
 
 // A chart with its cusps every 30 degrees from `ascendant` and every body

@@ -1,0 +1,65 @@
+// City and time-zone lookup: from a country, an optional state, an optional
+// county and a city name to the city's coordinates and, for a legal
+// date-hour, the time-zone regime in force and the Universal Time.
+//
+// The files lie below the options' countriesDirectory C (records in
+// data/placerecords.h):
+//   C/dircountries.kvt                the country and state directory
+//   C/<country dir>/lonlat.kvt        cities of a country without states
+//   C/<country dir>/<state dir>/lonlat.kvt
+//   <folder of the cities file>/Z<n>.kvt   regimes of zone n
+// File and folder names are matched ignoring ASCII case. A directory field
+// may use '\' (written on another system); one that is absolute or climbs
+// with ".." counts as a missing cities file.
+//
+// Names (country, state, county, city) are compared as the user reads them:
+// case, accents, blanks, punctuation and symbols ignored, in the user's
+// locale. Nothing here shows a box or writes a file: every text goes into the
+// caller's feedback buffer, cut to its size. Callers: the new horoscope, home
+// city and solar return dialogs, the text import.
+#pragma once
+
+#include <cstdint>
+
+#include "data/placerecords.h"
+#include "foundation/mydatehour.h"
+#include "foundation/mylist.h"
+
+// 0 when the two Windows-1252 names are equal for the user, negative when a
+// sorts first, positive when b does; -2 when either cannot be compared.
+int compareNames(const char* a, const char* b);
+// The collation locale of compareNames (tests pin "en_US"); null goes back to
+// the user's locale.
+void setNameComparisonLocale(const char* locale);
+
+// Overwrites the record with the first directory entry whose name equals the
+// record's name; false leaves it as it was.
+bool findCountryEntry(RepertoirePaysEtat& record, const mylist<RepertoirePaysEtat>& list);
+// True when some entry is owned by the country (the country has states);
+// false for null or a name of 60 characters or more.
+bool countryHasStates(const char* country, const mylist<RepertoirePaysEtat>& list);
+
+// Searches the cities file for place.city in place.county. False (with its
+// text) when the feedback buffer is unusable or the file is missing or
+// damaged; true otherwise, `found` telling whether one city was chosen (then
+// `place` is its record).
+bool findCity(Ville& place, const char* path, bool& found, char* feedback, int size);
+
+// Converts the legal date-hour to UT with the first regime of the zone file
+// that holds it (bounds inclusive); the 7777 correction uses the city's
+// longitude. False when the path or feedback is unusable or the file cannot
+// be opened; true otherwise, `found` telling whether a regime was applied.
+bool applyTimeZoneCorrection(mydatehour& date, const char* path, bool& found, const Ville& city,
+                             char* feedback, int size);
+
+// The one place lookup. Country, state, county and city are in and out (a
+// found city replaces county and city); the coordinate texts (either may be
+// null) come back in the angle text form with the E/W and N/S letters, empty
+// when the city is not found; with `convert`, the date text (legal time) comes
+// back in UT, empty when no regime holds it, and timeZone is the city's zone.
+// False when an error stopped the lookup; true does not mean found.
+bool lookUpCity(char* country, int countrySize, char* state, int stateSize, char* county,
+                int countySize, char* city, int citySize, char* longitude, int longitudeSize,
+                char* latitude, int latitudeSize, char* date, int dateSize, char* feedback,
+                int feedbackSize, const char* countriesDirectory, const char* defaultCountry,
+                const char* defaultState, int16_t& timeZone, bool convert);

@@ -1,0 +1,302 @@
+// The Vedic tables of the chart listing: strengths of the planets and houses
+// with their details, the quality, relationship and aspect-quality tables,
+// the lords of the time units, the subdivisions, the bindus and the
+// simplified quality of the planets.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "display/listings/chartsections.h"
+#include "display/listings/listings.h"
+#include "engine/vedicchart.h"
+#include "engine/vedicrecords.h"
+#include "engine/vedictables.h"
+#include "foundation/names.h"
+
+int compareLongDoubles(const void* a, const void* b) {
+  const long double x = *static_cast<const long double*>(a);
+  const long double y = *static_cast<const long double*>(b);
+  if (x < y) return -1;
+  if (x > y) return 1;
+  return 0;
+}
+
+namespace listing {
+
+namespace {
+
+// One entry of a strength ranking; the value comes first for compareLongDoubles.
+struct Ranked {
+  long double value;
+  int index;
+};
+
+// A strength in virupas: two decimals, zero-padded to six characters when it
+// is not negative, to five when it is.
+std::string virupas(long double value) {
+  return value >= 0 ? format("%06.2Lf", value) : format("%05.2Lf", value);
+}
+
+// The first three characters of a body's name ("Sun", "Moo", ..., "AS", "MH").
+std::string shortBodyName(int body) { return bodyName(body).substr(0, 3); }
+
+std::string qualityLabel(int quality) { return text(aspectQualityLabelId(quality)); }
+
+void endTable(Writer& w) {
+  w.tableEnd();
+  w.lineBreak(2);
+  w.close();
+}
+
+void planetStrengths(Writer& w, const CarteduCiel& chart) {
+  Ranked ranking[kPlanetCount];
+  float required[kPlanetCount];
+  for (int p = 0; p < kPlanetCount; ++p) {
+    required[p] = static_cast<float>(minimumShadbala(p) * 60);
+    ranking[p] = {chart.planetstrengths[p].atotal / required[p] * 100, p};
+  }
+  std::qsort(ranking, kPlanetCount, sizeof ranking[0], compareLongDoubles);
+  w.titleBlock(text(3224));
+  w.lineBreak();
+  w.tableStart({15, 15});
+  for (int k = kPlanetCount - 1; k >= 0; --k) {
+    const Ranked& entry = ranking[k];
+    w.rowStart();
+    w.cell(text(3173 + entry.index), 12);
+    w.cell(format("%05.2Lf", entry.value * 0.01L * required[entry.index] / 60) + " rupas" + " (" +
+           format("%06.2Lf", entry.value) + "%)");
+    w.rowEnd();
+  }
+  endTable(w);
+}
+
+// A table of strength components: a heading row (an empty cell, then one
+// heading per record), then one row per component, labelled by the strings
+// from firstLabel on, with the component of each record in virupas. No padding.
+template <class Record, size_t N>
+void detailsTable(Writer& w, int title, std::initializer_list<int> widths,
+                  const std::vector<std::string>& headings, int firstLabel,
+                  long double Record::* const (&components)[N], const Record* records) {
+  w.titleBlock(text(title));
+  w.lineBreak();
+  w.tableStart(widths);
+  w.rowStart();
+  w.cell("");
+  for (const std::string& heading : headings) w.cell(heading);
+  w.rowEnd();
+  for (size_t c = 0; c < N; ++c) {
+    w.rowStart();
+    w.cell(text(firstLabel + static_cast<int>(c)));
+    for (size_t r = 0; r < headings.size(); ++r) w.cell(virupas(records[r].*components[c]));
+    w.rowEnd();
+  }
+  endTable(w);
+}
+
+void planetStrengthDetails(Writer& w, const CarteduCiel& chart) {
+  static constexpr long double PlanetStrength::*kComponents[17] = {
+      &PlanetStrength::aexaltation,  &PlanetStrength::asubs,     &PlanetStrength::amoola,
+      &PlanetStrength::asexsignnav,  &PlanetStrength::acfd,      &PlanetStrength::asexdecan,
+      &PlanetStrength::aorientation, &PlanetStrength::ahour,     &PlanetStrength::alunation,
+      &PlanetStrength::athirdday,    &PlanetStrength::aymdh,     &PlanetStrength::adeclination,
+      &PlanetStrength::awar,         &PlanetStrength::ahelio,    &PlanetStrength::aown,
+      &PlanetStrength::aaspectsp,    &PlanetStrength::atotal};
+  std::vector<std::string> headings;
+  for (int p = 0; p < kPlanetCount; ++p) headings.push_back("   " + text(3364 + p));
+  detailsTable(w, 3477, {50, 7, 7, 7, 7, 7, 7, 7}, headings, 3478, kComponents, chart.planetstrengths);
+}
+
+void houseStrengths(Writer& w, const CarteduCiel& chart) {
+  Ranked ranking[kHouseCount];
+  for (int h = 0; h < kHouseCount; ++h) ranking[h] = {chart.housestrengths[h].atotal / 60, h};
+  std::qsort(ranking, kHouseCount, sizeof ranking[0], compareLongDoubles);
+  w.titleBlock(text(3232));
+  w.lineBreak();
+  w.tableStart({15, 15});
+  for (int k = kHouseCount - 1; k >= 0; --k) {
+    w.rowStart();
+    w.cell(text(3204 + ranking[k].index), 12);
+    w.cell(format("%05.2Lf", ranking[k].value) + " rupas");
+    w.rowEnd();
+  }
+  endTable(w);
+}
+
+void houseStrengthDetails(Writer& w, const CarteduCiel& chart) {
+  static constexpr long double HouseStrength::*kComponents[4] = {
+      &HouseStrength::ahlord, &HouseStrength::ahdigbala, &HouseStrength::aaspectsh, &HouseStrength::atotal};
+  std::vector<std::string> headings;
+  for (int h = 0; h < kHouseCount; ++h) headings.push_back(format("%6s", text(3204 + h).c_str()));
+  detailsTable(w, 3496, {15, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}, headings, 3497, kComponents,
+               chart.housestrengths);
+}
+
+void qualities(Writer& w, const CarteduCiel& chart) {
+  constexpr int kColumns = kQualityColumnCount;
+  const auto boldColumn = [](int j) { return j == 7 || j == 18; };
+  w.titleBlock(text(3363));
+  w.lineBreak();
+  int widths[kColumns + 2];
+  for (int& width : widths) width = 4;
+  w.tableStart(kColumns + 2, widths);
+  w.rowStart();
+  w.cell("", 4);
+  for (int j = 0; j < kColumns; ++j) w.cell(j == 18 ? text(3379) : shortBodyName(j), 4, boldColumn(j));
+  w.cell(text(3402));
+  w.rowEnd();
+  for (int v = 0; v < kBodyCount; ++v) {
+    const auto& row = chart.planetsqualities[v];
+    w.rowStart();
+    w.cell(shortBodyName(v), 4);
+    for (int j = 0; j < kColumns; ++j) w.cell(qualityLabel(row[j]), 4, boldColumn(j));
+    w.cell(qualityLabel(meanQualityClass(reinterpret_cast<const int8_t*>(row), kColumns)), 4);
+    w.rowEnd();
+  }
+  endTable(w);
+}
+
+// The heading row of the two body-by-body tables.
+void bodyHeading(Writer& w) {
+  w.rowStart();
+  w.cell("", 4);
+  for (int c = 0; c < kBodyCount; ++c) w.cell(shortBodyName(c), 4);
+  w.rowEnd();
+}
+
+void relationships(Writer& w, const CarteduCiel& chart) {
+  w.titleBlock(text(3450));
+  w.lineBreak();
+  int widths[kBodyCount + 1];
+  for (int& width : widths) width = 4;
+  w.tableStart(kBodyCount + 1, widths);
+  bodyHeading(w);
+  for (int v = 0; v < kBodyCount; ++v) {
+    w.rowStart();
+    w.cell(shortBodyName(v), 4);
+    for (int c = 0; c < kBodyCount; ++c) {
+      const auto& pair = chart.planetfriendships[v][c];
+      w.cell(text(relationshipLabelId(pair[0])) + "." + text(relationshipLabelId(pair[1])), 4);
+    }
+    w.rowEnd();
+  }
+  endTable(w);
+}
+
+void aspectQualities(Writer& w, const CarteduCiel& chart, const HinduAspectList* hinduAspects) {
+  const auto label = [&](int v, int c, int column) {
+    int8_t quality = 99;
+    if (!combinedAspectQuality(v, c, column, &chart, hinduAspects, &quality)) quality = 99;
+    return quality >= -2 && quality <= 2 ? qualityLabel(quality) : text(3449);
+  };
+  w.titleBlock(text(3448));
+  w.lineBreak();
+  int widths[kBodyCount + 1];
+  for (int& width : widths) width = 6;
+  w.tableStart(kBodyCount + 1, widths);
+  bodyHeading(w);
+  for (int v = 0; v < kBodyCount; ++v) {
+    w.rowStart();
+    w.cell(shortBodyName(v), 4);
+    for (int c = 0; c < kBodyCount; ++c) w.cell(label(v, c, 7) + "." + label(v, c, 18), 4);
+    w.rowEnd();
+  }
+  endTable(w);
+}
+
+void lords(Writer& w, const CarteduCiel& chart) {
+  w.titleBlock(text(3233));
+  w.lineBreak(2);
+  const signed char lordOf[4] = {chart.lords.yearlord, chart.lords.monthlord, chart.lords.daylord,
+                                 chart.lords.hourlord};
+  for (int k = 0; k < 4; ++k) {
+    w.put(text(3234 + k) + ": " + indexedText(3173, 3187, lordOf[k]));
+    w.lineBreak();
+  }
+  w.lineBreak();
+  w.close();
+}
+
+void subdivisions(Writer& w, const CarteduCiel& chart) {
+  w.titleBlock(text(3239));
+  w.lineBreak();
+  int widths[kSubdivisionCount + 1];
+  for (int& width : widths) width = 14;
+  w.tableStart(kSubdivisionCount + 1, widths);
+  w.rowStart();
+  w.cell("", 12);
+  char name[16];
+  for (int k = 0; k < kSubdivisionCount; ++k) {
+    subdivisionName(k, name, sizeof name);
+    w.boldCell(name, 12);
+  }
+  w.rowEnd();
+  for (int v = 0; v < kBodyCount; ++v) {
+    w.rowStart();
+    w.boldCell(bodyName(v), 12);
+    for (int k = 0; k < kSubdivisionCount; ++k)
+      w.cell(indexedText(3188, 3199, chart.subs[v][k]), 12, k == kNavamsaColumn);
+    w.rowEnd();
+  }
+  endTable(w);
+}
+
+void bindus(Writer& w, const CarteduCiel& chart) {
+  w.titleBlock(text(3316));
+  w.lineBreak();
+  w.tableStart({14, 7, 7, 7, 7, 7, 7, 7, 7});
+  w.rowStart();
+  w.cell("", 12);
+  for (int p = 0; p < kPlanetCount; ++p) w.boldCell(text(3364 + p), 5);
+  w.cell(text(3317), 5);
+  w.rowEnd();
+  for (int s = 0; s < kSignCount; ++s) {
+    w.rowStart();
+    w.boldCell(text(3188 + s), 12);
+    for (int k = 0; k < 8; ++k)
+      w.cell(format("%d, %d", chart.signsbindus[s][2 * k], chart.signsbindus[s][2 * k + 1]), 5);
+    w.rowEnd();
+  }
+  endTable(w);
+}
+
+void simplifiedQualities(Writer& w, const CarteduCiel& chart) {
+  w.titleBlock(text(3535));
+  w.lineBreak(2);
+  const int ascendantSign = chart.subs[AS][0];
+  char sign[32];
+  signName(ascendantSign, sign, sizeof sign);
+  w.put(std::string("As ") + sign);
+  w.lineBreak();
+  for (int p = 0; p < kPlanetCount; ++p) {
+    int8_t note = 0;
+    const int8_t quality = functionalQuality(p, ascendantSign, note);
+    if (quality != 2 && quality != 1 && quality != -1 && note != -1 && note != 1) continue;
+    std::string line = bodyName(p) + ": ";
+    if (quality == 2) line += text(3536);
+    if (quality == -1) line += text(3540);
+    if (quality == 1) line += text(3537);
+    if (note == -1 || note == 1) line.append(" ").append(text(note == 1 ? 3539 : 3538));
+    w.put(line);
+    w.lineBreak();
+  }
+  w.lineBreak(2);
+  w.close();
+}
+
+}  // namespace
+
+void writeVedicTables(Writer& w, const CarteduCiel& chart, const HinduAspectList* hinduAspects) {
+  planetStrengths(w, chart);
+  planetStrengthDetails(w, chart);
+  houseStrengths(w, chart);
+  houseStrengthDetails(w, chart);
+  qualities(w, chart);
+  relationships(w, chart);
+  aspectQualities(w, chart, hinduAspects);
+  lords(w, chart);
+  subdivisions(w, chart);
+  bindus(w, chart);
+  simplifiedQualities(w, chart);
+}
+
+}  // namespace listing

@@ -1,0 +1,112 @@
+// The ashtakavarga transit listing: one bold line per period with its whole
+// days, then the dasa, bhukti and antara lords with their quality labels.
+#include <gmock/gmock.h>
+
+#include "display/listings/tests/listingfixtures.h"
+#include "platform/msgbox.h"
+
+namespace {
+
+using namespace listingtest;
+using ::testing::HasSubstr;
+
+EnrAshtaka period(double days, int8_t dasa = SUN, int8_t bhukti = MOON, int8_t antara = RAHU) {
+  EnrAshtaka p;
+  p.start.setFields(2000, 1, 1, 0, 0, 0, false);
+  p.end.setFields(2000, 7, 28, 21, 36, 0, false);
+  p.days = days;
+  p.dasaLord = dasa;
+  p.bhuktiLord = bhukti;
+  p.antaraLord = antara;
+  return p;
+}
+
+std::string ashtakaText(const MemTabEnrAshtaka& periods, const char* title, TextFormat format) {
+  const std::unique_ptr<Options> options = defaultOptions();
+  std::unique_ptr<TMemFTxt> text;
+  EXPECT_TRUE(writeAshtakaListing(&periods, &options, title, &text, kMeasure, format));
+  return textOf(text);
+}
+
+TEST(AshtakaListing, PlainTextIsTheLinesAlone) {
+  MemTabEnrAshtaka periods;
+  EnrAshtaka first = period(209.9);
+  first.qualities[0][7] = 3;    // AS of the dasa lord
+  first.qualities[0][15] = -3;  // NAV
+  first.qualities[0][1] = -1;   // Moo
+  first.qualities[1][7] = 1;
+  periods.append(first);
+  periods.append(period(0.5, MERCURY, KETHU, SATURN));
+  const std::string crlf = ashtakaText(periods, "Transits", TextFormat::textCrLf);
+  EXPECT_EQ(crlf,
+            "Transits\r\n"
+            "\r\nStart date:  2000-01-01 00:00:00.00 GD End date:  2000-07-28 21:36:00.00 GD Days length:  209\r\n"
+            "Dasa: Sun(AS=VB NAV=VM Moo=M Av=N)\r\n"
+            "Bhukti: Moon(AS=B NAV=N Moo=N Av=N)\r\n"
+            "Antara: Rahu(AS=N NAV=N Moo=N Av=N)\r\n"
+            "\r\nStart date:  2000-01-01 00:00:00.00 GD End date:  2000-07-28 21:36:00.00 GD Days length:  0\r\n"
+            "Dasa: Mercury(AS=N NAV=N Moo=N Av=N)\r\n"
+            "Bhukti: Ketu(AS=N NAV=N Moo=N Av=N)\r\n"
+            "Antara: Saturn(AS=N NAV=N Moo=N Av=N)\r\n");
+  std::string lf = crlf;
+  for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+  EXPECT_EQ(ashtakaText(periods, "Transits", TextFormat::textLf), lf);
+}
+
+TEST(AshtakaListing, TheAverageLabelClassesTheSumOfTheNineteenValues) {
+  const struct {
+    int sum;
+    const char* label;
+  } cases[] = {{9, "N"}, {10, "B"}, {28, "B"}, {29, "VB"}, {-9, "N"}, {-10, "M"}, {-28, "M"}, {-29, "VM"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sum);
+    MemTabEnrAshtaka periods;
+    EnrAshtaka p = period(10);
+    // Spread the sum over columns that no other label reads.
+    const int columns[] = {0, 2, 3, 4, 5, 6, 8, 9, 10, 11};
+    int rest = c.sum;
+    for (int column : columns) {
+      const int part = rest > 3 ? 3 : rest < -3 ? -3 : rest;
+      p.qualities[2][column] = static_cast<int8_t>(part);
+      rest -= part;
+    }
+    ASSERT_EQ(rest, 0);
+    periods.append(p);
+    EXPECT_THAT(ashtakaText(periods, nullptr, TextFormat::textLf),
+                HasSubstr(std::string("Antara: Rahu(AS=N NAV=N Moo=N Av=") + c.label + ")\n"));
+  }
+}
+
+TEST(AshtakaListing, TitleRunAndLordsOutOfTheTable) {
+  MemTabEnrAshtaka periods;
+  periods.append(period(30, 14, 15, -1));
+  const std::string rtf = ashtakaText(periods, nullptr, TextFormat::rtfTabs);
+  // No title: the title run is empty, without a line break.
+  EXPECT_THAT(rtf, HasSubstr("}\n{\\f1\\fs-18\\cf1\\b\\ul\n}\n{\\f0\\fs-18\\cf0\n\\par \\b Start date:  "));
+  EXPECT_THAT(rtf, HasSubstr("Days length:  30\\b0 \\par Dasa: Fortune(AS="));
+  EXPECT_THAT(rtf, HasSubstr("\\par Bhukti: ?(AS="));
+  EXPECT_THAT(rtf, HasSubstr("\\par Antara: ?(AS="));
+  EXPECT_TRUE(rtfBalanced(rtf));
+  const std::string html = ashtakaText(periods, "A & B", TextFormat::html);
+  EXPECT_THAT(html, HasSubstr("<B><U>A &amp; B<BR>\n</U></B></FONT></SPAN>\n"));
+}
+
+TEST(AshtakaListing, NoPeriodsGiveFalseAndAnEmptyText) {
+  msgbox::MessageRecorder recorder;
+  msgbox::ScopedPresenter scoped(recorder);
+  const std::unique_ptr<Options> options = defaultOptions();
+  const MemTabEnrAshtaka empty;
+  std::unique_ptr<TMemFTxt> text;
+  EXPECT_FALSE(writeAshtakaListing(&empty, &options, "t", nullptr, kMeasure, TextFormat::rtfTabs));
+  EXPECT_FALSE(writeAshtakaListing(nullptr, &options, "t", &text, kMeasure, TextFormat::rtfTabs));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->GetCapacity(), 18000);
+  MemTabEnrAshtaka one;
+  one.append(period(1));
+  ASSERT_TRUE(writeAshtakaListing(&one, &options, "t", &text, kMeasure, TextFormat::rtfTabs));
+  EXPECT_FALSE(writeAshtakaListing(&empty, &options, "t", &text, kMeasure, TextFormat::rtfTabs));
+  EXPECT_EQ(text->GetLength(), 0u);
+  EXPECT_TRUE(recorder.messages().empty());
+}
+
+}  // namespace
