@@ -3,6 +3,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,10 @@ QPen qtPen(const WheelPen& pen) {
   result.setCapStyle(Qt::FlatCap);
   result.setJoinStyle(Qt::MiterJoin);
   result.setStyle(pen.dash >= 0 && pen.dash <= 4 ? Qt::PenStyle(pen.dash + 1) : Qt::SolidLine);
+  // The wheel is never drawn through a scaling transform, so a width in
+  // device pixels is the same with or without the cosmetic stroker, which
+  // is the faster of the two.
+  result.setCosmetic(true);
   return result;
 }
 
@@ -94,9 +99,18 @@ void paintText(QPainter& painter, const WheelText& t) {
   painter.drawText(t.box, t.flags, t.text);
 }
 
-// A path of one straight segment.
-bool isSegment(const QPainterPath& path) {
-  return path.elementCount() == 2 && path.elementAt(0).isMoveTo() && path.elementAt(1).isLineTo();
+// The straight segments of a path made only of them (move, line, move,
+// line...); false for any other path.
+bool segmentsOf(const QPainterPath& path, QVarLengthArray<QLineF, 8>& lines) {
+  const int n = path.elementCount();
+  if (n < 2 || n % 2 != 0) return false;
+  for (int i = 0; i < n; i += 2) {
+    const QPainterPath::Element& a = path.elementAt(i);
+    const QPainterPath::Element& b = path.elementAt(i + 1);
+    if (!a.isMoveTo() || !b.isLineTo()) return false;
+    lines.append(QLineF(QPointF(a), QPointF(b)));
+  }
+  return true;
 }
 
 }  // namespace
@@ -125,8 +139,9 @@ void paintWheelScene(QPainter& painter, const WheelScene& scene) {
       if (!s.pen) return;
       painter.setPen(qtPen(*s.pen));
       painter.setBrush(Qt::NoBrush);
-      if (isSegment(s.path))
-        painter.drawLine(QPointF(s.path.elementAt(0)), QPointF(s.path.elementAt(1)));
+      QVarLengthArray<QLineF, 8> lines;
+      if (segmentsOf(s.path, lines))
+        painter.drawLines(lines.constData(), static_cast<int>(lines.size()));
       else
         painter.drawPath(s.path);
     };
