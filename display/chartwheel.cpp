@@ -54,6 +54,7 @@ void setWheelTooSmallThresholds(QSize size) {
 void resetWheelTooSmallThresholds() { state().thresholdsTaken = false; }
 
 ColorRef rememberedWheelLineColour() { return state().lineColour; }
+void setRememberedWheelLineColour(ColorRef colour) { state().lineColour = colour; }
 void resetRememberedWheelLineColour() { state().lineColour = 0; }
 
 ChartDisplaySettings displaySettingsFromOptions(const Options* o) {

@@ -125,6 +125,7 @@ void setWheelTooSmallThresholds(QSize size);
 void resetWheelTooSmallThresholds();  // the next drawing takes them again
 // The line colour of the latest drawing that read its colours (black before).
 ColorRef rememberedWheelLineColour();
+void setRememberedWheelLineColour(ColorRef colour);
 void resetRememberedWheelLineColour();
 
 }  // namespace display

@@ -20,6 +20,7 @@
 #include "display/balloon.h"
 #include "display/chartwindowdialogs.h"
 #include "display/mdichild.h"
+#include "display/textwindowchart.h"
 #include "engine/hinduaspects.h"
 #include "platform/msgbox.h"
 #include "platform/qt/events.h"
@@ -541,6 +542,8 @@ void TWAstroCarte::command(int id) {
     case CM_MOVING_DIALOG: toggleMoving(); return;
     case CM_PLANET_CHOOSER: toggleChooser(); return;
     case CM_INFORMATIONS: toggleInformations(); return;
+    case CM_DETAILS_INSIDE: openDetails(inside_); return;
+    case CM_DETAILS_OUTSIDE: openDetails(outside_); return;
     case CM_PERMUTE: permute(); return;
     case CM_ZOOM2: setZoom(2); return;
     case CM_ZOOM3: setZoom(3); return;
@@ -562,6 +565,26 @@ void TWAstroCarte::command(int id) {
       }
       return;
   }
+}
+
+void TWAstroCarte::openDetails(EnrCarteDuCielAffiche* chart) {
+  if (!chart) return;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  bool opened = false;
+  try {
+    if (MdiChildOpener* opener = mdiChildOpener()) {
+      auto* details = new TWAstroTexte(nullptr, context_, chart, nullptr, false);
+      QPointer<TWAstroTexte> guard(details);
+      if (opener->openChild(details, QString(), kMdiChartListing, 960) && guard) {
+        details->SetupWindow();
+        opened = true;
+      }
+    }
+  } catch (...) {
+    opened = false;
+  }
+  QGuiApplication::restoreOverrideCursor();
+  if (!opened) msgbox::show(this, str(3140), str(3294), msgbox::exclamation);
 }
 
 void TWAstroCarte::toggleMoving() {
@@ -762,6 +785,13 @@ void TWAstroCarte::closeEvent(QCloseEvent* event) {
     event->accept();
   else
     event->ignore();
+}
+
+void installChartWindowOpener() {
+  setChartPictureOpener([](QWidget*, const TextWindowContext& context, EnrCarteDuCielAffiche* inside,
+                           EnrCarteDuCielAffiche* outside, const QString& title) {
+    return openChartWindow(context, inside, outside, title) != nullptr;
+  });
 }
 
 TWAstroCarte* openChartWindow(const ChartWindowContext& context, EnrCarteDuCielAffiche* inside,

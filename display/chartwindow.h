@@ -23,6 +23,7 @@
 
 #include "data/documents/displayedchart.h"
 #include "display/chartwheel.h"
+#include "display/textwindowcommon.h"
 #include "display/wheelhover.h"
 
 class QMenu;
@@ -33,14 +34,9 @@ class DlgTransits;
 class DlgSelectionPlanetes;
 class DlgInformations;
 
-// The application's holders that the window reads (none owned).
-struct ChartWindowContext {
-  OpenChartsHolder* openCharts = nullptr;
-  const std::unique_ptr<Options>* options = nullptr;
-  const std::unique_ptr<MemTabAspects>* aspects = nullptr;
-  const std::unique_ptr<mylist_star>* stars = nullptr;
-  const std::unique_ptr<HinduAspectList>* hinduAspects = nullptr;
-};
+// The application's holders that the window reads (none owned): the same as
+// the listing windows'.
+using ChartWindowContext = TextWindowContext;
 
 // What the context menu shows for one command.
 struct CommandState {
@@ -182,6 +178,7 @@ class TWAstroCarte : public QAbstractScrollArea, public ChartView {
   void attachTo(EnrCarteDuCielAffiche* chart);
   void setZoom(float zoom);
   void showScrollBars(bool shown);
+  void openDetails(EnrCarteDuCielAffiche* chart);
   void toggleMoving();
   void toggleChooser();
   void toggleInformations();
@@ -215,5 +212,9 @@ class TWAstroCarte : public QAbstractScrollArea, public ChartView {
 // opener (kind 2, icon 960); null when none could be opened.
 TWAstroCarte* openChartWindow(const ChartWindowContext& context, EnrCarteDuCielAffiche* inside,
                               EnrCarteDuCielAffiche* outside = nullptr, const QString& title = QString());
+
+// Makes the calculations window's "Horoscope picture" command open the wheel
+// window; the program calls it at start-up.
+void installChartWindowOpener();
 
 }  // namespace display

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -21,6 +22,8 @@
 #include "display/balloon.h"
 #include "display/chartwindow.h"
 #include "display/chartwindowdialogs.h"
+#include "display/mdichild.h"
+#include "display/textwindowchart.h"
 #include "display/tests/wheeltestsupport.h"
 #include "engine/ephemerisbinding.h"
 #include "engine/hinduaspects.h"
@@ -166,11 +169,38 @@ TEST(Balloon, StaysInsideItsParentOnTheRightAndBelow) {
   record.shown = true;
   pressOn(b, Qt::LeftButton);
   EXPECT_TRUE(record.pinned);
+  // Dragging by 15 pixels to the right moves it by exactly that.
+  const QRect before = b->geometry();
+  QMouseEvent drag(QEvent::MouseMove, QPointF(17, 2), b->mapToGlobal(QPointF(17, 2)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(b, &drag);
+  EXPECT_EQ(b->geometry(), before.translated(15, 0));
   record.shown = false;
   b->show();
   pressOn(b, Qt::LeftButton);
   EXPECT_TRUE(b->isHidden());
   b->setRecord(nullptr);
+}
+
+TEST_F(ChartWindow, EnterMovesOnlyFromTheDayCount) {
+  CarteduCiel c = handChart();
+  EnrCarteDuCielAffiche* chart = addChart(c, 0);
+  TWAstroCarte* w = window(chart);
+  w->command(CM_MOVING_DIALOG);
+  DlgTransits* d = w->movingDialog();
+  QLineEdit* days = d->findChild<QLineEdit*>("2418");
+  days->setText("2");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  d->findChild<QPushButton*>("2402")->setFocus();
+  QCoreApplication::sendEvent(d, &enter);
+  EXPECT_EQ(chart->modified, 0);
+  const long double before = chart->chart.birthdatehourut.jdUT();
+  QApplication::setActiveWindow(d);
+  days->setFocus();
+  if (!days->hasFocus()) GTEST_SKIP() << "no keyboard focus offscreen";
+  QCoreApplication::sendEvent(days, &enter);
+  EXPECT_NEAR(static_cast<double>(chart->chart.birthdatehourut.jdUT() - before), 2.0, 1e-9);
+  EXPECT_EQ(chart->modified, 1);
 }
 
 TEST(HoverRecords, MoveTheirBalloonAndCloseItOnce) {
@@ -484,6 +514,56 @@ TEST_F(ChartWindow, PlanetChooserChangesTheGlyphsDrawn) {
   d->findChild<QPushButton*>("2665")->click();  // "&Init"
   w->grab();
   EXPECT_GT(sunPixels(), 20);
+}
+
+class RecordingOpener : public MdiChildOpener {
+ public:
+  QWidget* openChild(QWidget* client, const QString& title, int kind, int icon) override {
+    kinds.push_back(kind);
+    icons.push_back(icon);
+    titles.push_back(title);
+    frames.emplace_back(client);
+    return client;
+  }
+  std::vector<int> kinds, icons;
+  std::vector<QString> titles;
+  std::vector<std::unique_ptr<QWidget>> frames;
+};
+
+TEST_F(ChartWindow, HoroscopePictureCommandOpensTheWheelInAChildFrame) {
+  RecordingOpener opener;
+  MdiChildOpener* previous = setMdiChildOpener(&opener);
+  ChartPictureOpener previousPicture = setChartPictureOpener(nullptr);
+  installChartWindowOpener();
+  ASSERT_TRUE(hasChartPictureOpener());
+  EnrCarteDuCielAffiche* chart = addChart(handChart());
+  ChartPictureOpener installed = setChartPictureOpener(std::move(previousPicture));
+  ASSERT_TRUE(installed(nullptr, context(), chart, nullptr, "Last*"));
+  ASSERT_EQ(opener.kinds, std::vector<int>{kMdiChartWheel});
+  EXPECT_EQ(opener.icons[0], 960);
+  auto* wheel = qobject_cast<TWAstroCarte*>(opener.frames[0].get());
+  ASSERT_NE(wheel, nullptr);
+  EXPECT_EQ(wheel->insideChart(), chart);
+  EXPECT_EQ(chart->CountWindows(), 1);
+  // Details about the inside chart: a calculations window beside it.
+  wheel->command(CM_DETAILS_INSIDE);
+  ASSERT_EQ(opener.kinds.size(), 2u);
+  EXPECT_EQ(opener.kinds[1], kMdiChartListing);
+  EXPECT_EQ(opener.icons[1], 960);
+  EXPECT_NE(qobject_cast<TWAstroTexte*>(opener.frames[1].get()), nullptr);
+  EXPECT_EQ(chart->CountWindows(), 2);
+  opener.frames.pop_back();  // the details window goes first
+  EXPECT_EQ(chart->CountWindows(), 1);
+  opener.frames.pop_back();  // the wheel, the chart's last view, takes the chart with it
+  EXPECT_EQ(openCharts->indexOf(chart), -1);
+  setMdiChildOpener(previous);
+  // Without an opener the details cannot be shown: "Run time error".
+  EnrCarteDuCielAffiche* other = addChart(handChart());
+  TWAstroCarte* w = window(other);
+  boxes.clear();
+  w->command(CM_DETAILS_INSIDE);
+  ASSERT_EQ(boxes.messages().size(), 1u);
+  EXPECT_EQ(boxes.messages()[0].text, "Run time error");
 }
 
 // --- Dialog forms --------------------------------------------------------
