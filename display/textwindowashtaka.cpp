@@ -93,9 +93,7 @@ bool TWAshtakaTexte::EvCommand(int command) {
 }
 
 void TWAshtakaTexte::buildPopupMenu(QMenu& menu) {
-  addMenuCommand(menu, 3290, kCmConvertTo);
-  addMenuCommand(menu, 3277, kCmPrint);
-  addMenuCommand(menu, 3246, kCmHelp);
+  addListingCommands(menu);
 }
 
 }  // namespace display

@@ -192,9 +192,7 @@ bool TWAstroTexte::EvCommand(int command) {
 void TWAstroTexte::buildPopupMenu(QMenu& menu) {
   addMenuCommand(menu, 3245, kCmChartPicture);
   menu.actions().back()->setEnabled(hasChartPictureOpener() && chart_);
-  addMenuCommand(menu, 3290, kCmConvertTo);
-  addMenuCommand(menu, 3277, kCmPrint);
-  addMenuCommand(menu, 3246, kCmHelp);
+  addListingCommands(menu);
 }
 
 TWAstroTexte* openChartListingWindow(const TextWindowContext& context, EnrCarteDuCielAffiche* chart,

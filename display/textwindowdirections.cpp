@@ -61,9 +61,7 @@ bool TWDirectionsTexte::EvCommand(int command) {
 }
 
 void TWDirectionsTexte::buildPopupMenu(QMenu& menu) {
-  addMenuCommand(menu, 3290, kCmConvertTo);
-  addMenuCommand(menu, 3277, kCmPrint);
-  addMenuCommand(menu, 3246, kCmHelp);
+  addListingCommands(menu);
 }
 
 }  // namespace display

@@ -20,6 +20,7 @@ class TWDirectionsTexte : public TRichEdWindow {
   Q_OBJECT
 
  public:
+  void buildPopupMenu(QMenu& menu) override;
   // title: Windows-1252, null for none ("Untitled").
   TWDirectionsTexte(QWidget* parent, const QString& windowText, const MemTabAspects* aspects,
                     const MemTabEnrDirection* directions, const char* title,
@@ -35,7 +36,6 @@ class TWDirectionsTexte : public TRichEdWindow {
 
  protected:
   void setupWindowExtra() override { EvRefresh(korvantaDirectionsKind(), 0); }
-  void buildPopupMenu(QMenu& menu) override;
 
  private:
   static uint32_t korvantaDirectionsKind();

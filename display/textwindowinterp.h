@@ -23,6 +23,7 @@ class TWInterpretationTexte : public TRichEdWindow {
   Q_OBJECT
 
  public:
+  void buildPopupMenu(QMenu& menu) override;
   // text: the holder of the plain text (converted in place to RTF).
   TWInterpretationTexte(QWidget* parent, const QString& title, std::unique_ptr<TMemFTxt>* text,
                         const std::unique_ptr<Options>* options, bool wordWrap);
@@ -38,7 +39,6 @@ class TWInterpretationTexte : public TRichEdWindow {
 
  protected:
   void setupWindowExtra() override;
-  void buildPopupMenu(QMenu& menu) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
