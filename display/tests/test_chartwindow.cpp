@@ -19,6 +19,7 @@
 #include "data/aspects.h"
 #include "data/documents/displayedchart.h"
 #include "data/documents/horoscopefile.h"
+#include "data/documents/tests/samplechart.h"
 #include "display/balloon.h"
 #include "display/chartwindow.h"
 #include "display/chartwindowdialogs.h"
@@ -470,6 +471,62 @@ TEST_F(ChartWindow, PermuteHideAndClosingHandTheChartsBack) {
   EXPECT_EQ(openCharts->count(), 0);
 }
 
+TEST_F(ChartWindow, CancelOnTheOutsideChartKeepsTheWindowOnBoth) {
+  CarteduCiel in = handChart(), out = handChart();
+  std::strcpy(out.person.lastname, "Other");
+  EnrCarteDuCielAffiche* a = addChart(in, 1);
+  EnrCarteDuCielAffiche* b = addChart(out, 1);
+  TWAstroCarte* w = window(a, b);
+  boxes.queueAnswer(msgbox::Answer::no);      // the inside chart: not saved
+  boxes.queueAnswer(msgbox::Answer::cancel);  // the outside chart: cancel
+  EXPECT_FALSE(w->CanClose());
+  EXPECT_EQ(a->CountWindows(), 1);
+  EXPECT_EQ(b->CountWindows(), 1);
+  ASSERT_EQ(boxes.messages().size(), 2u);
+  EXPECT_EQ(boxes.messages()[0].text.rfind("Do you want to save horoscope: ", 0), 0u);
+}
+
+TEST_F(ChartWindow, FailedOrCancelledSaveIsReportedOnce) {
+  CarteduCiel in = handChart(), out = handChart();
+  TWAstroCarte* w = window(addChart(in, 1), addChart(out, 1));
+  boxes.clear();
+  files.queueCancelled();
+  files.queueCancelled();
+  korvanta::SaveEvent save(false);
+  QCoreApplication::sendEvent(w, &save);
+  EXPECT_TRUE(save.handled);
+  EXPECT_FALSE(save.result);
+  ASSERT_EQ(boxes.messages().size(), 1u);
+  EXPECT_EQ(boxes.messages()[0].text, "Error while saving file or canceled operation.");
+  EXPECT_EQ(boxes.messages()[0].caption, "Error");
+}
+
+TEST_F(ChartWindow, SuperposeWithAHoroscopeFile) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvanta_wheel_superpose";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "other.xml").string();
+  {
+    EnrCarteDuCielAffiche other;
+    fillSampleChart(other.chart);
+    std::strcpy(other.chart.person.lastname, "FromFile");
+    files.queueChosen({path});
+    ASSERT_TRUE(other.Save(nullptr, options.get(), true, false));
+  }
+  TWAstroCarte* w = window(addChart(handChart()));
+  files.queueCancelled();
+  w->command(CM_SUPERPOSE_WITH);
+  EXPECT_EQ(w->outsideChart(), nullptr);
+  files.queueChosen({path});
+  w->command(CM_SUPERPOSE_WITH);
+  ASSERT_NE(w->outsideChart(), nullptr);
+  EXPECT_STREQ(w->outsideChart()->chart.person.lastname, "FromFile");
+  EXPECT_EQ(w->outsideChart()->modified, 0);
+  EXPECT_EQ(w->settings().occidentalAspectMode, 24u);
+  EXPECT_EQ(w->settings().showSigns, 0);
+  EXPECT_EQ(w->caption(), QString::fromStdString(path) + " - Last*");
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(ChartWindow, InformationsShowBothCharts) {
   CarteduCiel in = handChart(), out = handChart();
   std::strcpy(out.person.lastname, "Other");
@@ -687,6 +744,30 @@ TEST_F(ChartWindowWithMedeph, MovingsShiftResetAndRecompute) {
   EXPECT_TRUE(std::filesystem::exists(dir / "outer.xml"));
   EXPECT_EQ(out->modified, 0);
   std::filesystem::remove_all(dir);
+
+  // Recompute: both charts with the options' zero date and house system.
+  w->command(CM_RECOMPUTE);
+  EXPECT_EQ(in->modified, 1);
+  EXPECT_EQ(out->modified, 1);
+  EXPECT_EQ(in->chart.domification, static_cast<signed char>(options->astro.houseSystem));
+}
+
+TEST_F(ChartWindowWithMedeph, SuperposeWithNow) {
+  EnrCarteDuCielAffiche* in = addChart(computed(1), 0);
+  TWAstroCarte* w = window(in);
+  const uint32_t houses = w->settings().houseBits;
+  w->command(CM_SUPERPOSE_NOW);
+  ASSERT_NE(w->outsideChart(), nullptr);
+  const CarteduCiel& now = w->outsideChart()->chart;
+  EXPECT_STREQ(now.person.lastname, "Now");
+  EXPECT_TRUE(now.birthdatehourut.isValid());
+  EXPECT_FALSE(now.birthdatehourlocale.isValid());
+  EXPECT_EQ(now.domification, in->chart.domification);
+  EXPECT_TRUE(now.zerodate == in->chart.zerodate);
+  EXPECT_TRUE(isValid(now.fixgeoplanetpositions[MOON].longitude));
+  EXPECT_EQ(w->outsideChart()->modified, 1);
+  EXPECT_EQ(w->settings().houseBits, houses ^ 1u);
+  EXPECT_TRUE(w->caption().startsWith("Now* - "));
 }
 
 // The real window, 900 x 600 with its data panel: one chart, then the same
