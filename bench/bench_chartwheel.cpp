@@ -1,7 +1,8 @@
 // One chart wheel at a time: two superposed charts with every ring shown,
-// Western and Hindu aspects, 300 fixed stars, drawn antialiased into a
-// 1000 x 1000 image. Target: under 10 ms a wheel. The figures alone (no
-// painting) are measured beside it.
+// Western and Hindu aspects within and between the charts, 300 fixed stars,
+// drawn antialiased into a 1000 x 1000 image. Target: under 10 ms a wheel.
+// Beside it: the same with the aspects to the house cusps as well (several
+// hundred more lines), and the figures alone (no painting).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -48,13 +49,14 @@ struct Superposed {
     q.settings = display::displaySettingsFromOptions(options.get());
     q.settings.occidentalAspectMode = 29;
     q.settings.hinduAspectMode = 29;
-    q.settings.aspectsOnHouses = 1;
+    q.settings.aspectsOnHouses = 0;
     q.hoverList = &hovers;
   }
 };
 
 void BM_SuperposedWheel(benchmark::State& state) {
   Superposed w;
+  w.q.settings.aspectsOnHouses = static_cast<uint8_t>(state.range(0));
   QImage image(1000, 1000, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     image.fill(Qt::white);
@@ -64,7 +66,7 @@ void BM_SuperposedWheel(benchmark::State& state) {
     benchmark::DoNotOptimize(image.constBits());
   }
 }
-BENCHMARK(BM_SuperposedWheel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SuperposedWheel)->ArgName("aspectsOnHouses")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SuperposedWheelFigures(benchmark::State& state) {
   Superposed w;
