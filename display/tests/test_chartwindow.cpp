@@ -24,6 +24,7 @@
 #include "display/chartwindow.h"
 #include "display/chartwindowdialogs.h"
 #include "display/mdichild.h"
+#include "display/printer.h"
 #include "display/textwindowchart.h"
 #include "display/tests/wheeltestsupport.h"
 #include "engine/ephemerisbinding.h"
@@ -621,6 +622,44 @@ TEST_F(ChartWindow, HoroscopePictureCommandOpensTheWheelInAChildFrame) {
   w->command(CM_DETAILS_INSIDE);
   ASSERT_EQ(boxes.messages().size(), 1u);
   EXPECT_EQ(boxes.messages()[0].text, "Run time error");
+}
+
+class AnsweringPrintDialogs final : public PrintDialogs {
+ public:
+  bool print(QWidget*, QPrinter&, int, int) override { return ++calls, true; }
+  bool pageSetup(QWidget*, QPrinter&) override { return true; }
+  int calls = 0;
+};
+
+TEST_F(ChartWindow, PrintsItsWheelAndSavesItsPicture) {
+  printertest::TempFolder folder;
+  CarteduCiel c = handChart();
+  place(c, SUN, 10);
+  TWAstroCarte* w = window(addChart(c));
+  // Printing: one page through the application's printer.
+  AnsweringPrintDialogs dialogs;
+  PrintDialogs* previousDialogs = setPrintDialogs(&dialogs);
+  TImprimante printer;
+  printer.printer().setOutputFormat(QPrinter::PdfFormat);
+  printer.printer().setOutputFileName(QString::fromStdString(folder.path("wheel.pdf")));
+  TImprimante* previousPrinter = applicationPrinterSlot();
+  applicationPrinterSlot() = &printer;
+  w->command(CM_PRINT);
+  applicationPrinterSlot() = previousPrinter;
+  setPrintDialogs(previousDialogs);
+  EXPECT_EQ(dialogs.calls, 1);
+  EXPECT_EQ(printertest::pdfPageCount(folder.path("wheel.pdf")), 1);
+  const QString text = printertest::pdfText(folder.path("wheel.pdf"));
+  // The house labels are on the page (a portrait page leaves no room for
+  // the data panel beside the wheel).
+  if (!text.isEmpty()) EXPECT_TRUE(text.contains("MH") && text.contains("IC")) << text.toStdString();
+  // Without a printer the command does nothing.
+  w->command(CM_PRINT);
+  // "Convert to": the cached picture as a PNG file.
+  files.queueChosen({folder.path("wheel.png")}, 4);
+  w->command(CM_CONVERT_TO);
+  QImage saved(QString::fromStdString(folder.path("wheel.png")));
+  EXPECT_EQ(saved.size(), w->picture()->size());
 }
 
 // --- Dialog forms --------------------------------------------------------
