@@ -2,7 +2,7 @@
 // Western and Hindu aspects within and between the charts, 300 fixed stars,
 // drawn antialiased into a 1000 x 1000 image. Target: under 10 ms a wheel.
 // Beside it: the same with the aspects to the house cusps as well (several
-// hundred more lines), and the figures alone (no painting).
+// hundred more lines), the figures alone (no painting) and the painting alone.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -73,6 +73,18 @@ void BM_SuperposedWheelFigures(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(display::buildChartWheel(w.q));
 }
 BENCHMARK(BM_SuperposedWheelFigures)->Unit(benchmark::kMillisecond);
+
+void BM_SuperposedWheelPaintingOnly(benchmark::State& state) {
+  Superposed w;
+  const display::WheelScene scene = display::buildChartWheel(w.q);
+  QImage image(1000, 1000, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    display::paintWheelScene(painter, scene);
+  }
+}
+BENCHMARK(BM_SuperposedWheelPaintingOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

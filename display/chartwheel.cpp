@@ -158,6 +158,7 @@ WheelGeometry wheelGeometry(const WheelRequest& q) {
 
 WheelScene buildChartWheel(const WheelRequest& q, WheelGeometry* out) {
   WheelScene scene;
+  scene.items.reserve(1024);
   scene.collectHovers = q.hoverList != nullptr;
   const Options* o = q.options;
   scene.antialiased = o && (o->smoothingMode == 2 || o->smoothingMode == 4);
@@ -239,10 +240,10 @@ void drawChartWheel(QPainter& painter, const WheelRequest& request) {
   WheelRequest q = request;
   if (const QPaintDevice* device = painter.device()) q.dpi = device->logicalDpiY();
   WheelGeometry g;
-  const WheelScene scene = buildChartWheel(q, &g);
+  WheelScene scene = buildChartWheel(q, &g);
   paintWheelScene(painter, scene);
   if (q.hoverList && !g.tooSmall && !g.empty)
-    *q.hoverList = std::make_unique<MemTabObjetEcran>(hoverObjectsOf(scene.hovers));
+    *q.hoverList = std::make_unique<MemTabObjetEcran>(hoverObjectsOf(std::move(scene.hovers)));
 }
 
 }  // namespace display

@@ -7,8 +7,8 @@
 
 namespace display {
 
-ObjetEcran::ObjetEcran(const HoverRecord& record)
-    : hintText(record.text), centreX(record.x), centreY(record.y), radius(record.radius) {}
+ObjetEcran::ObjetEcran(HoverRecord&& record)
+    : hintText(std::move(record.text)), centreX(record.x), centreY(record.y), radius(record.radius) {}
 
 ObjetEcran::ObjetEcran(ObjetEcran&& other) noexcept
     : hintText(std::move(other.hintText)),
@@ -73,10 +73,10 @@ HoverMove wheelHoverMoves(const MemTabObjetEcran& list, QPoint pointer, QPoint s
   return move;
 }
 
-MemTabObjetEcran hoverObjectsOf(const std::vector<HoverRecord>& records) {
+MemTabObjetEcran hoverObjectsOf(std::vector<HoverRecord>&& records) {
   MemTabObjetEcran list;
   list.reserve(records.size());
-  for (const HoverRecord& r : records) list.emplace_back(r);
+  for (HoverRecord& r : records) list.emplace_back(std::move(r));
   return list;
 }
 

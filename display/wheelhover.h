@@ -31,7 +31,7 @@ struct ObjetEcran {
   QPointer<TWBulleTexte> balloon;
 
   ObjetEcran() = default;
-  explicit ObjetEcran(const HoverRecord& record);
+  explicit ObjetEcran(HoverRecord&& record);
   ObjetEcran(const ObjetEcran&) = delete;
   ObjetEcran& operator=(const ObjetEcran&) = delete;
   ObjetEcran(ObjetEcran&& other) noexcept;
@@ -61,6 +61,6 @@ struct HoverMove {
 HoverMove wheelHoverMoves(const MemTabObjetEcran& list, QPoint pointer, QPoint scroll);
 
 // The records of a drawing's hover list.
-MemTabObjetEcran hoverObjectsOf(const std::vector<HoverRecord>& records);
+MemTabObjetEcran hoverObjectsOf(std::vector<HoverRecord>&& records);
 
 }  // namespace display
