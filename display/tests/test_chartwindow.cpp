@@ -833,6 +833,15 @@ TEST_F(ChartWindowWithMedeph, Screenshots) {
   both->SetSuperposeDefaults(true);
   const QImage second = both->grab().toImage();
   EXPECT_TRUE(second.save(QString::fromStdString((dir / "wheel-superposed.png").string())));
+  // The three companion dialogs of the superposed window.
+  both->command(CM_MOVING_DIALOG);
+  both->command(CM_PLANET_CHOOSER);
+  both->command(CM_INFORMATIONS);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(both->movingDialog()->grab().save(QString::fromStdString((dir / "wheel-movings.png").string())));
+  EXPECT_TRUE(both->planetChooser()->grab().save(QString::fromStdString((dir / "wheel-planets.png").string())));
+  EXPECT_TRUE(
+      both->informationsDialog()->grab().save(QString::fromStdString((dir / "wheel-informations.png").string())));
   ASSERT_NE(both->hoverList(), nullptr);
   int moons = 0;
   for (const ObjetEcran& o : *both->hoverList()) moons += o.hintText.rfind("Moon ", 0) == 0;
