@@ -21,6 +21,7 @@
 #include "display/chartwindowdialogs.h"
 #include "display/mdichild.h"
 #include "display/textwindowchart.h"
+#include "display/textwindowservices.h"
 #include "engine/hinduaspects.h"
 #include "platform/msgbox.h"
 #include "platform/qt/events.h"
@@ -555,6 +556,7 @@ void TWAstroCarte::command(int id) {
 #endif
       return;
     case CM_PRINT: print(); return;
+    case CM_HELP: showWindowHelp(this, "html/dialogs/acarteciel.htm"); return;
     default:
       if (id >= 377 && id <= 381) {
         s.occidentalAspectMode = kOccidentalModes[id - 377];

@@ -26,6 +26,7 @@
 #include "display/mdichild.h"
 #include "display/printer.h"
 #include "display/textwindowchart.h"
+#include "display/textwindowservices.h"
 #include "display/tests/wheeltestsupport.h"
 #include "engine/ephemerisbinding.h"
 #include "engine/hinduaspects.h"
@@ -622,6 +623,20 @@ TEST_F(ChartWindow, HoroscopePictureCommandOpensTheWheelInAChildFrame) {
   w->command(CM_DETAILS_INSIDE);
   ASSERT_EQ(boxes.messages().size(), 1u);
   EXPECT_EQ(boxes.messages()[0].text, "Run time error");
+}
+
+TEST_F(ChartWindow, HelpShowsTheWheelsTopic) {
+  TWAstroCarte* w = window(addChart(handChart()));
+  std::string file, topic;
+  HelpCall previous = setHelpCall([&](QWidget*, const char* f, unsigned, const char* t) {
+    file = f;
+    topic = t;
+    return 1;
+  });
+  w->command(CM_HELP);
+  setHelpCall(std::move(previous));
+  EXPECT_EQ(file, "Dorudud_ar.ade>default_dlg");
+  EXPECT_EQ(topic, "html/dialogs/acarteciel.htm");
 }
 
 class AnsweringPrintDialogs final : public PrintDialogs {
