@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "display/chartwindow.h"
+#include "display/chartwindowdialogs.h"  // the types chartwindow.h holds in QPointers
 #include "display/mdichild.h"
 #include "display/printer.h"
 #include "display/textwindowchart.h"
@@ -38,6 +40,7 @@ void wireParts() {
   display::setHelpCall([](QWidget* owner, const char* file, unsigned command, const char* topic) {
     return htmlHelp(owner, file, command, topic) != 0 ? 1 : 0;
   });
+  display::installChartWindowOpener();  // the listing's picture: the wheel
   p.chartListing = [](MDIFPCadre& frame, EnrCarteDuCielAffiche* chart, bool picture) {
     return display::openChartListingWindow(windowContext(frame), chart, picture) != nullptr;
   };

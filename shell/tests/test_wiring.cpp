@@ -29,10 +29,15 @@ TEST_F(WiredProgram, HoroscopeOfTheCommandLineOpensItsListing) {
   frame()->resize(1100, 760);
   frame()->show();
   QApplication::processEvents();
-  ASSERT_EQ(frame()->client()->subWindowList().size(), 1);
+  // The listing, and the wheel it opens.
+  ASSERT_EQ(frame()->client()->subWindowList().size(), 2);
   auto* child = qobject_cast<shell::TMDIKorvantaChild*>(frame()->client()->subWindowList().at(0));
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(child->kind(), display::kMdiChartListing);
+  auto* wheel = qobject_cast<shell::TMDIKorvantaChild*>(frame()->client()->subWindowList().at(1));
+  ASSERT_NE(wheel, nullptr);
+  EXPECT_EQ(wheel->kind(), display::kMdiChartWheel);
+  EXPECT_EQ(wheel->geometry().topLeft(), child->geometry().topLeft() + QPoint(20, 20));
   auto* listing = qobject_cast<display::TWAstroTexte*>(child->widget());
   ASSERT_NE(listing, nullptr);
   EXPECT_FALSE(listing->toPlainText().isEmpty());
@@ -47,6 +52,9 @@ TEST_F(WiredProgram, HoroscopeOfTheCommandLineOpensItsListing) {
   EXPECT_TRUE(frame()->actions(10306).front()->isEnabled());
   EXPECT_EQ(app->GetPrinter(), display::applicationPrinter());
 
+  // Side by side for the picture: the listing and its wheel.
+  child->showNormal();
+  frame()->EvCommand(10703);
   app->holders.options->showStatusBar = 1;
   frame()->PlaceStatusBar();
   QApplication::processEvents();
