@@ -481,7 +481,7 @@ DlgListeZones::DlgListeZones(QWidget* parent, RegimeHoraire& regime)
   top->addLayout(pager);
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("802"));
-  list_->setMinimumSize(640, 240);
+  list_->setMinimumSize(780, 240);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   top->addWidget(list_);
   auto* buttons = new QHBoxLayout;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QListWidget>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
@@ -167,24 +169,55 @@ TEST_F(NewChartRoad, TheHomeCityCommandSavesTheOptions) {
   EXPECT_FLOAT_EQ(read->utMinusLegal, 4.0f);
 }
 
-// The filled dialog, kept for a look under build/screenshots/.
-TEST_F(NewChartRoad, RendersTheFilledDialog) {
+// Saves the dialog's picture under build/screenshots/ for a look.
+void saveScreenshot(QWidget& dialog, const char* name) {
+  QApplication::processEvents();
+  const QImage picture = dialog.grab().toImage();
+  ASSERT_FALSE(picture.isNull());
+  QSet<QRgb> colours;
+  for (int y = 0; y < picture.height(); y += 3)
+    for (int x = 0; x < picture.width(); x += 3) colours.insert(picture.pixel(x, y));
+  EXPECT_GT(colours.size(), 8) << name;  // not blank
+  const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+  QDir().mkpath(folder);
+  EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + QString::fromLatin1(name)));
+}
+
+// The four dialogs filled as a user leaves them.
+TEST_F(NewChartRoad, RendersTheFilledDialogs) {
   EnrCarteDuCielAffiche chart;
   bool backup = false, database = false;
   shell::DlgNouvelleCarte d(nullptr, chart, backup, database, &options, nullptr);
   d.show();
   d.activateWindow();
   fillMarbury(d);
-  QApplication::processEvents();
-  const QImage picture = d.grab().toImage();
-  ASSERT_FALSE(picture.isNull());
-  QSet<QRgb> colours;
-  for (int y = 0; y < picture.height(); y += 3)
-    for (int x = 0; x < picture.width(); x += 3) colours.insert(picture.pixel(x, y));
-  EXPECT_GT(colours.size(), 8);
-  const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
-  QDir().mkpath(folder);
-  EXPECT_TRUE(picture.save(folder + QStringLiteral("/new-horoscope.png")));
+  saveScreenshot(d, "new-horoscope.png");
+
+  Ville city;
+  std::string state, country;
+  shell::DlgListeVilles cities(nullptr, &options, city, state, country);
+  cities.show();
+  cities.findChild<QComboBox*>(QStringLiteral("701"))->setCurrentText(QStringLiteral("Upland; Freedonia"));
+  cities.findChild<QListWidget*>(QStringLiteral("731"))->setCurrentRow(0);
+  saveScreenshot(cities, "cities-list.png");
+
+  RegimeHoraire regime;
+  shell::DlgListeZones zones(nullptr, regime);
+  zones.show();
+  type(zones, 807, (upland / "z7.kvt").c_str());
+  click(zones, 804);
+  zones.findChild<QListWidget*>(QStringLiteral("802"))->setCurrentRow(1);
+  saveScreenshot(zones, "time-zones-list.png");
+
+  options->homeCity = placeworld::city("Hills", "Marbury", placeworld::kMarburyLongitude,
+                                       placeworld::kMarburyLatitude, 7);
+  setField(options->homeCountry, "Freedonia");
+  setField(options->homeState, "Upland");
+  options->utMinusLegal = 5;
+  shell::DlgVotreVille home(nullptr, &options);
+  home.show();
+  click(home, 207);
+  saveScreenshot(home, "home-city.png");
 }
 
 }  // namespace
