@@ -15,6 +15,7 @@
 #include "shell/app.h"
 #include "shell/datadialogs.h"
 #include "shell/frame.h"
+#include "shell/horoscopedialogs.h"
 #include "shell/parts.h"
 
 namespace shell {
@@ -64,6 +65,8 @@ void wireParts() {
                      QWidget* owner) { return runTkScript(path, errors, output, owner); };
   // The Data menu and the database options.
   addDataCommands(p);
+  // The new-chart, recompute and home-city dialogs.
+  addNewChartDialogs(p);
 }
 
 }  // namespace shell
