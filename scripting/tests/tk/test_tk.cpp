@@ -39,7 +39,15 @@ TEST_F(TkScripts, AWindowScriptRunsWhileQtKeepsTicking) {
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
   timer.start(5);
+  // A second run asked for from the main window meanwhile is refused.
+  int secondRun = -1;
+  QTimer::singleShot(50, [&] {
+    std::unique_ptr<TMemFTxt> errors = std::make_unique<TMemFTxt>(100, 10);
+    std::unique_ptr<TMemFTxt> output = std::make_unique<TMemFTxt>(100, 10);
+    secondRun = runTclScript(scriptPath.c_str(), &mainInterp, &errors, &output, nullptr) ? 1 : 0;
+  });
   EXPECT_TRUE(runTk("button .b -text Hello\npack .b\nPutTxt [winfo class .b]\nafter 200 {destroy .}\n"));
+  EXPECT_EQ(secondRun, 0);
   EXPECT_EQ(output(), "Button\n");
   EXPECT_EQ(errors(), "");
   EXPECT_GT(ticks, 5);
