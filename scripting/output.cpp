@@ -1,12 +1,10 @@
 // The text output commands of the scripts.
 #include <cstdlib>
 #include <string>
-#include <strings.h>
 
 #include "data/documents/interpretation.h"
 #include "foundation/mystring.h"
 #include "scripting/commandkit.h"
-
 #include "scripting/commandtable.h"
 #include "scripting/commands.h"
 #include "scripting/context.h"
@@ -19,10 +17,8 @@ int cmdPutTxt(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   bool newline = true;
   bool print = true;
   for (int i = 1; i < objc; ++i) {
-    const char* word = tcl::Tcl_GetStringFromObj(objv[i], nullptr);
-    if (!word) continue;
-    if (strcasecmp(word, "-nonewline") == 0) newline = false;
-    if (strcasecmp(word, "-noprint") == 0) print = false;
+    if (wordIs(objv[i], "-nonewline")) newline = false;
+    if (wordIs(objv[i], "-noprint")) print = false;
   }
   Tcl_Obj* result = tcl::Tcl_DuplicateObj(objv[objc - 1]);
   if (!result) return TCL_ERROR;

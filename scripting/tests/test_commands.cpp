@@ -1,6 +1,7 @@
 // The script commands on a computed chart: every answer against the engine's
 // values for the same birth data, then the failures, the documented cases and
 // the mended ones.
+#include "engine/primarydirections.h"
 #include "engine/vedicchart.h"
 #include "engine/vedictables.h"
 #include "foundation/mymath.h"
@@ -8,6 +9,7 @@
 #include "foundation/siderealtime.h"
 #include "foundation/names.h"
 #include "platform/strings.h"
+#include "scripting/commandkit.h"
 #include "scripting/commandtable.h"
 #include "scripting/tests/commandworld.h"
 
@@ -31,6 +33,20 @@ struct Case {
 };
 
 }  // namespace
+
+TEST(CommandWords, OnlyAsciiLettersFoldTheirCase) {
+  struct Pair {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  const Pair pairs[] = {
+      {"-MOV", "-mov", true},     {"-NoCenter", "-nocenter", true}, {"-mo", "-mov", false},
+      {"-movx", "-mov", false},   {"", "", true},                   {"-m\xC9v", "-m\xE9v", false},
+      {"-\xE9", "-\xE9", true},   {"-SHSD", "-shod", false},
+  };
+  for (const Pair& p : pairs) EXPECT_EQ(equalsIgnoringCase(p.a, p.b), p.equal) << p.a << " " << p.b;
+}
 
 using ScriptCommands = CommandWorld;
 
@@ -489,6 +505,27 @@ TEST_F(ScriptCommands, DocumentedCases) {
   const std::string star = eval("StarConjunctionWith 0 180");
   EXPECT_TRUE(star == "11" || star == "12" || star == "13") << star;
   EXPECT_EQ(output(), "Debug is on\nDebug is on\n");
+  long double arc = 0;
+  ASSERT_TRUE(primaryDirectionArc(1, 0.1L, 2, -0.1L, 3, 0.8L, 0.409L, 0.0172L, &arc));
+  expectReal("PrimaryDirection 1 0.1 2 -0.1 0.8 3 0.409 0.0172", arc);
+}
+
+TEST_F(ScriptCommands, WithoutStarsTheStarCommandsSaySo) {
+  scriptContext().stars.reset();
+  freshTexts();
+  const char* warning =
+      "*** Warning StarConjunctionWith ***  cannot find stars cunjunctions. Check stars file path please.\n";
+  EXPECT_EQ(eval("StarConjunctionWith 0 10"), "-1");
+  EXPECT_EQ(output(), warning);
+  EXPECT_EQ(errors(), warning);
+  const Case cases[] = {
+      {"GetStarsCount", "ERROR: ***Error*** : GetStarsCount Stars file not loaded in memory "},
+      {"NameOfStar 0", "ERROR: ***Error*** : NameOfStar Stars file not loaded in memory "},
+      {"CommentOfStar 0", "ERROR: ***Error*** : CommentOfStar Stars file not loaded in memory "},
+      {"IdOfStar 0", "ERROR: ***Error*** : IdOfStar Stars file not loaded in memory "},
+      {"IdStar2Num 11", "ERROR: ***Error*** : IdStar2Num Stars file not loaded in memory "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(eval(c.script), c.answer) << c.script;
 }
 
 TEST_F(ScriptCommands, HouseOfPointAtTheFirstCusp) {
