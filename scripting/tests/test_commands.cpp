@@ -563,6 +563,8 @@ TEST_F(ScriptCommands, ComputeHoroscopeOptions) {
   const Row rows[] = {
       {base, usage},  // 7 words
       {base + " " + std::string(499, 'x'), p + "string too long "},
+      // Option words alone cannot push a value's start past the work area.
+      {"ComputeHoroscope " + std::string(497, 'x') + " -name -sex -sex -sex -sex -sex -sex", p + "string too long "},
       {"ComputeHoroscope -place_longitude 30d -place_latitude 10d -name a b c d", p + "cannot find date and hour "},
       {"ComputeHoroscope -datehourUT 2000-01-01 -place_latitude 10d -name a b c", p + "cannot find longitude of birth place "},
       {"ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 1d -name a b c", p + "cannot find latitude of birth place "},
