@@ -72,9 +72,11 @@ constexpr SwitchName kSwitchNames[] = {
     {kFirst, "-first"},   {kSecond, "-second"},     {kThird, "-third"},
 };
 
+std::string switchMessage(const char* name, const std::string& reason) {
+  return std::string("***Error***\"") + name + "\": " + reason;
+}
 int switchFailure(Tcl_Interp* interp, const char* name, const char* reason) {
-  const std::string message = std::string("***Error***\"") + name + "\": " + reason;
-  return reportCommandError(interp, message.c_str());
+  return reportCommandError(interp, switchMessage(name, reason).c_str());
 }
 
 bool both(uint32_t given, uint32_t words) { return (given & words) == words; }
@@ -97,8 +99,7 @@ int parseCommandSwitches(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], in
     }
     if (!known) {
       TclContext& c = scriptContext();
-      const std::string message = std::string("***Error***\"") + name + "\": bad argument " + word;
-      copyMessage(c.workBuffer, message.c_str());
+      copyMessage(c.workBuffer, switchMessage(name, std::string("bad argument ") + word).c_str());
       return reportCommandError(interp, c.workBuffer);
     }
   }
