@@ -13,11 +13,21 @@ namespace {
 class TkScripts : public ScriptWorld {
  protected:
   void SetUp() override {
+    // Tk starts once per process here: after an unload, the X rendering
+    // library still holds state of the closed display, and a later Tk start
+    // in the same process can hang. ctest runs each test in its own process.
+    static int starts = 0;
+    if (++starts > 1) GTEST_SKIP() << "one Tk test per process: run through ctest or with --gtest_filter";
     ScriptWorld::SetUp();
+    set_ = true;
     static int argc = 1;
     static char name[] = "scripting_tk_tests";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  }
+
+  void TearDown() override {
+    if (set_) ScriptWorld::TearDown();
   }
 
   bool runTk(const std::string& script) {
@@ -31,6 +41,8 @@ class TkScripts : public ScriptWorld {
     mylist<tptclinterp>* list = tkInterpreters();
     return list && list->getCount() ? *list->at(list->getCount() - 1) : nullptr;
   }
+
+  bool set_ = false;
 };
 
 TEST_F(TkScripts, AWindowScriptRunsWhileQtKeepsTicking) {
