@@ -48,9 +48,9 @@ TEST(CommandWords, OnlyAsciiLettersFoldTheirCase) {
   for (const Pair& p : pairs) EXPECT_EQ(equalsIgnoringCase(p.a, p.b), p.equal) << p.a << " " << p.b;
 }
 
-using ScriptCommands = CommandWorld;
+using CommandAnswers = CommandWorld;
 
-TEST_F(ScriptCommands, PositionsSignsAndSubdivisionsOfEveryBody) {
+TEST_F(CommandAnswers, PositionsSignsAndSubdivisionsOfEveryBody) {
   const CarteduCiel& e = expected;
   for (int b = 0; b < kBodyCount; ++b) {
     const std::string n = std::to_string(b);
@@ -111,7 +111,7 @@ TEST_F(ScriptCommands, PositionsSignsAndSubdivisionsOfEveryBody) {
   }
 }
 
-TEST_F(ScriptCommands, HousesCuspsAndLordsOfEveryHouse) {
+TEST_F(CommandAnswers, HousesCuspsAndLordsOfEveryHouse) {
   const CarteduCiel& e = expected;
   for (int house = 1; house <= 12; ++house) {
     const std::string n = std::to_string(house);
@@ -154,7 +154,7 @@ TEST_F(ScriptCommands, HousesCuspsAndLordsOfEveryHouse) {
   }
 }
 
-TEST_F(ScriptCommands, HinduAspectsFriendshipsQualitiesBindusAndStrengths) {
+TEST_F(CommandAnswers, HinduAspectsFriendshipsQualitiesBindusAndStrengths) {
   const CarteduCiel& e = expected;
   for (int a = 0; a < kBodyCount; ++a)
     for (int b = 0; b < kBodyCount; ++b) {
@@ -195,7 +195,7 @@ TEST_F(ScriptCommands, HinduAspectsFriendshipsQualitiesBindusAndStrengths) {
     }
 }
 
-TEST_F(ScriptCommands, TimeLunationAndEclipses) {
+TEST_F(CommandAnswers, TimeLunationAndEclipses) {
   const CarteduCiel& e = expected;
   const lunation& l = e.lunation;
   const std::pair<const char*, std::string> texts[] = {
@@ -232,7 +232,7 @@ TEST_F(ScriptCommands, TimeLunationAndEclipses) {
   expectReal("ZeroJDET -GLOBAL", options->astro.zeroDate.jdET());
 }
 
-TEST_F(ScriptCommands, PersonPlaceOptionsAndList) {
+TEST_F(CommandAnswers, PersonPlaceOptionsAndList) {
   const Case cases[] = {
       {"Name", "Durand"},
       {"FirstName", "Am\xE9lie"},
@@ -276,7 +276,7 @@ TEST_F(ScriptCommands, PersonPlaceOptionsAndList) {
   EXPECT_EQ(eval("LongitudeOfBirthPlace -degrees -degrees"), "  2d20'14.00\" E");
 }
 
-TEST_F(ScriptCommands, EveryFailureGivesItsMessage) {
+TEST_F(CommandAnswers, EveryFailureGivesItsMessage) {
   const Case cases[] = {
       // Word counts.
       {"FixSignOccupiedByPlanet", "***Error*** Usage: FixSignOccupiedByPlanet nplanet "},
@@ -424,7 +424,7 @@ TEST_F(ScriptCommands, EveryFailureGivesItsMessage) {
   }
 }
 
-TEST_F(ScriptCommands, WithoutCurrentHoroscopeTheChartCommandsFailFirst) {
+TEST_F(CommandAnswers, WithoutCurrentHoroscopeTheChartCommandsFailFirst) {
   ASSERT_EQ(eval("RemoveHoroscope"), "");
   ASSERT_EQ(eval("IsCurrentHoroscopeValid"), "0");
   int chartCommands = 0;
@@ -450,7 +450,7 @@ TEST_F(ScriptCommands, WithoutCurrentHoroscopeTheChartCommandsFailFirst) {
   EXPECT_NE(eval("ZeroJDET -global"), kNoChart);
 }
 
-TEST_F(ScriptCommands, DocumentedCases) {
+TEST_F(CommandAnswers, DocumentedCases) {
   const Case cases[] = {
       {"JD2UTDate 2451545.0 -UT", "2000-01-01 12:00:00.00 GD"},
       {"FormatSignLongitude 45.5", "  15d30'00.00\" Taurus"},
@@ -510,7 +510,7 @@ TEST_F(ScriptCommands, DocumentedCases) {
   expectReal("PrimaryDirection 1 0.1 2 -0.1 0.8 3 0.409 0.0172", arc);
 }
 
-TEST_F(ScriptCommands, WithoutStarsTheStarCommandsSaySo) {
+TEST_F(CommandAnswers, WithoutStarsTheStarCommandsSaySo) {
   scriptContext().stars.reset();
   freshTexts();
   const char* warning =
@@ -528,7 +528,7 @@ TEST_F(ScriptCommands, WithoutStarsTheStarCommandsSaySo) {
   for (const Case& c : cases) EXPECT_EQ(eval(c.script), c.answer) << c.script;
 }
 
-TEST_F(ScriptCommands, HouseOfPointAtTheFirstCusp) {
+TEST_F(CommandAnswers, HouseOfPointAtTheFirstCusp) {
   // The cusp's longitude as the script can write it: the double at or just
   // above the chart's value.
   const long double cusp = rad2deg(expected.fixhouses[0]);
@@ -547,7 +547,7 @@ TEST_F(ScriptCommands, HouseOfPointAtTheFirstCusp) {
   EXPECT_EQ(eval("HouseOfPoint " + std::to_string(nav * 30 + 35) + " -fix -nav -shod"), "12");
 }
 
-TEST_F(ScriptCommands, ComputeHoroscopeOptions) {
+TEST_F(CommandAnswers, ComputeHoroscopeOptions) {
   const std::string base = "ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 30d -place_latitude 10d -name";
   struct Row {
     std::string script;
@@ -599,7 +599,7 @@ TEST_F(ScriptCommands, ComputeHoroscopeOptions) {
   EXPECT_EQ(eval("Sex"), "M");
 }
 
-TEST_F(ScriptCommands, RemoveHoroscopeKeepsTheCurrentChartTrue) {
+TEST_F(CommandAnswers, RemoveHoroscopeKeepsTheCurrentChartTrue) {
   const std::string second =
       "ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 30d -place_latitude 10d -name Second";
   const std::string third = "ComputeHoroscope -datehourUT 2001-01-01 -place_longitude 30d -place_latitude 10d -name Third";
@@ -634,7 +634,7 @@ TEST_F(ScriptCommands, RemoveHoroscopeKeepsTheCurrentChartTrue) {
   EXPECT_EQ(eval("Name"), "Third");
 }
 
-TEST_F(ScriptCommands, UndefinedAndHugeValuesNeverBecomeIntegersUnchecked) {
+TEST_F(CommandAnswers, UndefinedAndHugeValuesNeverBecomeIntegersUnchecked) {
   // The sign of a stored longitude goes through the engine's sign lookup.
   EXPECT_EQ(eval("SetLongOfPlanet 1 400 -mov"), "1");
   EXPECT_EQ(eval("MovLongOfPlanet 1"), "400.0");
@@ -667,7 +667,7 @@ TEST_F(ScriptCommands, UndefinedAndHugeValuesNeverBecomeIntegersUnchecked) {
   EXPECT_EQ(eval("Sex"), "?");
 }
 
-TEST_F(ScriptCommands, InterpretationParagraphsGoToTheOutputWithTheirCode) {
+TEST_F(CommandAnswers, InterpretationParagraphsGoToTheOutputWithTheirCode) {
   EXPECT_EQ(eval("PutAstroTxt 1"), "1");
   EXPECT_EQ(output(), "First alphaOne alpha.\n");
   freshTexts();
