@@ -134,7 +134,9 @@ TEST_F(DataDialogs, DatabaseOptionsStoreTheFieldsAtOk) {
     control<QCheckBox>(d, 21004)->setChecked(true);
     click(d, 21006);  // the test fails: no such database
     EXPECT_FALSE(messages.messages().empty());
-    if (!messages.messages().empty()) EXPECT_EQ(messages.messages().back().caption, "Error");
+    if (!messages.messages().empty()) {
+      EXPECT_EQ(messages.messages().back().caption, "Error");
+    }
     click(d, 1);
     return d.result();
   });
