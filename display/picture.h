@@ -1,0 +1,38 @@
+// Saving a chart picture as a BMP, JPEG, GIF or PNG file.
+//
+// The chart window and the ashtakavarga drawing hand the image of their last
+// drawing to savePictureAs, which asks for the file name and format (the file
+// dialog service) and writes the file. Every format that can hold a text gets
+// the title "Horoscope picture": PNG as a text chunk, JPEG as a comment, GIF
+// as a comment extension (GIF89a). BMP has no place for one and goes without.
+//
+// Files are written to a temporary file beside the target and renamed over
+// it: a failed write keeps the old file and leaves nothing behind.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+namespace display {
+
+// The title written into every picture that can hold one.
+inline constexpr const char* kPictureTitle = "Horoscope picture";
+
+// The whole command: false without an image (no dialog), false after the box
+// "Error writing picture file." when the chosen file could not be written
+// (an extension outside bmp, jpg, gif, png, letter case included; an empty
+// image; a write that failed), true after a write and when cancelled.
+bool savePictureAs(QWidget* owner, const QImage* image);
+
+// Writes the image with the encoder of the MIME type ("image/bmp",
+// "image/jpeg" at the given quality, "image/gif", "image/png"); false when
+// the image is empty, the type is unknown or the write failed.
+bool writePictureFile(const QString& path, const char* mimeType, int quality, const QImage& image);
+
+// The GIF file of an image: GIF89a with the comment, the colours exact when
+// the image has at most 256, else a dithered colour cube. Empty on failure.
+QByteArray encodeGif(const QImage& image, const char* comment);
+
+}  // namespace display

@@ -1,0 +1,135 @@
+// The application's one printer, the print and page-setup dialogs it runs,
+// and the printout of a chart wheel.
+//
+// TImprimante holds one QPrinter for the whole run: the default printer of
+// the system, or PDF output when there is none (no message). Every print goes
+// through it: the text windows print their rich text (QTextDocument::print),
+// the chart window a TPrintoutImprimeCarte. Its page setup edits the printer
+// in place, and anything but OK puts back the page layout, the printer and
+// the output file it had before.
+//
+// The dialogs are a service (PrintDialogs): the program shows Qt's
+// QPrintDialog and QPageSetupDialog; tests install a fake that answers and
+// may change the printer as a user would.
+#pragma once
+
+#include <QPageLayout>
+#include <QPrinter>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "data/options.h"
+
+class QPainter;
+class QTextDocument;
+class QWidget;
+
+namespace display {
+
+class PrintDialogs {
+ public:
+  virtual ~PrintDialogs() = default;
+  // The print dialog for printer, pages minPage..maxPage offered; true to print.
+  virtual bool print(QWidget* parent, QPrinter& printer, int minPage, int maxPage) = 0;
+  // The page-setup dialog; true when it ended with OK.
+  virtual bool pageSetup(QWidget* parent, QPrinter& printer) = 0;
+};
+
+// Qt's own dialogs, modal.
+class QtPrintDialogs final : public PrintDialogs {
+ public:
+  bool print(QWidget* parent, QPrinter& printer, int minPage, int maxPage) override;
+  bool pageSetup(QWidget* parent, QPrinter& printer) override;
+};
+
+// Installs the dialogs (null: Qt's own); returns the previous ones.
+PrintDialogs* setPrintDialogs(PrintDialogs* dialogs);
+PrintDialogs& printDialogs();
+
+// A print job of pages drawn one by one.
+class Printout {
+ public:
+  explicit Printout(QString title) : title_(std::move(title)) {}
+  virtual ~Printout() = default;
+  const QString& title() const { return title_; }
+  // The pages the print dialog offers and those printed by default.
+  virtual void GetDialogInfo(int& minPage, int& maxPage, int& fromPage, int& toPage) const = 0;
+  // Draws a page: pageSize is the printable area in device pixels, at dpiX
+  // by dpiY dots per inch; the painter's origin is its top left corner.
+  virtual void PrintPage(int page, QPainter& painter, const QSize& pageSize, int dpiX, int dpiY) = 0;
+
+ private:
+  QString title_;
+};
+
+class TImprimante {
+ public:
+  TImprimante();
+  TImprimante(const TImprimante&) = delete;
+  TImprimante& operator=(const TImprimante&) = delete;
+
+  QPrinter& printer() { return printer_; }
+
+  // The page-setup dialog; true when OK was pressed. Anything else restores
+  // the page layout, the printer and the output file.
+  bool PageSetup(QWidget* parent);
+  // Prints the printout's pages (after the print dialog when prompt is set);
+  // false when cancelled or when the printer cannot be painted on.
+  bool Print(QWidget* parent, Printout& printout, bool prompt);
+  // Prints a whole rich text, paginated by Qt, under the title.
+  bool PrintDocument(QWidget* parent, const QTextDocument& document, const QString& title, bool prompt);
+
+  bool hasSavedSettings() const { return saved_.has_value(); }
+
+ private:
+  struct Settings {
+    QPageLayout layout;
+    QString printerName;
+    QString outputFileName;
+    QPrinter::OutputFormat outputFormat = QPrinter::NativeFormat;
+    int copies = 1;
+  };
+  void CopySettings(bool save);
+  void DropSavedSettings() { saved_.reset(); }
+
+  QPrinter printer_;
+  std::optional<Settings> saved_;
+};
+
+// The application's printer (null: none). The shell creates it at start-up.
+TImprimante*& applicationPrinterSlot();
+inline TImprimante* applicationPrinter() { return applicationPrinterSlot(); }
+
+// Where a chart is drawn on a page: the printable area less margins given in
+// twips, each turned into device pixels with mulDiv at the resolution. The
+// right and bottom edges are excluded, as Qt counts them: a rectangle from
+// (42, 42) to (4758, 6558) has right() 4757 and width() 4716.
+struct Margins {
+  int left = 100, top = 100, right = 100, bottom = 100;  // twips
+};
+QRect chartPrintRect(const QSize& pageSize, int dpiX, int dpiY, const Margins& margins = {});
+
+// The wheel drawing, given by the chart window: paints its charts with its
+// display settings into the rectangle.
+using WheelDrawing = std::function<void(QPainter& painter, const QRect& rect)>;
+
+// One page: the chart window's wheel, drawn only on page 1, only while the
+// options exist and their picture type is 0 (the others print a blank page).
+class TPrintoutImprimeCarte final : public Printout {
+ public:
+  TPrintoutImprimeCarte(QString title, const std::unique_ptr<Options>* options, WheelDrawing draw);
+  void GetDialogInfo(int& minPage, int& maxPage, int& fromPage, int& toPage) const override;
+  void PrintPage(int page, QPainter& painter, const QSize& pageSize, int dpiX, int dpiY) override;
+  const Margins& margins() const { return margins_; }
+
+ private:
+  const std::unique_ptr<Options>* options_;
+  WheelDrawing draw_;
+  Margins margins_;
+};
+
+}  // namespace display

@@ -1,0 +1,135 @@
+// TRichEdWindow: the rich-text control that the four text windows build on
+// (chart listing, ashtakavarga periods, primary directions, script output).
+//
+// It is a QTextEdit that never stands alone: its creator wraps it in an MDI
+// child frame (display/mdichild.h). Text reaches it only through LoadText,
+// which reads the RTF bytes of a TMemFTxt (display/rtftextdocument.h) and
+// keeps the caret and the view's top line across the reload. It adds a
+// background colour, an optional word wrap (off: a paragraph is one line)
+// and printing of the whole text on the application's printer.
+//
+// The program's window events (platform/qt/events.h) arrive as Qt events and
+// are handed to EvRefresh, EvSave and EvQueryModified, which the windows
+// override; right-button menus are built by buildPopupMenu, their commands
+// (the action's objectName is the command number) go to EvCommand.
+#pragma once
+
+#include <QString>
+#include <QTextEdit>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/memftxt.h"
+#include "foundation/textstyle.h"
+
+class QMenu;
+
+namespace display {
+
+// The bits of a refresh (0x9400) that the text windows act on.
+enum TextRefreshBits : uint32_t {
+  kRefreshRebuild = 0x01,  // build the listing again
+  kRefreshRetheme = 0x02,  // apply the options' colours and fonts, show the text again
+};
+
+// Command numbers of the text windows' menus.
+enum TextWindowCommand : int {
+  kCmConvertPicture = 400,
+  kCmChartPicture = 403,
+  kCmPrint = 404,
+  kCmConvertTo = 406,
+  kCmHelp = 408,
+  kCmSave = 410,
+  kCmSaveAs = 411,
+};
+
+// The "no colour" value: the system's window background.
+inline constexpr ColorRef kNoColour = 0xFF000000u;
+
+class TRichEdWindow : public QTextEdit {
+  Q_OBJECT
+
+ public:
+  TRichEdWindow(QWidget* parent, const char* fileName, const QString& text, ColorRef background, bool wordWrap);
+  ~TRichEdWindow() override;
+
+  // Runs once: loads the file given at construction, applies the background
+  // and the formatting. Called by the creator after wrapping the window, or
+  // at the first show.
+  void SetupWindow();
+
+  // Shows the RTF text of the buffer (read during the call only). False for
+  // no buffer and for a text that cannot be read (the control keeps its old
+  // content); an empty buffer empties the control.
+  bool LoadText(const TMemFTxt* buffer, bool readOnly, const QString* caption = nullptr);
+  // Replaces the content by an RTF file; false for no name. A file that
+  // cannot be read shows "Unable to read file %s from disk.".
+  bool LoadFile(const char* fileName, bool readOnly);
+
+  // True when the colour changed (and was applied), false when it already was.
+  bool SetBackgroundColor(ColorRef colour);
+  ColorRef GetBackgroundColor() const { return background_; }
+  // Word wrap on: lines wrap at the window's edge; off: never.
+  void SetFormatting();
+  bool wordWrap() const { return wordWrap_; }
+
+  // Prints the whole text on the application's printer after its dialog,
+  // titled as the window or "Korvanta"; nothing without a printer.
+  virtual void Print();
+
+  // The resolution the tab stops of the texts are read at (the screen's).
+  int textDpi() const { return dpi_; }
+  // The RTF of what the control shows.
+  std::string contentRtf() const;
+  // The caption of the window and of its frame.
+  void setCaption(const QString& caption);
+
+  // The command of a menu item (or a test); true when handled.
+  virtual bool EvCommand(int command);
+
+ protected:
+  // The window events. The defaults ignore them.
+  virtual void EvRefresh(uint32_t mask, uint32_t bits);
+  // A save asked by the frame: true when this window answers it.
+  virtual bool EvSave(bool saveAs, bool& saved);
+  // Modified flags asked by the frame: true when this window answers it.
+  virtual bool EvQueryModified(std::vector<int32_t>& flags);
+  // The window's own set-up, after the base's.
+  virtual void setupWindowExtra() {}
+  // Items of the right-button menu; none by default.
+  virtual void buildPopupMenu(QMenu& menu);
+  // Adds an item whose objectName is the command number.
+  void addMenuCommand(QMenu& menu, int stringId, int command);
+  void addMenuCommand(QMenu& menu, const QString& text, int command);
+
+  bool event(QEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  struct CaretPosition {
+    int anchor = 0;
+    int position = 0;
+    int line = 0;
+    int column = 0;
+  };
+  CaretPosition SaveCaretPosition() const;
+  void RestoreCaretPosition(const CaretPosition& caret);
+
+  std::string fileName_;
+  bool hasFileName_ = false;
+  ColorRef background_ = kNoColour;
+  bool wordWrap_ = false;
+  bool setUp_ = false;
+  int dpi_ = 96;
+};
+
+// A Windows-1252 text of the system as a QString.
+QString fromAnsi(const char* text);
+// The string-table text of a number as a QString.
+QString stringText(int id);
+
+}  // namespace display

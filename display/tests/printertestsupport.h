@@ -1,0 +1,69 @@
+// What the tests of the printer, the pictures and the text windows share: the
+// application object, a temporary folder, and the poppler tools that read
+// back what was printed to PDF.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QString>
+
+#include <filesystem>
+#include <string>
+
+namespace printertest {
+
+inline void ensureApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "display_tests";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/korvanta-display-XXXXXX";
+    if (mkdtemp(pattern)) dir_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// The standard output of a poppler tool run on a file ("" when it fails).
+inline QString runTool(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+inline int pdfPageCount(const std::string& file) {
+  const QString info = runTool("pdfinfo", {QString::fromStdString(file)});
+  for (const QString& line : info.split('\n'))
+    if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+  return -1;
+}
+
+inline QString pdfTitle(const std::string& file) {
+  const QString info = runTool("pdfinfo", {QString::fromStdString(file)});
+  for (const QString& line : info.split('\n'))
+    if (line.startsWith("Title:")) return line.mid(6).trimmed();
+  return {};
+}
+
+inline QString pdfText(const std::string& file) {
+  return runTool("pdftotext", {"-layout", QString::fromStdString(file), "-"});
+}
+
+}  // namespace printertest

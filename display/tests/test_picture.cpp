@@ -1,0 +1,201 @@
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <QImageReader>
+#include <QPainter>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "display/picture.h"
+#include "display/tests/printertestsupport.h"
+#include "platform/filedialogs.h"
+#include "platform/msgbox.h"
+
+using namespace display;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A chart-like picture: flat fills and an antialiased circle.
+QImage samplePicture(bool antialiased) {
+  QImage image(160, 120, QImage::Format_RGB32);
+  image.fill(QColor(255, 255, 255));
+  QPainter painter(&image);
+  painter.fillRect(10, 10, 50, 40, QColor(200, 30, 30));
+  painter.fillRect(70, 10, 50, 40, QColor(20, 120, 220));
+  painter.setRenderHint(QPainter::Antialiasing, antialiased);
+  painter.setPen(QPen(QColor(0, 90, 0), 3));
+  painter.drawEllipse(QPointF(80, 80), 30, 25);
+  return image;
+}
+
+std::string headOf(const std::string& file, size_t n) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes(n, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(n));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
+}
+
+class PictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override { printertest::ensureApplication(); }
+
+  // Runs the command with the dialog answering path and the filter.
+  bool save(const std::string& path, int filterIndex, const QImage* image) {
+    dialogs_.queueChosen({path}, filterIndex);
+    return savePictureAs(nullptr, image);
+  }
+  bool errorShown() const {
+    return !boxes_.messages().empty() && boxes_.messages().back().text == "Error writing picture file." &&
+           boxes_.messages().back().caption == "Error" && boxes_.messages().back().icon == msgbox::exclamation;
+  }
+
+  printertest::TempFolder folder_;
+  filedialogs::RecordingFileDialogs dialogs_;
+  filedialogs::ScopedFileDialogs scopedDialogs_{dialogs_};
+  msgbox::MessageRecorder boxes_;
+  msgbox::ScopedPresenter scopedBoxes_{boxes_};
+  QImage picture_ = samplePicture(true);
+};
+
+TEST_F(PictureTest, TheDialogIsTheFourFormatFilter) {
+  ASSERT_TRUE(savePictureAs(nullptr, &picture_));  // cancelled: true, nothing written
+  ASSERT_EQ(dialogs_.requests().size(), 1u);
+  const filedialogs::FileDialogRequest& r = dialogs_.requests()[0];
+  EXPECT_EQ(r.kind, filedialogs::Kind::Save);
+  EXPECT_EQ(r.filter,
+            "(bmp files *.bmp)|*.bmp|(jpeg files *.jpg)|*.jpg|(gif files *.gif)|*.gif|(png files *.png)|*.png");
+  EXPECT_EQ(r.filterIndex, 1);
+  EXPECT_EQ(r.fileName, "Image");
+  EXPECT_EQ(r.flags, filedialogs::kOverwritePrompt | filedialogs::kHideReadOnly | filedialogs::kPathMustExist);
+  EXPECT_TRUE(boxes_.messages().empty());
+
+  EXPECT_FALSE(savePictureAs(nullptr, nullptr));  // no picture: no dialog
+  EXPECT_EQ(dialogs_.requests().size(), 1u);
+}
+
+TEST_F(PictureTest, TheExtensionWinsTheFilterDecidesWithoutOne) {
+  fs::create_directory(folder_.dir() / "charts.2026");
+  struct Case {
+    std::string chosen;
+    int filter;
+    std::string written;  // empty: nothing written, the box
+    std::string magic;
+  } cases[] = {
+      {"wheel", 4, "wheel.png", "\x89PNG"},
+      {"wheel.jpg", 1, "wheel.jpg", "\xFF\xD8\xFF"},
+      {"wheel.JPG", 2, "", ""},
+      {"wheel.jpeg", 2, "", ""},
+      {"wheel.tif", 4, "", ""},
+      {"charts.2026/wheel", 3, "charts.2026/wheel.gif", "GIF89a"},
+      {"charts.2026/bare", 1, "charts.2026/bare.bmp", "BM"},
+  };
+  for (const Case& c : cases) {
+    boxes_.clear();
+    const bool result = save(folder_.path(c.chosen), c.filter, &picture_);
+    if (c.written.empty()) {
+      EXPECT_FALSE(result) << c.chosen;
+      EXPECT_TRUE(errorShown()) << c.chosen;
+      EXPECT_FALSE(fs::exists(folder_.path(c.chosen))) << c.chosen;
+    } else {
+      EXPECT_TRUE(result) << c.chosen;
+      EXPECT_TRUE(boxes_.messages().empty()) << c.chosen;
+      EXPECT_EQ(headOf(folder_.path(c.written), c.magic.size()), c.magic) << c.chosen;
+    }
+  }
+  // Only the written files and the folder: no temporary file left.
+  int entries = 0;
+  for (const auto& e : fs::recursive_directory_iterator(folder_.dir())) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 4);
+}
+
+TEST_F(PictureTest, PngAndJpegCarryTheTitle) {
+  for (const char* name : {"t.png", "t.jpg"}) {
+    ASSERT_TRUE(save(folder_.path(name), 1, &picture_));
+    QImageReader reader(QString::fromStdString(folder_.path(name)));
+    const QString text = reader.text("Title") + reader.text("Description");
+    const QImage back = reader.read();
+    ASSERT_FALSE(back.isNull()) << name;
+    EXPECT_TRUE(text.contains("Horoscope picture")) << name << ": " << text.toStdString();
+  }
+  // JPEG at quality 100: the flat fill comes back within a few levels.
+  const QImage jpeg(QString::fromStdString(folder_.path("t.jpg")));
+  const QColor fill = jpeg.pixelColor(30, 30);
+  EXPECT_NEAR(fill.red(), 200, 4);
+  EXPECT_NEAR(fill.green(), 30, 4);
+}
+
+TEST_F(PictureTest, GifDecodesWithGiflibInAtMost256Colours) {
+  // A gradient of far more than 256 colours goes through the dithered cube.
+  QImage gradient(256, 64, QImage::Format_RGB32);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 256; ++x) gradient.setPixel(x, y, qRgb(x, (x * 3 + y * 4) % 256, 255 - x));
+  QImage antialiased = samplePicture(true);
+  for (int i = 0; i < 300; ++i) antialiased.setPixel(i % 160, 110 + i / 160, qRgb(i % 256, 255 - i % 256, 77));
+  const double kDitherBound = 20.0;  // mean error per channel, 0..255
+
+  int index = 0;
+  for (const QImage& image : {samplePicture(false), antialiased, gradient}) {
+    const std::string file = folder_.path("p" + std::to_string(index++) + ".gif");
+    ASSERT_TRUE(writePictureFile(QString::fromStdString(file), "image/gif", 100, image));
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(file.c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    ASSERT_EQ(gif->ImageCount, 1);
+    EXPECT_EQ(gif->SWidth, image.width());
+    EXPECT_EQ(gif->SHeight, image.height());
+    const ColorMapObject* map = gif->SColorMap;
+    ASSERT_NE(map, nullptr);
+    EXPECT_LE(map->ColorCount, 256);
+    std::string comment;
+    for (int e = 0; e < gif->ExtensionBlockCount; ++e)
+      if (gif->ExtensionBlocks[e].Function == COMMENT_EXT_FUNC_CODE)
+        comment.append(reinterpret_cast<const char*>(gif->ExtensionBlocks[e].Bytes), gif->ExtensionBlocks[e].ByteCount);
+    const SavedImage& frame = gif->SavedImages[0];
+    for (int e = 0; e < frame.ExtensionBlockCount; ++e)
+      if (frame.ExtensionBlocks[e].Function == COMMENT_EXT_FUNC_CODE)
+        comment.append(reinterpret_cast<const char*>(frame.ExtensionBlocks[e].Bytes), frame.ExtensionBlocks[e].ByteCount);
+    EXPECT_EQ(comment, "Horoscope picture");
+
+    std::set<QRgb> source;
+    double sumError = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const GifColorType c = map->Colors[frame.RasterBits[y * image.width() + x]];
+        const QRgb want = image.pixel(x, y);
+        source.insert(want);
+        sumError += std::abs(c.Red - qRed(want)) + std::abs(c.Green - qGreen(want)) + std::abs(c.Blue - qBlue(want));
+      }
+    }
+    const double mean = sumError / (3.0 * image.width() * image.height());
+    if (source.size() <= 256) {
+      EXPECT_EQ(mean, 0.0) << file << ": at most 256 colours are kept exactly";
+    } else {
+      EXPECT_LT(mean, kDitherBound) << file;
+    }
+    DGifCloseFile(gif, &error);
+  }
+}
+
+TEST_F(PictureTest, AFailedWriteShowsTheBoxAndLeavesNoFile) {
+  // A folder nobody may create files in, and an empty picture over an old file.
+  EXPECT_FALSE(save("/proc/wheel.png", 4, &picture_));
+  EXPECT_TRUE(errorShown());
+  EXPECT_FALSE(fs::exists("/proc/wheel.png"));
+
+  const std::string old = folder_.path("old.png");
+  std::ofstream(old) << "old bytes";
+  boxes_.clear();
+  const QImage empty;
+  EXPECT_FALSE(save(old, 4, &empty));
+  EXPECT_TRUE(errorShown());
+  EXPECT_EQ(headOf(old, 100), "old bytes");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.dir()), fs::directory_iterator()), 1);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinterInfo>
+#include <QTextDocument>
+#include <QTimer>
+#include <QWidget>
+
+#include "data/options.h"
+#include "display/printer.h"
+#include "display/tests/printertestsupport.h"
+
+using namespace display;
+using printertest::TempFolder;
+
+namespace {
+
+// Answers the dialogs as a user would, after an optional change to the printer.
+class FakePrintDialogs final : public PrintDialogs {
+ public:
+  bool print(QWidget*, QPrinter& printer, int minPage, int maxPage) override {
+    ++printCalls;
+    offered = {minPage, maxPage};
+    if (change) change(printer);
+    return answer;
+  }
+  bool pageSetup(QWidget*, QPrinter& printer) override {
+    ++setupCalls;
+    if (change) change(printer);
+    return answer;
+  }
+  bool answer = true;
+  std::function<void(QPrinter&)> change;
+  int printCalls = 0, setupCalls = 0;
+  std::pair<int, int> offered;
+};
+
+class ScopedPrintDialogs {
+ public:
+  explicit ScopedPrintDialogs(PrintDialogs& d) : previous_(setPrintDialogs(&d)) {}
+  ~ScopedPrintDialogs() { setPrintDialogs(previous_); }
+
+ private:
+  PrintDialogs* previous_;
+};
+
+class PrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    printertest::ensureApplication();
+    owned_ = std::make_unique<TImprimante>();
+    printer().printer().setOutputFormat(QPrinter::PdfFormat);
+    printer().printer().setOutputFileName(QString::fromStdString(pdf()));
+  }
+  std::string pdf() const { return folder_.path("out.pdf"); }
+
+  TempFolder folder_;
+  FakePrintDialogs dialogs_;
+  ScopedPrintDialogs scoped_{dialogs_};
+  TImprimante& printer() { return *owned_; }
+  std::unique_ptr<TImprimante> owned_;
+};
+
+TEST(ChartPrintRect, MarginsOfAHundredTwipsAtThePrinterResolution) {
+  const QRect r = chartPrintRect(QSize(4800, 6600), 600, 600);
+  EXPECT_EQ(r.left(), 42);  // 41.67 rounded
+  EXPECT_EQ(r.top(), 42);
+  EXPECT_EQ(r.right() + 1, 4758);
+  EXPECT_EQ(r.bottom() + 1, 6558);
+  const QRect screen = chartPrintRect(QSize(800, 600), 96, 72);
+  EXPECT_EQ(screen, QRect(QPoint(7, 5), QPoint(792, 594)));
+}
+
+TEST_F(PrinterTest, TheChartPrintoutDrawsOnceOnPageOne) {
+  std::unique_ptr<Options> options = makeDefaultOptions();
+  int calls = 0;
+  QRect drawn;
+  TPrintoutImprimeCarte printout("Wheel", &options, [&](QPainter& painter, const QRect& rect) {
+    ++calls;
+    drawn = rect;
+    painter.drawEllipse(rect);
+  });
+  int minPage = 0, maxPage = 0, fromPage = 0, toPage = 0;
+  printout.GetDialogInfo(minPage, maxPage, fromPage, toPage);
+  EXPECT_EQ((std::vector<int>{minPage, maxPage, fromPage, toPage}), (std::vector<int>{1, 1, 1, 1}));
+
+  ASSERT_TRUE(printer().Print(nullptr, printout, true));
+  EXPECT_EQ(dialogs_.printCalls, 1);
+  EXPECT_EQ(dialogs_.offered, (std::pair<int, int>{1, 1}));
+  EXPECT_EQ(calls, 1);
+  const QPrinter& p = printer().printer();
+  EXPECT_EQ(drawn, chartPrintRect(QSize(p.width(), p.height()), p.logicalDpiX(), p.logicalDpiY()));
+  EXPECT_EQ(printertest::pdfPageCount(pdf()), 1);
+  EXPECT_EQ(printertest::pdfTitle(pdf()), "Wheel");
+
+  // A page other than the first, no options, another picture type: nothing drawn.
+  QImage scratch(100, 100, QImage::Format_RGB32);
+  QPainter painter(&scratch);
+  printout.PrintPage(2, painter, scratch.size(), 96, 96);
+  EXPECT_EQ(calls, 1);
+  options->pictureType = 1;
+  printout.PrintPage(1, painter, scratch.size(), 96, 96);
+  EXPECT_EQ(calls, 1);
+  std::unique_ptr<Options> none;
+  TPrintoutImprimeCarte blank("Wheel", &none, [&](QPainter&, const QRect&) { ++calls; });
+  blank.PrintPage(1, painter, scratch.size(), 96, 96);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(PrinterTest, CancelInThePrintDialogPrintsNothing) {
+  std::unique_ptr<Options> options = makeDefaultOptions();
+  int calls = 0;
+  TPrintoutImprimeCarte printout("Wheel", &options, [&](QPainter&, const QRect&) { ++calls; });
+  dialogs_.answer = false;
+  EXPECT_FALSE(printer().Print(nullptr, printout, true));
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(std::filesystem::exists(pdf()));
+}
+
+TEST_F(PrinterTest, PageSetupCancelRestoresAndOkKeeps) {
+  QPrinter& p = printer().printer();
+  p.setPageOrientation(QPageLayout::Portrait);
+  p.setPageSize(QPageSize(QPageSize::A4));
+  const QString firstFile = p.outputFileName();
+  const QString otherFile = QString::fromStdString(folder_.path("other.pdf"));
+
+  dialogs_.change = [&](QPrinter& printer) {
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setOutputFileName(otherFile);
+  };
+  dialogs_.answer = false;
+  EXPECT_FALSE(printer().PageSetup(nullptr));
+  EXPECT_EQ(p.pageLayout().orientation(), QPageLayout::Portrait);
+  EXPECT_EQ(p.pageLayout().pageSize().id(), QPageSize::A4);
+  EXPECT_EQ(p.outputFileName(), firstFile);
+  EXPECT_FALSE(printer().hasSavedSettings());
+
+  dialogs_.answer = true;
+  EXPECT_TRUE(printer().PageSetup(nullptr));
+  EXPECT_EQ(p.pageLayout().orientation(), QPageLayout::Landscape);
+  EXPECT_EQ(p.pageLayout().pageSize().id(), QPageSize::Letter);
+  EXPECT_EQ(p.outputFileName(), otherFile);
+  EXPECT_FALSE(printer().hasSavedSettings());
+  EXPECT_EQ(dialogs_.setupCalls, 2);
+}
+
+TEST_F(PrinterTest, RichTextPrintsPaginatedUnderItsTitle) {
+  QTextDocument shortText;
+  shortText.setPlainText("Birth data\nSun 12d34");
+  ASSERT_TRUE(printer().PrintDocument(nullptr, shortText, "Korvanta", true));
+  EXPECT_EQ(printertest::pdfPageCount(pdf()), 1);
+  EXPECT_EQ(printertest::pdfTitle(pdf()), "Korvanta");
+  EXPECT_TRUE(printertest::pdfText(pdf()).contains("Birth data"));
+
+  QString lines;
+  for (int i = 1; i <= 300; ++i) lines += QString("Line %1\n").arg(i);
+  QTextDocument longText;
+  longText.setPlainText(lines);
+  ASSERT_TRUE(printer().PrintDocument(nullptr, longText, "Long", false));
+  EXPECT_GT(printertest::pdfPageCount(pdf()), 3);
+  EXPECT_TRUE(printertest::pdfText(pdf()).contains("Line 300"));
+}
+
+TEST(ApplicationPrinter, WithoutASystemPrinterItPrintsToPdf) {
+  printertest::ensureApplication();
+  TImprimante printer;
+  if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this system has a printer";
+  EXPECT_EQ(printer.printer().outputFormat(), QPrinter::PdfFormat);
+  EXPECT_TRUE(printer.printer().outputFileName().endsWith("korvanta.pdf"));
+}
+
+// With CUPS and a printer, the real page-setup dialog opens once and is
+// closed by a timer (it is modal).
+TEST(ApplicationPrinter, TheRealPageSetupDialogOpensWhenThereIsAPrinter) {
+  printertest::ensureApplication();
+  if (QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "no printer on this system";
+  TImprimante printer;
+  QTimer::singleShot(500, [] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+  });
+  EXPECT_FALSE(printer.PageSetup(nullptr));
+}
+
+}  // namespace

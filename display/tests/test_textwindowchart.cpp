@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <QTextBlock>
+
+#include "display/tests/textwindowfixture.h"
+#include "display/textwindowchart.h"
+#include "platform/qt/events.h"
+
+using namespace display;
+using namespace textwindowtest;
+
+namespace {
+
+class ChartListingWindow : public TextWindowWorld {
+ protected:
+  TWAstroTexte* open() {
+    TWAstroTexte* window = openChartListingWindow(context_, chart_, false);
+    EXPECT_NE(window, nullptr);
+    return window;
+  }
+  // The colour of the first character of the first paragraph that starts with text.
+  static QColor colourOf(const TWAstroTexte& window, const QString& text) {
+    for (QTextBlock b = window.document()->begin(); b.isValid(); b = b.next())
+      if (b.text().startsWith(text)) return b.begin().fragment().charFormat().foreground().color();
+    return {};
+  }
+};
+
+TEST(ConversionFormat, ExtensionAndFilterChooseTheFormat) {
+  struct Case {
+    const char* path;
+    int filter;
+    TextFormat format;
+  } cases[] = {
+      {"/tmp/a.rtf", 1, TextFormat::rtfTabs},      {"/tmp/a.rtf", 2, TextFormat::rtfTable},
+      {"/tmp/a.RTF", 2, TextFormat::rtfTable},     {"/tmp/a.html", 1, TextFormat::html},
+      {"/tmp/a.htm", 5, TextFormat::html},         {"/tmp/a.TXT", 4, TextFormat::textCrLf},
+      {"/tmp/a.txt", 5, TextFormat::textLf},       {"/tmp/a.txt", 1, TextFormat::textLf},
+      {"/tmp/a.doc", 2, TextFormat::rtfTabs},      {"/tmp/a", 4, TextFormat::rtfTabs},
+      {"/tmp/x.txt/calculations", 4, TextFormat::rtfTabs},
+  };
+  for (const Case& c : cases) EXPECT_EQ(conversionFormat(c.path, c.filter), c.format) << c.path << " " << c.filter;
+}
+
+TEST_F(ChartListingWindow, AnUnsavedChartIsTitledByItsNameWithAStar) {
+  TWAstroTexte* window = open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(opener_.requests.size(), 1u);
+  EXPECT_EQ(opener_.requests[0].kind, kMdiChartListing);
+  EXPECT_EQ(opener_.requests[0].icon, 950);
+  EXPECT_EQ(window->title(), "Dupont*");
+  EXPECT_EQ(window->parentWidget()->windowTitle(), "Dupont*");
+  EXPECT_TRUE(window->isReadOnly());
+  EXPECT_TRUE(window->toPlainText().contains("Birth data"));
+  EXPECT_EQ(chart_->views(), std::vector<ChartView*>{window});
+  EXPECT_TRUE(boxes_.messages().empty());
+}
+
+TEST_F(ChartListingWindow, SaveAsRetitlesAndRefreshesEveryView) {
+  TWAstroTexte* window = open();
+  ASSERT_NE(window, nullptr);
+  RecordingView other;
+  chart_->AttachWindow(&other);
+  const std::string path = folder_.path("dupont.xml");
+  dialogs_.queueChosen({path});
+  korvanta::SaveEvent save(true);
+  QCoreApplication::sendEvent(window, &save);
+  EXPECT_TRUE(save.handled);
+  EXPECT_TRUE(save.result);
+  EXPECT_EQ(window->title(), QString::fromStdString(path));
+  ASSERT_EQ(other.messages.size(), 1u);
+  EXPECT_EQ(other.messages[0].message, 0x9400u);
+  EXPECT_EQ(other.messages[0].wParam, 9u);
+  EXPECT_EQ(other.messages[0].lParam, 6);
+  chart_->DetachWindow(&other);
+
+  // A cancelled save: the box, and the views refreshed all the same.
+  dialogs_.queueCancelled();
+  EXPECT_FALSE(window->SaveChart(true));
+  EXPECT_TRUE(boxShown("Error while saving file or canceled operation."));
+}
+
+TEST_F(ChartListingWindow, RefreshesOfOtherKindsChangeNothing) {
+  TWAstroTexte* window = open();
+  ASSERT_NE(window, nullptr);
+  listingtest::setText(chart_->chart.person.lastname, "Bernard");
+  for (const uint32_t mask : {2u, 4u, 8u, 0x10u}) {
+    korvanta::RefreshEvent refresh(mask, 3);
+    QCoreApplication::sendEvent(window, &refresh);
+    EXPECT_EQ(window->title(), "Dupont*") << mask;
+  }
+  korvanta::RefreshEvent rebuild(korvanta::kRefreshChartText, kRefreshRebuild);
+  QCoreApplication::sendEvent(window, &rebuild);
+  EXPECT_EQ(window->title(), "Bernard*");
+  EXPECT_TRUE(window->toPlainText().contains("Bernard"));
+}
+
+TEST_F(ChartListingWindow, ReThemingShowsNewColoursWithoutRebuilding) {
+  TWAstroTexte* window = open();
+  ASSERT_NE(window, nullptr);
+  options_->titleTextColour = 0x00FF0000;  // blue
+  listingtest::setText(chart_->chart.person.firstname, "Zo\xE9");
+  korvanta::RefreshEvent retheme(korvanta::kRefreshChartText, kRefreshRetheme);
+  QCoreApplication::sendEvent(window, &retheme);
+  EXPECT_EQ(colourOf(*window, "Birth data"), QColor(0, 0, 255));
+  EXPECT_FALSE(window->toPlainText().contains(QString::fromUtf8("Zo\xC3\xA9")));  // not rebuilt
+
+  korvanta::RefreshEvent rebuild(korvanta::kRefreshChartText, kRefreshRebuild);
+  QCoreApplication::sendEvent(window, &rebuild);
+  EXPECT_TRUE(window->toPlainText().contains(QString::fromUtf8("Zo\xC3\xA9")));
+}
+
+TEST_F(ChartListingWindow, ConversionsFollowTheFormatTable) {
+  TWAstroTexte* window = open();
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    const char* name;
+    int filter;
+    const char* contains;
+    const char* lacks;
+  } cases[] = {
+      {"crlf.TXT", 4, "Birth data\r\n", "{\\rtf"},
+      {"lf.TXT", 5, "Birth data\n", "\r\n"},
+      {"word.doc", 1, "{\\rtf1", "\\cellx"},
+      {"table.rtf", 2, "\\cellx", "\\tab "},
+      {"page.htm", 1, "<HTML>", "{\\rtf"},
+  };
+  const std::string before = std::string(window->text()->GetText(), window->text()->GetLength());
+  for (const Case& c : cases) {
+    dialogs_.queueChosen({folder_.path(c.name)}, c.filter);
+    window->EvCommand(kCmConvertTo);
+    const std::string written = readFile(folder_.path(c.name));
+    EXPECT_NE(written.find(c.contains), std::string::npos) << c.name;
+    EXPECT_EQ(written.find(c.lacks), std::string::npos) << c.name;
+  }
+  const filedialogs::FileDialogRequest& r = dialogs_.requests().back();
+  EXPECT_EQ(r.fileName, "calculations.rtf");
+  EXPECT_EQ(r.filter, kConvertFilter);
+  EXPECT_EQ(r.flags, filedialogs::kOverwritePrompt | filedialogs::kHideReadOnly | filedialogs::kPathMustExist);
+  EXPECT_EQ(std::string(window->text()->GetText(), window->text()->GetLength()), before);  // untouched
+  EXPECT_TRUE(boxes_.messages().empty());
+
+  // Cancel: silence. A folder nobody may write in: the box.
+  dialogs_.queueCancelled();
+  window->CmConvertTo();
+  EXPECT_TRUE(boxes_.messages().empty());
+  dialogs_.queueChosen({"/proc/calculations.rtf"}, 1);
+  window->CmConvertTo();
+  EXPECT_TRUE(boxShown("Cannot create file!"));
+  EXPECT_EQ(boxes_.messages().back().caption, "Error");
+}
+
+TEST_F(ChartListingWindow, TheModifiedFlagAnswersTheFrame) {
+  TWAstroTexte* window = open();
+  ASSERT_NE(window, nullptr);
+  korvanta::ModifiedFlagsEvent query;
+  QCoreApplication::sendEvent(window, &query);
+  EXPECT_TRUE(query.answered);
+  EXPECT_EQ(query.flags, std::vector<int32_t>{1});
+}
+
+TEST_F(ChartListingWindow, CancelOnClosingTheLastViewKeepsItAttached) {
+  TWAstroTexte* window = open();
+  ASSERT_NE(window, nullptr);
+  boxes_.queueAnswer(msgbox::Answer::cancel);
+  EXPECT_FALSE(window->close());
+  ASSERT_FALSE(boxes_.messages().empty());
+  EXPECT_NE(boxes_.messages().front().text.find("Do you want to save horoscope: "), std::string::npos);
+  EXPECT_EQ(chart_->views(), std::vector<ChartView*>{window});
+
+  // No: the window closes and the chart leaves the open-chart list with it.
+  boxes_.queueAnswer(msgbox::Answer::no);
+  EXPECT_TRUE(window->CanClose());
+  EXPECT_TRUE(chart_->views().empty());
+  const int before = openCharts_->count();
+  opener_.frames.clear();  // the frame deletes its window
+  EXPECT_EQ(openCharts_->count(), before - 1);
+}
+
+TEST_F(ChartListingWindow, ThePictureCommandGoesThroughTheChartWindowOpener) {
+  TWAstroTexte* window = open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->CmChartPicture());  // none installed: the command is disabled
+  int opened = 0;
+  ChartPictureOpener previous = setChartPictureOpener(
+      [&](QWidget*, const TextWindowContext& context, EnrCarteDuCielAffiche* inside, EnrCarteDuCielAffiche* outside,
+          const QString& title) {
+        ++opened;
+        EXPECT_EQ(context.options, &options_);
+        EXPECT_EQ(inside, chart_);
+        EXPECT_EQ(outside, nullptr);
+        EXPECT_EQ(title, "Dupont*");
+        return true;
+      });
+  EXPECT_TRUE(window->CmChartPicture());
+  setChartPictureOpener([](QWidget*, const TextWindowContext&, EnrCarteDuCielAffiche*, EnrCarteDuCielAffiche*,
+                           const QString&) -> bool { throw std::runtime_error("no window"); });
+  EXPECT_FALSE(window->CmChartPicture());
+  EXPECT_TRUE(boxShown("Run time error"));
+  setChartPictureOpener(std::move(previous));
+  EXPECT_EQ(opened, 1);
+}
+
+}  // namespace

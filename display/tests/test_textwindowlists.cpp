@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTextBlock>
+
+#include "display/listings/rtfdocument.h"
+#include "display/tests/textwindowfixture.h"
+#include "display/textwindowashtaka.h"
+#include "display/textwindowdirections.h"
+#include "display/textwindowinterp.h"
+#include "platform/qt/events.h"
+
+using namespace display;
+using namespace textwindowtest;
+
+namespace {
+
+EnrAshtaka period(int year, int8_t dasa) {
+  EnrAshtaka p;
+  p.start.setFields(year, 1, 1, 0, 0, 0, false);
+  p.end.setFields(year, 7, 1, 0, 0, 0, false);
+  p.days = 181;
+  p.dasaLord = dasa;
+  p.bhuktiLord = MOON;
+  p.antaraLord = RAHU;
+  return p;
+}
+
+class AshtakaWindow : public TextWindowWorld {
+ protected:
+  void SetUp() override {
+    TextWindowWorld::SetUp();
+    periods_ = std::make_shared<AshtakaPeriodsHolder>(std::make_unique<MemTabEnrAshtaka>());
+    (*periods_)->append(period(2001, SUN));
+    (*periods_)->append(period(2002, MARS));
+  }
+  TWAshtakaTexte* open() {
+    auto* window = new TWAshtakaTexte(nullptr, QString(), &options_, periods_, "Transits of Dupont");
+    opener_.openChild(window, QString(), kMdiAshtakaListing, 550);
+    window->SetupWindow();
+    return window;
+  }
+  std::shared_ptr<AshtakaPeriodsHolder> periods_;
+};
+
+TEST_F(AshtakaWindow, TheTitleNamesTheSettingsInForce) {
+  TWAshtakaTexte* window = open();
+  EXPECT_TRUE(window->title().startsWith("Transits of Dupont ("));
+  EXPECT_TRUE(window->title().endsWith(", 365.25)")) << window->title().toStdString();
+  EXPECT_EQ(window->parentWidget()->windowTitle(), window->title());
+  EXPECT_TRUE(window->toPlainText().contains("2001"));
+  EXPECT_TRUE(window->isReadOnly());
+}
+
+TEST_F(AshtakaWindow, ReThemeKeepsTheTextRebuildReadsTheDrawingsPeriods) {
+  TWAshtakaTexte* window = open();
+  (*periods_)->removeAll();
+  (*periods_)->append(period(2031, SATURN));
+  options_->normalTextColour = 0x0000FF00;  // green
+
+  korvanta::RefreshEvent retheme(korvanta::kRefreshAshtakaText, 6);
+  QCoreApplication::sendEvent(window, &retheme);
+  EXPECT_TRUE(window->toPlainText().contains("2001"));
+  EXPECT_FALSE(window->toPlainText().contains("2031"));
+
+  korvanta::RefreshEvent other(korvanta::kRefreshChartText | korvanta::kRefreshDirectionsText, 1);
+  QCoreApplication::sendEvent(window, &other);
+  EXPECT_FALSE(window->toPlainText().contains("2031"));
+
+  korvanta::RefreshEvent rebuild(korvanta::kRefreshAshtakaText, kRefreshRebuild);
+  QCoreApplication::sendEvent(window, &rebuild);
+  EXPECT_TRUE(window->toPlainText().contains("2031"));
+  EXPECT_FALSE(window->toPlainText().contains("2001"));
+
+  // The conversion writes the periods shown, under the title without the settings.
+  dialogs_.queueChosen({folder_.path("ashtaka.txt")}, 5);
+  window->EvCommand(kCmConvertTo);
+  const std::string file = readFile(folder_.path("ashtaka.txt"));
+  EXPECT_NE(file.find("2031"), std::string::npos);
+  EXPECT_NE(file.find("Transits of Dupont"), std::string::npos);
+  EXPECT_EQ(file.find("365.25"), std::string::npos);
+  EXPECT_EQ(dialogs_.requests().back().fileName, "ashtaka");
+}
+
+TEST_F(AshtakaWindow, AfterTheDrawingHasGoneARebuildKeepsTheText) {
+  TWAshtakaTexte* window = open();
+  const QString before = window->toPlainText();
+  periods_.reset();  // the drawing window and its list are gone
+  korvanta::RefreshEvent fonts(7, 1);
+  QCoreApplication::sendEvent(window, &fonts);
+  EXPECT_EQ(window->toPlainText(), before);
+  EXPECT_FALSE(window->Show(true));
+  EXPECT_EQ(window->toPlainText(), before);
+}
+
+MemTabEnrDirection threeDirections() {
+  MemTabEnrDirection list;
+  for (const auto& [promissor, significator, arc] :
+       {std::tuple{SUN, MARS, 12.5L}, std::tuple{MOON, VENUS, 20.25L}, std::tuple{JUPITER, SATURN, 33.75L}}) {
+    EnrDirection d;
+    d.promissor = static_cast<signed char>(promissor);
+    d.significator = static_cast<signed char>(significator);
+    d.aspect = 0;
+    d.arc = arc;
+    d.date.setFields(2010, 3, 4, 12, 0, 0, false);
+    list.append(d);
+  }
+  return list;
+}
+
+TEST_F(TextWindowWorld, DirectionsWindowKeepsItsOwnCopies) {
+  auto aspects = std::unique_ptr<MemTabAspects>(makeDefaultAspects());
+  auto directions = std::make_unique<MemTabEnrDirection>(threeDirections());
+  auto* window = new TWDirectionsTexte(nullptr, QString(), aspects.get(), directions.get(), nullptr, &options_);
+  opener_.openChild(window, QString(), kMdiDirections, 2855);
+  window->SetupWindow();
+  EXPECT_EQ(window->windowTitle(), "Untitled");
+  EXPECT_EQ(window->parentWidget()->windowTitle(), "Untitled");
+  EXPECT_TRUE(window->toPlainText().contains("Saturn"));
+
+  // The command that searched frees its lists; fonts change in the options.
+  aspects.reset();
+  directions.reset();
+  options_->globalFont.setFaceName("DejaVu Serif");
+  korvanta::RefreshEvent fonts(korvanta::kRefreshDirectionsText, kRefreshRebuild);
+  QCoreApplication::sendEvent(window, &fonts);
+  EXPECT_TRUE(window->toPlainText().contains("Saturn"));
+  QString family;
+  for (QTextBlock b = window->document()->begin(); b.isValid(); b = b.next())
+    if (b.text().contains("Saturn")) family = b.begin().fragment().charFormat().fontFamilies().toStringList().value(0);
+  EXPECT_EQ(family, "DejaVu Serif");
+
+  dialogs_.queueChosen({folder_.path("directions.html")}, 3);
+  window->EvCommand(kCmConvertTo);
+  const std::string html = readFile(folder_.path("directions.html"));
+  for (const char* body : {"Mars", "Venus", "Saturn", "Sun", "Moon", "Jupiter"})
+    EXPECT_NE(html.find(body), std::string::npos) << body;
+  EXPECT_NE(html.find("<HTML>"), std::string::npos);
+  EXPECT_EQ(dialogs_.requests().back().fileName, "directions");
+
+  // A refresh of another kind changes nothing.
+  options_->textBackgroundColour = 0x00123456;
+  korvanta::RefreshEvent other(korvanta::kRefreshChartText | korvanta::kRefreshAshtakaText, 3);
+  QCoreApplication::sendEvent(window, &other);
+  EXPECT_NE(window->GetBackgroundColor(), 0x00123456u);
+}
+
+class InterpretationWindow : public TextWindowWorld {
+ protected:
+  TWInterpretationTexte* open(const char* text, bool wrap = true) {
+    auto buffer = std::make_unique<TMemFTxt>(1000, 500);
+    buffer->Append(text);
+    auto* window = new TWInterpretationTexte(nullptr, "Result", &buffer, &options_, wrap);
+    opener_.openChild(window, "Result", kMdiScriptResult, 2856);
+    buffer.reset();  // the opener frees its buffer at once
+    window->SetupWindow();
+    return window;
+  }
+};
+
+TEST_F(InterpretationWindow, ShowsTheScriptOutputEditable) {
+  TWInterpretationTexte* window = open("Sun in Leo {bold}\nMoon \\ Pisces\n");
+  EXPECT_FALSE(window->isReadOnly());
+  EXPECT_FALSE(window->acceptRichText());
+  EXPECT_TRUE(window->wordWrap());
+  EXPECT_TRUE(window->toPlainText().startsWith("Sun in Leo {bold}\nMoon \\ Pisces"));
+  EXPECT_FALSE(window->document()->isModified());
+  // Option refreshes leave it alone.
+  options_->textBackgroundColour = 0x00123456;
+  korvanta::RefreshEvent all(0x1F, 3);
+  QCoreApplication::sendEvent(window, &all);
+  EXPECT_NE(window->GetBackgroundColor(), 0x00123456u);
+}
+
+TEST_F(InterpretationWindow, ClosingAnEditedTextAsksAndNoDiscards) {
+  TWInterpretationTexte* window = open("Result line\n");
+  window->moveCursor(QTextCursor::End);
+  QTest::keyClicks(window, "edited");
+  ASSERT_TRUE(window->document()->isModified());
+  boxes_.queueAnswer(msgbox::Answer::cancel);
+  EXPECT_FALSE(window->CanClose());
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text,
+            "The text in the Untitled file has changed.\n\nDo you want to save the changes?");
+  EXPECT_EQ(boxes_.messages()[0].buttons, msgbox::Buttons::yesNoCancel);
+  boxes_.queueAnswer(msgbox::Answer::no);
+  EXPECT_TRUE(window->CanClose());
+  EXPECT_TRUE(dialogs_.requests().empty());
+}
+
+TEST_F(InterpretationWindow, SaveUnsavedActsAsSaveAsAndTheFileReadsBackAsEdited) {
+  TWInterpretationTexte* window = open("First line\nSecond line\n");
+  window->moveCursor(QTextCursor::End);
+  QTest::keyClicks(window, "caf");
+  window->textCursor().insertText(QString::fromUtf8("\xC3\xA9 \xE2\x82\xAC \xCE\xA9"));  // "Ω" is beyond Windows-1252
+  const std::string path = folder_.path("result.rtf");
+  dialogs_.queueChosen({path});
+  EXPECT_TRUE(window->EvCommand(kCmSave));
+  ASSERT_EQ(dialogs_.requests().size(), 1u);
+  EXPECT_EQ(window->fileName(), path);
+  EXPECT_FALSE(window->document()->isModified());
+
+  rtf::Document back;
+  std::string error;
+  ASSERT_TRUE(rtf::read(readFile(path), back, &error)) << error;
+  EXPECT_EQ(QString::fromStdString(back.plainText()), window->toPlainText());
+  EXPECT_NE(readFile(path).find("\\u937?"), std::string::npos);
+
+  // Saved again without a change: no dialog, nothing written.
+  EXPECT_TRUE(window->CmSave());
+  EXPECT_EQ(dialogs_.requests().size(), 1u);
+  // A failed save: the box.
+  dialogs_.queueChosen({"/proc/result.rtf"});
+  EXPECT_FALSE(window->CmSaveAs());
+  EXPECT_TRUE(boxShown("Cannot create file!"));
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// The four text windows with real content, grabbed to PNG files under the
+// build folder's screenshots/ for a person to look at, and the calculations
+// window of a computed chart printed to PDF.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPixmap>
+
+#include "display/printer.h"
+#include "display/tests/textwindowfixture.h"
+#include "display/textwindowashtaka.h"
+#include "display/textwindowchart.h"
+#include "display/textwindowdirections.h"
+#include "display/textwindowinterp.h"
+#include "engine/tests/withlibrary.h"
+
+using namespace display;
+using namespace textwindowtest;
+
+namespace {
+
+QString screenshotPath(const char* name) {
+  const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+  QDir().mkpath(folder);
+  return folder + "/" + name;
+}
+
+void grabFrame(QWidget* window, const char* name) {
+  QWidget* frame = window->parentWidget() ? window->parentWidget() : window;
+  frame->resize(900, 600);
+  QCoreApplication::processEvents();
+  const QPixmap shot = frame->grab();
+  EXPECT_FALSE(shot.isNull());
+  EXPECT_TRUE(shot.save(screenshotPath(name)));
+}
+
+// The chart of the reference listings: 1999-08-01 12:00 legal time in Paris,
+// Placidus, the medium-accuracy ephemeris, one star.
+class GoldenChartWindow : public WithLibrary<EPHEMERIS_MEDIUM> {
+ protected:
+  void SetUp() override {
+    WithLibrary::SetUp();
+    if (IsSkipped()) return;
+    printertest::ensureApplication();
+    previousOpener_ = setMdiChildOpener(&opener_);
+    options_ = listingtest::defaultOptions();
+    ASSERT_TRUE(createOpenCharts(&openCharts_));
+    auto chart = std::make_unique<EnrCarteDuCielAffiche>();
+    CarteduCiel& c = chart->chart;
+    listingtest::setText(c.person.lastname, "Durand");
+    listingtest::setText(c.person.firstname, "Am\xE9lie");
+    c.person.sex = 2;
+    c.birthdatehourlocale.setFields(1999, 8, 1, 12, 0, 0, false);
+    c.birthdatehourut.setFields(1999, 8, 1, 10, 0, 0, false);
+    listingtest::setText(c.birthplace.city, "Paris");
+    listingtest::setText(c.birthplace.county, "Paris");
+    listingtest::setText(c.state, "Ile-de-France");
+    listingtest::setText(c.country, "France");
+    c.birthplace.longitude = (2 + 20 / 60.0L + 14 / 3600.0L) / 15;
+    c.birthplace.latitude = 48 + 51 / 60.0L + 24 / 3600.0L;
+    const signed char placidus = PLACIDUS;
+    ASSERT_TRUE(CarteduCiel::Compute(&c, 0, &options_->astro.zeroDate, &placidus, EPHEMERIS_MEDIUM, nullptr,
+                                     options_->chutes));
+    chart_ = chart.get();
+    ASSERT_TRUE(addOpenChart(&openCharts_, chart));
+    hinduAspects_ = defaultHinduAspects();
+    stars_ = std::make_unique<mylist_star>();
+    star aldebaran;
+    aldebaran.valid = true;
+    aldebaran.id = 1;
+    listingtest::setText(aldebaran.name, "Aldebaran");
+    listingtest::setText(aldebaran.spectrum, "K5");
+    aldebaran.magnitude = 0.87L;
+    aldebaran.rightAscension.setHours(4 + 35 / 60.0L + 55.24L / 3600);
+    aldebaran.declination.setDegrees(16 + 30 / 60.0L + 33.5L / 3600);
+    aldebaran.properMotionRightAscension.setHours(0);
+    aldebaran.properMotionDeclination.setDegrees(0);
+    aldebaran.referenceDate.setJDET(2451545.0L);
+    stars_->append(aldebaran);
+    context_ = {&openCharts_, &options_, nullptr, &stars_, &hinduAspects_};
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      opener_.frames.clear();
+      destroyOpenCharts(&openCharts_);
+      setMdiChildOpener(previousOpener_);
+    }
+    WithLibrary::TearDown();
+  }
+
+  FrameOpener opener_;
+  MdiChildOpener* previousOpener_ = nullptr;
+  std::unique_ptr<Options> options_;
+  std::unique_ptr<mylist_star> stars_;
+  std::unique_ptr<HinduAspectList> hinduAspects_;
+  OpenChartsHolder openCharts_;
+  EnrCarteDuCielAffiche* chart_ = nullptr;
+  TextWindowContext context_;
+};
+
+class AcceptPrinting final : public PrintDialogs {
+ public:
+  bool print(QWidget*, QPrinter&, int, int) override { return true; }
+  bool pageSetup(QWidget*, QPrinter&) override { return true; }
+};
+
+TEST_F(GoldenChartWindow, ShowsAndPrintsTheListingOfTheComputedChart) {
+  TWAstroTexte* window = openChartListingWindow(context_, chart_, false);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->toPlainText().contains(QString::fromUtf8("Durand Am\xC3\xA9lie")));
+  grabFrame(window, "text-calculations.png");
+
+  printertest::TempFolder folder;
+  AcceptPrinting dialogs;
+  PrintDialogs* previous = setPrintDialogs(&dialogs);
+  TImprimante printer;
+  printer.printer().setOutputFormat(QPrinter::PdfFormat);
+  const std::string pdf = folder.path("calculations.pdf");
+  printer.printer().setOutputFileName(QString::fromStdString(pdf));
+  applicationPrinterSlot() = &printer;
+  window->EvCommand(kCmPrint);
+  applicationPrinterSlot() = nullptr;
+  setPrintDialogs(previous);
+
+  EXPECT_GT(printertest::pdfPageCount(pdf), 2);
+  EXPECT_EQ(printertest::pdfTitle(pdf), "Durand*");
+  const QString text = printertest::pdfText(pdf);
+  EXPECT_TRUE(text.contains("Birth data"));
+  EXPECT_TRUE(text.contains("Aldebaran"));
+}
+
+TEST_F(TextWindowWorld, ScreenshotsOfTheListWindows) {
+  auto periods = std::make_shared<AshtakaPeriodsHolder>(std::make_unique<MemTabEnrAshtaka>());
+  for (int i = 0; i < 6; ++i) {
+    EnrAshtaka p;
+    p.start.setFields(2020 + i, 1, 1, 0, 0, 0, false);
+    p.end.setFields(2020 + i, 12, 31, 0, 0, 0, false);
+    p.days = 365;
+    p.dasaLord = static_cast<int8_t>(i % 7);
+    p.bhuktiLord = static_cast<int8_t>((i + 2) % 7);
+    p.antaraLord = RAHU;
+    p.qualities[0][7] = 3;
+    p.qualities[1][1] = -1;
+    (*periods)->append(p);
+  }
+  auto* ashtaka = new TWAshtakaTexte(nullptr, QString(), &options_, periods, "Transits of Dupont");
+  opener_.openChild(ashtaka, QString(), kMdiAshtakaListing, 550);
+  ashtaka->SetupWindow();
+  grabFrame(ashtaka, "text-ashtakavarga.png");
+
+  std::unique_ptr<MemTabAspects> aspects(makeDefaultAspects());
+  MemTabEnrDirection directions;
+  for (int i = 0; i < 12; ++i) {
+    EnrDirection d;
+    d.promissor = static_cast<signed char>(i % 7);
+    d.significator = static_cast<signed char>((i + 3) % 10);
+    d.aspect = i % 5;
+    d.converse = i % 3 == 0;
+    d.arc = 2.5L * (i + 1);
+    d.date.setFields(2002 + 2 * i, 1 + i % 12, 10, 12, 0, 0, false);
+    directions.append(d);
+  }
+  auto* directionsWindow =
+      new TWDirectionsTexte(nullptr, QString(), aspects.get(), &directions, "Directions of Dupont", &options_);
+  opener_.openChild(directionsWindow, QString(), kMdiDirections, 2855);
+  directionsWindow->SetupWindow();
+  grabFrame(directionsWindow, "text-directions.png");
+
+  auto output = std::make_unique<TMemFTxt>(1000, 500);
+  output->Append("Sun in Leo: the heart of the chart.\nMoon in Pisces {water}: feeling runs deep.\n"
+                 "A long line that wraps at the window's edge because the result window wraps its text, "
+                 "unlike the listings, which keep each line whole.\n\tTabbed line\n");
+  auto* result = new TWInterpretationTexte(nullptr, "Result", &output, &options_, true);
+  opener_.openChild(result, "Result", kMdiScriptResult, 2856);
+  result->SetupWindow();
+  grabFrame(result, "text-result.png");
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "display/textwindowashtaka.h"
+
+#include <QMenu>
+
+#include "display/textwindowservices.h"
+#include "platform/qt/events.h"
+#include "platform/qt/logfontqt.h"
+
+namespace display {
+
+TWAshtakaTexte::TWAshtakaTexte(QWidget* parent, const QString& windowText, const std::unique_ptr<Options>* options,
+                               std::weak_ptr<const AshtakaPeriodsHolder> periods, const char* baseTitle)
+    : TRichEdWindow(parent, nullptr, windowText, initialBackground(options ? options->get() : nullptr), false),
+      options_(options),
+      periods_(std::move(periods)),
+      baseTitle_(baseTitle ? baseTitle : "") {
+  if (const auto holder = periods_.lock(); holder && *holder) CopyPeriods(**holder);
+}
+
+TWAshtakaTexte::~TWAshtakaTexte() = default;
+
+void TWAshtakaTexte::CopyPeriods(const MemTabEnrAshtaka& source) {
+  if (&source == &own_) {
+    own_.removeAll();
+    return;
+  }
+  own_.assign(source);
+}
+
+mystring TWAshtakaTexte::titleAnsi() const {
+  const Options* options = options_ ? options_->get() : nullptr;
+  mystring title;
+  title.assign(baseTitle_);
+  if (options) {
+    mystring length;
+    length.format("%.2f", options->astaka.yearLength);
+    title.append(" (");
+    title.append(options->astaka.zeroDate.toText());
+    title.append(", ");
+    title.append(length);
+    title.append(")");
+  }
+  return title;
+}
+
+QString TWAshtakaTexte::title() const {
+  const mystring t = titleAnsi();
+  return fromAnsi(t.getText() ? t.getText() : "");
+}
+
+bool TWAshtakaTexte::Show(bool rebuild) {
+  const mystring ansiTitle = titleAnsi();
+  const QString caption = fromAnsi(ansiTitle.getText() ? ansiTitle.getText() : "");
+  setCaption(caption);
+  if (rebuild) {
+    const auto holder = periods_.lock();
+    const Options* options = options_ ? options_->get() : nullptr;
+    if (!holder || !*holder || !options) return false;
+    std::unique_ptr<TMemFTxt> text;
+    const korvanta::QtTextMeasure screen;
+    if (!buildAshtakaListing(holder->get(), options_, ansiTitle.getText(), &text, screen, TextFormat::rtfTabs))
+      return false;
+    text_ = std::move(text);
+    CopyPeriods(**holder);
+  }
+  return LoadText(text_.get(), true, &caption);
+}
+
+void TWAshtakaTexte::EvRefresh(uint32_t mask, uint32_t bits) {
+  if (!(mask & korvanta::kRefreshAshtakaText)) return;
+  const Options* options = options_ ? options_->get() : nullptr;
+  replaceTextColours(options, text_.get());
+  replaceTextFonts(options, text_.get());
+  updateTextBackground(options, *this);
+  Show(bits & kRefreshRebuild);
+}
+
+void TWAshtakaTexte::CmConvertTo() {
+  convertListingTo(this, "ashtaka", [this](TextFormat format, std::unique_ptr<TMemFTxt>* text) {
+    const korvanta::QtTextMeasure screen;
+    return buildAshtakaListing(&own_, options_, baseTitle_.getText(), text, screen, format);
+  });
+}
+
+void TWAshtakaTexte::CmHelp() { showWindowHelp(parentWidget(), "html/dialogs/alisteashtaka.htm"); }
+
+bool TWAshtakaTexte::EvCommand(int command) {
+  switch (command) {
+    case kCmConvertTo: CmConvertTo(); return true;
+    case kCmHelp: CmHelp(); return true;
+    default: return TRichEdWindow::EvCommand(command);
+  }
+}
+
+void TWAshtakaTexte::buildPopupMenu(QMenu& menu) {
+  addMenuCommand(menu, 3290, kCmConvertTo);
+  addMenuCommand(menu, 3277, kCmPrint);
+  addMenuCommand(menu, 3246, kCmHelp);
+}
+
+}  // namespace display

@@ -1,0 +1,98 @@
+#include "display/textwindowcommon.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QWidget>
+
+#include <strings.h>
+
+#include "display/richedit.h"
+#include "foundation/atomicfile.h"
+#include "foundation/names.h"
+#include "platform/filedialogs.h"
+#include "platform/msgbox.h"
+#include "platform/qt/logfontqt.h"
+#include "platform/strings.h"
+
+namespace display {
+
+TextFormat conversionFormat(const char* path, int filterIndex) {
+  const mystring ext = fileExtension(path ? path : "");
+  const char* e = ext.isNull() ? "" : ext.getText();
+  if (strcasecmp(e, "rtf") == 0) return filterIndex == 2 ? TextFormat::rtfTable : TextFormat::rtfTabs;
+  if (strcasecmp(e, "html") == 0 || strcasecmp(e, "htm") == 0) return TextFormat::html;
+  if (strcasecmp(e, "txt") == 0) return filterIndex == 4 ? TextFormat::textCrLf : TextFormat::textLf;
+  return TextFormat::rtfTabs;
+}
+
+bool writeTextFile(const char* path, const TMemFTxt& text) {
+  if (!path || !*path) return false;
+  return replaceFileContents(path, text.GetText() ? text.GetText() : "", text.GetLength());
+}
+
+void showErrorBox(QWidget* owner, int stringId) {
+  msgbox::show(owner, loadResourceStringRotating(stringId), loadResourceStringRotating(3294), msgbox::exclamation);
+}
+
+bool convertListingTo(QWidget* owner, const char* defaultName, const ListingBuilder& build) {
+  filedialogs::FileDialogRequest request;
+  request.kind = filedialogs::Kind::Save;
+  request.owner = owner;
+  request.filter = kConvertFilter;
+  request.filterIndex = 1;
+  request.fileName = defaultName ? defaultName : "";
+  request.flags = filedialogs::kOverwritePrompt | filedialogs::kHideReadOnly | filedialogs::kPathMustExist;
+  const filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
+  if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return false;
+  const std::string& path = result.paths.front();
+  std::unique_ptr<TMemFTxt> text;
+  const bool ok = build && build(conversionFormat(path.c_str(), result.filterIndex), &text) && text &&
+                  writeTextFile(path.c_str(), *text);
+  if (!ok) showErrorBox(owner, 3291);
+  return ok;
+}
+
+namespace {
+Rgb rgbOf(ColorRef c) { return Rgb::fromColorRef(c); }
+}  // namespace
+
+void replaceTextColours(const Options* options, TMemFTxt* text) {
+  if (!options || !text) return;
+  const Rgb colours[3] = {rgbOf(options->normalTextColour), rgbOf(options->titleTextColour),
+                          rgbOf(options->eclipseTextColour)};
+  replaceRtfColorTable(colours, 3, text);
+}
+
+void replaceTextFonts(const Options* options, TMemFTxt* text) {
+  if (!options || !text) return;
+  const LogFont fonts[3] = {options->globalFont, options->titleFont, options->eclipseFont};
+  replaceRtfFontTable(fonts, 3, text);
+}
+
+void updateTextBackground(const Options* options, TRichEdWindow& window) {
+  if (!options) return;
+  if (window.GetBackgroundColor() != options->textBackgroundColour)
+    window.SetBackgroundColor(options->textBackgroundColour);
+}
+
+unsigned initialBackground(const Options* options) {
+  if (options) return options->textBackgroundColour;
+  const QColor c = QPalette().color(QPalette::Base);
+  return Rgb{static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue())}.colorRef();
+}
+
+SystemTextStyle qtSystemTextStyle() {
+  SystemTextStyle style = headlessSystemTextStyle();
+  if (!QGuiApplication::instance()) return style;
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  const LogFont font = korvanta::qFontToLogFont(fixed, korvanta::QtTextMeasure().dpiY());
+  style.fixedFont.setFaceName(font.faceName);
+  style.fixedFont.pitchAndFamily = 0x31;
+  const QColor text = QPalette().color(QPalette::WindowText);
+  style.windowText = Rgb{static_cast<uint8_t>(text.red()), static_cast<uint8_t>(text.green()),
+                         static_cast<uint8_t>(text.blue())};
+  return style;
+}
+
+}  // namespace display

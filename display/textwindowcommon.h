@@ -1,0 +1,81 @@
+// What the listing windows share: the conversion of a listing to a file (the
+// format chosen by the name's extension and the save dialog's filter), the
+// options' colours, fonts and background applied to an RTF text, and the
+// application's holders the windows read through at every use.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "data/aspects.h"
+#include "data/documents/displayedchart.h"
+#include "data/options.h"
+#include "data/stars.h"
+#include "display/listings/listings.h"
+#include "engine/hinduaspects.h"
+#include "foundation/memftxt.h"
+#include "foundation/textemit.h"
+
+class QWidget;
+
+namespace display {
+
+class TRichEdWindow;
+
+// The application's holders a listing window reads (none owned); each may be
+// null or hold nothing.
+struct TextWindowContext {
+  OpenChartsHolder* openCharts = nullptr;
+  const std::unique_ptr<Options>* options = nullptr;
+  const std::unique_ptr<MemTabAspects>* aspects = nullptr;
+  const std::unique_ptr<mylist_star>* stars = nullptr;
+  const std::unique_ptr<HinduAspectList>* hinduAspects = nullptr;
+
+  const Options* optionsRecord() const { return options ? options->get() : nullptr; }
+};
+
+// The filter of the "C&onvert to ..." dialogs.
+inline constexpr const char* kConvertFilter =
+    "(rtf files *.rtf)|*.rtf|(rtf for MSWord files *.rtf)|*.rtf|(html files *.html)|*.html|"
+    "(DOS txt files *.txt)|*.txt|(UNIX txt files *.txt)|*.txt|";
+
+// The format of a converted listing: "rtf" with filter 2 table rows, other
+// "rtf" tab stops; "html" or "htm" HTML; "txt" with filter 4 CR LF, other
+// "txt" LF; any other extension or none RTF with tab stops. Extensions are
+// compared without regard to case.
+TextFormat conversionFormat(const char* path, int filterIndex);
+
+// Builds a listing in a format into the holder; false on failure.
+using ListingBuilder = std::function<bool(TextFormat format, std::unique_ptr<TMemFTxt>* text)>;
+
+// The whole "C&onvert to ..." command: the save dialog (default name given),
+// then the listing in the chosen format written over the file through a
+// temporary file. Cancel: nothing. Any failure after OK: "Cannot create
+// file!" under "Error". True when a file was written.
+bool convertListingTo(QWidget* owner, const char* defaultName, const ListingBuilder& build);
+
+// Writes a text whole over a file, through a temporary file beside it.
+bool writeTextFile(const char* path, const TMemFTxt& text);
+
+// The three text colours (normal, title, eclipse) and the three text fonts
+// (global, title, eclipse) of the options, into the RTF text's tables;
+// nothing without options or text.
+void replaceTextColours(const Options* options, TMemFTxt* text);
+void replaceTextFonts(const Options* options, TMemFTxt* text);
+// Applies the options' text background when it differs from the window's.
+void updateTextBackground(const Options* options, TRichEdWindow& window);
+// The window background of a new window: the options' text background, or
+// the system's window colour without options.
+unsigned initialBackground(const Options* options);
+
+// The system's fixed font and window-text colour, from Qt, for the listings
+// written without options.
+SystemTextStyle qtSystemTextStyle();
+
+// The box of a window's failure: the string-table text under "Error" (3294),
+// exclamation icon.
+void showErrorBox(QWidget* owner, int stringId);
+
+}  // namespace display

@@ -1,0 +1,69 @@
+#include "display/textwindowdirections.h"
+
+#include <QMenu>
+
+#include "display/textwindowservices.h"
+#include "platform/qt/events.h"
+#include "platform/qt/logfontqt.h"
+
+namespace display {
+
+TWDirectionsTexte::TWDirectionsTexte(QWidget* parent, const QString& windowText, const MemTabAspects* aspects,
+                                     const MemTabEnrDirection* directions, const char* title,
+                                     const std::unique_ptr<Options>* options)
+    : TRichEdWindow(parent, nullptr, windowText, initialBackground(options ? options->get() : nullptr), false),
+      options_(options),
+      system_(qtSystemTextStyle()) {
+  if (title) title_ = std::string(title);
+  if (aspects) aspects_.assign(*aspects);
+  if (directions) directions_.assign(*directions);
+  const korvanta::QtTextMeasure screen;
+  // A listing that fails leaves no text: the window stays empty.
+  if (!buildDirectionsListing(titleText(), &aspects_, &directions_, options_, &text_, screen, TextFormat::rtfTabs,
+                              &system_))
+    text_.reset();
+}
+
+TWDirectionsTexte::~TWDirectionsTexte() = default;
+
+uint32_t TWDirectionsTexte::korvantaDirectionsKind() { return korvanta::kRefreshDirectionsText; }
+
+void TWDirectionsTexte::UpdateTitle() {
+  const QString title = title_ ? fromAnsi(title_->substr(0, 259).c_str()) : stringText(3392);
+  setCaption(title);
+}
+
+void TWDirectionsTexte::EvRefresh(uint32_t mask, uint32_t) {
+  if (!(mask & korvanta::kRefreshDirectionsText)) return;
+  const Options* options = options_ ? options_->get() : nullptr;
+  updateTextBackground(options, *this);
+  replaceTextFonts(options, text_.get());
+  replaceTextColours(options, text_.get());
+  UpdateTitle();
+  LoadText(text_.get(), true);
+}
+
+void TWDirectionsTexte::CmConvertTo() {
+  convertListingTo(this, "directions", [this](TextFormat format, std::unique_ptr<TMemFTxt>* text) {
+    const korvanta::QtTextMeasure screen;
+    return buildDirectionsListing(titleText(), &aspects_, &directions_, options_, text, screen, format, &system_);
+  });
+}
+
+void TWDirectionsTexte::CmHelp() { showWindowHelp(parentWidget(), "html/dialogs/alistedirections.htm"); }
+
+bool TWDirectionsTexte::EvCommand(int command) {
+  switch (command) {
+    case kCmConvertTo: CmConvertTo(); return true;
+    case kCmHelp: CmHelp(); return true;
+    default: return TRichEdWindow::EvCommand(command);
+  }
+}
+
+void TWDirectionsTexte::buildPopupMenu(QMenu& menu) {
+  addMenuCommand(menu, 3290, kCmConvertTo);
+  addMenuCommand(menu, 3277, kCmPrint);
+  addMenuCommand(menu, 3246, kCmHelp);
+}
+
+}  // namespace display

@@ -1,0 +1,53 @@
+// TWDirectionsTexte: the primary directions a search found, as read-only rich
+// text. The window keeps its own copies of the directions and of the aspect
+// list they refer to, and writes the listing once, at construction: a refresh
+// of its kind only re-themes and re-titles it, so it stays whole after the
+// command that searched has freed its lists. It converts the list to files
+// and prints it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "display/richedit.h"
+#include "display/textwindowcommon.h"
+#include "engine/primarydirections.h"
+
+namespace display {
+
+class TWDirectionsTexte : public TRichEdWindow {
+  Q_OBJECT
+
+ public:
+  // title: Windows-1252, null for none ("Untitled").
+  TWDirectionsTexte(QWidget* parent, const QString& windowText, const MemTabAspects* aspects,
+                    const MemTabEnrDirection* directions, const char* title,
+                    const std::unique_ptr<Options>* options);
+  ~TWDirectionsTexte() override;
+
+  void CmConvertTo();
+  void CmHelp();
+  bool EvCommand(int command) override;
+  void EvRefresh(uint32_t mask, uint32_t bits) override;
+
+  const TMemFTxt* text() const { return text_.get(); }
+
+ protected:
+  void setupWindowExtra() override { EvRefresh(korvantaDirectionsKind(), 0); }
+  void buildPopupMenu(QMenu& menu) override;
+
+ private:
+  static uint32_t korvantaDirectionsKind();
+  void UpdateTitle();
+  const char* titleText() const { return title_ ? title_->c_str() : nullptr; }
+
+  const std::unique_ptr<Options>* options_;
+  std::unique_ptr<TMemFTxt> text_;
+  std::optional<std::string> title_;
+  MemTabAspects aspects_;
+  MemTabEnrDirection directions_;
+  SystemTextStyle system_;
+};
+
+}  // namespace display
