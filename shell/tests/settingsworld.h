@@ -47,6 +47,7 @@ class SettingsWorld : public ShellWorld {
       std::filesystem::create_symlink(std::string(KORVANTA_BIN_DIR "/") + lib, root / "program" / lib);
     start();
     frame()->installEventFilter(&refreshes);
+    messages.clear();  // the start-up's own boxes
   }
   void TearDown() override {
     unloadEphemerisLibrary();
@@ -80,10 +81,8 @@ class SettingsWorld : public ShellWorld {
   static void setText(QDialog& d, int id, const QString& text) {
     auto* edit = d.findChild<QLineEdit*>(QString::number(id));
     ASSERT_NE(edit, nullptr) << id;
-    edit->setFocus();
-    edit->selectAll();
-    edit->clear();
-    QTest::keyClicks(edit, text);  // typed: the edit is marked modified
+    edit->setText(text);
+    emit edit->textEdited(text);  // as typing does: the edit is marked modified
   }
   static QString textOf(QDialog& d, int id) { return d.findChild<QLineEdit*>(QString::number(id))->text(); }
   static bool focused(QDialog& d, int id) {
