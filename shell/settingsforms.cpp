@@ -572,7 +572,8 @@ FontsForm::FontsForm(std::unique_ptr<Options>& options, RefreshPoster post, int 
     backupColours_[r] = (*options_).*row.colour;
     rows[r].font = backupFonts_[r];
     rows[r].colour = backupColours_[r];
-    rows[r].tenths = -10 * mulDiv(rows[r].font.height, 72, dpiY);
+    // A positive height is the cell height: its size is shown positive too.
+    rows[r].tenths = 10 * mulDiv(std::abs(rows[r].font.height), 72, dpiY);
   }
 }
 

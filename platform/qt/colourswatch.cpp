@@ -13,6 +13,7 @@ namespace korvanta {
 ColourSwatch::ColourSwatch(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(28, 14);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void ColourSwatch::setColour(ColorRef colour) {

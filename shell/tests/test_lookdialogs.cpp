@@ -211,7 +211,7 @@ class FontsDialog : public LookDialogs {
 
 TEST_F(FontsDialog, SizesFacesAndFixedPitch) {
   options().globalFont.height = -16;
-  options().titleFont.height = -16;
+  options().titleFont.height = 16;  // a cell height: the same size
   LogFont start = options().eclipseFont;
   QFont tenAndAHalf = korvanta::requestFont(start, 105);
   tenAndAHalf.setFamily(QStringLiteral("DejaVu Sans"));

@@ -2,6 +2,10 @@
 // a change kept by OK, and undone by every other way of closing.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
+#include <QSet>
+
 #include "shell/tests/settingsworld.h"
 
 namespace {
@@ -138,6 +142,29 @@ TEST_F(SettingsDialogs, TestAppliesAndDeletionWhileOpenRestores) {
   }
   EXPECT_EQ(recordBytes(options()), before);
   EXPECT_EQ(takeRefreshes(), (Refreshes{{24, 8}, {24, 16}}));
+}
+
+// Each dialog as a user sees it, kept for a look under build/screenshots/.
+TEST_F(SettingsDialogs, Screenshots) {
+  const std::pair<int, const char*> dialogs[] = {
+      {10602, "private-directory"}, {10603, "ephemeris-accuracy"}, {10607, "fonts"},
+      {10608, "colours"}, {10611, "directories"}, {10613, "interface"}, {10614, "drawing"}};
+  const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+  QDir().mkpath(folder);
+  for (const auto& [command, file] : dialogs) {
+    SCOPED_TRACE(file);
+    run<SettingsDialog>(command, [&, file = file](SettingsDialog& d) {
+      d.adjustSize();
+      QApplication::processEvents();
+      const QImage picture = d.grab().toImage();
+      QSet<QRgb> seen;
+      for (int y = 0; y < picture.height(); y += 3)
+        for (int x = 0; x < picture.width(); x += 3) seen.insert(picture.pixel(x, y));
+      EXPECT_GT(seen.size(), 4);
+      EXPECT_TRUE(picture.save(folder + "/settings-" + file + ".png"));
+      click(d, 2);
+    });
+  }
 }
 
 }  // namespace
