@@ -241,6 +241,12 @@ bool TRichEdWindow::event(QEvent* e) {
 
 void TRichEdWindow::buildPopupMenu(QMenu&) {}
 
+void TRichEdWindow::addListingCommands(QMenu& menu) {
+  addMenuCommand(menu, 3290, kCmConvertTo);
+  addMenuCommand(menu, 3277, kCmPrint);
+  addMenuCommand(menu, 3246, kCmHelp);
+}
+
 void TRichEdWindow::addMenuCommand(QMenu& menu, int stringId, int command) {
   addMenuCommand(menu, stringText(stringId), command);
 }

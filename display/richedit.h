@@ -88,6 +88,9 @@ class TRichEdWindow : public QTextEdit {
 
   // The command of a menu item (or a test); true when handled.
   virtual bool EvCommand(int command);
+  // Items of the right-button menu, each action's objectName its command
+  // number; none by default.
+  virtual void buildPopupMenu(QMenu& menu);
 
  protected:
   // The window events. The defaults ignore them.
@@ -98,8 +101,9 @@ class TRichEdWindow : public QTextEdit {
   virtual bool EvQueryModified(std::vector<int32_t>& flags);
   // The window's own set-up, after the base's.
   virtual void setupWindowExtra() {}
-  // Items of the right-button menu; none by default.
-  virtual void buildPopupMenu(QMenu& menu);
+  // The items every listing window ends its menu with: "C&onvert to ...",
+  // "&Print...", "&Help".
+  void addListingCommands(QMenu& menu);
   // Adds an item whose objectName is the command number.
   void addMenuCommand(QMenu& menu, int stringId, int command);
   void addMenuCommand(QMenu& menu, const QString& text, int command);

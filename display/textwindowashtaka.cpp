@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include "display/mdichild.h"
 #include "display/textwindowservices.h"
 #include "platform/qt/events.h"
 #include "platform/qt/logfontqt.h"
@@ -93,9 +94,13 @@ bool TWAshtakaTexte::EvCommand(int command) {
 }
 
 void TWAshtakaTexte::buildPopupMenu(QMenu& menu) {
-  addMenuCommand(menu, 3290, kCmConvertTo);
-  addMenuCommand(menu, 3277, kCmPrint);
-  addMenuCommand(menu, 3246, kCmHelp);
+  addListingCommands(menu);
+}
+
+TWAshtakaTexte* openAshtakaListingWindow(const std::unique_ptr<Options>* options,
+                                         std::weak_ptr<const AshtakaPeriodsHolder> periods, const char* title) {
+  return static_cast<TWAshtakaTexte*>(openTextWindow(
+      new TWAshtakaTexte(nullptr, QString(), options, std::move(periods), title), QString(), kMdiAshtakaListing, 550));
 }
 
 }  // namespace display

@@ -24,6 +24,7 @@ class TWAshtakaTexte : public TRichEdWindow {
   Q_OBJECT
 
  public:
+  void buildPopupMenu(QMenu& menu) override;
   TWAshtakaTexte(QWidget* parent, const QString& windowText, const std::unique_ptr<Options>* options,
                  std::weak_ptr<const AshtakaPeriodsHolder> periods, const char* baseTitle);
   ~TWAshtakaTexte() override;
@@ -42,7 +43,6 @@ class TWAshtakaTexte : public TRichEdWindow {
 
  protected:
   void setupWindowExtra() override { Show(true); }
-  void buildPopupMenu(QMenu& menu) override;
 
  private:
   void CopyPeriods(const MemTabEnrAshtaka& source);
@@ -54,5 +54,9 @@ class TWAshtakaTexte : public TRichEdWindow {
   std::unique_ptr<TMemFTxt> text_;
   mystring baseTitle_;
 };
+
+// Opens the listing of the drawing's periods (kind 16, icon 550).
+TWAshtakaTexte* openAshtakaListingWindow(const std::unique_ptr<Options>* options,
+                                         std::weak_ptr<const AshtakaPeriodsHolder> periods, const char* title);
 
 }  // namespace display

@@ -192,20 +192,13 @@ bool TWAstroTexte::EvCommand(int command) {
 void TWAstroTexte::buildPopupMenu(QMenu& menu) {
   addMenuCommand(menu, 3245, kCmChartPicture);
   menu.actions().back()->setEnabled(hasChartPictureOpener() && chart_);
-  addMenuCommand(menu, 3290, kCmConvertTo);
-  addMenuCommand(menu, 3277, kCmPrint);
-  addMenuCommand(menu, 3246, kCmHelp);
+  addListingCommands(menu);
 }
 
 TWAstroTexte* openChartListingWindow(const TextWindowContext& context, EnrCarteDuCielAffiche* chart,
                                      bool openPicture) {
-  MdiChildOpener* opener = mdiChildOpener();
-  if (!opener) return nullptr;
-  auto* window = new TWAstroTexte(nullptr, context, chart, nullptr, openPicture);
-  QPointer<TWAstroTexte> guard(window);
-  if (!opener->openChild(window, QString(), kMdiChartListing, 950) || !guard) return nullptr;
-  window->SetupWindow();
-  return window;
+  return static_cast<TWAstroTexte*>(
+      openTextWindow(new TWAstroTexte(nullptr, context, chart, nullptr, openPicture), QString(), kMdiChartListing, 950));
 }
 
 }  // namespace display

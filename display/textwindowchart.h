@@ -30,6 +30,7 @@ class TWAstroTexte : public TRichEdWindow, public ChartView {
   Q_OBJECT
 
  public:
+  void buildPopupMenu(QMenu& menu) override;
   TWAstroTexte(QWidget* parent, const TextWindowContext& context, EnrCarteDuCielAffiche* chart,
                EnrCarteDuCielAffiche* outside, bool openPicture);
   ~TWAstroTexte() override;
@@ -57,7 +58,6 @@ class TWAstroTexte : public TRichEdWindow, public ChartView {
 
  protected:
   void setupWindowExtra() override;
-  void buildPopupMenu(QMenu& menu) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:

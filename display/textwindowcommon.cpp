@@ -3,10 +3,12 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QWidget>
 
 #include <strings.h>
 
+#include "display/mdichild.h"
 #include "display/richedit.h"
 #include "foundation/atomicfile.h"
 #include "foundation/names.h"
@@ -51,6 +53,18 @@ bool convertListingTo(QWidget* owner, const char* defaultName, const ListingBuil
                   writeTextFile(path.c_str(), *text);
   if (!ok) showErrorBox(owner, 3291);
   return ok;
+}
+
+TRichEdWindow* openTextWindow(TRichEdWindow* window, const QString& title, int kind, int icon) {
+  MdiChildOpener* opener = mdiChildOpener();
+  if (!opener) {
+    delete window;
+    return nullptr;
+  }
+  QPointer<TRichEdWindow> guard(window);
+  if (!opener->openChild(window, title, kind, icon) || !guard) return nullptr;
+  window->SetupWindow();
+  return window;
 }
 
 namespace {

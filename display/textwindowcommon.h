@@ -74,6 +74,11 @@ unsigned initialBackground(const Options* options);
 // written without options.
 SystemTextStyle qtSystemTextStyle();
 
+// Wraps a new text window in an MDI child frame through the installed opener
+// and sets it up; null (the window deleted) when there is no opener or the
+// frame could not be made.
+TRichEdWindow* openTextWindow(TRichEdWindow* window, const QString& title, int kind, int icon);
+
 // The box of a window's failure: the string-table text under "Error" (3294),
 // exclamation icon.
 void showErrorBox(QWidget* owner, int stringId);

@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include "display/mdichild.h"
 #include "display/textwindowservices.h"
 #include "platform/qt/events.h"
 #include "platform/qt/logfontqt.h"
@@ -61,9 +62,13 @@ bool TWDirectionsTexte::EvCommand(int command) {
 }
 
 void TWDirectionsTexte::buildPopupMenu(QMenu& menu) {
-  addMenuCommand(menu, 3290, kCmConvertTo);
-  addMenuCommand(menu, 3277, kCmPrint);
-  addMenuCommand(menu, 3246, kCmHelp);
+  addListingCommands(menu);
+}
+
+TWDirectionsTexte* openDirectionsWindow(const MemTabAspects* aspects, const MemTabEnrDirection* directions,
+                                        const char* title, const std::unique_ptr<Options>* options) {
+  return static_cast<TWDirectionsTexte*>(openTextWindow(
+      new TWDirectionsTexte(nullptr, QString(), aspects, directions, title, options), QString(), kMdiDirections, 2855));
 }
 
 }  // namespace display

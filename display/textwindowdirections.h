@@ -20,6 +20,7 @@ class TWDirectionsTexte : public TRichEdWindow {
   Q_OBJECT
 
  public:
+  void buildPopupMenu(QMenu& menu) override;
   // title: Windows-1252, null for none ("Untitled").
   TWDirectionsTexte(QWidget* parent, const QString& windowText, const MemTabAspects* aspects,
                     const MemTabEnrDirection* directions, const char* title,
@@ -35,7 +36,6 @@ class TWDirectionsTexte : public TRichEdWindow {
 
  protected:
   void setupWindowExtra() override { EvRefresh(korvantaDirectionsKind(), 0); }
-  void buildPopupMenu(QMenu& menu) override;
 
  private:
   static uint32_t korvantaDirectionsKind();
@@ -49,5 +49,10 @@ class TWDirectionsTexte : public TRichEdWindow {
   MemTabEnrDirection directions_;
   SystemTextStyle system_;
 };
+
+// Opens the directions a search found (kind 4, icon 2855); the lists are
+// copied, the caller may free its own at once.
+TWDirectionsTexte* openDirectionsWindow(const MemTabAspects* aspects, const MemTabEnrDirection* directions,
+                                        const char* title, const std::unique_ptr<Options>* options);
 
 }  // namespace display

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 
+#include "display/mdichild.h"
 #include "display/textwindowservices.h"
 #include "foundation/atomicfile.h"
 #include "platform/filedialogs.h"
@@ -103,6 +104,12 @@ void TWInterpretationTexte::buildPopupMenu(QMenu& menu) {
   addMenuCommand(menu, stringText(3406) + " " + stringText(3407) + " ...", kCmSaveAs);
   addMenuCommand(menu, 3277, kCmPrint);
   addMenuCommand(menu, 3246, kCmHelp);
+}
+
+TWInterpretationTexte* openInterpretationWindow(const QString& title, std::unique_ptr<TMemFTxt>* text,
+                                                const std::unique_ptr<Options>* options, int kind) {
+  return static_cast<TWInterpretationTexte*>(
+      openTextWindow(new TWInterpretationTexte(nullptr, title, text, options, true), title, kind, 2856));
 }
 
 }  // namespace display

@@ -23,6 +23,7 @@ class TWInterpretationTexte : public TRichEdWindow {
   Q_OBJECT
 
  public:
+  void buildPopupMenu(QMenu& menu) override;
   // text: the holder of the plain text (converted in place to RTF).
   TWInterpretationTexte(QWidget* parent, const QString& title, std::unique_ptr<TMemFTxt>* text,
                         const std::unique_ptr<Options>* options, bool wordWrap);
@@ -38,7 +39,6 @@ class TWInterpretationTexte : public TRichEdWindow {
 
  protected:
   void setupWindowExtra() override;
-  void buildPopupMenu(QMenu& menu) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
@@ -48,5 +48,11 @@ class TWInterpretationTexte : public TRichEdWindow {
   std::unique_ptr<TMemFTxt> pending_;  // the converted text until set-up
   std::string fileName_;               // empty: never saved
 };
+
+// Opens a script's output ("Result", kind 32) or errors ("TCL-TK Error",
+// kind 64) with icon 2856, word wrap on; the text is copied, the caller may
+// free its buffer at once.
+TWInterpretationTexte* openInterpretationWindow(const QString& title, std::unique_ptr<TMemFTxt>* text,
+                                                const std::unique_ptr<Options>* options, int kind);
 
 }  // namespace display

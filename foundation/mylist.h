@@ -121,42 +121,30 @@ class mylist {
   }
 
   // Sorts the values by operator< unless the list is known to be sorted.
+  // The sort is stable: values that are not less one than the other keep
+  // their order in the list.
   void sort() {
     if (sorted_) return;
-    if (count_ > 1) quickSort(0, static_cast<int>(count_) - 1);
-    sorted_ = true;
+    sortBy([](const T& a, const T& b) { return a < b; });
   }
 
-  // Sorts the values between two indexes (inclusive) by exchanging values,
-  // never elements: the chain and slot orders stay. Equal values end in no
-  // defined order.
-  void quickSort(int lo, int hi) {
-    if (lo < 0 || hi >= static_cast<int>(count_)) return;
-    while (lo < hi) {
-      const T pivot = slots_[lo + (hi - lo) / 2]->value;
-      int i = lo, j = hi;
-      while (i <= j) {
-        while (i < hi && slots_[i]->value < pivot) ++i;
-        while (j > lo && pivot < slots_[j]->value) --j;
-        if (i <= j) {
-          if (i != j) {
-            using std::swap;
-            swap(slots_[i]->value, slots_[j]->value);
-            sorted_ = false;
-          }
-          ++i;
-          --j;
-        }
-      }
-      // The smaller side first, the larger one in this loop: the depth stays logarithmic.
-      if (j - lo < hi - i) {
-        quickSort(lo, j);
-        lo = i;
-      } else {
-        quickSort(i, hi);
-        hi = j;
-      }
+  // Sorts the values by a strict less-than, always. A stable merge sort that
+  // asks only less(a, b), so a comparison that is not a strict weak order
+  // (values that cannot be compared answer false both ways) still ends with
+  // every value in the list once. Values are exchanged, never elements: the
+  // chain and slot orders stay. False (list unchanged) when memory fails.
+  template <typename Less>
+  bool sortBy(Less less) {
+    if (count_ > 1) {
+      std::unique_ptr<T[]> values(new (std::nothrow) T[count_]);
+      std::unique_ptr<T[]> scratch(new (std::nothrow) T[count_]);
+      if (!values || !scratch) return false;
+      for (uint32_t i = 0; i < count_; ++i) values[i] = slots_[i]->value;
+      mergeSort(values.get(), scratch.get(), 0, count_, less);
+      for (uint32_t i = 0; i < count_; ++i) slots_[i]->value = values[i];
     }
+    sorted_ = true;
+    return true;
   }
 
   // Binary search by listKey over slots lo to hi (inclusive) of a list sorted
@@ -237,6 +225,22 @@ class mylist {
   }
 
  private:
+  // Sorts values[lo, hi) stably through scratch: of two equal values the
+  // left one is taken first.
+  template <typename Less>
+  static void mergeSort(T* values, T* scratch, uint32_t lo, uint32_t hi, Less& less) {
+    if (hi - lo < 2) return;
+    const uint32_t mid = lo + (hi - lo) / 2;
+    mergeSort(values, scratch, lo, mid, less);
+    mergeSort(values, scratch, mid, hi, less);
+    if (!less(values[mid], values[mid - 1])) return;  // already in order
+    uint32_t i = lo, j = mid, k = lo;
+    while (i < mid && j < hi) scratch[k++] = less(values[j], values[i]) ? values[j++] : values[i++];
+    while (i < mid) scratch[k++] = values[i++];
+    while (j < hi) scratch[k++] = values[j++];
+    for (k = lo; k < hi; ++k) values[k] = scratch[k];
+  }
+
   bool grow() {
     const uint32_t capacity = capacity_ ? capacity_ * 2 : 1;
     if (capacity <= capacity_) return false;

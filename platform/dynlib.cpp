@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
+
 namespace {
 thread_local std::string gLastError;
 
@@ -14,6 +16,20 @@ DynamicLibraryHandle openDynamicLibrary(const char* path) {
     return nullptr;
   }
   void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  remember(library ? nullptr : dlerror());
+  return library;
+}
+
+DynamicLibraryHandle openNamedDynamicLibrary(const char* nameOrPath, bool keepMapped) {
+  if (!nameOrPath || !nameOrPath[0]) {
+    remember("no library name");
+    return nullptr;
+  }
+  if (nameOrPath[0] != '/' && std::strchr(nameOrPath, '/')) {
+    remember("a relative path names no library");
+    return nullptr;
+  }
+  void* library = dlopen(nameOrPath, RTLD_NOW | RTLD_LOCAL | (keepMapped ? RTLD_NODELETE : 0));
   remember(library ? nullptr : dlerror());
   return library;
 }

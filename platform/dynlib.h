@@ -11,6 +11,13 @@ using DynamicLibraryHandle = void*;
 // them local to it. Null when the path is not absolute or the file cannot be
 // loaded (dynamicLibraryError then says why).
 DynamicLibraryHandle openDynamicLibrary(const char* path);
+// Loads a library named the way the options name the scripting libraries: an
+// absolute path, or a bare file name ("libtcl8.6.so") that the loader looks
+// for in its own places (LD_LIBRARY_PATH, its cache, the system folders; never
+// the current folder). A relative path holding '/' is refused, since it would
+// depend on the current folder. With keepMapped the library stays mapped
+// after its last close (its memory stays readable to a leak checker).
+DynamicLibraryHandle openNamedDynamicLibrary(const char* nameOrPath, bool keepMapped = false);
 // The address of an entry by its exported name; null when missing.
 void* dynamicLibrarySymbol(DynamicLibraryHandle library, const char* name);
 // Releases a library opened here; false for a null handle or a failed release.

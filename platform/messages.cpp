@@ -34,9 +34,9 @@ std::string systemErrorText(int code) {
 
 }  // namespace
 
-bool showLastError(const char* context) {
-  const int code = errno;
-  if (code == 0) return false;
+namespace {
+
+void showSystemFailure(const char* context, std::string text) {
   std::string caption = "GetLastError";
   if (context) {
     caption += ": ";
@@ -44,13 +44,25 @@ bool showLastError(const char* context) {
   }
   if (caption.size() > 199) caption.resize(199);
   msgbox::Message message;
-  message.text = systemErrorText(code);
+  message.text = std::move(text);
   message.caption = caption;
   message.icon = msgbox::Icon::error;
   message.taskModal = true;
   msgbox::show(message);
+}
+
+}  // namespace
+
+bool showLastError(const char* context) {
+  const int code = errno;
+  if (code == 0) return false;
+  showSystemFailure(context, systemErrorText(code));
   errno = 0;
   return true;
+}
+
+void showLoaderError(const char* context, const std::string& reason) {
+  showSystemFailure(context, reason.empty() ? std::string("unknown error") : reason);
 }
 
 msgbox::Answer reportFileDialogError(WindowHandle owner, unsigned dialogError) {

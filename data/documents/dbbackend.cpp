@@ -112,6 +112,14 @@ bool QtSqlBackend::open(const DbTarget& target, const std::string& login, const 
       return false;
     }
     db.setPassword(QString());
+    if (postgres_) {
+      // Timestamps are UTC: the session's zone must not shift them.
+      QSqlQuery zone(db);
+      if (!zone.exec(QStringLiteral("SET TIME ZONE 'UTC'"))) {
+        error = dbErrorFrom(zone.lastError());
+        return false;
+      }
+    }
   }
   return true;
 }

@@ -138,6 +138,9 @@ const Colour* Document::colourOf(const CharFormat& format) const {
 
 namespace {
 
+// Tab stops kept by all the paragraphs of a document together.
+constexpr size_t kMaxStoredTabStops = 4'000'000;
+
 enum class Destination { text, fontTable, colourTable, skip };
 
 struct GroupState {
@@ -193,7 +196,7 @@ class Reader {
       if (stack_.empty()) return fail("text outside the document's group", error);
       if (c == '\\') {
         if (!controlSequence()) return fail(reason_, error);
-        if (overflow_) return fail("too many colours", error);
+        if (overflow_) return fail("too many colours or tab stops", error);
         groupStart_ = false;
         continue;
       }
@@ -201,7 +204,7 @@ class Reader {
       groupStart_ = false;
       if (c == '\r' || c == '\n' || c == '\0') continue;
       character(static_cast<unsigned char>(c), /*fromEscape=*/false);
-      if (overflow_) return fail("too many colours", error);
+      if (overflow_) return fail("too many colours or tab stops", error);
     }
     finish();
     return fail("the text ends inside a group", error);
@@ -271,6 +274,13 @@ class Reader {
   }
 
   void endParagraph() {
+    // Every paragraph keeps its own tab stops: a short text repeating \par
+    // after many \tx must not make the model grow without bound.
+    storedTabStops_ += state().tabStops.size();
+    if (storedTabStops_ > kMaxStoredTabStops) {
+      overflow_ = true;
+      return;
+    }
     paragraph_.tabStops = state().tabStops;
     doc_.paragraphs.push_back(std::move(paragraph_));
     paragraph_ = Paragraph{};
@@ -535,6 +545,7 @@ class Reader {
   std::string fontFamily_;
   Colour colour_;
   bool overflow_ = false;
+  size_t storedTabStops_ = 0;
   const char* reason_ = "";
 };
 

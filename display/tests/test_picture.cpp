@@ -134,12 +134,15 @@ TEST_F(PictureTest, GifDecodesWithGiflibInAtMost256Colours) {
   QImage gradient(256, 64, QImage::Format_RGB32);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 256; ++x) gradient.setPixel(x, y, qRgb(x, (x * 3 + y * 4) % 256, 255 - x));
-  QImage antialiased = samplePicture(true);
-  for (int i = 0; i < 300; ++i) antialiased.setPixel(i % 160, 110 + i / 160, qRgb(i % 256, 255 - i % 256, 77));
-  const double kDitherBound = 20.0;  // mean error per channel, 0..255
+  // An antialiased drawing with 300 more colours: beyond 256, dithered.
+  QImage crowded = samplePicture(true);
+  for (int i = 0; i < 300; ++i) crowded.setPixel(i % 160, 110 + i / 160, qRgb(i % 256, 255 - i % 256, 77));
+  // Mean error per channel (0..255) of the dithered colour cube: about 6 for
+  // the drawing, 17 for the gradient.
+  const double kDitherBound = 20.0;
 
   int index = 0;
-  for (const QImage& image : {samplePicture(false), antialiased, gradient}) {
+  for (const QImage& image : {samplePicture(false), samplePicture(true), crowded, gradient}) {
     const std::string file = folder_.path("p" + std::to_string(index++) + ".gif");
     ASSERT_TRUE(writePictureFile(QString::fromStdString(file), "image/gif", 100, image));
     int error = 0;
@@ -177,6 +180,7 @@ TEST_F(PictureTest, GifDecodesWithGiflibInAtMost256Colours) {
       EXPECT_EQ(mean, 0.0) << file << ": at most 256 colours are kept exactly";
     } else {
       EXPECT_LT(mean, kDitherBound) << file;
+      RecordProperty("ditherMeanError", std::to_string(mean));
     }
     DGifCloseFile(gif, &error);
   }

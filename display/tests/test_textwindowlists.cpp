@@ -165,6 +165,8 @@ TEST_F(InterpretationWindow, ShowsTheScriptOutputEditable) {
   EXPECT_TRUE(window->wordWrap());
   EXPECT_TRUE(window->toPlainText().startsWith("Sun in Leo {bold}\nMoon \\ Pisces"));
   EXPECT_FALSE(window->document()->isModified());
+  const QTextCharFormat f = window->document()->firstBlock().begin().fragment().charFormat();
+  EXPECT_EQ(f.fontFamilies().toStringList().value(0), QString::fromLatin1(options_->globalFont.faceName));
   // Option refreshes leave it alone.
   options_->textBackgroundColour = 0x00123456;
   korvanta::RefreshEvent all(0x1F, 3);

@@ -188,6 +188,41 @@ TEST(MyList, SortManyValuesWithRepeats) {
   EXPECT_TRUE(std::is_sorted(b.begin(), b.end()));
 }
 
+// Equal keys keep the order of the list, and a comparison that cannot order
+// some values (they answer false both ways) loses and repeats none of them.
+TEST(MyList, SortIsStableAndKeepsEveryValue) {
+  std::mt19937 random(777);
+  mylist<Sample> list;
+  for (int i = 0; i < 3000; ++i) {
+    Sample s = sample(static_cast<int32_t>(random() % 40));
+    s.value = i;  // the place in the list before sorting
+    list.append(s);
+  }
+  list.sort();
+  for (uint32_t i = 1; i < list.getCount(); ++i) {
+    const Sample& a = *list.at(i - 1);
+    const Sample& b = *list.at(i);
+    ASSERT_LE(a.key, b.key);
+    if (a.key == b.key) ASSERT_LT(a.value, b.value) << "equal keys reordered at " << i;
+  }
+
+  // Negative keys stand for values without a key: never less, never greater.
+  mylist<Sample> partial;
+  std::vector<long double> all;
+  for (int i = 0; i < 500; ++i) {
+    const int32_t key = static_cast<int32_t>(random() % 50) - 10;
+    partial.append(sample(key, "", i));
+    all.push_back(i);
+  }
+  ASSERT_TRUE(partial.sortBy([](const Sample& a, const Sample& b) {
+    return a.key >= 0 && b.key >= 0 && a.key < b.key;
+  }));
+  std::vector<long double> seen;
+  for (uint32_t i = 0; i < partial.getCount(); ++i) seen.push_back(partial.at(i)->value);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, all);
+}
+
 TEST(MyList, Search) {
   mylist<Sample> list;
   bool found = true;

@@ -17,4 +17,17 @@ TEST(DynamicLibrary, RefusesWhatCannotBeLoaded) {
   EXPECT_EQ(none.function<void (*)()>("anything"), nullptr);
 }
 
+TEST(DynamicLibrary, NamedLibrariesComeFromTheLoadersSearch) {
+  DynamicLibraryHandle libm = openNamedDynamicLibrary("libm.so.6");
+  ASSERT_NE(libm, nullptr);
+  EXPECT_NE(dynamicLibrarySymbol(libm, "cos"), nullptr);
+  EXPECT_TRUE(closeDynamicLibrary(libm));
+
+  EXPECT_EQ(openNamedDynamicLibrary("libnothing-at-all.so"), nullptr);
+  EXPECT_NE(dynamicLibraryError().find("libnothing-at-all.so"), std::string::npos);
+  EXPECT_EQ(openNamedDynamicLibrary("./libm.so.6"), nullptr);  // never the current folder
+  EXPECT_EQ(openNamedDynamicLibrary(""), nullptr);
+  EXPECT_EQ(openNamedDynamicLibrary(nullptr), nullptr);
+}
+
 }  // namespace

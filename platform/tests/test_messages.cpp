@@ -63,6 +63,22 @@ TEST_F(SystemBoxes, CaptionWithoutContextAndCutTo199) {
   EXPECT_EQ(recorder_.messages()[1].caption, "GetLastError: " + std::string(199 - 14, 'n'));
 }
 
+// The loader leaves errno meaningless: its own reason is what the box shows,
+// even with errno at 0, and errno is left alone.
+TEST_F(SystemBoxes, LoaderErrorShowsTheLoadersReason) {
+  errno = 0;
+  showLoaderError("libtcl8.6.so", "libtcl8.6.so: cannot open shared object file");
+  showLoaderError(nullptr, "");
+  ASSERT_EQ(recorder_.messages().size(), 2u);
+  EXPECT_EQ(recorder_.messages()[0].caption, "GetLastError: libtcl8.6.so");
+  EXPECT_EQ(recorder_.messages()[0].text, "libtcl8.6.so: cannot open shared object file");
+  EXPECT_EQ(recorder_.messages()[0].icon, msgbox::Icon::error);
+  EXPECT_TRUE(recorder_.messages()[0].taskModal);
+  EXPECT_EQ(recorder_.messages()[1].caption, "GetLastError");
+  EXPECT_EQ(recorder_.messages()[1].text, "unknown error");
+  EXPECT_EQ(errno, 0);
+}
+
 TEST_F(SystemBoxes, FileDialogErrors) {
   int owner = 0;
   recorder_.queueAnswer(msgbox::Answer::ok);

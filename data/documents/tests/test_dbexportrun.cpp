@@ -116,6 +116,19 @@ TEST_F(ExportRun, EachChartGoesToTheTablesInMapOrderInsideOneTransaction) {
   EXPECT_TRUE(messages.messages().empty());
 }
 
+TEST_F(ExportRun, ADateThatCannotBeEncodedLeavesItsMappedFieldsOut) {
+  writeMap("[people]\nName = lastname\nDate UT Encode = firstname\n");
+  request.files = {"a"};
+  const bool ok = exportHoroscopesToDatabase(request, fake, [](const std::string&, CarteduCiel& c, WindowHandle) {
+    copyBounded(c.person.lastname, "Undated", sizeof c.person.lastname);
+    return true;
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(fake.contains("insert people (lastname)"));
+  EXPECT_EQ(captions(), (std::vector<std::string>{"BDE Error", "An error occurs trying to find data for the field:"}));
+  EXPECT_EQ(messages.messages()[1].text, "Date UT Encode");
+}
+
 TEST_F(ExportRun, NoToTheTransactionQuestionOpensNoTable) {
   fake.refuseBegin = true;
   messages.queueAnswer(msgbox::Answer::ok);

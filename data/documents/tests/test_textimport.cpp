@@ -2,6 +2,9 @@
 // and the computation by the low-accuracy ephemeris library.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -190,6 +193,26 @@ TEST_F(TextImport, FilesAreNumberedAndNeverReplaced) {
   ASSERT_TRUE(import(std::string(kLine) + "\r\n" + kLine + "\r\n")) << logText();
   EXPECT_EQ(written(), (std::vector<std::string>{"Doe_John0.xml", "Doe_John1.xml", "Doe_John2.xml"}));
   EXPECT_EQ(readText(target / "Doe_John0.xml"), "kept");
+}
+
+TEST_F(TextImport, AFileThatCannotBeWrittenWholeIsRemoved) {
+  // A file size limit far below a horoscope file's size.
+  const std::string input = (root / "in.txt").string();
+  const std::string line = std::string(kLine) + "\r\n";
+  writeBytes(input, std::vector<uint8_t>(line.begin(), line.end()));
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool ok = importHoroscopesFromText(input, target.string(), log(), ";", nullptr, &holder, false);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, previous);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(written().empty());
+  EXPECT_NE(logText().find("Error writing in file:: " + (target / "Doe_John0.xml").string()), std::string::npos)
+      << logText();
 }
 
 TEST_F(TextImport, NamesStayInsideTheTargetFolder) {

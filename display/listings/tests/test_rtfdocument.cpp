@@ -166,6 +166,14 @@ TEST(RtfReader, HostileTextsGiveAnErrorNeverACrash) {
   std::string error;
   EXPECT_FALSE(rtf::read(deep, doc, &error));
   EXPECT_NE(error.find("deep"), std::string::npos);
+
+  // 256 tab stops, then a paragraph end repeated: 5 bytes each would hold a
+  // kilobyte of tab stops.
+  std::string tabs = "{\\rtf1 \\pard";
+  for (int i = 1; i <= 256; ++i) tabs += "\\tx" + std::to_string(i * 10);
+  for (int i = 0; i < 20000; ++i) tabs += "\\par ";
+  EXPECT_FALSE(rtf::read(tabs + "}", doc, &error));
+  EXPECT_NE(error.find("tab stops"), std::string::npos);
 }
 
 TEST(RtfReader, ExtremeButLegalValuesAreBounded) {

@@ -123,6 +123,7 @@ class DbWorld : public PrivateWorld, public ::testing::WithParamInterface<Engine
   }
 
   Engine engine() const { return GetParam(); }
+  const std::string& pgDatabase() const { return database_; }
   bool onPostgres() const { return engine() == Engine::postgresql; }
 
   QSqlDatabase open(const std::string& database, const std::string& connection) {

@@ -243,7 +243,41 @@ TEST_P(PostgresLogin, APasswordInTheDatabaseNameIsRefusedUnshown) {
   EXPECT_EQ(allBoxes().find(pg.password), std::string::npos) << allBoxes();
 }
 
+class PostgresNames : public DbWorld {};
+
+TEST_P(PostgresNames, ATableOutsideTheDefaultSchemaIsNamedWithItsSchema) {
+  sql("CREATE SCHEMA archive");
+  sql("CREATE TABLE archive.\"People\" (lastname VARCHAR(30), firstname VARCHAR(30))");
+  ASSERT_TRUE(run({addChart("a.xml", makeChart("Ann", "A"))}, "[ARCHIVE.people]\nName = lastname\n")) << allBoxes();
+  EXPECT_EQ(dump("archive.\"People\""), "Ann|NULL|\n");
+}
+
+TEST_P(PostgresNames, TimestampsStayInUtcWhateverTheSessionZone) {
+  sql("ALTER DATABASE " + pgDatabase() + " SET timezone TO 'Europe/Paris'");
+  sql("CREATE TABLE plain (ts TIMESTAMP, n INTEGER)");
+  sql("CREATE TABLE zoned (tz TIMESTAMPTZ, n INTEGER)");
+  CarteduCiel c = makeChart("Ann", "A", 2021);
+  c.birthdatehourut.setFields(2021, 3, 28, 2, 30, 59.5L, false);
+  ASSERT_TRUE(run({addChart("a.xml", c)}, "[plain]\nDate/Hour UT Encode = ts\n[zoned]\nDate/Hour UT Encode = tz\n"))
+      << allBoxes();
+  QSqlQuery q(db());
+  ASSERT_TRUE(q.exec("SELECT ts::text, (SELECT (tz AT TIME ZONE 'UTC')::text FROM zoned) FROM plain"));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toString().toStdString(), "2021-03-28 02:30:59.5");
+  EXPECT_EQ(q.value(1).toString().toStdString(), "2021-03-28 02:30:59.5");
+}
+
+TEST_P(PostgresNames, ATextLongerThanItsColumnIsLeftOutAndTheRowGoesOn) {
+  sql("CREATE TABLE people (lastname VARCHAR(3) DEFAULT 'dft', firstname VARCHAR(30))");
+  ASSERT_TRUE(run({addChart("a.xml", makeChart("Annabelle", "A"))}, "[people]\nName = lastname\nFirst Name = firstname\n"))
+      << allBoxes();
+  EXPECT_EQ(dump("people"), "dft|A|\n");
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_NE(messages.messages()[0].text.find("field name = lastname"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PostgresLogin, ::testing::Values(Engine::postgresql), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, PostgresNames, ::testing::Values(Engine::postgresql), engineName);
 
 // ---------------------------------------------------------------- SQLite names
 

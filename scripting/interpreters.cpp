@@ -1,0 +1,145 @@
+#include "scripting/interpreters.h"
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "platform/msgbox.h"
+#include "scripting/commandtable.h"
+#include "scripting/tclbinding.h"
+
+namespace {
+
+mylist<tptclinterp>* gTkInterpreters = nullptr;
+bool gTkLoopRunning = false;
+Tcl_Interp** gPendingShutdown = nullptr;  // the main slot of a shutdown put off
+bool gShutdownPending = false;
+
+// The first word of the program's command line (its argv[0]).
+std::string programArgument() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string first;
+  std::getline(in, first, '\0');
+  return first;
+}
+
+void reportInitFailure(Tcl_Interp* interp) {
+  Tcl_Obj* name = tcl::Tcl_NewStringObj("errorInfo", -1);
+  if (!name) return;
+  takeTclObject(name);
+  if (Tcl_Obj* info = tcl::Tcl_ObjGetVar2(interp, name, nullptr, TCL_GLOBAL_ONLY))
+    reportTclInitError(tcl::Tcl_GetStringFromObj(info, nullptr));
+  releaseTclObject(name);
+}
+
+// Deletes the main interpreter, finalizes Tcl and frees the libraries.
+bool shutDown(Tcl_Interp** mainInterpreter) {
+  destroyTkInterpreters();
+  deleteInterpreter(mainInterpreter);
+  if (tclLibraryLoaded()) tcl::Tcl_Finalize();
+  const bool tkFreed = freeTkLibrary();
+  const bool tclFreed = freeTclLibrary();
+  return !(tkFreed && tclFreed);
+}
+
+}  // namespace
+
+void reportTclInitError(const char* errorInfo) {
+  // A missing init.tcl passes silently: the interpreter works without its
+  // library scripts.
+  if (errorInfo && !std::strstr(errorInfo, "Can't find a usable init.tcl"))
+    msgbox::show(nullptr, errorInfo, "TCL init interpreter error:", msgbox::Icon::error);
+}
+
+bool startTclTk(Tcl_Interp** mainInterpreter, const std::unique_ptr<Options>* options) {
+  bool failed = !loadTclLibrary(options);
+  failed = !loadTkLibrary(options) || failed;
+  failed = createTclInterp(mainInterpreter) != 0 || failed;
+  return failed;
+}
+
+bool stopTclTk(Tcl_Interp** mainInterpreter) {
+  if (gTkLoopRunning) {
+    // The Tk event loop is on the stack: the libraries must stay. Its windows
+    // go now, which ends the loop; the runner finishes after its run.
+    if (gTkInterpreters) {
+      for (uint32_t i = 0; i < gTkInterpreters->getCount(); ++i) {
+        Tk_Window window = tk::Tk_MainWindow(*gTkInterpreters->at(i));
+        if (window) tk::Tk_DestroyWindow(window);
+      }
+    }
+    gPendingShutdown = mainInterpreter;
+    gShutdownPending = true;
+    return false;
+  }
+  return shutDown(mainInterpreter);
+}
+
+bool finishPendingShutdown() {
+  if (!gShutdownPending) return false;
+  gShutdownPending = false;
+  Tcl_Interp** slot = gPendingShutdown;
+  gPendingShutdown = nullptr;
+  shutDown(slot);
+  return true;
+}
+
+void setTkLoopRunning(bool running) { gTkLoopRunning = running; }
+bool tkLoopRunning() { return gTkLoopRunning; }
+
+int createTclInterp(Tcl_Interp** slot) {
+  if (!slot) return 1;
+  const std::string argv0 = programArgument();
+  tcl::Tcl_FindExecutable(argv0.c_str());
+  *slot = tcl::Tcl_CreateInterp();
+  Tcl_Interp* interp = *slot;
+  if (!interp) return 1;
+  tcl::Tcl_Preserve(interp);
+  if (tcl::Tcl_Init(interp) == TCL_ERROR) reportInitFailure(interp);
+  if (!tcl::Tcl_SetVar(interp, "tcl_rcFileName", "~/tclshrc.tcl", TCL_GLOBAL_ONLY))
+    msgbox::show(nullptr, "Cannot set tcl_rcFileName variable to ~/tclshrc.tcl value", "TCL init error",
+                 msgbox::Icon::error);
+  return registerTclCommands(slot) ? 0 : 1;
+}
+
+bool registerTclCommands(Tcl_Interp** slot) {
+  if (!slot || !*slot) return false;
+  for (const ScriptCommand& row : scriptCommands())
+    tcl::Tcl_CreateObjCommand(*slot, row.name, dispatchScriptCommand, const_cast<ScriptCommand*>(&row), nullptr);
+  return true;
+}
+
+bool deleteTclCommands(Tcl_Interp** slot) {
+  if (!slot) return false;
+  if (!*slot) return true;
+  for (const ScriptCommand& row : scriptCommands())
+    if (std::strcmp(row.name, "exit") != 0) tcl::Tcl_DeleteCommand(*slot, row.name);
+  return true;
+}
+
+void deleteInterpreter(Tcl_Interp** slot) {
+  if (!slot || !*slot) return;
+  tcl::Tcl_ResetResult(*slot);
+  deleteTclCommands(slot);
+  tcl::Tcl_Release(*slot);
+  tcl::Tcl_DeleteInterp(*slot);
+}
+
+mylist<tptclinterp>* tkInterpreters() { return gTkInterpreters; }
+
+mylist<tptclinterp>* ensureTkInterpreters() {
+  if (!gTkInterpreters) gTkInterpreters = new (std::nothrow) mylist<tptclinterp>();
+  return gTkInterpreters;
+}
+
+void destroyTkInterpreters() {
+  if (!gTkInterpreters) return;
+  for (uint32_t i = 0; i < gTkInterpreters->getCount(); ++i) {
+    Tcl_Interp* interp = *gTkInterpreters->at(i);
+    Tk_Window window = tk::Tk_MainWindow(interp);
+    if (window) tk::Tk_DestroyWindow(window);
+    deleteInterpreter(&interp);
+  }
+  delete gTkInterpreters;
+  gTkInterpreters = nullptr;
+}

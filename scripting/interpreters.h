@@ -1,0 +1,74 @@
+// The interpreters of the scripting layer: one long-lived main interpreter
+// for the Tcl scripts, made at start-up, and a fresh interpreter for each Tk
+// script, listed while that script runs. Every interpreter made here carries
+// the program's script commands (scripting/commandtable.h), its own "exit"
+// among them.
+//
+// The application owns the main interpreter slot and hands its address to
+// startTclTk at start-up; the main frame calls stopTclTk with it when its
+// window is destroyed. The slot must outlive both calls and any Tk run that
+// is still going when stopTclTk is called (the run finishes the shutdown).
+// All Tcl and Tk calls go through the forwarders of scripting/tclbinding.h.
+// UI thread only.
+#pragma once
+
+#include <memory>
+
+#include "foundation/mylist.h"
+
+struct Options;
+struct Tcl_Interp;
+
+using tptclinterp = Tcl_Interp*;
+
+// Loads Tcl, then Tk (as the options name them), then makes the main
+// interpreter into the slot; each step runs whatever the earlier ones gave.
+// True when anything failed (the caller then shows "Error loading TCL-TK").
+bool startTclTk(Tcl_Interp** mainInterpreter, const std::unique_ptr<Options>* options);
+
+// Destroys the windows of the running Tk scripts and deletes their
+// interpreters, deletes the main interpreter, finalizes Tcl once, then frees
+// Tk and Tcl. True when a library could not be freed. Called while a Tk
+// script's event loop runs, it destroys that script's windows, leaves the rest
+// to the runner (which finishes the shutdown when its run ends) and answers
+// false.
+bool stopTclTk(Tcl_Interp** mainInterpreter);
+
+// Makes an interpreter into the slot: the program's path made known, the
+// interpreter created, preserved, initialised (a failure other than a missing
+// init.tcl shown under "TCL init interpreter error:"), its "tcl_rcFileName"
+// set and the commands registered. 0 on success, 1 when there is no
+// interpreter or the registration failed.
+int createTclInterp(Tcl_Interp** slot);
+
+// The report of a failed Tcl_Init from its errorInfo: an error box under
+// "TCL init interpreter error:", except for a missing init.tcl (the text holds
+// "Can't find a usable init.tcl"), which passes silently.
+void reportTclInitError(const char* errorInfo);
+
+// Registers every command of the table: false for a null slot or interpreter.
+bool registerTclCommands(Tcl_Interp** slot);
+// Deletes every command of the table but "exit": false for a null slot, true
+// (nothing done) for a null interpreter.
+bool deleteTclCommands(Tcl_Interp** slot);
+// Resets the result, deletes the commands, releases the preservation of
+// creation and deletes the interpreter; nothing for a null slot or
+// interpreter. The slot keeps its value.
+void deleteInterpreter(Tcl_Interp** slot);
+
+// The interpreters of the Tk scripts now running; null until the first Tk
+// script made it, and again after destroyTkInterpreters.
+mylist<tptclinterp>* tkInterpreters();
+// Makes the list when it does not exist yet (growth step 1); null when memory fails.
+mylist<tptclinterp>* ensureTkInterpreters();
+// For each listed interpreter: its Tk main window destroyed, then the
+// interpreter deleted; then the list deleted.
+void destroyTkInterpreters();
+
+// The Tk runner says whether its event loop is on the stack; while it is,
+// stopTclTk only destroys the windows and marks the shutdown pending.
+void setTkLoopRunning(bool running);
+bool tkLoopRunning();
+// When a shutdown was put off by a running Tk loop: finishes it (main
+// interpreter deleted, Tcl finalized, libraries freed) and answers true.
+bool finishPendingShutdown();

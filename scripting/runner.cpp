@@ -1,0 +1,153 @@
+#include "scripting/runner.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/myfile.h"
+#include "platform/msgbox.h"
+#include "scripting/context.h"
+#include "scripting/interpreters.h"
+#include "scripting/tclbinding.h"
+
+namespace {
+
+bool gRunning = false;
+
+// Marks a run as going for its lifetime.
+class RunGuard {
+ public:
+  RunGuard() { gRunning = true; }
+  ~RunGuard() { gRunning = false; }
+  RunGuard(const RunGuard&) = delete;
+  RunGuard& operator=(const RunGuard&) = delete;
+};
+
+// The whole script file as a Tcl string object, bytes as they are, reference
+// taken; null for a missing, empty or unreadable file.
+Tcl_Obj* readScript(const char* path) {
+  myfile file(path);
+  if (!file.open(myopen::read)) return nullptr;
+  const int64_t size = file.size();
+  if (size <= 0 || size > INT32_MAX - 1) return nullptr;
+  std::vector<char> buffer(static_cast<size_t>(size) + 1, '\0');
+  if (file.readBytes(buffer.data(), static_cast<size_t>(size)) != size) return nullptr;
+  Tcl_Obj* script = tcl::Tcl_NewStringObj(buffer.data(), static_cast<int>(size));
+  takeTclObject(script);
+  return script;
+}
+
+bool textsUsable(const char* path, TextSlot* errorText, TextSlot* outputText) {
+  return errorText && *errorText && outputText && *outputText && path && path[0];
+}
+
+void errorBox(WindowHandle owner, const char* text) { msgbox::show(owner, text, "Error", msgbox::Icon::error); }
+
+// The interpreter's result, at most 499 characters.
+std::string resultCopy(Tcl_Interp* interp) {
+  const char* result = tcl::Tcl_GetStringResult(interp);
+  std::string copy = result ? result : "";
+  if (copy.size() > kMessageBufferSize - 1) copy.resize(kMessageBufferSize - 1);
+  return copy;
+}
+
+// Tcl's events served until no Tk main window remains.
+void runTkEventLoop(Tcl_Interp* interp) {
+  setTkLoopRunning(true);
+  if (QCoreApplication::instance()) {
+    constexpr int kEventsPerTick = 200;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&loop] {
+      for (int i = 0; i < kEventsPerTick && tcl::Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT); ++i) {
+      }
+      if (tk::Tk_GetNumMainWindows() <= 0) loop.quit();
+    });
+    if (tk::Tk_GetNumMainWindows() > 0) {
+      timer.start();
+      loop.exec();
+      timer.stop();
+    }
+    if (tk::Tk_GetNumMainWindows() > 0) {
+      // The application quits while the script's windows are open.
+      if (Tk_Window main = tk::Tk_MainWindow(interp)) tk::Tk_DestroyWindow(main);
+      while (tcl::Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
+      }
+    }
+  } else {
+    tk::Tk_MainLoop();
+  }
+  setTkLoopRunning(false);
+}
+
+}  // namespace
+
+bool scriptRunning() { return gRunning; }
+
+bool runTclScript(const char* scriptPath, Tcl_Interp** mainInterpreter, std::unique_ptr<TMemFTxt>* errorText,
+                  std::unique_ptr<TMemFTxt>* outputText, WindowHandle owner) {
+  if (gRunning) return false;
+  RunGuard guard;
+  bool evaluated = false;
+  int status = TCL_ERROR;
+  if (!tclLibraryLoaded()) {
+    errorBox(owner, "TCL dll not found!");
+  } else if (textsUsable(scriptPath, errorText, outputText) && mainInterpreter && *mainInterpreter &&
+             setupScriptContext(owner, errorText, outputText)) {
+    if (Tcl_Obj* script = readScript(scriptPath)) {
+      Tcl_Interp* interp = *mainInterpreter;
+      status = tcl::Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL);
+      evaluated = true;
+      const std::string result = resultCopy(interp);
+      if (status == TCL_ERROR) appendEvaluationError(errorText->get(), scriptPath, interp, result.c_str());
+      releaseTclObject(script);
+      tcl::Tcl_ResetResult(interp);
+    }
+  }
+  teardownScriptContext();
+  return evaluated && status != TCL_ERROR;
+}
+
+bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
+                 std::unique_ptr<TMemFTxt>* outputText, WindowHandle owner) {
+  if (gRunning) return false;
+  RunGuard guard;
+  mylist<tptclinterp>* list = ensureTkInterpreters();
+  if (!list) return false;
+  Tcl_Interp* interp = nullptr;
+  if (createTclInterp(&interp) != 0 && !interp) return false;
+  list->append(interp);
+
+  bool evaluated = false;
+  int status = TCL_ERROR;
+  if (!tkLibraryLoaded()) {
+    errorBox(owner, "TK dll not found!");
+  } else if (tk::Tk_Init(interp) == TCL_ERROR) {
+    errorBox(owner, "Error running TK_Init!");
+  } else if (textsUsable(scriptPath, errorText, outputText) && setupScriptContext(owner, errorText, outputText)) {
+    if (Tcl_Obj* script = readScript(scriptPath)) {
+      status = tcl::Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL);
+      evaluated = true;
+      // The loop runs the script's handlers in the same interpreter: the
+      // failure is taken now and reported once the windows are closed.
+      const EvaluationFailure failure = captureEvaluationFailure(interp);
+      runTkEventLoop(interp);
+      if (status == TCL_ERROR) appendEvaluationFailure(errorText->get(), scriptPath, failure);
+      releaseTclObject(script);
+      tcl::Tcl_ResetResult(interp);
+    }
+  }
+  teardownScriptContext();
+  // The interpreter is of no further use: deleted, so that none stays behind
+  // per run. When the shutdown came during the loop, the list is gone.
+  deleteInterpreter(&interp);
+  if (mylist<tptclinterp>* still = tkInterpreters(); still && still->getCount() > 0)
+    still->removeAt(still->getCount() - 1);
+  finishPendingShutdown();
+  return evaluated && status != TCL_ERROR;
+}

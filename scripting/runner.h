@@ -1,0 +1,42 @@
+// The script runners: the frame's script command calls one of them with the
+// script file, the run's two texts (the caller makes and later frees them)
+// and its window, owner of the boxes and dialogs of the run.
+//
+// A Tcl script runs in the main interpreter, so its procedures and globals
+// stay for the next Tcl script; a Tk script runs in a fresh interpreter that
+// lives while the script's windows are open. The file is read whole, bytes as
+// they are, and evaluated at global level around a fresh script context
+// (scripting/context.h). A failed evaluation leaves its report in the error
+// text; what the script wrote stays in the output text.
+//
+// Tk's event loop: inside a Qt application the runner turns a nested Qt event
+// loop whose 10 ms timer serves Tcl's events until no Tk main window remains,
+// so the Qt windows stay alive meanwhile; should the application quit first,
+// the runner destroys the script's main window itself. Without a Qt
+// application it runs Tk_MainLoop. One run at a time: a run asked for while
+// another is going (from the Tk loop) is refused with false, nothing run.
+#pragma once
+
+#include <memory>
+
+#include "foundation/memftxt.h"
+#include "platform/windowhandle.h"
+
+struct Tcl_Interp;
+
+// True when the script was read and evaluated without TCL_ERROR (TCL_OK,
+// TCL_RETURN, TCL_BREAK and TCL_CONTINUE are success). False without the Tcl
+// library (box "TCL dll not found!"), without a main interpreter, with a text
+// slot empty or no path, with an empty or unreadable file, with no options
+// record, or after a failed evaluation (its report in the error text).
+bool runTclScript(const char* scriptPath, Tcl_Interp** mainInterpreter, std::unique_ptr<TMemFTxt>* errorText,
+                  std::unique_ptr<TMemFTxt>* outputText, WindowHandle owner);
+
+// The same for a Tk script, which returns when its windows are closed. Boxes
+// "TK dll not found!" without the Tk library and "Error running TK_Init!"
+// when Tk cannot start (no display).
+bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
+                 std::unique_ptr<TMemFTxt>* outputText, WindowHandle owner);
+
+// Whether a script run is going on.
+bool scriptRunning();

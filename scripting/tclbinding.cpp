@@ -1,0 +1,223 @@
+#include "scripting/tclbinding.h"
+
+#include <set>
+#include <string>
+
+#include "data/options.h"
+#include "platform/dynlib.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+
+namespace {
+
+enum class Library { tcl, tk };
+
+struct LoadedLibrary {
+  explicit LoadedLibrary(const char* text) : missingText(text) {}
+  DynamicLibraryHandle module = nullptr;
+  const char* missingText;          // the box of a call without the library
+  bool missingShown = false;        // that box, once per run of the program
+  std::set<std::string> missingEntries;  // entries already reported, while loaded
+};
+
+LoadedLibrary gTcl("TCL DLL not found!");
+LoadedLibrary gTk("TK DLL not found!");
+
+LoadedLibrary& library(Library which) { return which == Library::tcl ? gTcl : gTk; }
+
+// The sanitizer build keeps the libraries mapped after their last close, so
+// that the leak checker can still read Tcl's caches (it would report them as
+// lost otherwise). No test starts Tcl twice in one process of that build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepMapped = true;
+#else
+constexpr bool kKeepMapped = false;
+#endif
+
+bool load(LoadedLibrary& lib, const char* path) {
+  lib.module = openNamedDynamicLibrary(path, kKeepMapped);
+  lib.missingEntries.clear();
+  if (!lib.module) {
+    showLoaderError(path, dynamicLibraryError());
+    return false;
+  }
+  return true;
+}
+
+bool free(LoadedLibrary& lib) {
+  if (!lib.module) return true;
+  if (!closeDynamicLibrary(lib.module)) {
+    showLoaderError(nullptr, dynamicLibraryError());
+    return false;
+  }
+  lib.module = nullptr;
+  lib.missingEntries.clear();
+  return true;
+}
+
+bool require(LoadedLibrary& lib) {
+  if (lib.module) return true;
+  if (!lib.missingShown) {
+    lib.missingShown = true;
+    msgbox::show(nullptr, lib.missingText, "Error", msgbox::Icon::error);
+  }
+  return false;
+}
+
+// The entry of that name in the library, looked up now; null (after its box
+// the first time) when the library or the entry is missing.
+void* entry(Library which, const char* name) {
+  LoadedLibrary& lib = library(which);
+  if (!require(lib)) return nullptr;
+  void* address = dynamicLibrarySymbol(lib.module, name);
+  if (!address && lib.missingEntries.insert(name).second) showLoaderError(name, dynamicLibraryError());
+  return address;
+}
+
+template <typename F, typename R, typename... A>
+R forward(Library which, const char* name, R fallback, A... args) {
+  const F function = reinterpret_cast<F>(entry(which, name));
+  return function ? function(args...) : fallback;
+}
+
+template <typename F, typename... A>
+void forwardVoid(Library which, const char* name, A... args) {
+  const F function = reinterpret_cast<F>(entry(which, name));
+  if (function) function(args...);
+}
+
+}  // namespace
+
+bool loadTclLibrary(const std::unique_ptr<Options>* options) {
+  if (gTcl.module || !options || !*options) return true;
+  return load(gTcl, (*options)->tclLibraryPath);
+}
+
+bool loadTkLibrary(const std::unique_ptr<Options>* options) {
+  if (gTk.module || !options || !*options) return true;
+  return load(gTk, (*options)->tkLibraryPath);
+}
+
+bool freeTclLibrary() { return free(gTcl); }
+bool freeTkLibrary() { return free(gTk); }
+bool requireTclLibrary() { return require(gTcl); }
+bool requireTkLibrary() { return require(gTk); }
+bool tclLibraryLoaded() { return gTcl.module != nullptr; }
+bool tkLibraryLoaded() { return gTk.module != nullptr; }
+
+void resetTclBindingBoxes() {
+  for (LoadedLibrary* lib : {&gTcl, &gTk}) {
+    lib->missingShown = false;
+    lib->missingEntries.clear();
+  }
+}
+
+void takeTclObject(Tcl_Obj* object) {
+  if (object) ++object->refCount;
+}
+
+void releaseTclObject(Tcl_Obj* object) {
+  if (object && object->refCount-- <= 1) tcl::TclFreeObj(object);
+}
+
+namespace tcl {
+
+#define KV_TCL(name, fallback, ...) \
+  forward<decltype(&tcl::name)>(Library::tcl, #name, fallback, __VA_ARGS__)
+#define KV_TCL_VOID(name, ...) forwardVoid<decltype(&tcl::name)>(Library::tcl, #name, __VA_ARGS__)
+
+void Tcl_Preserve(ClientData data) { KV_TCL_VOID(Tcl_Preserve, data); }
+Tcl_Obj* Tcl_NewBooleanObj(int value) { return KV_TCL(Tcl_NewBooleanObj, (Tcl_Obj*)nullptr, value); }
+Tcl_Obj* Tcl_NewStringObj(const char* bytes, int length) {
+  return KV_TCL(Tcl_NewStringObj, (Tcl_Obj*)nullptr, bytes, length);
+}
+Tcl_Obj* Tcl_NewDoubleObj(double value) { return KV_TCL(Tcl_NewDoubleObj, (Tcl_Obj*)nullptr, value); }
+Tcl_Obj* Tcl_NewIntObj(int value) { return KV_TCL(Tcl_NewIntObj, (Tcl_Obj*)nullptr, value); }
+Tcl_Obj* Tcl_NewLongObj(long value) { return KV_TCL(Tcl_NewLongObj, (Tcl_Obj*)nullptr, value); }
+int Tcl_GetIntFromObj(Tcl_Interp* interp, Tcl_Obj* object, int* value) {
+  return KV_TCL(Tcl_GetIntFromObj, TCL_ERROR, interp, object, value);
+}
+int Tcl_GetLongFromObj(Tcl_Interp* interp, Tcl_Obj* object, long* value) {
+  return KV_TCL(Tcl_GetLongFromObj, TCL_ERROR, interp, object, value);
+}
+int Tcl_GetDoubleFromObj(Tcl_Interp* interp, Tcl_Obj* object, double* value) {
+  return KV_TCL(Tcl_GetDoubleFromObj, TCL_ERROR, interp, object, value);
+}
+Tcl_Obj* Tcl_ConcatObj(int objc, Tcl_Obj* const objv[]) {
+  return KV_TCL(Tcl_ConcatObj, (Tcl_Obj*)nullptr, objc, objv);
+}
+void Tcl_ResetResult(Tcl_Interp* interp) { KV_TCL_VOID(Tcl_ResetResult, interp); }
+const char* Tcl_GetStringResult(Tcl_Interp* interp) {
+  return KV_TCL(Tcl_GetStringResult, (const char*)nullptr, interp);
+}
+char* Tcl_GetStringFromObj(Tcl_Obj* object, int* length) {
+  return KV_TCL(Tcl_GetStringFromObj, (char*)nullptr, object, length);
+}
+void TclFreeObj(Tcl_Obj* object) { KV_TCL_VOID(TclFreeObj, object); }
+void Tcl_Release(ClientData data) { KV_TCL_VOID(Tcl_Release, data); }
+void Tcl_SetObjResult(Tcl_Interp* interp, Tcl_Obj* object) { KV_TCL_VOID(Tcl_SetObjResult, interp, object); }
+Tcl_Channel Tcl_GetStdChannel(int type) { return KV_TCL(Tcl_GetStdChannel, (Tcl_Channel) nullptr, type); }
+int Tcl_Write(Tcl_Channel channel, const char* bytes, int length) {
+  return KV_TCL(Tcl_Write, 1, channel, bytes, length);
+}
+int Tcl_Flush(Tcl_Channel channel) { return KV_TCL(Tcl_Flush, 1, channel); }
+Tcl_Obj* Tcl_DuplicateObj(Tcl_Obj* object) { return KV_TCL(Tcl_DuplicateObj, (Tcl_Obj*)nullptr, object); }
+void Tcl_AppendToObj(Tcl_Obj* object, const char* bytes, int length) {
+  KV_TCL_VOID(Tcl_AppendToObj, object, bytes, length);
+}
+Tcl_Interp* Tcl_CreateInterp() {
+  const auto function = reinterpret_cast<decltype(&tcl::Tcl_CreateInterp)>(entry(Library::tcl, "Tcl_CreateInterp"));
+  return function ? function() : nullptr;
+}
+int Tcl_Init(Tcl_Interp* interp) { return KV_TCL(Tcl_Init, TCL_ERROR, interp); }
+void Tcl_DeleteInterp(Tcl_Interp* interp) { KV_TCL_VOID(Tcl_DeleteInterp, interp); }
+void Tcl_Finalize() {
+  const auto function = reinterpret_cast<decltype(&tcl::Tcl_Finalize)>(entry(Library::tcl, "Tcl_Finalize"));
+  if (function) function();
+}
+Tcl_Command Tcl_CreateObjCommand(Tcl_Interp* interp, const char* name, Tcl_ObjCmdProc* procedure,
+                                 ClientData data, Tcl_CmdDeleteProc* deleteProcedure) {
+  return KV_TCL(Tcl_CreateObjCommand, (Tcl_Command) nullptr, interp, name, procedure, data, deleteProcedure);
+}
+int Tcl_DeleteCommand(Tcl_Interp* interp, const char* name) { return KV_TCL(Tcl_DeleteCommand, 1, interp, name); }
+const char* Tcl_GetVar(Tcl_Interp* interp, const char* name, int flags) {
+  return KV_TCL(Tcl_GetVar, (const char*)nullptr, interp, name, flags);
+}
+void Tcl_FindExecutable(const char* argv0) { KV_TCL_VOID(Tcl_FindExecutable, argv0); }
+const char* Tcl_SetVar(Tcl_Interp* interp, const char* name, const char* value, int flags) {
+  return KV_TCL(Tcl_SetVar, (const char*)nullptr, interp, name, value, flags);
+}
+int Tcl_EvalObjEx(Tcl_Interp* interp, Tcl_Obj* object, int flags) {
+  return KV_TCL(Tcl_EvalObjEx, TCL_ERROR, interp, object, flags);
+}
+Tcl_Obj* Tcl_ObjGetVar2(Tcl_Interp* interp, Tcl_Obj* name, Tcl_Obj* index, int flags) {
+  return KV_TCL(Tcl_ObjGetVar2, (Tcl_Obj*)nullptr, interp, name, index, flags);
+}
+int Tcl_GetErrorLine(Tcl_Interp* interp) { return KV_TCL(Tcl_GetErrorLine, 0, interp); }
+int Tcl_DoOneEvent(int flags) { return KV_TCL(Tcl_DoOneEvent, 0, flags); }
+
+#undef KV_TCL
+#undef KV_TCL_VOID
+
+}  // namespace tcl
+
+namespace tk {
+
+Tk_Window Tk_MainWindow(Tcl_Interp* interp) {
+  return forward<decltype(&tk::Tk_MainWindow)>(Library::tk, "Tk_MainWindow", (Tk_Window) nullptr, interp);
+}
+int Tk_Init(Tcl_Interp* interp) { return forward<decltype(&tk::Tk_Init)>(Library::tk, "Tk_Init", TCL_ERROR, interp); }
+void Tk_MainLoop() {
+  const auto function = reinterpret_cast<decltype(&tk::Tk_MainLoop)>(entry(Library::tk, "Tk_MainLoop"));
+  if (function) function();
+}
+void Tk_DestroyWindow(Tk_Window window) {
+  forwardVoid<decltype(&tk::Tk_DestroyWindow)>(Library::tk, "Tk_DestroyWindow", window);
+}
+int Tk_GetNumMainWindows() {
+  const auto function =
+      reinterpret_cast<decltype(&tk::Tk_GetNumMainWindows)>(entry(Library::tk, "Tk_GetNumMainWindows"));
+  return function ? function() : 0;
+}
+
+}  // namespace tk

@@ -1,0 +1,110 @@
+// The Tcl and Tk libraries, loaded at run time and reached through
+// forwarding functions of our own.
+//
+// The program is never linked against Tcl or Tk. The options name the two
+// libraries ("libtcl8.6.so" and "libtk8.6.so" by default, found by the
+// loader's search; an absolute path is taken as it is); startTclTk loads them
+// at start-up and stopTclTk frees them (scripting/interpreters.h). Every Tcl
+// or Tk function the scripting layer calls is a forwarder in namespace tcl or
+// tk with the published signature: it checks that its library is loaded,
+// looks the entry up by name at that very call (nothing is cached, so a
+// library loaded or freed in between is seen at once) and calls it. When the
+// library or the entry is missing the forwarder answers a fixed default
+// (TCL_ERROR, a null object, null text...), after a box the first time only:
+// "TCL DLL not found!" / "TK DLL not found!" once per run of the program, a
+// missing entry once per name while its library stays loaded.
+//
+// Only tcl.h's types are used (no stubs, no memory debugging); Tk's window
+// handle is declared here as the opaque pointer it is. UI thread only.
+#pragma once
+
+#include <tcl.h>
+
+#include <memory>
+
+// tcl.h makes these three macros over other entries; the forwarders carry the
+// names themselves.
+#undef Tcl_NewBooleanObj
+#undef Tcl_GetVar
+#undef Tcl_SetVar
+
+struct Options;
+
+// Tk's handle of a window.
+typedef struct Tk_Window_* Tk_Window;
+
+// Loads the library named by the options, when not loaded yet. No holder or
+// no record in it: true, nothing done. A failed load shows the loader's
+// reason under "GetLastError: " and the name, leaves the library absent and
+// answers false.
+bool loadTclLibrary(const std::unique_ptr<Options>* options);
+bool loadTkLibrary(const std::unique_ptr<Options>* options);
+// Frees the library (nothing loaded: true). A failed free shows the loader's
+// reason and keeps the handle: false.
+bool freeTclLibrary();
+bool freeTkLibrary();
+// True when the library is loaded; otherwise false, after the "not found" box
+// the first time it is asked in this run of the program.
+bool requireTclLibrary();
+bool requireTkLibrary();
+// Whether the library is loaded, without any box.
+bool tclLibraryLoaded();
+bool tkLibraryLoaded();
+// Tests: forget which boxes were shown, so that each shows once more.
+void resetTclBindingBoxes();
+
+// The reference counts of Tcl objects, kept as tcl.h's macros keep them: a
+// taken object is counted once more; a released one is freed (through the
+// TclFreeObj forwarder) when its count drops to zero. Null objects are ignored.
+void takeTclObject(Tcl_Obj* object);
+void releaseTclObject(Tcl_Obj* object);
+
+namespace tcl {
+void Tcl_Preserve(ClientData data);
+Tcl_Obj* Tcl_NewBooleanObj(int value);
+Tcl_Obj* Tcl_NewStringObj(const char* bytes, int length);
+Tcl_Obj* Tcl_NewDoubleObj(double value);
+Tcl_Obj* Tcl_NewIntObj(int value);
+Tcl_Obj* Tcl_NewLongObj(long value);
+int Tcl_GetIntFromObj(Tcl_Interp* interp, Tcl_Obj* object, int* value);
+int Tcl_GetLongFromObj(Tcl_Interp* interp, Tcl_Obj* object, long* value);
+int Tcl_GetDoubleFromObj(Tcl_Interp* interp, Tcl_Obj* object, double* value);
+Tcl_Obj* Tcl_ConcatObj(int objc, Tcl_Obj* const objv[]);
+void Tcl_ResetResult(Tcl_Interp* interp);
+const char* Tcl_GetStringResult(Tcl_Interp* interp);
+char* Tcl_GetStringFromObj(Tcl_Obj* object, int* length);
+void TclFreeObj(Tcl_Obj* object);
+void Tcl_Release(ClientData data);
+void Tcl_SetObjResult(Tcl_Interp* interp, Tcl_Obj* object);
+Tcl_Channel Tcl_GetStdChannel(int type);
+int Tcl_Write(Tcl_Channel channel, const char* bytes, int length);
+int Tcl_Flush(Tcl_Channel channel);
+Tcl_Obj* Tcl_DuplicateObj(Tcl_Obj* object);
+void Tcl_AppendToObj(Tcl_Obj* object, const char* bytes, int length);
+Tcl_Interp* Tcl_CreateInterp();
+int Tcl_Init(Tcl_Interp* interp);
+void Tcl_DeleteInterp(Tcl_Interp* interp);
+void Tcl_Finalize();
+Tcl_Command Tcl_CreateObjCommand(Tcl_Interp* interp, const char* name, Tcl_ObjCmdProc* procedure,
+                                 ClientData data, Tcl_CmdDeleteProc* deleteProcedure);
+int Tcl_DeleteCommand(Tcl_Interp* interp, const char* name);
+const char* Tcl_GetVar(Tcl_Interp* interp, const char* name, int flags);
+void Tcl_FindExecutable(const char* argv0);
+const char* Tcl_SetVar(Tcl_Interp* interp, const char* name, const char* value, int flags);
+int Tcl_EvalObjEx(Tcl_Interp* interp, Tcl_Obj* object, int flags);
+Tcl_Obj* Tcl_ObjGetVar2(Tcl_Interp* interp, Tcl_Obj* name, Tcl_Obj* index, int flags);
+// The line of the last error, counted from 1 in the evaluated text (8.6 no
+// longer shows the interpreter's errorLine field); 0 without the library.
+int Tcl_GetErrorLine(Tcl_Interp* interp);
+// One pass of Tcl's event loop; 0 without the library.
+int Tcl_DoOneEvent(int flags);
+}  // namespace tcl
+
+namespace tk {
+Tk_Window Tk_MainWindow(Tcl_Interp* interp);
+int Tk_Init(Tcl_Interp* interp);
+void Tk_MainLoop();
+void Tk_DestroyWindow(Tk_Window window);
+// The number of Tk main windows open in the process; 0 without the library.
+int Tk_GetNumMainWindows();
+}  // namespace tk

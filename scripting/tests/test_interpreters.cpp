@@ -1,0 +1,84 @@
+// Start-up, shutdown and the commands every interpreter carries.
+#include <cstring>
+
+#include "scripting/commandtable.h"
+#include "scripting/tests/scriptworld.h"
+
+namespace {
+
+using Interpreters = ScriptWorld;
+
+TEST_F(Interpreters, AWrongTclPathFailsStartUpWithoutAnInterpreter) {
+  std::strcpy(options->tclLibraryPath, "/nowhere/libtcl8.6.so");
+  EXPECT_TRUE(start());
+  EXPECT_EQ(mainInterp, nullptr);
+  ASSERT_EQ(messages.messages().size(), 2u);
+  EXPECT_EQ(messages.messages()[0].caption, "GetLastError: /nowhere/libtcl8.6.so");
+  EXPECT_EQ(messages.messages()[1].text, "TCL DLL not found!");
+  EXPECT_FALSE(stopTclTk(&mainInterp));
+  EXPECT_FALSE(tclLibraryLoaded());
+  EXPECT_FALSE(tkLibraryLoaded());
+}
+
+TEST_F(Interpreters, TheMainInterpreterCarriesTheCommandsAndItsOwnExit) {
+  startOrFail();
+  EXPECT_TRUE(messages.messages().empty());
+  EXPECT_EQ(eval("set tcl_rcFileName"), "~/tclshrc.tcl");
+  for (const ScriptCommand& row : scriptCommands())
+    EXPECT_EQ(eval(std::string("llength [info commands ") + row.name + "]"), "1") << row.name;
+
+  // exit refuses in a task-modal box and the script goes on.
+  EXPECT_EQ(eval("exit 3; set after exit"), "exit");
+  ASSERT_EQ(messages.messages().size(), 1u);
+  const msgbox::Message& box = messages.messages()[0];
+  EXPECT_EQ(box.text, "Direct call to exit function not allowed, please use destroy on the main window or return");
+  EXPECT_EQ(box.caption, "Error");
+  EXPECT_EQ(box.icon, msgbox::Icon::error);
+  EXPECT_EQ(box.owner, nullptr);
+  EXPECT_TRUE(box.taskModal);
+
+  // Once the commands are deleted only exit stays.
+  EXPECT_TRUE(deleteTclCommands(&mainInterp));
+  for (const ScriptCommand& row : scriptCommands())
+    EXPECT_EQ(eval(std::string("llength [info commands ") + row.name + "]"),
+              std::strcmp(row.name, "exit") == 0 ? "1" : "0")
+        << row.name;
+  EXPECT_EQ(eval("exit; set still here"), "here");
+  EXPECT_EQ(messages.messages().size(), 2u);
+
+  EXPECT_FALSE(deleteTclCommands(nullptr));
+  Tcl_Interp* none = nullptr;
+  EXPECT_TRUE(deleteTclCommands(&none));
+  EXPECT_FALSE(registerTclCommands(&none));
+  EXPECT_FALSE(registerTclCommands(nullptr));
+}
+
+TEST_F(Interpreters, ShutdownFreesBothLibrariesAndASecondStopDoesNothing) {
+  startOrFail();
+  EXPECT_TRUE(tkLibraryLoaded());
+  EXPECT_FALSE(stopTclTk(&mainInterp));
+  EXPECT_FALSE(tclLibraryLoaded());
+  EXPECT_FALSE(tkLibraryLoaded());
+  EXPECT_EQ(tkInterpreters(), nullptr);
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+// Tcl_Init failing: a missing init.tcl passes silently, any other failure
+// shows errorInfo (the interpreter is used all the same).
+TEST(InitFilter, OnlyARealInitFailureIsShown) {
+  msgbox::MessageRecorder recorder;
+  msgbox::ScopedPresenter scope(recorder);
+  reportTclInitError(
+      "Can't find a usable init.tcl in the following directories: \n    /usr/share/tcltk/tcl8.6\n\n"
+      "This probably means that Tcl wasn't installed properly.\n");
+  reportTclInitError(nullptr);
+  EXPECT_TRUE(recorder.messages().empty());
+  reportTclInitError("invalid command name \"bogus\"\n    while executing\n\"bogus\"");
+  ASSERT_EQ(recorder.messages().size(), 1u);
+  EXPECT_EQ(recorder.messages()[0].caption, "TCL init interpreter error:");
+  EXPECT_EQ(recorder.messages()[0].text, "invalid command name \"bogus\"\n    while executing\n\"bogus\"");
+  EXPECT_EQ(recorder.messages()[0].icon, msgbox::Icon::error);
+  EXPECT_EQ(recorder.messages()[0].owner, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Tcl scripts run in the main interpreter: results, reports and texts.
+#include <cstring>
+
+#include "scripting/tests/scriptworld.h"
+
+namespace {
+
+using Runner = ScriptWorld;
+
+TEST_F(Runner, EmptyFileFailsQuietlyAndReturnSucceeds) {
+  startOrFail();
+  EXPECT_FALSE(runTcl(""));
+  EXPECT_EQ(errors(), "");
+  EXPECT_TRUE(runTcl("PutTxt before\nreturn\nPutTxt after\n"));
+  EXPECT_EQ(output(), "before\n");
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(Runner, AFailureReportsPathResultErrorInfoAndLine) {
+  startOrFail();
+  EXPECT_FALSE(runTcl("set a 1\nPutTxt kept\nerror boom\nPutTxt never\n"));
+  EXPECT_EQ(errors(), scriptPath + "\nboom\n *** errorInfo *** \nboom\n    while executing\n\"error boom\"\n Line: 3 (from 1)\n");
+  EXPECT_EQ(output(), "kept\n");
+
+  EXPECT_FALSE(runTcl("proc fails {} {\n  set x 1\n  error inside\n}\n\nfails\n"));
+  EXPECT_NE(errors().find("\n Line: 6 (from 1)\n"), std::string::npos) << errors();
+  EXPECT_EQ(errors().rfind(scriptPath + "\ninside\n *** errorInfo *** \ninside\n", 0), 0u) << errors();
+}
+
+TEST_F(Runner, ReportsAreCutAt499Characters) {
+  startOrFail();
+  EXPECT_FALSE(runTcl("error [string repeat x 600]\n"));
+  const std::string text = errors();
+  const std::string first = text.substr(0, 499);
+  EXPECT_EQ(first, (scriptPath + "\n" + std::string(600, 'x')).substr(0, 499));
+  const std::string second = text.substr(499);
+  EXPECT_EQ(second.size(), 499u);
+  EXPECT_EQ(second.rfind(" *** errorInfo *** \nxxx", 0), 0u);
+}
+
+TEST_F(Runner, TclRunsShareGlobalsAndCaughtFailuresAddUp) {
+  startOrFail();
+  EXPECT_TRUE(runTcl("set ::shared 7\nproc twice {n} {expr {$n * 2}}\n"));
+  EXPECT_TRUE(runTcl("PutTxt [twice $::shared]\ncatch {PutTxt}\ncatch {PutTxt}\n"));
+  EXPECT_EQ(output(), "14\n");
+  const std::string usage = "***Error*** Usage: PutTxt [-nonewline] [-noprint] string";
+  EXPECT_EQ(errors(), usage + usage);
+  EXPECT_STREQ(scriptContext().messageBuffer, usage.c_str());
+}
+
+// A command of the test's own that starts a run from inside a run; it
+// answers whether that run ran and whether the outer run's context survived.
+int runFromInside(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
+  std::unique_ptr<TMemFTxt> errors = std::make_unique<TMemFTxt>(100, 10);
+  std::unique_ptr<TMemFTxt> output = std::make_unique<TMemFTxt>(100, 10);
+  const bool ran = runTclScript("/dev/null", &interp, &errors, &output, nullptr);
+  const std::string answer = std::string(ran ? "ran" : "refused") + (scriptContext().options ? " kept" : " lost");
+  tcl::Tcl_SetObjResult(interp, tcl::Tcl_NewStringObj(answer.c_str(), -1));
+  return TCL_OK;
+}
+
+TEST_F(Runner, ARunIsRefusedWhileAnotherGoesOnAndTheContextEndsWithIt) {
+  startOrFail();
+  tcl::Tcl_CreateObjCommand(mainInterp, "nested", runFromInside, nullptr, nullptr);
+  EXPECT_TRUE(runTcl("PutTxt [nested]\n"));
+  EXPECT_EQ(output(), "refused kept\n");
+  EXPECT_FALSE(scriptRunning());
+  EXPECT_EQ(scriptContext().currentIndex, -1);
+  EXPECT_EQ(scriptContext().horoscopes, nullptr);
+  EXPECT_EQ(scriptContext().options, nullptr);
+  EXPECT_EQ(scriptContext().errorText, &errorText);  // kept after the run
+}
+
+TEST_F(Runner, WithoutTheTclLibraryNothingRuns) {
+  std::strcpy(options->tclLibraryPath, "libtcl-absent.so");
+  EXPECT_TRUE(start());
+  messages.clear();
+  EXPECT_FALSE(runTcl("PutTxt x\n"));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, "TCL dll not found!");
+  EXPECT_EQ(messages.messages()[0].caption, "Error");
+  EXPECT_EQ(messages.messages()[0].owner, &owner);
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(errors(), "");
+}
+
+TEST_F(Runner, WithoutTheTkLibraryATkScriptDoesNotRun) {
+  std::strcpy(options->tkLibraryPath, "libtk-absent.so");
+  EXPECT_TRUE(start());
+  messages.clear();
+  const std::string path = (root / "window.tk").string();
+  writeWhole(path, "PutTxt x\n");
+  freshTexts();
+  EXPECT_FALSE(runTkScript(path.c_str(), &errorText, &outputText, &owner));
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"TK dll not found!"});
+  EXPECT_EQ(messages.messages()[0].owner, &owner);
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(tkInterpreters()->getCount(), 0u);
+  EXPECT_TRUE(runTcl("PutTxt y\n"));  // Tcl scripts still run
+  EXPECT_EQ(output(), "y\n");
+}
+
+TEST_F(Runner, MissingTextsOrFileRunNothing) {
+  startOrFail();
+  const std::string path = (root / "ok.tcl").string();
+  writeWhole(path, "PutTxt x\n");
+  freshTexts();
+  std::unique_ptr<TMemFTxt> none;
+  EXPECT_FALSE(runTclScript(path.c_str(), &mainInterp, &none, &outputText, nullptr));
+  EXPECT_FALSE(runTclScript(path.c_str(), &mainInterp, &errorText, nullptr, nullptr));
+  EXPECT_FALSE(runTclScript("", &mainInterp, &errorText, &outputText, nullptr));
+  EXPECT_FALSE(runTclScript((root / "absent.tcl").c_str(), &mainInterp, &errorText, &outputText, nullptr));
+  EXPECT_EQ(output(), "");
+  EXPECT_TRUE(runTclScript(path.c_str(), &mainInterp, &errorText, &outputText, nullptr));
+  EXPECT_EQ(output(), "x\n");
+}
+
+}  // namespace

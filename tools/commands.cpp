@@ -1,0 +1,297 @@
+#include "tools/commands.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "foundation/myfile.h"
+#include "foundation/mystring.h"
+#include "platform/filedialogs.h"
+#include "platform/folderpicker.h"
+#include "platform/help.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+
+const ToolsCommand kToolsCommands[kToolsCommandCount] = {
+    {2101, "&Edit", "C&ities...", false},
+    {2102, "&Edit", "&Time zones...", false},
+    {2103, "&Edit", "&Country directories...", false},
+    {2104, "&Edit", "&Stars...", false},
+    {2107, "&Sort", "&Cities order...", false},
+    {2108, "&Sort", "Country &directories...", false},
+    {2109, "&Sort", "&Time zones...", false},
+    {2110, "&Sort", "&Stars...", false},
+    {2113, "&Transfer", "&Cities to text...", false},
+    {2114, "&Transfer", "Time zone to text...", false},
+    {2115, "&Transfer", "&Directories to text...", false},
+    {2116, "&Transfer", "&Stars to text...", true},
+    {2117, "&Transfer", "Text to C&ities...", false},
+    {2118, "&Transfer", "Text to Time &zone...", false},
+    {2119, "&Transfer", "Text to St&ars...", false},
+    {2122, "&Miscellaneous", "Che&ck coherence of time zone file...", false},
+    {2125, "&Miscellaneous", "Rebu&ild countries directory ...", false},
+    {2126, "&Miscellaneous", "Regenerate lonlat and z files ...", false},
+    {2123, "&Miscellaneous", "A&yanamsa value to zero date ...", false},
+    {2124, "&Miscellaneous", "&Zero date to Ayanamsa value...", false},
+    {2127, "&Miscellaneous", "&Change ecliptic equinox...", false},
+    {2129, "&?", "&Contents", true},
+    {2130, "&?", "&About...", false},
+};
+
+const char* const kToolsNotice =
+    "Place data: GeoNames (www.geonames.org), CC BY 4.0, modified; time zones: IANA tz database (public domain).";
+
+namespace {
+
+constexpr const char* kAllFiles = "(*.*)|*.*|";
+constexpr const char* kProductName = "KorvantaTools US";
+constexpr const char* kVersion = "2.4.4";
+
+// An open or save dialog of the file commands; empty when it gave no file.
+std::string askFile(ToolsHost& host, filedialogs::Kind kind, const char* title, const std::string& fileName) {
+  filedialogs::FileDialogRequest request;
+  request.kind = kind;
+  request.owner = host.frame();
+  request.title = title;
+  request.filter = kAllFiles;
+  request.fileName = fileName;
+  request.maxPathLength = kToolsMaxPath;
+  request.flags = filedialogs::kHideReadOnly | filedialogs::kPathMustExist |
+                  (kind == filedialogs::Kind::Open ? filedialogs::kFileMustExist : filedialogs::kOverwritePrompt);
+  const filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
+  if (result.outcome == filedialogs::Outcome::Failed) reportFileDialogError(host.frame(), result.errorCode);
+  if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return std::string();
+  return result.paths.front();
+}
+
+struct FilePair {
+  std::string source, destination;
+};
+
+// The source and destination of a sort or transfer; empty when a dialog gave
+// no file or both name the same file (the command then ends silently).
+// destinationSuffix: the destination defaults to the source path plus it.
+FilePair askFilePair(ToolsHost& host, const char* sourceName, const char* destinationName,
+                     const char* destinationSuffix = nullptr) {
+  FilePair pair;
+  pair.source = askFile(host, filedialogs::Kind::Open, stringTableText(2510), sourceName);
+  if (pair.source.empty()) return {};
+  pair.destination = askFile(host, filedialogs::Kind::Save, stringTableText(2512),
+                             destinationSuffix ? pair.source + destinationSuffix : destinationName);
+  if (pair.destination.empty() || sameFilePath(pair.source, pair.destination)) return {};
+  return pair;
+}
+
+void closingMessage(ToolsHost& host, int count) {
+  char text[100];
+  formatBounded(text, sizeof text, stringTableText(2528), count);
+  msgbox::show(host.frame(), text, stringTableText(2529), msgbox::Icon::none);
+}
+
+class BusyCursor {
+ public:
+  explicit BusyCursor(ToolsHost& host) : host_(host) { host_.setBusy(true); }
+  ~BusyCursor() { host_.setBusy(false); }
+
+ private:
+  ToolsHost& host_;
+};
+
+void editFile(ToolsHost& host, DataKind kind) {
+  const RecordKind& settings = recordKind(kind);
+  filedialogs::FileDialogRequest request;
+  request.kind = filedialogs::Kind::Open;
+  request.owner = host.frame();
+  request.filter = kAllFiles;
+  request.fileName = settings.defaultName;
+  request.maxPathLength = kToolsMaxPath;
+  request.flags = filedialogs::kPathMustExist | filedialogs::kHideReadOnly;
+  const filedialogs::FileDialogResult chosen = filedialogs::runFileDialog(request);
+  if (chosen.outcome == filedialogs::Outcome::Failed) reportFileDialogError(host.frame(), chosen.errorCode);
+  if (chosen.outcome != filedialogs::Outcome::Chosen || chosen.paths.empty()) return;
+  const std::string& path = chosen.paths.front();
+  FILE* file = std::fopen(path.c_str(), fileExists(path.c_str()) ? "r+b" : "w+b");
+  if (!file) return;
+  {
+    RecordEditor editor(settings, file, host.frame());
+    if (!editor.inError()) host.runEditor(editor);
+  }
+  std::fclose(file);
+}
+
+void sortCommand(ToolsHost& host, DataKind kind, const char* sourceName, const char* destinationName) {
+  const FilePair files = askFilePair(host, sourceName, destinationName);
+  if (files.source.empty()) return;
+  BusyCursor busy(host);
+  sortDataFile(kind, files.source.c_str(), files.destination.c_str());
+}
+
+void toTextCommand(ToolsHost& host, DataKind kind, const char* sourceName, const char* destinationName,
+                   const char* suffix = nullptr) {
+  const FilePair files = askFilePair(host, sourceName, destinationName, suffix);
+  if (files.source.empty()) return;
+  BinaryToTextResult result;
+  {
+    BusyCursor busy(host);
+    result = binaryToText(kind, files.source.c_str(), files.destination.c_str());
+  }
+  if (result.status == BinaryToTextResult::badFileType)
+    msgbox::show(host.frame(), stringTableText(2527), stringTableText(2532), msgbox::Icon::none);
+  else if (result.status == BinaryToTextResult::done)
+    closingMessage(host, result.lines);
+}
+
+void fromTextCommand(ToolsHost& host, int (*convert)(const char*, const char*), const char* sourceName,
+                     const char* destinationName, const char* suffix = nullptr) {
+  const FilePair files = askFilePair(host, sourceName, destinationName, suffix);
+  if (files.source.empty()) return;
+  int count;
+  {
+    BusyCursor busy(host);
+    count = convert(files.source.c_str(), files.destination.c_str());
+  }
+  closingMessage(host, count);
+}
+
+void checkCommand(ToolsHost& host) {
+  const std::string path = askFile(host, filedialogs::Kind::Open, stringTableText(2510), "Z1.kvt");
+  if (path.empty()) return;
+  FILE* stream = std::fopen(path.c_str(), "rb");
+  long count = 0;
+  const bool passed = checkTimeZoneFile(stream, count, true);
+  if (stream) std::fclose(stream);
+  if (!passed) {
+    msgbox::show(host.frame(), path, stringTableText(2539), msgbox::Icon::error);
+    return;
+  }
+  char text[100];
+  formatBounded(text, sizeof text, "File seems Ok. %li records were checked", count);
+  msgbox::show(host.frame(), text, "OK", msgbox::Icon::information);
+}
+
+// The three questions of the tree jobs: backup, log file, countries folder.
+// False when one of them ends the command.
+bool askTreeJob(ToolsHost& host, std::string& logPath, std::string& folder) {
+  if (msgbox::show(host.frame(), "Did you make a backup of your countries directory?", "DO A BACKUP",
+                   msgbox::Icon::none, msgbox::Buttons::yesNo) != msgbox::Answer::yes)
+    return false;
+  logPath = askFile(host, filedialogs::Kind::Save, "Name of log file", "rebuild.log");
+  if (logPath.empty()) return false;
+  bool failed = false;
+  const std::unique_ptr<char[]> chosen =
+      browseForFolder(host.frame(), "Please choose your countries directory", &failed);
+  if (!chosen) return false;
+  folder = chosen.get();
+  return true;
+}
+
+void rebuildCommand(ToolsHost& host) {
+  std::string logPath, folder;
+  if (!askTreeJob(host, logPath, folder)) return;
+  rebuildCountriesDirectory(folder.c_str(), logPath.c_str(), host.frame());
+}
+
+void regenerateCommand(ToolsHost& host) {
+  std::string logPath, folder;
+  if (!askTreeJob(host, logPath, folder)) return;
+  FILE* log = std::fopen(logPath.c_str(), "w+");
+  if (!log) {
+    msgbox::show(host.frame(), "Cannot open log file", "ERROR", msgbox::Icon::error);
+    return;
+  }
+  if (!regenerateFolderTexts(folder.c_str(), log))
+    msgbox::show(host.frame(), "Error during rebuid, please check log file", "ERROR", msgbox::Icon::error);
+  std::fclose(log);
+  msgbox::show(host.frame(), "Rebuild finish. Please check the log file for errors", "End of Job",
+               msgbox::Icon::information);
+}
+
+}  // namespace
+
+const char* toolsCommandHint(int id) { return stringTableText(id); }
+
+int ToolsHost::showHelp(WindowHandle owner, const char* file, const char* topic) {
+  return htmlHelp(owner, file, help::kDisplayTopic, topic) != 0 ? 1 : 0;
+}
+
+std::string toolsAboutText() {
+  const std::string text = std::string(kProductName) + " " + kVersion + "\n" + kToolsNotice;
+  return text.size() + 2 < 300 ? text : std::string();
+}
+
+bool runToolsCommand(int id, ToolsHost& host) {
+  switch (id) {
+    case 2101:
+      editFile(host, DataKind::cities);
+      break;
+    case 2102:
+      editFile(host, DataKind::timeZones);
+      break;
+    case 2103:
+      editFile(host, DataKind::directories);
+      break;
+    case 2104:
+      editFile(host, DataKind::stars);
+      break;
+    case 2107:
+      sortCommand(host, DataKind::cities, "lonlat.kvt", "lonlat.sort");
+      break;
+    case 2108:
+      sortCommand(host, DataKind::directories, "dircountries.kvt", "dircountries.sort");
+      break;
+    case 2109:
+      sortCommand(host, DataKind::timeZones, "z1.kvt", "z1.sort");
+      break;
+    case 2110:
+      sortCommand(host, DataKind::stars, "stars2000_min.skvt", "stars.sort");
+      break;
+    case 2113:
+      toTextCommand(host, DataKind::cities, "lonlat.kvt", "lonlat.txt");
+      break;
+    case 2114:
+      toTextCommand(host, DataKind::timeZones, "z1.kvt", nullptr, ".txt");
+      break;
+    case 2115:
+      toTextCommand(host, DataKind::directories, "dircountries.kvt", "dircountries.txt");
+      break;
+    case 2116:
+      toTextCommand(host, DataKind::stars, "stars.kvt", "stars.txt");
+      break;
+    case 2117:
+      fromTextCommand(host, textToCities, "Lonlat.txt", "Lonlat.kvt");
+      break;
+    case 2118:
+      fromTextCommand(host, textToTimeZone, "Z1.txt", nullptr, ".kvt");
+      break;
+    case 2119:
+      fromTextCommand(host, textToStars, "stars.txt", "stars.kvt");
+      break;
+    case 2122:
+      checkCommand(host);
+      break;
+    case 2125:
+      rebuildCommand(host);
+      break;
+    case 2126:
+      regenerateCommand(host);
+      break;
+    case 2123:
+      host.runCalculator(Calculator::ayanamsaToZeroDate);
+      break;
+    case 2124:
+      host.runCalculator(Calculator::zeroDateToAyanamsa);
+      break;
+    case 2127:
+      host.runCalculator(Calculator::changeEquinox);
+      break;
+    case 2129:
+      if (host.showHelp(host.frame(), kToolsHelpFile, "html/aindex.htm") == 0) showLastError(kToolsHelpFile);
+      break;
+    case 2130:
+      msgbox::show(host.frame(), toolsAboutText(), kProductName, msgbox::Icon::information);
+      break;
+    default:
+      return false;
+  }
+  return true;
+}

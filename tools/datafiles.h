@@ -1,0 +1,118 @@
+// The file jobs of the tools program: sorting a data file into another,
+// converting binary files to text and back, checking a time-zone file,
+// regenerating the text files of a countries tree from its binary files and
+// rebuilding the binary files and the country directory from the texts.
+//
+// Nothing here owns a window: boxes go through msgbox (no owner unless one is
+// given), beeps through toolsBeep. Paths use '/'; a path that would not fit
+// in 260 bytes is never cut: its step fails (and is logged where there is a log).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "data/placerecords.h"
+#include "data/stars.h"
+#include "foundation/mylist.h"
+#include "foundation/mystring.h"
+
+// The longest path a job handles, in bytes.
+inline constexpr int kToolsMaxPath = 260;
+
+// The simple beep of the tools program; tests replace it to count beeps.
+using ToolsBeepHook = void (*)();
+ToolsBeepHook setToolsBeep(ToolsBeepHook hook);  // null: the default, which does nothing
+void toolsBeep();
+
+// True when the two paths name the same file: equal texts, or two paths of
+// one existing file ("./z1.kvt" and "z1.kvt").
+bool sameFilePath(const std::string& a, const std::string& b);
+
+// The four record files, in the order of the menus.
+enum class DataKind { cities, timeZones, directories, stars };
+size_t storedSize(DataKind kind);
+
+// Reads source into a list, sorts it by the key of its kind (equal keys keep
+// their order) and writes it to destination, replacing it. A source that
+// cannot be read whole gives an empty destination. False when the
+// destination could not be written.
+bool sortDataFile(DataKind kind, const char* source, const char* destination);
+
+// Sorts a list by the key of its record type (stable).
+void sortList(mylist<Ville>& list);
+void sortList(mylist<RepertoirePaysEtat>& list);
+void sortList(mylist<RegimeHoraire>& list);
+void sortList(mylist<star>& list);
+
+// Binary to text: the result of one conversion.
+struct BinaryToTextResult {
+  enum Status { done, badFileType, cannotCreate } status = done;
+  int lines = 0;  // lines written
+};
+// Writes one line per record of source, in file order. A record the line
+// writer refuses is left out (with a beep for cities and time zones).
+BinaryToTextResult binaryToText(DataKind kind, const char* source, const char* destination);
+
+// Text to binary. Cities and time zones: the number of records written, 0
+// on any failure (a refused line shows "Line not valid:" with the line, and
+// the records before it stay). Stars: the number written before the end,
+// whatever ended it; lines whose first non-blank byte is '#' are comments.
+int textToCities(const char* source, const char* destination);
+int textToTimeZone(const char* source, const char* destination);
+int textToStars(const char* source, const char* destination);
+
+// Checks a time-zone file opened for reading: each end not before its start,
+// a correction within -14..14 hours or 7777, each start equal to the end
+// before it. count receives the records that passed; with show set, the first
+// failing record is reported in a box captioned "Error record number: %li".
+bool checkTimeZoneFile(FILE* stream, long& count, bool show);
+
+// The text of one binary cities or time-zone file, in file order.
+bool regenerateCitiesText(const char* source, const char* destination);
+bool regenerateTimeZoneText(const char* source, const char* destination);
+
+// Writes lonlat.txt and z<n>.txt beside every lonlat.kvt and z<n>.kvt of the
+// folder and, depth-first, of its sub-folders; log lines go to log. False
+// when a step ended the walk of this folder itself.
+bool regenerateFolderTexts(const char* folder, FILE* log);
+
+// The names of the sub-folders and files of one folder, in listing order.
+class mydir {
+ public:
+  mydir() = default;
+  void setPath(const char* path);
+  const mystring& getPath() const { return path_; }
+  void readSubFolders();
+  void readFiles();
+  bool nextSubFolder(mystring& out);
+  bool nextFile(mystring& out);
+
+ private:
+  void read(bool folders);
+  mystring path_;
+  std::vector<std::string> folders_;
+  std::vector<std::string> files_;
+  bool foldersRead_ = false, filesRead_ = false;
+  size_t nextFolder_ = 0, nextFileIndex_ = 0;
+};
+
+bool deleteFile(const char* path);
+bool deleteFileText(const mystring& path);
+
+// Rebuilds parent/name and, first, its sub-folders: lonlat.kvt from
+// lonlat.txt, z<n>.kvt from z<n>.txt (sorted, checked), one directory record
+// per name.txt appended to dir. True when nothing failed there or below.
+bool rebuildCountryFolder(const char* parent, const char* name, FILE* dir, FILE* log);
+
+// The rebuild of a whole countries folder once its folder and log are
+// chosen: writes folder/dircountries.tmp, every binary file, then
+// folder/dircountries.kvt sorted by name. Boxes go to owner (null: none).
+struct RebuildResult {
+  bool started = false;    // the log and the directory file were created
+  bool walkOk = false;     // no step of the walk failed
+  bool directoryWritten = false;  // dircountries.kvt was written
+};
+RebuildResult rebuildCountriesDirectory(const char* folder, const char* logPath, void* owner);

@@ -1,0 +1,24 @@
+// The tools program: one window whose menu maintains the place and star files.
+#include <QApplication>
+#include <QTextBrowser>
+
+#include "platform/help.h"
+#include "platform/qt/helpviewer.h"
+#include "platform/qt/presenters.h"
+#include "tools/qt/toolswindow.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  korvanta::QtServices services;
+  korvanta::QtHelpViewer viewer;
+  help::ScopedViewer helpViewer(viewer);
+  initHtmlHelp();
+  int result;
+  {
+    korvanta::ToolsMainWindow window;
+    window.show();
+    result = app.exec();
+  }
+  exitHtmlHelp();
+  return result;
+}

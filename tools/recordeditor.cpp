@@ -1,0 +1,379 @@
+#include "tools/recordeditor.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+
+#include "foundation/mystring.h"
+#include "foundation/recordcodec.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+#include "tools/textforms.h"
+
+namespace {
+
+constexpr int kCellBufferSize = 300;
+constexpr int kCheckedTextLength = 298;
+constexpr int kMessageSize = 299;
+
+// A record a row starts from when it lies past the end of the file.
+template <typename T>
+T freshRecord() {
+  return T{};
+}
+
+// A star written by the editor is valid, and its cached positions are empty
+// (they belonged to the fields it had before).
+template <typename T>
+void finishRecord(T&) {}
+
+template <>
+void finishRecord<star>(star& s) {
+  const star empty;
+  s.valid = true;
+  s.eclipticEquinox = empty.eclipticEquinox;
+  s.eclipticObservation = empty.eclipticObservation;
+  s.eclipticLongitude = empty.eclipticLongitude;
+  s.eclipticLatitude = empty.eclipticLatitude;
+  s.horizontalDate = empty.horizontalDate;
+  s.azimuth = empty.azimuth;
+  s.elevation = empty.elevation;
+  s.horizontalSiderealTime = empty.horizontalSiderealTime;
+  s.horizontalLatitude = empty.horizontalLatitude;
+}
+
+template <typename T, bool (*FieldToText)(int, const T&, char*, int)>
+bool fieldTextOf(int column, const uint8_t* stored, char* buffer, int size) {
+  const T record = decodeRecord<T>(stored);
+  return FieldToText(column, record, buffer, size);
+}
+
+template <typename T, bool (*TextToField)(int, T&, const char*, char*, int)>
+bool applyRowOf(const uint8_t* stored, const std::vector<std::string>& texts, uint8_t* out, char* message,
+                int messageSize, int& refusedColumn) {
+  T record = stored ? decodeRecord<T>(stored) : freshRecord<T>();
+  for (size_t column = 0; column < texts.size(); ++column) {
+    const std::string text = texts[column].substr(0, kCheckedTextLength);
+    if (!TextToField(static_cast<int>(column), record, text.c_str(), message, messageSize)) {
+      refusedColumn = static_cast<int>(column);
+      return false;
+    }
+  }
+  finishRecord(record);
+  constexpr size_t kSize = RecordCodec<T>::kStoredSize;
+  if (stored)
+    std::memmove(out, stored, kSize);
+  else
+    std::memset(out, 0, kSize);
+  RecordCodec<T>::encode(record, out);
+  return true;
+}
+
+const RecordKind kCities{DataKind::cities, 2101, "lonlat.kvt", 2300, "Cities", 5, 12, 1101,
+                         "html/iddlgville_hlp.htm", 104, fieldTextOf<Ville, villeFieldToText>,
+                         applyRowOf<Ville, villeTextToField>, {"City", "County", "Longitude", "Latitude", "T. Z."}};
+const RecordKind kTimeZones{DataKind::timeZones, 2102, "z1.kvt", 2600, "Time zones", 4, 6, 5011,
+                            "html/iddlgzh_hlp.htm", 200, fieldTextOf<RegimeHoraire, regimeHoraireFieldToText>,
+                            applyRowOf<RegimeHoraire, regimeHoraireTextToField>,
+                            {"Start Date/hour", "End Date/Hour", "Correction (hours)", "Comments"}};
+const RecordKind kDirectories{DataKind::directories, 2103, "dircountries.kvt", 2700, "Directories for countries",
+                              3, 12, 5111, "html/iddlgrep_hlp.htm", 381,
+                              fieldTextOf<RepertoirePaysEtat, repertoirePaysEtatFieldToText>,
+                              applyRowOf<RepertoirePaysEtat, repertoirePaysEtatTextToField>,
+                              {"Name of country or state", "Associated directory", "Owner country (if any)"}};
+const RecordKind kStars{DataKind::stars, 2104, "stars2000_min.skvt", 2900, "Stars", 10, 3, 5212,
+                        "html/iddlgetoiles_hlp.htm", 736, fieldTextOf<star, starFieldToText>,
+                        applyRowOf<star, starTextToField>,
+                        {"n\xB0", "Name", "Ref Date", "Magnitude", "Spectrum", "AR", "DEC", "AR annual proper motion",
+                         "Dec proper motion", "Comments"}};
+
+}  // namespace
+
+const RecordKind& recordKind(DataKind kind) {
+  switch (kind) {
+    case DataKind::cities:
+      return kCities;
+    case DataKind::timeZones:
+      return kTimeZones;
+    case DataKind::directories:
+      return kDirectories;
+    case DataKind::stars:
+      break;
+  }
+  return kStars;
+}
+
+RecordEditor::RecordEditor(const RecordKind& kind, FILE* file, WindowHandle owner)
+    : kind_(kind), file_(file), owner_(owner) {
+  const size_t cells = static_cast<size_t>(kind_.fields * kind_.rows);
+  texts_.assign(cells, std::string());
+  modified_.assign(cells, false);
+  struct stat st;
+  if (!file_ || kind_.recordSize == 0 || fstat(fileno(file_), &st) != 0) {
+    error_ = true;
+    return;
+  }
+  if (static_cast<uint64_t>(st.st_size) % kind_.recordSize != 0) {
+    error_ = true;
+    toolsBeep();
+    msgbox::show(owner_, stringTableText(2527), "Error", msgbox::Icon::error);
+    return;
+  }
+  count_ = static_cast<uint32_t>(static_cast<uint64_t>(st.st_size) / kind_.recordSize);
+}
+
+std::string RecordEditor::firstInPageText() const { return std::to_string(first_); }
+
+std::string RecordEditor::lastInFileText() const { return count_ ? std::to_string(count_ - 1) : std::string(); }
+
+void RecordEditor::type(int row, int column, const std::string& text) {
+  texts_[cell(row, column)] = text;
+  modified_[cell(row, column)] = true;
+}
+
+bool RecordEditor::anyModified() const {
+  for (bool m : modified_)
+    if (m) return true;
+  return false;
+}
+
+void RecordEditor::clearModified() { modified_.assign(modified_.size(), false); }
+
+bool RecordEditor::rowIsEmpty(int row) const {
+  for (int c = 0; c < kind_.fields; ++c)
+    if (!text(row, c).empty()) return false;
+  return true;
+}
+
+bool RecordEditor::readRecord(uint32_t index, uint8_t* bytes) {
+  if (fseeko(file_, static_cast<off_t>(index) * static_cast<off_t>(kind_.recordSize), SEEK_SET) != 0 ||
+      std::fread(bytes, kind_.recordSize, 1, file_) != 1) {
+    error_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool RecordEditor::writeRecord(uint32_t index, const uint8_t* bytes) {
+  if (fseeko(file_, static_cast<off_t>(index) * static_cast<off_t>(kind_.recordSize), SEEK_SET) != 0 ||
+      std::fwrite(bytes, kind_.recordSize, 1, file_) != 1) {
+    error_ = true;
+    return false;
+  }
+  return true;
+}
+
+void RecordEditor::loadPage() {
+  if (error_) return;
+  lastFilled_ = -1;
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[kind_.recordSize]);
+  int filled = 0;
+  char buffer[kCellBufferSize];
+  for (uint32_t index = first_; index < count_ && filled < kind_.rows; ++index, ++filled) {
+    if (!readRecord(index, bytes.get())) break;
+    for (int c = 0; c < kind_.fields; ++c) {
+      buffer[0] = '\0';
+      kind_.fieldText(c, bytes.get(), buffer, sizeof buffer);
+      texts_[cell(filled, c)] = buffer;
+    }
+  }
+  for (int r = filled; r < kind_.rows; ++r)
+    for (int c = 0; c < kind_.fields; ++c) texts_[cell(r, c)].clear();
+  clearModified();
+  focusRow = filled % kind_.rows;
+  focusColumn = 0;
+  selectAll = false;
+  lastFilled_ = filled - 1;
+}
+
+// A row is written when one of its fields changed or when it lies past the
+// end of the file; the records of untouched rows keep their bytes.
+bool RecordEditor::rowIsWritten(int row) const {
+  if (first_ + static_cast<uint32_t>(row) >= count_) return true;
+  for (int c = 0; c < kind_.fields; ++c)
+    if (isModified(row, c)) return true;
+  return false;
+}
+
+bool RecordEditor::buildRow(int row, uint8_t* out, int& refusedColumn, char* message, int messageSize) {
+  std::vector<std::string> columns;
+  for (int c = 0; c < kind_.fields; ++c) columns.push_back(text(row, c));
+  const uint32_t index = first_ + static_cast<uint32_t>(row);
+  std::unique_ptr<uint8_t[]> stored;
+  if (index < count_) {
+    stored.reset(new uint8_t[kind_.recordSize]);
+    if (!readRecord(index, stored.get())) return false;
+  }
+  return kind_.applyRow(stored.get(), columns, out, message, messageSize, refusedColumn);
+}
+
+bool RecordEditor::savePage() {
+  if (error_) return false;
+  int lastRow = lastFilled_;
+  for (int r = kind_.rows - 1; r > lastRow; --r)
+    if (!rowIsEmpty(r)) {
+      lastRow = r;
+      break;
+    }
+  if (lastRow < 0) return true;
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[kind_.recordSize]);
+  char message[kMessageSize];
+  // Every row to write is checked before anything is written.
+  for (int r = 0; r <= lastRow; ++r) {
+    if (!rowIsWritten(r)) continue;
+    int refused = -1;
+    message[0] = '\0';
+    if (!buildRow(r, bytes.get(), refused, message, sizeof message)) {
+      if (error_) return false;
+      msgbox::show(owner_, message, "Error", msgbox::Icon::error);
+      focusRow = r;
+      focusColumn = refused;
+      selectAll = true;
+      return false;
+    }
+  }
+  for (int r = 0; r <= lastRow; ++r) {
+    if (!rowIsWritten(r)) continue;
+    int refused = -1;
+    if (!buildRow(r, bytes.get(), refused, message, sizeof message)) return false;
+    const uint32_t index = first_ + static_cast<uint32_t>(r);
+    if (!writeRecord(index, bytes.get())) return false;
+    if (index >= count_) ++count_;
+  }
+  if (std::fflush(file_) != 0) {
+    error_ = true;
+    return false;
+  }
+  clearModified();
+  return true;
+}
+
+bool RecordEditor::askSaveChanges() {
+  if (!anyModified()) return true;
+  toolsBeep();
+  const msgbox::Answer a = msgbox::show(owner_, stringTableText(2507), stringTableText(2506),
+                                        msgbox::Icon::question, msgbox::Buttons::yesNo);
+  if (a == msgbox::Answer::yes) return savePage();
+  clearModified();
+  return true;
+}
+
+bool RecordEditor::closeEditor() {
+  if (error_ || !anyModified()) return true;
+  return askSaveChanges();
+}
+
+void RecordEditor::focusFirst() {
+  focusRow = 0;
+  focusColumn = 0;
+  selectAll = false;
+}
+
+void RecordEditor::first() {
+  if (!askSaveChanges()) return;
+  if (first_ == 0) return focusFirst();
+  first_ = 0;
+  loadPage();
+}
+
+void RecordEditor::previousPage() {
+  if (!askSaveChanges()) return;
+  const uint32_t target = first_ > static_cast<uint32_t>(kind_.rows) ? first_ - kind_.rows : 0;
+  if (target == first_) return focusFirst();
+  first_ = target;
+  loadPage();
+}
+
+void RecordEditor::previous() {
+  if (!askSaveChanges()) return;
+  if (first_ == 0) return focusFirst();
+  --first_;
+  loadPage();
+}
+
+void RecordEditor::next() {
+  if (!askSaveChanges()) return;
+  if (first_ >= count_) return focusFirst();
+  ++first_;
+  loadPage();
+}
+
+void RecordEditor::nextPage() {
+  if (!askSaveChanges()) return;
+  uint32_t target = first_ + kind_.rows;
+  if (target >= count_) target = count_ ? count_ - 1 : 0;
+  if (target == first_) return focusFirst();
+  first_ = target;
+  loadPage();
+}
+
+void RecordEditor::last() {
+  if (!askSaveChanges()) return;
+  if (count_ == 0) {
+    first_ = 0;
+    return loadPage();
+  }
+  if (first_ == count_ - 1) return focusFirst();
+  first_ = count_ - 1;
+  loadPage();
+}
+
+bool RecordEditor::readIndex(const std::string& text, uint32_t& index) const {
+  mystring number(text.c_str());
+  number.removeAll("\n");
+  number.removeAll("\r");
+  int value;
+  if (!number.getInt(value) || value < 0 || static_cast<uint32_t>(value) >= count_) return false;
+  index = static_cast<uint32_t>(value);
+  return true;
+}
+
+std::string RecordEditor::goTo(const std::string& text) {
+  uint32_t index;
+  if (askSaveChanges() && readIndex(text, index)) {
+    first_ = index;
+    loadPage();
+  }
+  return firstInPageText();
+}
+
+std::string RecordEditor::deleteAt(const std::string& text) {
+  uint32_t index;
+  if (askSaveChanges() && readIndex(text, index)) {
+    deleteRecord(index);
+    if (count_ < first_) first_ = count_ ? count_ - 1 : 0;
+    loadPage();
+  }
+  return firstInPageText();
+}
+
+bool RecordEditor::save() {
+  if (!savePage()) return false;
+  loadPage();
+  return true;
+}
+
+bool RecordEditor::deleteRecord(uint32_t index) {
+  if (error_ || index >= count_) return false;
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[kind_.recordSize]);
+  if (!readRecord(index, bytes.get())) return false;
+  char name[kCellBufferSize] = {};
+  kind_.fieldText(0, bytes.get(), name, sizeof name);
+  toolsBeep();
+  const std::string question =
+      std::string(stringTableText(2508)) + " " + name + " n\xB0: " + std::to_string(index);
+  if (msgbox::show(owner_, question, stringTableText(2506), msgbox::Icon::question, msgbox::Buttons::yesNo) !=
+      msgbox::Answer::yes)
+    return true;
+  for (uint32_t i = index; i + 1 < count_; ++i)
+    if (!readRecord(i + 1, bytes.get()) || !writeRecord(i, bytes.get())) return false;
+  if (std::fflush(file_) != 0 ||
+      ftruncate(fileno(file_), static_cast<off_t>(count_ - 1) * static_cast<off_t>(kind_.recordSize)) != 0) {
+    error_ = true;
+    return false;
+  }
+  --count_;
+  return true;
+}

@@ -1,0 +1,107 @@
+// The paged record editor: a file of fixed-size records edited in place, one
+// page of rows at a time, as a grid of column texts. This is the editor's
+// whole state and behaviour; the dialog only copies the texts to and from
+// its edits, shows the focus the editor asks for, and forwards the buttons.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/windowhandle.h"
+#include "tools/datafiles.h"
+
+// The settings of one record type in the editor and its column conversions
+// over the stored bytes of a record.
+struct RecordKind {
+  DataKind kind;
+  int command;              // the Edit menu command
+  const char* defaultName;  // preset in the file dialog
+  int dialogId;
+  const char* caption;
+  int fields, rows, firstEditId;
+  const char* helpTopic;
+  size_t recordSize;
+  // The text of one column of a stored record ("ERROR" on failure).
+  bool (*fieldText)(int column, const uint8_t* stored, char* buffer, int size);
+  // The stored record of a row: the file's record (stored, or a fresh record
+  // when null) with every column's text applied, written over a copy of the
+  // same bytes. False with the message and column of the first refusal.
+  bool (*applyRow)(const uint8_t* stored, const std::vector<std::string>& texts, uint8_t* out, char* message,
+                   int messageSize, int& refusedColumn);
+  // The column labels, left to right.
+  std::vector<const char*> labels;
+};
+
+const RecordKind& recordKind(DataKind kind);
+
+class RecordEditor {
+ public:
+  // Over a file opened for update, owned by the caller. A file whose length
+  // is not a whole number of records puts the editor in its error state
+  // (with a beep and "Bad file type" under "Error").
+  RecordEditor(const RecordKind& kind, FILE* file, WindowHandle owner = nullptr);
+
+  const RecordKind& kind() const { return kind_; }
+  bool inError() const { return error_; }
+  uint32_t count() const { return count_; }
+  uint32_t firstInPage() const { return first_; }
+  int lastFilledRow() const { return lastFilled_; }
+  std::string firstInPageText() const;  // 5009
+  std::string lastInFileText() const;   // 5010: count less one, empty for an empty file
+
+  // The grid: row r, column c; the control id of a cell.
+  const std::string& text(int row, int column) const { return texts_[cell(row, column)]; }
+  int editId(int row, int column) const { return kind_.firstEditId + row * kind_.fields + column; }
+  // Typing in a cell: the text changes and the cell is modified.
+  void type(int row, int column, const std::string& text);
+  bool isModified(int row, int column) const { return modified_[cell(row, column)]; }
+  bool anyModified() const;
+  void clearModified();
+  bool rowIsEmpty(int row) const;
+
+  // Where the focus goes after the last command: a cell, or with
+  // focusOnField set the Go to or Del at field; selectAll selects its text.
+  int focusRow = 0, focusColumn = 0;
+  bool selectAll = false;
+
+  void loadPage();
+  bool askSaveChanges();
+  bool savePage();
+  // True when the dialog ends.
+  bool closeEditor();
+
+  void first();
+  void previousPage();
+  void previous();
+  void next();
+  void nextPage();
+  void last();
+  // Go to and Del at: the text typed in the field; the answer is the text the
+  // field shows afterwards (the first-in-page index).
+  std::string goTo(const std::string& text);
+  std::string deleteAt(const std::string& text);
+  // The Save button.
+  bool save();
+  bool deleteRecord(uint32_t index);
+
+ private:
+  size_t cell(int row, int column) const { return static_cast<size_t>(row * kind_.fields + column); }
+  bool readRecord(uint32_t index, uint8_t* bytes);
+  bool writeRecord(uint32_t index, const uint8_t* bytes);
+  bool rowIsWritten(int row) const;
+  bool buildRow(int row, uint8_t* out, int& refusedColumn, char* message, int messageSize);
+  void focusFirst();
+  bool readIndex(const std::string& text, uint32_t& index) const;
+
+  const RecordKind& kind_;
+  FILE* file_;
+  WindowHandle owner_;
+  bool error_ = false;
+  uint32_t count_ = 0;
+  uint32_t first_ = 0;
+  int lastFilled_ = -1;
+  std::vector<std::string> texts_;
+  std::vector<bool> modified_;
+};

@@ -1,0 +1,277 @@
+// The tools program's windows, offscreen: controls found by their numbers.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "data/placerecords.h"
+#include "data/stars.h"
+#include "foundation/mylist.h"
+#include "platform/help.h"
+#include "platform/programdir.h"
+#include "platform/qt/ansi.h"
+#include "platform/qt/modal.h"
+#include "platform/qt/tests/qtapp.h"
+#include "tools/qt/toolswindow.h"
+#include "tools/tests/toolsfixture.h"
+
+using namespace korvanta;
+
+namespace {
+
+void screenshot(QWidget& widget, const char* name) {
+  const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+  QDir().mkpath(folder);
+  EXPECT_TRUE(widget.grab().save(folder + "/" + name + ".png")) << name;
+}
+
+template <typename T>
+T* child(QWidget& parent, int id) {
+  T* found = parent.findChild<T*>(QString::number(id));
+  EXPECT_NE(found, nullptr) << id;
+  return found;
+}
+
+}  // namespace
+
+class ToolsWindows : public ToolsTest {
+ protected:
+  void SetUp() override {
+    testApplication();
+    ToolsTest::SetUp();
+  }
+  void TearDown() override {
+    setProgramDirectory("");
+    ToolsTest::TearDown();
+  }
+};
+
+TEST_F(ToolsWindows, MenuOfTwentyThreeCommandsAtTheTopLeft) {
+  ToolsMainWindow window;
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Korvanta tools"));
+  EXPECT_EQ(window.pos(), QPoint(0, 0));
+  const QList<QAction*> menus = window.menuBar()->actions();
+  ASSERT_EQ(menus.size(), 5);
+  QStringList titles;
+  int commands = 0;
+  for (QAction* m : menus) {
+    titles << m->text();
+    const QList<QAction*> items = m->menu()->actions();
+    for (int i = 0; i < items.size(); ++i) {
+      if (items[i]->isSeparator()) {
+        ASSERT_GT(i, 0);
+        const QString before = items[i - 1]->objectName();
+        EXPECT_TRUE(before == "2116" || before == "2129") << before.toStdString();
+        continue;
+      }
+      ++commands;
+      const int id = items[i]->objectName().toInt();
+      EXPECT_EQ(items[i]->statusTip().isEmpty(), id == 2127) << id;
+      EXPECT_TRUE(items[i]->isEnabled());
+    }
+  }
+  EXPECT_EQ(commands, 23);
+  EXPECT_EQ(titles, (QStringList{"&Edit", "&Sort", "&Transfer", "&Miscellaneous", "&?"}));
+  QAction* transfer = window.findChild<QAction*>(QStringLiteral("2118"));
+  ASSERT_NE(transfer, nullptr);
+  EXPECT_EQ(transfer->text(), QStringLiteral("Text to Time &zone..."));
+  EXPECT_EQ(transfer->statusTip(), QStringLiteral("Import a Korvanta Time Zone file from a text file. "));
+
+  // About through its menu item.
+  window.findChild<QAction*>(QStringLiteral("2130"))->trigger();
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].caption, "KorvantaTools US");
+  window.resize(500, 300);
+  window.show();
+  screenshot(window, "tools_main_window");
+  QMenu* transferMenu = menus[2]->menu();
+  transferMenu->adjustSize();
+  screenshot(*transferMenu, "tools_transfer_menu");
+}
+
+TEST_F(ToolsWindows, PictureStretchedOverTheClient) {
+  // A picture of two halves: red on the left, blue on the right.
+  QImage picture(64, 32, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 32; x < 64; ++x) picture.setPixelColor(x, y, Qt::blue);
+  ASSERT_TRUE(picture.save(QString::fromStdString(path("sky.bmp")), "BMP"));
+  setProgramDirectory(dir_.string());
+  for (const QSize size : {QSize(300, 200), QSize(40, 400)}) {
+    SkyClient client;
+    client.resize(size);
+    const QImage shot = client.grab().toImage();
+    EXPECT_TRUE(client.pictureLoaded());
+    ASSERT_EQ(shot.size(), size);
+    EXPECT_EQ(shot.pixelColor(2, 2), QColor(Qt::red)) << size.width();
+    EXPECT_EQ(shot.pixelColor(2, size.height() - 3), QColor(Qt::red)) << size.width();
+    EXPECT_EQ(shot.pixelColor(size.width() - 3, size.height() - 3), QColor(Qt::blue)) << size.width();
+    screenshot(client, size.width() == 300 ? "tools_client_300x200" : "tools_client_40x400");
+  }
+  // Without the picture: the window colour, silently.
+  std::filesystem::remove(path("sky.bmp"));
+  SkyClient plain;
+  plain.resize(100, 80);
+  const QImage shot = plain.grab().toImage();
+  EXPECT_FALSE(plain.pictureLoaded());
+  EXPECT_EQ(shot.pixelColor(50, 40), plain.palette().color(QPalette::Base));
+  EXPECT_TRUE(boxes_.messages().empty());
+}
+
+TEST_F(ToolsWindows, CitiesEditorOnFrance) {
+  const std::string france = std::string(KORVANTA_BIN_DIR) + "/countries/France/lonlat.kvt";
+  std::filesystem::copy_file(france, path("lonlat.kvt"));
+  mylist<Ville> cities;
+  ASSERT_TRUE(cities.loadFromFile(france.c_str()));
+  uint32_t paris = 0;
+  while (paris < cities.getCount() && std::string(cities.at(paris)->city) != "Paris") ++paris;
+  ASSERT_LT(paris, cities.getCount());
+
+  FILE* file = std::fopen(path("lonlat.kvt").c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  {
+    RecordEditor editor(recordKind(DataKind::cities), file);
+    RecordEditorDialog dialog(editor);
+    dialog.show();
+    EXPECT_EQ(child<QLabel>(dialog, 5009)->text(), QStringLiteral("0"));
+    EXPECT_EQ(child<QLabel>(dialog, 5010)->text(), QString::number(cities.getCount() - 1));
+    EXPECT_EQ(child<QLineEdit>(dialog, 1101)->text(), fromAnsi(cities.at(0)->city));
+
+    // Go to Paris with Enter in the field.
+    QLineEdit* goTo = child<QLineEdit>(dialog, 5003);
+    goTo->setText(QString::number(paris));
+    QTest::keyClick(goTo, Qt::Key_Return);
+    EXPECT_EQ(child<QLabel>(dialog, 5009)->text(), QString::number(paris));
+    EXPECT_EQ(child<QLineEdit>(dialog, 1101)->text(), QStringLiteral("Paris"));
+    EXPECT_EQ(child<QLineEdit>(dialog, 1102)->text(), QString::fromUtf8("Île-de-France"));
+    EXPECT_EQ(child<QLineEdit>(dialog, 1103)->text(), QStringLiteral("00h09'23.71\" E"));
+    EXPECT_EQ(goTo->text(), QString::number(paris));
+    dialog.resize(900, 480);
+    screenshot(dialog, "tools_cities_editor_paris");
+
+    // A refused field: the message, the focus on the field, nothing written.
+    QLineEdit* zone = child<QLineEdit>(dialog, 1105);
+    zone->setFocus();
+    zone->selectAll();
+    QTest::keyClicks(zone, "0");
+    child<QPushButton>(dialog, 5008)->click();
+    ASSERT_EQ(boxes_.messages().size(), 1u);
+    EXPECT_EQ(boxes_.messages()[0].text, "Time Zone not valid");
+    EXPECT_EQ(boxes_.messages()[0].caption, "Error");
+    EXPECT_EQ(dialog.focusWidget(), zone);
+    EXPECT_EQ(zone->selectedText(), QStringLiteral("0"));
+    screenshot(dialog, "tools_cities_editor_refused");
+
+    // Del at with No: nothing moves.
+    boxes_.queueAnswer(msgbox::Answer::no);  // drop the typed change
+    boxes_.queueAnswer(msgbox::Answer::no);  // keep the record
+    QLineEdit* deleteAt = child<QLineEdit>(dialog, 5007);
+    deleteAt->setText(QString::number(paris));
+    QTest::keyClick(deleteAt, Qt::Key_Return);
+    EXPECT_EQ(editor.count(), cities.getCount());
+    EXPECT_EQ(boxes_.messages().back().text, "Do you want to delete record Paris n\xB0: " + std::to_string(paris));
+    EXPECT_EQ(child<QLineEdit>(dialog, 1105)->text(), QStringLiteral("1"));
+
+    // Typing, then No on close: the dialog ends and nothing is written.
+    QTest::keyClicks(child<QLineEdit>(dialog, 1101), "x");
+    boxes_.queueAnswer(msgbox::Answer::no);
+    child<QPushButton>(dialog, 2)->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  }
+  std::fclose(file);
+  EXPECT_EQ(readWhole(path("lonlat.kvt")), readWhole(france));
+}
+
+TEST_F(ToolsWindows, StarsAndTimeZoneEditorsShowTheirLayout) {
+  FILE* file = std::fopen(std::string(KORVANTA_BIN_DIR "/stars/stars2000_min.skvt").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  {
+    RecordEditor editor(recordKind(DataKind::stars), file);
+    RecordEditorDialog dialog(editor);
+    EXPECT_EQ(child<QLineEdit>(dialog, 5212)->text(), QStringLiteral("677"));
+    EXPECT_EQ(child<QLineEdit>(dialog, 5213)->text(), QStringLiteral("Alpheratz"));
+    mylist<star> stars;
+    ASSERT_TRUE(stars.loadFromFile(KORVANTA_BIN_DIR "/stars/stars2000_min.skvt"));
+    EXPECT_EQ(child<QLineEdit>(dialog, 5241)->text(), fromAnsi(stars.at(2)->comment));  // the third star's comment
+    dialog.resize(900, 500);
+    screenshot(dialog, "tools_stars_editor");
+  }
+  std::fclose(file);
+}
+
+TEST_F(ToolsWindows, Calculators) {
+  CalculatorDialog toZero(Calculator::ayanamsaToZeroDate);
+  child<QLineEdit>(toZero, 2544)->setText(QStringLiteral("2000-01-01 12:00:00.00 GD"));
+  child<QLineEdit>(toZero, 2543)->setText(QStringLiteral("23d51'10\""));
+  child<QPushButton>(toZero, 1)->click();
+  const QString zeroDate = child<QLabel>(toZero, 2542)->text();
+  EXPECT_FALSE(zeroDate.isEmpty());
+  screenshot(toZero, "tools_aya2date");
+
+  CalculatorDialog toAyanamsa(Calculator::zeroDateToAyanamsa);
+  child<QLineEdit>(toAyanamsa, 2544)->setText(QStringLiteral("2000-01-01 12:00:00.00 GD"));
+  child<QLineEdit>(toAyanamsa, 2551)->setText(zeroDate);
+  child<QPushButton>(toAyanamsa, 1)->click();
+  EXPECT_EQ(child<QLabel>(toAyanamsa, 2552)->text(), QStringLiteral("  23d51'10.00\""));
+  child<QLineEdit>(toAyanamsa, 2551)->setText(QStringLiteral("never"));
+  child<QPushButton>(toAyanamsa, 1)->click();
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Not a valid zero date");
+  EXPECT_EQ(child<QLabel>(toAyanamsa, 2552)->text(), QStringLiteral("  23d51'10.00\""));  // unchanged
+  child<QPushButton>(toAyanamsa, 9)->click();  // Help does nothing
+  EXPECT_EQ(boxes_.messages().size(), 1u);
+  screenshot(toAyanamsa, "tools_date2aya");
+
+  CalculatorDialog equinox(Calculator::changeEquinox);
+  child<QLineEdit>(equinox, 1003)->setText(QStringLiteral("2000-01-01 12:00:00.00 GD"));
+  child<QLineEdit>(equinox, 1004)->setText(QStringLiteral("2000-01-01 12:00:00.00 GD"));
+  child<QLineEdit>(equinox, 1008)->setText(QStringLiteral("123d45'06\""));
+  child<QLineEdit>(equinox, 1009)->setText(QStringLiteral("-5d04'03\""));
+  child<QLineEdit>(equinox, 1010)->setText(QStringLiteral("1.5"));
+  EXPECT_FALSE(child<QCheckBox>(equinox, 1020)->isChecked());
+  child<QPushButton>(equinox, 1011)->click();
+  EXPECT_EQ(child<QLineEdit>(equinox, 1013)->text(), QStringLiteral(" 123d45'06.00000\""));
+  EXPECT_TRUE(child<QLineEdit>(equinox, 1013)->isReadOnly());
+  screenshot(equinox, "tools_change_equinox");
+}
+
+TEST_F(ToolsWindows, EditorHelpGoesThroughTheHelpBinding) {
+  FILE* file = std::fopen(path("z1.kvt").c_str(), "w+b");
+  ASSERT_NE(file, nullptr);
+  help::RecordingHelpViewer viewer;
+  help::ScopedViewer scope(viewer);
+  help::resetHelp();
+  initHtmlHelp();
+  setProgramDirectory(dir_.string());
+  {
+    RecordEditor editor(recordKind(DataKind::timeZones), file);
+    RecordEditorDialog dialog(editor);
+    // The pages are not shipped: the system's error under "GetLastError".
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    ASSERT_EQ(boxes_.messages().size(), 1u);
+    EXPECT_EQ(boxes_.messages()[0].caption, "GetLastError: korvantatools_us.chm>default_dlg");
+    // With the page beside the program, the viewer shows the dialog's topic.
+    makeFolder("help/korvantatools_us/html");
+    writeWhole(path("help/korvantatools_us/html/iddlgzh_hlp.htm"), "<p>Time zones</p>");
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    ASSERT_EQ(viewer.requests().size(), 1u);
+    EXPECT_EQ(viewer.requests()[0].pagePath, path("help/korvantatools_us/html/iddlgzh_hlp.htm"));
+    EXPECT_EQ(boxes_.messages().size(), 1u);
+  }
+  exitHtmlHelp();
+  std::fclose(file);
+}

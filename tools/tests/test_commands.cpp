@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/filedialogs.h"
+#include "platform/folderpicker.h"
+#include "platform/help.h"
+#include "platform/strings.h"
+#include "tools/commands.h"
+#include "tools/tests/toolsfixture.h"
+#include "tools/textforms.h"
+
+namespace {
+
+class RecordingHost : public ToolsHost {
+ public:
+  WindowHandle frame() override { return this; }
+  void setBusy(bool busy) override { busyCalls.push_back(busy); }
+  void runEditor(RecordEditor& editor) override {
+    editor.loadPage();
+    editorRecords.push_back(editor.count());
+  }
+  void runCalculator(Calculator c) override { calculators.push_back(c); }
+  std::vector<bool> busyCalls;
+  std::vector<uint32_t> editorRecords;
+  std::vector<Calculator> calculators;
+};
+
+}  // namespace
+
+TEST(ToolsMenu, TheTableOfCommands) {
+  std::set<int> ids;
+  std::vector<std::string> menus;
+  for (const ToolsCommand& c : kToolsCommands) {
+    ids.insert(c.id);
+    if (menus.empty() || menus.back() != c.menu) menus.push_back(c.menu);
+    if (c.id == 2127)
+      EXPECT_EQ(toolsCommandHint(c.id), nullptr);
+    else
+      EXPECT_NE(toolsCommandHint(c.id), nullptr) << c.id;
+    EXPECT_EQ(c.separatorAfter, c.id == 2116 || c.id == 2129) << c.id;
+  }
+  EXPECT_EQ(ids.size(), 23u);
+  EXPECT_EQ(menus, (std::vector<std::string>{"&Edit", "&Sort", "&Transfer", "&Miscellaneous", "&?"}));
+  EXPECT_STREQ(toolsCommandHint(2118), "Import a Korvanta Time Zone file from a text file. ");
+  EXPECT_EQ(toolsAboutText(),
+            "KorvantaTools US 2.4.4\nPlace data: GeoNames (www.geonames.org), CC BY 4.0, modified; time zones: "
+            "IANA tz database (public domain).");
+  RecordingHost host;
+  EXPECT_FALSE(runToolsCommand(2105, host));
+}
+
+class Commands : public ToolsTest {
+ protected:
+  filedialogs::RecordingFileDialogs dialogs_;
+  filedialogs::ScopedFileDialogs scopedDialogs_{dialogs_};
+  folderpicker::RecordingFolderPicker picker_;
+  folderpicker::ScopedFolderPicker scopedPicker_{picker_};
+  RecordingHost host_;
+};
+
+TEST_F(Commands, SortAndTransfersThroughTheirDialogs) {
+  Ville b, a;
+  std::strcpy(b.city, "B");
+  std::strcpy(a.city, "A");
+  a.timezone = b.timezone = 1;
+  a.longitude = b.longitude = 1;
+  a.latitude = b.latitude = 2;
+  writeWhole(path("lonlat.kvt"), recordsBytes(std::vector<Ville>{b, a}));
+
+  // The same file by two paths ends the command silently.
+  dialogs_.queueChosen({path("lonlat.kvt")});
+  dialogs_.queueChosen({(dir_ / "." / "lonlat.kvt").string()});
+  EXPECT_TRUE(runToolsCommand(2107, host_));
+  EXPECT_EQ(readRecords<Ville>(path("lonlat.kvt"))[0].city, std::string("B"));
+  EXPECT_TRUE(host_.busyCalls.empty());
+  ASSERT_EQ(dialogs_.requests().size(), 2u);
+  EXPECT_EQ(dialogs_.requests()[0].title, "Give source file please.");
+  EXPECT_EQ(dialogs_.requests()[0].fileName, "lonlat.kvt");
+  EXPECT_EQ(dialogs_.requests()[0].filter, "(*.*)|*.*|");
+  EXPECT_EQ(dialogs_.requests()[1].title, "Give destination file.");
+  EXPECT_EQ(dialogs_.requests()[1].fileName, "lonlat.sort");
+  EXPECT_TRUE(dialogs_.requests()[1].flags & filedialogs::kOverwritePrompt);
+
+  dialogs_.clear();
+  dialogs_.queueChosen({path("lonlat.kvt")});
+  dialogs_.queueChosen({path("lonlat.sort")});
+  EXPECT_TRUE(runToolsCommand(2107, host_));
+  EXPECT_EQ(readRecords<Ville>(path("lonlat.sort"))[0].city, std::string("A"));
+  EXPECT_EQ(host_.busyCalls, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(boxes_.messages().empty());
+
+  // Time zone to text: the destination defaults to the source and ".txt".
+  writeWhole(path("z12.kvt"), "");
+  dialogs_.clear();
+  dialogs_.queueChosen({path("z12.kvt")});
+  dialogs_.queueChosen({path("z12.kvt.txt")});
+  runToolsCommand(2114, host_);
+  EXPECT_EQ(dialogs_.requests()[1].fileName, path("z12.kvt") + ".txt");
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Total line in output file: 0 ");
+  EXPECT_EQ(boxes_.messages()[0].caption, "Transfer");
+
+  // Cities to text of a 105-byte file: "Bad file type" and no text.
+  writeWhole(path("bad.kvt"), std::string(105, 'x'));
+  boxes_.clear();
+  dialogs_.queueChosen({path("bad.kvt")});
+  dialogs_.queueChosen({path("bad.txt")});
+  runToolsCommand(2113, host_);
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Bad file type");
+  EXPECT_EQ(boxes_.messages()[0].caption, "Error");
+  EXPECT_FALSE(std::filesystem::exists(path("bad.txt")));
+
+  // Text to cities: the count even when it is 0.
+  writeWhole(path("in.txt"), "A@@1h@2d@1@\r\nB@@1h@2d@1@\r\n");
+  boxes_.clear();
+  dialogs_.queueChosen({path("in.txt")});
+  dialogs_.queueChosen({path("out.kvt")});
+  runToolsCommand(2117, host_);
+  EXPECT_EQ(boxes_.messages().at(0).text, "Total line in output file: 2 ");
+}
+
+TEST_F(Commands, EditorCheckAndTreeJobs) {
+  writeWhole(path("bad.kvt"), std::string(105, 'x'));
+  dialogs_.queueChosen({path("bad.kvt")});
+  runToolsCommand(2101, host_);
+  EXPECT_TRUE(host_.editorRecords.empty());
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Bad file type");
+  dialogs_.queueChosen({path("new.kvt")});
+  runToolsCommand(2104, host_);
+  EXPECT_EQ(host_.editorRecords, (std::vector<uint32_t>{0}));
+  EXPECT_TRUE(std::filesystem::exists(path("new.kvt")));
+
+  // Check: an empty zone file passes with 0 records.
+  writeWhole(path("z1.kvt"), "");
+  boxes_.clear();
+  dialogs_.queueChosen({path("z1.kvt")});
+  runToolsCommand(2122, host_);
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, "File seems Ok. 0 records were checked");
+  EXPECT_EQ(boxes_.messages()[0].caption, "OK");
+  writeWhole(path("z2.kvt"), std::string(7, 'x'));
+  boxes_.clear();
+  dialogs_.queueChosen({path("z2.kvt")});
+  runToolsCommand(2122, host_);
+  EXPECT_EQ(boxes_.messages().at(0).text, path("z2.kvt"));
+  EXPECT_EQ(boxes_.messages().at(0).caption, "Error processing file");
+
+  // The tree jobs: No to the backup question ends them; then log, folder, job.
+  boxes_.clear();
+  boxes_.queueAnswer(msgbox::Answer::no);
+  runToolsCommand(2125, host_);
+  EXPECT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].caption, "DO A BACKUP");
+  makeFolder("countries/Chile");
+  writeWhole(path("countries/Chile/name.txt"), "Chile");
+  boxes_.clear();
+  boxes_.queueAnswer(msgbox::Answer::yes);
+  dialogs_.queueChosen({path("rebuild.log")});
+  picker_.queueChoice({true, path("countries")});
+  runToolsCommand(2125, host_);
+  EXPECT_EQ(picker_.requests().back().title, "Please choose your countries directory");
+  EXPECT_EQ(boxes_.messages().back().text, "Rebuild finish. Please check the log file for errors");
+  EXPECT_EQ(readRecords<RepertoirePaysEtat>(path("countries/dircountries.kvt")).size(), 1u);
+
+  boxes_.clear();
+  boxes_.queueAnswer(msgbox::Answer::yes);
+  dialogs_.queueChosen({path("regenerate.log")});
+  picker_.queueChoice({true, path("nowhere")});
+  runToolsCommand(2126, host_);
+  ASSERT_EQ(boxes_.messages().size(), 3u);
+  EXPECT_EQ(boxes_.messages()[1].text, "Error during rebuid, please check log file");
+  EXPECT_EQ(boxes_.messages()[2].caption, "End of Job");
+  EXPECT_EQ(readWhole(path("regenerate.log")), "Cannot open directory " + path("nowhere") + "\n");
+}
+
+TEST_F(Commands, CalculatorsHelpAndAbout) {
+  for (int id : {2123, 2124, 2127}) runToolsCommand(id, host_);
+  EXPECT_EQ(host_.calculators, (std::vector<Calculator>{Calculator::ayanamsaToZeroDate,
+                                                        Calculator::zeroDateToAyanamsa, Calculator::changeEquinox}));
+  // The help pages are not shipped: the binding reports the missing page.
+  initHtmlHelp();
+  runToolsCommand(2129, host_);
+  exitHtmlHelp();
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].caption, "GetLastError: korvantatools_us.chm");
+  runToolsCommand(2130, host_);
+  EXPECT_EQ(boxes_.messages()[1].caption, "KorvantaTools US");
+  EXPECT_EQ(boxes_.messages()[1].text, toolsAboutText());
+  EXPECT_EQ(boxes_.messages()[1].icon, msgbox::Icon::information);
+}

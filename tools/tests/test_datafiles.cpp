@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/tests/toolsfixture.h"
+#include "tools/textforms.h"
+
+namespace {
+
+Ville city(const char* name, const char* county, int16_t zone = 1) {
+  Ville v;
+  std::strcpy(v.city, name);
+  std::strcpy(v.county, county);
+  v.longitude = 1.5L;
+  v.latitude = 45.25L;
+  v.timezone = zone;
+  return v;
+}
+
+RegimeHoraire regime(const char* start, const char* end, long double correction) {
+  RegimeHoraire r;
+  EXPECT_TRUE(r.start.setFromText(mystring(start))) << start;
+  EXPECT_TRUE(r.end.setFromText(mystring(end))) << end;
+  r.correction = correction;
+  return r;
+}
+
+const char* const kCityLines[] = {
+    "Paris@\xCEle-de-France@00h09'23.71\" E@ 48d51'12.28\" N@1@\r\n",
+    "Lyon@Auvergne-Rh\xF4ne-Alpes@00h19'20.00\" E@ 45d45'00.00\" N@1@\r\n",
+    "Nice@Provence@00h29'00.00\" E@ 43d42'00.00\" N@1@\r\n",
+};
+
+}  // namespace
+
+using Sorting = ToolsTest;
+
+TEST_F(Sorting, EqualKeysKeepFileOrderAndNamesSortByBytes) {
+  const std::vector<Ville> cities = {city("aachen", "NRW"), city("Saint-Denis", "R\xE9union"),
+                                     city("\xC9vry", "IDF"), city("Zurich", "ZH"),
+                                     city("Saint-Denis", "\xCEle-de-France"), city("Saint-Denis", "Aisne")};
+  writeWhole(path("lonlat.kvt"), recordsBytes(cities));
+  ASSERT_TRUE(sortDataFile(DataKind::cities, path("lonlat.kvt").c_str(), path("lonlat.sort").c_str()));
+  const auto sorted = readRecords<Ville>(path("lonlat.sort"));
+  ASSERT_EQ(sorted.size(), 6u);
+  const char* expected[][2] = {{"Saint-Denis", "R\xE9union"}, {"Saint-Denis", "\xCEle-de-France"},
+                               {"Saint-Denis", "Aisne"},      {"Zurich", "ZH"},
+                               {"aachen", "NRW"},             {"\xC9vry", "IDF"}};
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_STREQ(sorted[i].city, expected[i][0]) << i;
+    EXPECT_STREQ(sorted[i].county, expected[i][1]) << i;
+  }
+  EXPECT_EQ(readWhole(path("lonlat.kvt")), recordsBytes(cities));  // the source is never changed
+
+  // Regimes by start only; one record stays as it is; a 105-byte or empty source gives an empty file.
+  const std::vector<RegimeHoraire> regimes = {regime("2000-01-01 00:00:00.00 GD", "2001-01-01 00:00:00.00 GD", 1),
+                                              regime("1990-01-01 00:00:00.00 GD", "1991-01-01 00:00:00.00 GD", 2),
+                                              regime("2000-01-01 00:00:00.00 GD", "2000-06-01 00:00:00.00 GD", 3)};
+  writeWhole(path("z1.kvt"), recordsBytes(regimes));
+  sortDataFile(DataKind::timeZones, path("z1.kvt").c_str(), path("z1.sort").c_str());
+  const auto byStart = readRecords<RegimeHoraire>(path("z1.sort"));
+  ASSERT_EQ(byStart.size(), 3u);
+  EXPECT_EQ(byStart[0].correction, 2);
+  EXPECT_EQ(byStart[1].correction, 1);
+  EXPECT_EQ(byStart[2].correction, 3);
+  writeWhole(path("one.kvt"), recordsBytes(std::vector<Ville>{cities[0]}));
+  sortDataFile(DataKind::cities, path("one.kvt").c_str(), path("one.sort").c_str());
+  EXPECT_EQ(readWhole(path("one.sort")), readWhole(path("one.kvt")));
+  writeWhole(path("bad.kvt"), std::string(105, 'x'));
+  writeWhole(path("bad.sort"), "old contents");
+  sortDataFile(DataKind::cities, path("bad.kvt").c_str(), path("bad.sort").c_str());
+  EXPECT_EQ(readWhole(path("bad.sort")), "");
+  EXPECT_TRUE(boxes_.messages().empty());
+}
+
+TEST_F(Sorting, SameFileByAnyPath) {
+  writeWhole(path("z1.kvt"), "");
+  EXPECT_TRUE(sameFilePath(path("z1.kvt"), path("z1.kvt")));
+  EXPECT_TRUE(sameFilePath(path("z1.kvt"), (dir_ / "." / "z1.kvt").string()));
+  EXPECT_TRUE(sameFilePath(path("z1.kvt"), (dir_ / ".." / dir_.filename() / "z1.kvt").string()));
+  EXPECT_FALSE(sameFilePath(path("z1.kvt"), path("z2.kvt")));
+}
+
+using Transfers = ToolsTest;
+
+TEST_F(Transfers, BinaryToText) {
+  writeWhole(path("empty.kvt"), "");
+  BinaryToTextResult r = binaryToText(DataKind::cities, path("empty.kvt").c_str(), path("empty.txt").c_str());
+  EXPECT_EQ(r.status, BinaryToTextResult::done);
+  EXPECT_EQ(r.lines, 0);
+  EXPECT_TRUE(std::filesystem::exists(path("empty.txt")));
+
+  writeWhole(path("bad.kvt"), std::string(105, '\0'));
+  r = binaryToText(DataKind::cities, path("bad.kvt").c_str(), path("bad.txt").c_str());
+  EXPECT_EQ(r.status, BinaryToTextResult::badFileType);
+  EXPECT_FALSE(std::filesystem::exists(path("bad.txt")));
+
+  // Lines keep the order of the file; a star that is not valid is left out silently.
+  std::vector<Ville> cities;
+  for (const char* line : kCityLines) {
+    Ville v;
+    ASSERT_TRUE(villeFromTextLine(&v, line));
+    cities.push_back(v);
+  }
+  writeWhole(path("lonlat.kvt"), recordsBytes(cities));
+  r = binaryToText(DataKind::cities, path("lonlat.kvt").c_str(), path("lonlat.txt").c_str());
+  EXPECT_EQ(r.lines, 3);
+  EXPECT_EQ(readWhole(path("lonlat.txt")), std::string(kCityLines[0]) + kCityLines[1] + kCityLines[2]);
+  star invalid;
+  writeWhole(path("stars.kvt"), recordsBytes(std::vector<star>{invalid}));
+  r = binaryToText(DataKind::stars, path("stars.kvt").c_str(), path("stars.txt").c_str());
+  EXPECT_EQ(r.lines, 0);
+  EXPECT_EQ(gToolsBeeps, 0);
+}
+
+TEST_F(Transfers, TextToBinaryStopsAtARefusedLine) {
+  // Cities: the third line is refused; the two before it stay, the count is 0.
+  writeWhole(path("lonlat.txt"), std::string(kCityLines[0]) + kCityLines[1] + "Bad@@1h@north@1@\r\n" + kCityLines[2]);
+  EXPECT_EQ(textToCities(path("lonlat.txt").c_str(), path("lonlat.kvt").c_str()), 0);
+  EXPECT_EQ(readRecords<Ville>(path("lonlat.kvt")).size(), 2u);
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].caption, "Line not valid:");
+  EXPECT_EQ(boxes_.messages()[0].text, "Bad@@1h@north@1@\r\n");
+  EXPECT_TRUE(boxes_.messages()[0].taskModal);
+
+  // A last line without a line end converts like the others.
+  writeWhole(path("two.txt"), std::string(kCityLines[0]) + "Lyon@@00h19'20.00\" E@ 45d45'00.00\" N@1@");
+  EXPECT_EQ(textToCities(path("two.txt").c_str(), path("two.kvt").c_str()), 2);
+  EXPECT_EQ(textToCities(path("missing.txt").c_str(), path("never.kvt").c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(path("never.kvt")));
+
+  // Stars: comments after blanks are skipped; a '#' after text is no comment;
+  // the third star is refused and the two before it are counted.
+  const std::string star1 = "1@2000-01-01 12:00:00.00 GD@One@1.00@A0@ 01h00'00.00\"@   1d00'00.00\"@ 00h00'00.00000\"@   0d00'00.00000\"@first\r\n";
+  const std::string star2 = "2@2000-01-01 12:00:00.00 GD@Two@2.00@B1@ 02h00'00.00\"@   2d00'00.00\"@ 00h00'00.00000\"@   0d00'00.00000\"@has # inside\r\n";
+  writeWhole(path("stars.txt"), "  \t# comment\r\n" + star1 + star2 + "3@x@Three@@@@@@@\r\n" + star1);
+  boxes_.clear();
+  EXPECT_EQ(textToStars(path("stars.txt").c_str(), path("stars.kvt").c_str()), 2);
+  EXPECT_EQ(readRecords<star>(path("stars.kvt")).size(), 2u);
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].caption, "Line not valid:");
+  BinaryToTextResult back = binaryToText(DataKind::stars, path("stars.kvt").c_str(), path("back.txt").c_str());
+  EXPECT_EQ(back.lines, 2);
+  EXPECT_EQ(readWhole(path("back.txt")), star1 + star2);
+
+  EXPECT_EQ(textToStars(path("stars.txt").c_str(), path("no/such/folder.kvt").c_str()), 0);
+  EXPECT_EQ(boxes_.messages().back().caption, "Cannot open file for writing, giving up");
+}
+
+TEST_F(Transfers, LongLinesAreReadInPieces) {
+  // 398 bytes make one piece, the rest another: each is a line of its own.
+  std::string longLine = "A@" + std::string(396, 'b');
+  writeWhole(path("long.txt"), longLine + "@00h00'00.00\" E@ 0d00'00.00\" N@1@\r\n");
+  EXPECT_EQ(textToCities(path("long.txt").c_str(), path("long.kvt").c_str()), 0);
+  ASSERT_FALSE(boxes_.messages().empty());
+  EXPECT_EQ(boxes_.messages()[0].text, longLine);  // the first piece, refused
+}
+
+using TimeZoneCheck = ToolsTest;
+
+TEST_F(TimeZoneCheck, Rules) {
+  const char* a = "2000-01-01 00:00:00.00 GD";
+  const char* b = "2000-03-26 02:00:00.00 GD";
+  const char* c = "2000-10-29 03:00:00.00 GD";
+  struct Case {
+    std::vector<RegimeHoraire> regimes;
+    bool passes;
+    long count;
+    const char* message;
+  } cases[] = {
+      {{regime(a, b, -1), regime(b, c, -2)}, true, 2, nullptr},
+      {{regime(a, b, -1), regime("2000-03-26 02:00:01.00 GD", c, -2)}, false, 1, "Mismatch begin/end date"},
+      {{regime(a, b, -12.5)}, true, 1, nullptr},
+      {{regime(a, b, 12), regime(b, c, -14), regime(c, c, 7777)}, true, 3, nullptr},
+      {{regime(a, b, 14.5)}, false, 0, "Bad time zone correction"},
+      {{regime(b, a, 99)}, false, 0, "End date must be past begin date"},
+      {{}, true, 0, nullptr},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    boxes_.clear();
+    writeWhole(path("z.kvt"), recordsBytes(cases[i].regimes));
+    FILE* f = std::fopen(path("z.kvt").c_str(), "rb");
+    long count = -1;
+    EXPECT_EQ(checkTimeZoneFile(f, count, true), cases[i].passes) << i;
+    std::fclose(f);
+    EXPECT_EQ(count, cases[i].count) << i;
+    if (cases[i].message) {
+      ASSERT_EQ(boxes_.messages().size(), 1u) << i;
+      EXPECT_EQ(boxes_.messages()[0].text, cases[i].message) << i;
+      EXPECT_EQ(boxes_.messages()[0].caption, "Error record number: " + std::to_string(cases[i].count)) << i;
+    } else {
+      EXPECT_TRUE(boxes_.messages().empty()) << i;
+    }
+  }
+  writeWhole(path("z.kvt"), std::string(201, '\0'));
+  FILE* f = std::fopen(path("z.kvt").c_str(), "rb");
+  long count = -1;
+  EXPECT_FALSE(checkTimeZoneFile(f, count, true));
+  std::fclose(f);
+  EXPECT_TRUE(boxes_.messages().empty());
+  EXPECT_FALSE(checkTimeZoneFile(nullptr, count, true));
+}
+
+using Regeneration = ToolsTest;
+
+TEST_F(Regeneration, NamesAndFailures) {
+  const std::string zone = recordsBytes(std::vector<RegimeHoraire>{
+      regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1)});
+  std::vector<Ville> cities;
+  for (const char* line : kCityLines) {
+    Ville v;
+    ASSERT_TRUE(villeFromTextLine(&v, line));
+    cities.push_back(v);
+  }
+  makeFolder("countries/France");
+  makeFolder("countries/Empty");
+  writeWhole(path("countries/France/LONLAT.KVT"), recordsBytes(cities));
+  for (const char* name : {"z007.kvt", "Z3.kvt", "z0.kvt", "z3.kvt.bak", "z4.kvt.txt", "z5.kvt"})
+    writeWhole(path("countries/France/") + name, zone);
+  writeWhole(path("countries/Empty/lonlat.kvt"), "");
+  // A link back to the countries folder: a loop, never walked twice.
+  ASSERT_EQ(symlink(path("countries").c_str(), path("countries/France/loop").c_str()), 0);
+
+  FILE* log = std::fopen(path("rebuild.log").c_str(), "w+");
+  EXPECT_TRUE(regenerateFolderTexts(path("countries").c_str(), log));  // the errors are below it
+  std::fclose(log);
+  EXPECT_EQ(readWhole(path("countries/France/lonlat.txt")),
+            std::string(kCityLines[0]) + kCityLines[1] + kCityLines[2]);
+  EXPECT_TRUE(std::filesystem::exists(path("countries/France/z007.txt")));
+  EXPECT_TRUE(std::filesystem::exists(path("countries/France/z5.txt")));
+  for (const char* absent : {"Z3.txt", "z3.txt", "z0.txt", "z4.txt", "z4.kvt.txt.txt"})
+    EXPECT_FALSE(std::filesystem::exists(path("countries/France/") + absent)) << absent;
+  const std::string logText = readWhole(path("rebuild.log"));
+  EXPECT_NE(logText.find("Cannot open directory " + path("countries/France/loop") + "\n"), std::string::npos)
+      << logText;
+  EXPECT_NE(logText.find("*** Error translating " + path("countries/Empty/lonlat.kvt") + " to " +
+                         path("countries/Empty/lonlat.txt") + "\n"),
+            std::string::npos)
+      << logText;
+  EXPECT_EQ(readWhole(path("countries/Empty/lonlat.txt")), "");
+
+  // A folder that cannot be listed fails itself.
+  log = std::fopen(path("second.log").c_str(), "w+");
+  EXPECT_FALSE(regenerateFolderTexts(path("nowhere").c_str(), log));
+  std::fclose(log);
+  EXPECT_EQ(readWhole(path("second.log")), "Cannot open directory " + path("nowhere") + "\n");
+}
+
+using Rebuild = ToolsTest;
+
+TEST_F(Rebuild, FranceUsaAlabama) {
+  makeFolder("countries/France");
+  makeFolder("countries/USA/Alabama");
+  writeWhole(path("countries/France/name.txt"), "France");
+  writeWhole(path("countries/USA/name.txt"), "USA");
+  writeWhole(path("countries/USA/Alabama/name.txt"), "Alabama;USA");
+  writeWhole(path("countries/France/lonlat.txt"), std::string(kCityLines[2]) + kCityLines[0] + kCityLines[1]);
+  writeWhole(path("countries/France/z007.txt"),
+             "2000-03-26 02:00:00.00 GD@2000-10-29 03:00:00.00 GD@-02h00'000\"@summer\r\n"
+             "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'000\"@winter\r\n");
+  // A gap between the regimes: written, logged, its temporary file kept.
+  writeWhole(path("countries/USA/Alabama/z2.txt"),
+             "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@ 06h00'000\"@a\r\n"
+             "2000-03-27 02:00:00.00 GD@2000-10-29 03:00:00.00 GD@ 05h00'000\"@b\r\n");
+  writeWhole(path("countries/France/NAME.TXT"), "Ignored");
+  writeWhole(path("countries/France/Lonlat.txt"), "ignored");
+  ASSERT_EQ(symlink(path("countries/USA").c_str(), path("countries/USA/Alabama/up").c_str()), 0);
+
+  const RebuildResult r =
+      rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
+  EXPECT_TRUE(r.started);
+  EXPECT_FALSE(r.walkOk);  // the zone file with a gap
+  EXPECT_TRUE(r.directoryWritten);
+  ASSERT_EQ(boxes_.messages().size(), 2u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Error during rebuid, please check log file");
+  EXPECT_EQ(boxes_.messages()[1].caption, "End of Job");
+
+  const auto temporary = readRecords<RepertoirePaysEtat>(path("countries/dircountries.tmp"));
+  ASSERT_EQ(temporary.size(), 3u);
+  auto at = [&](const char* name) {
+    for (size_t i = 0; i < temporary.size(); ++i)
+      if (std::strcmp(temporary[i].name, name) == 0) return static_cast<int>(i);
+    return -1;
+  };
+  EXPECT_LT(at("Alabama"), at("USA"));  // sub-folders first
+  const auto directory = readRecords<RepertoirePaysEtat>(path("countries/dircountries.kvt"));
+  ASSERT_EQ(directory.size(), 3u);
+  const char* expected[][3] = {{"Alabama", "Alabama", "USA"}, {"France", "France", ""}, {"USA", "USA", ""}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_STREQ(directory[i].name, expected[i][0]);
+    EXPECT_STREQ(directory[i].directory, expected[i][1]);
+    EXPECT_STREQ(directory[i].owner, expected[i][2]);
+  }
+  const auto cities = readRecords<Ville>(path("countries/France/lonlat.kvt"));
+  ASSERT_EQ(cities.size(), 3u);
+  EXPECT_STREQ(cities[0].city, "Lyon");
+  EXPECT_STREQ(cities[2].city, "Paris");
+  EXPECT_FALSE(std::filesystem::exists(path("countries/France/lonlat.tmp")));
+  const auto zone = readRecords<RegimeHoraire>(path("countries/France/z7.kvt"));
+  ASSERT_EQ(zone.size(), 2u);
+  EXPECT_STREQ(zone[0].comment, "winter");
+  EXPECT_FALSE(std::filesystem::exists(path("countries/France/z7.tmp")));
+  EXPECT_TRUE(std::filesystem::exists(path("countries/USA/Alabama/z2.kvt")));
+  EXPECT_TRUE(std::filesystem::exists(path("countries/USA/Alabama/z2.tmp")));
+  const std::string logText = readWhole(path("rebuild.log"));
+  EXPECT_NE(logText.find("*** Error time zone file " + path("countries/USA/Alabama/z2.kvt") + " has errors \n"),
+            std::string::npos);
+  EXPECT_NE(logText.find("*** Error rebuilding directory Alabama\n"), std::string::npos);
+  EXPECT_NE(logText.find("*** Error rebuilding directory USA\n"), std::string::npos);
+  EXPECT_NE(logText.find("Record added to dircountries.tmp Country=Alabama Owner=USA Directory= Alabama \n"),
+            std::string::npos);
+}
+
+TEST_F(Rebuild, NameEndingsAndEmptyTree) {
+  makeFolder("countries/Chile");
+  writeWhole(path("countries/Chile/name.txt"), "Chile\r\n");
+  writeWhole(path("countries/name.txt"), "Everything;");
+  RebuildResult r = rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
+  EXPECT_TRUE(r.walkOk);
+  const auto directory = readRecords<RepertoirePaysEtat>(path("countries/dircountries.kvt"));
+  ASSERT_EQ(directory.size(), 2u);
+  EXPECT_STREQ(directory[0].name, "Chile\r\n");  // a line end stays in the last piece
+  EXPECT_STREQ(directory[1].name, "Everything");
+  EXPECT_STREQ(directory[1].directory, "countries");  // the chosen folder's own name
+  EXPECT_STREQ(directory[1].owner, "");
+
+  makeFolder("empty");
+  writeWhole(path("empty/dircountries.kvt"), "old");
+  boxes_.clear();
+  r = rebuildCountriesDirectory(path("empty").c_str(), path("rebuild2.log").c_str(), nullptr);
+  EXPECT_TRUE(r.walkOk);
+  EXPECT_FALSE(r.directoryWritten);
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Cannot load dircountries.tmp file");
+  EXPECT_EQ(readWhole(path("empty/dircountries.kvt")), "old");
+
+  boxes_.clear();
+  r = rebuildCountriesDirectory(path("empty").c_str(), path("no/such/rebuild.log").c_str(), nullptr);
+  EXPECT_FALSE(r.started);
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Cannot open log file");
+}
+
+TEST_F(Rebuild, PathsTooLongFailTheirStepUncut) {
+  // Folder names that bring a path past 260 bytes: never cut, logged.
+  std::string deep = "countries";
+  for (int i = 0; i < 6; ++i) deep += "/" + std::string(40, 'a' + i);
+  makeFolder(deep);
+  writeWhole(path("countries/name.txt"), "Top");
+  const RebuildResult r =
+      rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
+  EXPECT_FALSE(r.walkOk);
+  EXPECT_TRUE(r.directoryWritten);
+  EXPECT_NE(readWhole(path("rebuild.log")).find("*** Error rebuilding directory "), std::string::npos);
+}

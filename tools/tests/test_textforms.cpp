@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "tools/textforms.h"
+
+namespace {
+
+struct FieldCase {
+  int column;
+  const char* text;
+  const char* refusal;  // null: accepted
+};
+
+template <typename T, typename F>
+void expectFieldCases(F textToField, const FieldCase* cases, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    T record{};
+    char message[299] = "untouched";
+    const bool ok = textToField(cases[i].column, record, cases[i].text, message, sizeof message);
+    if (cases[i].refusal) {
+      EXPECT_FALSE(ok) << cases[i].column << " '" << cases[i].text << "'";
+      EXPECT_STREQ(message, cases[i].refusal) << cases[i].column << " '" << cases[i].text << "'";
+    } else {
+      EXPECT_TRUE(ok) << cases[i].column << " '" << cases[i].text << "': " << message;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(CityForms, ColumnChecks) {
+  const FieldCase cases[] = {
+      {0, "Paris", nullptr},
+      {0, "A city name of exactly 34 letters!", nullptr},
+      {0, "A city name of exactly 35 letters!!", "City name not valid"},
+      {1, "Île-de-France", nullptr},
+      {1, "A county name of 31 characters.", "Field not valid"},
+      {2, "00h09'23.71\" E", nullptr},
+      {2, "12.5", "Longitude not valid"},
+      {2, "ERROR", "Longitude not valid"},
+      {3, " 48d51'12.28\" N", nullptr},
+      {3, "48.85", "Latitude not valid"},
+      {4, "0", "Time Zone not valid"},
+      {4, "", "Time Zone not valid"},
+      {4, "word", "Time Zone not valid"},
+      {4, "-1", nullptr},
+      {4, "12", nullptr},
+  };
+  expectFieldCases<Ville>(villeTextToField, cases, std::size(cases));
+}
+
+TEST(CityForms, FieldToTextAndLine) {
+  Ville v;
+  char line[400];
+  ASSERT_TRUE(villeFromTextLine(&v, "Paris@\xCEle-de-France@00h09'23.71\" E@ 48d51'12.28\" N@1@\r\n"));
+  EXPECT_STREQ(v.city, "Paris");
+  EXPECT_STREQ(v.county, "\xCEle-de-France");
+  EXPECT_NEAR(static_cast<double>(v.longitude), 0.156586, 1e-6);
+  EXPECT_NEAR(static_cast<double>(v.latitude), 48.853411, 1e-6);
+  ASSERT_TRUE(villeToTextLine(v, line, sizeof line));
+  EXPECT_STREQ(line, "Paris@\xCEle-de-France@00h09'23.71\" E@ 48d51'12.28\" N@1@\r\n");
+
+  char small[20];
+  EXPECT_FALSE(villeFieldToText(0, v, small, sizeof small));
+  EXPECT_STREQ(small, "ERROR");
+
+  // Empty county and zone: an empty county and zone 1; zone 0 also reads as 1.
+  ASSERT_TRUE(villeFromTextLine(&v, "Nowhere@@01h00'00.00\" W@ 10d00'00.00\" S@@"));
+  EXPECT_STREQ(v.county, "");
+  EXPECT_EQ(v.timezone, 1);
+  EXPECT_NEAR(static_cast<double>(v.longitude), -1.0, 1e-12);
+  ASSERT_TRUE(villeFromTextLine(&v, "Nowhere@@01h00'00.00\" W@ 10d00'00.00\" S@0@"));
+  EXPECT_EQ(v.timezone, 1);
+  // A longitude without unit reads and stores the invalid value; a bad latitude fails.
+  ASSERT_TRUE(villeFromTextLine(&v, "Plain@@12.5@ 10d00'00.00\" S@3@"));
+  EXPECT_TRUE(std::isinf(v.longitude));
+  EXPECT_FALSE(villeFromTextLine(&v, "Bad@@01h00'00.00\" W@north@3@"));
+  // A 40-character name is cut to 34 in a line.
+  ASSERT_TRUE(villeFromTextLine(&v, "ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJ@@01h00'00.00\" W@ 10d00'00.00\" S@2@"));
+  EXPECT_EQ(std::strlen(v.city), 34u);
+  EXPECT_FALSE(villeFromTextLine(&v, ""));
+  EXPECT_FALSE(villeFromTextLine(nullptr, "x@@1h@1d@1@"));
+}
+
+TEST(TimeZoneForms, ColumnsAndLines) {
+  const FieldCase cases[] = {
+      {0, "2000-03-26 02:00:00.00 GD", nullptr},
+      {0, "yesterday", "Start Date/hour not valid"},
+      {1, "2000-13-40 02:00:00.00 GD", "End Date/hour not valid"},
+      {2, "-1", "Correction not valid"},
+      {2, "-01h00'00\"", nullptr},
+      {3, "a comment of any length is cut, never refused; a comment of any length", nullptr},
+  };
+  expectFieldCases<RegimeHoraire>(regimeHoraireTextToField, cases, std::size(cases));
+
+  RegimeHoraire r;
+  const char* text = "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'000\"@Europe/Paris CET UT+01:00\r\n";
+  ASSERT_TRUE(regimeHoraireFromTextLine(&r, text));
+  EXPECT_NEAR(static_cast<double>(r.correction), -1.0, 1e-12);
+  EXPECT_STREQ(r.comment, "Europe/Paris CET UT+01:00");
+  char line[400];
+  ASSERT_TRUE(regimeHoraireToTextLine(r, line, sizeof line));
+  EXPECT_STREQ(line, text);
+  // Three fields: an empty comment; a correction without its mark fails.
+  ASSERT_TRUE(regimeHoraireFromTextLine(&r, "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@ 7777h00'000\""));
+  EXPECT_STREQ(r.comment, "");
+  EXPECT_EQ(r.correction, 7777.0L);
+  EXPECT_FALSE(regimeHoraireFromTextLine(&r, "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-1@x"));
+}
+
+TEST(DirectoryForms, NamesAndLine) {
+  struct {
+    const char* text;
+    bool usable;
+  } names[] = {{"France", true},     {"Bosnia_and_Herzegovina", true}, {"Georgia (USA)", true},
+               {"", false},          {".", false},                     {"..", false},
+               {"USA/Alabama", false}, {"a\\b", false},                {"tab\there", false},
+               {"line\nend", false}};
+  for (const auto& n : names) EXPECT_EQ(isUsableDirectoryName(n.text), n.usable) << n.text;
+
+  const FieldCase cases[] = {
+      {0, "", nullptr},
+      {0, "A country name that is sixty characters long, which is too..", "Country name not valid"},
+      {1, "Georgia", nullptr},
+      {1, "..", "Directory name not valid"},
+      {1, "", "Directory name not valid"},
+      {2, "", nullptr},
+      {2, "USA", nullptr},
+      {2, "U/SA", "Owner name not valid"},
+  };
+  expectFieldCases<RepertoirePaysEtat>(repertoirePaysEtatTextToField, cases, std::size(cases));
+
+  RepertoirePaysEtat entry;
+  std::strcpy(entry.name, "Alabama");
+  std::strcpy(entry.directory, "Alabama");
+  std::strcpy(entry.owner, "USA");
+  char line[400];
+  ASSERT_TRUE(repertoirePaysEtatToTextLine(entry, line, sizeof line));
+  EXPECT_STREQ(line, "Alabama\tAlabama\tUSA\t\t\r\n");
+}
+
+TEST(StarForms, ColumnsAndLines) {
+  const FieldCase cases[] = {
+      {0, "0", "Not a valid ID"},
+      {0, "49669", nullptr},
+      {2, "sometime", "Not a valid ref date"},
+      {3, "1.35", nullptr},
+      {3, "", nullptr},
+      {3, "1.35x", "Not a valid magnitude"},
+      {5, "10h08'22.31\"", nullptr},
+      {5, "north", "Not a valid longitude"},
+      {6, "dec", "Not a valid latitude"},
+      {7, "?", "Not a valid proper motion ar"},
+      {8, "?", "Not a valid proper motion dec"},
+  };
+  expectFieldCases<star>(starTextToField, cases, std::size(cases));
+
+  const char* regulus =
+      "49669@2000-01-01 12:00:00.00 GD@Regulus@1.36@B7V@ 10h08'22.31\"@  11d58'01.90\"@-00h00'00.01659\"@"
+      "   0d00'00.00560\"@Alpha Leonis (32 Leo), HR 3982, HD 87901, HIP 49669\r\n";
+  star s;
+  ASSERT_TRUE(starFromTextLine(&s, regulus));
+  char line[400];
+  ASSERT_TRUE(starToTextLine(s, line, sizeof line));
+  EXPECT_STREQ(line, regulus);
+  char column[300];
+  ASSERT_TRUE(starFieldToText(5, s, column, sizeof column));
+  EXPECT_STREQ(column, " 152d05'34.65\"");
+
+  // A missing comment reads as empty; an empty spectrum fails and clears the flag.
+  ASSERT_TRUE(starFromTextLine(&s, "1@2000-01-01 12:00:00.00 GD@X@1@A0@ 01h00'00.00\"@ 1d00'00.00\"@ 0h@ 0d"));
+  EXPECT_STREQ(s.comment, "");
+  EXPECT_FALSE(starFromTextLine(&s, "1@2000-01-01 12:00:00.00 GD@X@1@ @ 01h00'00.00\"@ 1d@ 0h@ 0d@c"));
+  EXPECT_FALSE(s.valid);
+  EXPECT_FALSE(starToTextLine(s, line, sizeof line));
+  EXPECT_STREQ(line, "ERROR");
+
+  // A right ascension typed as a plain number has no unit and shows ERROR.
+  ASSERT_TRUE(starTextToField(5, s, "152.1", column, sizeof column));
+  EXPECT_TRUE(s.rightAscension.hasNoUnit());
+  EXPECT_FALSE(starFieldToText(5, s, column, sizeof column));
+  EXPECT_STREQ(column, "ERROR");
+}
+
+TEST(SortKeys, BytesAndUnits) {
+  Ville zurich, aachen, accented;
+  std::strcpy(zurich.city, "Zurich");
+  std::strcpy(aachen.city, "aachen");
+  std::strcpy(accented.city, "\xC9vry");
+  EXPECT_TRUE(villeLess(zurich, aachen));
+  EXPECT_TRUE(villeLess(aachen, accented));  // bytes above 0x7F come last
+  star hours, degrees, plain;
+  hours.rightAscension.setHours(1);     // 15 degrees
+  degrees.rightAscension.setDegrees(20);
+  plain.rightAscension.setNumber(0);
+  EXPECT_TRUE(starLess(hours, degrees));
+  EXPECT_FALSE(starLess(degrees, hours));
+  EXPECT_FALSE(starLess(plain, hours));
+  EXPECT_FALSE(starLess(hours, plain));
+}

@@ -1,0 +1,494 @@
+#include "tools/textforms.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "foundation/cnumeric.h"
+#include "foundation/myangle.h"
+#include "foundation/mydatehour.h"
+#include "foundation/mystring.h"
+
+namespace {
+
+bool failWithError(char* buffer, int size) {
+  if (buffer && size > 0) copyBounded(buffer, "ERROR", static_cast<unsigned>(size));
+  return false;
+}
+
+bool copyText(const char* text, char* buffer, int size) {
+  if (!buffer || size <= 0) return false;
+  copyBounded(buffer, text, static_cast<unsigned>(size));
+  return true;
+}
+
+bool refuse(char* message, int size, const char* why) {
+  if (message && size > 0) copyBounded(message, why, static_cast<unsigned>(size));
+  return false;
+}
+
+// The decimal integer at the start of a text, after blanks and a sign; 0 when
+// there is none. Reading stops at the first other byte.
+long leadingInteger(const char* text) {
+  if (!text) return 0;
+  errno = 0;
+  const long value = std::strtol(text, nullptr, 10);
+  return errno ? 0 : value;
+}
+
+// A field of a line: TABs (and with cleanLineEnds CRs and LFs) removed
+// everywhere, blanks trimmed at both ends; the empty text for a missing field.
+std::string lineField(const mystring& line, int index, bool cleanLineEnds) {
+  const mystring token = line.getToken(index);
+  std::string text = token.isNull() ? std::string() : std::string(token.getText(), token.getLength());
+  std::string kept;
+  for (char c : text)
+    if (c != '\t' && !(cleanLineEnds && (c == '\r' || c == '\n'))) kept.push_back(c);
+  const size_t first = kept.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  const size_t last = kept.find_last_not_of(' ');
+  return kept.substr(first, last - first + 1);
+}
+
+// Appends one column text and a separator to a line being built in buffer;
+// false when they do not fit with the line end still to come.
+bool appendPiece(std::string& line, const char* piece, const char* separator, int size) {
+  line += piece;
+  line += separator;
+  return static_cast<int>(line.size()) + 2 < size;
+}
+
+bool finishLine(const std::string& line, char* buffer, int size) {
+  const std::string whole = line + "\r\n";
+  if (static_cast<int>(whole.size()) >= size) return false;
+  std::memcpy(buffer, whole.c_str(), whole.size() + 1);
+  return true;
+}
+
+// The line of the column texts of a record, each followed by the separator,
+// then CR LF. Each column is written into the room left; no room or a
+// refused column fails the whole line.
+template <typename T>
+bool columnsLine(const T& record, bool (*fieldToText)(int, const T&, char*, int), int columns,
+                 const char* separator, char* buffer, int size) {
+  if (!buffer || size <= 0) return false;
+  buffer[0] = '\0';
+  std::string line;
+  char piece[300];
+  for (int column = 0; column < columns; ++column) {
+    const int room = size - static_cast<int>(line.size()) - 1;
+    if (room <= 0) return false;
+    piece[0] = '\0';
+    if (!fieldToText(column, record, piece, room < 300 ? room : 300)) return false;
+    if (!appendPiece(line, piece, separator, size)) return false;
+  }
+  return finishLine(line, buffer, size);
+}
+
+// A long double read in the "C" conventions, the whole text (leading blanks
+// allowed); an empty text reads as 0.
+bool readWholeNumber(const char* text, long double& out) {
+  out = 0;
+  if (!text) return false;
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (!*p) return true;
+  char* end = nullptr;
+  out = strtold_l(p, &end, cLocale());
+  return end != p && *end == '\0';
+}
+
+myangle angleInHours(long double hours, int letters) {
+  myangle a;
+  a.setHours(hours);
+  if (letters == myangle::EastWest) a.useEastWest();
+  return a;
+}
+
+myangle angleInDegrees(long double degrees, int letters) {
+  myangle a;
+  a.setDegrees(degrees);
+  if (letters == myangle::NorthSouth) a.useNorthSouth();
+  return a;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- cities
+
+bool villeFieldToText(int column, const Ville& ville, char* buffer, int size) {
+  if (!buffer || size <= 0) return false;
+  switch (column) {
+    case 0:
+      if (size < 35) return failWithError(buffer, size);
+      return copyText(ville.city, buffer, size);
+    case 1:
+      if (size < 31) return failWithError(buffer, size);
+      return copyText(ville.county, buffer, size);
+    case 2:
+      return angleInHours(ville.longitude, myangle::EastWest).format(buffer, size, 2);
+    case 3:
+      return angleInDegrees(ville.latitude, myangle::NorthSouth).format(buffer, size, 2);
+    case 4:
+      formatBounded(buffer, size, "%d", ville.timezone);
+      return true;
+    default:
+      return failWithError(buffer, size);
+  }
+}
+
+bool villeTextToField(int column, Ville& ville, const char* text, char* message, int messageSize) {
+  if (!text) text = "";
+  switch (column) {
+    case 0:
+      if (std::strlen(text) > 34) return refuse(message, messageSize, "City name not valid");
+      copyBounded(ville.city, text, sizeof ville.city);
+      return true;
+    case 1:
+      if (std::strlen(text) > 30) return refuse(message, messageSize, "Field not valid");
+      copyBounded(ville.county, text, sizeof ville.county);
+      return true;
+    case 2: {
+      myangle a;
+      long double hours;
+      if (!a.parse(text) || !a.getHours(hours)) return refuse(message, messageSize, "Longitude not valid");
+      ville.longitude = hours;
+      return true;
+    }
+    case 3: {
+      myangle a;
+      long double degrees;
+      if (!a.parse(text) || !a.getDegrees(degrees)) return refuse(message, messageSize, "Latitude not valid");
+      ville.latitude = degrees;
+      return true;
+    }
+    case 4:
+      ville.timezone = static_cast<int16_t>(leadingInteger(text));
+      if (ville.timezone == 0) return refuse(message, messageSize, "Time Zone not valid");
+      return true;
+    default:
+      return refuse(message, messageSize, "Field not valid");
+  }
+}
+
+bool villeToTextLine(const Ville& ville, char* buffer, int size) {
+  return columnsLine(ville, villeFieldToText, 5, "@", buffer, size);
+}
+
+bool villeFromTextLine(Ville* ville, const char* line) {
+  if (!ville || !line || !*line) return false;
+  mystring text(line);
+  if (text.tokenize("@") < 0) return false;
+  const std::string city = lineField(text, 0, false);
+  const std::string county = lineField(text, 1, false);
+  copyBounded(ville->city, city.c_str(), sizeof ville->city);
+  copyBounded(ville->county, county.c_str(), sizeof ville->county);
+  myangle a;
+  long double value;
+  if (!a.parse(lineField(text, 2, false).c_str())) return false;
+  a.getHours(value);  // an angle without unit stores the invalid value
+  ville->longitude = value;
+  if (!a.parse(lineField(text, 3, false).c_str())) return false;
+  a.getDegrees(value);
+  ville->latitude = value;
+  const std::string zone = lineField(text, 4, false);
+  int16_t number = zone.empty() ? 1 : static_cast<int16_t>(leadingInteger(zone.c_str()));
+  ville->timezone = number == 0 ? 1 : number;
+  return true;
+}
+
+// ---------------------------------------------------------------- time-zone regimes
+
+bool regimeHoraireFieldToText(int column, const RegimeHoraire& regime, char* buffer, int size) {
+  if (!buffer || size <= 0) return false;
+  std::memset(buffer, 0, static_cast<size_t>(size));
+  switch (column) {
+    case 0:
+      return regime.start.format(buffer, size);
+    case 1:
+      return regime.end.format(buffer, size);
+    case 2:
+      return angleInHours(regime.correction, myangle::NoLetters).format(buffer, size, 2);
+    case 3:
+      copyBounded(buffer, regime.comment, static_cast<unsigned>(size));
+      return true;
+    default:
+      return failWithError(buffer, size);
+  }
+}
+
+bool regimeHoraireTextToField(int column, RegimeHoraire& regime, const char* text, char* message,
+                              int messageSize) {
+  if (!text) text = "";
+  switch (column) {
+    case 0:
+      if (!regime.start.setFromText(mystring(text)))
+        return refuse(message, messageSize, "Start Date/hour not valid");
+      return true;
+    case 1:
+      if (!regime.end.setFromText(mystring(text))) return refuse(message, messageSize, "End Date/hour not valid");
+      return true;
+    case 2: {
+      myangle a;
+      long double hours;
+      if (!a.parse(text) || !a.getHours(hours)) return refuse(message, messageSize, "Correction not valid");
+      regime.correction = hours;
+      return true;
+    }
+    case 3:
+      std::memset(regime.comment, 0, sizeof regime.comment);
+      copyBounded(regime.comment, text, sizeof regime.comment);
+      return true;
+    default:
+      return refuse(message, messageSize, "Field not valid");
+  }
+}
+
+bool regimeHoraireToTextLine(const RegimeHoraire& regime, char* buffer, int size) {
+  if (!buffer || size <= 0) return false;
+  std::string line;
+  line += regime.start.toText().getText() ? regime.start.toText().getText() : "";
+  line += "@";
+  line += regime.end.toText().getText() ? regime.end.toText().getText() : "";
+  line += "@";
+  const mystring correction = angleInHours(regime.correction, myangle::NoLetters).toText(0);
+  line += correction.getText() ? correction.getText() : "";
+  line += "@";
+  line += std::string(regime.comment, strnlen(regime.comment, sizeof regime.comment));
+  line += "\r\n";
+  copyBounded(buffer, line.c_str(), static_cast<unsigned>(size));
+  return true;
+}
+
+bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line) {
+  if (!regime || !line) return false;
+  mystring text(line);
+  const int fields = text.tokenize("@");
+  if (fields < 0) return false;
+  if (fields < 1 || !regime->start.setFromText(mystring(lineField(text, 0, false).c_str()))) return false;
+  if (fields < 2 || !regime->end.setFromText(mystring(lineField(text, 1, false).c_str()))) return false;
+  myangle a;
+  long double hours;
+  if (!a.parse(lineField(text, 2, false).c_str()) || !a.getHours(hours)) return false;
+  regime->correction = hours;
+  std::memset(regime->comment, 0, sizeof regime->comment);
+  copyBounded(regime->comment, lineField(text, 3, true).c_str(), sizeof regime->comment);
+  return true;
+}
+
+// ---------------------------------------------------------------- country directories
+
+bool isUsableDirectoryName(const char* text) {
+  if (!text || !*text) return false;
+  if (std::strcmp(text, ".") == 0 || std::strcmp(text, "..") == 0) return false;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    if (*p == '/' || *p == '\\' || *p < 0x20 || *p == 0x7F) return false;
+  return true;
+}
+
+bool repertoirePaysEtatFieldToText(int column, const RepertoirePaysEtat& entry, char* buffer, int size) {
+  if (!buffer || size <= 0) return false;
+  switch (column) {
+    case 0:
+      if (size < 60) return failWithError(buffer, size);
+      return copyText(entry.name, buffer, size);
+    case 1:
+      if (size < 261) return failWithError(buffer, size);
+      return copyText(entry.directory, buffer, size);
+    case 2:
+      if (size < 60) return failWithError(buffer, size);
+      return copyText(entry.owner, buffer, size);
+    default:
+      return true;  // nothing written
+  }
+}
+
+bool repertoirePaysEtatTextToField(int column, RepertoirePaysEtat& entry, const char* text, char* message,
+                                   int messageSize) {
+  if (!text) text = "";
+  const size_t length = std::strlen(text);
+  switch (column) {
+    case 0:
+      if (length >= 60) return refuse(message, messageSize, "Country name not valid");
+      copyBounded(entry.name, text, sizeof entry.name);
+      return true;
+    case 1:
+      if (!isUsableDirectoryName(text) || length >= 260)
+        return refuse(message, messageSize, "Directory name not valid");
+      std::memset(entry.directory, 0, sizeof entry.directory);
+      copyBounded(entry.directory, text, sizeof entry.directory);
+      return true;
+    case 2:
+      if (length == 0) {
+        std::memset(entry.owner, 0, sizeof entry.owner);
+        return true;
+      }
+      if (!isUsableDirectoryName(text) || length >= 60) return refuse(message, messageSize, "Owner name not valid");
+      copyBounded(entry.owner, text, sizeof entry.owner);
+      return true;
+    default:
+      return refuse(message, messageSize, "Field not valid");
+  }
+}
+
+bool repertoirePaysEtatToTextLine(const RepertoirePaysEtat& entry, char* buffer, int size) {
+  // The fourth pass writes nothing but its TAB.
+  return columnsLine(entry, repertoirePaysEtatFieldToText, 4, "\t", buffer, size);
+}
+
+// ---------------------------------------------------------------- stars
+
+bool starFieldToText(int column, const star& s, char* buffer, int size) {
+  if (!buffer || size <= 0) return false;
+  switch (column) {
+    case 0:
+      formatBounded(buffer, size, "%d", s.id);
+      return true;
+    case 1:
+      return copyText(s.name, buffer, size);
+    case 2: {
+      const mystring text = s.referenceDate.toText();
+      return copyText(text.getText(), buffer, size);
+    }
+    case 3:
+      if (size <= 10) return failWithError(buffer, size);
+      formatBounded(buffer, size, "%.4Lg", s.magnitude);
+      return true;
+    case 4:
+      return copyText(s.spectrum, buffer, size);
+    case 5:
+    case 6:
+    case 7:
+    case 8: {
+      myangle a = column == 5   ? s.rightAscension
+                  : column == 6 ? s.declination
+                  : column == 7 ? s.properMotionRightAscension
+                                : s.properMotionDeclination;
+      if (a.hasNoUnit() || !a.isValid() || !a.convertToDegrees()) return failWithError(buffer, size);
+      return a.format(buffer, size, 2);
+    }
+    case 9:
+      return copyText(s.comment, buffer, size);
+    default:
+      return failWithError(buffer, size);
+  }
+}
+
+bool starTextToField(int column, star& s, const char* text, char* message, int messageSize) {
+  if (!text) text = "";
+  switch (column) {
+    case 0:
+      s.id = static_cast<int32_t>(leadingInteger(text));
+      if (s.id == 0) return refuse(message, messageSize, "Not a valid ID");
+      return true;
+    case 1:
+      copyBounded(s.name, text, sizeof s.name);
+      return true;
+    case 2: {
+      mydatehour date;
+      if (!date.setFromText(mystring(text))) return refuse(message, messageSize, "Not a valid ref date");
+      s.referenceDate = date;
+      return true;
+    }
+    case 3: {
+      long double magnitude;
+      const bool whole = readWholeNumber(text, magnitude);
+      s.magnitude = magnitude;
+      if (!whole) return refuse(message, messageSize, "Not a valid magnitude");
+      return true;
+    }
+    case 4:
+      copyBounded(s.spectrum, text, sizeof s.spectrum);
+      return true;
+    case 5:
+    case 6:
+    case 7:
+    case 8: {
+      static const char* const kMessages[] = {"Not a valid longitude", "Not a valid latitude",
+                                              "Not a valid proper motion ar", "Not a valid proper motion dec"};
+      myangle a;
+      if (!a.parse(text)) return refuse(message, messageSize, kMessages[column - 5]);
+      (column == 5   ? s.rightAscension
+       : column == 6 ? s.declination
+       : column == 7 ? s.properMotionRightAscension
+                     : s.properMotionDeclination) = a;
+      return true;
+    }
+    case 9:
+      copyBounded(s.comment, text, sizeof s.comment);
+      return true;
+    default:
+      return refuse(message, messageSize, "Field not valid");
+  }
+}
+
+bool starToTextLine(const star& s, char* buffer, int size) {
+  if (!buffer || size <= 0) return false;
+  if (!s.valid) return failWithError(buffer, size);
+  mystring number, magnitude;
+  number.setInt(s.id);
+  magnitude.setDecimal(s.magnitude, 2);
+  auto text = [](const mystring& m) { return std::string(m.getText() ? m.getText() : ""); };
+  std::string line;
+  line += text(number) + "@";
+  line += text(s.referenceDate.toText()) + "@";
+  line += std::string(s.name, strnlen(s.name, sizeof s.name)) + "@";
+  line += text(magnitude) + "@";
+  line += std::string(s.spectrum, strnlen(s.spectrum, sizeof s.spectrum)) + "@";
+  line += text(s.rightAscension.toText(2)) + "@";
+  line += text(s.declination.toText(2)) + "@";
+  line += text(s.properMotionRightAscension.toText(5)) + "@";
+  line += text(s.properMotionDeclination.toText(5)) + "@";
+  line += std::string(s.comment, strnlen(s.comment, sizeof s.comment));
+  line += "\r\n";
+  copyBounded(buffer, line.c_str(), static_cast<unsigned>(size));
+  return true;
+}
+
+bool starFromTextLine(star* s, const char* line) {
+  if (!s || !line) return false;
+  mystring text(line);
+  const int fields = text.tokenize("@");
+  auto fail = [s] {
+    s->valid = false;
+    return false;
+  };
+  if (fields < 9) return fail();
+  std::string field[9];
+  for (int i = 0; i < 9; ++i) {
+    field[i] = lineField(text, i, true);
+    if (field[i].empty()) return fail();
+  }
+  int id;
+  if (!mystring(field[0].c_str()).getInt(id)) return fail();
+  s->id = id;
+  mydatehour date;
+  if (!date.setFromText(mystring(field[1].c_str()))) return fail();
+  s->referenceDate = date;
+  copyBounded(s->name, field[2].c_str(), sizeof s->name);
+  long double magnitude;
+  if (!mystring(field[3].c_str()).getDecimal(magnitude)) return fail();
+  s->magnitude = magnitude;
+  copyBounded(s->spectrum, field[4].c_str(), sizeof s->spectrum);
+  myangle* angles[] = {&s->rightAscension, &s->declination, &s->properMotionRightAscension,
+                       &s->properMotionDeclination};
+  for (int i = 0; i < 4; ++i)
+    if (!angles[i]->parseText(mystring(field[5 + i].c_str()))) return fail();
+  copyBounded(s->comment, lineField(text, 9, true).c_str(), sizeof s->comment);
+  s->valid = true;
+  return true;
+}
+
+// ---------------------------------------------------------------- sort keys
+
+bool villeLess(const Ville& a, const Ville& b) { return std::strncmp(a.city, b.city, sizeof a.city) < 0; }
+
+bool repertoirePaysEtatLess(const RepertoirePaysEtat& a, const RepertoirePaysEtat& b) {
+  return std::strncmp(a.name, b.name, sizeof a.name) < 0;
+}
+
+bool regimeHoraireLess(const RegimeHoraire& a, const RegimeHoraire& b) { return a.start < b.start; }
+
+bool starLess(const star& a, const star& b) { return a.rightAscension < b.rightAscension; }

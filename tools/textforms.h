@@ -1,0 +1,57 @@
+// The text forms of the four place and star records: the column texts of the
+// record editor (one field to its text and back, with the check and message of
+// each refusal) and the one-line form of a whole record that the transfers
+// write and read.
+//
+// Texts are single-byte Windows-1252, as in the records. Lines written here
+// end with CR LF. A field-to-text failure leaves "ERROR" in the buffer; a
+// text-to-field refusal leaves its message in the message buffer. The
+// text-to-field and line-to-record operations write only the fields they
+// name: every other member of the record stays as the caller gave it.
+#pragma once
+
+#include "data/placerecords.h"
+#include "data/stars.h"
+
+// Cities: columns 0 city, 1 county, 2 longitude, 3 latitude, 4 zone number.
+bool villeFieldToText(int column, const Ville& ville, char* buffer, int size);
+bool villeTextToField(int column, Ville& ville, const char* text, char* message, int messageSize);
+bool villeToTextLine(const Ville& ville, char* buffer, int size);
+bool villeFromTextLine(Ville* ville, const char* line);
+
+// Time-zone regimes: columns 0 start, 1 end, 2 correction, 3 comment.
+bool regimeHoraireFieldToText(int column, const RegimeHoraire& regime, char* buffer, int size);
+bool regimeHoraireTextToField(int column, RegimeHoraire& regime, const char* text, char* message,
+                              int messageSize);
+bool regimeHoraireToTextLine(const RegimeHoraire& regime, char* buffer, int size);
+bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line);
+
+// Country and state directories: columns 0 name, 1 directory, 2 owner. The
+// line form has a TAB after each of the three columns and one more.
+bool repertoirePaysEtatFieldToText(int column, const RepertoirePaysEtat& entry, char* buffer,
+                                   int size);
+bool repertoirePaysEtatTextToField(int column, RepertoirePaysEtat& entry, const char* text,
+                                   char* message, int messageSize);
+bool repertoirePaysEtatToTextLine(const RepertoirePaysEtat& entry, char* buffer, int size);
+
+// Whether a text can be a folder name of the countries tree (a directory
+// column) or the name of a country (an owner column): not empty, not "." nor
+// "..", no '/' or '\', no control byte.
+bool isUsableDirectoryName(const char* text);
+
+// Stars: columns 0 number, 1 name, 2 reference date, 3 magnitude, 4 spectrum,
+// 5 right ascension, 6 declination, 7 and 8 proper motions, 9 comment. The
+// line puts the reference date second.
+bool starFieldToText(int column, const star& s, char* buffer, int size);
+bool starTextToField(int column, star& s, const char* text, char* message, int messageSize);
+bool starToTextLine(const star& s, char* buffer, int size);
+bool starFromTextLine(star* s, const char* line);
+
+// The sort keys of the four files, each a strict less-than. Names compare
+// their bytes as unsigned values; regimes their start (Julian day UT); stars
+// their right ascension, taken in the unit of the left one (no order between
+// an angle without unit and one with a unit).
+bool villeLess(const Ville& a, const Ville& b);
+bool repertoirePaysEtatLess(const RepertoirePaysEtat& a, const RepertoirePaysEtat& b);
+bool regimeHoraireLess(const RegimeHoraire& a, const RegimeHoraire& b);
+bool starLess(const star& a, const star& b);
