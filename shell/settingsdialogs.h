@@ -13,6 +13,7 @@
 #include "shell/settingsforms.h"
 
 class QCheckBox;
+class QKeyEvent;
 class QPushButton;
 class QLabel;
 class QLineEdit;
@@ -45,6 +46,9 @@ class SettingsDialog : public QDialog {
                    const char* topic, std::function<void()> onOk, std::function<void()> onTest);
   void post(uint32_t mask, uint32_t bits);
   void help(const char* topic);
+  // F1 asks for the focused control's context help (dialogs that have it).
+  void keyPressEvent(QKeyEvent* event) override;
+  bool contextHelp = false;
 };
 
 class DlgRepertoirePrive final : public SettingsDialog {
