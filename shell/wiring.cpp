@@ -17,6 +17,7 @@
 #include "shell/frame.h"
 #include "shell/horoscopedialogs.h"
 #include "shell/parts.h"
+#include "shell/settingsdialogs.h"
 
 namespace shell {
 
@@ -67,6 +68,9 @@ void wireParts() {
   addDataCommands(p);
   // The new-chart, recompute and home-city dialogs.
   addNewChartDialogs(p);
+  // The settings dialogs of the Options menu.
+  for (int command : {10602, 10603, 10607, 10608, 10611, 10613, 10614})
+    p.commands[command] = [command](MDIFPCadre& frame) { runSettingsCommand(frame, command); };
 }
 
 }  // namespace shell
