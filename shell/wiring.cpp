@@ -1,12 +1,13 @@
 #include "shell/wiring.h"
 
+#include "shell/horoscopedialogs.h"
 #include "shell/parts.h"
 
 namespace shell {
 
 void wireParts() {
   Parts& p = parts();
-  (void)p;
+  addNewChartDialogs(p);
 }
 
 }  // namespace shell
