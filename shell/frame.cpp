@@ -66,8 +66,10 @@ ProcessStarter& MDIFPCadre::processStarter() {
 }
 
 MDIFPCadre::MDIFPCadre(const QString& title, MDIFPClient* client, Holders& holders)
-    : holders_(holders), client_(client) {
+    : holders_(holders), client_(client), opener_(std::make_unique<ChildOpener>(client)) {
   setObjectName(QStringLiteral("MDIFPCadre"));
+  // The display windows put themselves into child frames of this client.
+  previousOpener_ = display::setMdiChildOpener(opener_.get());
   setWindowTitle(title);
   setCentralWidget(client_);
   if (const QScreen* screen = QApplication::primaryScreen())
@@ -118,6 +120,7 @@ MDIFPCadre::~MDIFPCadre() {
   enableTimer_->stop();
   delete client_;
   client_ = nullptr;
+  if (display::mdiChildOpener() == opener_.get()) display::setMdiChildOpener(previousOpener_);
 }
 
 void MDIFPCadre::SetupWindow(const QStringList& arguments) {

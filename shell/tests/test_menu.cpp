@@ -86,7 +86,8 @@ TEST_F(Menu, InterfaceDialogSeesTheBarsAndTheFramePlacesThemAfter) {
 TEST_F(Menu, ScriptItemsFollowTheSortedScriptMenu) {
   shell::parts().runTclScript = [](const char*, Tcl_Interp**, std::unique_ptr<TMemFTxt>*,
                                    std::unique_ptr<TMemFTxt>*, QWidget*) { return true; };
-  shell::parts().interpretationWindow = [](const QString&, const TMemFTxt&, bool) { return new QTextEdit; };
+  shell::parts().interpretationWindow = [](shell::MDIFPCadre&, const QString&, std::unique_ptr<TMemFTxt>*,
+                                            int) { return true; };
   auto entries = scriptMenuOf({
       {3, "c.tcl", "Third", true},
       {95, "x.tcl", "Ninety-five", true},
