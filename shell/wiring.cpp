@@ -14,6 +14,7 @@
 #include "shell/datadialogs.h"
 #include "shell/frame.h"
 #include "shell/horoscopedialogs.h"
+#include "shell/predictiondialogs.h"
 #include "shell/parts.h"
 
 namespace shell {
@@ -36,6 +37,7 @@ display::TextWindowContext windowContext(MDIFPCadre& frame) {
 void wireParts() {
   Parts& p = parts();
   addNewChartDialogs(p);
+  addPredictionCommands(p);
   // The text windows.
   display::setHelpCall([](QWidget* owner, const char* file, unsigned command, const char* topic) {
     return htmlHelp(owner, file, command, topic) != 0 ? 1 : 0;
