@@ -112,6 +112,8 @@ DlgDirectionsPrimaires::DlgDirectionsPrimaires(QWidget* parent, const CarteduCie
   firstAge_ = edit(2902, 32767);
   lastAge_ = edit(2903, 32767);
   firstAge_->setValidator(digits);
+  firstAge_->setMaximumWidth(80);
+  lastAge_->setMaximumWidth(80);
   lastAge_->setValidator(digits);
   sort_ = checkBox(this, 2925, "&Sort by age");
   latitude_ = checkBox(this, 2919, "With &latitude");
@@ -125,6 +127,7 @@ DlgDirectionsPrimaires::DlgDirectionsPrimaires(QWidget* parent, const CarteduCie
   options->addWidget(sort_, 0, 2);
   options->addWidget(latitude_, 1, 2);
   options->addWidget(sun_, 2, 2);
+  options->setColumnStretch(3, 1);
 
   bodies_ = checkList(this, 2928, form.bodyNames, form.bodies);
   aspects_ = checkList(this, 2920, form.aspectNames, form.aspects);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "data/options.h"
@@ -16,7 +17,17 @@ namespace paristest {
 inline constexpr long double kParisLongitudeHours = (2.0L + 20.0L / 60) / 15;  // 2°20'E
 inline constexpr long double kParisLatitude = 48.0L + 52.0L / 60;               // 48°52'N
 
+// Noon UT of a day (a clock's reading in the tests).
+inline mydatehour noonUtc(int year, int month, int day) {
+  mydatehour d;
+  d.setFields(year, month, day, 12, 0, 0, false);
+  return d;
+}
+
 // Options of the tests: the defaults of a fixed moment, medium accuracy.
+// Whether the build holds the medium-accuracy library.
+inline bool haveMedeph() { return std::filesystem::exists(KORVANTA_BIN_DIR "/libmedeph.so"); }
+
 inline std::unique_ptr<Options> mediumOptions() {
   std::unique_ptr<Options> o = makeDefaultOptions(946728000);
   o->ephemerisAccuracy = 2;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -276,6 +277,19 @@ TEST_F(AshtakaDrawing, ThePopupMenuAndConvertWritesThePicture) {
   QImage saved(QString::fromStdString(path));
   EXPECT_EQ(saved.size(), QSize(1000, 600));
   EXPECT_EQ(saved.pixelColor(500, 100), w->picture()->pixelColor(500, 100));
+}
+
+TEST_F(AshtakaDrawing, PictureWithABalloonForALook) {
+  auto w = window(QSize(1000, 600));
+  ASSERT_NE(w->hoverList(), nullptr);
+  ASSERT_GT(w->hoverList()->size(), 3u);
+  const display::ObjetEcran& cell = (*w->hoverList())[1];
+  moveMouse(*w, QPoint(cell.centreX + 1, cell.centreY + 1));
+  ASSERT_NE(w->balloon(), nullptr);
+  QApplication::processEvents();
+  const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+  QDir().mkpath(folder);
+  EXPECT_TRUE(w->grab().save(folder + QStringLiteral("/ashtakavarga-window.png")));
 }
 
 }  // namespace

@@ -32,13 +32,7 @@ using shell::DlgRevolutionSolaire;
 using shell::PrimaryDirectionsForm;
 using shell::SolarReturnForm;
 
-bool haveMedeph() { return std::filesystem::exists(KORVANTA_BIN_DIR "/libmedeph.so"); }
-
-mydatehour utc(int year, int month, int day) {
-  mydatehour d;
-  d.setFields(year, month, day, 12, 0, 0, false);
-  return d;
-}
+using paristest::noonUtc;
 
 // The Paris chart in a displayed chart of the test's, the five default
 // aspects and options of medium accuracy.
@@ -46,7 +40,7 @@ class Predictions : public PlaceWorld {
  protected:
   void SetUp() override {
     PlaceWorld::SetUp();
-    if (!haveMedeph()) GTEST_SKIP() << "the medium-accuracy library is not built";
+    if (!paristest::haveMedeph()) GTEST_SKIP() << "the medium-accuracy library is not built";
     natal = std::make_unique<EnrCarteDuCielAffiche>();
     natal->modified = 0;
     ASSERT_TRUE(paristest::computeParisChart(natal->chart, *options));
@@ -239,7 +233,7 @@ class SolarReturn : public Predictions {
       EXPECT_TRUE(paristest::computeParisChart(natal->chart, *options));
     }
     auto f = std::make_unique<SolarReturnForm>(
-        &options, &openCharts, &natal, cities, [year] { return utc(year, 3, 1); },
+        &options, &openCharts, &natal, cities, [year] { return noonUtc(year, 3, 1); },
         [this](EnrCarteDuCielAffiche* inside, EnrCarteDuCielAffiche* outside) {
           if (throwing) throw std::runtime_error("no window");
           wheels.emplace_back(inside, outside);
@@ -427,7 +421,7 @@ TEST_F(SolarReturn, AtThirtyTheSunComesBackOnThirtySiderealYears) {
 }
 
 TEST_F(SolarReturn, TheDialogCopiesItsFieldsAndFocusesABadAge) {
-  DlgRevolutionSolaire d(nullptr, &options, &openCharts, &natal, [] { return utc(2025, 1, 1); },
+  DlgRevolutionSolaire d(nullptr, &options, &openCharts, &natal, [] { return noonUtc(2025, 1, 1); },
                          [](EnrCarteDuCielAffiche*, EnrCarteDuCielAffiche*) { return true; }, cities);
   shownAndActive(d);
   EXPECT_EQ(shown(d, 2714), "38");
