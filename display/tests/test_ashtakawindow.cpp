@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTest>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -121,10 +122,14 @@ TEST_F(AshtakaDrawing, ForwardThenBackGivesTheFirstPeriodAgain) {
   // Each step told the frame: ashtakavarga texts, rebuild.
   ASSERT_EQ(refreshes.size(), 2u);
   EXPECT_EQ(refreshes[0], std::make_pair(2u, 1u));
-  // The keys do the same.
-  QWidget* focus = w.get();
-  focus->setFocus();
+  // The arrow keys do the same.
   w->activateWindow();
+  w->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(w.get(), Qt::Key_Right);
+  EXPECT_EQ(firstOf(*w).start, next.start);
+  QTest::keyClick(w.get(), Qt::Key_Left);
+  EXPECT_EQ(firstOf(*w).start, first.start);
 }
 
 TEST_F(AshtakaDrawing, AStepBackFromAFirstPeriodAtTheEdgeGoesThreeDays) {

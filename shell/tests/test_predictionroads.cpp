@@ -149,6 +149,10 @@ TEST_F(PredictionRoads, TheAshtakavargaWindowOpensAtThePresentMoment) {
   ASSERT_NE(drawing->state().periods(), nullptr);
   EXPECT_GT(drawing->state().periods()->getCount(), 3u);
   EXPECT_EQ(openCharts(), 0);  // the window keeps a copy of the chart
+  // It has no chart to save: Save and Save as are greyed while it is active.
+  frame()->client()->setActiveSubWindow(children(8)[0]);
+  EXPECT_FALSE(frame()->commandEnabled(10304));
+  EXPECT_FALSE(frame()->commandEnabled(10305));
   // A file the user cancels opens nothing.
   frame()->EvCommand(10403);
   EXPECT_EQ(children(8).size(), 1u);
