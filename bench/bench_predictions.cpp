@@ -108,6 +108,20 @@ void BM_PrimaryDirectionsAndListing(benchmark::State& state) {
 }
 BENCHMARK(BM_PrimaryDirectionsAndListing)->Unit(benchmark::kMillisecond);
 
+void BM_PrimaryDirectionsSearchOnly(benchmark::State& state) {
+  World w;
+  if (!w.ready) return state.SkipWithError("no chart");
+  shell::PrimaryDirectionsForm form(&w.paris, w.aspects.get());
+  form.setUp();
+  for (auto _ : state) {
+    std::unique_ptr<MemTabEnrDirection> list;
+    std::string title;
+    std::optional<shell::InputError> error;
+    benchmark::DoNotOptimize(form.ok(list, title, error));
+  }
+}
+BENCHMARK(BM_PrimaryDirectionsSearchOnly)->Unit(benchmark::kMillisecond);
+
 void BM_AshtakaStepWithPicture(benchmark::State& state) {
   World w;
   if (!w.ready) return state.SkipWithError("no chart");
@@ -117,12 +131,11 @@ void BM_AshtakaStepWithPicture(benchmark::State& state) {
   display::TWDessinAshtaka::setFrameRefresh([](QWidget*, uint32_t, uint32_t) {});
   window.SetupWindow();
   window.resize(1000, 600);
-  window.show();
   bool forward = true;
   for (auto _ : state) {
     window.command(forward ? display::CM_ASHTAKA_FORWARD : display::CM_ASHTAKA_BACK);
     forward = !forward;
-    window.repaint();
+    benchmark::DoNotOptimize(window.grab());  // the new picture, drawn and copied
   }
   state.counters["pictures"] = window.pictureDrawings();
 }
