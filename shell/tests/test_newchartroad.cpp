@@ -13,6 +13,7 @@
 #include "data/documents/displayedchart.h"
 #include "data/documents/horoscopexml.h"
 #include "data/documents/tests/samplechart.h"
+#include "display/mdichild.h"
 #include "engine/carteduciel.h"
 #include "shell/horoscopedialogs.h"
 #include "shell/tests/placeworld.h"
@@ -35,7 +36,8 @@ class NewChartRoad : public PlaceWorld {
     };
     shell::parts().chartListing = [this](shell::MDIFPCadre&, EnrCarteDuCielAffiche* chart, bool) {
       shownCharts.push_back(chart);
-      return new QTextEdit;
+      return display::mdiChildOpener()->openChild(new QTextEdit, QString(), display::kMdiChartListing, 950) !=
+             nullptr;
     };
   }
   void TearDown() override {
