@@ -19,6 +19,8 @@
 #include "display/tests/parischart.h"
 #include "display/textwindowdirections.h"
 #include "engine/ephemerisbinding.h"
+#include "engine/primarydirections.h"
+#include "platform/strings.h"
 #include "shell/mdi.h"
 #include "shell/predictiondialogs.h"
 #include "shell/tests/placeworld.h"
@@ -37,7 +39,6 @@ class PredictionRoads : public PlaceWorld {
     shell::addPredictionCommands(shell::parts());
     savedClock_ = shell::predictionClock();
     shell::predictionClock() = [] { return noonUtc(2026, 3, 1); };
-    CarteduCiel paris;
     ASSERT_TRUE(paristest::computeParisChart(paris, *options));
     horoscope = (root / "paris.xml").string();
     const mystring xml = horoscopeToXml(paris);
@@ -67,6 +68,7 @@ class PredictionRoads : public PlaceWorld {
   }
 
   std::string horoscope;
+  CarteduCiel paris;
 
  private:
   shell::Clock savedClock_;
@@ -136,7 +138,19 @@ TEST_F(PredictionRoads, TheDirectionsWindowShowsTheDialogsList) {
   auto* listing = children(4)[0]->findChild<display::TWDirectionsTexte*>();
   ASSERT_NE(listing, nullptr);
   ASSERT_NE(listing->text(), nullptr);
-  EXPECT_NE(std::string(listing->text()->GetText(), listing->text()->GetLength()).find("Dupont"), std::string::npos);
+  const std::string text(listing->text()->GetText(), listing->text()->GetLength());
+  EXPECT_NE(text.find("Dupont"), std::string::npos);
+  // It counts what the engine finds for the chart with every item checked.
+  std::vector<signed char> bodies;
+  for (int b = 0; b < 18; ++b) bodies.push_back(static_cast<signed char>(b));
+  const int aspectIndexes[] = {0, 1, 2, 3, 4};
+  std::unique_ptr<MemTabEnrDirection> direct(
+      findPrimaryDirections(&paris, app->holders.aspects.get(), bodies.data(), 18, aspectIndexes, 5, bodies.data(),
+                            18, aspectIndexes, 5, 0.0f, 120.0f, true, true, true));
+  ASSERT_TRUE(direct);
+  std::string count = stringTableText(3334);
+  count.replace(count.find("%li"), 3, std::to_string(direct->getCount()));
+  EXPECT_NE(text.find(count), std::string::npos) << count;
 }
 
 TEST_F(PredictionRoads, TheAshtakavargaWindowOpensAtThePresentMoment) {
