@@ -17,6 +17,7 @@
 #include "shell/frame.h"
 #include "shell/horoscopedialogs.h"
 #include "shell/parts.h"
+#include "shell/predictiondialogs.h"
 #include "shell/settingsdialogs.h"
 
 namespace shell {
@@ -71,6 +72,8 @@ void wireParts() {
   // The settings dialogs of the Options menu.
   for (int command : {10602, 10603, 10607, 10608, 10611, 10613, 10614})
     p.commands[command] = [command](MDIFPCadre& frame) { runSettingsCommand(frame, command); };
+  // The Prediction menu: solar return, ashtakavarga drawing, primary directions.
+  addPredictionCommands(p);
 }
 
 }  // namespace shell

@@ -12,10 +12,10 @@
 
 #include <fstream>
 
-#include "display/mdichild.h"
 #include "data/documents/displayedchart.h"
 #include "data/documents/horoscopexml.h"
 #include "data/documents/tests/samplechart.h"
+#include "display/mdichild.h"
 #include "engine/carteduciel.h"
 #include "shell/horoscopedialogs.h"
 #include "shell/tests/placeworld.h"

@@ -1,0 +1,173 @@
+// The ashtakavarga drawing window: the dasa, bhukti and antara periods of one
+// chart over about a year around a date, drawn as a picture with a time
+// scale, two buttons (and the Right and Left keys) that move the year one
+// period later or earlier, hover hints in a balloon, and a popup menu to go to
+// another year, list the periods, save the picture and open the help page.
+//
+// AshtakaWindowState holds everything but the widgets: the chart copy, the
+// Julian day around which the periods are computed and its steps, the caption,
+// the place of the buttons and the hover search. TWDessinAshtaka draws the
+// picture once into a cached image (dropped by every rebuild: a resize, a
+// refresh of its kind, a step, another year) and only copies it on other
+// paints.
+//
+// The period list lives in a shared holder: the listing windows opened by
+// "Details" keep a weak reference to it, so once this window is gone their
+// rebuilds find nothing and never read a freed list.
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "display/balloon.h"
+#include "display/textwindowashtaka.h"
+#include "display/wheelhover.h"
+#include "engine/carteduciel.h"
+#include "foundation/mydatehour.h"
+
+class QMenu;
+class QPushButton;
+
+namespace display {
+
+// Commands of the window and of its popup menu.
+enum AshtakaCommand : int {
+  CM_ASHTAKA_CONVERT = 400,
+  CM_ASHTAKA_DETAILS = 407,
+  CM_ASHTAKA_HELP = 408,
+  CM_ASHTAKA_GO_TO_YEAR = 409,
+  CM_ASHTAKA_FORWARD = 2803,
+  CM_ASHTAKA_BACK = 2804,
+};
+
+// Where the two buttons go for a client rectangle.
+struct AshtakaButtons {
+  QRect back;     // "&<-"
+  QRect forward;  // "-&>"
+};
+
+// The squared distance under which a hover object shows its hint.
+inline constexpr float kAshtakaHoverDistance = 20.0f;
+
+class AshtakaWindowState {
+ public:
+  // `chart` may be null: nothing is then computed or drawn.
+  AshtakaWindowState(const std::unique_ptr<Options>* options, const mydatehour& start, const CarteduCiel* chart);
+
+  const Options* options() const { return options_ ? options_->get() : nullptr; }
+  const std::unique_ptr<Options>* optionsHolder() const { return options_; }
+  const CarteduCiel* chart() const { return chart_ ? &*chart_ : nullptr; }
+  const mydatehour& start() const { return start_; }
+  double currentJD() const { return currentJD_; }
+  void setCurrentJD(double jd) { currentJD_ = jd; }
+  // The shared holder of the period list (its list is null until computed).
+  const std::shared_ptr<AshtakaPeriodsHolder>& periodsHolder() const { return periods_; }
+  const MemTabEnrAshtaka* periods() const { return periods_->get(); }
+
+  // The Julian day of the start date-hour, then the periods around it.
+  bool setUp();
+  bool ComputePeriods();
+  // One period later or earlier; false (nothing changed) without periods.
+  bool stepForward();
+  bool stepBack();
+  // "Go to year": the year text followed by "-06-06" as the new start; false,
+  // nothing changed, when that is not a date-hour.
+  bool goToYear(const std::string& text);
+
+  // "List of lunar periods <last> <first>"; empty without a chart.
+  std::string title() const;
+  // The title, then "(<zero date-hour>, <year length>)" of the settings.
+  std::string caption() const;
+
+  static AshtakaButtons buttonPlaces(const QRect& client, int penWidth);
+  // The first hover object in list order whose centre lies at a squared
+  // distance under 20 from the point; -1 when none. `distance` receives the
+  // squared distance of the last object tested.
+  static int hoverSearch(const MemTabObjetEcran& list, QPoint point, float* distance = nullptr);
+
+ private:
+  double jdOf(const mydatehour& date) const;
+
+  const std::unique_ptr<Options>* options_;
+  mydatehour start_;
+  std::optional<CarteduCiel> chart_;
+  std::shared_ptr<AshtakaPeriodsHolder> periods_ = std::make_shared<AshtakaPeriodsHolder>();
+  double currentJD_ = 0;
+};
+
+class TWDessinAshtaka : public QWidget {
+  Q_OBJECT
+
+ public:
+  TWDessinAshtaka(QWidget* parent, const std::unique_ptr<Options>* options, const mydatehour& start,
+                  const CarteduCiel* chart);
+  ~TWDessinAshtaka() override;
+
+  // The periods, then the first caption.
+  void SetupWindow();
+  // Caption, hover reset when asked, the picture dropped and painted again.
+  void Rebuild(bool resetHovers);
+  void ResetHoverObjects();
+  void command(int id);
+  void EvRefresh(uint32_t mask, uint32_t bits);
+
+  AshtakaWindowState& state() { return state_; }
+  const QImage* picture() const { return picture_.isNull() ? nullptr : &picture_; }
+  int pictureDrawings() const { return drawings_; }
+  MemTabObjetEcran* hoverList() const { return hoverList_.get(); }
+  TWBulleTexte* balloon() const { return balloon_.data(); }
+  const ObjetEcran& hoverCopy() const { return hoverCopy_; }
+  float hoverDistance() const { return hoverDistance_; }
+  QPushButton* forwardButton() const { return forward_; }
+  QPushButton* backButton() const { return back_; }
+  bool tooSmall() const { return tooSmall_; }
+  // The popup menu as the right button shows it.
+  QMenu* popupMenu();
+
+  // The text asked for by "Go to year" (caption, prompt); nothing when the
+  // user cancels. Tests put their own answer in place.
+  using YearInput = std::function<std::optional<std::string>(QWidget* owner)>;
+  static YearInput setYearInput(YearInput input);
+  // How the window's refresh (2, 1) reaches the main frame after its period
+  // list changed; by default sent to the top-level window.
+  using FrameRefresh = std::function<void(QWidget* from, uint32_t mask, uint32_t bits)>;
+  static FrameRefresh setFrameRefresh(FrameRefresh refresh);
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void DrawPicture(QPainter& painter, const QRect& rect);
+  void periodsChanged();
+  void goToYear();
+  void details();
+
+  AshtakaWindowState state_;
+  QImage picture_;
+  int drawings_ = 0;
+  bool tooSmall_ = false;
+  std::unique_ptr<MemTabObjetEcran> hoverList_;
+  QPointer<TWBulleTexte> balloon_;
+  ObjetEcran hoverCopy_;
+  float hoverDistance_ = 0;
+  QPushButton* forward_ = nullptr;
+  QPushButton* back_ = nullptr;
+  QMenu* menu_ = nullptr;
+};
+
+// Opens the drawing of a chart (copied) around a date through the installed
+// MDI child opener (kind 8, icon 970); null when none could be opened.
+TWDessinAshtaka* openAshtakaDrawingWindow(const std::unique_ptr<Options>* options, const mydatehour& start,
+                                          const CarteduCiel* chart);
+
+}  // namespace display

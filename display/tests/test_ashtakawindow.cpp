@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "display/ashtakawindow.h"
+#include "display/balloon.h"
+#include "display/chartwheel.h"
+#include "display/tests/parischart.h"
+#include "display/tests/textwindowfixture.h"
+#include "engine/ephemerisbinding.h"
+#include "platform/qt/events.h"
+#include "platform/programdir.h"
+
+#ifndef KORVANTA_HAVE_MEDEPH
+#define KORVANTA_HAVE_MEDEPH 0
+#endif
+
+namespace {
+
+using display::AshtakaWindowState;
+using display::TWDessinAshtaka;
+
+mydatehour at(int year, int month, int day) {
+  mydatehour d;
+  d.setFields(year, month, day, 0, 0, 0, false);
+  return d;
+}
+
+// The Paris chart, computed once, and the window's world of the text windows.
+class AshtakaDrawing : public textwindowtest::TextWindowWorld {
+ protected:
+  void SetUp() override {
+    if (!KORVANTA_HAVE_MEDEPH) GTEST_SKIP() << "the medium-accuracy library is not built";
+    TextWindowWorld::SetUp();
+    setProgramDirectory(KORVANTA_BIN_DIR);
+    options_ = paristest::mediumOptions();
+    options_->tooltips = 1;
+    options_->drawingPenWidth = 1;
+    ASSERT_TRUE(paristest::computeParisChart(paris, *options_));
+    display::setWheelTooSmallThresholds(QSize(200, 150));
+    previousRefresh_ = TWDessinAshtaka::setFrameRefresh([this](QWidget*, uint32_t mask, uint32_t bits) {
+      refreshes.emplace_back(mask, bits);
+      // The frame passes it on to every window.
+      for (const auto& frame : opener_.frames)
+        for (QWidget* w : frame->findChildren<QWidget*>()) {
+          korvanta::RefreshEvent e(mask, bits);
+          QCoreApplication::sendEvent(w, &e);
+        }
+    });
+  }
+  void TearDown() override {
+    if (!KORVANTA_HAVE_MEDEPH) return;
+    TWDessinAshtaka::setFrameRefresh(previousRefresh_);
+    display::resetWheelTooSmallThresholds();
+    TextWindowWorld::TearDown();
+    unloadEphemerisLibrary();
+    setProgramDirectory("");
+  }
+  // A window over the chart at 2026-01-01, shown at that size.
+  std::unique_ptr<TWDessinAshtaka> window(QSize size = QSize(1000, 600)) {
+    auto w = std::make_unique<TWDessinAshtaka>(nullptr, &options_, at(2026, 1, 1), &paris);
+    w->SetupWindow();
+    w->resize(size);
+    w->show();
+    QApplication::processEvents();
+    w->repaint();
+    return w;
+  }
+  static void moveMouse(QWidget& w, QPoint p) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), w.mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &e);
+  }
+  static const EnrAshtaka& firstOf(TWDessinAshtaka& w) { return *w.state().periods()->at(0); }
+
+  CarteduCiel paris;
+  std::vector<std::pair<uint32_t, uint32_t>> refreshes;
+
+ private:
+  TWDessinAshtaka::FrameRefresh previousRefresh_;
+};
+
+TEST_F(AshtakaDrawing, ThePeriodsAreTheEnginesAtTheStartDate) {
+  auto w = window();
+  const double jd = static_cast<double>((at(2026, 1, 1) - paris.birthdatehourut) + paris.birthjdut);
+  EXPECT_DOUBLE_EQ(w->state().currentJD(), jd);
+  std::unique_ptr<MemTabEnrAshtaka> direct;
+  ASSERT_TRUE(computeAshtakaTransits(direct, jd, &paris, options_->astaka));
+  const MemTabEnrAshtaka* shown = w->state().periods();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->getCount(), direct->getCount());
+  for (uint32_t i = 0; i < shown->getCount(); ++i) {
+    EXPECT_EQ(shown->at(i)->start, direct->at(i)->start) << i;
+    EXPECT_EQ(shown->at(i)->antaraLord, direct->at(i)->antaraLord) << i;
+  }
+  EXPECT_EQ(w->windowTitle().toStdString(),
+            "List of lunar periods Dupont Jean(" + std::string(options_->astaka.zeroDate.toText().getText()) +
+                ", 365.25)");
+}
+
+TEST_F(AshtakaDrawing, ForwardThenBackGivesTheFirstPeriodAgain) {
+  auto w = window();
+  const EnrAshtaka first = firstOf(*w);
+  const int drawings = w->pictureDrawings();
+  w->command(display::CM_ASHTAKA_FORWARD);
+  const EnrAshtaka next = firstOf(*w);
+  EXPECT_GT(next.start, first.start);
+  EXPECT_NEAR(static_cast<double>(next.start - first.end), 0.0, 2.0);
+  QApplication::processEvents();
+  w->repaint();
+  EXPECT_GT(w->pictureDrawings(), drawings);  // a step draws anew
+  w->command(display::CM_ASHTAKA_BACK);
+  EXPECT_EQ(firstOf(*w).start, first.start);
+  EXPECT_EQ(firstOf(*w).antaraLord, first.antaraLord);
+  // Each step told the frame: ashtakavarga texts, rebuild.
+  ASSERT_EQ(refreshes.size(), 2u);
+  EXPECT_EQ(refreshes[0], std::make_pair(2u, 1u));
+  // The arrow keys do the same.
+  w->activateWindow();
+  w->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(w.get(), Qt::Key_Right);
+  EXPECT_EQ(firstOf(*w).start, next.start);
+  QTest::keyClick(w.get(), Qt::Key_Left);
+  EXPECT_EQ(firstOf(*w).start, first.start);
+}
+
+TEST_F(AshtakaDrawing, AStepBackFromAFirstPeriodAtTheEdgeGoesThreeDays) {
+  auto w = window();
+  const double half = options_->astaka.yearLength * 0.5 + 1;
+  w->state().setCurrentJD(static_cast<double>(firstOf(*w).start.jdUT()) + half);  // b = 0
+  const double before = w->state().currentJD();
+  ASSERT_TRUE(w->state().stepBack());
+  EXPECT_NEAR(w->state().currentJD(), before - 3, 1e-9);
+  // Without periods the steps do nothing.
+  TWDessinAshtaka empty(nullptr, &options_, at(2026, 1, 1), nullptr);
+  empty.SetupWindow();
+  EXPECT_FALSE(empty.state().stepForward());
+  EXPECT_FALSE(empty.state().stepBack());
+}
+
+TEST_F(AshtakaDrawing, GoToYearStartsAtTheSixthOfJuneOrSaysTheYearIsBad) {
+  auto w = window();
+  auto previous = TWDessinAshtaka::setYearInput([](QWidget*) { return std::optional<std::string>("1990"); });
+  w->command(display::CM_ASHTAKA_GO_TO_YEAR);
+  const mydatehour& s = w->state().start();
+  EXPECT_EQ(std::make_tuple(s.year(), s.month(), s.day(), s.hour(), s.minute()), std::make_tuple(1990, 6, 6, 0, 0));
+  EXPECT_LT(firstOf(*w).start, at(1990, 6, 6));
+  EXPECT_GT(firstOf(*w).start, at(1989, 6, 1));
+  const double jd = w->state().currentJD();
+  TWDessinAshtaka::setYearInput([](QWidget*) { return std::optional<std::string>("abc"); });
+  w->command(display::CM_ASHTAKA_GO_TO_YEAR);
+  ASSERT_FALSE(boxes_.messages().empty());
+  EXPECT_EQ(boxes_.messages().back().text, "Ann\xE9" "e non valide ou hors intervalle");
+  EXPECT_EQ(boxes_.messages().back().caption, "Korvanta");
+  EXPECT_EQ(w->state().currentJD(), jd);
+  TWDessinAshtaka::setYearInput(previous);
+}
+
+TEST_F(AshtakaDrawing, ASixthOfTheScreenDrawsAndOnePixelLessIsTooSmall) {
+  for (const auto& [size, small] : {std::make_pair(QSize(200, 150), false), std::make_pair(QSize(199, 150), true),
+                                    std::make_pair(QSize(200, 149), true)}) {
+    SCOPED_TRACE(size.width() * 1000 + size.height());
+    auto w = window(size);
+    EXPECT_EQ(w->tooSmall(), small);
+    ASSERT_NE(w->picture(), nullptr);
+    if (small) EXPECT_TRUE(w->hoverList()->empty());
+  }
+}
+
+TEST_F(AshtakaDrawing, ButtonsOfAThreeHundredPixelHighWindow) {
+  auto w = window(QSize(800, 300));
+  EXPECT_EQ(w->backButton()->geometry(), QRect(100, 227, 100, 50));
+  EXPECT_EQ(w->forwardButton()->geometry(), QRect(600, 227, 100, 50));
+  EXPECT_EQ(AshtakaWindowState::buttonPlaces(QRect(0, 0, 800, 300), 0).back, QRect(100, 225, 100, 50));
+}
+
+TEST_F(AshtakaDrawing, TheHoverSearchTakesTheFirstObjectUnderTwenty) {
+  display::MemTabObjetEcran list(2);
+  list[0].centreX = 100;
+  list[0].centreY = 100;
+  list[0].hintText = "first";
+  list[1].centreX = 101;
+  list[1].centreY = 100;
+  float d = 0;
+  EXPECT_EQ(AshtakaWindowState::hoverSearch(list, QPoint(103, 103), &d), 0);  // 9 + 9 = 18 from the first
+  EXPECT_EQ(AshtakaWindowState::hoverSearch(list, QPoint(97, 100) + QPoint(0, 0), &d), 0);
+  EXPECT_EQ(AshtakaWindowState::hoverSearch(list, QPoint(104, 102), &d), 1);  // 20 from the first, 13 from the second
+  EXPECT_EQ(AshtakaWindowState::hoverSearch(list, QPoint(110, 110), &d), -1);
+  EXPECT_FLOAT_EQ(d, 181.0f);  // the last tested
+
+  // On the window: a balloon with the cell's text at 19, none at 20.
+  auto w = window();
+  ASSERT_NE(w->hoverList(), nullptr);
+  ASSERT_FALSE(w->hoverList()->empty());
+  const display::ObjetEcran& cell = w->hoverList()->front();
+  const std::string text = cell.hintText;
+  moveMouse(*w, QPoint(cell.centreX + 3, cell.centreY + 3));  // 9 + 9 = 18
+  ASSERT_NE(w->balloon(), nullptr);
+  EXPECT_EQ(w->hoverCopy().hintText, text);
+  EXPECT_EQ(w->balloon()->record(), &w->hoverCopy());
+  EXPECT_EQ(w->balloon()->text().toStdString(), text);
+  moveMouse(*w, QPoint(cell.centreX + 4, cell.centreY + 2));  // 16 + 4 = 20
+  QApplication::processEvents();
+  EXPECT_EQ(w->balloon(), nullptr);
+  moveMouse(*w, QPoint(cell.centreX - 4, cell.centreY + 1));  // 16 + 1 = 17
+  EXPECT_NE(w->balloon(), nullptr);
+  // Tooltips off: no list, no balloon.
+  options_->tooltips = 0;
+  moveMouse(*w, QPoint(cell.centreX, cell.centreY));
+  QApplication::processEvents();
+  EXPECT_EQ(w->hoverList(), nullptr);
+  EXPECT_EQ(w->balloon(), nullptr);
+  w->Rebuild(true);
+  w->repaint();
+  EXPECT_EQ(w->hoverList(), nullptr);
+}
+
+TEST_F(AshtakaDrawing, OnlyItsOwnRefreshDrawsAnew) {
+  auto w = window();
+  const int drawings = w->pictureDrawings();
+  korvanta::RefreshEvent other(0x0F, 0xFF);
+  EXPECT_TRUE(QCoreApplication::sendEvent(w.get(), &other));
+  w->repaint();
+  EXPECT_EQ(w->pictureDrawings(), drawings);
+  korvanta::RefreshEvent own(0x10, 0);
+  EXPECT_TRUE(QCoreApplication::sendEvent(w.get(), &own));
+  w->repaint();
+  EXPECT_EQ(w->pictureDrawings(), drawings + 1);
+}
+
+TEST_F(AshtakaDrawing, DetailsFollowTheStepsAndOutliveTheDrawing) {
+  auto* w = display::openAshtakaDrawingWindow(&options_, at(2026, 1, 1), &paris);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(opener_.requests.size(), 1u);
+  EXPECT_EQ(opener_.requests[0].kind, 8);
+  EXPECT_EQ(opener_.requests[0].icon, 970);
+  w->command(display::CM_ASHTAKA_DETAILS);
+  ASSERT_EQ(opener_.requests.size(), 2u);
+  EXPECT_EQ(opener_.requests[1].kind, 16);
+  EXPECT_EQ(opener_.requests[1].icon, 550);
+  auto* listing = opener_.frames[1]->findChild<display::TWAshtakaTexte*>();
+  ASSERT_NE(listing, nullptr);
+  EXPECT_EQ(listing->periodsShown().at(0)->start, firstOf(*w).start);
+  w->command(display::CM_ASHTAKA_FORWARD);
+  EXPECT_EQ(listing->periodsShown().at(0)->start, firstOf(*w).start);
+  // The periods of a text (its fonts and colours may be written anew).
+  const auto periodsOf = [&] {
+    const std::string t(listing->text()->GetText(), listing->text()->GetLength());
+    return t.substr(t.find("Start date"));
+  };
+  const std::string text = periodsOf();
+  // The drawing goes; the listing's rebuilds find nothing and keep their text.
+  opener_.frames[0].reset();
+  for (uint32_t mask : {7u, 2u}) {
+    listing->EvRefresh(mask, 1);
+    EXPECT_EQ(periodsOf(), text);
+  }
+}
+
+TEST_F(AshtakaDrawing, ThePopupMenuAndConvertWritesThePicture) {
+  auto w = window();
+  QMenu* menu = w->popupMenu();
+  ASSERT_EQ(menu->actions().size(), 4);
+  const char* texts[] = {"Go to year...", "&Details", "C&onvert to...", "&Help"};
+  const int ids[] = {409, 407, 400, 408};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(menu->actions()[i]->text().toStdString(), texts[i]);
+    EXPECT_EQ(menu->actions()[i]->data().toInt(), ids[i]);
+  }
+  const std::string path = folder_.path("ashtaka.png");
+  dialogs_.queueChosen({path}, 4);
+  w->command(display::CM_ASHTAKA_CONVERT);
+  ASSERT_TRUE(std::filesystem::exists(path));
+  QImage saved(QString::fromStdString(path));
+  EXPECT_EQ(saved.size(), QSize(1000, 600));
+  EXPECT_EQ(saved.pixelColor(500, 100), w->picture()->pixelColor(500, 100));
+}
+
+TEST_F(AshtakaDrawing, PictureWithABalloonForALook) {
+  auto w = window(QSize(1000, 600));
+  ASSERT_NE(w->hoverList(), nullptr);
+  ASSERT_GT(w->hoverList()->size(), 3u);
+  const display::ObjetEcran& cell = (*w->hoverList())[1];
+  moveMouse(*w, QPoint(cell.centreX + 1, cell.centreY + 1));
+  ASSERT_NE(w->balloon(), nullptr);
+  QApplication::processEvents();
+  const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+  QDir().mkpath(folder);
+  EXPECT_TRUE(w->grab().save(folder + QStringLiteral("/ashtakavarga-window.png")));
+}
+
+}  // namespace

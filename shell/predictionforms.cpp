@@ -1,0 +1,316 @@
+#include "shell/predictionforms.h"
+
+#include <QDateTime>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "data/options.h"
+#include "engine/carteduciel.h"
+#include "engine/riseset.h"
+#include "foundation/names.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+#include "shell/waitcursor.h"
+
+namespace shell {
+
+Clock systemClock() {
+  return [] {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    mydatehour d;
+    d.setFields(now.date().year(), now.date().month(), now.date().day(), now.time().hour(), now.time().minute(),
+                now.time().second() + now.time().msec() / 1000.0L, false);
+    return d;
+  };
+}
+
+namespace {
+
+std::string dateText(const mydatehour& d) {
+  char buffer[100] = {};
+  d.format(buffer, 98);  // at most 97 characters
+  return buffer;
+}
+
+// The whole text as a decimal number; nothing for an empty or partial one.
+std::optional<double> wholeNumber(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+template <typename T>
+std::vector<T> checkedIndices(const std::vector<bool>& checked) {
+  std::vector<T> chosen;
+  for (size_t i = 0; i < checked.size(); ++i)
+    if (checked[i]) chosen.push_back(static_cast<T>(i));
+  return chosen;
+}
+
+InputError errorBox(int stringId, const char* text, int caption) {
+  return InputError{0, stringId, false, caption, text};
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ Primary directions
+
+PrimaryDirectionsForm::PrimaryDirectionsForm(const CarteduCiel* chart, const MemTabAspects* aspects)
+    : chart_(chart), aspectList_(aspects) {}
+
+void PrimaryDirectionsForm::setUp() {
+  aspectNames.clear();
+  if (aspectList_)
+    for (uint32_t i = 0; i < aspectList_->getCount(); ++i) aspectNames.emplace_back(aspectList_->at(i)->name);
+  bodyNames.clear();
+  for (int b = 0; b < kBodyCount; ++b) {
+    char name[40] = {};
+    planetName(b, name, sizeof name);
+    bodyNames.emplace_back(name);
+  }
+  bodies.assign(bodyNames.size(), true);
+  filterBodies.assign(bodyNames.size(), true);
+  aspects.assign(aspectNames.size(), true);
+  filterAspects.assign(aspectNames.size(), true);
+  withLatitude = sortByAge = sunCorrection = true;
+  firstAge = "0";
+  lastAge = "120";
+  if (chart_) {
+    lastName = chart_->person.lastname;
+    firstName = chart_->person.firstname;
+    birthDate = dateText(chart_->birthdatehourut);
+    city = chart_->birthplace.city;
+  }
+}
+
+std::string PrimaryDirectionsForm::titleFor(float first, float last) const {
+  char buffer[200] = {};
+  std::snprintf(buffer, sizeof buffer, "%s %s %s %s%.0f %s%.0f %s", stringTableText(3333),
+                chart_ ? chart_->person.lastname : "", chart_ ? chart_->person.firstname : "",
+                stringTableText(3393), std::trunc(static_cast<double>(first)), stringTableText(3394),
+                std::trunc(static_cast<double>(last)), stringTableText(withLatitude ? 3395 : 3396));
+  return buffer;
+}
+
+bool PrimaryDirectionsForm::ok(std::unique_ptr<MemTabEnrDirection>& list, std::string& title,
+                               std::optional<InputError>& error) {
+  error.reset();
+  list.reset();  // the list of an earlier OK
+  const std::optional<double> first = wholeNumber(firstAge);
+  if (!first) {
+    error = InputError{2902, 3293, true, 3294, stringTableText(3293)};
+    return false;
+  }
+  const std::optional<double> last = wholeNumber(lastAge);
+  if (!last || !(*first < *last)) {
+    error = InputError{2903, 3293, true, 3294, stringTableText(3293)};
+    return false;
+  }
+  chosenBodies_ = checkedIndices<signed char>(bodies);
+  chosenAspects_ = checkedIndices<int>(aspects);
+  chosenFilterBodies_ = checkedIndices<signed char>(filterBodies);
+  chosenFilterAspects_ = checkedIndices<int>(filterAspects);
+  if (chosenBodies_.empty()) return error = errorBox(3331, stringTableText(3331), 3293), false;
+  if (chosenAspects_.empty()) return error = errorBox(3332, stringTableText(3332), 3293), false;
+  if (chosenFilterBodies_.empty()) return error = errorBox(3331, stringTableText(3331), 3293), false;
+  if (chosenFilterAspects_.empty()) return error = errorBox(3332, stringTableText(3332), 3293), false;
+  if (!chart_) return false;  // nothing to search: the dialog stays
+  const float a = static_cast<float>(*first);
+  const float b = static_cast<float>(*last);
+  {
+    WaitCursor wait;
+    list.reset(findPrimaryDirections(
+        chart_, aspectList_, chosenBodies_.data(), static_cast<signed char>(chosenBodies_.size()),
+        chosenAspects_.data(), static_cast<int>(chosenAspects_.size()), chosenFilterBodies_.data(),
+        static_cast<signed char>(chosenFilterBodies_.size()), chosenFilterAspects_.data(),
+        static_cast<int>(chosenFilterAspects_.size()), a, b, withLatitude, sortByAge, sunCorrection));
+  }
+  if (!list) {
+    // Said rather than silently ignored: the user would press OK in vain.
+    error = errorBox(0, kDirectionsCannotRun, 3294);
+    return false;
+  }
+  title = titleFor(a, b);
+  return true;
+}
+
+// ------------------------------------------------------------ Solar return
+
+std::string ephemerisFileName(const char* path) {
+  if (!path) return {};
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '/' || *p == '\\') name = p + 1;
+  return name;
+}
+
+int32_t returnAge(const std::string& text) {
+  errno = 0;
+  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+SolarReturnForm::SolarReturnForm(OptionsHolder options, OpenChartsHolder* openCharts,
+                                 std::unique_ptr<EnrCarteDuCielAffiche>* natal, CityChooser cities, Clock clock,
+                                 ReturnWheelOpener wheel, WindowHandle owner)
+    : options_(options),
+      openCharts_(openCharts),
+      natal_(natal),
+      cities_(std::move(cities)),
+      clock_(clock ? std::move(clock) : systemClock()),
+      wheel_(std::move(wheel)),
+      owner_(owner) {}
+
+SolarReturnForm::~SolarReturnForm() = default;
+
+const Options* SolarReturnForm::options() const { return options_ ? options_->get() : nullptr; }
+
+void SolarReturnForm::setUp() {
+  const EnrCarteDuCielAffiche* natal = natal_ ? natal_->get() : nullptr;
+  if (!natal) return;
+  const CarteduCiel& c = natal->chart;
+  natalLastName = c.person.lastname;
+  natalFirstName = c.person.firstname;
+  const mystring birth = c.birthdatehourut.toLongText();
+  natalBirth = birth.getText() ? birth.getText() : "";
+  natalCity = c.birthplace.city;
+  movable = false;
+  const int years = clock_().year() - c.birthdatehourut.year();
+  age = std::to_string(years);
+  title = bounded(stringTableText(3412) + age + " " + c.person.lastname, 99);
+}
+
+void SolarReturnForm::chooseCity() {
+  if (!cities_) return;
+  std::string chosenState, chosenCountry;
+  if (!cities_(place_, chosenState, chosenCountry)) return;
+  city = place_.city;
+  county = place_.county;
+  longitude = longitudeText(place_.longitude);
+  latitude = latitudeText(place_.latitude);
+  country = bounded(chosenCountry, 59);
+  state = bounded(chosenState, 59);
+  feedback.clear();
+}
+
+std::optional<InputError> SolarReturnForm::findPlace() {
+  if (city.empty()) return badInput(2702, 3127);
+  const Options* o = options();
+  if (!o) return std::nullopt;
+  lookUpPlace(*o, country, state, county, city, longitude, latitude, feedback, nullptr, timeZone);
+  if (!longitude.empty()) {
+    // The lookup without a date gives no zone: the found city's zone is read
+    // by a second lookup of the same texts that stops before converting.
+    std::string c = country, s = state, k = county, t = city, lon, lat, said, stop = "-";
+    int16_t zone = 0;
+    lookUpPlace(*o, c, s, k, t, lon, lat, said, &stop, zone);
+    timeZone = zone;
+  }
+  return std::nullopt;
+}
+
+void SolarReturnForm::homeCity() {
+  const Options* o = options();
+  if (!o) return;
+  city = bounded(o->homeCity.city, 34);
+  county = bounded(o->homeCity.county, 30);
+  country = bounded(o->homeCountry, 59);
+  state = bounded(o->homeState, 59);
+  longitude = longitudeText(o->homeCity.longitude);
+  latitude = latitudeText(o->homeCity.latitude);
+}
+
+void SolarReturnForm::failure(int stringId, int caption) const {
+  msgbox::show(owner_, stringTableText(stringId), stringTableText(caption), msgbox::exclamation);
+}
+
+bool SolarReturnForm::computeReturn(const Options& o, int32_t years) {
+  const CarteduCiel& natal = (*natal_)->chart;
+  returnChart_.reset();  // a chart the list refused at an earlier OK
+  auto made = std::make_unique<EnrCarteDuCielAffiche>();
+  made->modified = 1;
+  CarteduCiel& c = made->chart;
+  WaitCursor wait;
+  if (!solarReturn(natal.birthdatehourut, c.birthdatehourut, natal.zerodate.jdET(), years, movable,
+                   static_cast<signed char>(o.ephemerisAccuracy), o.binaryEphemerisPath))
+    return false;
+  c.birthplace.longitude = *hoursOf(longitude);
+  c.birthplace.latitude = *degreesOf(latitude);
+  setField(c.person.lastname, bounded(title, 29));
+  c.person.firstname[0] = '\0';
+  c.person.sex = 0;
+  setField(c.birthplace.county, bounded(county, 30));
+  setField(c.birthplace.city, bounded(city, 34));
+  setField(c.country, bounded(country, 59));
+  setField(c.state, bounded(state, 59));
+  c.birthplace.timezone = timeZone;
+  const signed char houses = natal.domification;
+  if (!CarteduCiel::Compute(&c, o.prefixIdWithIp, &natal.zerodate, &houses,
+                            static_cast<signed char>(o.ephemerisAccuracy), o.binaryEphemerisPath, o.chutes))
+    return false;
+  returnChart_ = std::move(made);
+  return true;
+}
+
+bool SolarReturnForm::ok(std::optional<InputError>& error) {
+  error.reset();
+  const EnrCarteDuCielAffiche* natal = natal_ ? natal_->get() : nullptr;
+  const Options* o = options();
+  if (!natal || !o) {
+    failure(3430, 3294);
+    return false;
+  }
+  const int32_t years = returnAge(age);
+  if (years == 0) return error = badInput(2714, 3313), false;
+  const std::optional<long double> lon = hoursOf(longitude);
+  // The texts hold hundredths of seconds: a bound typed exactly may read a
+  // hair away from it.
+  constexpr long double kSlack = 1e-9L;
+  if (!lon || !(*lon > -12 + kSlack && *lon <= 12 + kSlack)) return error = badInput(2704, 3152), false;
+  const std::optional<long double> lat = degreesOf(latitude);
+  if (!lat || !(*lat >= -90 - kSlack && *lat <= 90 + kSlack)) return error = badInput(2703, 3153), false;
+
+  if (o->ephemerisAccuracy != static_cast<uint8_t>(natal->chart.fmaccuracy) ||
+      ephemerisFileName(o->binaryEphemerisPath) != ephemerisFileName(natal->chart.fmpath2binary))
+    failure(3473, 3315);
+
+  if (!computeReturn(*o, years)) {
+    failure(3430, 3294);
+    return false;
+  }
+  EnrCarteDuCielAffiche* shown = returnChart_.get();
+  if (!addOpenChart(openCharts_, returnChart_)) {
+    failure(3430, 3294);
+    return false;
+  }
+  bool opened = false;
+  try {
+    opened = wheel_ && wheel_(natal_->get(), shown);
+  } catch (...) {
+    opened = false;
+  }
+  if (!opened) {
+    failure(3140, 3294);
+    // Out of the list and deleted: no window shows it.
+    removeOpenChart(openCharts_, &shown);
+    failure(3430, 3294);
+    return false;
+  }
+  // The wheel now shows the natal chart too: the list keeps it, and the
+  // window's leaving frees it.
+  addOpenChart(openCharts_, *natal_);
+  shown_ = shown;
+  return true;
+}
+
+}  // namespace shell

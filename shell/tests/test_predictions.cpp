@@ -1,0 +1,440 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "data/aspects.h"
+#include "data/documents/displayedchart.h"
+#include "data/documents/horoscopexml.h"
+#include "display/chartwindow.h"
+#include "display/chartwindowdialogs.h"
+#include "display/tests/parischart.h"
+#include "display/textwindowdirections.h"
+#include "engine/carteduciel.h"
+#include "engine/ephemerisbinding.h"
+#include "engine/primarydirections.h"
+#include "platform/strings.h"
+#include "shell/mdi.h"
+#include "shell/predictiondialogs.h"
+#include "shell/tests/placeworld.h"
+
+namespace {
+
+using shell::DlgDirectionsPrimaires;
+using shell::DlgRevolutionSolaire;
+using shell::PrimaryDirectionsForm;
+using shell::SolarReturnForm;
+
+using paristest::noonUtc;
+
+// The Paris chart in a displayed chart of the test's, the five default
+// aspects and options of medium accuracy.
+class Predictions : public PlaceWorld {
+ protected:
+  void SetUp() override {
+    PlaceWorld::SetUp();
+    if (!paristest::haveMedeph()) GTEST_SKIP() << "the medium-accuracy library is not built";
+    natal = std::make_unique<EnrCarteDuCielAffiche>();
+    natal->modified = 0;
+    ASSERT_TRUE(paristest::computeParisChart(natal->chart, *options));
+    aspects.reset(makeDefaultAspects());
+    ASSERT_TRUE(createOpenCharts(&openCharts));
+  }
+  void TearDown() override {
+    destroyOpenCharts(&openCharts);
+    unloadEphemerisLibrary();
+    PlaceWorld::TearDown();
+  }
+
+  static QListWidget* list(QWidget& d, int id) { return control<QListWidget>(d, id); }
+  static void checkAll(QListWidget* l, bool on) {
+    for (int i = 0; i < l->count(); ++i) l->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+  }
+  static void click(QWidget& d, int id) { control<QPushButton>(d, id)->click(); }
+  static void shownAndActive(QWidget& d) {
+    d.show();
+    d.activateWindow();
+    QApplication::processEvents();
+  }
+  QWidget* focused() const { return QApplication::focusWidget(); }
+
+  std::unique_ptr<EnrCarteDuCielAffiche> natal;
+  std::unique_ptr<MemTabAspects> aspects;
+  OpenChartsHolder openCharts;
+};
+
+// ---------------------------------------------------------------- Primary directions
+
+TEST_F(Predictions, DirectionsAgesAreCheckedInTurnWithTheFocusOnTheFaultyAge) {
+  struct Case {
+    const char *first, *last;
+    int focus;
+  };
+  for (const Case& c : {Case{"", "120", 2902}, Case{"10", "10", 2903}, Case{"20", "10", 2903}}) {
+    SCOPED_TRACE(std::string(c.first) + " / " + c.last);
+    std::unique_ptr<MemTabEnrDirection> result;
+    std::string title;
+    DlgDirectionsPrimaires d(nullptr, &natal->chart, aspects.get(), result, title);
+    shownAndActive(d);
+    type(d, 2902, c.first);
+    type(d, 2903, c.last);
+    messages.clear();
+    click(d, 1);
+    ASSERT_EQ(lastBox(), std::make_pair(std::string("Bad input"), std::string("Error")));
+    EXPECT_EQ(messages.messages().back().icon, msgbox::exclamation);
+    EXPECT_EQ(focused(), control(d, c.focus));
+    EXPECT_EQ(control(d, c.focus)->selectedText(), control(d, c.focus)->text());
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(d.isVisible());
+  }
+}
+
+TEST_F(Predictions, EachEmptyListIsRefusedUnderBadInputWithoutMovingTheFocus) {
+  const std::pair<int, const char*> cases[] = {{2928, "Please choose at least one planet!"},
+                                               {2920, "Please choose at least one aspect!"},
+                                               {2927, "Please choose at least one planet!"},
+                                               {2950, "Please choose at least one aspect!"}};
+  for (const auto& [id, text] : cases) {
+    SCOPED_TRACE(id);
+    std::unique_ptr<MemTabEnrDirection> result;
+    std::string title;
+    DlgDirectionsPrimaires d(nullptr, &natal->chart, aspects.get(), result, title);
+    shownAndActive(d);
+    control(d, 2903)->setFocus();
+    checkAll(list(d, id), false);
+    messages.clear();
+    click(d, 1);
+    ASSERT_EQ(lastBox(), std::make_pair(std::string(text), std::string("Bad input")));
+    EXPECT_EQ(focused(), control(d, 2903));
+    EXPECT_FALSE(result);
+  }
+}
+
+TEST_F(Predictions, WithoutAspectsTheAspectListsAreEmptyAndOkAsksForOne) {
+  MemTabAspects none;
+  std::unique_ptr<MemTabEnrDirection> result;
+  std::string title;
+  DlgDirectionsPrimaires d(nullptr, &natal->chart, &none, result, title);
+  EXPECT_EQ(list(d, 2920)->count(), 0);
+  EXPECT_EQ(list(d, 2950)->count(), 0);
+  EXPECT_EQ(list(d, 2928)->count(), 18);
+  click(d, 1);
+  EXPECT_EQ(lastBox().first, "Please choose at least one aspect!");
+}
+
+TEST_F(Predictions, TheTitleHasTwoBlanksAfterForAndTruncatedAges) {
+  PrimaryDirectionsForm form(&natal->chart, aspects.get());
+  form.setUp();
+  EXPECT_EQ(form.titleFor(0, 120), "Primary directions for  Dupont Jean from 0 to 120 with latitude");
+  form.withLatitude = false;
+  EXPECT_EQ(form.titleFor(10.9f, 99.99f), "Primary directions for  Dupont Jean from 10 to 99 without latitude");
+  // The set-up shows the chart and checks everything.
+  EXPECT_EQ(form.firstAge, "0");
+  EXPECT_EQ(form.lastAge, "120");
+  EXPECT_EQ(form.birthDate, "1987-06-21 07:45:00.00 GD");
+  EXPECT_EQ(form.bodyNames.size(), 18u);
+  EXPECT_EQ(form.aspectNames.size(), 5u);
+}
+
+TEST_F(Predictions, TheListEqualsTheSearchOfTheEngineElementByElement) {
+  std::unique_ptr<MemTabEnrDirection> result;
+  std::string title;
+  DlgDirectionsPrimaires d(nullptr, &natal->chart, aspects.get(), result, title);
+  shownAndActive(d);
+  // Two bodies off the aspected points: Mercury and Pluto.
+  list(d, 2928)->item(2)->setCheckState(Qt::Unchecked);
+  list(d, 2928)->item(13)->setCheckState(Qt::Unchecked);
+  bool accepted = false;
+  QObject::connect(&d, &QDialog::accepted, [&] { accepted = true; });
+  click(d, 1);
+  ASSERT_TRUE(accepted) << lastBox().first;
+  ASSERT_TRUE(result);
+  EXPECT_EQ(title, "Primary directions for  Dupont Jean from 0 to 120 with latitude");
+
+  std::vector<signed char> bodies;
+  for (int b = 0; b < 18; ++b)
+    if (b != 2 && b != 13) bodies.push_back(static_cast<signed char>(b));
+  std::vector<signed char> all;
+  for (int b = 0; b < 18; ++b) all.push_back(static_cast<signed char>(b));
+  const int aspectIndexes[] = {0, 1, 2, 3, 4};
+  std::unique_ptr<MemTabEnrDirection> direct(findPrimaryDirections(
+      &natal->chart, aspects.get(), bodies.data(), static_cast<signed char>(bodies.size()), aspectIndexes, 5,
+      all.data(), 18, aspectIndexes, 5, 0.0f, 120.0f, true, true, true));
+  ASSERT_TRUE(direct);
+  ASSERT_EQ(result->getCount(), direct->getCount());
+  EXPECT_GT(result->getCount(), 100u);
+  for (uint32_t i = 0; i < direct->getCount(); ++i) {
+    const EnrDirection& a = *result->at(i);
+    const EnrDirection& b = *direct->at(i);
+    ASSERT_EQ(std::make_tuple(a.significator, a.promissor, a.aspect, a.converse),
+              std::make_tuple(b.significator, b.promissor, b.aspect, b.converse))
+        << i;
+    ASSERT_EQ(a.arc, b.arc) << i;
+  }
+}
+
+TEST_F(Predictions, SecondOkFreesTheFirstListAndAFailedCheckLeavesNone) {
+  PrimaryDirectionsForm form(&natal->chart, aspects.get());
+  form.setUp();
+  form.bodies.assign(18, false);
+  form.bodies[0] = true;
+  std::unique_ptr<MemTabEnrDirection> result;
+  std::string title;
+  std::optional<shell::InputError> error;
+  ASSERT_TRUE(form.ok(result, title, error));
+  ASSERT_TRUE(form.ok(result, title, error));  // the first list is freed
+  ASSERT_TRUE(result);
+  form.lastAge = "0";
+  EXPECT_FALSE(form.ok(result, title, error));
+  EXPECT_FALSE(result);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->control, 2903);
+}
+
+TEST_F(Predictions, ASearchThatCannotRunIsSaidAndTheDialogStays) {
+  // With latitude, a body without a valid latitude stops the search.
+  natal->chart.movablegeoplanetpositions[4].latitude = MYLONGDOUBLERROR;
+  std::unique_ptr<MemTabEnrDirection> result;
+  std::string title;
+  DlgDirectionsPrimaires d(nullptr, &natal->chart, aspects.get(), result, title);
+  shownAndActive(d);
+  click(d, 1);
+  EXPECT_EQ(lastBox(), std::make_pair(std::string(shell::kDirectionsCannotRun), std::string("Error")));
+  EXPECT_EQ(messages.messages().back().icon, msgbox::exclamation);
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(d.result(), 0);
+  // Without latitude the search runs; an empty result still ends the dialog.
+  control<QCheckBox>(d, 2919)->setChecked(false);
+  type(d, 2902, "400");  // beyond every arc of a circle
+  type(d, 2903, "401");
+  messages.clear();
+  click(d, 1);
+  EXPECT_TRUE(messages.messages().empty()) << lastBox().first;
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->getCount(), 0u);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+// ---------------------------------------------------------------- Solar return
+
+class SolarReturn : public Predictions {
+ protected:
+  // The form over the test's natal chart, the clock at `year`.
+  std::unique_ptr<SolarReturnForm> form(int year = 2025) {
+    if (!natal) {  // the last return's wheel took it
+      natal = std::make_unique<EnrCarteDuCielAffiche>();
+      EXPECT_TRUE(paristest::computeParisChart(natal->chart, *options));
+    }
+    auto f = std::make_unique<SolarReturnForm>(
+        &options, &openCharts, &natal, cities, [year] { return noonUtc(year, 3, 1); },
+        [this](EnrCarteDuCielAffiche* inside, EnrCarteDuCielAffiche* outside) {
+          if (throwing) throw std::runtime_error("no window");
+          wheels.emplace_back(inside, outside);
+          return true;
+        });
+    f->setUp();
+    return f;
+  }
+  // A place that passes the checks: Paris.
+  static void paris(SolarReturnForm& f) {
+    f.city = "Paris";
+    f.longitude = shell::longitudeText(paristest::kParisLongitudeHours);
+    f.latitude = shell::latitudeText(paristest::kParisLatitude);
+  }
+
+  shell::CityChooser cities = [](Ville& city, std::string& state, std::string& country) {
+    std::snprintf(city.city, sizeof city.city, "%s", "Marbury");
+    city.longitude = -5.25L;
+    city.latitude = 40.5L;
+    city.timezone = 7;
+    state = "Upland";
+    country = "Freedonia";
+    return true;
+  };
+  bool throwing = false;
+  std::vector<std::pair<EnrCarteDuCielAffiche*, EnrCarteDuCielAffiche*>> wheels;
+};
+
+TEST_F(SolarReturn, TheAgeReachedThisYearAndTheTitleAreProposed) {
+  std::snprintf(natal->chart.person.lastname, sizeof natal->chart.person.lastname, "%s", "Martin");
+  natal->chart.birthdatehourut.setFields(1950, 6, 21, 7, 45, 0, false);
+  auto f = form(2025);
+  EXPECT_EQ(f->age, "75");
+  EXPECT_EQ(f->title, "SR75 Martin");
+  EXPECT_EQ(f->natalLastName, "Martin");
+  EXPECT_FALSE(f->movable);
+}
+
+TEST_F(SolarReturn, ChecksOfAgeLongitudeAndLatitude) {
+  struct Case {
+    std::string age, longitude, latitude;
+    int control;       // the faulty field, 0 when the checks pass
+    int box;           // the string of the box shown, 0 for none
+  };
+  const std::string lon = shell::longitudeText(paristest::kParisLongitudeHours);
+  const std::string lat = shell::latitudeText(paristest::kParisLatitude);
+  const Case cases[] = {
+      {"0", lon, lat, 2714, 3313},
+      {"abc", lon, lat, 2714, 3313},
+      {"-5", lon, lat, 0, 0},  // a return before birth
+      {"99999999999", lon, lat, 0, 3430},
+      {"30", shell::longitudeText(12.0L), lat, 0, 0},
+      {"30", shell::longitudeText(-12.0L), lat, 2704, 3152},
+      {"30", "2.3", lat, 2704, 3152},
+      {"30", lon, shell::latitudeText(90.0L), 0, -1},  // passes the checks
+      {"30", lon, shell::latitudeText(90.0L + 1.0L / 3600), 2703, 3153},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.age + " " + c.longitude + " " + c.latitude);
+    auto f = form();
+    paris(*f);
+    f->age = c.age;
+    f->longitude = c.longitude;
+    f->latitude = c.latitude;
+    messages.clear();
+    std::optional<shell::InputError> error;
+    const bool ended = f->ok(error);
+    if (c.control) {
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error->control, c.control);
+      EXPECT_EQ(error->stringId, c.box);
+      EXPECT_EQ(error->caption, 3293);
+      EXPECT_FALSE(ended);
+      continue;
+    }
+    EXPECT_FALSE(error);
+    if (c.box < 0) continue;  // whether a chart can be made there is the engine's
+    if (c.box) {
+      EXPECT_FALSE(ended);
+      EXPECT_EQ(lastBox(), std::make_pair(std::string(stringTableText(c.box)), std::string("Error")));
+    } else {
+      EXPECT_TRUE(ended) << lastBox().first;
+      EXPECT_TRUE(messages.messages().empty()) << lastBox().first;
+    }
+  }
+}
+
+TEST_F(SolarReturn, TheZoneIsZeroAfterTheCitiesListAndTheFoundCitysAfterTheLookup) {
+  auto f = form();
+  f->chooseCity();
+  EXPECT_EQ(f->city, "Marbury");
+  EXPECT_EQ(f->country, "Freedonia");
+  EXPECT_EQ(f->timeZone, 0);
+  f->city = "";
+  std::optional<shell::InputError> error = f->findPlace();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->control, 2702);
+  EXPECT_EQ(error->text, "Not a valid city name.");
+  f->country = "Freedonia";
+  f->state = "Upland";
+  f->city = "marbury";
+  EXPECT_FALSE(f->findPlace());
+  EXPECT_EQ(f->timeZone, 7);
+  EXPECT_EQ(f->city, "Marbury");
+  std::optional<shell::InputError> none;
+  ASSERT_TRUE(f->ok(none)) << lastBox().first;
+  EXPECT_EQ(f->shownChart()->chart.birthplace.timezone, 7);
+  EXPECT_STREQ(f->shownChart()->chart.birthplace.city, "Marbury");
+}
+
+TEST_F(SolarReturn, AnotherEphemerisFileWarnsAndStillComputes) {
+  std::snprintf(natal->chart.fmpath2binary, sizeof natal->chart.fmpath2binary, "%s", "/old/place/de406.bin");
+  std::snprintf(options->binaryEphemerisPath, sizeof options->binaryEphemerisPath, "%s", "/jpl/lnxp1959p2060.405");
+  auto f = form();
+  paris(*f);
+  std::optional<shell::InputError> error;
+  EXPECT_TRUE(f->ok(error)) << lastBox().first;
+  ASSERT_FALSE(messages.messages().empty());
+  EXPECT_EQ(messages.messages().front().text, stringTableText(3473));
+  EXPECT_EQ(messages.messages().front().caption, "Warning");
+  // The same file name in another folder, or written with '\', is no change.
+  messages.clear();
+  EXPECT_EQ(shell::ephemerisFileName("C:\\jpl\\lnxp1959p2060.405"), "lnxp1959p2060.405");
+  EXPECT_EQ(shell::ephemerisFileName("/a/b/c.405"), "c.405");
+}
+
+TEST_F(SolarReturn, AChartTheListRefusedIsDeletedByTheNextOk) {
+  destroyOpenCharts(&openCharts);  // the list is gone: it refuses every chart
+  auto f = form();
+  paris(*f);
+  std::optional<shell::InputError> error;
+  EXPECT_FALSE(f->ok(error));
+  EXPECT_EQ(lastBox().first, stringTableText(3430));
+  ASSERT_NE(f->pendingChart(), nullptr);
+  ASSERT_TRUE(createOpenCharts(&openCharts));
+  EXPECT_TRUE(f->ok(error)) << lastBox().first;  // the refused chart is freed (ASan)
+  EXPECT_EQ(f->pendingChart(), nullptr);
+  EXPECT_EQ(openCharts->count(), 2);  // the return chart and the natal chart
+  EXPECT_FALSE(natal);
+}
+
+TEST_F(SolarReturn, AFailingWindowFreesTheReturnChartAndKeepsTheNatal) {
+  throwing = true;
+  auto f = form();
+  paris(*f);
+  std::optional<shell::InputError> error;
+  EXPECT_FALSE(f->ok(error));
+  ASSERT_EQ(messages.messages().size(), 2u);
+  EXPECT_EQ(messages.messages()[0].text, "Run time error");
+  EXPECT_EQ(messages.messages()[1].text, stringTableText(3430));
+  EXPECT_EQ(openCharts->count(), 0);
+  EXPECT_EQ(f->pendingChart(), nullptr);
+  ASSERT_TRUE(natal);
+}
+
+TEST_F(SolarReturn, AtThirtyTheSunComesBackOnThirtySiderealYears) {
+  auto f = form();
+  paris(*f);
+  f->age = "30";
+  std::optional<shell::InputError> error;
+  ASSERT_TRUE(f->ok(error)) << lastBox().first;
+  ASSERT_EQ(wheels.size(), 1u);
+  const CarteduCiel& natalChart = wheels[0].first->chart;
+  const CarteduCiel& sr = wheels[0].second->chart;
+  EXPECT_NEAR(static_cast<double>(sr.fixgeoplanetpositions[0].longitude - natalChart.fixgeoplanetpositions[0].longitude),
+              0.0, 0.00028);
+  EXPECT_NEAR(static_cast<double>(sr.birthdatehourut - natalChart.birthdatehourut), 30 * 365.25636, 0.1);
+  EXPECT_STREQ(sr.person.lastname, "SR38 Dupont");  // the title proposed for this year
+  EXPECT_EQ(sr.zerodate, natalChart.zerodate);
+  EXPECT_EQ(sr.domification, natalChart.domification);
+  EXPECT_EQ(sr.birthplace.timezone, 0);
+  EXPECT_FALSE(sr.birthdatehourlocale.isValid());
+
+  wheels.clear();
+  auto m = form();
+  paris(*m);
+  m->age = "30";
+  m->movable = true;
+  ASSERT_TRUE(m->ok(error)) << lastBox().first;
+  const CarteduCiel& mr = wheels[0].second->chart;
+  const CarteduCiel& mn = wheels[0].first->chart;
+  EXPECT_NEAR(static_cast<double>(mr.movablegeoplanetpositions[0].longitude - mn.movablegeoplanetpositions[0].longitude),
+              0.0, 0.00028);
+  EXPECT_NEAR(static_cast<double>(mr.birthdatehourut - mn.birthdatehourut), 30 * 365.24219, 0.1);
+}
+
+TEST_F(SolarReturn, TheDialogCopiesItsFieldsAndFocusesABadAge) {
+  DlgRevolutionSolaire d(nullptr, &options, &openCharts, &natal, [] { return noonUtc(2025, 1, 1); },
+                         [](EnrCarteDuCielAffiche*, EnrCarteDuCielAffiche*) { return true; }, cities);
+  shownAndActive(d);
+  EXPECT_EQ(shown(d, 2714), "38");
+  EXPECT_EQ(shown(d, 2719), "SR38 Dupont");
+  click(d, 2706);
+  EXPECT_EQ(shown(d, 2702), "Marbury");
+  EXPECT_EQ(shown(d, 2717), "Freedonia");
+  type(d, 2714, "0");
+  click(d, 1);
+  EXPECT_EQ(lastBox(), std::make_pair(std::string("Bad sidereal solar return age."), std::string("Bad input")));
+  EXPECT_EQ(focused(), control(d, 2714));
+  click(d, 2707);  // the home city of the options
+  EXPECT_EQ(shown(d, 2702), options->homeCity.city);
+}
+
+}  // namespace
