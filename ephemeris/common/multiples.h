@@ -15,6 +15,7 @@
 // Angles in radians, any value (reduced first).
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -46,26 +47,21 @@ struct Multiples {
   // (at most kMaxMultiple); the slots beyond it are left unset.
   void set(const long double (&args)[N], const int (&reach)[N]) {
     for (size_t k = 0; k < N; ++k) {
-      const int top = reach[k] < 1 ? 1 : reach[k] > kMaxMultiple ? kMaxMultiple : reach[k];
-      long double s1, c1;
-      guardedSinCos(reduceTurns(args[k]), s1, c1);
-      // The multiples in long double, by doubling from the half, which keeps
-      // the rounding of high multiples small; stored in double.
-      long double cl[kMaxMultiple + 1], sl[kMaxMultiple + 1];
-      cl[0] = 1;
-      sl[0] = 0;
-      cl[1] = c1;
-      sl[1] = s1;
-      for (int m = 2; m <= top; ++m) {
-        const int h = m / 2, r = m - h;
-        cl[m] = cl[h] * cl[r] - sl[h] * sl[r];
-        sl[m] = sl[h] * cl[r] + cl[h] * sl[r];
-      }
+      if (reach[k] < 1) continue;  // an argument no term uses
+      const int top = reach[k] > kMaxMultiple ? kMaxMultiple : reach[k];
+      // The reduced argument's sine and cosine, and the multiples by doubling
+      // from the half (the rounding of the m-th grows with log2 m, not m).
       double* ck = c + k * kSlotsPerArgument + kMaxMultiple;
       double* sk = s + k * kSlotsPerArgument + kMaxMultiple;
-      for (int m = 0; m <= top; ++m) {
-        ck[m] = ck[-m] = static_cast<double>(cl[m]);
-        sk[m] = static_cast<double>(sl[m]);
+      ck[0] = 1;
+      sk[0] = 0;
+      sincos(static_cast<double>(reduceTurns(args[k])), &sk[1], &ck[1]);
+      ck[-1] = ck[1];
+      sk[-1] = -sk[1];
+      for (int m = 2; m <= top; ++m) {
+        const int h = m / 2, r = m - h;
+        ck[m] = ck[-m] = ck[h] * ck[r] - sk[h] * sk[r];
+        sk[m] = sk[h] * ck[r] + ck[h] * sk[r];
         sk[-m] = -sk[m];
       }
     }
