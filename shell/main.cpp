@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/desktop.h"
+#include "platform/qt/choosersqt.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/helpviewer.h"
 #include "platform/qt/presenters.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Korvanta"));
   takeDesktopLook();
   korvanta::QtServices services;
+  korvanta::QtChoosers choosers;
   korvanta::QtHelpViewer helpViewer;
   help::ScopedViewer helpScope(helpViewer);
   shell::wireParts();

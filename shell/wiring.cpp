@@ -1,12 +1,14 @@
 #include "shell/wiring.h"
 
 #include "shell/parts.h"
+#include "shell/settingsdialogs.h"
 
 namespace shell {
 
 void wireParts() {
   Parts& p = parts();
-  (void)p;
+  for (int command : {10602, 10603, 10607, 10608, 10611, 10613, 10614})
+    p.commands[command] = [command](MDIFPCadre& frame) { runSettingsCommand(frame, command); };
 }
 
 }  // namespace shell

@@ -1,0 +1,637 @@
+#include "shell/settingsforms.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "data/privatedir.h"
+#include "engine/ephemerisbinding.h"
+#include "platform/choosers.h"
+#include "platform/filedialogs.h"
+#include "platform/folderpicker.h"
+#include "platform/strings.h"
+
+namespace shell {
+
+namespace {
+
+constexpr size_t kPathWidth = 260;  // a path field with its NUL
+constexpr size_t kNameWidth = 60;   // country and state with their NUL
+
+std::string text(int id) { return stringTableText(id); }
+
+bool isFolder(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// dir + '/' + name, without doubling a separator the directory ends with.
+std::string inFolder(const std::string& dir, const char* name) {
+  if (!dir.empty() && dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+void copyInto(char* field, size_t width, const std::string& value) {
+  std::snprintf(field, width, "%s", value.c_str());
+}
+
+enum class CopyResult { copied, skipped, sourceFailed, targetFailed };
+
+// Copies source to target unless the target exists (or the source does not):
+// through a temporary file of the target's folder, moved in without ever
+// replacing a file that appeared meanwhile.
+CopyResult copyWithoutReplacing(const std::string& source, const std::string& target) {
+  if (exists(target) || !exists(source)) return CopyResult::skipped;
+  std::ifstream in(source, std::ios::binary);
+  if (!in) return CopyResult::sourceFailed;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (in.bad()) return CopyResult::sourceFailed;
+  std::string pattern = target + ".XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return CopyResult::targetFailed;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const bool written = done == bytes.size() && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
+    ::unlink(pattern.c_str());
+    return CopyResult::targetFailed;
+  }
+  const int linked = ::link(pattern.c_str(), target.c_str());
+  const int linkError = errno;
+  ::unlink(pattern.c_str());
+  if (linked != 0) return linkError == EEXIST ? CopyResult::skipped : CopyResult::targetFailed;
+  return CopyResult::copied;
+}
+
+}  // namespace
+
+Refusal badField(int control) { return {text(3283), text(3294), msgbox::Icon::warning, control}; }
+
+// ---------------------------------------------------------------- 1540
+
+void PrivateDirectoryForm::setup(WindowHandle owner) {
+  char buffer[kPrivateDirectoryBufferSize] = {};
+  getPrivateDirectory(buffer, kPrivateDirectoryBufferSize, owner);
+  current = buffer;
+  newDirectory.clear();
+}
+
+bool PrivateDirectoryForm::browse(WindowHandle owner) {
+  const std::string title = std::string(text(3342)).substr(0, 197);
+  bool failed = false;
+  std::unique_ptr<char[]> path = browseForFolder(owner, title.c_str(), &failed);
+  if (!path || failed) return false;
+  newDirectory = path.get();
+  return true;
+}
+
+std::optional<Refusal> PrivateDirectoryForm::ok(WindowHandle owner) {
+  // The directory reader takes at most 257 characters: a longer one would
+  // not be found again at the next start. A relative one depends on the
+  // folder the program happens to start in.
+  if (newDirectory.empty() || newDirectory.front() != '/' ||
+      newDirectory.size() > static_cast<size_t>(kPrivateDirectoryBufferSize) - 2 ||
+      !isFolder(newDirectory))
+    return badField(1543);
+
+  std::vector<std::string> made;
+  auto undo = [&made] {
+    for (const std::string& path : made) ::unlink(path.c_str());
+  };
+  if (!current.empty()) {
+    for (const char* name : {kOptionsFileName, "aspectsk244.kvt"}) {
+      const std::string source = inFolder(current, name);
+      const std::string target = inFolder(newDirectory, name);
+      switch (copyWithoutReplacing(source, target)) {
+        case CopyResult::copied: made.push_back(target); break;
+        case CopyResult::skipped: break;
+        case CopyResult::sourceFailed:
+          undo();
+          return Refusal{source, text(3105), msgbox::Icon::error, 0};
+        case CopyResult::targetFailed:
+          undo();
+          return Refusal{target, text(3104), msgbox::Icon::error, 0};
+      }
+    }
+  }
+  if (!writePrivateDirectoryKey(newDirectory.c_str())) {
+    undo();
+    return Refusal{};  // the writer showed its box
+  }
+  if (std::unique_ptr<Options> fresh = loadOptions(owner, true)) options_ = std::move(fresh);
+  if (MemTabAspects* list = loadAspects()) aspects_.reset(list);
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------- 1650
+
+std::vector<std::pair<int, ColorRef*>> colourSwatches(Options& o) {
+  std::vector<std::pair<int, ColorRef*>> s;
+  for (int i = 0; i < 10; ++i) s.emplace_back(1651 + i, &o.spectrumColours[i]);
+  for (int i = 0; i < 15; ++i) {
+    if (i == 7 || i == 8) continue;  // AS and MH have no swatch
+    for (int j = 0; j < 2; ++j) s.emplace_back(1680 + 2 * i + j, &o.bodyColours[i][j]);
+  }
+  s.emplace_back(1780, &o.insideHousesColour);
+  s.emplace_back(1781, &o.outsideHousesColour);
+  s.emplace_back(1740, &o.drawingBackgroundColour);
+  s.emplace_back(1741, &o.drawingPenColour);
+  s.emplace_back(1782, &o.textBackgroundColour);
+  s.emplace_back(1742, &o.normalTextColour);
+  s.emplace_back(1743, &o.titleTextColour);
+  s.emplace_back(1744, &o.eclipseTextColour);
+  for (int i = 0; i < 9; ++i) s.emplace_back(1791 + i, &o.nakshatraLordColours[i]);
+  for (int i = 0; i < 10; ++i) s.emplace_back(2010 + i, &o.signColours[i]);
+  s.emplace_back(2009, &o.signColours[10]);
+  s.emplace_back(2007, &o.signColours[11]);
+  return s;
+}
+
+ColoursForm::ColoursForm(std::unique_ptr<Options>& options, RefreshPoster post)
+    : options_(options), post_(std::move(post)) {
+  if (!options_) return;
+  backup_ = std::make_unique<Options>(*options_);
+  for (auto& [id, field] : colourSwatches(*options_)) swatches[id] = *field;
+}
+
+void ColoursForm::apply() {
+  if (!options_) return;
+  for (auto& [id, field] : colourSwatches(*options_)) {
+    auto it = swatches.find(id);
+    if (it != swatches.end()) *field = it->second;
+  }
+}
+
+void ColoursForm::test() {
+  apply();
+  post_(31, 6);
+}
+
+void ColoursForm::ok() {
+  accepted_ = true;
+  apply();
+  if (options_) saveOptions(options_.get());
+}
+
+void ColoursForm::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (options_ && !accepted_ && backup_) *options_ = *backup_;
+  post_(31, 6);
+}
+
+// ---------------------------------------------------------------- 1800
+
+const std::vector<DirectoryField>& directoryFields() {
+  static const std::vector<DirectoryField> fields = {
+      {1814, 1823, [](Options& o) { return o.tclLibraryPath; }, kPathWidth, false},
+      {1815, 1822, [](Options& o) { return o.tkLibraryPath; }, kPathWidth, false},
+      {1811, 1821, [](Options& o) { return o.horoscopeDirectory; }, kPathWidth, true},
+      {1804, 1820, [](Options& o) { return o.scriptDirectory; }, kPathWidth, true},
+      {1810, 1819, [](Options& o) { return o.starsFile; }, kPathWidth, false},
+      {1802, 1818, [](Options& o) { return o.countriesDirectory; }, kPathWidth, true},
+      {1808, 1817, [](Options& o) { return o.textEditor; }, kPathWidth, false},
+      {1812, 1816, [](Options& o) { return o.databaseIniFile; }, kPathWidth, false},
+      {1825, 1824, [](Options& o) { return o.backupFile; }, kPathWidth, false},
+      {1801, 0, [](Options& o) { return o.defaultCountry; }, kNameWidth, false},
+      {1813, 0, [](Options& o) { return o.defaultState; }, kNameWidth, false},
+  };
+  return fields;
+}
+
+DirectoriesForm::DirectoriesForm(std::unique_ptr<Options>& options, std::unique_ptr<mylist_star>& stars,
+                                 RefreshPoster post)
+    : options_(options), stars_(stars), post_(std::move(post)) {
+  for (const DirectoryField& f : directoryFields()) {
+    texts[f.edit] = options_ ? std::string(f.field(*options_)) : std::string();
+    modified[f.edit] = false;
+  }
+}
+
+bool DirectoriesForm::browse(int button, WindowHandle owner) {
+  const DirectoryField* field = nullptr;
+  for (const DirectoryField& f : directoryFields())
+    if (f.button == button) field = &f;
+  if (!field) return false;
+  std::string chosen;
+  if (field->folder) {
+    const int title = button == 1821 ? 3386 : button == 1820 ? 3344 : 3348;
+    bool failed = false;
+    std::unique_ptr<char[]> path = browseForFolder(owner, text(title).c_str(), &failed);
+    if (!path || failed) return false;
+    chosen = path.get();
+  } else {
+    filedialogs::FileDialogRequest request;
+    request.kind = filedialogs::Kind::Open;
+    request.owner = owner;
+    request.flags = filedialogs::kFileMustExist | filedialogs::kPathMustExist | filedialogs::kHideReadOnly;
+    switch (button) {
+      case 1823: request.title = "TCL DLL"; request.filter = "(Shared library *.so*)|*.so*|"; break;
+      case 1822: request.title = "TK DLL"; request.filter = "(Shared library *.so*)|*.so*|"; break;
+      case 1819: request.title = text(3387); request.filter = "(*.skvt)|*.skvt|"; break;
+      case 1817: request.title = text(3349); request.filter = "(All files *)|*|"; break;
+      case 1816: request.title = text(3350); request.filter = "(ini file *.ini)|*.ini|"; break;
+      default:  // 1824: a new backup file may be named
+        request.title = text(3474);
+        request.filter = "(*.txt)|*.*|";
+        request.flags = filedialogs::kPathMustExist | filedialogs::kHideReadOnly;
+        break;
+    }
+    const filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
+    if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return false;
+    chosen = result.paths.front();
+  }
+  texts[field->edit] = chosen;
+  modified[field->edit] = true;
+  return true;
+}
+
+std::optional<Refusal> DirectoriesForm::ok(WindowHandle owner) {
+  // No text is ever cut to fit its field: one too long is refused.
+  for (const DirectoryField& f : directoryFields())
+    if (texts[f.edit].size() > f.width - 1) return badField(f.edit);
+
+  for (int folder : {1811, 1804})
+    if (!isFolder(texts[folder])) return badField(folder);
+
+  const std::string& starsPath = texts[1810];
+  if (!starsPath.empty()) {
+    if (!isRegularFile(starsPath)) return badField(1810);
+    std::ifstream in(starsPath, std::ios::binary | std::ios::ate);
+    if (!in) return badField(1810);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || size % static_cast<std::streamoff>(star::kStoredSize) != 0) return badField(1810);
+  }
+
+  if (!isFolder(texts[1802])) {
+    Refusal r = badField(1802);
+    r.text = text(3257);
+    return r;
+  }
+
+  std::string& editor = texts[1808];
+  const size_t first = editor.find_first_not_of(" \t");
+  editor = first == std::string::npos ? std::string() : editor.substr(first, editor.find_last_not_of(" \t") - first + 1);
+  if (!editor.empty() && (!isRegularFile(editor) || ::access(editor.c_str(), X_OK) != 0)) return badField(1808);
+
+  if (!isRegularFile(texts[1812])) return badField(1812);
+
+  const std::string& backup = texts[1825];
+  const size_t slash = backup.rfind('/');
+  if (slash == std::string::npos || !isFolder(slash == 0 ? std::string("/") : backup.substr(0, slash)))
+    return badField(1825);
+
+  if (options_) {
+    for (const DirectoryField& f : directoryFields()) copyInto(f.field(*options_), f.width, texts[f.edit]);
+    saveOptions(options_.get());
+  }
+  if (modified[1814])
+    msgbox::show(owner, "You must restart Korvanta if you want to use the new tcl dll.", "Korvanta",
+                 msgbox::Icon::information);
+  if (modified[1810]) {
+    if (mylist_star* list = loadStars(&options_)) stars_.reset(list);
+    post_(8, 4);
+  }
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------- 2000
+
+namespace {
+const std::pair<int, uint8_t Options::*> kInterfaceBoxes[] = {
+    {2020, &Options::showSpeedBar}, {2025, &Options::speedBarHorizontal},
+    {2024, &Options::speedBarLeft}, {2021, &Options::speedBarTop},
+    {2022, &Options::showStatusBar}, {2023, &Options::statusBarTop},
+};
+}  // namespace
+
+InterfaceForm::InterfaceForm(std::unique_ptr<Options>& options) : options_(options) {
+  for (const auto& [id, field] : kInterfaceBoxes) boxes[id] = options_ && (*options_).*field != 0;
+}
+
+void InterfaceForm::ok() {
+  if (!options_) return;
+  for (const auto& [id, field] : kInterfaceBoxes) (*options_).*field = boxes[id] ? 1 : 0;
+  saveOptions(options_.get());
+}
+
+// ---------------------------------------------------------------- 2100
+
+namespace {
+
+// The planet boxes 2113-2125: bodies 0-6 and 9-14.
+int planetBoxBody(int box) {
+  const int k = box - 2113;
+  return k < 7 ? k : k + 2;
+}
+
+// Flags shown checked when not 0 (or inverted, or only when 1).
+struct DrawingFlag {
+  int id;
+  uint8_t Options::*field;
+  enum { plain, inverted, exactlyOne } rule;
+};
+const DrawingFlag kDrawingFlags[] = {
+    {2105, &Options::wingdingsSigns, DrawingFlag::plain},
+    {2111, &Options::horizontalHorizon, DrawingFlag::plain},
+    {2128, &Options::niceGlyphs, DrawingFlag::plain},
+    {2129, &Options::tooltips, DrawingFlag::plain},
+    {2131, &Options::showStars, DrawingFlag::inverted},
+    {2132, &Options::showMoonNakshatra, DrawingFlag::inverted},
+    {2136, &Options::showSigns, DrawingFlag::inverted},
+    {2137, &Options::showGraduations, DrawingFlag::inverted},
+    {2138, &Options::showExaltations, DrawingFlag::inverted},
+    {2133, &Options::colourSigns, DrawingFlag::exactlyOne},
+    {2135, &Options::colourNakshatras, DrawingFlag::exactlyOne},
+    {2134, &Options::informationRight, DrawingFlag::exactlyOne},
+    {2139, &Options::aspectsOnHouses, DrawingFlag::plain},
+};
+
+}  // namespace
+
+DrawingForm::DrawingForm(std::unique_ptr<Options>& options, RefreshPoster post)
+    : options_(options), post_(std::move(post)) {
+  for (int id = 2113; id <= 2125; ++id) boxes[id] = false;
+  for (int id : {2104, 2102, 2103, 2130, 2108, 2107, 2106}) boxes[id] = false;
+  for (const DrawingFlag& f : kDrawingFlags) boxes[f.id] = false;
+  if (!options_) return;
+  const Options& o = *options_;
+  backup_ = std::make_unique<Options>(o);
+  planets_[0] = o.outsidePlanetSet;
+  planets_[1] = o.insidePlanetSet;
+  aspects_[0] = o.occidentalAspectMode;
+  aspects_[1] = o.hinduAspectMode;
+  picture = o.pictureType;
+  smoothing = o.smoothingMode >= 0 && o.smoothingMode <= 4 ? o.smoothingMode : 0;
+  angle = o.zodiacOriginAngle;
+  for (const DrawingFlag& f : kDrawingFlags) {
+    const uint8_t v = o.*(f.field);
+    boxes[f.id] = f.rule == DrawingFlag::plain ? v != 0 : f.rule == DrawingFlag::inverted ? v == 0 : v == 1;
+  }
+  boxes[2106] = o.zodiacDirection > 0;
+  boxes[2108] = (o.houseDisplay & 1) != 0;
+  boxes[2107] = (o.houseDisplay & 2) != 0;
+  showPlanets();
+  showAspects();
+}
+
+void DrawingForm::showPlanets() {
+  for (int id = 2113; id <= 2125; ++id) boxes[id] = (planets_[planetTab] >> planetBoxBody(id)) & 1;
+}
+
+void DrawingForm::showAspects() {
+  const uint32_t mode = aspects_[aspectTab];
+  boxes[2104] = mode & 1;
+  boxes[2102] = mode & 4;
+  boxes[2103] = mode & 8;
+  boxes[2130] = mode & 16;
+}
+
+void DrawingForm::collectPlanets() {
+  uint32_t set = 0;
+  for (int id = 2113; id <= 2125; ++id)
+    if (boxes[id]) set |= 1u << planetBoxBody(id);
+  if (boxes[2108]) set |= 0x180;  // AS and MH go with the outside houses
+  planets_[planetTab] = set;
+}
+
+void DrawingForm::collectAspects() {
+  // On the occidental tab the two cross-chart boxes act as one.
+  const bool occidental = aspectTab == 0;
+  uint32_t mode = 0;
+  if (boxes[2104]) mode |= 1;
+  if (boxes[2102]) mode |= 4;
+  if (boxes[2103]) mode |= occidental ? 24 : 8;
+  if (boxes[2130]) mode |= occidental ? 24 : 16;
+  aspects_[aspectTab] = mode;
+}
+
+void DrawingForm::selectPlanetTab(int tab) {
+  if (tab < 0 || tab > 1 || tab == planetTab) return;
+  collectPlanets();
+  planetTab = tab;
+  showPlanets();
+}
+
+void DrawingForm::selectAspectTab(int tab) {
+  if (tab < 0 || tab > 1 || tab == aspectTab) return;
+  collectAspects();
+  aspectTab = tab;
+  showAspects();
+}
+
+void DrawingForm::apply() {
+  if (!options_) return;
+  Options& o = *options_;
+  o.pictureType = picture;
+  o.smoothingMode = smoothing >= 0 && smoothing <= 4 ? smoothing : 0;
+  for (const DrawingFlag& f : kDrawingFlags) {
+    const bool on = boxes[f.id];
+    o.*(f.field) = f.rule == DrawingFlag::inverted ? (on ? 0 : 1) : (on ? 1 : 0);
+  }
+  o.zodiacDirection = boxes[2106] ? 1 : -1;
+  o.zodiacOriginAngle = static_cast<int16_t>(angle < 0 ? 0 : angle > 359 ? 359 : angle);
+  o.houseDisplay = (o.houseDisplay & ~3u) | (boxes[2108] ? 1u : 0u) | (boxes[2107] ? 2u : 0u);
+  collectPlanets();
+  collectAspects();
+  o.outsidePlanetSet = planets_[0];
+  o.insidePlanetSet = planets_[1];
+  o.occidentalAspectMode = aspects_[0];
+  o.hinduAspectMode = aspects_[1];
+}
+
+void DrawingForm::test() {
+  tested_ = true;
+  apply();
+  post_(24, 8);
+}
+
+void DrawingForm::ok() {
+  accepted_ = true;
+  if (!options_) return;
+  apply();
+  saveOptions(options_.get());
+}
+
+void DrawingForm::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (accepted_) {
+    post_(24, 8);
+    return;
+  }
+  if (options_ && backup_) *options_ = *backup_;
+  post_(24, tested_ ? 16 : 4);
+}
+
+// ---------------------------------------------------------------- 2860
+
+AccuracyForm::AccuracyForm(std::unique_ptr<Options>& options) : options_(options) {
+  pathEnabled_ = true;
+  if (!options_) return;
+  path = options_->binaryEphemerisPath;
+  const int code = options_->ephemerisAccuracy;
+  if (code >= 0 && code <= 2) check(code);
+}
+
+void AccuracyForm::check(int code) {
+  checked = code;
+  pathEnabled_ = code == EPHEMERIS_HIGH;
+}
+
+bool AccuracyForm::browse(WindowHandle owner) {
+  filedialogs::FileDialogRequest request;
+  request.kind = filedialogs::Kind::Open;
+  request.owner = owner;
+  request.title = "Binary file";
+  request.filter = "(*.*)|*.*|";
+  request.flags = filedialogs::kFileMustExist | filedialogs::kPathMustExist | filedialogs::kHideReadOnly;
+  const filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
+  if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return false;
+  path = result.paths.front();
+  return true;
+}
+
+std::optional<Refusal> AccuracyForm::ok(WindowHandle) {
+  const Refusal initFailed{"An error occurs while initializing the ephemeris: please check your configuration.",
+                           text(3294), msgbox::Icon::error, 0};
+  if (!options_) return std::nullopt;
+  Options& o = *options_;
+  if (checked < 0) {
+    // A stored code outside 0-2: the library in force is initialised.
+    if (!initEphemerisLibrary(nullptr, nullptr)) return initFailed;
+    saveOptions(&o);
+    return std::nullopt;
+  }
+  const bool high = checked == EPHEMERIS_HIGH;
+  if (high && (path.size() > kPathWidth - 1 || !isRegularFile(path)))
+    return Refusal{path, "File not found:", msgbox::Icon::warning, 2862};
+
+  const signed char previousCode = static_cast<signed char>(o.ephemerisAccuracy);
+  const std::string previousPath = o.binaryEphemerisPath;
+  auto restore = [&] { selectEphemeris(previousCode, previousPath.c_str()); };
+  const char* file = ephemerisLibraryFile(static_cast<signed char>(checked));
+  // The high-accuracy library starts afresh, so that a new file is read.
+  if (high) unloadEphemerisLibrary();
+  if (!loadEphemerisLibrary(file)) {
+    restore();
+    return Refusal{file, "DLL not found:", msgbox::Icon::warning, 0};
+  }
+  if (!selectEphemeris(static_cast<signed char>(checked), high ? path.c_str() : previousPath.c_str())) {
+    restore();
+    return initFailed;
+  }
+  o.ephemerisAccuracy = static_cast<uint8_t>(checked);
+  if (high) copyInto(o.binaryEphemerisPath, sizeof o.binaryEphemerisPath, path);
+  saveOptions(&o);
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------- 20020
+
+const FontRow (&fontRows())[4] {
+  static const FontRow rows[4] = {
+      {0, 20027, 20026, 20023, &Options::globalFont, &Options::normalTextColour},
+      {1, 20028, 20025, 20022, &Options::titleFont, &Options::titleTextColour},
+      {2, 20029, 20024, 20021, &Options::eclipseFont, &Options::eclipseTextColour},
+      {3, 20033, 20032, 20031, &Options::informationFont, &Options::informationTextColour},
+  };
+  return rows;
+}
+
+FontsForm::FontsForm(std::unique_ptr<Options>& options, RefreshPoster post, int dpiY)
+    : options_(options), post_(std::move(post)) {
+  if (!options_) return;
+  if (dpiY <= 0) dpiY = 96;
+  for (int r = 0; r < 4; ++r) {
+    const FontRow& row = fontRows()[r];
+    backupFonts_[r] = (*options_).*row.font;
+    backupColours_[r] = (*options_).*row.colour;
+    rows[r].font = backupFonts_[r];
+    rows[r].colour = backupColours_[r];
+    // A positive height is the cell height: its size is shown positive too.
+    rows[r].tenths = 10 * mulDiv(std::abs(rows[r].font.height), 72, dpiY);
+  }
+}
+
+std::string FontsForm::faceText(int row) const { return rows[row].font.faceName; }
+
+std::string FontsForm::sizeText(int row) const { return std::to_string(rows[row].tenths / 10); }
+
+std::optional<Refusal> FontsForm::change(int r, WindowHandle owner) {
+  if (!options_ || r < 0 || r > 3) return std::nullopt;
+  const FontRow& row = fontRows()[r];
+  choosers::FontRequest request;
+  request.owner = owner;
+  request.font = rows[r].font;
+  request.tenths = rows[r].tenths;
+  request.fixedPitchOnly = r == 0;
+  const std::optional<choosers::FontChoice> choice = choosers::chooseFont(request);
+  if (!choice) {
+    rows[r].font = (*options_).*row.font;
+    return std::nullopt;
+  }
+  // A face the record cannot hold whole would name another font.
+  if (choice->faceName.size() > sizeof(LogFont::faceName) - 1) {
+    Refusal refusal = badField(0);
+    return refusal;
+  }
+  (*options_).*row.font = choice->font;
+  rows[r].font = choice->font;
+  rows[r].tenths = choice->tenths;
+  return std::nullopt;
+}
+
+void FontsForm::setColour(int r, ColorRef colour) {
+  if (!options_ || r < 0 || r > 3) return;
+  (*options_).*fontRows()[r].colour = colour;
+  rows[r].colour = colour;
+}
+
+void FontsForm::test() {
+  post_(7, 1);
+  post_(31, 6);
+}
+
+void FontsForm::ok() {
+  if (!options_) return;
+  saveOptions(options_.get());
+  accepted_ = true;
+}
+
+void FontsForm::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (options_ && !accepted_) {
+    for (int r = 0; r < 4; ++r) {
+      (*options_).*fontRows()[r].font = backupFonts_[r];
+      (*options_).*fontRows()[r].colour = backupColours_[r];
+    }
+  }
+  post_(7, 1);
+}
+
+}  // namespace shell

@@ -1,0 +1,133 @@
+// The ephemeris accuracy dialog with the built libraries and the public JPL
+// files: the choice takes effect at once and is kept only when the library
+// loads and initialises; a failure puts back the library in force.
+#include <gtest/gtest.h>
+
+#include <QRadioButton>
+
+#include "shell/tests/settingsworld.h"
+
+namespace {
+
+using shell::DlgFMAccuracy;
+
+const std::string kJpl = KORVANTA_DATA_DIR "/jpl/";
+
+// Mars's geocentric longitude on 2000-01-01 12h from the loaded library; NaN
+// when none answers.
+double marsLongitude() {
+  double lon = 0, lat = 0, dist = 0;
+  uint8_t retro = 0;
+  char error[200] = {};
+  if (!bindGetPlanetGeoEclipticPosition(2451545.0, 2451545.0, "MARS", &lon, &lat, &dist, &retro, error,
+                                        sizeof error))
+    return std::nan("");
+  return lon;
+}
+
+class AccuracyDialog : public SettingsWorld {
+ protected:
+  // Chooses the radio (and path) and presses OK; true when the dialog closed.
+  bool choose(int radio, const std::string& path = {}) {
+    bool closed = false;
+    run<DlgFMAccuracy>(10603, [&](DlgFMAccuracy& d) {
+      click(d, radio);
+      if (radio == 2863) setText(d, 2862, QString::fromStdString(path));
+      click(d, 1);
+      closed = d.result() == QDialog::Accepted;
+      focusedOnPath = !closed && focused(d, 2862);
+    });
+    return closed;
+  }
+  bool focusedOnPath = false;
+};
+
+TEST_F(AccuracyDialog, MediumThenHighOnTwoFiles) {
+  EXPECT_TRUE(choose(2864));
+  EXPECT_EQ(options().ephemerisAccuracy, 2);
+  const double medium = marsLongitude();
+  ASSERT_FALSE(std::isnan(medium));
+
+  ASSERT_TRUE(choose(2863, kJpl + "lnxp1959p2060.405"));
+  EXPECT_EQ(stored().ephemerisAccuracy, 0);
+  EXPECT_EQ(std::string(stored().binaryEphemerisPath), kJpl + "lnxp1959p2060.405");
+  const double de405 = marsLongitude();
+  ASSERT_FALSE(std::isnan(de405));
+  EXPECT_NEAR(de405, medium, 0.01);
+
+  // Another file while the high-accuracy library is loaded: read afresh.
+  ASSERT_TRUE(choose(2863, kJpl + "lnxp1959p2060.200"));
+  EXPECT_EQ(std::string(stored().binaryEphemerisPath), kJpl + "lnxp1959p2060.200");
+  const double de200 = marsLongitude();
+  ASSERT_FALSE(std::isnan(de200));
+  EXPECT_NE(de200, de405);
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+// A file that is no ephemeris: the initialisation box; the medium library
+// computes again, the record and its file as they were.
+TEST_F(AccuracyDialog, NoiseLeavesTheLibraryInForce) {
+  ASSERT_TRUE(choose(2864));
+  std::vector<uint8_t> noise(1000);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 131 + 7);
+  writeBytes(root / "noise.bin", noise);
+  const std::vector<uint8_t> record = recordBytes(options());
+  const std::vector<uint8_t> file = readBytes(optionsFile());
+  const double before = marsLongitude();
+  EXPECT_FALSE(choose(2863, (root / "noise.bin").string()));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text,
+            "An error occurs while initializing the ephemeris: please check your configuration.");
+  EXPECT_EQ(messages.messages()[0].caption, "Error");
+  EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::error);
+  EXPECT_EQ(marsLongitude(), before);
+  EXPECT_EQ(recordBytes(options()), record);
+  EXPECT_EQ(readBytes(optionsFile()), file);
+}
+
+// A missing library: "DLL not found:", the previous library back; a missing
+// file: "File not found:" with the focus on the path, nothing touched.
+TEST_F(AccuracyDialog, MissingLibraryOrFile) {
+  ASSERT_TRUE(choose(2864));
+  const double before = marsLongitude();
+  std::filesystem::remove(root / "program/libquickeph.so");
+  const std::vector<uint8_t> record = recordBytes(options());
+  EXPECT_FALSE(choose(2865));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, "libquickeph.so");
+  EXPECT_EQ(messages.messages()[0].caption, "DLL not found:");
+  EXPECT_EQ(marsLongitude(), before);
+  EXPECT_EQ(recordBytes(options()), record);
+
+  messages.clear();
+  const std::string missing = (root / "no-such.405").string();
+  EXPECT_FALSE(choose(2863, missing));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, missing);
+  EXPECT_EQ(messages.messages()[0].caption, "File not found:");
+  EXPECT_TRUE(focusedOnPath);
+  EXPECT_EQ(marsLongitude(), before);
+  EXPECT_EQ(recordBytes(options()), record);
+}
+
+// Low and Medium grey the path and its button; High opens them; the "..."
+// file dialog fills the path.
+TEST_F(AccuracyDialog, PathControlsFollowTheChoice) {
+  fileDialogs.queueChosen({kJpl + "testpo.405"});
+  run<DlgFMAccuracy>(10603, [&](DlgFMAccuracy& d) {
+    EXPECT_TRUE(d.findChild<QRadioButton*>("2864")->isChecked());
+    for (int radio : {2865, 2864, 2863}) {
+      click(d, radio);
+      const bool open = radio == 2863;
+      EXPECT_EQ(d.findChild<QWidget*>("2862")->isEnabled(), open) << radio;
+      EXPECT_EQ(d.findChild<QWidget*>("2861")->isEnabled(), open) << radio;
+    }
+    click(d, 2861);
+    EXPECT_EQ(textOf(d, 2862).toStdString(), kJpl + "testpo.405");
+    click(d, 2);
+  });
+  ASSERT_EQ(fileDialogs.requests().size(), 1u);
+  EXPECT_EQ(fileDialogs.requests()[0].title, "Binary file");
+}
+
+}  // namespace

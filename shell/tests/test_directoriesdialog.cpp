@@ -1,0 +1,158 @@
+// The directories and files dialog: every check with its string and focus,
+// what it accepts, the restart note and the new stars list.
+#include <gtest/gtest.h>
+
+#include "shell/tests/settingsworld.h"
+
+namespace {
+
+using shell::DlgOptRepertoires;
+
+class DirectoriesDialog : public SettingsWorld {
+ protected:
+  void SetUp() override {
+    SettingsWorld::SetUp();
+    std::ofstream(root / "editor.txt") << "not a program";
+    std::filesystem::create_directory(root / "folder");
+  }
+  // Sets the edits, presses OK; true when the dialog closed. `focus`
+  // receives the control focused after a refusal.
+  bool ok(const std::map<int, std::string>& edits, int* focus = nullptr) {
+    bool closed = false;
+    run<DlgOptRepertoires>(10611, [&](DlgOptRepertoires& d) {
+      for (const auto& [id, text] : edits) setText(d, id, QString::fromStdString(text));
+      click(d, 1);
+      closed = d.result() == QDialog::Accepted;
+      if (focus && d.focusWidget()) *focus = d.focusWidget()->objectName().toInt();
+    });
+    return closed;
+  }
+  std::string file(const char* name, size_t size) {
+    const std::filesystem::path p = root / name;
+    writeBytes(p, std::vector<uint8_t>(size, 0));
+    return p.string();
+  }
+};
+
+TEST_F(DirectoriesDialog, RefusesWithItsStringAndFocus) {
+  const std::string missing = (root / "missing").string();
+  const std::string longPath = "/" + std::string(299, 'p');  // 300 bytes
+  struct Refused {
+    int edit;
+    std::string text;
+    const char* message;
+  };
+  const std::vector<Refused> cases = {
+      {1811, missing, "Not a correct value for this field"},
+      {1804, (root / "editor.txt").string(), "Not a correct value for this field"},
+      {1802, missing, "Not a valid path."},
+      {1812, (root / "folder").string(), "Not a correct value for this field"},
+      {1825, (root / "missing/save.txt").string(), "Not a correct value for this field"},
+      {1825, "save.txt", "Not a correct value for this field"},
+      {1810, file("737.skvt", 737), "Not a correct value for this field"},
+      {1810, missing, "Not a correct value for this field"},
+      {1808, (root / "editor.txt").string(), "Not a correct value for this field"},
+      {1814, longPath, "Not a correct value for this field"},
+      {1811, (root / "folder").string() + "/" + std::string(260, 'x'), "Not a correct value for this field"},
+      {1801, std::string(60, 'c'), "Not a correct value for this field"},
+      {1813, std::string(60, 's'), "Not a correct value for this field"},
+      {1801, "\u65E5\u672C", "Not a correct value for this field"},  // not Windows-1252
+  };
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.edit << " " << c.text.substr(0, 80));
+    const std::vector<uint8_t> before = recordBytes(options());
+    const std::vector<uint8_t> file = readBytes(optionsFile());
+    messages.clear();
+    int focus = 0;
+    EXPECT_FALSE(ok({{c.edit, c.text}}, &focus));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, c.message);
+    EXPECT_EQ(messages.messages()[0].caption, "Error");
+    EXPECT_EQ(focus, c.edit);
+    EXPECT_EQ(recordBytes(options()), before);
+    EXPECT_EQ(readBytes(optionsFile()), file);
+  }
+}
+
+TEST_F(DirectoriesDialog, AcceptsAndStores) {
+  const std::string newBackup = (root / "folder/new-save.txt").string();
+  struct Accepted {
+    int edit;
+    std::string text;
+    std::string stored;
+    char* (*field)(Options&);
+  };
+  const std::vector<Accepted> cases = {
+      {1810, file("none.skvt", 0), "", [](Options& o) { return o.starsFile; }},
+      {1810, file("two.skvt", 1472), "", [](Options& o) { return o.starsFile; }},
+      {1810, "", "", [](Options& o) { return o.starsFile; }},
+      {1808, "", "", [](Options& o) { return o.textEditor; }},
+      {1808, " /usr/bin/true ", "/usr/bin/true", [](Options& o) { return o.textEditor; }},
+      {1825, newBackup, "", [](Options& o) { return o.backupFile; }},
+      {1801, std::string(59, 'c'), "", [](Options& o) { return o.defaultCountry; }},
+      {1813, "Kerala", "", [](Options& o) { return o.defaultState; }},
+      {1815, std::string(259, 'k'), "", [](Options& o) { return o.tkLibraryPath; }},
+  };
+  for (const Accepted& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.edit << " " << c.text.substr(0, 80));
+    messages.clear();
+    EXPECT_TRUE(ok({{c.edit, c.text}}));
+    const std::string expected = c.stored.empty() ? c.text : c.stored;
+    EXPECT_EQ(c.field(options()), expected);
+    Options again = stored();
+    EXPECT_EQ(c.field(again), expected);
+    EXPECT_TRUE(messages.messages().empty());
+  }
+  EXPECT_FALSE(std::filesystem::exists(newBackup));
+}
+
+// Only a typed Tcl path gives the restart note; a new stars file gives a new
+// list at once and the pictures' refresh.
+TEST_F(DirectoriesDialog, RestartNoteAndStars) {
+  EXPECT_TRUE(ok({{1815, "/opt/tk/libtk8.6.so"}}));
+  EXPECT_TRUE(messages.messages().empty());
+  EXPECT_TRUE(takeRefreshes().empty());
+
+  EXPECT_TRUE(ok({{1814, "/opt/tcl/libtcl8.6.so"}}));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, "You must restart Korvanta if you want to use the new tcl dll.");
+  EXPECT_EQ(messages.messages()[0].caption, "Korvanta");
+  EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::information);
+
+  const mylist_star* old = app->holders.stars.get();
+  EXPECT_TRUE(ok({{1810, file("two.skvt", 1472)}}));
+  ASSERT_NE(app->holders.stars.get(), nullptr);
+  EXPECT_NE(app->holders.stars.get(), old);
+  EXPECT_EQ(app->holders.stars->getCount(), 2u);
+  EXPECT_EQ(takeRefreshes(), (Refreshes{{8, 4}}));
+}
+
+// The "..." buttons: their titles and filters; a chosen path replaces the
+// edit's text and counts as a change.
+TEST_F(DirectoriesDialog, PickersFillTheEdits) {
+  const std::string tcl = file("libtcl.so", 10);
+  fileDialogs.queueChosen({tcl});
+  picker.queueChoice({true, (root / "folder").string()});
+  fileDialogs.queueChosen({(root / "folder/backup.txt").string()});
+  run<DlgOptRepertoires>(10611, [&](DlgOptRepertoires& d) {
+    click(d, 1823);
+    EXPECT_EQ(textOf(d, 1814).toStdString(), tcl);
+    EXPECT_TRUE(focused(d, 1814));
+    click(d, 1821);
+    EXPECT_EQ(textOf(d, 1811).toStdString(), (root / "folder").string());
+    click(d, 1824);
+    click(d, 1817);  // cancelled: the text stays
+    click(d, 1);
+  });
+  ASSERT_EQ(fileDialogs.requests().size(), 3u);
+  EXPECT_EQ(fileDialogs.requests()[0].filter, "(Shared library *.so*)|*.so*|");
+  EXPECT_EQ(fileDialogs.requests()[0].title, "TCL DLL");
+  EXPECT_EQ(fileDialogs.requests()[1].flags, filedialogs::kPathMustExist | filedialogs::kHideReadOnly);
+  EXPECT_EQ(fileDialogs.requests()[2].filter, "(All files *)|*|");
+  EXPECT_EQ(picker.requests()[0].title, "Horoscopes home directory");
+  EXPECT_STREQ(options().tclLibraryPath, tcl.c_str());
+  EXPECT_STREQ(options().backupFile, (root / "folder/backup.txt").c_str());
+  ASSERT_EQ(messages.messages().size(), 1u);  // the Tcl note
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// The colours, interface, drawing and fonts dialogs.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QSpinBox>
+#include <QTabBar>
+
+#include <set>
+
+#include "platform/desktop.h"
+#include "platform/qt/choosersqt.h"
+#include "shell/tests/settingsworld.h"
+
+namespace {
+
+using korvanta::ColourSwatch;
+using shell::DlgKorvantaFonte;
+using shell::DlgOptCouleurs;
+using shell::DlgOptDessin;
+using shell::DlgOptInterface;
+
+class LookDialogs : public SettingsWorld {};
+
+// 65 swatches, each writing its own field; the fields without a swatch and a
+// value no one chose stay as they were, high byte included.
+TEST_F(LookDialogs, ColoursEverySwatchItsField) {
+  options().normalTextColour = 0x01000080;  // a value with a high byte
+  options().bodyColours[7][0] = 0x00070707;
+  options().informationTextColour = 0x00090909;
+  const Options before = options();
+  run<DlgOptCouleurs>(10608, [&](DlgOptCouleurs& d) {
+    const QList<ColourSwatch*> swatches = d.findChildren<ColourSwatch*>();
+    ASSERT_EQ(swatches.size(), 65);
+    std::set<QString> names;
+    for (ColourSwatch* s : swatches) names.insert(s->objectName());
+    EXPECT_EQ(names.size(), 65u);
+    EXPECT_EQ(d.findChild<ColourSwatch*>("1742")->colour(), 0x01000080u);
+    for (ColourSwatch* s : swatches) {
+      if (s->objectName() == "1742") continue;  // left unchosen
+      colours.queue(0x00100000u + s->objectName().toUInt());
+      s->choose();
+    }
+    click(d, 1);
+  });
+  Options readBack = stored();
+  for (auto& [id, field] : shell::colourSwatches(readBack)) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(*field, id == 1742 ? 0x01000080u : 0x00100000u + id);
+  }
+  for (int body : {7, 8, 15, 16, 17})
+    for (int j = 0; j < 2; ++j) EXPECT_EQ(readBack.bodyColours[body][j], before.bodyColours[body][j]);
+  EXPECT_EQ(readBack.informationTextColour, 0x00090909u);
+}
+
+// Each box writes its own flag alone; the frame places its bars again after
+// OK and after Cancel.
+TEST_F(LookDialogs, InterfaceBoxesAndBars) {
+  const std::pair<int, uint8_t Options::*> boxes[] = {
+      {2020, &Options::showSpeedBar}, {2025, &Options::speedBarHorizontal},
+      {2024, &Options::speedBarLeft}, {2021, &Options::speedBarTop},
+      {2022, &Options::showStatusBar}, {2023, &Options::statusBarTop}};
+  for (const auto& [id, field] : boxes) {
+    SCOPED_TRACE(id);
+    const Options before = options();
+    run<DlgOptInterface>(10613, [&](DlgOptInterface& d) {
+      d.findChild<QCheckBox*>(QString::number(id))->toggle();
+      click(d, 1);
+    });
+    const Options after = stored();
+    for (const auto& [other, f] : boxes)
+      EXPECT_EQ(after.*f != 0, other == id ? before.*f == 0 : before.*f != 0) << other;
+  }
+  // OK: the frame shows or hides its speed bar as the record now says.
+  const bool shown = frame()->speedBarVisible();
+  run<DlgOptInterface>(10613, [&](DlgOptInterface& d) {
+    d.findChild<QCheckBox*>("2020")->toggle();
+    click(d, 1);
+  });
+  EXPECT_NE(frame()->speedBarVisible(), shown);
+  // Cancel: whatever the record says is placed again.
+  run<DlgOptInterface>(10613, [&](DlgOptInterface& d) {
+    options().showSpeedBar = shown ? 1 : 0;
+    click(d, 2);
+  });
+  EXPECT_EQ(frame()->speedBarVisible(), shown);
+}
+
+class DrawingDialog : public LookDialogs {
+ public:
+  void setPlanets(QDialog& d, uint32_t set) {
+    for (int id = 2113; id <= 2125; ++id) {
+      const int body = id - 2113 < 7 ? id - 2113 : id - 2111;
+      d.findChild<QCheckBox*>(QString::number(id))->setChecked((set >> body) & 1);
+    }
+  }
+  void check(QDialog& d, int id, bool on) { d.findChild<QCheckBox*>(QString::number(id))->setChecked(on); }
+  void tab(QDialog& d, int id, int index) { d.findChild<QTabBar*>(QString::number(id))->setCurrentIndex(index); }
+};
+
+TEST_F(DrawingDialog, PlanetSetsAndAspectModes) {
+  struct Case {
+    const char* name;
+    uint32_t outsideStart;
+    std::function<void(DrawingDialog&, QDialog&)> drive;
+    uint32_t outside, inside, occidental, hindu;
+  };
+  const std::vector<Case> cases = {
+      {"nothing inside, outside houses", 0xFFFFFFFF,
+       [](DrawingDialog& t, QDialog& d) {
+         t.tab(d, 2126, 1);
+         t.setPlanets(d, 0);
+         t.check(d, 2108, true);
+       },
+       0x7FFF, 0x180, 29, 0},
+      {"nothing inside, no outside houses", 0xFFFFFFFF,
+       [](DrawingDialog& t, QDialog& d) {
+         t.check(d, 2108, false);
+         t.tab(d, 2126, 1);
+         t.setPlanets(d, 0);
+       },
+       0x7E7F, 0, 29, 0},
+      {"occidental: outside on inside alone", 0xFFFFFFFF,
+       [](DrawingDialog& t, QDialog& d) {
+         for (int id : {2104, 2102, 2103, 2130}) t.check(d, id, id == 2103);
+       },
+       0x7FFF, 0xFFFFFFFF, 24, 0},
+      {"Hindu: outside on inside alone", 0xFFFFFFFF,
+       [](DrawingDialog& t, QDialog& d) {
+         t.tab(d, 2127, 1);
+         for (int id : {2104, 2102, 2103, 2130}) t.check(d, id, id == 2103);
+       },
+       0x7FFF, 0xFFFFFFFF, 29, 8},
+      // Tab switches keep each set: a change made on one tab survives a
+      // visit to the other.
+      {"tabs keep their sets", 0x3,
+       [](DrawingDialog& t, QDialog& d) {
+         t.check(d, 2108, false);
+         t.setPlanets(d, 0x5);
+         t.tab(d, 2126, 1);
+         t.setPlanets(d, 0x4000);
+         t.tab(d, 2126, 0);
+         EXPECT_TRUE(d.findChild<QCheckBox*>("2115")->isChecked());
+         EXPECT_FALSE(d.findChild<QCheckBox*>("2114")->isChecked());
+         t.tab(d, 2127, 1);
+         t.check(d, 2130, true);
+         t.tab(d, 2127, 0);
+         t.check(d, 2104, false);
+         t.tab(d, 2126, 1);
+       },
+       0x5, 0x4000, 28, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options().outsidePlanetSet = c.outsideStart;
+    options().insidePlanetSet = 0xFFFFFFFF;
+    options().occidentalAspectMode = 29;
+    options().hinduAspectMode = 0;
+    options().houseDisplay = 3;
+    run<DlgOptDessin>(10614, [&](DlgOptDessin& d) {
+      c.drive(*this, d);
+      click(d, 1);
+    });
+    const Options after = stored();
+    EXPECT_EQ(after.outsidePlanetSet, c.outside);
+    EXPECT_EQ(after.insidePlanetSet, c.inside);
+    EXPECT_EQ(after.occidentalAspectMode, c.occidental);
+    EXPECT_EQ(after.hinduAspectMode, c.hindu);
+  }
+}
+
+TEST_F(DrawingDialog, FlagsSmoothingAndHouses) {
+  options().smoothingMode = 7;
+  options().houseDisplay = 0x1D;  // bits beyond the two boxes
+  options().colourSigns = 2;      // shown checked only when 1
+  options().zodiacDirection = -1;
+  options().showStars = 1;
+  run<DlgOptDessin>(10614, [&](DlgOptDessin& d) {
+    EXPECT_EQ(d.findChild<QComboBox*>("2140")->currentText(), "SmoothingModeDefault");
+    EXPECT_EQ(d.findChild<QComboBox*>("2101")->currentText(), "Choisnard's drawing");
+    EXPECT_FALSE(d.findChild<QCheckBox*>("2133")->isChecked());
+    EXPECT_FALSE(d.findChild<QCheckBox*>("2106")->isChecked());
+    EXPECT_FALSE(d.findChild<QCheckBox*>("2131")->isChecked());
+    check(d, 2108, false);
+    check(d, 2131, true);
+    check(d, 2106, true);
+    d.findChild<QSpinBox*>("2110")->setValue(90);
+    click(d, 1);
+  });
+  const Options after = stored();
+  EXPECT_EQ(after.smoothingMode, 0);
+  EXPECT_EQ(after.houseDisplay, 0x1Cu);
+  EXPECT_EQ(after.colourSigns, 0);
+  EXPECT_EQ(after.zodiacDirection, 1);
+  EXPECT_EQ(after.showStars, 0);
+  EXPECT_EQ(after.zodiacOriginAngle, 90);
+}
+
+class FontsDialog : public LookDialogs {
+ protected:
+  void SetUp() override {
+    LookDialogs::SetUp();
+    DesktopLook look = desktopLook();
+    look.logPixelsY = 96;
+    setDesktopLook(look);
+  }
+  void TearDown() override {
+    resetDesktopLook();
+    LookDialogs::TearDown();
+  }
+};
+
+TEST_F(FontsDialog, SizesFacesAndFixedPitch) {
+  options().globalFont.height = -16;
+  options().titleFont.height = 16;  // a cell height: the same size
+  LogFont start = options().eclipseFont;
+  QFont tenAndAHalf = korvanta::requestFont(start, 105);
+  tenAndAHalf.setFamily(QStringLiteral("DejaVu Sans"));
+  fonts.queue(korvanta::chosenFont(tenAndAHalf, start, 96));
+  // DejaVu Sans Mono 12 bold italic for the global text.
+  QFont mono(QStringLiteral("DejaVu Sans Mono"));
+  mono.setPointSize(12);
+  mono.setBold(true);
+  mono.setItalic(true);
+  fonts.queue(korvanta::chosenFont(mono, options().globalFont, 96));
+  run<DlgKorvantaFonte>(10607, [&](DlgKorvantaFonte& d) {
+    EXPECT_EQ(textOf(d, 20026), "12");
+    EXPECT_EQ(textOf(d, 20025), "12");
+    click(d, 20021);
+    EXPECT_EQ(textOf(d, 20024), "10");
+    EXPECT_EQ(textOf(d, 20029), "DejaVu Sans");
+    click(d, 20023);
+    click(d, 1);
+  });
+  ASSERT_EQ(fonts.requests().size(), 2u);
+  EXPECT_FALSE(fonts.requests()[0].fixedPitchOnly);
+  EXPECT_TRUE(fonts.requests()[1].fixedPitchOnly);
+  EXPECT_EQ(fonts.requests()[1].tenths, 120);
+  const Options after = stored();
+  EXPECT_EQ(after.eclipseFont.height, -14);
+  EXPECT_STREQ(after.globalFont.faceName, "DejaVu Sans Mono");
+  EXPECT_EQ(after.globalFont.height, -16);
+  EXPECT_EQ(after.globalFont.weight, 700);
+  EXPECT_EQ(after.globalFont.italic, 1);
+  EXPECT_EQ(after.globalFont.charSet, options().globalFont.charSet);
+  // The stored font opens the dialog as it was chosen.
+  run<DlgKorvantaFonte>(10607, [&](DlgKorvantaFonte& d) {
+    EXPECT_EQ(textOf(d, 20027), "DejaVu Sans Mono");
+    EXPECT_EQ(textOf(d, 20026), "12");
+    click(d, 2);
+  });
+  const QFont back = korvanta::requestFont(after.globalFont, 120);
+  EXPECT_EQ(back.family(), QStringLiteral("DejaVu Sans Mono"));
+  EXPECT_TRUE(back.bold());
+  EXPECT_TRUE(back.italic());
+}
+
+// A changed title font and colour go back at Cancel; the windows rebuild.
+TEST_F(FontsDialog, CancelRestoresFontAndColour) {
+  const Options before = options();
+  choosers::FontChoice serif;
+  serif.font = options().titleFont;
+  serif.font.setFaceName("DejaVu Serif");
+  serif.faceName = "DejaVu Serif";
+  serif.tenths = 200;
+  fonts.queue(serif);
+  colours.queue(0x0000FF00);
+  takeRefreshes();
+  run<DlgKorvantaFonte>(10607, [&](DlgKorvantaFonte& d) {
+    click(d, 20022);
+    d.findChild<ColourSwatch*>("20022-colour")->choose();
+    EXPECT_STREQ(options().titleFont.faceName, "DejaVu Serif");
+    EXPECT_EQ(options().titleTextColour, 0x0000FF00u);
+    click(d, 2);
+  });
+  EXPECT_EQ(recordBytes(options()), recordBytes(before));
+  EXPECT_EQ(takeRefreshes(), (Refreshes{{7, 1}}));
+}
+
+// A face longer than the record's 31 bytes is refused, not cut into another
+// font's name.
+TEST_F(FontsDialog, RefusesAFaceTheRecordCannotHold) {
+  const Options before = options();
+  choosers::FontChoice longFace;
+  longFace.faceName = std::string(32, 'F');
+  longFace.font = options().titleFont;
+  longFace.font.setFaceName(longFace.faceName.c_str());
+  longFace.tenths = 120;
+  fonts.queue(longFace);
+  run<DlgKorvantaFonte>(10607, [&](DlgKorvantaFonte& d) {
+    click(d, 20022);
+    click(d, 1);
+  });
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, "Not a correct value for this field");
+  EXPECT_EQ(messages.messages()[0].caption, "Error");
+  EXPECT_EQ(recordBytes(stored()), recordBytes(before));
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The private-directory dialog: the new folder gets copies of the options and
+// aspects files unless it has its own, is stored, and the application reads
+// its options and aspects from it; any failure leaves the old directory in
+// force and the new folder as it was.
+#include <gtest/gtest.h>
+
+#include "foundation/tests/filesizelimit.h"
+#include "shell/tests/settingsworld.h"
+
+namespace {
+
+using shell::DlgRepertoirePrive;
+
+class PrivateDirectoryDialog : public SettingsWorld {
+ protected:
+  // Types the folder into 1543 and presses OK; true when the dialog closed.
+  bool choose(const std::string& folder) {
+    bool closed = false;
+    run<DlgRepertoirePrive>(10602, [&](DlgRepertoirePrive& d) {
+      current = textOf(d, 1542).toStdString();
+      setText(d, 1543, QString::fromStdString(folder));
+      click(d, 1);
+      closed = d.result() == QDialog::Accepted;
+      if (!closed) focusedOnNew = focused(d, 1543);
+    });
+    return closed;
+  }
+  std::map<std::string, std::vector<uint8_t>> contents(const std::filesystem::path& folder) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      files[e.path().filename().string()] = readBytes(e.path());
+    return files;
+  }
+  bool focusedOnNew = false;
+  std::string current;  // what 1542 showed
+};
+
+TEST_F(PrivateDirectoryDialog, CopiesStoresAndReloads) {
+  options().defaultCountry[0] = 'X';  // in memory only: the copy is of the file
+  const Options* old = app->holders.options.get();
+  const auto oldFiles = contents(privateDir);
+  const std::filesystem::path fresh = root / "fresh";
+  std::filesystem::create_directory(fresh);
+  // Typed with a trailing '/': stored as typed, no doubled separator.
+  ASSERT_TRUE(choose(fresh.string() + "/"));
+  EXPECT_EQ(current, privateDir.string());
+  EXPECT_EQ(storedPath(), fresh.string() + "/");
+  EXPECT_EQ(readBytes(fresh / kOptionsFileName), readBytes(privateDir / kOptionsFileName));
+  EXPECT_EQ(readBytes(fresh / "aspectsk244.kvt"), readBytes(privateDir / "aspectsk244.kvt"));
+  EXPECT_NE(app->holders.options.get(), old);
+  EXPECT_STREQ(options().defaultCountry, "USA");
+  EXPECT_EQ(app->holders.aspects->getCount(), 5u);
+  EXPECT_EQ(contents(privateDir), oldFiles);  // the old folder is never written
+  for (const auto& e : std::filesystem::directory_iterator(fresh))
+    EXPECT_TRUE(e.path().filename() == kOptionsFileName || e.path().filename() == "aspectsk244.kvt")
+        << e.path();
+}
+
+// A folder with an options file of its own keeps it, and it becomes the
+// application's; the same folder again changes nothing.
+TEST_F(PrivateDirectoryDialog, KeepsTheFilesTheFolderHas) {
+  const std::filesystem::path own = root / "own";
+  std::filesystem::create_directory(own);
+  std::unique_ptr<Options> theirs = makeDefaultOptions();
+  std::snprintf(theirs->defaultCountry, sizeof theirs->defaultCountry, "%s", "India");
+  std::vector<uint8_t> bytes(Options::kStoredSize);
+  encodeOptions(*theirs, bytes.data());
+  writeBytes(own / kOptionsFileName, bytes);
+  ASSERT_TRUE(choose(own.string()));
+  EXPECT_EQ(readBytes(own / kOptionsFileName), bytes);
+  EXPECT_STREQ(options().defaultCountry, "India");
+
+  const auto files = contents(own);
+  ASSERT_TRUE(choose(own.string()));
+  EXPECT_EQ(contents(own), files);
+  EXPECT_EQ(storedPath(), own.string());
+  for (const auto& m : messages.messages()) ADD_FAILURE() << m.caption << " " << m.text;
+}
+
+// Refused: the box under "Error", the focus on 1543, nothing stored.
+TEST_F(PrivateDirectoryDialog, RefusesWhatCannotBeTheDirectory) {
+  // The longest folder the directory reader finds again is 257 bytes long.
+  std::filesystem::path deep = root;
+  while (deep.string().size() < 258 - 101) deep /= std::string(100, 'd');
+  deep /= std::string(258 - deep.string().size() - 1, 'e');
+  ASSERT_EQ(deep.string().size(), 258u);
+  std::filesystem::create_directories(deep);
+  std::filesystem::create_directory(root / "relative");
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(root);
+  for (const std::string& folder : {(root / "missing").string(), std::string("relative"), std::string(),
+                                    deep.string(), (root / "program/libmedeph.so").string()}) {
+    SCOPED_TRACE(folder);
+    messages.clear();
+    focusedOnNew = false;
+    EXPECT_FALSE(choose(folder));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, "Not a correct value for this field");
+    EXPECT_EQ(messages.messages()[0].caption, "Error");
+    EXPECT_TRUE(focusedOnNew);
+    EXPECT_EQ(storedPath(), privateDir.string());
+  }
+  std::filesystem::current_path(cwd);
+  // One byte shorter is taken.
+  const std::filesystem::path fits = deep.parent_path() / std::string(deep.filename().string().size() - 1, 'e');
+  std::filesystem::create_directory(fits);
+  EXPECT_TRUE(choose(fits.string()));
+}
+
+// A copy that fails half-way, or a refused store: the box, this OK's copies
+// removed, the old directory in force and untouched.
+TEST_F(PrivateDirectoryDialog, AFailureLeavesTheOldDirectoryInForce) {
+  const auto oldFiles = contents(privateDir);
+  const Options* old = app->holders.options.get();
+  const std::filesystem::path target = root / "target";
+  std::filesystem::create_directory(target);
+  {
+    ScopedFileSizeLimit limit(10000);
+    EXPECT_FALSE(choose(target.string()));
+  }
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot write in file:");
+  EXPECT_EQ(messages.messages()[0].text, (target / kOptionsFileName).string());
+  EXPECT_TRUE(std::filesystem::is_empty(target));
+
+  // The settings cannot hold a line break: the store fails after the copies.
+  messages.clear();
+  const std::filesystem::path odd = root / "two\nlines";
+  std::filesystem::create_directory(odd);
+  EXPECT_FALSE(choose(odd.string()));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, "Error writing to the registry!");
+  EXPECT_TRUE(std::filesystem::is_empty(odd));
+
+  EXPECT_EQ(storedPath(), privateDir.string());
+  EXPECT_EQ(app->holders.options.get(), old);
+  EXPECT_EQ(contents(privateDir), oldFiles);
+}
+
+// Browse puts the picked folder into 1543; Cancel after it changes nothing.
+TEST_F(PrivateDirectoryDialog, BrowseThenCancel) {
+  picker.queueChoice({true, (root / "program").string()});
+  run<DlgRepertoirePrive>(10602, [&](DlgRepertoirePrive& d) {
+    click(d, 1541);
+    EXPECT_EQ(textOf(d, 1543).toStdString(), (root / "program").string());
+    click(d, 2);
+  });
+  ASSERT_EQ(picker.requests().size(), 1u);
+  EXPECT_EQ(picker.requests()[0].title, "Private Korvanta directory");
+  EXPECT_EQ(storedPath(), privateDir.string());
+  EXPECT_FALSE(std::filesystem::exists(root / "program" / kOptionsFileName));
+}
+
+}  // namespace

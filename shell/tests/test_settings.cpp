@@ -1,0 +1,170 @@
+// The seven settings dialogs of the Options menu, each through its command:
+// a change kept by OK, and undone by every other way of closing.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QSet>
+
+#include "shell/tests/settingsworld.h"
+
+namespace {
+
+using shell::SettingsDialog;
+
+enum class Close { cancelButton, escape, titleBar };
+
+struct Case {
+  int command;
+  int test;  // the Test button, 0 when none
+  std::function<void(QDialog&)> change;
+  std::function<bool(const Options&)> changed;
+  Refreshes okRefreshes;
+  Refreshes testAndCancelRefreshes;
+};
+
+class SettingsDialogs : public SettingsWorld {
+ protected:
+  std::vector<Case> cases() {
+    std::filesystem::create_directory(root / "other");
+    return {
+        {10608, 2112,
+         [this](QDialog& d) {
+           colours.queue(0x00123456);
+           d.findChild<korvanta::ColourSwatch*>("1651")->choose();
+         },
+         [](const Options& o) { return o.spectrumColours[0] == 0x00123456; },
+         {{31, 6}},
+         {{31, 6}, {31, 6}}},
+        {10607, 20030,
+         [this](QDialog& d) {
+           choosers::FontChoice c;
+           c.font = options().titleFont;
+           c.font.setFaceName("DejaVu Serif");
+           c.faceName = "DejaVu Serif";
+           c.tenths = 140;
+           fonts.queue(c);
+           click(d, 20022);
+         },
+         [](const Options& o) { return std::strcmp(o.titleFont.faceName, "DejaVu Serif") == 0; },
+         {{7, 1}},
+         {{7, 1}, {31, 6}, {7, 1}}},
+        {10611, 0, [](QDialog& d) { setText(d, 1801, "France"); },
+         [](const Options& o) { return std::strcmp(o.defaultCountry, "France") == 0; }, {}, {}},
+        {10613, 0,
+         [](QDialog& d) { d.findChild<QCheckBox*>("2023")->toggle(); },
+         [](const Options& o) { return o.statusBarTop == 1; }, {}, {}},
+        {10614, 2112,
+         [](QDialog& d) { d.findChild<QCheckBox*>("2139")->toggle(); },
+         [](const Options& o) { return o.aspectsOnHouses == 1; },
+         {{24, 8}},
+         {{24, 8}, {24, 16}}},
+        {10603, 0, [](QDialog& d) { click(d, 2865); },
+         [](const Options& o) { return o.ephemerisAccuracy == 1; }, {}, {}},
+        {10602, 0,
+         [this](QDialog& d) { setText(d, 1543, QString::fromStdString((root / "other").string())); },
+         [](const Options&) { return true; }, {}, {}},
+    };
+  }
+};
+
+TEST_F(SettingsDialogs, OkKeepsTheChange) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.command);
+    takeRefreshes();
+    run<SettingsDialog>(c.command, [&](SettingsDialog& d) {
+      c.change(d);
+      click(d, 1);
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    EXPECT_TRUE(c.changed(options()));
+    if (c.command == 10602) {
+      EXPECT_EQ(storedPath(), (root / "other").string());
+      usePrivateDirectory(privateDir);
+    } else {
+      EXPECT_TRUE(c.changed(stored()));
+    }
+    EXPECT_EQ(takeRefreshes(), c.okRefreshes);
+  }
+}
+
+TEST_F(SettingsDialogs, EveryOtherCloseWritesNothingAndUndoesTheChange) {
+  for (Close how : {Close::cancelButton, Close::escape, Close::titleBar}) {
+    for (const Case& c : cases()) {
+      SCOPED_TRACE(testing::Message() << c.command << " close " << static_cast<int>(how));
+      const std::vector<uint8_t> before = recordBytes(options());
+      const std::vector<uint8_t> file = readBytes(optionsFile());
+      const int64_t mtime = mtimeOf(optionsFile());
+      takeRefreshes();
+      run<SettingsDialog>(c.command, [&](SettingsDialog& d) {
+        c.change(d);
+        if (c.test) click(d, c.test);
+        switch (how) {
+          case Close::cancelButton: click(d, 2); break;
+          case Close::escape: QTest::keyClick(&d, Qt::Key_Escape); break;
+          case Close::titleBar: d.close(); break;
+        }
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        // Refreshes travel as posted events only.
+        EXPECT_TRUE(refreshes.seen.empty());
+      });
+      EXPECT_EQ(recordBytes(options()), before);
+      EXPECT_EQ(readBytes(optionsFile()), file);
+      EXPECT_EQ(mtimeOf(optionsFile()), mtime);
+      EXPECT_EQ(storedPath(), privateDir.string());
+      EXPECT_EQ(takeRefreshes(), c.testAndCancelRefreshes);
+    }
+  }
+}
+
+// Test shows the change at once; deleting the dialog while it is open still
+// puts the record back, once.
+TEST_F(SettingsDialogs, TestAppliesAndDeletionWhileOpenRestores) {
+  const std::vector<uint8_t> before = recordBytes(options());
+  {
+    shell::DlgOptCouleurs d(frame(), app->holders.options);
+    d.show();
+    colours.queue(0x00ABCDEF);
+    d.findChild<korvanta::ColourSwatch*>("1742")->choose();
+    click(d, 2112);
+    EXPECT_EQ(options().normalTextColour, 0x00ABCDEFu);
+    EXPECT_EQ(takeRefreshes(), (Refreshes{{31, 6}}));
+  }
+  EXPECT_EQ(recordBytes(options()), before);
+  EXPECT_EQ(takeRefreshes(), (Refreshes{{31, 6}}));
+  {
+    shell::DlgOptDessin d(frame(), app->holders.options);
+    d.show();
+    d.findChild<QCheckBox*>("2105")->toggle();
+    click(d, 2112);
+    EXPECT_NE(recordBytes(options()), before);
+    d.close();
+  }
+  EXPECT_EQ(recordBytes(options()), before);
+  EXPECT_EQ(takeRefreshes(), (Refreshes{{24, 8}, {24, 16}}));
+}
+
+// Each dialog as a user sees it, kept for a look under build/screenshots/.
+TEST_F(SettingsDialogs, Screenshots) {
+  const std::pair<int, const char*> dialogs[] = {
+      {10602, "private-directory"}, {10603, "ephemeris-accuracy"}, {10607, "fonts"},
+      {10608, "colours"}, {10611, "directories"}, {10613, "interface"}, {10614, "drawing"}};
+  const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+  QDir().mkpath(folder);
+  for (const auto& [command, file] : dialogs) {
+    SCOPED_TRACE(file);
+    run<SettingsDialog>(command, [&, file = file](SettingsDialog& d) {
+      d.adjustSize();
+      QApplication::processEvents();
+      const QImage picture = d.grab().toImage();
+      QSet<QRgb> seen;
+      for (int y = 0; y < picture.height(); y += 3)
+        for (int x = 0; x < picture.width(); x += 3) seen.insert(picture.pixel(x, y));
+      EXPECT_GT(seen.size(), 4);
+      EXPECT_TRUE(picture.save(folder + "/settings-" + file + ".png"));
+      click(d, 2);
+    });
+  }
+}
+
+}  // namespace
