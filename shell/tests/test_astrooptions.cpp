@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "foundation/myangle.h"
+#include "platform/help.h"
 #include "platform/strings.h"
 #include "shell/astrodialogs.h"
 #include "shell/tests/settingsworld.h"
@@ -259,6 +260,30 @@ TEST_F(AstrologyDialogs, ExaltationsShowAndStoreOppositePoints) {
   EXPECT_NEAR(static_cast<double>(degreesOf(again.chutes.debilitations[1])), 0, 1e-9);
   EXPECT_EQ(again.chutes.absoluteLongitudes, 0);
   EXPECT_EQ(dateText(again.chutes.zeroDate), "2000-01-01 12:00:00.00 GD");
+}
+
+// The help buttons ask their topics; the two dialogs without a topic show
+// theirs disabled.
+TEST_F(AstrologyDialogs, HelpButtonsAskTheirTopics) {
+  help::RecordingHelpViewer viewer;
+  help::ScopedViewer scope(viewer);
+  const struct {
+    int command, button;
+    const char* topic;
+  } topics[] = {{10612, 9, "adlglistinter.htm"}, {10606, 9, "adlgaspects.htm"}, {10604, 1551, "adlgoa.htm"}};
+  std::filesystem::create_directories(root / "program/help/Dorudud_ar/html/dialogs");
+  for (const auto& t : topics) {
+    SCOPED_TRACE(t.topic);
+    std::ofstream(root / "program/help/Dorudud_ar/html/dialogs" / t.topic) << "<p>Help</p>";
+    run<SettingsDialog>(t.command, [&](SettingsDialog& d) {
+      click(d, t.button);
+      ASSERT_FALSE(viewer.requests().empty());
+      EXPECT_NE(viewer.requests().back().pagePath.find(std::string("html/dialogs/") + t.topic), std::string::npos)
+          << viewer.requests().back().pagePath;
+      click(d, 2);
+    });
+  }
+  EXPECT_TRUE(messages.messages().empty());
 }
 
 // Each command opens its dialog; each dialog grabbed for a look under
