@@ -71,6 +71,7 @@ void drawAspectSample(QPainter& painter, const QRect& rect, ColorRef background,
 
 DlgListInter::DlgListInter(QWidget* parent, InterpretationListHolder& list)
     : SettingsDialog(parent, "Interpretation file list", 5000), form_(list) {
+  contextHelp = true;
   list_ = new QListWidget(this);
   list_->setObjectName(name(5001));
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -176,6 +177,7 @@ DlgAspects::DlgAspects(QWidget* parent, std::unique_ptr<MemTabAspects>& aspects,
                        std::unique_ptr<Options>& options)
     : SettingsDialog(parent, "Aspects", 900),
       form_(aspects, options, poster()) {
+  contextHelp = true;
   list_ = new QListWidget(this);
   list_->setObjectName(name(911));
   list_->setMinimumSize(540, 160);
@@ -303,6 +305,7 @@ void DlgAspects::okPressed() {
 DlgNaks::DlgNaks(QWidget* parent, std::unique_ptr<Options>& options)
     : SettingsDialog(parent, "Nakshatras", 2867),
       form_(options, poster()) {
+  contextHelp = true;
   auto* grid = new QGridLayout;
   grid->setVerticalSpacing(2);
   for (int i = 0; i < Options::kNakshatraCount; ++i) {
@@ -340,6 +343,7 @@ DlgNaks::DlgNaks(QWidget* parent, std::unique_ptr<Options>& options)
 DlgOptAstro::DlgOptAstro(QWidget* parent, std::unique_ptr<Options>& options)
     : SettingsDialog(parent, "G\xe9n\xe9ral", 1550),
       form_(options, poster()) {
+  contextHelp = true;
   auto* astrology = new QGroupBox(QStringLiteral("Astrology"), this);
   auto* fixed = radio(astrology, 1553, "&Fixed");
   auto* movable = radio(astrology, 1552, "&Movable");
@@ -439,6 +443,7 @@ void DlgOptAstro::okPressed() {
 DlgAstaka::DlgAstaka(QWidget* parent, std::unique_ptr<Options>& options)
     : SettingsDialog(parent, "Asthakavargas options", 3000),
       form_(options, poster()) {
+  contextHelp = true;
   auto* zero = lineEdit(this, 3002, AshtakaForm::kFieldLength);
   zero->setMinimumWidth(220);
   auto* year = lineEdit(this, 3004, AshtakaForm::kFieldLength);
@@ -477,6 +482,7 @@ void DlgAstaka::okPressed() {
 DlgExaltations::DlgExaltations(QWidget* parent, std::unique_ptr<Options>& options)
     : SettingsDialog(parent, "Planet exaltations", 2866),
       form_(options, poster()) {
+  contextHelp = true;
   static constexpr const char* kLabels[] = {"Sun:",  "Moon:",  "Mercury:", "Venus:",   "Mars:",    "Jupiter:",
                                             "Saturn:", "Rahu:", "Ketu:",    "Uranus:", "Neptune:", "Pluto:"};
   auto* degrees = new QGroupBox(QStringLiteral("Exaltation Degrees"), this);

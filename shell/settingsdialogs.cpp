@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,6 +103,18 @@ void SettingsDialog::acceptUnless(const std::optional<Refusal>& refusal) {
   else accept();
 }
 
+void SettingsDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && contextHelp) {
+    QWidget* item = focusWidget();
+    help::HelpInfo info;
+    info.controlId = item ? item->objectName().toInt() : 0;
+    info.item = korvanta::windowHandle(item);
+    showControlHelp(info, "Dorudud_ar.ade::ctxt/ctxt.txt");
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 void SettingsDialog::help(const char* topic) {
   if (htmlHelp(korvanta::windowHandle(this), "Dorudud_ar.ade>default_dlg", help::kDisplayTopic, topic) == 0)
     showLastError("Dorudud_ar.ade");
@@ -112,6 +125,7 @@ void SettingsDialog::help(const char* topic) {
 DlgRepertoirePrive::DlgRepertoirePrive(QWidget* parent, std::unique_ptr<Options>& options,
                                        std::unique_ptr<MemTabAspects>& aspects)
     : SettingsDialog(parent, "Private Korvanta directory", 1540), form_(options, aspects) {
+  contextHelp = true;
   auto* layout = new QGridLayout(this);
   auto* current = lineEdit(this, 1542);
   current->setReadOnly(true);
@@ -260,6 +274,7 @@ DlgOptRepertoires::DlgOptRepertoires(QWidget* parent, std::unique_ptr<Options>& 
                                      std::unique_ptr<mylist_star>& stars)
     : SettingsDialog(parent, "Directories and files", 1800),
       form_(options, stars, [this](uint32_t mask, uint32_t bits) { post(mask, bits); }) {
+  contextHelp = true;
   const std::map<int, const char*> labels = {
       {1814, "TCL DLL path:"},          {1815, "TK DLL path:"},
       {1811, "Horoscope files directory:"}, {1804, "Interpretation script file:"},
@@ -563,6 +578,7 @@ void DlgFMAccuracy::okPressed() {
 DlgKorvantaFonte::DlgKorvantaFonte(QWidget* parent, std::unique_ptr<Options>& options)
     : SettingsDialog(parent, "Font dialog", 20020),
       form_(options, [this](uint32_t mask, uint32_t bits) { post(mask, bits); }, korvanta::fontDpiY()) {
+  contextHelp = true;
   auto* grid = new QGridLayout;
   const char* labels[4] = {"Global Text:", "Title text", "Eclipse Text:", "Informations text:"};
   for (int r = 0; r < 4; ++r) {

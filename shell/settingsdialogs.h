@@ -13,6 +13,7 @@
 #include "shell/settingsforms.h"
 
 class QCheckBox;
+class QKeyEvent;
 class QPushButton;
 class QLabel;
 class QLineEdit;
@@ -51,6 +52,9 @@ class SettingsDialog : public QDialog {
   // Closes with OK without a refusal; otherwise shows it and stays.
   void acceptUnless(const std::optional<Refusal>& refusal);
   void help(const char* topic);
+  // F1 asks for the focused control's context help (dialogs that have it).
+  void keyPressEvent(QKeyEvent* event) override;
+  bool contextHelp = false;
 };
 
 class DlgRepertoirePrive final : public SettingsDialog {

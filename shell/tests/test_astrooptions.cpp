@@ -286,6 +286,22 @@ TEST_F(AstrologyDialogs, HelpButtonsAskTheirTopics) {
   EXPECT_TRUE(messages.messages().empty());
 }
 
+// F1 asks for the focused control's context help in every astrology dialog.
+TEST_F(AstrologyDialogs, ContextHelp) {
+  const std::pair<int, int> controls[] = {{10612, 5005}, {10606, 909}, {10610, 140},
+                                          {10604, 1555}, {10605, 3004}, {10609, 5113}};
+  for (const auto& [command, control] : controls) {
+    SCOPED_TRACE(command);
+    help::resetHelp();
+    run<SettingsDialog>(command, [&, control = control](SettingsDialog& d) {
+      d.control(control)->setFocus();
+      QTest::keyClick(&d, Qt::Key_F1);
+      click(d, 2);
+    });
+    EXPECT_EQ(help::lastPopupPair().controlId, static_cast<uint32_t>(control));
+  }
+}
+
 // Each command opens its dialog; each dialog grabbed for a look under
 // build/screenshots/.
 TEST_F(AstrologyDialogs, CommandsOpenTheirDialogsScreenshots) {

@@ -144,6 +144,22 @@ TEST_F(SettingsDialogs, TestAppliesAndDeletionWhileOpenRestores) {
   EXPECT_EQ(takeRefreshes(), (Refreshes{{24, 8}, {24, 16}}));
 }
 
+// F1 asks for the focused control's context help where the dialog has it;
+// in the colours dialog it does nothing.
+TEST_F(SettingsDialogs, ContextHelp) {
+  const std::pair<int, int> withHelp[] = {{10602, 1543}, {10611, 1808}, {10607, 20023}, {10608, 1742}};
+  for (const auto& [command, control] : withHelp) {
+    SCOPED_TRACE(command);
+    help::resetHelp();
+    run<SettingsDialog>(command, [&, control = control](SettingsDialog& d) {
+      d.control(control)->setFocus();
+      QTest::keyClick(&d, Qt::Key_F1);
+      click(d, 2);
+    });
+    EXPECT_EQ(help::lastPopupPair().controlId, command == 10608 ? 0u : static_cast<uint32_t>(control));
+  }
+}
+
 // Each dialog as a user sees it, kept for a look under build/screenshots/.
 TEST_F(SettingsDialogs, Screenshots) {
   const std::pair<int, const char*> dialogs[] = {

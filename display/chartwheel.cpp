@@ -1,0 +1,249 @@
+#include "display/chartwheel.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPaintDevice>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/options.h"
+#include "display/chartwheelpainters.h"
+#include "engine/carteduciel.h"
+#include "platform/strings.h"
+
+namespace display {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+struct ProcessState {
+  bool thresholdsTaken = false;
+  QSize thresholds;
+  ColorRef lineColour = 0;
+};
+
+ProcessState& state() {
+  static ProcessState s;
+  return s;
+}
+
+}  // namespace
+
+QSize wheelTooSmallThresholds() {
+  ProcessState& s = state();
+  if (!s.thresholdsTaken) {
+    s.thresholdsTaken = true;
+    s.thresholds = QSize(0, 0);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+      if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize available = screen->availableSize();
+        s.thresholds = QSize(available.width() / 6, available.height() / 6);
+      }
+  }
+  return s.thresholds;
+}
+
+void setWheelTooSmallThresholds(QSize size) {
+  state().thresholdsTaken = true;
+  state().thresholds = size;
+}
+
+void resetWheelTooSmallThresholds() { state().thresholdsTaken = false; }
+
+ColorRef rememberedWheelLineColour() { return state().lineColour; }
+void setRememberedWheelLineColour(ColorRef colour) { state().lineColour = colour; }
+void resetRememberedWheelLineColour() { state().lineColour = 0; }
+
+ChartDisplaySettings displaySettingsFromOptions(const Options* o) {
+  ChartDisplaySettings s;
+  if (!o) return s;
+  s.occidentalAspectMode = o->occidentalAspectMode;
+  s.hinduAspectMode = o->hinduAspectMode;
+  s.houseBits = o->houseDisplay;
+  s.outsidePlanetSet = o->outsidePlanetSet;
+  s.insidePlanetSet = o->insidePlanetSet;
+  s.horizontalHorizon = o->horizontalHorizon;
+  s.nicePlanets = o->niceGlyphs;
+  s.infosRight = o->informationRight == 1;
+  s.showStars = o->showStars == 1;
+  s.showSigns = o->showSigns == 1;
+  s.showExaltations = o->showExaltations == 1;
+  s.showGraduations = o->showGraduations == 1;
+  s.showNakshatras = o->showMoonNakshatra != 0;
+  s.aspectsOnHouses = o->aspectsOnHouses == 1;
+  return s;
+}
+
+namespace {
+
+const long double* cuspsInUse(const CarteduCiel* chart, int zodiac) {
+  return zodiac == 0 ? chart->fixhouses : chart->movablehouses;
+}
+
+WheelRing takeRing(bool present, int width, int& cur) {
+  WheelRing ring;
+  if (!present) return ring;
+  ring.present = true;
+  ring.outer = cur;
+  ring.width = width;
+  cur -= width;
+  return ring;
+}
+
+}  // namespace
+
+WheelGeometry wheelGeometry(const WheelRequest& q) {
+  WheelGeometry g;
+  const QSize least = wheelTooSmallThresholds();
+  const int w = q.right - q.left, h = q.bottom - q.top;
+  if (w < least.width() || h < least.height()) {
+    g.tooSmall = true;
+    return g;
+  }
+  if (!q.outsideChart && !q.insideChart) {
+    g.empty = true;
+    return g;
+  }
+  if (q.outsideChart && q.insideChart) {
+    g.outside = q.outsideChart;
+    g.inside = q.insideChart;
+  } else {
+    g.inside = q.insideChart ? q.insideChart : q.outsideChart;
+  }
+  const ChartDisplaySettings& s = q.settings;
+  g.R = std::min(h / 2 - 25, w / 2 - 25);
+  g.m = std::max(25, g.R / 20);
+  g.frame.cx = s.infosRight ? q.left + g.m + g.R : q.left + w / 2;
+  g.frame.cy = q.top + h / 2;
+
+  const Options* o = q.options;
+  const int zodiac = o ? o->astro.movableZodiac : 0;
+  g.frame.direction = o ? (o->zodiacDirection < 0 ? -1 : 1) : 1;
+  const double origin = o ? o->zodiacOriginAngle * kPi / 180.0 : kPi;
+  g.frame.start = origin;
+  if (s.horizontalHorizon) {
+    const long double ascendant = cuspsInUse(g.inside, zodiac)[0];
+    if (std::isfinite(ascendant))
+      g.frame.start = (kPi / 2) * (g.frame.direction + 1) - g.frame.direction * static_cast<double>(ascendant);
+  }
+
+  const int R = g.R;
+  int cur = R;
+  g.stars = takeRing(s.showStars, R / 16, cur);
+  g.outsidePlanets = takeRing(g.outside != nullptr, R / 4, cur);
+  g.signs = takeRing(s.showSigns, R / 12, cur);
+  g.nakshatras = takeRing(s.showNakshatras, R / 18, cur);
+  g.graduations = takeRing(s.showGraduations, R / 32, cur);
+  g.insidePlanets = takeRing(true, R / 4, cur);
+  g.rIn = g.insidePlanets.inner();
+  g.rOut = g.outside ? g.outsidePlanets.inner() : g.rIn;
+  g.spanIn = R / 4 + static_cast<int>(g.stars.width + g.signs.width + g.nakshatras.width + g.graduations.width);
+  g.spanOut = static_cast<int>(g.stars.width + g.outsidePlanets.width);
+  g.labelSizeIn = g.spanIn * 0.07142857142857142;
+  g.labelSizeOut = g.spanOut * 0.07142857142857142;
+  if (g.signs.present) {
+    g.exaltationOuter = g.signs.outer;
+    g.exaltationDepth = 0.3333333333333333 * g.signs.width;
+  } else {
+    g.exaltationOuter = R - g.stars.width;
+    g.exaltationDepth = R * 0.03125;
+  }
+  if (s.infosRight)
+    g.panel = QRectF(q.left + 2 * R + 2 * g.m, q.top + g.m, w - 2 * R - 3 * g.m, h - 2 * g.m);
+  return g;
+}
+
+WheelScene buildChartWheel(const WheelRequest& q, WheelGeometry* out) {
+  WheelScene scene;
+  scene.items.reserve(1024);
+  scene.collectHovers = q.hoverList != nullptr;
+  const Options* o = q.options;
+  scene.antialiased = o && (o->smoothingMode == 2 || o->smoothingMode == 4);
+  const WheelGeometry g = wheelGeometry(q);
+  if (out) *out = g;
+  if (g.tooSmall) {
+    WheelText text;
+    text.text = ansiText(stringTableText(3388));
+    text.family = QStringLiteral("Arial");
+    text.pixelSize = 14 * q.dpi / 72;
+    text.box = QRectF(0, 0, q.right - q.left, q.bottom - q.top);
+    text.flags = Qt::AlignHCenter | Qt::AlignTop;
+    text.colour = colourOf(state().lineColour);
+    scene.addText(std::move(text));
+    return scene;
+  }
+  if (g.empty) return scene;
+
+  const ChartDisplaySettings& s = q.settings;
+  const ColorRef lineColour = o ? o->drawingPenColour : 0;
+  const ColorRef insideHouses = o ? o->insideHousesColour : 0;
+  const ColorRef outsideHouses = o ? o->outsideHousesColour : 0;
+  const int zodiac = o ? o->astro.movableZodiac : 0;
+  state().lineColour = lineColour;
+  WheelPen pen;
+  pen.colour = colourOf(lineColour);
+  pen.width = o ? o->drawingPenWidth : 1;
+  const WheelFrame& f = g.frame;
+  const CarteduCiel* dated = g.outside ? g.outside : g.inside;
+
+  if (s.showStars) {
+    long double latitude = g.inside->birthplace.latitude;
+    addStarRing(scene, pen, f, g.stars.outer, g.stars.width, 0, q.colourGlyphs, q.stars, o,
+                dated->birthdatehourut, dated->zerodate, g.inside->siderealtime, latitude);
+  }
+  if (s.showSigns && o)
+    addSignRing(scene, pen, f, g.signs.outer, g.signs.width, o, o->wingdingsSigns == 1 ? 1 : 0,
+                o->colourSigns == 1);
+  if (s.showNakshatras) addNakshatraRing(scene, pen, f, g.nakshatras.outer, g.nakshatras.width, o);
+  if (s.showGraduations)
+    addGraduationRing(scene, pen, f, g.graduations.outer, g.graduations.width, !s.showSigns, o);
+  if (s.showExaltations)
+    addExaltationMarks(scene, pen, f, g.exaltationOuter, g.exaltationDepth, o,
+                       zodiac == 0 ? g.inside->zerodate : g.inside->birthdatehourut);
+  if (g.outside)
+    addPlanetRing(scene, pen, f, g.outsidePlanets.outer, g.outsidePlanets.width, q.colourGlyphs,
+                  kOuterCircle | kOuterMarks | kInnerMarks, o, g.outside, s.outsidePlanetSet, s.nicePlanets);
+  const int insideEdges = kInnerCircle | kOuterMarks | kInnerMarks |
+                          (s.showSigns || s.showGraduations ? 0 : kOuterCircle);
+  addPlanetRing(scene, pen, f, g.insidePlanets.outer, g.insidePlanets.width, q.colourGlyphs, insideEdges, o,
+                g.inside, s.insidePlanetSet, s.nicePlanets);
+  const int penWidth = o ? o->drawingPenWidth : 1;
+  if (s.houseBits & 2)
+    addHouseCusps(scene, f, g.R, g.spanIn, g.labelSizeIn, penWidth, insideHouses, cuspsInUse(g.inside, zodiac),
+                  12, o, g.inside);
+  if (g.outside && (s.houseBits & 1))
+    addHouseCusps(scene, f, g.R, g.spanOut, g.labelSizeOut, penWidth, outsideHouses,
+                  cuspsInUse(g.outside, zodiac), 12, o, g.outside);
+  AspectRadii radii;
+  radii.rOut = g.rOut;
+  radii.rIn = g.rIn;
+  radii.cuspStartOut = g.R - g.spanOut;
+  radii.cuspStartIn = g.R - g.spanIn;
+  addWesternAspects(scene, f, radii, q.aspects, g.outside, g.inside, s.occidentalAspectMode,
+                    s.outsidePlanetSet, s.insidePlanetSet, zodiac);
+  if (s.aspectsOnHouses)
+    addWesternAspectsToHouses(scene, f, radii, q.aspects, g.outside, g.inside, s.occidentalAspectMode,
+                              s.houseBits, s.outsidePlanetSet, s.insidePlanetSet, zodiac);
+  addHinduAspects(scene, f, radii, q.hinduAspects, g.outside, g.inside, s.hinduAspectMode, s.outsidePlanetSet,
+                  s.insidePlanetSet, zodiac);
+  if (s.aspectsOnHouses)
+    addHinduAspectsToHouses(scene, f, radii, q.hinduAspects, g.outside, g.inside, s.hinduAspectMode,
+                            s.houseBits, s.outsidePlanetSet, s.insidePlanetSet, zodiac);
+  if (s.infosRight) addDataPanel(scene, g.panel, g.outside, g.inside, o, q.dpi);
+  return scene;
+}
+
+void drawChartWheel(QPainter& painter, const WheelRequest& request) {
+  WheelRequest q = request;
+  if (const QPaintDevice* device = painter.device()) q.dpi = device->logicalDpiY();
+  WheelGeometry g;
+  WheelScene scene = buildChartWheel(q, &g);
+  paintWheelScene(painter, scene);
+  if (q.hoverList && !g.tooSmall && !g.empty)
+    *q.hoverList = std::make_unique<MemTabObjetEcran>(hoverObjectsOf(std::move(scene.hovers)));
+}
+
+}  // namespace display

@@ -1,0 +1,340 @@
+#include "display/chartwindowdialogs.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "data/documents/displayedchart.h"
+#include "display/chartwheelpainters.h"
+#include "display/wheelscene.h"
+#include "engine/carteduciel.h"
+#include "engine/vedicchart.h"
+#include "foundation/mystring.h"
+#include "foundation/names.h"
+#include "platform/qt/events.h"
+#include "platform/strings.h"
+
+namespace display {
+
+namespace {
+
+std::string str(int id) {
+  const char* text = stringTableText(id);
+  return text ? text : "";
+}
+
+QString label(int id) { return ansiText(stringTableText(id)); }
+
+}  // namespace
+
+// ---- Movings -----------------------------------------------------------
+
+double parseDayCount(const std::string& typed) {
+  mystring text(typed.c_str());
+  text.toUpper();
+  text.removeAll(" ");
+  std::string t = text.getText() ? text.getText() : "";
+  struct Unit {
+    const char* mark;
+    double days;
+    bool atFirst;  // may stand at the first character
+  };
+  static const Unit kUnits[] = {{"MN", 1.0 / 1440, false}, {"D", 1, false},      {"J", 1, false},
+                                {"H", 1.0 / 24, false},    {"S", 1.0 / 86400, false}, {"M", 30.4375, true},
+                                {"Y", 365.25, true},       {"A", 365.25, false}};
+  double factor = 1;
+  for (const Unit& u : kUnits) {
+    const size_t at = t.find(u.mark);
+    if (at == std::string::npos || (at == 0 && !u.atFirst)) continue;
+    factor = u.days;
+    if (at > 0) t.resize(at);
+    break;
+  }
+  long double value = 0;
+  if (!mystring(t.c_str()).getDecimal(value)) return 0;
+  return static_cast<double>(value) * factor;
+}
+
+std::optional<TimeShiftOrder> MovingsForm::step(int command) const {
+  double minutes = 0;
+  switch (command) {
+    case 2402: minutes = 15; break;
+    case 2403: minutes = -15; break;
+    case 2414: minutes = 60; break;
+    case 2415: minutes = -60; break;
+    case 2412: minutes = 1440; break;
+    case 2413: minutes = -1440; break;
+    case 2410: minutes = 21600; break;
+    case 2411: minutes = -21600; break;
+    case 2408: minutes = 43200; break;
+    case 2409: minutes = -43200; break;
+    case 2406: minutes = 525960; break;
+    case 2407: minutes = -525960; break;
+    case 2405: minutes = parseDayCount(dayCount) * 24 * 60; break;
+    case 2404: return TimeShiftOrder{outside, 0, true};
+    default: return std::nullopt;
+  }
+  if (sidereal) minutes *= kSiderealDay;
+  return TimeShiftOrder{outside, minutes, false};
+}
+
+DlgTransits::DlgTransits(QWidget* parent, QWidget* chartWindow) : QDialog(parent), chartWindow_(chartWindow) {
+  setObjectName("4000");
+  setWindowTitle("Movings");
+  setModal(false);
+  auto* grid = new QGridLayout(this);
+  outside_ = new QRadioButton("&Outside", this);
+  outside_->setObjectName("2400");
+  inside_ = new QRadioButton("&Inside", this);
+  inside_->setObjectName("2401");
+  inside_->setChecked(true);
+  grid->addWidget(outside_, 0, 0);
+  grid->addWidget(inside_, 0, 1);
+  const struct {
+    int id;
+    const char* text;
+  } kButtons[] = {{2403, "-15 &mn"},   {2402, "+15 m&n"},    {2415, "-1 &hour"}, {2414, "+1 ho&ur"},
+                  {2413, "-1 &day"},   {2412, "+1  d&ay"},   {2411, "-15 da&ys"}, {2410, "+15 day&s"},
+                  {2407, "-1 yea&r"},  {2406, "+1 y&ear"}};
+  int row = 1;
+  for (size_t i = 0; i < std::size(kButtons); i += 2, ++row) {
+    for (size_t k = 0; k < 2; ++k) {
+      auto* b = new QPushButton(kButtons[i + k].text, this);
+      b->setObjectName(QString::number(kButtons[i + k].id));
+      b->setAutoDefault(false);
+      const int id = kButtons[i + k].id;
+      connect(b, &QPushButton::clicked, this, [this, id] { runCommand(id); });
+      grid->addWidget(b, row, static_cast<int>(k));
+    }
+  }
+  days_ = new QLineEdit(this);
+  days_->setObjectName("2418");
+  auto* updown = new QWidget(this);
+  updown->setObjectName("2417");
+  auto* updownLayout = new QVBoxLayout(updown);
+  updownLayout->setContentsMargins(0, 0, 0, 0);
+  updownLayout->setSpacing(0);
+  for (int delta : {1, -1}) {
+    auto* arrow = new QToolButton(updown);
+    arrow->setArrowType(delta > 0 ? Qt::UpArrow : Qt::DownArrow);
+    arrow->setFixedSize(16, 10);
+    connect(arrow, &QToolButton::clicked, this, [this, delta] {
+      // The up-down wraps within -16383..16383 and writes its buddy's integer.
+      int value = days_->text().toInt() + delta;
+      if (value > 16383) value = -16383;
+      if (value < -16383) value = 16383;
+      days_->setText(QString::number(value));
+    });
+    updownLayout->addWidget(arrow);
+  }
+  auto* dayRow = new QHBoxLayout;
+  dayRow->addWidget(days_);
+  dayRow->addWidget(updown);
+  grid->addLayout(dayRow, row, 0);
+  auto* move = new QPushButton("Mo&ve", this);
+  move->setObjectName("2405");
+  move->setAutoDefault(false);
+  connect(move, &QPushButton::clicked, this, [this] { runCommand(2405); });
+  grid->addWidget(move, row++, 1);
+  sidereal_ = new QCheckBox("Sidera&l", this);
+  sidereal_->setObjectName("2419");
+  grid->addWidget(sidereal_, row, 0);
+  auto* init = new QPushButton("Ini&t", this);
+  init->setObjectName("2404");
+  init->setAutoDefault(false);
+  connect(init, &QPushButton::clicked, this, [this] { runCommand(2404); });
+  grid->addWidget(init, row, 1);
+}
+
+void DlgTransits::readControls() {
+  form_.outside = outside_->isChecked();
+  form_.sidereal = sidereal_->isChecked();
+  form_.dayCount = days_->text().toStdString();
+}
+
+void DlgTransits::runCommand(int command) {
+  readControls();
+  const std::optional<TimeShiftOrder> order = form_.step(command);
+  if (!order || !chartWindow_) return;
+  korvanta::TimeShiftEvent event(order->outside, order->minutes, order->reset);
+  QCoreApplication::sendEvent(chartWindow_, &event);
+}
+
+void DlgTransits::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // Enter moves by the typed count when the count has the focus, else nothing.
+    if (days_->hasFocus()) runCommand(2405);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+// ---- Planets -----------------------------------------------------------
+
+PlanetsForm::PlanetsForm(uint32_t* outsideSet, uint32_t* insideSet, uint32_t* houseBits)
+    : outsideSet_(outsideSet),
+      insideSet_(insideSet),
+      houseBits_(houseBits),
+      savedOutside_(outsideSet ? *outsideSet : 0),
+      savedInside_(insideSet ? *insideSet : 0),
+      savedHouses_(houseBits ? *houseBits : 0) {}
+
+void PlanetsForm::showPlanetChecks() {
+  const uint32_t* s = set(tab);
+  if (!s) return;
+  for (size_t i = 0; i < kBodies.size(); ++i) checks[i] = (*s >> kBodies[i]) & 1u;
+}
+
+void PlanetsForm::storePlanetChecks() {
+  uint32_t* s = set(tab);
+  if (!s) return;
+  uint32_t value = *s & ~0x7E7Fu;
+  for (size_t i = 0; i < kBodies.size(); ++i)
+    if (checks[i]) value |= 1u << kBodies[i];
+  *s = value;
+}
+
+void PlanetsForm::selectTab(int newTab) {
+  storePlanetChecks();
+  tab = newTab;
+  showPlanetChecks();
+}
+
+void PlanetsForm::init() {
+  if (outsideSet_) *outsideSet_ = savedOutside_;
+  if (insideSet_) *insideSet_ = savedInside_;
+  if (houseBits_) *houseBits_ = savedHouses_;
+  showPlanetChecks();
+}
+
+DlgSelectionPlanetes::DlgSelectionPlanetes(QWidget* parent, QWidget* chartWindow, uint32_t* outsideSet,
+                                           uint32_t* insideSet, uint32_t* houseBits)
+    : QDialog(parent), form_(outsideSet, insideSet, houseBits), chartWindow_(chartWindow) {
+  setObjectName("2650");
+  setWindowTitle("Planets");
+  setModal(false);
+  auto* layout = new QVBoxLayout(this);
+  tabs_ = new QTabBar(this);
+  tabs_->setObjectName("2651");
+  tabs_->addTab(label(3301));
+  tabs_->addTab(label(3302));
+  layout->addWidget(tabs_);
+  const char* kTexts[13] = {"&Sun",  "M&oon",  "&Mercury", "&Venus",   "M&ars",  "&Jupiter", "Sa&turn",
+                            "&Rahu", "&Ketu", "&Uranus",  "&Neptune", "&Pluto", "&Fortune"};
+  auto* grid = new QGridLayout;
+  for (int i = 0; i < 13; ++i) {
+    boxes_[i] = new QCheckBox(kTexts[i], this);
+    boxes_[i]->setObjectName(QString::number(2652 + i));
+    grid->addWidget(boxes_[i], i % 7, i / 7);
+  }
+  layout->addLayout(grid);
+  auto* buttons = new QHBoxLayout;
+  auto* applyButton = new QPushButton("Appl&y", this);
+  applyButton->setObjectName("2666");
+  auto* initButton = new QPushButton("&Init", this);
+  initButton->setObjectName("2665");
+  applyButton->setAutoDefault(false);
+  initButton->setAutoDefault(false);
+  buttons->addWidget(applyButton);
+  buttons->addWidget(initButton);
+  layout->addLayout(buttons);
+  connect(applyButton, &QPushButton::clicked, this, &DlgSelectionPlanetes::apply);
+  connect(initButton, &QPushButton::clicked, this, &DlgSelectionPlanetes::initValues);
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+    fromControls();
+    form_.selectTab(index);
+    toControls();
+  });
+  form_.showPlanetChecks();
+  toControls();
+}
+
+void DlgSelectionPlanetes::toControls() {
+  for (size_t i = 0; i < boxes_.size(); ++i) boxes_[i]->setChecked(form_.checks[i]);
+}
+
+void DlgSelectionPlanetes::fromControls() {
+  for (size_t i = 0; i < boxes_.size(); ++i) form_.checks[i] = boxes_[i]->isChecked();
+}
+
+void DlgSelectionPlanetes::ShowPlanetChecks() {
+  form_.showPlanetChecks();
+  toControls();
+}
+
+void DlgSelectionPlanetes::apply() {
+  fromControls();
+  form_.storePlanetChecks();
+  if (!chartWindow_) return;
+  korvanta::RefreshEvent event(korvanta::kRefreshChartPicture, 4);
+  QCoreApplication::sendEvent(chartWindow_, &event);
+}
+
+void DlgSelectionPlanetes::initValues() {
+  form_.init();
+  toControls();
+  apply();
+}
+
+// ---- Informations ------------------------------------------------------
+
+std::string informationsText(const CarteduCiel* outside, const CarteduCiel* inside) {
+  std::string t;
+  auto line = [&](const CarteduCiel& c, int which) {
+    const mystring ut = c.birthdatehourut.toLongText();
+    t += std::string(c.person.lastname, strnlen(c.person.lastname, sizeof c.person.lastname)) + " " +
+         std::string(c.person.firstname, strnlen(c.person.firstname, sizeof c.person.firstname)) + " " +
+         (ut.getText() ? ut.getText() : "") + " " +
+         std::string(c.birthplace.city, strnlen(c.birthplace.city, sizeof c.birthplace.city)) + " (" +
+         str(which) + ")\n";
+  };
+  if (inside) line(*inside, 3302);
+  if (outside) line(*outside, 3301);
+  if (inside && outside) {
+    mystring difference;
+    difference.setDecimal(outside->birthdatehourut - inside->birthdatehourut, 9);
+    t += str(3581) + "=" + (difference.getText() ? difference.getText() : "") + "\n";
+    t += vedhaLines(*inside, *outside);
+  }
+  return t;
+}
+
+DlgInformations::DlgInformations(QWidget* parent, EnrCarteDuCielAffiche* const* outside,
+                                 EnrCarteDuCielAffiche* const* inside)
+    : QDialog(parent), outside_(outside), inside_(inside) {
+  setObjectName("2801");
+  setWindowTitle("Informations");
+  setModal(false);
+  setSizeGripEnabled(true);
+  auto* layout = new QVBoxLayout(this);
+  label_ = new QLabel(this);
+  label_->setObjectName("2802");
+  label_->setMinimumSize(498, 260);
+  label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label_->setWordWrap(true);
+  layout->addWidget(label_);
+  Refresh();
+}
+
+void DlgInformations::Refresh() {
+  if (!outside_ || !inside_) return;
+  const EnrCarteDuCielAffiche* o = *outside_;
+  const EnrCarteDuCielAffiche* i = *inside_;
+  label_->setText(ansiText(informationsText(o ? &o->chart : nullptr, i ? &i->chart : nullptr)));
+}
+
+QString DlgInformations::text() const { return label_->text(); }
+
+}  // namespace display

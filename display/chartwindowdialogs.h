@@ -1,0 +1,147 @@
+// The three companion dialogs of the chart window: Movings shifts the inside
+// or the outside chart in time, Planets chooses the bodies drawn for each
+// chart, Informations shows both charts' data. Each is a form (state, checks
+// and texts, no widgets; tests drive it) and a thin QDialog over the chart
+// window that copies values in and out and sends the window its events.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class CarteduCiel;
+class EnrCarteDuCielAffiche;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTabBar;
+
+namespace display {
+
+// ---- Movings -----------------------------------------------------------
+
+// A sidereal day in solar days.
+inline constexpr double kSiderealDay = 0.99726956568341969836;
+
+// What a step asks of the chart window: a shift in minutes, or the reset of
+// the chart to its own time.
+struct TimeShiftOrder {
+  bool outside = false;
+  double minutes = 0;
+  bool reset = false;
+};
+
+// The days of a typed count: a number with an optional unit (MN minutes,
+// D or J days, H hours, S seconds, M months of 30.4375 days, Y or A years of
+// 365.25 days), blanks and letter case ignored; 0 when no number is read.
+double parseDayCount(const std::string& text);
+
+class MovingsForm {
+ public:
+  bool outside = false;  // "&Inside" is checked at first
+  bool sidereal = false;
+  std::string dayCount;
+  // The order of a step command (2402..2415); none for other commands.
+  std::optional<TimeShiftOrder> step(int command) const;
+};
+
+class DlgTransits : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `chartWindow` receives the time-shift events.
+  DlgTransits(QWidget* parent, QWidget* chartWindow);
+  MovingsForm& form() { return form_; }
+  // Runs a step command as its button does.
+  void runCommand(int command);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void readControls();
+  MovingsForm form_;
+  QPointer<QWidget> chartWindow_;
+  QRadioButton* outside_;
+  QRadioButton* inside_;
+  QLineEdit* days_;
+  QCheckBox* sidereal_;
+};
+
+// ---- Planets -----------------------------------------------------------
+
+class PlanetsForm {
+ public:
+  // The body bit of each of the 13 check boxes: Sun to Saturn, Rahu to Fortune.
+  static constexpr std::array<int, 13> kBodies = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14};
+
+  // Edits the window's values in place; their first values stay for "Init".
+  PlanetsForm(uint32_t* outsideSet, uint32_t* insideSet, uint32_t* houseBits);
+
+  int tab = 0;  // 0 "Outside", 1 "Inside"
+  std::array<bool, 13> checks{};
+
+  // The boxes take the bits of the selected tab's set.
+  void showPlanetChecks();
+  // The selected tab's set takes the boxes (its other bits stay).
+  void storePlanetChecks();
+  // Leaving a tab stores its boxes first.
+  void selectTab(int newTab);
+  // "Init": the first values back, the boxes shown.
+  void init();
+
+ private:
+  uint32_t* set(int which) const { return which == 0 ? outsideSet_ : insideSet_; }
+  uint32_t* outsideSet_;
+  uint32_t* insideSet_;
+  uint32_t* houseBits_;
+  uint32_t savedOutside_, savedInside_, savedHouses_;
+};
+
+class DlgSelectionPlanetes : public QDialog {
+  Q_OBJECT
+
+ public:
+  DlgSelectionPlanetes(QWidget* parent, QWidget* chartWindow, uint32_t* outsideSet, uint32_t* insideSet,
+                       uint32_t* houseBits);
+  PlanetsForm& form() { return form_; }
+  void ShowPlanetChecks();
+  // "Appl&y": the boxes into the set, then the window redraws.
+  void apply();
+  void initValues();
+
+ private:
+  void toControls();
+  void fromControls();
+  PlanetsForm form_;
+  QPointer<QWidget> chartWindow_;
+  QTabBar* tabs_;
+  std::array<QCheckBox*, 13> boxes_{};
+};
+
+// ---- Informations ------------------------------------------------------
+
+// Both charts' lines, the difference of their dates and the vedhas of the
+// outside planets on the inside Moon.
+std::string informationsText(const CarteduCiel* outside, const CarteduCiel* inside);
+
+class DlgInformations : public QDialog {
+  Q_OBJECT
+
+ public:
+  DlgInformations(QWidget* parent, EnrCarteDuCielAffiche* const* outside, EnrCarteDuCielAffiche* const* inside);
+  void Refresh();
+  QString text() const;
+
+ private:
+  EnrCarteDuCielAffiche* const* outside_;
+  EnrCarteDuCielAffiche* const* inside_;
+  QLabel* label_;
+};
+
+}  // namespace display

@@ -1,0 +1,866 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabBar>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "data/aspects.h"
+#include "data/documents/displayedchart.h"
+#include "data/documents/horoscopefile.h"
+#include "data/documents/tests/samplechart.h"
+#include "display/balloon.h"
+#include "display/chartwindow.h"
+#include "display/chartwindowdialogs.h"
+#include "display/mdichild.h"
+#include "display/printer.h"
+#include "display/textwindowchart.h"
+#include "display/textwindowservices.h"
+#include "display/tests/wheeltestsupport.h"
+#include "engine/ephemerisbinding.h"
+#include "engine/hinduaspects.h"
+#include "engine/tests/withlibrary.h"
+#include "platform/filedialogs.h"
+#include "platform/msgbox.h"
+#include "platform/qt/events.h"
+
+using namespace display;
+using wheeltest::handChart;
+using wheeltest::place;
+
+namespace {
+
+// A chart window over displayed charts of an open-chart list, with boxes
+// and file dialogs recorded.
+class ChartWindowWorld {
+ public:
+  ChartWindowWorld() {
+    wheeltest::app();
+    setWheelTooSmallThresholds(QSize(100, 100));
+    options = wheeltest::plainOptions();
+    options->tooltips = 1;
+    createOpenCharts(&openCharts);
+  }
+  ~ChartWindowWorld() {
+    windows.clear();
+    destroyOpenCharts(&openCharts);
+    resetWheelTooSmallThresholds();
+  }
+
+  EnrCarteDuCielAffiche* addChart(const CarteduCiel& chart, int modified = 1) {
+    auto made = std::make_unique<EnrCarteDuCielAffiche>();
+    made->chart = chart;
+    made->modified = modified;
+    EnrCarteDuCielAffiche* raw = made.get();
+    addOpenChart(&openCharts, made);
+    return raw;
+  }
+  ChartWindowContext context() {
+    ChartWindowContext c;
+    c.openCharts = &openCharts;
+    c.options = &options;
+    c.stars = &stars;
+    c.aspects = &aspects;
+    c.hinduAspects = &hinduAspects;
+    return c;
+  }
+  TWAstroCarte* window(EnrCarteDuCielAffiche* inside, EnrCarteDuCielAffiche* outside = nullptr,
+                       QSize size = QSize(600, 400)) {
+    windows.push_back(std::make_unique<TWAstroCarte>(nullptr, QString(), context(), inside, outside));
+    TWAstroCarte* w = windows.back().get();
+    w->resize(size);
+    w->show();
+    QCoreApplication::processEvents();
+    w->grab();
+    return w;
+  }
+
+  std::unique_ptr<Options> options;
+  std::unique_ptr<mylist_star> stars;
+  std::unique_ptr<MemTabAspects> aspects;
+  std::unique_ptr<HinduAspectList> hinduAspects;
+  OpenChartsHolder openCharts;
+  msgbox::MessageRecorder boxes;
+  msgbox::ScopedPresenter presenting{boxes};
+  filedialogs::RecordingFileDialogs files;
+  filedialogs::ScopedFileDialogs picking{files};
+  std::vector<std::unique_ptr<TWAstroCarte>> windows;
+};
+
+class ChartWindow : public ::testing::Test, public ChartWindowWorld {};
+
+void moveMouse(QWidget* target, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &move);
+}
+
+void pressOn(QWidget* target, Qt::MouseButton button) {
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), target->mapToGlobal(QPointF(2, 2)), button, button,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &press);
+}
+
+const ObjetEcran* recordStartingWith(const TWAstroCarte* w, const char* text) {
+  if (!w->hoverList()) return nullptr;
+  for (const ObjetEcran& o : *w->hoverList())
+    if (o.hintText.rfind(text, 0) == 0) return &o;
+  return nullptr;
+}
+
+bool sendRefresh(QWidget* w, uint32_t mask, uint32_t bits) {
+  korvanta::RefreshEvent e(mask, bits);
+  return QCoreApplication::sendEvent(w, &e);
+}
+
+// --- Hover test and balloons -------------------------------------------
+
+TEST(HoverMoves, StrictlyInsideStaggeredAndScrolled) {
+  MemTabObjetEcran list(3);
+  list[0].centreX = 100, list[0].centreY = 100, list[0].radius = 5;
+  list[1].centreX = 100, list[1].centreY = 100, list[1].radius = 8;
+  list[2].centreX = 500, list[2].centreY = 300, list[2].radius = 6;
+  // Exactly at the radius: no balloon for the first.
+  HoverMove m = wheelHoverMoves(list, QPoint(105, 100), QPoint(0, 0));
+  ASSERT_EQ(m.open.size(), 1u);
+  EXPECT_EQ(m.open[0].index, 1u);
+  // Two under the pointer: the second 10 pixels right and down.
+  m = wheelHoverMoves(list, QPoint(102, 101), QPoint(0, 0));
+  ASSERT_EQ(m.open.size(), 2u);
+  EXPECT_EQ(m.open[0].at, QPoint(100, 100));
+  EXPECT_EQ(m.open[1].at, QPoint(110, 110));
+  // A picture scrolled by (200, 100): the point drawn at (500, 300).
+  m = wheelHoverMoves(list, QPoint(302, 201), QPoint(200, 100));
+  ASSERT_EQ(m.open.size(), 1u);
+  EXPECT_EQ(m.open[0].index, 2u);
+  EXPECT_EQ(m.open[0].at, QPoint(300, 200));
+  // Shown records are not opened again.
+  list[2].shown = true;
+  EXPECT_TRUE(wheelHoverMoves(list, QPoint(302, 201), QPoint(200, 100)).open.empty());
+}
+
+TEST(Balloon, StaysInsideItsParentOnTheRightAndBelow) {
+  EXPECT_EQ(TWBulleTexte::placeInside(QPoint(392, 10), QSize(60, 20), QSize(400, 300)), QPoint(340, 10));
+  EXPECT_EQ(TWBulleTexte::placeInside(QPoint(10, 290), QSize(60, 20), QSize(400, 300)), QPoint(10, 280));
+  // Taller than its parent: a negative top, not clamped.
+  EXPECT_EQ(TWBulleTexte::placeInside(QPoint(10, 10), QSize(60, 400), QSize(400, 300)).y(), -100);
+  wheeltest::app();
+  QWidget parent;
+  parent.resize(400, 300);
+  ObjetEcran record;
+  record.hintText = "Sun  10d00'00.00\" Aries";
+  auto* b = new TWBulleTexte(&parent, 395, 50, &record, 0x80FFFF, 0, "Arial", 8);
+  EXPECT_EQ(b->geometry().right() + 1, 400);
+  EXPECT_EQ(b->text(), QString::fromLatin1(record.hintText.c_str()));
+  // Right clicks toggle the pin; a left click pins a shown record, and
+  // closes (hides) the balloon of a record that is not shown.
+  pressOn(b, Qt::RightButton);
+  EXPECT_TRUE(record.pinned);
+  pressOn(b, Qt::RightButton);
+  EXPECT_FALSE(record.pinned);
+  record.shown = true;
+  pressOn(b, Qt::LeftButton);
+  EXPECT_TRUE(record.pinned);
+  // Dragging by 15 pixels to the right moves it by exactly that.
+  const QRect before = b->geometry();
+  QMouseEvent drag(QEvent::MouseMove, QPointF(17, 2), b->mapToGlobal(QPointF(17, 2)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(b, &drag);
+  EXPECT_EQ(b->geometry(), before.translated(15, 0));
+  record.shown = false;
+  b->show();
+  pressOn(b, Qt::LeftButton);
+  EXPECT_TRUE(b->isHidden());
+  b->setRecord(nullptr);
+}
+
+TEST_F(ChartWindow, EnterMovesOnlyFromTheDayCount) {
+  CarteduCiel c = handChart();
+  EnrCarteDuCielAffiche* chart = addChart(c, 0);
+  TWAstroCarte* w = window(chart);
+  w->command(CM_MOVING_DIALOG);
+  DlgTransits* d = w->movingDialog();
+  QLineEdit* days = d->findChild<QLineEdit*>("2418");
+  days->setText("2");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  d->findChild<QPushButton*>("2402")->setFocus();
+  QCoreApplication::sendEvent(d, &enter);
+  EXPECT_EQ(chart->modified, 0);
+  const long double before = chart->chart.birthdatehourut.jdUT();
+  QApplication::setActiveWindow(d);
+  days->setFocus();
+  if (!days->hasFocus()) GTEST_SKIP() << "no keyboard focus offscreen";
+  QCoreApplication::sendEvent(days, &enter);
+  EXPECT_NEAR(static_cast<double>(chart->chart.birthdatehourut.jdUT() - before), 2.0, 1e-9);
+  EXPECT_EQ(chart->modified, 1);
+}
+
+TEST(HoverRecords, MoveTheirBalloonAndCloseItOnce) {
+  wheeltest::app();
+  QWidget parent;
+  MemTabObjetEcran list(1);
+  list[0].hintText = "x";
+  list[0].shown = true;
+  list[0].balloon = new TWBulleTexte(&parent, 0, 0, &list[0], 0x80FFFF, 0, "Arial", 8);
+  QPointer<TWBulleTexte> balloon = list[0].balloon.data();
+  ObjetEcran moved(std::move(list[0]));
+  EXPECT_FALSE(list[0].balloon);
+  EXPECT_EQ(moved.balloon.data(), balloon.data());
+  EXPECT_EQ(balloon->record(), &moved);
+  list.clear();  // the moved-from record closes nothing
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(balloon);
+  moved.closeBalloon();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(balloon);
+}
+
+TEST_F(ChartWindow, MouseOverAGlyphOpensItsBalloonUntilItLeaves) {
+  CarteduCiel c = handChart();
+  place(c, SUN, 10);
+  place(c, MOON, 200);
+  TWAstroCarte* w = window(addChart(c));
+  const ObjetEcran* sun = recordStartingWith(w, "Sun");
+  ASSERT_NE(sun, nullptr);
+  moveMouse(w->viewport(), QPoint(sun->centreX, sun->centreY));
+  ASSERT_TRUE(sun->balloon);
+  EXPECT_TRUE(sun->shown);
+  EXPECT_EQ(sun->balloon->text().left(3), QString("Sun"));
+  EXPECT_EQ(sun->balloon->parentWidget(), w->viewport());
+  // Far away the balloon closes.
+  moveMouse(w->viewport(), QPoint(2, 2));
+  EXPECT_FALSE(sun->balloon);
+  EXPECT_FALSE(sun->shown);
+}
+
+TEST_F(ChartWindow, PinnedBalloonSurvivesLeavingAndClosesOnRedraw) {
+  CarteduCiel c = handChart();
+  place(c, SUN, 10);
+  TWAstroCarte* w = window(addChart(c));
+  const ObjetEcran* sun = recordStartingWith(w, "Sun");
+  ASSERT_NE(sun, nullptr);
+  moveMouse(w->viewport(), QPoint(sun->centreX, sun->centreY));
+  ASSERT_TRUE(sun->balloon);
+  QPointer<TWBulleTexte> balloon = sun->balloon.data();
+  pressOn(balloon, Qt::LeftButton);
+  EXPECT_TRUE(sun->pinned);
+  moveMouse(w->viewport(), QPoint(2, 2));
+  EXPECT_TRUE(sun->balloon);
+  sendRefresh(w, korvanta::kRefreshChartPicture, 4);
+  w->grab();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(balloon);
+}
+
+TEST_F(ChartWindow, TooltipsOffDropTheHoverList) {
+  CarteduCiel c = handChart();
+  place(c, SUN, 10);
+  TWAstroCarte* w = window(addChart(c));
+  ASSERT_NE(w->hoverList(), nullptr);
+  options->tooltips = 0;
+  moveMouse(w->viewport(), QPoint(5, 5));
+  EXPECT_EQ(w->hoverList(), nullptr);
+}
+
+// --- Picture cache, zoom and refresh ------------------------------------
+
+TEST_F(ChartWindow, ZoomedPictureIsCopiedFromItsScrolledPart) {
+  EXPECT_EQ(zoomedScrollOffset(QSize(400, 300), 4, 29, 0), QPoint(1200, 0));
+  EXPECT_EQ(zoomedScrollOffset(QSize(400, 300), 4, 0, 39), QPoint(0, 900));
+  EXPECT_EQ(zoomedScrollOffset(QSize(400, 300), 1, 29, 39), QPoint(0, 0));
+  CarteduCiel c = handChart();
+  TWAstroCarte* w = window(addChart(c));
+  EXPECT_EQ(w->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  w->command(CM_ZOOM4);
+  EXPECT_EQ(w->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(w->horizontalScrollBar()->maximum(), 29);
+  EXPECT_EQ(w->verticalScrollBar()->maximum(), 39);
+  QCoreApplication::processEvents();
+  w->horizontalScrollBar()->setValue(29);
+  w->grab();
+  const QSize client = w->viewport()->size();
+  ASSERT_NE(w->picture(), nullptr);
+  EXPECT_EQ(w->picture()->width(), 4 * client.width());
+  EXPECT_EQ(w->scrollOffset().x(), zoomedScrollOffset(client, 4, 29, 0).x());
+  EXPECT_TRUE(w->commandState(CM_ZOOM4).checked);
+  w->command(CM_ZOOM1);
+  EXPECT_EQ(w->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+TEST_F(ChartWindow, OnlyAChartPictureRefreshRedraws) {
+  CarteduCiel c = handChart();
+  TWAstroCarte* w = window(addChart(c));
+  const int drawn = w->pictureDrawings();
+  sendRefresh(w, 7, 1);
+  w->grab();
+  EXPECT_EQ(w->pictureDrawings(), drawn);
+  EXPECT_NE(w->picture(), nullptr);
+  sendRefresh(w, 8, 0);
+  w->grab();
+  EXPECT_EQ(w->pictureDrawings(), drawn + 1);
+  // Zoom 1 again still draws anew.
+  w->command(CM_ZOOM1);
+  w->grab();
+  EXPECT_EQ(w->pictureDrawings(), drawn + 2);
+}
+
+TEST_F(ChartWindow, CancelAfterATestBringsBackTheWindowsChoice) {
+  CarteduCiel c = handChart();
+  TWAstroCarte* w = window(addChart(c));
+  ASSERT_EQ(w->settings().infosRight, 1);
+  w->command(CM_INFOS_RIGHT);
+  EXPECT_EQ(w->settings().infosRight, 0);
+  EXPECT_EQ(w->confirmedSettings().infosRight, 0);
+  sendRefresh(w, 24, 8);  // "Test": the options' values
+  EXPECT_EQ(w->settings().infosRight, 1);
+  sendRefresh(w, 24, 0x10);  // Cancel after the test
+  EXPECT_EQ(w->settings().infosRight, 0);
+}
+
+QImage noPicture(QSize) { return QImage(); }
+
+TEST_F(ChartWindow, PictureThatCannotBeMadeIsReportedOnceAndDrawnStraight) {
+  CarteduCiel c = handChart();
+  TWAstroCarte* w = window(addChart(c));
+  QCoreApplication::processEvents();
+  boxes.clear();
+  const auto previous = TWAstroCarte::setPictureMaker(noPicture);
+  sendRefresh(w, 8, 4);
+  const QImage first = w->grab().toImage();
+  w->grab();
+  w->grab();
+  QCoreApplication::processEvents();
+  TWAstroCarte::setPictureMaker(previous);
+  ASSERT_EQ(boxes.messages().size(), 1u);
+  EXPECT_EQ(boxes.messages()[0].text, "Cannot create bitmap with the wanted size.");
+  EXPECT_EQ(boxes.messages()[0].caption, "Error");
+  // The wheel is on the window all the same.
+  int ink = 0;
+  for (int y = 0; y < first.height(); y += 3)
+    for (int x = 0; x < first.width(); x += 3) ink += (first.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+  EXPECT_GT(ink, 50);
+}
+
+TEST_F(ChartWindow, ZoomedPictureThatCannotBeMadeFallsBackToOne) {
+  CarteduCiel c = handChart();
+  TWAstroCarte* w = window(addChart(c));
+  w->command(CM_ZOOM3);
+  QCoreApplication::processEvents();
+  boxes.clear();
+  const auto previous = TWAstroCarte::setPictureMaker(noPicture);
+  sendRefresh(w, 8, 4);  // paints at once: the zoomed picture fails
+  TWAstroCarte::setPictureMaker(previous);
+  QCoreApplication::processEvents();
+  w->grab();
+  EXPECT_EQ(w->zoomFactor(), 1.0f);
+  EXPECT_EQ(boxes.messages().size(), 1u);
+  EXPECT_EQ(w->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  ASSERT_NE(w->picture(), nullptr);
+  EXPECT_EQ(w->picture()->size(), w->viewport()->size());
+}
+
+// --- Menu, caption and flags -------------------------------------------
+
+TEST_F(ChartWindow, MenuWithOnlyAnInsideChart) {
+  CarteduCiel c = handChart();
+  TWAstroCarte* w = window(addChart(c));
+  EXPECT_EQ(w->caption(), QString(" - Last*"));
+  QMenu* menu = w->contextMenu();
+  emit menu->aboutToShow();
+  auto action = [&](int id) { return menu->findChild<QAction*>(QString::number(id)); };
+  ASSERT_NE(action(363), nullptr);
+  EXPECT_FALSE(action(363)->isEnabled());
+  EXPECT_FALSE(action(393)->isEnabled());
+  EXPECT_FALSE(action(394)->isEnabled());
+  EXPECT_TRUE(action(392)->isEnabled());
+  EXPECT_TRUE(action(399)->isChecked());
+  EXPECT_EQ(action(389)->text(), QString("Show &moving dialog"));
+  w->command(CM_MOVING_DIALOG);
+  emit menu->aboutToShow();
+  EXPECT_EQ(action(389)->text(), QString("Hide &moving dialog"));
+  w->command(CM_MOVING_DIALOG);
+  EXPECT_FALSE(w->movingDialog()->isVisible());
+  EXPECT_NE(w->movingDialog(), nullptr);  // kept for the next use
+  // Aspect modes are radio-like.
+  w->command(381);
+  emit menu->aboutToShow();
+  EXPECT_TRUE(action(381)->isChecked());
+  EXPECT_FALSE(action(380)->isChecked());
+  EXPECT_EQ(w->settings().occidentalAspectMode, 0u);
+
+  korvanta::ModifiedFlagsEvent flags;
+  QCoreApplication::sendEvent(w, &flags);
+  EXPECT_TRUE(flags.answered);
+  EXPECT_EQ(flags.flags, std::vector<int32_t>{1});
+}
+
+TEST_F(ChartWindow, SuperposeDefaultsKeepHousesAndClearNodesAndFortune) {
+  ChartDisplaySettings s;
+  s.houseBits = 2;
+  s.showSigns = 1;
+  const ChartDisplaySettings d = superposeDefaults(s);
+  EXPECT_EQ(d.showSigns, 0);
+  EXPECT_EQ(d.showGraduations, 1);
+  EXPECT_EQ(d.occidentalAspectMode, 24u);
+  EXPECT_EQ(d.houseBits, 2u);
+  EXPECT_EQ(d.insidePlanetSet & (1u << 9 | 1u << 14), 0u);
+  EXPECT_EQ(d.insidePlanetSet & 1u, 1u);
+}
+
+// --- Superposition ------------------------------------------------------
+
+TEST_F(ChartWindow, SuperposeWarnsOfADifferentZeroYearAndEphemeris) {
+  struct Case {
+    long double zeroShift;
+    const char* path;
+    bool zeroWarning, ephemerisWarning;
+  };
+  const Case cases[] = {{0.05L, "/a/de405.bin", false, false},
+                        {0.2L, "/a/de405.bin", true, false},
+                        {0, "/b/de405.bin", false, false},
+                        {0, "/a/de406.bin", false, true}};
+  for (const Case& k : cases) {
+    CarteduCiel in = handChart();
+    std::strcpy(in.fmpath2binary, "/a/de405.bin");
+    TWAstroCarte* w = window(addChart(in));
+    auto other = std::make_unique<EnrCarteDuCielAffiche>();
+    other->chart = handChart();
+    other->chart.zerodate = in.zerodate + k.zeroShift;
+    std::strcpy(other->chart.fmpath2binary, k.path);
+    boxes.clear();
+    EnrCarteDuCielAffiche* raw = other.get();
+    ASSERT_TRUE(w->Superpose(std::move(other)));
+    EXPECT_EQ(w->outsideChart(), raw);
+    EXPECT_EQ(raw->CountWindows(), 1);
+    EXPECT_NE(openCharts->indexOf(raw), -1);
+    bool zero = false, ephemeris = false;
+    for (const auto& m : boxes.messages()) {
+      zero = zero || m.text.find("Precessional zero year") != std::string::npos;
+      ephemeris = ephemeris || m.text.find("ephemeris accuracy") != std::string::npos;
+    }
+    EXPECT_EQ(zero, k.zeroWarning) << static_cast<double>(k.zeroShift);
+    EXPECT_EQ(ephemeris, k.ephemerisWarning) << k.path;
+  }
+}
+
+TEST_F(ChartWindow, PermuteHideAndClosingHandTheChartsBack) {
+  CarteduCiel in = handChart(), out = handChart();
+  std::strcpy(out.person.lastname, "Other");
+  EnrCarteDuCielAffiche* a = addChart(in, 0);
+  EnrCarteDuCielAffiche* b = addChart(out, 0);
+  TWAstroCarte* w = window(a, b);
+  w->command(CM_PERMUTE);
+  EXPECT_EQ(w->insideChart(), b);
+  EXPECT_EQ(w->outsideChart(), a);
+  w->command(CM_HIDE_OUTSIDE);
+  EXPECT_EQ(w->outsideChart(), nullptr);
+  EXPECT_EQ(openCharts->indexOf(a), -1);  // no view left: deleted
+  EXPECT_EQ(openCharts->count(), 1);
+  w->command(CM_PERMUTE);  // one chart: nothing
+  EXPECT_EQ(w->insideChart(), b);
+  windows.clear();
+  EXPECT_EQ(openCharts->count(), 0);
+}
+
+TEST_F(ChartWindow, CancelOnTheOutsideChartKeepsTheWindowOnBoth) {
+  CarteduCiel in = handChart(), out = handChart();
+  std::strcpy(out.person.lastname, "Other");
+  EnrCarteDuCielAffiche* a = addChart(in, 1);
+  EnrCarteDuCielAffiche* b = addChart(out, 1);
+  TWAstroCarte* w = window(a, b);
+  boxes.queueAnswer(msgbox::Answer::no);      // the inside chart: not saved
+  boxes.queueAnswer(msgbox::Answer::cancel);  // the outside chart: cancel
+  EXPECT_FALSE(w->CanClose());
+  EXPECT_EQ(a->CountWindows(), 1);
+  EXPECT_EQ(b->CountWindows(), 1);
+  ASSERT_EQ(boxes.messages().size(), 2u);
+  EXPECT_EQ(boxes.messages()[0].text.rfind("Do you want to save horoscope: ", 0), 0u);
+}
+
+TEST_F(ChartWindow, FailedOrCancelledSaveIsReportedOnce) {
+  CarteduCiel in = handChart(), out = handChart();
+  TWAstroCarte* w = window(addChart(in, 1), addChart(out, 1));
+  boxes.clear();
+  files.queueCancelled();
+  files.queueCancelled();
+  korvanta::SaveEvent save(false);
+  QCoreApplication::sendEvent(w, &save);
+  EXPECT_TRUE(save.handled);
+  EXPECT_FALSE(save.result);
+  ASSERT_EQ(boxes.messages().size(), 1u);
+  EXPECT_EQ(boxes.messages()[0].text, "Error while saving file or canceled operation.");
+  EXPECT_EQ(boxes.messages()[0].caption, "Error");
+}
+
+TEST_F(ChartWindow, SuperposeWithAHoroscopeFile) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvanta_wheel_superpose";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "other.xml").string();
+  {
+    EnrCarteDuCielAffiche other;
+    fillSampleChart(other.chart);
+    std::strcpy(other.chart.person.lastname, "FromFile");
+    files.queueChosen({path});
+    ASSERT_TRUE(other.Save(nullptr, options.get(), true, false));
+  }
+  TWAstroCarte* w = window(addChart(handChart()));
+  files.queueCancelled();
+  w->command(CM_SUPERPOSE_WITH);
+  EXPECT_EQ(w->outsideChart(), nullptr);
+  files.queueChosen({path});
+  w->command(CM_SUPERPOSE_WITH);
+  ASSERT_NE(w->outsideChart(), nullptr);
+  EXPECT_STREQ(w->outsideChart()->chart.person.lastname, "FromFile");
+  EXPECT_EQ(w->outsideChart()->modified, 0);
+  EXPECT_EQ(w->settings().occidentalAspectMode, 24u);
+  EXPECT_EQ(w->settings().showSigns, 0);
+  EXPECT_EQ(w->caption(), QString::fromStdString(path) + " - Last*");
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(ChartWindow, InformationsShowBothCharts) {
+  CarteduCiel in = handChart(), out = handChart();
+  std::strcpy(out.person.lastname, "Other");
+  out.birthdatehourut = in.birthdatehourut + 1.5L;
+  TWAstroCarte* w = window(addChart(in), addChart(out));
+  w->command(CM_INFORMATIONS);
+  ASSERT_NE(w->informationsDialog(), nullptr);
+  const QString text = w->informationsDialog()->text();
+  EXPECT_TRUE(text.startsWith("Last "));
+  EXPECT_TRUE(text.contains("(Inside)\nOther "));
+  EXPECT_TRUE(text.contains("(Outside)\nDifference days=1.500000000\n"));
+  EXPECT_EQ(informationsText(nullptr, &in).find("Difference"), std::string::npos);
+}
+
+TEST_F(ChartWindow, PlanetChooserChangesTheGlyphsDrawn) {
+  options->bodyColours[SUN][0] = 0x0301C8;
+  options->showStars = options->showSigns = options->showExaltations = options->showGraduations = 0;
+  options->showMoonNakshatra = 0;
+  options->houseDisplay = 0;
+  options->occidentalAspectMode = 0;
+  CarteduCiel c = handChart();
+  place(c, SUN, 40);
+  place(c, MOON, 250);
+  TWAstroCarte* w = window(addChart(c));
+  auto sunPixels = [&] {
+    int n = 0;
+    wheeltest::centroidAngle(*w->picture(), qRgb(0xC8, 0x01, 0x03), 0, 0, &n);
+    return n;
+  };
+  ASSERT_NE(w->picture(), nullptr);
+  EXPECT_GT(sunPixels(), 20);
+  w->command(CM_PLANET_CHOOSER);
+  DlgSelectionPlanetes* d = w->planetChooser();
+  ASSERT_NE(d, nullptr);
+  d->findChild<QTabBar*>("2651")->setCurrentIndex(1);  // "Inside"
+  d->findChild<QCheckBox*>("2652")->setChecked(false);  // "&Sun"
+  d->findChild<QPushButton*>("2666")->click();          // "Appl&y"
+  w->grab();
+  EXPECT_EQ(sunPixels(), 0);
+  EXPECT_FALSE(w->settings().insidePlanetSet & 1u);
+  EXPECT_TRUE(w->settings().insidePlanetSet & (1u << AS | 1u << MH));
+  d->findChild<QPushButton*>("2665")->click();  // "&Init"
+  w->grab();
+  EXPECT_GT(sunPixels(), 20);
+}
+
+class RecordingOpener : public MdiChildOpener {
+ public:
+  QWidget* openChild(QWidget* client, const QString& title, int kind, int icon) override {
+    kinds.push_back(kind);
+    icons.push_back(icon);
+    titles.push_back(title);
+    frames.emplace_back(client);
+    return client;
+  }
+  std::vector<int> kinds, icons;
+  std::vector<QString> titles;
+  std::vector<std::unique_ptr<QWidget>> frames;
+};
+
+TEST_F(ChartWindow, HoroscopePictureCommandOpensTheWheelInAChildFrame) {
+  RecordingOpener opener;
+  MdiChildOpener* previous = setMdiChildOpener(&opener);
+  ChartPictureOpener previousPicture = setChartPictureOpener(nullptr);
+  installChartWindowOpener();
+  ASSERT_TRUE(hasChartPictureOpener());
+  EnrCarteDuCielAffiche* chart = addChart(handChart());
+  ChartPictureOpener installed = setChartPictureOpener(std::move(previousPicture));
+  ASSERT_TRUE(installed(nullptr, context(), chart, nullptr, "Last*"));
+  ASSERT_EQ(opener.kinds, std::vector<int>{kMdiChartWheel});
+  EXPECT_EQ(opener.icons[0], 960);
+  auto* wheel = qobject_cast<TWAstroCarte*>(opener.frames[0].get());
+  ASSERT_NE(wheel, nullptr);
+  EXPECT_EQ(wheel->insideChart(), chart);
+  EXPECT_EQ(chart->CountWindows(), 1);
+  // Details about the inside chart: a calculations window beside it.
+  wheel->command(CM_DETAILS_INSIDE);
+  ASSERT_EQ(opener.kinds.size(), 2u);
+  EXPECT_EQ(opener.kinds[1], kMdiChartListing);
+  EXPECT_EQ(opener.icons[1], 960);
+  EXPECT_NE(qobject_cast<TWAstroTexte*>(opener.frames[1].get()), nullptr);
+  EXPECT_EQ(chart->CountWindows(), 2);
+  opener.frames.pop_back();  // the details window goes first
+  EXPECT_EQ(chart->CountWindows(), 1);
+  opener.frames.pop_back();  // the wheel, the chart's last view, takes the chart with it
+  EXPECT_EQ(openCharts->indexOf(chart), -1);
+  setMdiChildOpener(previous);
+  // Without an opener the details cannot be shown: "Run time error".
+  EnrCarteDuCielAffiche* other = addChart(handChart());
+  TWAstroCarte* w = window(other);
+  boxes.clear();
+  w->command(CM_DETAILS_INSIDE);
+  ASSERT_EQ(boxes.messages().size(), 1u);
+  EXPECT_EQ(boxes.messages()[0].text, "Run time error");
+}
+
+TEST_F(ChartWindow, HelpShowsTheWheelsTopic) {
+  TWAstroCarte* w = window(addChart(handChart()));
+  std::string file, topic;
+  HelpCall previous = setHelpCall([&](QWidget*, const char* f, unsigned, const char* t) {
+    file = f;
+    topic = t;
+    return 1;
+  });
+  w->command(CM_HELP);
+  setHelpCall(std::move(previous));
+  EXPECT_EQ(file, "Dorudud_ar.ade>default_dlg");
+  EXPECT_EQ(topic, "html/dialogs/acarteciel.htm");
+}
+
+class AnsweringPrintDialogs final : public PrintDialogs {
+ public:
+  bool print(QWidget*, QPrinter&, int, int) override { return ++calls, true; }
+  bool pageSetup(QWidget*, QPrinter&) override { return true; }
+  int calls = 0;
+};
+
+TEST_F(ChartWindow, PrintsItsWheelAndSavesItsPicture) {
+  printertest::TempFolder folder;
+  CarteduCiel c = handChart();
+  place(c, SUN, 10);
+  TWAstroCarte* w = window(addChart(c));
+  // Printing: one page through the application's printer.
+  AnsweringPrintDialogs dialogs;
+  PrintDialogs* previousDialogs = setPrintDialogs(&dialogs);
+  TImprimante printer;
+  printer.printer().setOutputFormat(QPrinter::PdfFormat);
+  printer.printer().setOutputFileName(QString::fromStdString(folder.path("wheel.pdf")));
+  TImprimante* previousPrinter = applicationPrinterSlot();
+  applicationPrinterSlot() = &printer;
+  w->command(CM_PRINT);
+  applicationPrinterSlot() = previousPrinter;
+  setPrintDialogs(previousDialogs);
+  EXPECT_EQ(dialogs.calls, 1);
+  EXPECT_EQ(printertest::pdfPageCount(folder.path("wheel.pdf")), 1);
+  const QString text = printertest::pdfText(folder.path("wheel.pdf"));
+  // The house labels are on the page (a portrait page leaves no room for
+  // the data panel beside the wheel).
+  if (!text.isEmpty()) EXPECT_TRUE(text.contains("MH") && text.contains("IC")) << text.toStdString();
+  // Without a printer the command does nothing.
+  w->command(CM_PRINT);
+  // "Convert to": the cached picture as a PNG file.
+  files.queueChosen({folder.path("wheel.png")}, 4);
+  w->command(CM_CONVERT_TO);
+  QImage saved(QString::fromStdString(folder.path("wheel.png")));
+  EXPECT_EQ(saved.size(), w->picture()->size());
+}
+
+// --- Dialog forms --------------------------------------------------------
+
+TEST(MovingsForm, TypedCountsAndSteps) {
+  struct Case {
+    const char* text;
+    double minutes;
+  };
+  const Case cases[] = {{"90", 129600},        {"2H", 120},         {"30MN", 30},
+                        {"1Y", 525960},        {"3M", 3 * 30.4375 * 1440}, {"1.5 d", 2160},
+                        {"3 hours", 180},      {"2j", 2880},        {"abc", 0},
+                        {"", 0},               {"M3", 0}};
+  MovingsForm form;
+  for (const Case& k : cases) {
+    form.dayCount = k.text;
+    EXPECT_NEAR(form.step(2405)->minutes, k.minutes, 1e-6) << k.text;
+  }
+  form.sidereal = true;
+  EXPECT_NEAR(form.step(2414)->minutes, 59.836174, 1e-6);
+  EXPECT_NEAR(form.step(2412)->minutes, 1436.068175, 1e-6);
+  form.outside = true;
+  const TimeShiftOrder init = *form.step(2404);
+  EXPECT_TRUE(init.reset);
+  EXPECT_TRUE(init.outside);
+  EXPECT_FALSE(form.step(2401).has_value());
+}
+
+TEST(PlanetsForm, TabsStoreWhatTheyLeave) {
+  uint32_t outside = 0xFFFFFFFF, inside = 0xFFFFFFFF, houses = 3;
+  PlanetsForm form(&outside, &inside, &houses);
+  form.showPlanetChecks();
+  form.checks[0] = false;  // "&Sun" on the "Outside" tab
+  form.selectTab(1);
+  EXPECT_EQ(outside & 1u, 0u);
+  EXPECT_TRUE(form.checks[0]);  // the inside set still has the Sun
+  form.checks[0] = false;
+  form.storePlanetChecks();
+  EXPECT_EQ(inside & 1u, 0u);
+  EXPECT_EQ(inside & 0x180u, 0x180u);  // AS and MH stay
+  form.init();
+  EXPECT_EQ(inside, 0xFFFFFFFFu);
+  EXPECT_EQ(outside, 0xFFFFFFFFu);
+}
+
+// --- With the medium-accuracy library ------------------------------------
+
+class ChartWindowWithMedeph : public WithLibrary<EPHEMERIS_MEDIUM>, public ChartWindowWorld {
+ protected:
+  CarteduCiel computed(int day) {
+    CarteduCiel c;
+    c.birthdatehourut.setFields(2000, 1, day, 12, 0, 0, false);
+    c.birthdatehourlocale.setFields(2000, 1, day, 13, 0, 0, false);
+    c.birthplace.longitude = 2.35L / 15;
+    c.birthplace.latitude = 48.85L;
+    std::strcpy(c.person.lastname, day == 1 ? "Inner" : "Outer");
+    const signed char houses = 4;
+    EXPECT_TRUE(CarteduCiel::Compute(&c, 0, &options->astro.zeroDate, &houses, EPHEMERIS_MEDIUM, "",
+                                     options->chutes));
+    return c;
+  }
+  void SetUp() override {
+    WithLibrary<EPHEMERIS_MEDIUM>::SetUp();
+    options->ephemerisAccuracy = EPHEMERIS_MEDIUM;
+    options->binaryEphemerisPath[0] = '\0';
+  }
+};
+
+TEST_F(ChartWindowWithMedeph, MovingsShiftResetAndRecompute) {
+  EnrCarteDuCielAffiche* in = addChart(computed(1), 0);
+  EnrCarteDuCielAffiche* out = addChart(computed(10), 0);
+  TWAstroCarte* w = window(in, out);
+  const long double ut0 = in->chart.birthdatehourut.jdUT();
+  const long double local0 = in->chart.birthdatehourlocale.jdUT();
+  w->command(CM_MOVING_DIALOG);
+  DlgTransits* d = w->movingDialog();
+  ASSERT_NE(d, nullptr);
+
+  // +1 hour on the inside chart.
+  d->findChild<QPushButton*>("2414")->click();
+  EXPECT_NEAR(static_cast<double>(in->chart.birthdatehourut.jdUT() - ut0), 1.0 / 24, 1e-9);
+  EXPECT_NEAR(static_cast<double>(in->chart.birthdatehourlocale.jdUT() - local0), 1.0 / 24, 1e-9);
+  EXPECT_EQ(in->modified, 1);
+  EXPECT_TRUE(w->caption().endsWith("Inner*"));
+  d->findChild<QPushButton*>("2414")->click();
+  // "Init" goes back to the times of the attachment, not of the last shift.
+  d->findChild<QPushButton*>("2404")->click();
+  EXPECT_EQ(in->chart.birthdatehourut.jdUT(), ut0);
+  EXPECT_EQ(in->chart.birthdatehourlocale.jdUT(), local0);
+
+  // A count of 0 does nothing.
+  in->modified = 0;
+  d->findChild<QLineEdit*>("2418")->setText("0");
+  d->findChild<QPushButton*>("2405")->click();
+  EXPECT_EQ(in->modified, 0);
+
+  // +1 day on the outside chart: recomputed and redrawn, the inside untouched.
+  const int drawn = w->pictureDrawings();
+  const long double insideMoon = in->chart.fixgeoplanetpositions[MOON].longitude;
+  CarteduCiel fresh = computed(11);
+  d->findChild<QRadioButton*>("2400")->setChecked(true);
+  d->findChild<QPushButton*>("2412")->click();
+  w->grab();
+  EXPECT_NEAR(static_cast<double>(out->chart.fixgeoplanetpositions[MOON].longitude),
+              static_cast<double>(fresh.fixgeoplanetpositions[MOON].longitude), 1e-9);
+  EXPECT_EQ(in->chart.fixgeoplanetpositions[MOON].longitude, insideMoon);
+  EXPECT_EQ(in->modified, 0);
+  EXPECT_EQ(out->modified, 1);
+  EXPECT_GT(w->pictureDrawings(), drawn);
+
+  // Save As writes both charts.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvanta_wheel_save";
+  std::filesystem::create_directories(dir);
+  files.queueChosen({(dir / "inner.xml").string()});
+  files.queueChosen({(dir / "outer.xml").string()});
+  korvanta::SaveEvent save(true);
+  QCoreApplication::sendEvent(w, &save);
+  EXPECT_TRUE(save.handled);
+  EXPECT_TRUE(save.result);
+  EXPECT_TRUE(std::filesystem::exists(dir / "inner.xml"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "outer.xml"));
+  EXPECT_EQ(out->modified, 0);
+  std::filesystem::remove_all(dir);
+
+  // Recompute: both charts with the options' zero date and house system.
+  w->command(CM_RECOMPUTE);
+  EXPECT_EQ(in->modified, 1);
+  EXPECT_EQ(out->modified, 1);
+  EXPECT_EQ(in->chart.domification, static_cast<signed char>(options->astro.houseSystem));
+}
+
+TEST_F(ChartWindowWithMedeph, SuperposeWithNow) {
+  EnrCarteDuCielAffiche* in = addChart(computed(1), 0);
+  TWAstroCarte* w = window(in);
+  const uint32_t houses = w->settings().houseBits;
+  w->command(CM_SUPERPOSE_NOW);
+  ASSERT_NE(w->outsideChart(), nullptr);
+  const CarteduCiel& now = w->outsideChart()->chart;
+  EXPECT_STREQ(now.person.lastname, "Now");
+  EXPECT_TRUE(now.birthdatehourut.isValid());
+  EXPECT_FALSE(now.birthdatehourlocale.isValid());
+  EXPECT_EQ(now.domification, in->chart.domification);
+  EXPECT_TRUE(now.zerodate == in->chart.zerodate);
+  EXPECT_TRUE(isValid(now.fixgeoplanetpositions[MOON].longitude));
+  EXPECT_EQ(w->outsideChart()->modified, 1);
+  EXPECT_EQ(w->settings().houseBits, houses ^ 1u);
+  EXPECT_TRUE(w->caption().startsWith("Now* - "));
+}
+
+// The real window, 900 x 600 with its data panel: one chart, then the same
+// with a second chart superposed (solar-return style defaults).
+TEST_F(ChartWindowWithMedeph, Screenshots) {
+  stars = wheeltest::syntheticStars(120);
+  aspects.reset(makeDefaultAspects());
+  hinduAspects = defaultHinduAspects();
+  options->smoothingMode = 4;
+  options->informationRight = 1;
+  options->hinduAspectMode = 0;
+  const std::filesystem::path dir = std::filesystem::path(KORVANTA_BIN_DIR) / ".." / "screenshots";
+  std::filesystem::create_directories(dir);
+  CarteduCiel inner = computed(1);
+  std::strcpy(inner.birthplace.city, "Paris");
+  std::strcpy(inner.country, "France");
+  TWAstroCarte* single = window(addChart(inner, 0), nullptr, QSize(900, 600));
+  const QImage first = single->grab().toImage();
+  EXPECT_EQ(first.size(), QSize(900, 600));
+  EXPECT_TRUE(first.save(QString::fromStdString((dir / "wheel-single.png").string())));
+  CarteduCiel outer = computed(10);
+  std::strcpy(outer.person.firstname, "Anne");
+  TWAstroCarte* both = window(addChart(inner, 0), addChart(outer, 0), QSize(900, 600));
+  both->SetSuperposeDefaults(true);
+  const QImage second = both->grab().toImage();
+  EXPECT_TRUE(second.save(QString::fromStdString((dir / "wheel-superposed.png").string())));
+  // The three companion dialogs of the superposed window.
+  both->command(CM_MOVING_DIALOG);
+  both->command(CM_PLANET_CHOOSER);
+  both->command(CM_INFORMATIONS);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(both->movingDialog()->grab().save(QString::fromStdString((dir / "wheel-movings.png").string())));
+  EXPECT_TRUE(both->planetChooser()->grab().save(QString::fromStdString((dir / "wheel-planets.png").string())));
+  EXPECT_TRUE(
+      both->informationsDialog()->grab().save(QString::fromStdString((dir / "wheel-informations.png").string())));
+  ASSERT_NE(both->hoverList(), nullptr);
+  int moons = 0;
+  for (const ObjetEcran& o : *both->hoverList()) moons += o.hintText.rfind("Moon ", 0) == 0;
+  EXPECT_EQ(moons, 2);  // one on each planet ring
+}
+
+}  // namespace
