@@ -23,6 +23,7 @@ struct ScriptCommand {
   Tcl_ObjCmdProc* procedure;
   const char* usage;        // the command's usage failure, "" when it has none
   bool needsChart;          // fails before anything else without a current horoscope
+  const void* shape = nullptr;  // what a shared procedure of one shape asks (scripting/commandkit.h)
 };
 
 // Every row, in registration order.

@@ -1,7 +1,9 @@
 #include "shell/app.h"
 
 #include "data/documents/startupcheck.h"
+#include "display/printer.h"
 #include "engine/ephemerisbinding.h"
+#include "platform/qt/ansi.h"
 #include "platform/help.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -53,6 +55,9 @@ void TKorvantaApp::startUp() {
   holders.stars.reset(loadStars(&holders.options));
   // 8. The open charts.
   createOpenCharts(&holders.openCharts);
+  // 9. The printer, which the print and page-setup commands reach.
+  printer_ = std::make_unique<display::TImprimante>();
+  display::applicationPrinterSlot() = printer_.get();
   // 10. Tcl and Tk.
   if (parts().startTclTk && parts().startTclTk(&holders.mainInterpreter, &holders.options)) {
     scriptingFailed = true;
@@ -69,7 +74,7 @@ MDIFPCadre* TKorvantaApp::InitMainWindow(const QStringList& arguments) {
   char caption[200];
   loadResourceString(3102, caption, 199);
   auto* client = new MDIFPClient;
-  frame_ = new MDIFPCadre(QString::fromLatin1(caption), client, holders);
+  frame_ = new MDIFPCadre(korvanta::fromAnsi(caption), client, holders);
   frame_->SetupWindow(arguments);
   return frame_;
 }
@@ -101,6 +106,9 @@ void TKorvantaApp::shutDown() {
   destroyOpenCharts(&holders.openCharts);
   // 7. The script menu.
   holders.scriptMenu.reset();
+  // 8. The printer.
+  if (display::applicationPrinterSlot() == printer_.get()) display::applicationPrinterSlot() = nullptr;
+  printer_.reset();
   // 10. Help.
   exitHtmlHelp();
   // 12. Hindu aspects.

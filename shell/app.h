@@ -26,6 +26,10 @@
 
 struct Tcl_Interp;
 
+namespace display {
+class TImprimante;
+}
+
 namespace shell {
 
 class MDIFPCadre;
@@ -64,6 +68,10 @@ class TKorvantaApp {
   // Deletes the frame and its windows without asking (end of the program).
   void deleteMainWindow();
 
+  // The application's printer, the same for the whole run; null when it
+  // could not be made.
+  display::TImprimante* GetPrinter() const { return printer_.get(); }
+
   Holders holders;
   // True when the scripting layer reported a failure at start-up.
   bool scriptingFailed = false;
@@ -72,6 +80,7 @@ class TKorvantaApp {
   void startUp();
   void shutDown();
   MDIFPCadre* frame_ = nullptr;
+  std::unique_ptr<display::TImprimante> printer_;
 };
 
 }  // namespace shell

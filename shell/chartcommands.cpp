@@ -55,15 +55,8 @@ bool MDIFPCadre::OpenChartWindow(std::unique_ptr<EnrCarteDuCielAffiche>& chart, 
   if (!EnsureOptions() || !chart) return false;
   EnrCarteDuCielAffiche* shown = chart.get();
   if (!addOpenChart(&holders_.openCharts, chart)) return false;
-  QWidget* listing = nullptr;
   try {
-    if (parts().chartListing) listing = parts().chartListing(*this, shown, picture);
-    if (listing) {
-      auto* child = new TMDIKorvantaChild(client_, QString(), listing, true, 1);
-      child->setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-      child->create();
-      return true;
-    }
+    if (parts().chartListing && parts().chartListing(*this, shown, picture)) return true;
   } catch (...) {
   }
   runTimeError();

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -66,8 +67,10 @@ ProcessStarter& MDIFPCadre::processStarter() {
 }
 
 MDIFPCadre::MDIFPCadre(const QString& title, MDIFPClient* client, Holders& holders)
-    : holders_(holders), client_(client) {
+    : holders_(holders), client_(client), opener_(std::make_unique<ChildOpener>(client)) {
   setObjectName(QStringLiteral("MDIFPCadre"));
+  // The display windows put themselves into child frames of this client.
+  previousOpener_ = display::setMdiChildOpener(opener_.get());
   setWindowTitle(title);
   setCentralWidget(client_);
   if (const QScreen* screen = QApplication::primaryScreen())
@@ -118,6 +121,7 @@ MDIFPCadre::~MDIFPCadre() {
   enableTimer_->stop();
   delete client_;
   client_ = nullptr;
+  if (display::mdiChildOpener() == opener_.get()) display::setMdiChildOpener(previousOpener_);
 }
 
 void MDIFPCadre::SetupWindow(const QStringList& arguments) {
@@ -199,6 +203,8 @@ void MDIFPCadre::BuildMenu() {
         continue;
       }
       auto* action = menu->addAction(fromAnsi(item.text));
+      // The menu hint the status bar shows while the item is highlighted.
+      action->setStatusTip(action->text());
       action->setObjectName(QString::number(item.command));
       action->setData(item.command);
       if (item.command == 10704 || item.command == 10705) action->setCheckable(true);
@@ -436,6 +442,12 @@ void MDIFPCadre::about() {
 }
 
 bool MDIFPCadre::event(QEvent* e) {
+  if (e->type() == QEvent::StatusTip) {
+    // Menu hints go to the status bar wherever it is docked, and nowhere
+    // without one.
+    if (statusBar_) statusBar_->showMessage(static_cast<QStatusTipEvent*>(e)->tip());
+    return true;
+  }
   if (e->type() == korvanta::kRefreshEventType) {
     const auto* refresh = static_cast<korvanta::RefreshEvent*>(e);
     for (QWidget* w : findChildren<QWidget*>())

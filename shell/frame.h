@@ -39,9 +39,14 @@ class QAction;
 class QMenu;
 class QTimer;
 
+namespace display {
+class MdiChildOpener;
+}
+
 namespace shell {
 
 struct Holders;
+class ChildOpener;
 class MDIFPClient;
 class TMDIKorvantaChild;
 
@@ -139,6 +144,8 @@ class MDIFPCadre final : public QMainWindow {
 
   Holders& holders_;
   MDIFPClient* client_;
+  std::unique_ptr<ChildOpener> opener_;  // installed for the display windows
+  display::MdiChildOpener* previousOpener_ = nullptr;
   std::vector<ScriptEntry> scripts_;  // the script menu, sorted by position
   QToolBar* speedBar_ = nullptr;
   QPointer<QStatusBar> statusBar_;

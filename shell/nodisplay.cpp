@@ -38,7 +38,6 @@ bool xDisplayAnswers() {
 
 bool displayAvailable() {
   if (named("QT_QPA_PLATFORM")) return true;
-  if (named("WAYLAND_DISPLAY")) return true;
   if (!named("DISPLAY")) return false;
   return xDisplayAnswers();
 }

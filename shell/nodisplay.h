@@ -8,8 +8,8 @@
 namespace shell {
 
 // True when a window can be shown: a Qt platform is named in QT_QPA_PLATFORM,
-// or a Wayland display is named, or the X display of DISPLAY accepts a
-// connection.
+// or the X display of DISPLAY accepts a connection (Qt's X platform is the
+// one the program is installed with).
 bool displayAvailable();
 
 // The one line said when there is no display.

@@ -36,14 +36,16 @@ struct Parts {
                      std::unique_ptr<TMemFTxt>* output, QWidget* owner)>
       runTkScript;
 
-  // The interpretation text window on a text (copied while it is made); the
-  // frame wraps it in its child frame. Null when it cannot be made.
-  std::function<QWidget*(const QString& title, const TMemFTxt& text, bool wordWrap)>
+  // Opens the interpretation text window on a text (copied while it is made,
+  // word wrap on) in a child frame of that kind, through the frame's opener
+  // (display/mdichild.h); false when it could not be opened.
+  std::function<bool(MDIFPCadre& frame, const QString& title, std::unique_ptr<TMemFTxt>* text, int kind)>
       interpretationWindow;
 
-  // The listing window of a displayed chart in the open-chart list (the frame
-  // wraps it); with `picture` it opens the chart's wheel too. Null on failure.
-  std::function<QWidget*(MDIFPCadre& frame, EnrCarteDuCielAffiche* chart, bool picture)> chartListing;
+  // Opens the listing window of a displayed chart of the open-chart list in a
+  // child frame through the frame's opener; with `picture` it opens the
+  // chart's wheel too. False when it could not be opened.
+  std::function<bool(MDIFPCadre& frame, EnrCarteDuCielAffiche* chart, bool picture)> chartListing;
 
   // Dialogs and commands by command number (option dialogs, the prediction
   // commands, the Data dialogs): each runs its dialog modally and returns.

@@ -84,13 +84,9 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
       }
       showStatusText(3443);
 
-      auto openText = [&](const char* title, const TMemFTxt& text, int kind) {
-        QWidget* window = p.interpretationWindow ? p.interpretationWindow(QString::fromLatin1(title), text, true)
-                                                 : nullptr;
-        if (!window) throw std::runtime_error("no text window");
-        auto* child = new TMDIKorvantaChild(client_, QString::fromLatin1(title), window, true, kind);
-        child->setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
-        child->create();
+      auto openText = [&](const char* title, std::unique_ptr<TMemFTxt>* text, int kind) {
+        if (!p.interpretationWindow || !p.interpretationWindow(*this, korvanta::fromAnsi(title), text, kind))
+          throw std::runtime_error("no text window");
       };
 
       if (failed && errors) {
@@ -100,7 +96,7 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
         loadResourceString(3294, caption, 199);
         if (msgbox::show(this, text, caption, msgbox::Icon::warning, msgbox::Buttons::yesNo) ==
             msgbox::Answer::yes) {
-          openText("TCL-TK Error", *errors, 64);
+          openText("TCL-TK Error", &errors, 64);
           failed = false;
         }
       }
@@ -108,7 +104,7 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
       if (output && output->GetLength() > 0) {
         const std::string editor = holders_.options ? holders_.options->textEditor : "";
         if (editor.empty()) {
-          openText("Result", *output, 32);
+          openText("Result", &output, 32);
         } else {
           char privateDir[kPrivateDirectoryBufferSize + 1] = {};
           bool written = false;

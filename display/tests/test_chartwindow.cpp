@@ -667,7 +667,9 @@ TEST_F(ChartWindow, PrintsItsWheelAndSavesItsPicture) {
   const QString text = printertest::pdfText(folder.path("wheel.pdf"));
   // The house labels are on the page (a portrait page leaves no room for
   // the data panel beside the wheel).
-  if (!text.isEmpty()) EXPECT_TRUE(text.contains("MH") && text.contains("IC")) << text.toStdString();
+  if (!text.isEmpty()) {
+    EXPECT_TRUE(text.contains("MH") && text.contains("IC")) << text.toStdString();
+  }
   // Without a printer the command does nothing.
   w->command(CM_PRINT);
   // "Convert to": the cached picture as a PNG file.

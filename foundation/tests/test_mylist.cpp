@@ -203,7 +203,9 @@ TEST(MyList, SortIsStableAndKeepsEveryValue) {
     const Sample& a = *list.at(i - 1);
     const Sample& b = *list.at(i);
     ASSERT_LE(a.key, b.key);
-    if (a.key == b.key) ASSERT_LT(a.value, b.value) << "equal keys reordered at " << i;
+    if (a.key == b.key) {
+      ASSERT_LT(a.value, b.value) << "equal keys reordered at " << i;
+    }
   }
 
   // Negative keys stand for values without a key: never less, never greater.

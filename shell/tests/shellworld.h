@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+#include "data/documents/horoscopexml.h"
+#include "data/documents/tests/samplechart.h"
 #include "data/options.h"
 #include "data/tests/privatefixture.h"
 #include "platform/filedialogs.h"
@@ -62,6 +64,17 @@ class CountingText : public QTextEdit {
     else QTextEdit::closeEvent(e);
   }
 };
+
+// A horoscope file of the sample chart under that last name, in `folder`.
+inline std::string writeSampleHoroscope(const std::filesystem::path& folder, const std::string& name) {
+  CarteduCiel chart;
+  fillSampleChart(chart);
+  std::snprintf(chart.person.lastname, sizeof chart.person.lastname, "%s", name.c_str());
+  const std::filesystem::path path = folder / (name + ".xml");
+  const mystring xml = horoscopeToXml(chart);
+  std::ofstream(path, std::ios::binary).write(xml.getText(), xml.getLength());
+  return path.string();
+}
 
 // A script menu of these entries, in this order.
 inline ScriptMenuHolder scriptMenuOf(std::initializer_list<shell::ScriptEntry> entries) {

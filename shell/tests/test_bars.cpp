@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QStatusTipEvent>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -95,6 +97,12 @@ TEST_F(Bars, NoStatusBarMeansNoClockUntilAsked) {
   auto* holder = frame()->findChild<QToolBar*>(QStringLiteral("statusBarTop"));
   ASSERT_NE(holder, nullptr);
   EXPECT_EQ(frame()->toolBarArea(holder), Qt::TopToolBarArea);
+
+  // Menu hints reach the bar at the top as well.
+  QAction* open = frame()->popup(10300)->actions().at(1);
+  QStatusTipEvent tip(open->statusTip());
+  QApplication::sendEvent(frame(), &tip);
+  EXPECT_EQ(bar->currentMessage(), QStringLiteral("Open horoscope..."));
 
   app->holders.options->statusBarTop = 0;
   frame()->PlaceStatusBar();

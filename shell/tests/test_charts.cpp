@@ -60,19 +60,11 @@ class ChartCommands : public ShellWorld {
       EXPECT_TRUE(picture);
       opened.push_back(chart->filePath[0] ? fs::path(chart->filePath).filename().string()
                                           : std::string(chart->chart.person.lastname));
-      return new FakeListing(&f.holders().openCharts, chart);
+      auto* listing = new FakeListing(&f.holders().openCharts, chart);
+      return display::mdiChildOpener()->openChild(listing, QString(), display::kMdiChartListing, 950) != nullptr;
     };
   }
-  // A horoscope file of the sample chart under that last name.
-  std::string horoscope(const std::string& name) {
-    CarteduCiel chart;
-    fillSampleChart(chart);
-    std::snprintf(chart.person.lastname, sizeof chart.person.lastname, "%s", name.c_str());
-    const fs::path path = root / (name + ".xml");
-    const mystring xml = horoscopeToXml(chart);
-    std::ofstream(path, std::ios::binary).write(xml.getText(), xml.getLength());
-    return path.string();
-  }
+  std::string horoscope(const std::string& name) { return writeSampleHoroscope(root, name); }
   int openCount() const { return app->holders.openCharts ? app->holders.openCharts->count() : -1; }
   std::vector<std::string> boxCaptions() const {
     std::vector<std::string> out;
@@ -209,9 +201,7 @@ TEST_F(NewChart, UnwritableBackupGivesItsBoxAndTheWindowStillOpens) {
 
 TEST_F(NewChart, WindowThatCannotOpenTakesTheChartAway) {
   withDialog(true);
-  shell::parts().chartListing = [](shell::MDIFPCadre&, EnrCarteDuCielAffiche*, bool) -> QWidget* {
-    return nullptr;
-  };
+  shell::parts().chartListing = [](shell::MDIFPCadre&, EnrCarteDuCielAffiche*, bool) { return false; };
   start();
   messages.clear();
   frame()->EvCommand(10301);

@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <filesystem>
+
 #include "shell/menumodel.h"
 #include "shell/tests/shellworld.h"
 
@@ -84,9 +86,14 @@ TEST_F(Menu, InterfaceDialogSeesTheBarsAndTheFramePlacesThemAfter) {
 }
 
 TEST_F(Menu, ScriptItemsFollowTheSortedScriptMenu) {
-  shell::parts().runTclScript = [](const char*, Tcl_Interp**, std::unique_ptr<TMemFTxt>*,
-                                   std::unique_ptr<TMemFTxt>*, QWidget*) { return true; };
-  shell::parts().interpretationWindow = [](const QString&, const TMemFTxt&, bool) { return new QTextEdit; };
+  std::vector<std::string> ran;
+  shell::parts().runTclScript = [&](const char* path, Tcl_Interp**, std::unique_ptr<TMemFTxt>*,
+                                    std::unique_ptr<TMemFTxt>*, QWidget*) {
+    ran.push_back(std::filesystem::path(path).filename().string());
+    return true;
+  };
+  shell::parts().interpretationWindow = [](shell::MDIFPCadre&, const QString&, std::unique_ptr<TMemFTxt>*,
+                                            int) { return true; };
   auto entries = scriptMenuOf({
       {3, "c.tcl", "Third", true},
       {95, "x.tcl", "Ninety-five", true},
@@ -102,6 +109,10 @@ TEST_F(Menu, ScriptItemsFollowTheSortedScriptMenu) {
   QStringList titles;
   for (QAction* a : frame()->menuBar()->actions()) titles << a->menu()->objectName();
   EXPECT_EQ(titles.at(1), QStringLiteral("10309"));
+  // Both items of position 3 run the entry that comes first.
+  for (QAction* a : frame()->popup(10309)->actions())
+    if (a->data().toInt() == 10313) a->trigger();
+  EXPECT_EQ(ran, (std::vector<std::string>{"c.tcl", "c.tcl"}));
 }
 
 TEST(MenuModel, SharedPositionFindsTheFirstEntry) {

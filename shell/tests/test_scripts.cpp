@@ -29,12 +29,11 @@ class ScriptCommands : public ShellWorld {
                            std::unique_ptr<TMemFTxt>* output, QWidget*) {
       return fakeRun(path, true, errors, output);
     };
-    p.interpretationWindow = [](const QString& title, const TMemFTxt& text, bool wordWrap) {
+    p.interpretationWindow = [](shell::MDIFPCadre&, const QString& title, std::unique_ptr<TMemFTxt>* text,
+                                int kind) {
       auto* w = new QTextEdit;
-      w->setPlainText(QString::fromLatin1(text.GetText()));
-      w->setObjectName(title);
-      EXPECT_TRUE(wordWrap);
-      return w;
+      w->setPlainText(QString::fromLatin1((*text)->GetText()));
+      return display::mdiChildOpener()->openChild(w, title, kind, 2856) != nullptr;
     };
     savedStarter_ = shell::MDIFPCadre::processStarter();
     shell::MDIFPCadre::processStarter() = [this](const QString& program, const QStringList& args) {
@@ -199,9 +198,8 @@ TEST_F(ScriptCommands, ViewerThatCannotStartShowsItsCommandLine) {
 }
 
 TEST_F(ScriptCommands, MissingWindowPartEndsInTheFailureBox) {
-  shell::parts().interpretationWindow = [](const QString&, const TMemFTxt&, bool) -> QWidget* {
-    return nullptr;
-  };
+  shell::parts().interpretationWindow = [](shell::MDIFPCadre&, const QString&, std::unique_ptr<TMemFTxt>*,
+                                            int) { return false; };
   scriptOutput = "text";
   frame()->EvCommand(10310);
   EXPECT_EQ(boxTexts(), std::vector<std::string>{kScriptFailed});

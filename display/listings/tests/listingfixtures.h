@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -77,7 +78,8 @@ inline ::testing::AssertionResult rtfBalanced(const std::string& rtf) {
 template <size_t N>
 void setText(char (&field)[N], const char* text) {
   std::memset(field, 0, N);
-  std::strncpy(field, text, N - 1);
+  const size_t length = std::min(std::strlen(text), N - 1);
+  std::memcpy(field, text, length);
 }
 
 // A chart with every field the listing reads set by hand: valid dates, a

@@ -162,7 +162,9 @@ TEST_P(Export, TheTraceLiesInThePrivateDirectoryWithoutValues) {
   const std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(text.find("committed"), std::string::npos) << text;
   EXPECT_EQ(text.find("Secretive"), std::string::npos);
-  if (!password.empty()) EXPECT_EQ(text.find(password), std::string::npos);
+  if (!password.empty()) {
+    EXPECT_EQ(text.find(password), std::string::npos);
+  }
 }
 
 TEST_P(Export, HoroscopeFilesOnDiskAreReadAndASingleChartLeavesNoTemporaryFile) {

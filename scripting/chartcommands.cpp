@@ -1,0 +1,310 @@
+// The sign, house, lord and longitude commands: where the bodies and cusps
+// of the current horoscope stand. They read CurrentHoroscope and compute
+// nothing: the houses and lords come from the engine's lookups.
+#include <cmath>
+
+#include "engine/vedictables.h"
+#include "foundation/mymath.h"
+#include "foundation/names.h"
+#include "platform/strings.h"
+#include "scripting/commandkit.h"
+#include "scripting/commands.h"
+#include "scripting/commandtable.h"
+
+namespace {
+
+CarteduCiel& chart() { return CurrentHoroscope; }
+const BodyPosition& movable(int body) { return CurrentHoroscope.movablegeoplanetpositions[body]; }
+const BodyPosition& fixed(int body) { return CurrentHoroscope.fixgeoplanetpositions[body]; }
+const long double* cusps(bool movableZodiac) {
+  return movableZodiac ? CurrentHoroscope.movablehouses : CurrentHoroscope.fixhouses;
+}
+int answerHouse(Tcl_Interp* interp, bool found, int house, const char* failure) {
+  if (!found) return reportCommandError(interp, failure);
+  return answerInt(interp, house);
+}
+
+// Reads word 1 as an integer in low..high (bodies 7 and 8 refused when
+// noAngles); fails with the messages.
+bool readNumber(Tcl_Interp* interp, Tcl_Obj* word, int low, int high, const char* notNumber,
+                const char* outOfRange, int& number, int& status, bool noAngles = false) {
+  if (!readInt(word, number)) {
+    status = reportCommandError(interp, notNumber);
+    return false;
+  }
+  if (number < low || number > high || (noAngles && (number == AS || number == MH))) {
+    status = reportCommandError(interp, outOfRange);
+    return false;
+  }
+  return true;
+}
+
+// A navamsa house h (0..11) from the sign distance, numbered in the direction.
+int navamsaHouse(int sign, bool opposite) {
+  int h = normalizeSign(sign - navamsaAscendantSign());
+  if (opposite) h = (12 - h) % 12;
+  return h + 1;
+}
+
+}  // namespace
+
+// The one-number commands of this group.
+const OneNumberShape kFixSignOccupiedByPlanet = {
+    kMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false,
+    [](Tcl_Interp* i, int b) { return answerInt(i, chart().subs[b][0]); }};
+const OneNumberShape kMovSignOccupiedByPlanet = {
+    kMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false,
+    [](Tcl_Interp* i, int b) { return answerInt(i, signOf(movable(b).longitude)); }};
+const OneNumberShape kFixLongOfHouse = {
+    "***Error*** : FixLongOfHouse argument must by a number ", "***Error*** : FixLongOfHouse bad number of house ",
+    1, 12, false, [](Tcl_Interp* i, int n) { return answerDouble(i, rad2deg(chart().fixhouses[n - 1])); }};
+const OneNumberShape kFixLongOfHouse2 = {
+    "***Error*** : FixLongOfHouse2 argument must by a number ",
+    "***Error*** : FixLongOfHouse2 bad number of house ", 1, 12, false,
+    [](Tcl_Interp* i, int n) { return answerDouble(i, rad2deg(chart().fixhouses[cuspIndexOfHouse(n, true)])); }};
+const OneNumberShape kMovLongOfHouse = {
+    kArgumentMustByNumber, kBadNumberOfHouse, 1, 12, false,
+    [](Tcl_Interp* i, int n) { return answerDouble(i, rad2deg(chart().movablehouses[n - 1])); }};
+const OneNumberShape kNameOfPlanet = {
+    kMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false,
+    [](Tcl_Interp* i, int b) {
+      TclContext& c = scriptContext();
+      planetName(b, c.messageBuffer, kMessageBufferSize);
+      return answerText(i, c.messageBuffer);
+    }};
+const OneNumberShape kNameOfSub = {
+    kMustByNumber, "***Error*** : bad number of sub ", 0, 12, false,
+    [](Tcl_Interp* i, int n) {
+      TclContext& c = scriptContext();
+      subdivisionName(n, c.messageBuffer, kMessageBufferSize);
+      return answerText(i, c.messageBuffer);
+    }};
+const OneNumberShape kNameOfSign = {
+    kMustByNumber, kBadNumberOfPlanet, 0, 11, false,
+    [](Tcl_Interp* i, int s) {
+      TclContext& c = scriptContext();
+      loadResourceString(3188 + s, c.messageBuffer, kMessageBufferSize);
+      return answerText(i, c.messageBuffer);
+    }};
+const OneNumberShape kFixLordOfHouse = {
+    kArgumentMustByNumber, kBadNumberOfHouse, 1, 12, false,
+    [](Tcl_Interp* i, int n) { return answerInt(i, lordOfFixedHouse(n, 0, false, &chart())); }};
+const OneNumberShape kFixLordOfHouse2 = {
+    kFirstArgumentMustByNumber, kBadNumberOfHouse, 1, 12, false,
+    [](Tcl_Interp* i, int n) { return answerInt(i, lordOfFixedHouse(n, 0, true, &chart())); }};
+const OneNumberShape kMovLordOfHouse = {
+    kArgumentMustByNumber, kBadNumberOfHouse, 1, 12, false,
+    [](Tcl_Interp* i, int n) { return answerInt(i, lordOfMovableHouse(n, 0, false, &chart())); }};
+const OneNumberShape kMovLordOfHouse2 = {
+    kFirstArgumentMustByNumber, kBadNumberOfHouse, 1, 12, false,
+    [](Tcl_Interp* i, int n) { return answerInt(i, lordOfMovableHouse(n, 0, true, &chart())); }};
+const OneNumberShape kFixLongOfPlanet = {
+    kArgumentMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false,
+    [](Tcl_Interp* i, int b) { return answerDouble(i, fixed(b).longitude); }};
+const OneNumberShape kMovLongOfPlanet = {
+    kArgumentMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false,
+    [](Tcl_Interp* i, int b) {
+      if (isError(movable(b).longitude))
+        return reportCommandError(i, "***Error***  MovLongOfPlanet: connot find longitude of planet ");
+      return answerDouble(i, movable(b).longitude);
+    }};
+
+int cmdSignOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc < 2 || objc > 4) return reportUsage(interp, row);
+  int body = 0, status = TCL_ERROR;
+  if (!readNumber(interp, objv[1], 0, kLastBody, "***Error*** SignOfPlanet: nplanet must by a number ",
+                  "***Error*** SignOfPlanet: bad number of planet ", body, status))
+    return status;
+  CommandSwitches s;
+  if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords | kChartWords, kZodiacGroup | kChartGroup,
+                           "SignOfPlanet", s) != TCL_OK)
+    return TCL_ERROR;
+  if (s.movable) {
+    if (isError(movable(body).longitude))
+      return reportCommandError(interp, "***Error*** SignOfPlanet : cannot get movable longitude of planet");
+    return answerInt(interp, signOf(movable(body).longitude));
+  }
+  return answerInt(interp, chart().subs[body][s.navamsa ? 4 : 0]);
+}
+
+int cmdSignOfPoint(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc != 2) return reportUsage(interp, row);
+  double value = 0;
+  if (!readDouble(objv[1], value))
+    return reportCommandError(interp, "***Error*** SignOfPoint: point_longitude must by a number ");
+  if (!(value >= 0 && value < 360))
+    return reportCommandError(interp, "***Error*** SignOfPoint: point_longitude must by in [0, 360[ ");
+  return answerInt(interp, static_cast<int>(value / 30));
+}
+
+int cmdSignOfHouse(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc < 2 || objc > 5) return reportUsage(interp, row);
+  int house = 0, status = TCL_ERROR;
+  if (!readNumber(interp, objv[1], 1, 12, "***Error*** SignOfHouse: argument must by a number ",
+                  "***Error*** SignOfHouse:  bad number of house ", house, status))
+    return status;
+  CommandSwitches s;
+  if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords | kChartWords | kDirectionWords,
+                           kZodiacGroup | kChartGroup | kDirectionGroup, "SignOfHouse", s) != TCL_OK)
+    return TCL_ERROR;
+  const int c = cuspIndexOfHouse(house, s.opposite);
+  if (s.navamsa) return answerInt(interp, normalizeSign(navamsaAscendantSign() + c));
+  return answerInt(interp, signOf(rad2deg(cusps(s.movable)[c])));
+}
+
+int cmdLongOfHouse(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc < 2 || objc > 5) return reportUsage(interp, row);
+  int house = 0, status = TCL_ERROR;
+  if (!readNumber(interp, objv[1], 1, 12, "***Error*** LongOfHouse: argument must by a number ",
+                  "***Error*** LongOfHouse:  bad number of house ", house, status))
+    return status;
+  CommandSwitches s;
+  if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords | kChartWords | kDirectionWords,
+                           kZodiacGroup | kChartGroup | kDirectionGroup, "LongOfHouse", s) != TCL_OK)
+    return TCL_ERROR;
+  if (s.navamsa)
+    return reportCommandError(
+        interp, "***Error*** LongOfHouse:  cannot get the longitude of house for navamsa horoscope ");
+  return answerDouble(interp, rad2deg(cusps(s.movable)[cuspIndexOfHouse(house, s.opposite)]));
+}
+
+// HouseOccupiedByPlanet and HouseOccupiedByPlanet2: [-center] nplanet, the
+// second numbering the houses against the signs.
+namespace {
+int houseOccupied(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool opposite) {
+  if (objc != 2 && objc != 3) return reportUsage(interp, row);
+  if (objc == 3 && !wordIs(objv[1], "-center")) return reportUsage(interp, row);
+  int body = 0, status = TCL_ERROR;
+  if (!readNumber(interp, objv[objc - 1], 0, kLastBody, kMustByNumber,
+                  kBadNumberOfPlanet, body, status, true))
+    return status;
+  int8_t house = -1;
+  const bool found = houseOfBody(body, &chart(), house, opposite, objc == 3);
+  return answerHouse(interp, found, house, "***Error*** : can't find house ");
+}
+}  // namespace
+
+int cmdHouseOccupiedByPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  return houseOccupied(row, interp, objc, objv, false);
+}
+int cmdHouseOccupiedByPlanet2(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  return houseOccupied(row, interp, objc, objv, true);
+}
+
+int cmdHouseOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc < 2 || objc > 5) return reportUsage(interp, row);
+  int body = 0, status = TCL_ERROR;
+  if (!readNumber(interp, objv[1], 0, kLastBody, "***Error*** HouseOfPlanet: must by a number ",
+                  "***Error*** HouseOfPlanet: bad number of planet ", body, status, true))
+    return status;
+  CommandSwitches s;
+  if (parseCommandSwitches(interp, objc, objv, 2, kChartWords | kDirectionWords | kCentreWords,
+                           kChartGroup | kDirectionGroup, "HouseOfPlanet", s) != TCL_OK)
+    return TCL_ERROR;
+  if (s.navamsa) return answerInt(interp, navamsaHouse(chart().subs[body][4], s.opposite));
+  int8_t house = -1;
+  const bool found = houseOfBody(body, &chart(), house, s.opposite, s.centres);
+  return answerHouse(interp, found, house, "***Error*** HouseOfPlanet: can't find house ");
+}
+
+int cmdHouseOfPoint(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc < 2 || objc > 6) return reportUsage(interp, row);
+  constexpr char kNotFound[] = "***Error*** HouseOfPoint: can't find house ";
+  double value = 0;
+  if (!readDouble(objv[1], value)) return reportCommandError(interp, "***Error*** HouseOfPoint: must by a number ");
+  CommandSwitches s;
+  if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords | kChartWords | kDirectionWords | kCentreWords,
+                           kZodiacGroup | kChartGroup | kDirectionGroup, "HouseOfPoint", s) != TCL_OK)
+    return TCL_ERROR;
+  if (s.navamsa) {
+    // The sign is taken modulo 12 before it becomes an integer, so that any
+    // finite longitude has one.
+    if (!std::isfinite(value)) return reportCommandError(interp, kNotFound);
+    const int sign = static_cast<int>(std::fmod(std::trunc(value / 30), 12.0));
+    return answerInt(interp, navamsaHouse(sign, s.opposite));
+  }
+  int8_t house = -1;
+  const bool found = houseOfLongitude(value, &chart(), house, s.opposite, s.centres, !s.movable);
+  return answerHouse(interp, found, house, kNotFound);
+}
+
+int cmdLordOfHouse(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc < 2 || objc > 6) return reportUsage(interp, row);
+  int house = 0, status = TCL_ERROR;
+  if (!readNumber(interp, objv[1], 1, 12, "***Error*** LordOfHouse: first argument must by a number ",
+                  "***Error*** LordOfHouse: bad number of house ", house, status))
+    return status;
+  CommandSwitches s;
+  if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords | kChartWords | kDirectionWords | kRankWords,
+                           kZodiacGroup | kChartGroup | kDirectionGroup, "LordOfHouse", s) != TCL_OK)
+    return TCL_ERROR;
+  if (s.movable) return answerInt(interp, lordOfMovableHouse(house, s.rank, s.opposite, &chart()));
+  if (s.navamsa) {
+    const int step = s.opposite ? -(house - 1) : house - 1;
+    return answerInt(interp, rulerOfSign(normalizeSign(navamsaAscendantSign() + step), s.rank));
+  }
+  return answerInt(interp, lordOfFixedHouse(house, s.rank, s.opposite, &chart()));
+}
+
+int cmdLordOfSign(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc < 2 || objc > 4) return reportUsage(interp, row);
+  int sign = 0, status = TCL_ERROR;
+  if (!readNumber(interp, objv[1], 0, 11, "***Error*** LordOfSign: first argument must by a number ",
+                  "***Error*** LordOfSign: bad number of sign must be between 0 and 11 ", sign, status))
+    return status;
+  CommandSwitches s;
+  if (parseCommandSwitches(interp, objc, objv, 2, kRankWords, 0, "LordOfSign", s) != TCL_OK) return TCL_ERROR;
+  return answerInt(interp, rulerOfSign(sign, s.rank));
+}
+
+int cmdLordOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc < 2 || objc > 5) return reportUsage(interp, row);
+  int body = 0, status = TCL_ERROR;
+  if (!readNumber(interp, objv[1], 0, kLastBody, "***Error*** LordOfPlanet: first argument must by a number ",
+                  "***Error*** LordOfPlanet: bad number of planet", body, status))
+    return status;
+  CommandSwitches s;
+  if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords | kChartWords | kRankWords,
+                           kZodiacGroup | kChartGroup, "LordOfPlanet", s) != TCL_OK)
+    return TCL_ERROR;
+  int sign;
+  if (s.movable) {
+    if (isError(movable(body).longitude))
+      return reportCommandError(interp, "***Error*** LordOfPlanet : cannot get movable longitude of planet");
+    sign = signOf(movable(body).longitude);
+  } else {
+    sign = chart().subs[body][s.navamsa ? 4 : 0];
+  }
+  return answerInt(interp, rulerOfSign(sign, s.rank));
+}
+
+int cmdLongOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc != 2 && objc != 3) return reportUsage(interp, row);
+  int body = 0, status = TCL_ERROR;
+  if (!readNumber(interp, objv[1], 0, kLastBody, "***Error*** LongOfPlanet: argument must by a number ",
+                  "***Error*** LongOfPlanet: bad number of planet ", body, status))
+    return status;
+  CommandSwitches s;
+  if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords, kZodiacGroup, "LongOfPlanet", s) != TCL_OK)
+    return TCL_ERROR;
+  const long double longitude = s.movable ? movable(body).longitude : fixed(body).longitude;
+  if (isError(longitude)) return reportCommandError(interp, "***Error*** LongOfPlanet: cannot find longitude of planet ");
+  return answerDouble(interp, longitude);
+}
+
+int cmdSetLongOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc != 3 && objc != 4) return reportUsage(interp, row);
+  int body = 0, status = TCL_ERROR;
+  if (!readNumber(interp, objv[1], 0, kLastBody, "***Error*** SetLongOfPlanet: first argument must by a number ",
+                  "***Error*** SetLongOfPlanet: bad number of planet ", body, status))
+    return status;
+  double value = 0;
+  if (!readDouble(objv[2], value))
+    return reportCommandError(interp, "***Error*** SetLongOfPlanet: secong argument must by a double ");
+  CommandSwitches s;
+  if (parseCommandSwitches(interp, objc, objv, 3, kZodiacWords, kZodiacGroup, "SetLongOfPlanet", s) != TCL_OK)
+    return TCL_ERROR;
+  BodyPosition* table = s.movable ? chart().movablegeoplanetpositions : chart().fixgeoplanetpositions;
+  table[body].longitude = value;
+  return answerBool(interp, true);
+}

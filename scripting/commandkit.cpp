@@ -1,0 +1,155 @@
+#include "scripting/commandkit.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/vedictables.h"
+#include "scripting/commandtable.h"
+#include "scripting/tclbinding.h"
+
+const char* wordText(Tcl_Obj* word) {
+  const char* text = word ? tcl::Tcl_GetStringFromObj(word, nullptr) : nullptr;
+  return text ? text : "";
+}
+
+bool equalsIgnoringCase(const char* a, const char* b) {
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  for (; *a && *b; ++a, ++b)
+    if (lower(static_cast<unsigned char>(*a)) != lower(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
+}
+
+bool wordIs(Tcl_Obj* word, const char* text) { return equalsIgnoringCase(wordText(word), text); }
+
+bool readInt(Tcl_Obj* word, int& value) { return tcl::Tcl_GetIntFromObj(nullptr, word, &value) == TCL_OK; }
+bool readLong(Tcl_Obj* word, long& value) { return tcl::Tcl_GetLongFromObj(nullptr, word, &value) == TCL_OK; }
+bool readDouble(Tcl_Obj* word, double& value) {
+  return tcl::Tcl_GetDoubleFromObj(nullptr, word, &value) == TCL_OK;
+}
+
+namespace {
+int answerObject(Tcl_Interp* interp, Tcl_Obj* object) {
+  if (object) tcl::Tcl_SetObjResult(interp, object);
+  return TCL_OK;
+}
+}  // namespace
+
+int answerInt(Tcl_Interp* interp, int value) { return answerObject(interp, tcl::Tcl_NewIntObj(value)); }
+int answerLong(Tcl_Interp* interp, long value) { return answerObject(interp, tcl::Tcl_NewLongObj(value)); }
+int answerDouble(Tcl_Interp* interp, long double value) {
+  return answerObject(interp, tcl::Tcl_NewDoubleObj(static_cast<double>(value)));
+}
+int answerBool(Tcl_Interp* interp, bool value) { return answerObject(interp, tcl::Tcl_NewBooleanObj(value ? 1 : 0)); }
+int answerText(Tcl_Interp* interp, const char* text) {
+  return answerObject(interp, tcl::Tcl_NewStringObj(text, static_cast<int>(std::strlen(text))));
+}
+int answerField(Tcl_Interp* interp, const char* field, size_t size) {
+  return answerObject(interp, tcl::Tcl_NewStringObj(field, static_cast<int>(strnlen(field, size))));
+}
+int answerInMessageBuffer(Tcl_Interp* interp, const char* text) {
+  TclContext& c = scriptContext();
+  copyMessage(c.messageBuffer, text);
+  return answerText(interp, c.messageBuffer);
+}
+
+int answerDateHour(Tcl_Interp* interp, const mydatehour& date, const char* failure) {
+  TclContext& c = scriptContext();
+  const mydatehour copy = date;
+  if (!copy.format(c.messageBuffer, kMessageBufferSize)) return reportCommandError(interp, failure);
+  return answerText(interp, c.messageBuffer);
+}
+
+namespace {
+
+struct SwitchName {
+  uint32_t bit;
+  const char* word;
+};
+constexpr SwitchName kSwitchNames[] = {
+    {kMov, "-mov"},       {kFix, "-fix"},           {kNav, "-nav"},     {kRasi, "-rasi"},
+    {kShsd, "-shsd"},     {kShod, "-shod"},         {kCenter, "-center"}, {kNoCenter, "-nocenter"},
+    {kFirst, "-first"},   {kSecond, "-second"},     {kThird, "-third"},
+};
+
+std::string switchMessage(const char* name, const std::string& reason) {
+  return std::string("***Error***\"") + name + "\": " + reason;
+}
+int switchFailure(Tcl_Interp* interp, const char* name, const char* reason) {
+  return reportCommandError(interp, switchMessage(name, reason).c_str());
+}
+
+bool both(uint32_t given, uint32_t words) { return (given & words) == words; }
+
+}  // namespace
+
+int parseCommandSwitches(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int start, uint32_t accepted,
+                         uint32_t required, const char* name, CommandSwitches& out) {
+  out = CommandSwitches{};
+  for (int i = start; i < objc; ++i) {
+    const char* word = wordText(objv[i]);
+    if (!*word) continue;
+    bool known = false;
+    for (const SwitchName& s : kSwitchNames) {
+      if ((accepted & s.bit) && equalsIgnoringCase(word, s.word)) {
+        out.given |= s.bit;
+        known = true;
+        break;
+      }
+    }
+    if (!known) {
+      TclContext& c = scriptContext();
+      copyMessage(c.workBuffer, switchMessage(name, std::string("bad argument ") + word).c_str());
+      return reportCommandError(interp, c.workBuffer);
+    }
+  }
+  const uint32_t g = out.given;
+  if ((required & kZodiacGroup) && !(g & kZodiacWords))
+    return switchFailure(interp, name, "-mov or -fix must be specified.");
+  if ((required & kChartGroup) && !(g & kChartWords))
+    return switchFailure(interp, name, "-rasi or -nav must be specified.");
+  if ((required & kDirectionGroup) && !(g & kDirectionWords))
+    return switchFailure(interp, name, "-shsd or -shod must be specified.");
+  if (both(g, kZodiacWords)) return switchFailure(interp, name, "-mov and -fix cannot be both specified.");
+  if (both(g, kChartWords)) return switchFailure(interp, name, "-rasi and -nav cannot be both specified.");
+  if (both(g, kDirectionWords)) return switchFailure(interp, name, "-shsd and -shod cannot be both specified.");
+  if (both(g, kCentreWords)) return switchFailure(interp, name, "-center and -nocenter cannot be both specified.");
+  if (both(g, kNav | kMov)) return switchFailure(interp, name, "-nav and -mov not supported.");
+  if (both(g, kCenter | kNav)) return switchFailure(interp, name, "-center and -nav cannot be both specified.");
+  const int ranks = !!(g & kFirst) + !!(g & kSecond) + !!(g & kThird);
+  if (ranks > 1) return switchFailure(interp, name, "only one option -first -second -third can be given.");
+  out.movable = g & kMov;
+  out.navamsa = g & kNav;
+  out.opposite = g & kShod;
+  out.centres = g & kCenter;
+  out.rank = (g & kSecond) ? 1 : (g & kThird) ? 2 : 0;
+  return TCL_OK;
+}
+
+int cuspIndexOfHouse(int house, bool opposite) { return opposite ? (13 - house) % 12 : house - 1; }
+
+int signOf(long double longitude) {
+  int8_t sign = -1;
+  return signOfLongitude(longitude, sign);
+}
+
+int navamsaAscendantSign() { return CurrentHoroscope.subs[AS][4]; }
+
+namespace {
+const ScriptCommand& rowOf(ClientData row) { return *static_cast<const ScriptCommand*>(row); }
+}  // namespace
+
+int cmdNoArgument(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const[]) {
+  if (objc != 1) return reportUsage(interp, row);
+  return static_cast<const NoArgumentShape*>(rowOf(row).shape)->answer(interp);
+}
+
+int cmdOneNumber(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc != 2) return reportUsage(interp, row);
+  const OneNumberShape& shape = *static_cast<const OneNumberShape*>(rowOf(row).shape);
+  int number = 0;
+  if (!readInt(objv[1], number)) return reportCommandError(interp, shape.notNumber);
+  if (number < shape.low || number > shape.high || (shape.noAngles && (number == AS || number == MH)))
+    return reportCommandError(interp, shape.outOfRange);
+  return shape.answer(interp, number);
+}

@@ -1,0 +1,124 @@
+// ComputeHoroscope: a chart computed from birth data given as options, with
+// the settings of the run's options, appended to the scripts' list and made
+// current. It looks up no city and applies no legal-time correction.
+#include <cstring>
+#include <string>
+
+#include "data/options.h"
+#include "foundation/myangle.h"
+#include "foundation/mystring.h"
+#include "scripting/commandkit.h"
+#include "scripting/commands.h"
+#include "scripting/commandtable.h"
+
+namespace {
+
+enum Option { kDateValue, kLongitudeValue, kLatitudeValue, kNameValue, kFirstNameValue, kSexValue, kCityValue, kCountyValue, kStateValue, kCountryValue, kOptionCount };
+constexpr const char* kOptionWords[kOptionCount] = {
+    "-datehourUT", "-place_longitude", "-place_latitude", "-name",        "-first_name",
+    "-sex",        "-city_name",       "-county_name",     "-state_name", "-country_name"};
+
+constexpr char kPrefix[] = "*** Error *** ComputeHoroscope: ";
+
+int fail(Tcl_Interp* interp, const char* reason) {
+  return reportCommandError(interp, (std::string(kPrefix) + reason).c_str());
+}
+
+int optionOf(Tcl_Obj* word) {
+  for (int k = 0; k < kOptionCount; ++k)
+    if (wordIs(word, kOptionWords[k])) return k;
+  return -1;
+}
+
+std::string trimmed(const char* value) {
+  std::string text = value;
+  const size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+}
+
+// At most `kept` characters of the trimmed value, into the chart's field.
+void storeText(char* field, size_t size, const char* value, size_t kept) {
+  std::string text = trimmed(value);
+  if (text.size() > kept) text.resize(kept);
+  std::memset(field, 0, size);
+  std::memcpy(field, text.data(), text.size());
+}
+
+}  // namespace
+
+int cmdComputeHoroscope(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc - 1 < 8) return reportUsage(interp, row);
+  // The values are collected in the message buffer: each option's value runs
+  // from its start to the zero that the next option word leaves behind.
+  TclContext& c = scriptContext();
+  char* area = c.messageBuffer;
+  std::memset(area, 0, kMessageBufferSize);
+  int start[kOptionCount];
+  for (int& s : start) s = -1;
+  size_t position = 0;
+  for (int i = 1; i < objc; ++i) {
+    const int option = optionOf(objv[i]);
+    if (option >= 0) {
+      if (position + 1 >= kMessageBufferSize) return fail(interp, "string too long ");
+      ++position;
+      start[option] = static_cast<int>(position);
+      continue;
+    }
+    const char* word = wordText(objv[i]);
+    const size_t length = std::strlen(word);
+    if (length + position + 1 >= kMessageBufferSize) return fail(interp, "string too long ");
+    std::memcpy(area + position, word, length);
+    area[position + length] = ' ';
+    position += length + 1;
+  }
+  if (start[kDateValue] < 0) return fail(interp, "cannot find date and hour ");
+  if (start[kLongitudeValue] < 0) return fail(interp, "cannot find longitude of birth place ");
+  if (start[kLatitudeValue] < 0) return fail(interp, "cannot find latitude of birth place ");
+  if (start[kNameValue] < 0) return fail(interp, "cannot find name of the person ");
+  // Copied out before any failure message replaces the buffer.
+  std::string values[kOptionCount];
+  for (int k = 0; k < kOptionCount; ++k)
+    if (start[k] >= 0) values[k] = area + start[k];
+
+  CarteduCiel chart;
+  if (!chart.birthdatehourut.setFromText(mystring(values[kDateValue].c_str())))
+    return fail(interp, "cannot translate string to date hour ");
+  myangle longitude;
+  if (!longitude.parse(values[kLongitudeValue].c_str())) return fail(interp, "cannot translate string to place longitude ");
+  long double hours = 0;
+  if (!longitude.getHours(hours)) return fail(interp, "cannot get hours place longitude ");
+  chart.birthplace.longitude = hours;
+  myangle latitude;
+  if (!latitude.parse(values[kLatitudeValue].c_str())) return fail(interp, "cannot translate string to place latitude ");
+  long double degrees = 0;
+  if (!latitude.getDegrees(degrees)) return fail(interp, "cannot get degrees from place latitude ");
+  chart.birthplace.latitude = degrees;
+
+  storeText(chart.person.lastname, sizeof chart.person.lastname, values[kNameValue].c_str(), 29);
+  storeText(chart.person.firstname, sizeof chart.person.firstname, values[kFirstNameValue].c_str(), 29);
+  storeText(chart.birthplace.city, sizeof chart.birthplace.city, values[kCityValue].c_str(), 34);
+  storeText(chart.birthplace.county, sizeof chart.birthplace.county, values[kCountyValue].c_str(), 30);
+  storeText(chart.state, sizeof chart.state, values[kStateValue].c_str(), 59);
+  storeText(chart.country, sizeof chart.country, values[kCountryValue].c_str(), 59);
+  chart.person.sex = 0;
+  if (start[kSexValue] >= 0) {
+    const std::string sex = trimmed(values[kSexValue].c_str());
+    const char first = sex.empty() ? '\0' : static_cast<char>(sex[0] & ~0x20);
+    chart.person.sex = (first == 'M' || first == 'H') ? 1 : (first == 'F' || first == 'W') ? 2 : 0;
+  }
+
+  const Options* o = c.options.get();
+  if (!o) return fail(interp, "cannot compute horoscope ");
+  const signed char houseSystem = static_cast<signed char>(o->astro.houseSystem);
+  if (!CarteduCiel::Compute(&chart, o->prefixIdWithIp, &o->astro.zeroDate, &houseSystem,
+                            static_cast<signed char>(o->ephemerisAccuracy), o->binaryEphemerisPath, o->chutes))
+    return fail(interp, "cannot compute horoscope ");
+  if (!c.horoscopes || !c.horoscopes->append(chart)) return fail(interp, "cannot compute horoscope ");
+  const uint32_t count = c.horoscopes->getCount();
+  const CarteduCiel* added = c.horoscopes->at(count - 1);
+  if (!added) return fail(interp, "cannot get horoscope ");
+  CurrentHoroscope = *added;
+  c.currentIndex = static_cast<int>(count - 1);
+  return answerInt(interp, static_cast<int>(count));
+}

@@ -1,0 +1,702 @@
+// The script commands on a computed chart: every answer against the engine's
+// values for the same birth data, then the failures, the documented cases and
+// the mended ones.
+#include "engine/primarydirections.h"
+#include "engine/vedicchart.h"
+#include "engine/vedictables.h"
+#include "foundation/mymath.h"
+#include "foundation/precession.h"
+#include "foundation/siderealtime.h"
+#include "foundation/names.h"
+#include "platform/strings.h"
+#include "scripting/commandkit.h"
+#include "scripting/commandtable.h"
+#include "scripting/tests/commandworld.h"
+
+namespace {
+
+constexpr char kNoChart[] = "ERROR: ***Error*** Bad current horoscope number ";
+
+std::string dateText(const mydatehour& date) {
+  char text[100] = {};
+  return date.format(text, sizeof text) ? text : "FORMAT FAILED";
+}
+std::string eclipseText(const EclipseInfo& e) {
+  char text[500] = {};
+  describeEclipse(text, sizeof text, e);
+  return text;
+}
+
+struct Case {
+  const char* script;
+  const char* answer;  // "ERROR: " and the message for a failure
+};
+
+}  // namespace
+
+TEST(CommandWords, OnlyAsciiLettersFoldTheirCase) {
+  struct Pair {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  const Pair pairs[] = {
+      {"-MOV", "-mov", true},     {"-NoCenter", "-nocenter", true}, {"-mo", "-mov", false},
+      {"-movx", "-mov", false},   {"", "", true},                   {"-m\xC9v", "-m\xE9v", false},
+      {"-\xE9", "-\xE9", true},   {"-SHSD", "-shod", false},
+  };
+  for (const Pair& p : pairs) EXPECT_EQ(equalsIgnoringCase(p.a, p.b), p.equal) << p.a << " " << p.b;
+}
+
+using CommandAnswers = CommandWorld;
+
+TEST_F(CommandAnswers, PositionsSignsAndSubdivisionsOfEveryBody) {
+  const CarteduCiel& e = expected;
+  for (int b = 0; b < kBodyCount; ++b) {
+    const std::string n = std::to_string(b);
+    SCOPED_TRACE("body " + n);
+    expectReal("FixLongOfPlanet " + n, e.fixgeoplanetpositions[b].longitude);
+    expectReal("LongOfPlanet " + n + " -fix", e.fixgeoplanetpositions[b].longitude);
+    expectReal("LatOfPlanet " + n + " -mov", e.movablegeoplanetpositions[b].latitude);
+    expectReal("LatOfPlanet " + n + " -fix", e.fixgeoplanetpositions[b].latitude);
+    const long double movable = e.movablegeoplanetpositions[b].longitude;
+    expectReal("MovLongOfPlanet " + n, movable);
+    expectReal("LongOfPlanet " + n + " -mov", movable);
+    int8_t sign = -1;
+    EXPECT_EQ(eval("MovSignOccupiedByPlanet " + n), number(signOfLongitude(movable, sign)));
+    EXPECT_EQ(eval("SignOfPlanet " + n + " -mov -rasi"), number(signOfLongitude(movable, sign)));
+    EXPECT_EQ(eval("FixSignOccupiedByPlanet " + n), number(e.subs[b][0]));
+    EXPECT_EQ(eval("SignOfPlanet " + n + " -fix -rasi"), number(e.subs[b][0]));
+    EXPECT_EQ(eval("SignOfPlanet " + n + " -FIX -nav"), number(e.subs[b][4]));
+    for (int sub = 0; sub < 13; ++sub)
+      EXPECT_EQ(eval("FixSubOfPlanet " + std::to_string(sub) + " " + n), number(e.subs[b][sub]));
+    EXPECT_EQ(eval("PlanetIsRetro " + n), number(e.movablegeoplanetpositions[b].isretro ? 1 : 0));
+    expectReal("AltitudeAzimuthOfPlanet " + n, e.azimuthelevation[b].elevation);
+    expectReal("AltitudeAzimuthOfPlanet " + n + " -altitude", e.azimuthelevation[b].elevation);
+    expectReal("AltitudeAzimuthOfPlanet " + n + " -azimuth", e.azimuthelevation[b].azimuth);
+    char name[32];
+    planetName(b, name, sizeof name);
+    EXPECT_EQ(eval("NameOfPlanet " + n), name);
+    const bool helio = (b >= MERCURY && b <= SATURN) || (b >= URANUS && b <= PLUTO);
+    if (helio) {
+      expectReal("HelioLong " + n + " -mov", e.movablehelioplanetpositions[b].longitude);
+      expectReal("HelioLong " + n + " -fix", e.fixhelioplanetpositions[b].longitude);
+      expectReal("HelioLat " + n + " -mov", e.movablehelioplanetpositions[b].latitude);
+      expectReal("HelioLat " + n + " -fix", e.fixhelioplanetpositions[b].latitude);
+    } else {
+      EXPECT_EQ(eval("HelioLong " + n + " -mov"), "ERROR: *** Error HelioLong *** bad planet number ");
+      EXPECT_EQ(eval("HelioLat " + n + " -fix"), "ERROR: ***Error*** : HelioLat bad number of planet ");
+    }
+    // Lords in both zodiacs and ranks.
+    for (int rank = 0; rank < 3; ++rank) {
+      const char* rankWord[] = {"-first", "-second", "-third"};
+      EXPECT_EQ(eval("LordOfPlanet " + n + " -mov -rasi " + rankWord[rank]),
+                number(rulerOfSign(signOfLongitude(movable, sign), rank)));
+      EXPECT_EQ(eval("LordOfPlanet " + n + " -fix -rasi " + rankWord[rank]), number(rulerOfSign(e.subs[b][0], rank)));
+      EXPECT_EQ(eval("LordOfPlanet " + n + " -fix -nav " + rankWord[rank]), number(rulerOfSign(e.subs[b][4], rank)));
+    }
+    if (b == AS || b == MH) continue;
+    for (int opposite = 0; opposite < 2; ++opposite)
+      for (int centres = 0; centres < 2; ++centres) {
+        int8_t house = -1;
+        ASSERT_TRUE(houseOfBody(b, &e, house, opposite, centres));
+        const std::string words = std::string(opposite ? " -shod" : " -shsd") + (centres ? " -center" : "");
+        EXPECT_EQ(eval("HouseOfPlanet " + n + words + " -rasi"), number(house)) << words;
+        const std::string occupied = opposite ? "HouseOccupiedByPlanet2 " : "HouseOccupiedByPlanet ";
+        EXPECT_EQ(eval(occupied + (centres ? "-center " : "") + n), number(house)) << words;
+      }
+    const int h = normalizeSign(e.subs[b][4] - e.subs[AS][4]);
+    EXPECT_EQ(eval("HouseOfPlanet " + n + " -nav -shsd"), number(h + 1));
+    EXPECT_EQ(eval("HouseOfPlanet " + n + " -nav -shod"), number((12 - h) % 12 + 1));
+  }
+}
+
+TEST_F(CommandAnswers, HousesCuspsAndLordsOfEveryHouse) {
+  const CarteduCiel& e = expected;
+  for (int house = 1; house <= 12; ++house) {
+    const std::string n = std::to_string(house);
+    SCOPED_TRACE("house " + n);
+    const int same = house - 1, opposite = (13 - house) % 12;
+    expectReal("FixLongOfHouse " + n, rad2deg(e.fixhouses[same]));
+    expectReal("FixLongOfHouse2 " + n, rad2deg(e.fixhouses[opposite]));
+    expectReal("MovLongOfHouse " + n, rad2deg(e.movablehouses[same]));
+    expectReal("LongOfHouse " + n + " -mov -shsd -rasi", rad2deg(e.movablehouses[same]));
+    expectReal("LongOfHouse " + n + " -fix -shod -rasi", rad2deg(e.fixhouses[opposite]));
+    EXPECT_EQ(eval("SignOfHouse " + n + " -fix -shsd -rasi"), number(signOfCusp(e.fixhouses[same])));
+    EXPECT_EQ(eval("SignOfHouse " + n + " -mov -shod -rasi"), number(signOfCusp(e.movablehouses[opposite])));
+    EXPECT_EQ(eval("SignOfHouse " + n + " -fix -shsd -nav"), number(normalizeSign(e.subs[AS][4] + same)));
+    EXPECT_EQ(eval("SignOfHouse " + n + " -fix -shod -nav"), number(normalizeSign(e.subs[AS][4] + opposite)));
+    EXPECT_EQ(eval("FixLordOfHouse " + n), number(lordOfFixedHouse(house, 0, false, &e)));
+    EXPECT_EQ(eval("FixLordOfHouse2 " + n), number(lordOfFixedHouse(house, 0, true, &e)));
+    EXPECT_EQ(eval("MovLordOfHouse " + n), number(lordOfMovableHouse(house, 0, false, &e)));
+    EXPECT_EQ(eval("MovLordOfHouse2 " + n), number(lordOfMovableHouse(house, 0, true, &e)));
+    for (int rank = 0; rank < 3; ++rank) {
+      const std::string r = rank == 0 ? "" : rank == 1 ? " -second" : " -third";
+      EXPECT_EQ(eval("LordOfHouse " + n + " -mov -shsd -rasi" + r), number(lordOfMovableHouse(house, rank, false, &e)));
+      EXPECT_EQ(eval("LordOfHouse " + n + " -fix -shod -rasi" + r), number(lordOfFixedHouse(house, rank, true, &e)));
+      EXPECT_EQ(eval("LordOfHouse " + n + " -fix -shsd -nav" + r),
+                number(rulerOfSign(normalizeSign(e.subs[AS][4] + house - 1), rank)));
+      EXPECT_EQ(eval("LordOfHouse " + n + " -fix -shod -nav" + r),
+                number(rulerOfSign(normalizeSign(e.subs[AS][4] - house + 1), rank)));
+    }
+    expectReal("StrengthOfHouse " + n, e.housestrengths[same].atotal / 60);
+  }
+  for (int sign = 0; sign < 12; ++sign) {
+    char name[32];
+    loadResourceString(3188 + sign, name, sizeof name);
+    EXPECT_EQ(eval("NameOfSign " + std::to_string(sign)), name);
+    EXPECT_EQ(eval("LordOfSign " + std::to_string(sign) + " -third"), number(rulerOfSign(sign, 2)));
+  }
+  for (int sub = 0; sub < 13; ++sub) {
+    char name[16];
+    subdivisionName(sub, name, sizeof name);
+    EXPECT_EQ(eval("NameOfSub " + std::to_string(sub)), name);
+  }
+}
+
+TEST_F(CommandAnswers, HinduAspectsFriendshipsQualitiesBindusAndStrengths) {
+  const CarteduCiel& e = expected;
+  for (int a = 0; a < kBodyCount; ++a)
+    for (int b = 0; b < kBodyCount; ++b) {
+      const std::string pair = std::to_string(a) + " " + std::to_string(b);
+      for (int nav = 0; nav < 2; ++nav) {
+        const char* chartWord = nav ? " -nav" : " -rasi";
+        EXPECT_EQ(eval("HAspectedBy " + pair + chartWord),
+                  number(hinduAspectOnPlanet(a, b, &e, &e, nav, aspects.get(), nullptr) ? 1 : 0))
+            << pair << chartWord;
+        EXPECT_EQ(eval("HFriendShip " + pair + chartWord), number(e.planetfriendships[a][b][nav])) << pair;
+      }
+      for (int column = 0; column <= 18; column += 6) {
+        int8_t quality = 99;
+        combinedAspectQuality(a, b, column, &e, aspects.get(), &quality);
+        EXPECT_EQ(eval("HQualityOfAspect " + pair + " " + std::to_string(column)), number(quality)) << pair;
+      }
+    }
+  for (int b = 0; b < kBodyCount; ++b) {
+    const std::string n = std::to_string(b);
+    for (int reference = 0; reference <= 18; ++reference)
+      EXPECT_EQ(eval("HQualityOfPlanet " + n + " " + std::to_string(reference)),
+                number(e.planetsqualities[b][reference]));
+    if (b < kPlanetStrengthCount) {
+      const PlanetStrength& s = e.planetstrengths[b];
+      expectReal("StrengthOfPlanet " + n, s.atotal * 100 / (minimumShadbala(b) * 60));
+      expectReal("GetKalaBala " + n, s.ahour + s.athirdday + s.alunation + s.aymdh);
+    } else {
+      EXPECT_EQ(real("StrengthOfPlanet " + n), 0.0) << n;
+      EXPECT_EQ(real("GetKalaBala " + n), 0.0) << n;
+    }
+  }
+  for (int sign = 0; sign < 12; ++sign)
+    for (int planet = 0; planet < 7; ++planet) {
+      const std::string words = "NumberOfBindus " + std::to_string(sign) + " " + std::to_string(planet);
+      EXPECT_EQ(eval(words), number(e.signsbindus[sign][planet * 2]));
+      EXPECT_EQ(eval(words + " -br"), number(e.signsbindus[sign][planet * 2]));
+      EXPECT_EQ(eval(words + " -ar"), number(e.signsbindus[sign][planet * 2 + 1]));
+    }
+}
+
+TEST_F(CommandAnswers, TimeLunationAndEclipses) {
+  const CarteduCiel& e = expected;
+  const lunation& l = e.lunation;
+  const std::pair<const char*, std::string> texts[] = {
+      {"SunRiseUT", dateText(e.sunriseset.previoussunrise)},
+      {"SunSetUT", dateText(e.sunriseset.sunset)},
+      {"FirstNewMoonUT", dateText(l.GetPreviousNewMoon())},
+      {"FirstQuarterUT", dateText(l.GetFirstQuarter())},
+      {"FullMoonUT", dateText(l.GetFullMoon())},
+      {"LastQuarterUT", dateText(l.GetLastQuarter())},
+      {"SecondNewMoonUT", dateText(l.GetNextNewMoon())},
+      {"IsFirstNewMoonEclipse", eclipseText(l.GetPreviousNewMoonEclipse())},
+      {"IsFullMoonEclipse", eclipseText(l.GetFullMoonEclipse())},
+      {"IsSecondNewMoonEclipse", eclipseText(l.GetNextNewMoonEclipse())},
+      {"MoonDay", number(l.GetMoonDay())},
+      {"YearLord", number(e.lords.yearlord)},
+      {"MonthLord", number(e.lords.monthlord)},
+      {"DayLord", number(e.lords.daylord)},
+      {"HourLord", number(e.lords.hourlord)},
+      {"BirthDateHourUT", "1999-08-01 10:00:00.00 GD"},
+  };
+  for (const auto& [command, answer] : texts) EXPECT_EQ(eval(command), answer) << command;
+  // The lunar month of 1999-08-01 holds the partial lunar eclipse of July 28
+  // and ends with the total solar eclipse of August 11.
+  EXPECT_EQ(eval("IsFullMoonEclipse").rfind("Lunar eclipse", 0), 0u);
+  EXPECT_EQ(eval("IsSecondNewMoonEclipse").rfind("Solar eclipse", 0), 0u);
+  expectReal("MeanRASunSpeed", e.meanrasunspeed);
+  expectReal("SiderealTime", e.siderealtime);
+  const long double zero = e.zerodate.jdET(), jd = e.birthdatehourut.jdET();
+  expectReal("EpsilonAngle", obliquityOfEcliptic(&zero, &jd));
+  long double ayanamsa = 0;
+  computeAyanamsa(jd, zero, &ayanamsa);
+  expectReal("Ayanamsa", rad2deg(ayanamsa));
+  expectReal("ZeroJDET", zero);
+  expectReal("ZeroJDET -GLOBAL", options->astro.zeroDate.jdET());
+}
+
+TEST_F(CommandAnswers, PersonPlaceOptionsAndList) {
+  const Case cases[] = {
+      {"Name", "Durand"},
+      {"FirstName", "Am\xE9lie"},
+      {"Sex", "F"},
+      {"BirthCity", "Paris"},
+      {"BirthCounty", "Seine"},
+      {"BirthState", "Ile-de-France"},
+      {"BirthCountry", "France"},
+      {"BirthTZ", "-1"},
+      {"TypeOfHouse", "4"},
+      {"TypeOfHouse -NAME", "PLACIDUS"},
+      {"LongitudeOfBirthPlace -degrees", "  2d20'14.00\" E"},
+      {"LatitudeOfBirthPlace", " 48d51'24.00\" N"},
+      {"IsCurrentHoroscopeValid", "1"},
+      {"GetCurrentHoroscopeNumber", "1"},
+      {"GetHoroscopeCount", "1"},
+      {"GetPlanetCount", "18"},
+      {"GetAstroType", "0"},
+      {"isSHSD", "0"},
+      {"isHouseCuspCenter", "0"},
+      {"GetLang", "US"},
+      {"GetHoroscopeDirectory", "/charts/here"},
+      {"GetStarsCount", "3"},
+      {"NameOfStar 1", "Regulus"},
+      {"CommentOfStar 2", "Alpha Virginis"},
+      {"IdOfStar 0", "11"},
+      {"IdStar2Num 13", "2"},
+      {"IdStar2Num 14", "-1"},
+      {"nfii", "3"},
+      {"nfii 2", "3"},
+      {"AstroIdStr2nTxt first", "1"},
+      {"AstroIdStr2nTxt third 2", "3"},
+      {"AstroIdStr2nTxt First", "-1"},
+      {"GetPRDebug", "0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(eval(c.script), c.answer) << c.script;
+  const long double hours = expected.birthplace.longitude;
+  expectReal("LongitudeOfBirthPlace -noformat", hours);
+  expectReal("LongitudeOfBirthPlace -NOFORMAT -Degrees", hours * 15);
+  expectReal("LatitudeOfBirthPlace -noformat", expected.birthplace.latitude);
+  EXPECT_EQ(eval("LongitudeOfBirthPlace -degrees -degrees"), "  2d20'14.00\" E");
+}
+
+TEST_F(CommandAnswers, EveryFailureGivesItsMessage) {
+  const Case cases[] = {
+      // Word counts.
+      {"FixSignOccupiedByPlanet", "***Error*** Usage: FixSignOccupiedByPlanet nplanet "},
+      {"SignOfPlanet 1 -mov -rasi -x", "***Error*** Usage: SignOfPlanet nplanet -mov|-fix -rasi|-nav "},
+      {"SignOfPoint", "***Error*** Usage: SignOfPoint point_longitude_degrees "},
+      {"NameOfPlanet", "***Error**** Usage: NameOfPlanet nplanet "},
+      {"HouseOccupiedByPlanet 4 -center", "***Error*** Usage: HouseOccupiedByPlanet [-center] nplanet "},
+      {"HouseOfPoint 1 2 3 4 5 6", "***Error*** Usage: HouseOfPoint point_longitude [-center] {-shsd|-shod} {-rasi|-nav} {-fix|-mov} "},
+      {"LongOfHouse", "***Error*** Usage: LongOfHouse nHouse -mov|-fix -shsd|-shod -rasi|-nav"},
+      {"LordOfPlanet", "***Error*** Usage: LordOfPlanet nPlanet [{-second|third}] {-rasi|-nav} {-mov|-fix}"},
+      {"SetLongOfPlanet 1", "***Error*** Usage: SetLongOfPlanet nPlanet degrees_longitude [-mov] "},
+      {"Name x", "***Error*** Name need no parameter "},
+      {"FirstName x", "***Error*** FirtsName need no parameter "},
+      {"PutTxt", "***Error*** Usage: PutTxt [-nonewline] [-noprint] string"},
+      {"AstroIdStr2nTxt", "***Error*** Usage: AstroIdStr2nTxt id_str id_file"},
+      {"PutAstroTxt", "***Error*** Usage: PutAstroTxt numberofText [id_file] [-notitle] [-nocomments] [-idstr] [-notxt] "},
+      {"HelioLat 2", "***Error***\"HelioLat\": -mov or -fix must be specified."},
+      {"Ayanamsa 1", "***Error*** Usage: Ayanamsa [jd_et jd_zero_et] "},
+      {"ZeroJDET a b", "***Error*** Usage ZeroJDET [-global] "},
+      {"TypeOfHouse -names", "***Error*** Usage: TypeOfHouse [-name] "},
+      {"FullMoonUT 1", "***Error*** FullMoonUT need no paramater "},
+      {"LastQuarterUT 1", "***Error***  LastQuarterUT need no paramaters "},
+      {"DateUT2JD 2000-01-01", "***Error*** Usage: DateUT2JD [-ET] MM/DD/YYYY HHhMM'SS\" "},
+      {"HAspectedBy 1 x -rasi", "*** Error *** Usage: HAspectedBy np_aspected np_aspecting -rasi|-nav"},
+      {"HFriendShip 1", "*** Error *** Usage: HFriendShip np_aspected np_aspecting -rasi|-nav "},
+      {"SetPRDebug -maybe", "Usage: SetPRDebug [-on] [-off] "},
+      {"GetPRDebug 1", "*** Error *** GetPRDebug needs no parameters "},
+      {"HQualityOfPlanet 1 x", "*** Error *** Usage: HQualityOfPlanet n_planet n_crosschecking "},
+      {"MeanRASunSpeed 1", "*** Error *** Usage: MeanRASunSpeed"},
+      {"SiderealTime a -place_longitude", "*** Error *** Usage: SiderealTime [MM/DD/YYYY at HHhMM'SS\" -place_longitude HHhMM'SS\" E/W] "},
+      {"PrimaryDirection 1", "*** Error *** Usage: PrimaryDirection longitudeA_rads latitudeA_rads longitudeB_rads latitudeB_rads place_latitude_rads sidereal_time_rads epsilon_rads mean_sun_ra_speed_rads"},
+      {"IsCurrentHoroscopeValid 1", "*** Error *** IsCurrentHoroscopeValid: needs no arguments "},
+      {"HQualityOfAspect 1 2", "*** Error *** Usage: HQualityOfAspect np_aspected np_aspecting n_crosschecking "},
+      {"AltitudeAzimuthOfPlanet", "***Error*** Usage: AltitudeAzimuthOfPlanet nplanet [-Altitude | -Azimuth]"},
+      {"nfii 1 2", "*** Error *** Usage: nfii [id_file] "},
+      {"GetHoroscopeDirectory 1", "***Error**** Usage: GetHoroscopeDirectory need no parameter "},
+      {"JD2UTDate 1", "***Error*** Usage: JD2UTDate jd_decimal_value -ET|-UT "},
+      {"RemoveHoroscope 1 2", "***Error*** Usage: RemoveHoroscope [position from 1]"},
+      {"LongitudeOfBirthPlace -degrees -degrees -degrees", "*** Error *** Usage: LongitudeOfBirthPlace [-degrees] [-noformat] "},
+      // Words that are not numbers.
+      {"FixSignOccupiedByPlanet x", "***Error*** : must by a number "},
+      {"SignOfPlanet 1.5 -fix -rasi", "***Error*** SignOfPlanet: nplanet must by a number "},
+      {"SignOfPoint NaN", "***Error*** SignOfPoint: point_longitude must by a number "},
+      {"SignOfHouse x -fix -rasi -shsd", "***Error*** SignOfHouse: argument must by a number "},
+      {"FixLongOfHouse2 x", "***Error*** : FixLongOfHouse2 argument must by a number "},
+      {"HouseOfPoint abc -fix -rasi -shsd", "***Error*** HouseOfPoint: must by a number "},
+      {"FixLordOfHouse2 x", "***Error*** : first argument must by a number "},
+      {"LordOfSign x", "***Error*** LordOfSign: first argument must by a number "},
+      {"SetLongOfPlanet 1 x -mov", "***Error*** SetLongOfPlanet: secong argument must by a double "},
+      {"PutAstroTxt x", "***Error*** : first must by a number of paragraph "},
+      {"FixSubOfPlanet 0 x", "***Error*** : second argument must by a number "},
+      {"HelioLong x -mov", "*** Error HelioLong *** first argument must by a number "},
+      {"Aya2JDET x", "***Error*** Usage: Aya2JDET cannot get double from first parameter "},
+      {"Aya2JDET 0.1 x", "***Error*** Usage: Aya2JDET cannot get double from second parameter "},
+      {"Ayanamsa 1 x", "***Error*** Usage: Ayanamsa [jd_et jd_zero_et]"},
+      {"ToZ360 x", "*** Error ToZ360 *** cannot get double "},
+      {"StrengthOfPlanet x", "***Error*** : first argument must by a number "},
+      {"StarConjunctionWith 1 x", "Error: StarConjunctionWith: second argument orbe must be a decimal number "},
+      {"D2R x", "*** Error D2R *** cannot get double "},
+      {"R2D x", "*** Error R2D *** cannot get double "},
+      {"PrimaryDirection 0 0 0 0 0 0 x 0", "*** Error *** PrimaryDirection: cannot get double epsilon_rads "},
+      {"AltitudeAzimuthOfPlanet x", "***Error AltitudeAzimuthOfPlanet*** first argument must by a number "},
+      {"nfii x", "*** Error *** nfii: if present, first argument must be a number "},
+      {"NameOfStar x", "***Error*** : NameOfStar must by a number "},
+      {"IdStar2Num x", "***Error*** : IdStar2Num idstar must by a number "},
+      {"GetKalaBala x", "***Error GetKalaBala*** first argument must by a number "},
+      {"JD2UTDate x -UT", "*** Error JD2UTDate *** errror parsing jd first argument "},
+      {"RemoveHoroscope x", "*** Error RemoveHoroscope *** error parsing position argument "},
+      // Out of range.
+      {"MovSignOccupiedByPlanet 18", "***Error*** : bad number of planet "},
+      {"SignOfPoint 360", "***Error*** SignOfPoint: point_longitude must by in [0, 360[ "},
+      {"SignOfPoint Inf", "***Error*** SignOfPoint: point_longitude must by in [0, 360[ "},
+      {"SignOfHouse 13 -fix -rasi -shsd", "***Error*** SignOfHouse:  bad number of house "},
+      {"FixLongOfHouse 0", "***Error*** : FixLongOfHouse bad number of house "},
+      {"LongOfHouse 13 -fix -shsd -rasi", "***Error*** LongOfHouse:  bad number of house "},
+      {"NameOfSub 13", "***Error*** : bad number of sub "},
+      {"NameOfSign 12", "***Error*** : bad number of planet "},
+      {"HouseOccupiedByPlanet 7", "***Error*** : bad number of planet "},
+      {"HouseOfPlanet 8 -rasi -shsd", "***Error*** HouseOfPlanet: bad number of planet "},
+      {"LordOfHouse 0 -fix -rasi -shsd", "***Error*** LordOfHouse: bad number of house "},
+      {"LordOfSign 12", "***Error*** LordOfSign: bad number of sign must be between 0 and 11 "},
+      {"LordOfPlanet -1 -fix -rasi", "***Error*** LordOfPlanet: bad number of planet"},
+      {"LongOfPlanet 18 -fix", "***Error*** LongOfPlanet: bad number of planet "},
+      {"SetLongOfPlanet 18 0 -fix", "***Error*** SetLongOfPlanet: bad number of planet "},
+      {"PutAstroTxt 0", "***Error*** : first text paragraph number must start at 1. "},
+      {"FixSubOfPlanet 13 0", "***Error*** : first argument is out of range "},
+      {"FixSubOfPlanet 0 18", "***Error*** : second argument is out of range "},
+      {"LatOfPlanet 18 -fix", "***Error*** : LatOfPlanet bad number of planet "},
+      {"HelioLong 18 -mov", "*** Error HelioLong *** bad number of planet "},
+      {"StrengthOfHouse 0", "***Error*** : bad number of planet "},
+      {"HAspectedBy 18 0 -rasi", "*** Error *** Bad number of planet "},
+      {"HFriendShip 0 18 -nav", "*** Error HFriendShip *** Bad number of planet "},
+      {"NumberOfBindus 12 0", "Error: NumberOfBindus: first argument nsign must be from 0 to 11 "},
+      {"NumberOfBindus 0 7", "Error: NumberOfBindus: second argument nashtaka must be from 0 to 6, Sun to Saturn "},
+      {"StarConjunctionWith 18 1", "Error: StarConjunctionWith: first argument nplanet must be from 0 to 14 "},
+      {"HQualityOfPlanet 18 0", "*** Error *** HQualityOfPlanet: Bad number of planet as first argument "},
+      {"HQualityOfPlanet 0 19", "*** Error *** HQualityOfPlanet: Bad number of crosschecking as second argument "},
+      {"HQualityOfAspect 18 0 0", "*** Error *** HQualityOfAspect: first argument out of range "},
+      {"HQualityOfAspect 0 18 0", "*** Error *** HQualityOfAspect: second argument out of range "},
+      {"HQualityOfAspect 0 0 19", "*** Error *** HQualityOfAspect: third argument out of range "},
+      {"PrimaryDirection 6.283185307179586 0 0 0 0 0 0.4 0", "*** Error *** PrimaryDirection: longitudeA must by between [0, 2Pi[ "},
+      {"PrimaryDirection 0 0 0 0 0 0 0 0", "*** Error *** PrimaryDirection: epsilon_rads must be as a mininum between ]0, Pi/2[ "},
+      {"PrimaryDirection 0 2 0 0 0 0 0.4 0", "*** Error *** PrimaryDirection: latitudeA must be between ]-pi/2, pi/2[ "},
+      {"AltitudeAzimuthOfPlanet 18", "***Error AltitudeAzimuthOfPlanet*** : bad number of planet "},
+      {"AltitudeAzimuthOfPlanet x -up", "***Error AltitudeAzimuthOfPlanet*** if present, third argument must be -Altitude or -Azimuth "},
+      {"NameOfStar -1", "***Error*** : NameOfStar cannot read record, out of range "},
+      {"CommentOfStar 3", "***Error*** : CommentOfStar cannot read record, out of range "},
+      {"IdOfStar 3", "***Error*** : IdOfStar cannot read record, out of range "},
+      {"GetKalaBala 18", "***Error GetKalaBala*** : bad number of planet "},
+      {"RemoveHoroscope 0", "*** Error RemoveHoroscope *** error position cannot be zero "},
+      // Switch words.
+      {"SignOfPlanet 0 -mov -nav", "***Error***\"SignOfPlanet\": -nav and -mov not supported."},
+      {"SignOfPlanet 0 -center", "***Error***\"SignOfPlanet\": bad argument -center"},
+      {"SignOfPlanet 0 -fix", "***Error***\"SignOfPlanet\": -rasi or -nav must be specified."},
+      {"SignOfHouse 1 -fix -rasi", "***Error***\"SignOfHouse\": -shsd or -shod must be specified."},
+      {"LongOfHouse 1 -fix -shsd -nav", "***Error*** LongOfHouse:  cannot get the longitude of house for navamsa horoscope "},
+      {"LongOfHouse 1 -mov -shsd -nav", "***Error***\"LongOfHouse\": -nav and -mov not supported."},
+      {"LordOfSign 0 -first -second", "***Error***\"LordOfSign\": only one option -first -second -third can be given."},
+      {"HouseOfPoint 1 -mov -fix -rasi -shsd", "***Error***\"HouseOfPoint\": -mov and -fix cannot be both specified."},
+      {"HouseOfPlanet 0 -rasi -nav -shsd", "***Error***\"HouseOfPlanet\": -rasi and -nav cannot be both specified."},
+      {"HouseOfPlanet 0 -rasi -shsd -shod", "***Error***\"HouseOfPlanet\": -shsd and -shod cannot be both specified."},
+      {"HouseOfPoint 10 -fix -nav -shsd -center", "***Error***\"HouseOfPoint\": -center and -nav cannot be both specified."},
+      {"HAspectedBy 0 1", "***Error***\"HAspectedBy\": -rasi or -nav must be specified."},
+      {"NumberOfBindus 99 99 -XX", "Error: NumberOfBindus: third argument must be -BR or -AR "},
+      {"ZeroJDET -local", "*** ZeroJDET error *** last string parameter must by \"-global\" if present "},
+      {"JD2UTDate 2451545 -TT", "*** Error JD2UTDate *** errror parsing second argument "},
+      // The commands' own failures.
+      {"DateUT2JD -et 2000-01-01 12:00:00", "***Error*** DateUT2JD can't get date "},
+      {"EpsilonAngle -date_ref 2000-01-01 -date 2000-01-01", "*** Error *** EpsilonAngle first date is not valid "},
+      {"EpsilonAngle -date 2000-01-01", "*** Error *** EpsilonAngle missing ref date "},
+      {"EpsilonAngle x", "*** Error *** EpsilonAngle missing first date "},
+      {"EpsilonAngle -date 2000-13-01 -date_ref 2000-01-01", "*** Error *** EpsilonAngle first date is not valid "},
+      {"EpsilonAngle -date 2000-01-01 -date_ref 2000-01-01 99", "*** Error *** EpsilonAngle ref date is not valid "},
+      {"SiderealTime 2000-01-01 12:00:00 x", "*** Error *** SiderealTime cannot find -place_longitude option. "},
+      {"SiderealTime 2000-01-01 -place_longitude zz", "*** Error *** SiderealTime invalid argument after -place_longitude "},
+      {"SiderealTime 2000-41-01 -place_longitude 2h", "*** Error *** SiderealTime cannot find date/hour from string "},
+      {"SiderealTime 2000-01-01 -place_longitude 2", "*** Error *** SiderealTime cannot get radians value of place longitude"},
+      {"nfii 7", "*** Error *** nfii: cannot find file "},
+      {"Aya2JDET 4", "***Error*** Aya2JDET: cannot compute year from ayanamsa value "},
+  };
+  for (const Case& c : cases) {
+    errorText = std::make_unique<TMemFTxt>(1000, 500);
+    EXPECT_EQ(eval(c.script), std::string("ERROR: ") + c.answer) << c.script;
+    EXPECT_EQ(errors(), c.answer) << c.script;
+  }
+}
+
+TEST_F(CommandAnswers, WithoutCurrentHoroscopeTheChartCommandsFailFirst) {
+  ASSERT_EQ(eval("RemoveHoroscope"), "");
+  ASSERT_EQ(eval("IsCurrentHoroscopeValid"), "0");
+  int chartCommands = 0;
+  for (const ScriptCommand& row : scriptCommands()) {
+    if (!row.needsChart) continue;
+    ++chartCommands;
+    EXPECT_EQ(eval(std::string(row.name) + " not even a number"), kNoChart) << row.name;
+  }
+  EXPECT_GT(chartCommands, 0);
+  const Case cases[] = {
+      {"Ayanamsa", kNoChart},
+      {"ZeroJDET", kNoChart},
+      {"EpsilonAngle", kNoChart},
+      {"SiderealTime", kNoChart},
+      {"GetCurrentHoroscopeNumber", "0"},
+      {"GetHoroscopeCount", "0"},
+      {"SignOfPoint 359.99", "11"},
+      {"NameOfPlanet 14", "Fortun"},
+      {"LordOfSign 0", "4"},
+      {"RemoveHoroscope", "ERROR: *** Error RemoveHoroscope *** empty horoscope list "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(eval(c.script), c.answer) << c.script;
+  EXPECT_NE(eval("ZeroJDET -global"), kNoChart);
+}
+
+TEST_F(CommandAnswers, DocumentedCases) {
+  const Case cases[] = {
+      {"JD2UTDate 2451545.0 -UT", "2000-01-01 12:00:00.00 GD"},
+      {"FormatSignLongitude 45.5", "  15d30'00.00\" Taurus"},
+      {"FormatSignLongitude 0", "   0d00'00.00\" Aries"},
+      {"FormatSignLongitude 395.5", "   5d30'00.00\" Taurus"},
+      {"FormatSignLongitude 1e300", nullptr},
+      {"ToZ360 -30", "330.0"},
+      {"ToZ360 720", "0.0"},
+      {"LordOfSign 0", "4"},
+      {"LordOfSign 0 -second", "13"},
+      {"LordOfSign 1 -second", "-1"},
+      {"LordOfSign 10 -third", "10"},
+      {"NameOfPlanet 14", "Fortun"},
+      {"NameOfSign 9", "Capricorn"},
+      {"SignOfPoint 359.99", "11"},
+      {"Ayanamsa 2451545 2451545", "0.0"},
+      {"StarConjunctionWith 0 0", "-1"},
+      {"PrimaryDirection 1 0.1 1 0.1 0.5 2 0.4 0.01", "0.0"},
+      {"HouseOccupiedByPlanet -CENTER 4", nullptr},
+      {"SetPRDebug -on", "1"},
+      {"GetPRDebug", "1"},
+      {"SetPRDebug", "0"},
+      {"SetPRDebug", "1"},
+      {"SetPRDebug -OFF", "0"},
+  };
+  for (const Case& c : cases) {
+    if (c.answer) EXPECT_EQ(eval(c.script), c.answer) << c.script;
+  }
+  EXPECT_EQ(eval("FormatSignLongitude 35.5"), eval("FormatSignLongitude 395.5"));
+  EXPECT_EQ(eval("HouseOccupiedByPlanet -CENTER 4"), eval("HouseOccupiedByPlanet -center 4"));
+  EXPECT_EQ(eval("SignOfPlanet 0 -fix -rasi"), eval("FixSignOccupiedByPlanet 0"));
+  EXPECT_EQ(eval("FixLongOfHouse 1"), eval("FixLongOfHouse2 1"));
+  EXPECT_EQ(eval("FixLongOfHouse2 2"), eval("FixLongOfHouse 12"));
+  expectReal("D2R 180", getPi());
+  expectReal("R2D 3.141592653589793", 180);
+  expectReal("DateUT2JD 2000-01-01 12:00:00", 2451545.0L);
+  mydatehour noon;
+  noon.setJDUT(2451545.0L);
+  expectReal("DateUT2JD -ET 2000-01-01 12:00:00", noon.jdET());
+  EXPECT_EQ(eval("JD2UTDate [DateUT2JD -ET 2000-01-01 12:00:00] -et"), "2000-01-01 12:00:00.00 GD");
+  const long double epoch = noon.jdET();
+  expectReal("EpsilonAngle -date 2000-01-01 12:00:00 -date_ref 2000-01-01 12:00:00", obliquityOfEcliptic(&epoch, &epoch));
+  expectReal("SiderealTime 2000-01-01 12:00:00 -place_longitude 30d E", localSiderealTime(2451545.0L, getPi() / 6));
+  // Aya2JDET finds back the day of an ayanamsa.
+  const double zero = options->astro.zeroDate.jdET();
+  long double ayanamsa = 0;
+  computeAyanamsa(2451545.0L, zero, &ayanamsa);
+  char value[64];
+  std::snprintf(value, sizeof value, "Aya2JDET %.17g", static_cast<double>(ayanamsa));
+  EXPECT_NEAR(real(value), 2451545.0, 1e-3);
+  // StarConjunctionWith: the nearest star of the list within the orb.
+  const std::string star = eval("StarConjunctionWith 0 180");
+  EXPECT_TRUE(star == "11" || star == "12" || star == "13") << star;
+  EXPECT_EQ(output(), "Debug is on\nDebug is on\n");
+  long double arc = 0;
+  ASSERT_TRUE(primaryDirectionArc(1, 0.1L, 2, -0.1L, 3, 0.8L, 0.409L, 0.0172L, &arc));
+  expectReal("PrimaryDirection 1 0.1 2 -0.1 0.8 3 0.409 0.0172", arc);
+}
+
+TEST_F(CommandAnswers, WithoutStarsTheStarCommandsSaySo) {
+  scriptContext().stars.reset();
+  freshTexts();
+  const char* warning =
+      "*** Warning StarConjunctionWith ***  cannot find stars cunjunctions. Check stars file path please.\n";
+  EXPECT_EQ(eval("StarConjunctionWith 0 10"), "-1");
+  EXPECT_EQ(output(), warning);
+  EXPECT_EQ(errors(), warning);
+  const Case cases[] = {
+      {"GetStarsCount", "ERROR: ***Error*** : GetStarsCount Stars file not loaded in memory "},
+      {"NameOfStar 0", "ERROR: ***Error*** : NameOfStar Stars file not loaded in memory "},
+      {"CommentOfStar 0", "ERROR: ***Error*** : CommentOfStar Stars file not loaded in memory "},
+      {"IdOfStar 0", "ERROR: ***Error*** : IdOfStar Stars file not loaded in memory "},
+      {"IdStar2Num 11", "ERROR: ***Error*** : IdStar2Num Stars file not loaded in memory "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(eval(c.script), c.answer) << c.script;
+}
+
+TEST_F(CommandAnswers, HouseOfPointAtTheFirstCusp) {
+  // The cusp's longitude as the script can write it: the double at or just
+  // above the chart's value.
+  const long double cusp = rad2deg(expected.fixhouses[0]);
+  double at = static_cast<double>(cusp);
+  if (at < cusp) at = std::nextafter(at, 1e9);
+  char word[64];
+  std::snprintf(word, sizeof word, "%.17g", at);
+  EXPECT_EQ(eval(std::string("HouseOfPoint ") + word + " -fix -rasi -shsd"), "1");
+  std::snprintf(word, sizeof word, "%.17g", at + 0.01);
+  EXPECT_EQ(eval(std::string("HouseOfPoint ") + word + " -fix -rasi -shod"), "12");
+  std::snprintf(word, sizeof word, "%.17g", at - 0.01);
+  EXPECT_EQ(eval(std::string("HouseOfPoint ") + word + " -fix -rasi -shod"), "1");
+  // The navamsa houses count whole signs from the ascendant's navamsa sign.
+  const int nav = expected.subs[AS][4];
+  EXPECT_EQ(eval("HouseOfPoint " + std::to_string(nav * 30 + 5) + " -fix -nav -shsd"), "1");
+  EXPECT_EQ(eval("HouseOfPoint " + std::to_string(nav * 30 + 35) + " -fix -nav -shod"), "12");
+}
+
+TEST_F(CommandAnswers, ComputeHoroscopeOptions) {
+  const std::string base = "ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 30d -place_latitude 10d -name";
+  struct Row {
+    std::string script;
+    std::string answer;
+  };
+  const std::string usage =
+      "ERROR: *** Error *** Usage: ComputeHoroscope \n -datehourUT YYYY-MM-DD HH:MM:SS \"\n"
+      " -place_longitude HH h MM ' SS \" E/W\n -place_latitude  DD d MM ' SS \" N/S\n -name name_string \n"
+      " [-first_name first_name_string] \n [-sex M/F/N]\n [-city_name city_name_string] \n"
+      " [-county_name county_name_string] \n [-state_name state_name_string] \n"
+      " [-country_name country_name_string] ";
+  const std::string p = "ERROR: *** Error *** ComputeHoroscope: ";
+  const Row rows[] = {
+      {base, usage},  // 7 words
+      {base + " " + std::string(499, 'x'), p + "string too long "},
+      // Option words alone cannot push a value's start past the work area.
+      {"ComputeHoroscope " + std::string(497, 'x') + " -name -sex -sex -sex -sex -sex -sex", p + "string too long "},
+      {"ComputeHoroscope -place_longitude 30d -place_latitude 10d -name a b c d", p + "cannot find date and hour "},
+      {"ComputeHoroscope -datehourUT 2000-01-01 -place_latitude 10d -name a b c", p + "cannot find longitude of birth place "},
+      {"ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 1d -name a b c", p + "cannot find latitude of birth place "},
+      {"ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 1d -place_latitude 1d a b", p + "cannot find name of the person "},
+      {"ComputeHoroscope -datehourUT 2000-13-01 -place_longitude 30d -place_latitude 10d -name X", p + "cannot translate string to date hour "},
+      {"ComputeHoroscope -datehourUT 2000-01-01 -place_longitude zz -place_latitude 10d -name X", p + "cannot translate string to place longitude "},
+      {"ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 30 -place_latitude 10d -name X", p + "cannot get hours place longitude "},
+      {"ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 30d -place_latitude zz -name X", p + "cannot translate string to place latitude "},
+      {"ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 30d -place_latitude 10 -name X", p + "cannot get degrees from place latitude "},
+  };
+  for (const Row& r : rows) EXPECT_EQ(eval(r.script), r.answer) << r.script.substr(0, 120);
+  EXPECT_EQ(eval("GetHoroscopeCount"), "1");  // no failure appended anything
+  EXPECT_EQ(eval("Name"), "Durand");
+  // 8 words are enough: the hour counts as 0.
+  EXPECT_EQ(eval(base + " Short"), "2");
+  EXPECT_EQ(eval("GetCurrentHoroscopeNumber"), "2");
+  EXPECT_EQ(eval("BirthDateHourUT"), "2000-01-01 00:00:00.00 GD");
+  expectReal("LongitudeOfBirthPlace -noformat", 2);
+  EXPECT_EQ(eval("Sex"), "N");
+  EXPECT_EQ(eval("BirthTZ"), "-1");
+  const std::string name40(40, 'n'), city40(40, 'c');
+  EXPECT_EQ(eval("ComputeHoroscope -DATEHOURut 2000-01-01 -place_longitude {30d W} -place_latitude 10d -name " + name40 +
+                 " -city_name " + city40 + " -sex Woman -name Again"),
+            "3");
+  EXPECT_EQ(eval("Name"), "Again");  // the later value counts
+  EXPECT_EQ(eval("BirthCity"), std::string(34, 'c'));
+  EXPECT_EQ(eval("Sex"), "F");
+  expectReal("LongitudeOfBirthPlace -noformat", -2);
+  EXPECT_EQ(eval(base + " " + name40), "4");
+  EXPECT_EQ(eval("Name"), std::string(29, 'n'));
+  EXPECT_EQ(eval(base + " X -sex h"), "5");
+  EXPECT_EQ(eval("Sex"), "M");
+}
+
+TEST_F(CommandAnswers, RemoveHoroscopeKeepsTheCurrentChartTrue) {
+  const std::string second =
+      "ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 30d -place_latitude 10d -name Second";
+  const std::string third = "ComputeHoroscope -datehourUT 2001-01-01 -place_longitude 30d -place_latitude 10d -name Third";
+  ASSERT_EQ(eval(second), "2");
+  ASSERT_EQ(eval(third), "3");
+  // Without a number the last goes; the current was the last: now the second.
+  EXPECT_EQ(eval("RemoveHoroscope"), "");
+  EXPECT_EQ(eval("GetHoroscopeCount"), "2");
+  EXPECT_EQ(eval("GetCurrentHoroscopeNumber"), "2");
+  EXPECT_EQ(eval("Name"), "Second");
+  // A position beyond the list, or beyond 32 bits, removes nothing.
+  EXPECT_EQ(eval("RemoveHoroscope 3"), "");
+  EXPECT_EQ(eval("RemoveHoroscope 4294967297"), "");
+  EXPECT_EQ(eval("RemoveHoroscope -4"), "");
+  EXPECT_EQ(eval("GetHoroscopeCount"), "2");
+  // Removing another chart leaves the current one as the script changed it.
+  EXPECT_EQ(eval("SetLongOfPlanet 1 123.5 -mov"), "1");
+  EXPECT_EQ(eval("RemoveHoroscope 1"), "");
+  EXPECT_EQ(eval("GetCurrentHoroscopeNumber"), "1");
+  EXPECT_EQ(eval("MovLongOfPlanet 1"), "123.5");
+  EXPECT_EQ(eval("Name"), "Second");
+  // Removing the current first chart leaves none.
+  ASSERT_EQ(eval(third), "2");
+  ASSERT_EQ(eval("SetCurrentHoroscope -nh 1"), "1");
+  EXPECT_EQ(eval("RemoveHoroscope 1"), "");
+  EXPECT_EQ(eval("GetCurrentHoroscopeNumber"), "0");
+  EXPECT_EQ(eval("Name"), kNoChart);
+  // The current second of two removed: the first answers under its number.
+  ASSERT_EQ(eval(second), "2");
+  EXPECT_EQ(eval("RemoveHoroscope 2"), "");
+  EXPECT_EQ(eval("GetCurrentHoroscopeNumber"), "1");
+  EXPECT_EQ(eval("Name"), "Third");
+}
+
+TEST_F(CommandAnswers, UndefinedAndHugeValuesNeverBecomeIntegersUnchecked) {
+  // The sign of a stored longitude goes through the engine's sign lookup.
+  EXPECT_EQ(eval("SetLongOfPlanet 1 400 -mov"), "1");
+  EXPECT_EQ(eval("MovLongOfPlanet 1"), "400.0");
+  EXPECT_EQ(eval("MovSignOccupiedByPlanet 1"), "13");
+  EXPECT_EQ(eval("SetLongOfPlanet 1 1e300 -mov"), "1");
+  EXPECT_EQ(eval("LordOfPlanet 1 -mov -rasi"), "-1");
+  EXPECT_EQ(eval("MovSignOccupiedByPlanet 1"), "-1");
+  EXPECT_EQ(eval("SetLongOfPlanet 1 Inf -mov"), "1");
+  EXPECT_EQ(eval("MovLongOfPlanet 1"), "ERROR: ***Error***  MovLongOfPlanet: connot find longitude of planet ");
+  EXPECT_EQ(eval("SignOfPlanet 1 -mov -rasi"), "ERROR: ***Error*** SignOfPlanet : cannot get movable longitude of planet");
+  EXPECT_EQ(eval("LordOfPlanet 1 -mov -rasi"), "ERROR: ***Error*** LordOfPlanet : cannot get movable longitude of planet");
+  EXPECT_EQ(eval("SetLongOfPlanet 1 1e400 -fix"), "1");
+  EXPECT_EQ(eval("LongOfPlanet 1 -fix"), "ERROR: ***Error*** LongOfPlanet: cannot find longitude of planet ");
+  EXPECT_EQ(eval("FixLongOfPlanet 1"), "Inf");
+  EXPECT_EQ(eval("SetLongOfPlanet 1 NaN -fix"), "ERROR: ***Error*** SetLongOfPlanet: secong argument must by a double ");
+  // Houses of huge and infinite points.
+  EXPECT_EQ(eval("HouseOfPoint 1e300 -fix -nav -shsd").rfind("ERROR", 0), std::string::npos);
+  EXPECT_EQ(eval("HouseOfPoint -1e300 -fix -nav -shod").rfind("ERROR", 0), std::string::npos);
+  EXPECT_EQ(eval("HouseOfPoint Inf -fix -nav -shsd"), "ERROR: ***Error*** HouseOfPoint: can't find house ");
+  EXPECT_EQ(eval("HouseOfPoint Inf -fix -rasi -shsd"), "ERROR: ***Error*** HouseOfPoint: can't find house ");
+  EXPECT_EQ(eval("HouseOfPoint 1e300 -fix -rasi -shsd").rfind("ERROR", 0), std::string::npos);
+  EXPECT_EQ(eval("FormatSignLongitude Inf"), "ERROR: *** Error FormatSignLongitude *** cannot get double ");
+  EXPECT_EQ(eval("FormatSignLongitude -1e400"), "ERROR: *** Error FormatSignLongitude *** cannot get double ");
+  // The house system's name for a code without a text of its own.
+  CurrentHoroscope.domification = 9;
+  EXPECT_EQ(eval("TypeOfHouse -name"), "HINDU");
+  CurrentHoroscope.domification = -3;
+  EXPECT_EQ(eval("TypeOfHouse -name"), "HINDU");
+  CurrentHoroscope.person.sex = 7;
+  EXPECT_EQ(eval("Sex"), "?");
+}
+
+TEST_F(CommandAnswers, InterpretationParagraphsGoToTheOutputWithTheirCode) {
+  EXPECT_EQ(eval("PutAstroTxt 1"), "1");
+  EXPECT_EQ(output(), "First alphaOne alpha.\n");
+  freshTexts();
+  EXPECT_EQ(eval("PutAstroTxt 2 -notitle"), "1");
+  EXPECT_EQ(output(), "Before Durand after.\n");
+  freshTexts();
+  EXPECT_EQ(eval("PutAstroTxt 3 2 -notitle"), "1");
+  EXPECT_EQ(output(), "Third beta<!-- hidden --> text.\n");
+  freshTexts();
+  EXPECT_EQ(eval("PutAstroTxt 3 -nocomments -idstr -notxt"), "1");
+  EXPECT_EQ(output(), "thirdThird title");
+  freshTexts();
+  const std::string fileFive = eval("PutAstroTxt 3 2 5");
+  EXPECT_EQ(fileFive.rfind("ERROR: ", 0), 0u);
+  EXPECT_NE(fileFive.find("***Error*** : cannot read korvanta paragraph text n\xB0 = 3 in interpretation file n\xB0 = 5. "),
+            std::string::npos)
+      << fileFive;
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(eval("PutAstroTxt 4").rfind("ERROR: Cannot find interpretation for file: ", 0), 0u);
+  // Debug mode brings the indexes up to date first.
+  EXPECT_EQ(eval("SetPRDebug -on"), "1");
+  freshTexts();
+  EXPECT_EQ(eval("PutAstroTxt 1 2 -notitle"), "1");
+  EXPECT_EQ(output(), "One beta.\n");
+  // An id string of 1,000 characters is cut into the message, never past it.
+  const std::string longId(1000, 'i');
+  const std::string failed = eval("AstroIdStr2nTxt " + longId + " 9");
+  ASSERT_EQ(failed.rfind("ERROR: ", 0), 0u);
+  EXPECT_NE(failed.find("***Error*** : AstroIdStr2nTxt file= 9 idstr = iii"), std::string::npos);
+  // The command's own part is formatted into 300 characters.
+  EXPECT_EQ(failed.substr(failed.find("***Error*** : AstroIdStr2nTxt")).size(), 299u);
+}

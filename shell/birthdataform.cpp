@@ -1,0 +1,314 @@
+#include "shell/birthdataform.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "data/options.h"
+#include "engine/carteduciel.h"
+#include "foundation/cnumeric.h"
+#include "foundation/mystring.h"
+#include "platform/strings.h"
+
+namespace shell {
+
+bool isInEphemerisRange(const mydatehour& date, int accuracy) {
+  if (!date.isValid()) return false;
+  const char* to = nullptr;
+  switch (accuracy) {
+    case 0: to = "3000-05-06 GD"; break;
+    case 1:
+    case 2: to = "3000-06-05 GD"; break;
+    default: return true;
+  }
+  mydatehour from, until;
+  from.setFromText(mystring("-3000-02-23 JD"));
+  until.setFromText(mystring(to));
+  return date.jdUT() > from.jdUT() && date.jdUT() < until.jdUT();
+}
+
+namespace {
+
+// The integer a text begins with, as the dialog reads its fields: 0 when it
+// begins with none.
+long readInteger(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+
+double readDecimal(const std::string& text) { return strtod_l(text.c_str(), nullptr, cLocale()); }
+
+bool isNumber(const std::string& text) {
+  const std::string t = trimmed(text);
+  if (t.empty()) return false;
+  char* end = nullptr;
+  strtod_l(t.c_str(), &end, cLocale());
+  return end && *end == '\0';
+}
+
+// The texts between the first <name> and its </name>, XML entities decoded;
+// empty when the element is missing.
+std::string elementText(const mystring& xml, const char* name) {
+  const std::string open = std::string("<") + name + ">";
+  const std::string close = std::string("</") + name + ">";
+  char buffer[256] = {};
+  if (!xml.extractBetween(open.c_str(), close.c_str(), buffer, sizeof buffer, 0)) return {};
+  const std::string raw = buffer;
+  static const struct {
+    const char* entity;
+    char c;
+  } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::string out;
+  for (size_t i = 0; i < raw.size();) {
+    bool decoded = false;
+    if (raw[i] == '&') {
+      for (const auto& e : kEntities) {
+        if (raw.compare(i, std::char_traits<char>::length(e.entity), e.entity) == 0) {
+          out += e.c;
+          i += std::char_traits<char>::length(e.entity);
+          decoded = true;
+          break;
+        }
+      }
+    }
+    if (!decoded) out += raw[i++];
+  }
+  return out;
+}
+
+struct FieldCheck {
+  const std::string* text;
+  long low, high;  // inclusive
+  int stringId;
+  int control;
+};
+
+// The six range tests of one date's texts, in the dialog's order.
+std::optional<InputError> checkDateFields(const DateFields& d, const int controls[6]) {
+  const FieldCheck checks[] = {{&d.day, 1, 31, 3569, controls[0]},    {&d.month, 1, 12, 3570, controls[1]},
+                               {&d.year, 1, 5000, 3571, controls[2]}, {&d.hour, 0, 23, 3572, controls[3]},
+                               {&d.minute, 0, 59, 3573, controls[4]}};
+  for (const FieldCheck& c : checks) {
+    const long v = readInteger(*c.text);
+    if (v < c.low || v > c.high) return badInput(c.control, c.stringId);
+  }
+  const double s = readDecimal(d.second);
+  if (!(s >= 0 && s < 59.9999)) return badInput(controls[5], 3574);
+  return std::nullopt;
+}
+
+}  // namespace
+
+mydatehour DateFields::build() const {
+  mydatehour out;
+  long y = readInteger(year);
+  if (era) y = 1 - y;
+  const std::string text = std::to_string(y) + "-" + month + "-" + day + " " + hour + ":" + minute + ":" +
+                           second + (julian ? " JD" : " GD");
+  if (!out.setFromText(mystring(text.c_str()))) return out;
+  // The reader rolls a day past the month's end into the next month: a date
+  // that does not keep its typed fields does not exist.
+  const bool kept = isNumber(day) && isNumber(month) && isNumber(year) && isNumber(hour) && isNumber(minute) &&
+                    out.year() == y && out.month() == readInteger(month) && out.day() == readInteger(day) &&
+                    out.hour() == readInteger(hour) && out.minute() == readInteger(minute);
+  if (!kept) out.reset();
+  return out;
+}
+
+void DateFields::show(const mydatehour& date) {
+  if (!date.isValid()) {
+    clear();
+    return;
+  }
+  day = std::to_string(date.day());
+  month = std::to_string(date.month());
+  const int y = date.year();
+  era = y <= 0;
+  year = std::to_string(era ? 1 - y : y);
+  hour = std::to_string(date.hour());
+  minute = std::to_string(date.minute());
+  second = std::to_string(static_cast<long>(std::floor(date.seconds())));
+  julian = date.isJulianCalendar();
+}
+
+bool DateFields::empty() const {
+  return day.empty() && month.empty() && year.empty() && hour.empty() && minute.empty() && second.empty();
+}
+
+BirthDataForm::BirthDataForm(OptionsHolder options, std::string prefillFile, CityChooser cities,
+                             RegimeChooser zones)
+    : options_(options), prefillFile_(std::move(prefillFile)), cities_(std::move(cities)), zones_(std::move(zones)) {}
+
+const Options* BirthDataForm::options() const { return options_ ? options_->get() : nullptr; }
+
+void BirthDataForm::setUp() {
+  sex = kNeuter;
+  backup = true;
+  database = options() && options()->saveToDatabase != 0;
+  if (!prefillFile_.empty()) prefill();
+}
+
+void BirthDataForm::prefill() {
+  std::ifstream in(prefillFile_, std::ios::binary);
+  if (!in) return;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (trimmed(bytes).find_first_not_of("\r\n") == std::string::npos) return;
+  const mystring xml(bytes.c_str());
+  lastName = elementText(xml, "lastname");
+  firstName = elementText(xml, "firstname");
+  const long s = readInteger(elementText(xml, "sex"));
+  sex = s == 2 ? kWoman : s == 1 ? kMan : kNeuter;
+  mydatehour date;
+  date.setFromText(mystring(elementText(xml, "birthdatehourlocale").c_str()));
+  local.show(date);
+  city = elementText(xml, "city");
+  county = elementText(xml, "county");
+  state = elementText(xml, "state");
+  country = elementText(xml, "country");
+  date.setFromText(mystring(elementText(xml, "birthdatehourut").c_str()));
+  ut.show(date);
+  longitude = elementText(xml, "longitude");
+  latitude = elementText(xml, "latitude");
+}
+
+void BirthDataForm::forNow() {
+  lastName.clear();
+  firstName.clear();
+  local.clear();
+  ut.clear();
+  city.clear();
+  county.clear();
+  state.clear();
+  country.clear();
+  feedback.clear();
+  longitude.clear();
+  latitude.clear();
+  sex = kNeuter;
+  backup = false;
+  database = false;
+  timeZone = 0;
+  const Options* o = options();
+  if (!o) return;
+  mydatehour now;
+  now.setToNow();
+  local.show(now);
+  ut.show(now + static_cast<long double>(o->utMinusLegal) / 24.0L);
+  place_ = o->homeCity;
+  city = place_.city;
+  county = place_.county;
+  country = bounded(o->homeCountry, 59);
+  state = bounded(o->homeState, 59);
+  longitude = longitudeText(place_.longitude);
+  latitude = latitudeText(place_.latitude);
+  lastName = stringTableText(3275);
+}
+
+std::optional<InputError> BirthDataForm::chooseCity() {
+  if (!cities_) return std::nullopt;
+  std::string chosenState, chosenCountry;
+  if (!cities_(place_, chosenState, chosenCountry)) return std::nullopt;
+  city = place_.city;
+  county = place_.county;
+  longitude = longitudeText(place_.longitude);
+  latitude = latitudeText(place_.latitude);
+  country = bounded(chosenCountry, 59);
+  state = bounded(chosenState, 59);
+  feedback.clear();
+  return correction();
+}
+
+std::optional<InputError> BirthDataForm::correction() {
+  const Options* o = options();
+  if (!o) return std::nullopt;
+  if (!local.empty())
+    if (auto error = checkLocalDate()) return error;
+  if (city.empty()) return badInput(211, 3127);
+  if (std::string notice = noCitiesNotice(o->countriesDirectory); !notice.empty()) {
+    feedback = notice;
+    return std::nullopt;
+  }
+  const mydatehour when = local.build();
+  std::string date;
+  if (when.isValid()) {
+    char text[50];
+    when.format(text, sizeof text);
+    date = text;
+  }
+  const bool converting = !date.empty();
+  const bool ok = lookUpPlace(*o, country, state, county, city, longitude, latitude, feedback, &date, timeZone);
+  // Only a lookup that converted gives a UT: after any other the local time
+  // must not pass for UT.
+  mydatehour converted;
+  if (ok && converting && !longitude.empty() && !date.empty()) converted.setFromText(mystring(date.c_str()));
+  ut.show(converted);
+  return std::nullopt;
+}
+
+std::optional<InputError> BirthDataForm::daylightSaving() {
+  if (!zones_ || !zones_(regime_)) return std::nullopt;
+  const mydatehour when = local.build();
+  if (!when.isValid()) return std::nullopt;
+  mydatehour result;
+  if (regime_.correction != RegimeHoraire::kLocalMeanTime) {
+    result = when + regime_.correction / 24.0L;
+  } else {
+    const std::optional<long double> lon = hoursOf(longitude);
+    if (!lon) return badInput(206, 3575);
+    result = when + (-*lon / 24.0L);
+  }
+  ut.show(result);
+  feedback = regime_.comment;
+  return std::nullopt;
+}
+
+std::optional<InputError> BirthDataForm::checkLocalDate() const {
+  static const int kControls[6] = {238, 237, 236, 234, 233, 232};
+  if (auto error = checkDateFields(local, kControls)) return error;
+  if (!local.build().isValid()) return badInput(238, 3123, false);
+  return std::nullopt;
+}
+
+std::optional<InputError> BirthDataForm::checkUt() const {
+  static const int kControls[6] = {230, 229, 228, 226, 225, 224};
+  if (auto error = checkDateFields(ut, kControls)) return error;
+  const Options* o = options();
+  if (!isInEphemerisRange(ut.build(), o ? o->ephemerisAccuracy : 2)) return badInput(228, 3124);
+  // A bare number has no hour or degree mark: it names no coordinate.
+  if (!hoursOf(longitude)) return badInput(206, 3152);
+  if (!degreesOf(latitude)) return badInput(205, 3153);
+  return std::nullopt;
+}
+
+bool BirthDataForm::writeChart(CarteduCiel& chart) const {
+  const mydatehour utDate = ut.build();
+  if (!utDate.isValid()) return false;
+  chart.birthdatehourut = utDate;
+  const std::optional<long double> lon = hoursOf(longitude);
+  if (!lon) return false;
+  chart.birthplace.longitude = *lon;
+  const std::optional<long double> lat = degreesOf(latitude);
+  if (!lat) return false;
+  chart.birthplace.latitude = *lat;
+  const mydatehour localDate = local.build();
+  if (!localDate.isValid()) return false;
+  chart.birthdatehourlocale = localDate;
+  setField(chart.person.lastname, lastName);
+  setField(chart.person.firstname, firstName);
+  chart.person.sex = static_cast<signed char>(sex);
+  setField(chart.birthplace.city, city);
+  setField(chart.birthplace.county, county);
+  setField(chart.state, state);
+  setField(chart.country, country);
+  chart.birthplace.timezone = timeZone;
+  return true;
+}
+
+bool BirthDataForm::ok(CarteduCiel& chart, bool& backupOut, bool& databaseOut, std::optional<InputError>& error) {
+  error = checkLocalDate();
+  if (!error) error = checkUt();
+  if (error || !writeChart(chart)) return false;
+  backupOut = backup;
+  databaseOut = database;
+  return true;
+}
+
+}  // namespace shell

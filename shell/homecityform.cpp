@@ -1,0 +1,88 @@
+#include "shell/homecityform.h"
+
+#include <cstdio>
+
+#include "data/options.h"
+#include "platform/timezone.h"
+
+namespace shell {
+
+HomeCityForm::HomeCityForm(OptionsHolder options, CityChooser cities, RegimeChooser zones)
+    : options_(options), cities_(std::move(cities)), zones_(std::move(zones)) {}
+
+Options* HomeCityForm::options() const { return options_ ? options_->get() : nullptr; }
+
+void HomeCityForm::setUp() {
+  const Options* o = options();
+  if (!o) return;
+  city = bounded(o->homeCity.city, 34);
+  county = bounded(o->homeCity.county, 30);
+  state = bounded(o->homeState, 59);
+  country = bounded(o->homeCountry, 59);
+  longitude = longitudeText(o->homeCity.longitude);
+  latitude = latitudeText(o->homeCity.latitude);
+  correction = hoursText(o->utMinusLegal);
+}
+
+void HomeCityForm::find(std::time_t now) {
+  const TimeZoneInfo zone = queryTimeZone(now);
+  if (zone.state != kTimeZoneQueryFailed) correction = hoursText(zone.utMinusLegal);
+  const Options* o = options();
+  if (!o) return;
+  if (std::string notice = noCitiesNotice(o->countriesDirectory); !notice.empty()) {
+    feedback = notice;
+    return;
+  }
+  int16_t zoneNumber = 0;
+  lookUpPlace(*o, country, state, county, city, longitude, latitude, feedback, nullptr, zoneNumber);
+}
+
+void HomeCityForm::chooseCity(std::time_t now) {
+  if (!cities_) return;
+  std::string chosenState, chosenCountry;
+  if (!cities_(place_, chosenState, chosenCountry)) return;
+  city = place_.city;
+  county = place_.county;
+  longitude = longitudeText(place_.longitude);
+  latitude = latitudeText(place_.latitude);
+  state = bounded(chosenState, 59);
+  country = bounded(chosenCountry, 59);
+  feedback.clear();
+  find(now);
+}
+
+void HomeCityForm::chooseRegime() {
+  if (!zones_ || !zones_(regime_)) return;
+  correction = hoursText(regime_.correction);
+  feedback = regime_.comment;
+}
+
+std::optional<InputError> HomeCityForm::check() const {
+  if (city.empty()) return badInput(2502, 3127);
+  // A plain number has no value in hours or degrees: it fails its range test.
+  const std::optional<long double> lon = hoursOf(longitude);
+  if (!lon || !(*lon > -12 && *lon <= 12)) return badInput(2504, 3152);
+  const std::optional<long double> lat = degreesOf(latitude);
+  if (!lat || !(*lat > -90 && *lat < 90)) return badInput(2503, 3153);
+  const std::optional<long double> hours = hoursOf(correction);
+  if (!hours || !(*hours >= -12 && *hours <= 12)) return badInput(2517, 3125);
+  return std::nullopt;
+}
+
+bool HomeCityForm::ok(std::optional<InputError>& error) {
+  error = check();
+  if (error) return false;
+  Options* o = options();
+  if (!o) return true;
+  setField(o->homeCity.city, city);
+  setField(o->homeCity.county, county);
+  setField(o->homeState, state);
+  setField(o->homeCountry, country);
+  o->homeCity.longitude = *hoursOf(longitude);
+  o->homeCity.latitude = *degreesOf(latitude);
+  o->utMinusLegal = static_cast<float>(*hoursOf(correction));
+  saveOptions(o);
+  return true;
+}
+
+}  // namespace shell

@@ -1,0 +1,146 @@
+// The dialogs of a new horoscope and of the home place: "New horoscope"
+// (600), "Cities list" (700), "Time zones list" (800) and "My sweet home
+// city" (2500). Each is a thin QDialog over its form: it copies the texts of
+// its controls (named by their numbers) into the form, runs the form's
+// action, shows the form's texts again, and for a failed check shows the box
+// (owned by the dialog) and focuses the control the form names, selecting its
+// text when asked. The nested lists run through runModal.
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+
+#include "shell/birthdataform.h"
+#include "shell/homecityform.h"
+#include "shell/placelistforms.h"
+
+class EnrCarteDuCielAffiche;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace shell {
+
+struct Parts;
+
+// Puts the new-chart dialog and the home-city command (10615) into the parts.
+void addNewChartDialogs(Parts& parts);
+
+// A dialog over a form: the box of a failed check, the help topic of its help
+// button and the context help of F1 on a control.
+class FormDialog : public QDialog {
+  Q_OBJECT
+ public:
+  FormDialog(QWidget* parent, const char* helpTopic);
+
+  // Shows the box, then focuses the control and selects its text as told.
+  void showError(const InputError& error);
+  // The help button's page; a page that cannot be shown says why.
+  void showHelp();
+
+ protected:
+  bool event(QEvent* event) override;
+  QLineEdit* edit(int id, int limit);
+  QPushButton* button(int id, const QString& text);
+
+ private:
+  const char* helpTopic_;
+};
+
+struct DateControls {
+  QLineEdit *month, *day, *year, *hour, *minute, *second;
+  QCheckBox *era, *julian;
+};
+
+class DlgNouvelleCarte final : public FormDialog {
+  Q_OBJECT
+ public:
+  // `prefill` names a horoscope file whose birth data fill the dialog, or is
+  // null. Only a successful OK writes the chart and the two flags.
+  DlgNouvelleCarte(QWidget* parent, EnrCarteDuCielAffiche& chart, bool& backup, bool& database,
+                   OptionsHolder options, const char* prefill);
+
+  BirthDataForm form;
+  void toForm();
+  void fromForm();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void run(std::optional<InputError> (BirthDataForm::*action)());
+  void okPressed();
+
+  EnrCarteDuCielAffiche& chart_;
+  bool& backup_;
+  bool& database_;
+  QLineEdit *lastName_, *firstName_;
+  QRadioButton *neuter_, *woman_, *man_;
+  DateControls local_, ut_;
+  QLineEdit *city_, *county_, *state_, *country_;
+  QPlainTextEdit* feedback_;
+  QLineEdit *longitude_, *latitude_;
+  QCheckBox *backupBox_, *databaseBox_;
+};
+
+class DlgListeVilles final : public FormDialog {
+  Q_OBJECT
+ public:
+  // The caller's record and texts are filled only when a city is chosen.
+  DlgListeVilles(QWidget* parent, OptionsHolder options, Ville& city, std::string& state, std::string& country);
+
+  CitiesListForm form;
+  void fromForm();
+
+ private:
+  void choose();
+
+  Ville& city_;
+  std::string& state_;
+  std::string& country_;
+  QComboBox* countries_;
+  QLineEdit* file_;
+  QListWidget* list_;
+  QPushButton *previous_, *next_;
+  std::vector<QPushButton*> letters_;
+  bool showing_ = false;
+};
+
+class DlgListeZones final : public FormDialog {
+  Q_OBJECT
+ public:
+  // The caller's regime is filled only when one is chosen.
+  DlgListeZones(QWidget* parent, RegimeHoraire& regime);
+
+  ZonesListForm form;
+  void fromForm();
+
+ private:
+  void choose();
+
+  RegimeHoraire& regime_;
+  QLineEdit* file_;
+  QListWidget* list_;
+  QPushButton *previous_, *next_;
+};
+
+class DlgVotreVille final : public FormDialog {
+  Q_OBJECT
+ public:
+  DlgVotreVille(QWidget* parent, OptionsHolder options);
+
+  HomeCityForm form;
+  void toForm();
+  void fromForm();
+
+ private:
+  QLineEdit *city_, *county_, *state_, *country_, *longitude_, *latitude_, *correction_;
+  QPlainTextEdit* feedback_;
+};
+
+}  // namespace shell

@@ -1,0 +1,129 @@
+#include "shell/placeforms.h"
+
+#include <filesystem>
+
+#include "data/documents/citylookup.h"
+#include "data/options.h"
+#include "foundation/myangle.h"
+#include "foundation/pathcase.h"
+#include "platform/strings.h"
+
+namespace shell {
+
+InputError badInput(int control, int stringId, bool selectAll) {
+  return InputError{control, stringId, selectAll, 3293, stringTableText(stringId)};
+}
+
+InputError listError(int stringId, std::string text) {
+  if (text.empty()) text = stringTableText(stringId);
+  return InputError{0, stringId, false, 3294, std::move(text)};
+}
+
+namespace {
+
+std::string angleText(const myangle& a) {
+  const mystring text = a.toText(2);
+  return text.getText() ? text.getText() : "";
+}
+
+std::optional<long double> angleOf(const std::string& text, bool hours) {
+  myangle a;
+  if (!a.parse(text.c_str())) return std::nullopt;
+  long double value = 0;
+  if (!(hours ? a.getHours(value) : a.getDegrees(value))) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::string longitudeText(long double hours) {
+  myangle a;
+  a.setHours(hours);
+  a.useEastWest();
+  return angleText(a);
+}
+
+std::string latitudeText(long double degrees) {
+  myangle a;
+  a.setDegrees(degrees);
+  a.useNorthSouth();
+  return angleText(a);
+}
+
+std::string hoursText(long double hours) {
+  myangle a;
+  a.setHours(hours);
+  return angleText(a);
+}
+
+std::optional<long double> hoursOf(const std::string& text) { return angleOf(text, true); }
+std::optional<long double> degreesOf(const std::string& text) { return angleOf(text, false); }
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::optional<std::string> placeFolder(const std::string& folder, const char* part) {
+  std::string p = part ? part : "";
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  if (!p.empty() && p[0] == '/') return std::nullopt;
+  for (size_t at = 0; at <= p.size();) {
+    size_t slash = p.find('/', at);
+    if (slash == std::string::npos) slash = p.size();
+    if (slash - at == 2 && p.compare(at, 2, "..") == 0) return std::nullopt;
+    at = slash + 1;
+  }
+  return joinPath(folder, p);
+}
+
+std::string countriesDirectoryFile(const char* countriesDirectory) {
+  return matchPathIgnoringCase(joinPath(countriesDirectory ? countriesDirectory : "", "dircountries.kvt"));
+}
+
+std::string noCitiesNotice(const char* countriesDirectory) {
+  const std::string file = countriesDirectoryFile(countriesDirectory);
+  std::error_code error;
+  if (std::filesystem::is_regular_file(file, error)) return {};
+  return "No cities are installed (" + file + " is missing): type the coordinates by hand.";
+}
+
+bool lookUpPlace(const Options& o, std::string& country, std::string& state, std::string& county,
+                 std::string& city, std::string& longitude, std::string& latitude, std::string& feedback,
+                 std::string* date, int16_t& zone) {
+  char countryBuffer[60], stateBuffer[60], countyBuffer[31], cityBuffer[35];
+  char lon[50] = {}, lat[50] = {}, when[50] = {}, said[300] = {};
+  setField(countryBuffer, country);
+  setField(stateBuffer, state);
+  setField(countyBuffer, county);
+  setField(cityBuffer, city);
+  const bool convert = date && !date->empty();
+  if (convert) setField(when, *date);
+  const bool ok = lookUpCity(countryBuffer, sizeof countryBuffer, stateBuffer, sizeof stateBuffer, countyBuffer,
+                             sizeof countyBuffer, cityBuffer, sizeof cityBuffer, lon, sizeof lon, lat, sizeof lat,
+                             when, sizeof when, said, sizeof said, o.countriesDirectory, o.defaultCountry,
+                             o.defaultState, zone, convert);
+  country = countryBuffer;
+  state = stateBuffer;
+  county = countyBuffer;
+  city = cityBuffer;
+  longitude = lon;
+  latitude = lat;
+  feedback = said;
+  if (convert) *date = when;
+  return ok;
+}
+
+std::string bounded(const std::string& text, size_t limit) {
+  return text.size() > limit ? text.substr(0, limit) : text;
+}
+
+std::string trimmed(const std::string& text) {
+  const size_t from = text.find_first_not_of(" \t");
+  if (from == std::string::npos) return {};
+  const size_t to = text.find_last_not_of(" \t");
+  return text.substr(from, to - from + 1);
+}
+
+}  // namespace shell

@@ -1,0 +1,90 @@
+// What the new-chart, cities, time-zones and home-city dialogs share: the
+// answer of a failed check, the nested list dialogs as choosers, the place
+// files' folder rules and the angle texts of coordinates and corrections.
+//
+// The forms hold a dialog's state, actions and checks without widgets; the
+// dialogs copy texts between their controls and the form, show the box of a
+// failed check (owned by the dialog) and focus the control it names.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "data/placerecords.h"
+
+struct Options;
+
+namespace shell {
+
+// The holder of the application's options record, read at each use.
+using OptionsHolder = const std::unique_ptr<Options>*;
+
+// A failed check or a list's message: the box's text and caption, then the
+// control that takes the focus and whether its whole text is selected.
+struct InputError {
+  int control = 0;
+  int stringId = 0;
+  bool selectAll = true;
+  int caption = 3293;  // "Bad input"; the lists say "Error" (3294)
+  std::string text;    // the string's text, filled in where it takes an argument
+};
+
+// A check's failure under "Bad input" with the string's own text.
+InputError badInput(int control, int stringId, bool selectAll = true);
+// A list's message under "Error", focusing nothing.
+InputError listError(int stringId, std::string text = {});
+
+// The cities list over the caller's record and its state and country texts
+// (59 characters each): true when a city was chosen, and only then are they
+// filled.
+using CityChooser = std::function<bool(Ville& city, std::string& state, std::string& country)>;
+// The time zones list over the caller's regime: true when one was chosen.
+using RegimeChooser = std::function<bool(RegimeHoraire& regime)>;
+
+// An hours angle with its E/W letter, a degrees angle with its N/S letter, and
+// a plain hours angle, all with two decimals of the seconds ("ERROR" for an
+// invalid value).
+std::string longitudeText(long double hours);
+std::string latitudeText(long double degrees);
+std::string hoursText(long double hours);
+// The angle a text names, in hours or degrees; nothing when the text is not an
+// angle or is a plain number without its hour or degree mark.
+std::optional<long double> hoursOf(const std::string& text);
+std::optional<long double> degreesOf(const std::string& text);
+
+// The countries directory file below the countries folder, its name matched
+// ignoring case.
+std::string countriesDirectoryFile(const char* countriesDirectory);
+// When the countries folder holds no directory file: "No cities are installed
+// (<path> is missing): type the coordinates by hand."; empty when it does.
+std::string noCitiesNotice(const char* countriesDirectory);
+// folder/part, where part is a folder name of a directory record ('\' read as
+// '/'); nothing for a part that is absolute or climbs with "..".
+std::optional<std::string> placeFolder(const std::string& folder, const char* part);
+// folder/name (name alone for an empty folder).
+std::string joinPath(const std::string& folder, const std::string& name);
+
+// The one lookup of a dialog's place texts (Country, State, County, City in
+// and out; the coordinates and the feedback out). With a date text (legal
+// time, not empty) the lookup converts it to UT in place and sets the zone
+// number; without one it only finds the place. The lookup's own result.
+bool lookUpPlace(const Options& options, std::string& country, std::string& state, std::string& county,
+                 std::string& city, std::string& longitude, std::string& latitude, std::string& feedback,
+                 std::string* date, int16_t& zone);
+
+// Copies text into a fixed field, cut to fit with its NUL.
+template <size_t N>
+void setField(char (&field)[N], const std::string& text) {
+  std::snprintf(field, N, "%s", text.c_str());
+}
+
+// Text cut to at most `limit` bytes.
+std::string bounded(const std::string& text, size_t limit);
+// Text without leading and trailing blanks.
+std::string trimmed(const std::string& text);
+
+}  // namespace shell

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <filesystem>
+#include <fstream>
+
+#include "data/documents/horoscopexml.h"
+#include "data/documents/tests/samplechart.h"
+#include "shell/datadialogs.h"
+#include "shell/tests/shellworld.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename T = QLineEdit>
+T* control(QDialog& dialog, int id) {
+  T* c = dialog.findChild<T*>(QString::number(id));
+  EXPECT_NE(c, nullptr) << id;
+  return c;
+}
+
+void click(QDialog& dialog, int id) {
+  if (QPushButton* b = control<QPushButton>(dialog, id)) b->click();
+}
+
+class DataDialogs : public ShellWorld {
+ protected:
+  void SetUp() override {
+    ShellWorld::SetUp();
+    shell::addDataCommands(shell::parts());
+    start();
+    messages.clear();
+  }
+  // Runs the command with `drive` playing the user in its dialog.
+  void run(int command, std::function<int(QDialog&)> drive) {
+    korvanta::ScopedModalHook hook([&](QDialog& d) {
+      ++dialogsRun;
+      return drive(d);
+    });
+    frame()->EvCommand(command);
+  }
+  std::vector<std::string> boxes() const {
+    std::vector<std::string> out;
+    for (const auto& m : messages.messages()) out.push_back(m.caption + "/" + m.text);
+    return out;
+  }
+  std::string horoscope(const std::string& name) { return writeSampleHoroscope(root, name); }
+  int dialogsRun = 0;
+};
+
+TEST_F(DataDialogs, ImportRefusesAnEmptyFileAndOkReachesTheImport) {
+  std::ofstream(root / "lines.txt");  // no line: nothing to fail
+  run(10503, [&](QDialog& d) {
+    EXPECT_EQ(d.objectName(), QStringLiteral("1600"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Import txt dialog"));
+    EXPECT_EQ(control(d, 1604)->text().toStdString(), app->holders.options->horoscopeDirectory);
+    EXPECT_EQ(control(d, 1602)->text(), QStringLiteral(";"));
+    click(d, 1);
+    EXPECT_EQ(d.result(), 0);  // still open
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Error/Not a valid txt file to import"});
+    EXPECT_TRUE(control(d, 1605)->hasFocus() || !d.isVisible());
+    control(d, 1605)->setText(QString::fromStdString((root / "lines.txt").string()));
+    control(d, 1604)->setText(QString::fromStdString(root.string()));
+    click(d, 1);
+    return d.result();
+  });
+  EXPECT_EQ(dialogsRun, 1);
+  ASSERT_EQ(messages.messages().size(), 2u);
+  const std::string last = boxes().back();
+  EXPECT_TRUE(last == "Import Success/Please see log file (if any) for details" ||
+              last == "Error/Error while importing text file. Please see log file (if any) for details")
+      << last;
+}
+
+TEST_F(DataDialogs, ImportCancelledRunsNothing) {
+  run(10503, [](QDialog& d) {
+    click(d, 2);
+    return d.result();
+  });
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(DataDialogs, TextExportRefusesAnEmptyListAndExportsTheChosenFiles) {
+  const fs::path out = root / "export.txt";
+  run(10504, [&](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Export horoscopes to file"));
+    control(d, 29006)->setText(QString::fromStdString(out.string()));
+    click(d, 1);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Error exporting horoscope:/No horoscope to export"});
+    fileDialogs.queueChosen({horoscope("Smith"), horoscope("Jones")});
+    click(d, 29002);
+    EXPECT_EQ(control<QListWidget>(d, 29003)->count(), 2);
+    click(d, 1);
+    click(d, 2);
+    return d.result();
+  });
+  std::ifstream in(out, std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text.rfind("Smith;", 0), 0u) << text;
+  EXPECT_NE(text.find("\r\nJones;"), std::string::npos) << text;
+}
+
+TEST_F(DataDialogs, DatabaseExportRefusesAnEmptyListAndRunsOtherwise) {
+  run(10502, [&](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Export horoscopes to database"));
+    EXPECT_EQ(control(d, 29106)->echoMode(), QLineEdit::Password);
+    click(d, 1);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Error exporting horoscope:/No horoscope to export"});
+    fileDialogs.queueChosen({horoscope("Smith")});
+    click(d, 29102);
+    control(d, 29104)->setText(QString::fromStdString((root / "no such.db").string()));
+    click(d, 1);  // the run: no database there
+    click(d, 2);
+    return d.result();
+  });
+  ASSERT_GE(messages.messages().size(), 2u);
+  EXPECT_NE(boxes()[1], boxes()[0]);
+  EXPECT_EQ(messages.messages().back().icon, msgbox::exclamation);
+}
+
+TEST_F(DataDialogs, DatabaseOptionsStoreTheFieldsAtOk) {
+  run(10616, [&](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Database Connexion"));
+    control(d, 21001)->setText("charts.db");
+    control(d, 21002)->setText("astro");
+    control(d, 21003)->setText("secret");
+    control<QCheckBox>(d, 21004)->setChecked(true);
+    click(d, 21006);  // the test fails: no such database
+    EXPECT_FALSE(messages.messages().empty());
+    if (!messages.messages().empty()) {
+      EXPECT_EQ(messages.messages().back().caption, "Error");
+    }
+    click(d, 1);
+    return d.result();
+  });
+  EXPECT_STREQ(app->holders.options->databaseName, "charts.db");
+  EXPECT_STREQ(app->holders.options->databaseLogin, "astro");
+  EXPECT_EQ(app->holders.options->saveToDatabase, 1);
+  // The password stays in memory only.
+  const auto stored = loadOptions(nullptr, false);
+  EXPECT_STREQ(stored->databaseName, "charts.db");
+  EXPECT_STREQ(stored->databasePassword, "");
+}
+
+TEST_F(DataDialogs, ThrowingDialogIsARunTimeError) {
+  run(10504, [](QDialog&) -> int { throw std::runtime_error("broken"); });
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error/Run time error"});
+}
+
+TEST_F(DataDialogs, LoginDialogCopiesItsFieldsBack) {
+  std::string name = "charts.db", login = "me", password, message = "Please log in";
+  shell::DbLoginDialog dialog(nullptr, name, login, password, message, false);
+  EXPECT_FALSE(control(dialog, 20002)->isEnabled());
+  EXPECT_EQ(dialog.findChild<QLabel*>("20003")->text(), QStringLiteral("Please log in"));
+  control(dialog, 20001)->setText("pw");
+  click(dialog, 1);
+  EXPECT_EQ(password, "pw");
+  EXPECT_EQ(name, "charts.db");
+}
+
+}  // namespace
+
+namespace {
+
+// Each dialog as the user sees it, kept under build/screenshots/ for a look.
+TEST_F(DataDialogs, DialogsRender) {
+  const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+  QDir().mkpath(folder);
+  Options* options = app->holders.options.get();
+  std::string a = "charts.db", b = "me", c, m = "Connection refused";
+  std::string f1, f2 = "/home/me/horoscopes", f3, sep = ";";
+  bool brk = false;
+  shell::TextExportDialog exportText(frame());
+  shell::ImportTextDialog importText(frame(), f1, f2, f3, sep, brk);
+  shell::DbExportDialog exportDb(frame(), &options);
+  shell::DbOptionsDialog dbOptions(frame(), &options);
+  shell::DbLoginDialog login(frame(), a, b, c, m, true);
+  for (QDialog* d : std::initializer_list<QDialog*>{&exportText, &importText, &exportDb, &dbOptions, &login}) {
+    d->adjustSize();
+    const QImage picture = d->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(folder + "/dialog-" + d->objectName() + ".png"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,486 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+#include <fstream>
+
+#include "data/documents/displayedchart.h"
+#include "data/documents/horoscopexml.h"
+#include "data/documents/tests/samplechart.h"
+#include "engine/carteduciel.h"
+#include "platform/strings.h"
+#include "shell/horoscopedialogs.h"
+#include "shell/tests/placeworld.h"
+
+namespace {
+
+using shell::BirthDataForm;
+using shell::DlgNouvelleCarte;
+
+class NewHoroscope : public PlaceWorld {
+ protected:
+  // The dialog over the chart, shown and activated as the user sees it.
+  std::unique_ptr<DlgNouvelleCarte> open(const char* prefill = nullptr) {
+    auto d = std::make_unique<DlgNouvelleCarte>(nullptr, displayed, backup, database, &options, prefill);
+    d->show();
+    d->activateWindow();
+    QApplication::processEvents();
+    return d;
+  }
+  static void click(QWidget& d, int id) {
+    if (auto* b = control<QPushButton>(d, id)) b->click();
+  }
+  // The six texts of one date: day, month, year, hour, minute, second.
+  static void typeDate(QWidget& d, const int ids[6], const char* day, const char* month, const char* year,
+                       const char* hour, const char* minute, const char* second) {
+    const char* texts[6] = {day, month, year, hour, minute, second};
+    for (int i = 0; i < 6; ++i) type(d, ids[i], texts[i]);
+  }
+  static void typeLocal(QWidget& d, const char* day, const char* month, const char* year, const char* hour = "15",
+                        const char* minute = "30", const char* second = "0") {
+    static const int ids[6] = {238, 237, 236, 234, 233, 232};
+    typeDate(d, ids, day, month, year, hour, minute, second);
+  }
+  static void typeUt(QWidget& d, const char* day, const char* month, const char* year, const char* hour = "12",
+                     const char* minute = "0", const char* second = "0") {
+    static const int ids[6] = {230, 229, 228, 226, 225, 224};
+    typeDate(d, ids, day, month, year, hour, minute, second);
+  }
+  // The user's way to Marbury: names, sex, a local date, the place typed, then
+  // the correction.
+  void fillMarbury(DlgNouvelleCarte& d, const char* day, const char* month, const char* hour = "15") {
+    type(d, 218, "Doe");
+    type(d, 217, "Jane");
+    control<QRadioButton>(d, 215)->setChecked(true);
+    typeLocal(d, day, month, "1990", hour);
+    type(d, 208, "Freedonia");
+    type(d, 209, "Upland");
+    type(d, 211, "marbury");
+    click(d, 207);
+  }
+  std::string feedback(QWidget& d) { return control<QPlainTextEdit>(d, 202)->toPlainText().toStdString(); }
+  std::string utText(QWidget& d) {
+    return shown(d, 228) + "-" + shown(d, 229) + "-" + shown(d, 230) + " " + shown(d, 226) + ":" + shown(d, 225) +
+           ":" + shown(d, 224);
+  }
+
+  EnrCarteDuCielAffiche displayed;
+  CarteduCiel& chart = displayed.chart;
+  bool backup = false;
+  bool database = true;
+};
+
+// The constructor takes the displayed chart; the tests read its computed part.
+TEST_F(NewHoroscope, TypedBirthFoundInThePlaceFilesMakesTheChart) {
+  auto d = std::make_unique<DlgNouvelleCarte>(nullptr, displayed, backup, database, &options, nullptr);
+  d->show();
+  d->activateWindow();
+  fillMarbury(*d, "14", "7");
+  EXPECT_EQ(utText(*d), "1990-7-14 19:30:0");
+  EXPECT_NE(feedback(*d).find("Ok, correction found."), std::string::npos);
+  EXPECT_EQ(feedback(*d).find("Warning!"), std::string::npos);
+  EXPECT_EQ(shown(*d, 211), "Marbury");  // the record's own spelling
+  EXPECT_EQ(shown(*d, 210), "Hills");
+  bool accepted = false;
+  QObject::connect(d.get(), &QDialog::accepted, [&] { accepted = true; });
+  click(*d, 1);
+  ASSERT_TRUE(accepted) << lastBox().first;
+  EXPECT_TRUE(messages.messages().empty());
+
+  const mydatehour& u = chart.birthdatehourut;
+  EXPECT_EQ(u.year(), 1990);
+  EXPECT_EQ(u.month(), 7);
+  EXPECT_EQ(u.day(), 14);
+  EXPECT_EQ(u.hour(), 19);
+  EXPECT_EQ(u.minute(), 30);
+  EXPECT_EQ(u.seconds(), 0);
+  EXPECT_FALSE(u.isJulianCalendar());
+  EXPECT_NEAR(static_cast<double>(u.jdUT() - placeworld::at(1990, 7, 14, 19, 30).jdUT()), 0.0, 1e-9);
+  const mydatehour& l = chart.birthdatehourlocale;
+  EXPECT_EQ(std::make_tuple(l.year(), l.month(), l.day(), l.hour(), l.minute()), std::make_tuple(1990, 7, 14, 15, 30));
+  EXPECT_NEAR(static_cast<double>(chart.birthplace.longitude - placeworld::kMarburyLongitude), 0.0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(chart.birthplace.latitude - placeworld::kMarburyLatitude), 0.0, 1e-12);
+  EXPECT_EQ(chart.birthplace.timezone, 7);
+  EXPECT_STREQ(chart.birthplace.city, "Marbury");
+  EXPECT_STREQ(chart.birthplace.county, "Hills");
+  EXPECT_STREQ(chart.state, "Upland");
+  EXPECT_STREQ(chart.country, "Freedonia");
+  EXPECT_STREQ(chart.person.lastname, "Doe");
+  EXPECT_STREQ(chart.person.firstname, "Jane");
+  EXPECT_EQ(chart.person.sex, 2);
+  EXPECT_TRUE(backup);       // "Backup &Txt" starts checked
+  EXPECT_FALSE(database);    // the options say no database
+}
+
+TEST_F(NewHoroscope, TheRegimeOfTheDateGivesTheCorrection) {
+  auto d = open();
+  fillMarbury(*d, "15", "1");
+  EXPECT_EQ(utText(*d), "1990-1-15 20:30:0");  // standard time: +5 h
+  EXPECT_NE(feedback(*d).find("Standard time"), std::string::npos);
+  fillMarbury(*d, "27", "10", "12");  // 1990-10-28 01:59:59 ends the daylight time
+  EXPECT_EQ(utText(*d), "1990-10-27 16:30:0");
+  EXPECT_NE(feedback(*d).find("\nWarning! Date is near a time change boundary."), std::string::npos);
+}
+
+// A lookup that did not convert leaves no UT: the local time must not pass
+// for UT.
+TEST_F(NewHoroscope, ALookupThatDidNotConvertEmptiesTheUt) {
+  auto d = open();
+  fillMarbury(*d, "14", "7", "10");
+  ASSERT_EQ(utText(*d), "1990-7-14 14:30:0");
+  type(*d, 211, "Atlantis");
+  click(*d, 207);
+  EXPECT_EQ(utText(*d), "-- ::");
+  EXPECT_EQ(shown(*d, 206), "");
+  EXPECT_EQ(feedback(*d), "City not found.");
+  // A date in no regime: the city is found, the UT is not.
+  typeLocal(*d, "14", "7", "1991");
+  type(*d, 211, "Marbury");
+  click(*d, 207);
+  EXPECT_EQ(utText(*d), "-- ::");
+  EXPECT_NE(feedback(*d).find("Cannot find correction."), std::string::npos);
+  // Only the place: all six local fields empty.
+  typeLocal(*d, "", "", "", "", "", "");
+  click(*d, 207);
+  EXPECT_EQ(utText(*d), "-- ::");
+  EXPECT_NE(shown(*d, 206), "");
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+// Every check of OK: its string, its caption, the field that takes the focus
+// and whether its text is selected. The other fields hold a valid birth.
+TEST_F(NewHoroscope, EveryCheckNamesItsFieldAndString) {
+  struct Row {
+    int field;
+    const char* value;
+    int stringId;
+    int focus;
+    bool selected;
+  };
+  const Row rows[] = {
+      {238, "0", 3569, 238, true},      {238, "32", 3569, 238, true},   {237, "0", 3570, 237, true},
+      {237, "13", 3570, 237, true},     {236, "0", 3571, 236, true},    {236, "5001", 3571, 236, true},
+      {234, "24", 3572, 234, true},     {233, "60", 3573, 233, true},   {232, "60", 3574, 232, true},
+      {238, "", 3569, 238, false},  // nothing to select
+           {230, "0", 3569, 230, true},    {230, "32", 3569, 230, true},
+      {229, "0", 3570, 229, true},      {229, "13", 3570, 229, true},   {228, "0", 3571, 228, true},
+      {228, "5001", 3571, 228, true},   {226, "24", 3572, 226, true},   {225, "60", 3573, 225, true},
+      {224, "60", 3574, 224, true},     {228, "3001", 3124, 228, true}, {206, "abc", 3152, 206, true},
+      {206, "5", 3152, 206, true},      {205, "abc", 3153, 205, true},  {205, "40", 3153, 205, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.field) + " = " + row.value);
+    auto d = open();
+    typeLocal(*d, "14", "7", "1990");
+    typeUt(*d, "14", "7", "1990");
+    type(*d, 206, "5h12'34.00\"W");
+    type(*d, 205, "40d26'15.00\"N");
+    type(*d, row.field, row.value);
+    messages.clear();
+    click(*d, 1);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(lastBox(), std::make_pair(std::string(stringTableText(row.stringId)), std::string("Bad input")));
+    EXPECT_EQ(messages.messages().back().icon, msgbox::exclamation);
+    EXPECT_EQ(messages.messages().back().owner, korvanta::windowHandle(d.get()));
+    ASSERT_NE(d->focusWidget(), nullptr);
+    EXPECT_EQ(d->focusWidget()->objectName(), QString::number(row.focus));
+    auto* focused = qobject_cast<QLineEdit*>(d->focusWidget());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->hasSelectedText() && focused->selectedText() == focused->text(), row.selected);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_STREQ(chart.person.lastname, "");
+  }
+}
+
+// A date that does not exist is not moved to the next month: local
+// 29-02-2001 is "Not a valid date." on the day without selection; in UT it is
+// out of range, and the chart refuses it.
+TEST_F(NewHoroscope, ADateThatDoesNotExistIsRefused) {
+  auto d = open();
+  typeLocal(*d, "29", "2", "2001");
+  typeUt(*d, "14", "7", "1990");
+  type(*d, 206, "5h00'00.00\"W");
+  type(*d, 205, "40d00'00.00\"N");
+  click(*d, 1);
+  EXPECT_EQ(lastBox().first, "Not a valid date.");
+  EXPECT_EQ(d->focusWidget()->objectName(), QStringLiteral("238"));
+  EXPECT_FALSE(control(*d, 238)->hasSelectedText());
+
+  typeLocal(*d, "14", "7", "1990");
+  typeUt(*d, "30", "2", "1990");
+  click(*d, 1);
+  EXPECT_EQ(lastBox().first, "Date out of range.");
+  EXPECT_EQ(d->focusWidget()->objectName(), QStringLiteral("228"));
+
+  d->toForm();
+  EXPECT_FALSE(d->form.writeChart(chart));
+  EXPECT_FALSE(chart.birthdatehourut.isValid());
+  EXPECT_TRUE(d->isVisible());
+}
+
+TEST_F(NewHoroscope, TheRangeOfTheEphemerisBoundsTheUt) {
+  const struct {
+    const char* date;
+    int accuracy;
+    bool in;
+  } cases[] = {
+      {"3000-05-10 GD", 0, false}, {"3000-05-05 GD", 0, true},  {"3000-06-04 GD", 2, true},
+      {"3000-06-05 GD", 2, false}, {"3001-01-01 GD", 1, false}, {"-3000-02-23 JD", 2, false},
+      {"-3000-02-24 JD", 2, true}, {"9999-01-01 GD", 7, true},
+  };
+  for (const auto& c : cases) {
+    mydatehour date;
+    ASSERT_TRUE(date.setFromText(mystring(c.date))) << c.date;
+    EXPECT_EQ(shell::isInEphemerisRange(date, c.accuracy), c.in) << c.date << " at " << c.accuracy;
+  }
+  EXPECT_FALSE(shell::isInEphemerisRange(mydatehour(), 7));
+}
+
+// The UT check reads the UT boxes, whatever the local ones say.
+TEST_F(NewHoroscope, TheRangeCheckUsesTheUtBoxes) {
+  const struct {
+    const char* year;
+    const char* month;
+    bool utEra, utJulian;
+    bool accepted;
+  } cases[] = {
+      {"3001", "7", false, false, false},  // the local B.C.E. box does not move it
+      {"3001", "7", true, false, true},    // 3001 B.C.E. is year -3000, after 23 February
+      {"3002", "7", true, false, false},
+      {"3000", "5", false, false, true},   // 25 May 3000
+      {"3000", "5", false, true, false},   // 25 May 3000 of the Julian calendar is in June
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.year) + "-" + c.month);
+    auto d = open();
+    typeLocal(*d, "14", "7", "1990");
+    control<QCheckBox>(*d, 235)->setChecked(true);
+    control<QCheckBox>(*d, 231)->setChecked(true);
+    typeUt(*d, "25", c.month, c.year);
+    control<QCheckBox>(*d, 227)->setChecked(c.utEra);
+    control<QCheckBox>(*d, 223)->setChecked(c.utJulian);
+    type(*d, 206, "5h00'00.00\"W");
+    type(*d, 205, "40d00'00.00\"N");
+    messages.clear();
+    click(*d, 1);
+    if (c.accepted) {
+      EXPECT_TRUE(messages.messages().empty()) << lastBox().first;
+      EXPECT_EQ(chart.birthdatehourut.isJulianCalendar(), c.utJulian);
+      EXPECT_TRUE(chart.birthdatehourlocale.isJulianCalendar());
+      EXPECT_EQ(chart.birthdatehourlocale.year(), -1989);
+    } else {
+      EXPECT_EQ(lastBox().first, "Date out of range.");
+    }
+  }
+}
+
+TEST_F(NewHoroscope, CorrectionWantsACity) {
+  auto d = open();
+  click(*d, 207);
+  EXPECT_EQ(lastBox(), std::make_pair(std::string("Not a valid city name."), std::string("Bad input")));
+  EXPECT_EQ(d->focusWidget()->objectName(), QStringLiteral("211"));
+  // A partly typed local date is checked first.
+  type(*d, 211, "Marbury");
+  type(*d, 238, "14");
+  click(*d, 207);
+  EXPECT_EQ(lastBox().first, "Mois non valide");
+}
+
+// The Daylight Saving button converts with the regime the user picks.
+TEST_F(NewHoroscope, DaylightSavingConvertsWithTheChosenRegime) {
+  const struct {
+    long double correction;
+    const char* longitude;
+    const char* ut;
+  } cases[] = {
+      {7777, "5h00'00.00\"W", "1990-7-14 17:0:0"},
+      {-1, "", "1990-7-14 11:0:0"},
+      {5, "", "1990-7-14 17:0:0"},
+  };
+  for (const auto& c : cases) {
+    BirthDataForm form(&options, "", {}, [&](RegimeHoraire& r) {
+      r.correction = c.correction;
+      std::snprintf(r.comment, sizeof r.comment, "chosen");
+      return true;
+    });
+    form.local = {"14", "7", "1990", "12", "0", "0"};
+    form.longitude = c.longitude;
+    EXPECT_FALSE(form.daylightSaving());
+    EXPECT_EQ(form.ut.year + "-" + form.ut.month + "-" + form.ut.day + " " + form.ut.hour + ":" + form.ut.minute +
+                  ":" + form.ut.second,
+              c.ut);
+    EXPECT_EQ(form.feedback, "chosen");
+    EXPECT_EQ(form.timeZone, -1);
+  }
+  BirthDataForm form(&options, "", {}, [](RegimeHoraire& r) {
+    r.correction = 7777;
+    return true;
+  });
+  form.local = {"14", "7", "1990", "12", "0", "0"};
+  const auto error = form.daylightSaving();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->stringId, 3575);
+  EXPECT_EQ(error->text, "Cannot compute UT time because longitude is not known and correction is local hour");
+  EXPECT_TRUE(form.ut.empty());
+  // A cancelled list and an invalid local date change nothing.
+  BirthDataForm cancelled(&options, "", {}, [](RegimeHoraire&) { return false; });
+  cancelled.local = {"14", "7", "1990", "12", "0", "0"};
+  EXPECT_FALSE(cancelled.daylightSaving());
+  EXPECT_TRUE(cancelled.ut.empty());
+}
+
+TEST_F(NewHoroscope, TheEraBoxCountsYearsBeforeYearOne) {
+  shell::DateFields f{"1", "1", "1", "12", "0", "0", true, true};
+  EXPECT_EQ(f.build().year(), 0);
+  f.year = "44";
+  EXPECT_EQ(f.build().year(), -43);
+  mydatehour d;
+  ASSERT_TRUE(d.setFromText(mystring("-43-03-15 12:00:00 JD")));
+  shell::DateFields shownFields;
+  shownFields.show(d);
+  EXPECT_EQ(shownFields.year, "44");
+  EXPECT_TRUE(shownFields.era);
+  EXPECT_TRUE(shownFields.julian);
+  ASSERT_TRUE(d.setFromText(mystring("1990-07-14 15:30:59.75 GD")));
+  shownFields.show(d);
+  EXPECT_EQ(shownFields.second, "59");
+  EXPECT_FALSE(shownFields.era);
+  shownFields.show(mydatehour());
+  EXPECT_TRUE(shownFields.empty());
+}
+
+// A horoscope file fills the dialog: "&F" for sex 2, entities decoded, a
+// missing element empty.
+TEST_F(NewHoroscope, AHoroscopeFilePrefillsTheDialog) {
+  CarteduCiel sample;
+  fillSampleChart(sample);
+  std::snprintf(sample.person.lastname, sizeof sample.person.lastname, "Smith & <Sons>");
+  sample.person.sex = 2;
+  mystring xml = horoscopeToXml(sample);
+  std::string text = xml.getText();
+  const size_t county = text.find("<county>");
+  ASSERT_NE(county, std::string::npos);
+  text.erase(county, text.find("</county>") + 9 - county);
+  const auto file = root / "prefill.xml";
+  std::ofstream(file, std::ios::binary) << text;
+
+  auto d = open(file.c_str());
+  EXPECT_EQ(shown(*d, 218), "Smith & <Sons>");
+  EXPECT_TRUE(control<QRadioButton>(*d, 215)->isChecked());
+  EXPECT_EQ(shown(*d, 210), "");
+  EXPECT_EQ(shown(*d, 211), std::string(sample.birthplace.city));
+  EXPECT_EQ(shown(*d, 236), std::to_string(sample.birthdatehourlocale.year()));
+  EXPECT_EQ(shown(*d, 228), std::to_string(sample.birthdatehourut.year()));
+  EXPECT_EQ(shown(*d, 206), shell::longitudeText(sample.birthplace.longitude));
+  EXPECT_TRUE(control<QCheckBox>(*d, 913)->isChecked());
+
+  // A blank or missing file leaves the dialog as set up.
+  std::ofstream(root / "blank.xml") << "  \r\n";
+  for (const auto& path : {root / "blank.xml", root / "missing.xml"}) {
+    auto e = open(path.c_str());
+    EXPECT_EQ(shown(*e, 218), "");
+    EXPECT_TRUE(control<QRadioButton>(*e, 214)->isChecked());
+  }
+}
+
+TEST_F(NewHoroscope, ForNowIsThePresentAtHome) {
+  options->homeCity = placeworld::city("Hills", "Marbury", placeworld::kMarburyLongitude,
+                                       placeworld::kMarburyLatitude, 7);
+  setField(options->homeCountry, "Freedonia");
+  setField(options->homeState, "Upland");
+  options->utMinusLegal = 5;
+  options->saveToDatabase = 1;
+  auto d = open();
+  EXPECT_TRUE(control<QCheckBox>(*d, 222)->isChecked());
+  type(*d, 217, "Jane");
+  control<QRadioButton>(*d, 216)->setChecked(true);
+  click(*d, 200);
+  EXPECT_EQ(shown(*d, 218), "Now");
+  EXPECT_EQ(shown(*d, 217), "");
+  EXPECT_TRUE(control<QRadioButton>(*d, 214)->isChecked());
+  EXPECT_FALSE(control<QCheckBox>(*d, 913)->isChecked());
+  EXPECT_FALSE(control<QCheckBox>(*d, 222)->isChecked());
+  EXPECT_EQ(shown(*d, 211), "Marbury");
+  EXPECT_EQ(shown(*d, 208), "Freedonia");
+  EXPECT_EQ(shown(*d, 206), "05h12'34.00\" W");
+  EXPECT_EQ(d->form.timeZone, 0);
+  d->toForm();
+  const mydatehour local = d->form.local.build();
+  const mydatehour ut = d->form.ut.build();
+  ASSERT_TRUE(local.isValid());
+  EXPECT_NEAR(static_cast<double>(ut.jdUT() - local.jdUT()), 5.0 / 24, 1e-9);
+  click(*d, 1);
+  EXPECT_TRUE(messages.messages().empty());
+  EXPECT_EQ(chart.birthplace.timezone, 0);
+  EXPECT_FALSE(backup);
+  EXPECT_FALSE(database);
+
+  // Without options For Now only clears.
+  std::unique_ptr<Options> none;
+  BirthDataForm bare(&none, "", {}, {});
+  bare.lastName = "x";
+  bare.forNow();
+  EXPECT_EQ(bare.lastName, "");
+  EXPECT_TRUE(bare.local.empty());
+  EXPECT_EQ(bare.correction(), std::nullopt);
+}
+
+// The cities list hands back a place; the correction follows at once.
+TEST_F(NewHoroscope, ACityChosenInTheListIsLookedUp) {
+  BirthDataForm form(&options, "", [](Ville& v, std::string& state, std::string& country) {
+    v = placeworld::city("Hills", "Marbury", placeworld::kMarburyLongitude, placeworld::kMarburyLatitude, 7);
+    state = "Upland";
+    country = "Freedonia";
+    return true;
+  }, {});
+  form.local = {"14", "7", "1990", "15", "30", "0"};
+  form.feedback = "old";
+  EXPECT_FALSE(form.chooseCity());
+  EXPECT_EQ(form.city, "Marbury");
+  EXPECT_EQ(form.state, "Upland");
+  EXPECT_EQ(form.longitude, "05h12'34.00\" W");
+  EXPECT_EQ(form.ut.hour, "19");
+  EXPECT_EQ(form.timeZone, 7);
+  EXPECT_NE(form.feedback.find("Ok, city found."), std::string::npos);
+}
+
+// Without place files the astrologer is told so and types the place.
+TEST_F(NewHoroscope, WithoutPlaceFilesTypedCoordinatesMakeTheChart) {
+  std::filesystem::remove_all(countries);
+  std::filesystem::create_directories(countries);
+  auto d = open();
+  typeLocal(*d, "14", "7", "1990");
+  type(*d, 211, "Marbury");
+  type(*d, 206, "5h12'34.00\"W");
+  click(*d, 207);
+  const std::string notice = "No cities are installed (" + (countries / "dircountries.kvt").string() +
+                             " is missing): type the coordinates by hand.";
+  EXPECT_EQ(feedback(*d), notice);
+  EXPECT_EQ(shown(*d, 206), "5h12'34.00\"W");  // what was typed stays
+  typeUt(*d, "14", "7", "1990", "19", "30");
+  type(*d, 205, "40d26'15.00\"N");
+  click(*d, 1);
+  EXPECT_TRUE(messages.messages().empty()) << lastBox().first;
+  EXPECT_NEAR(static_cast<double>(chart.birthplace.longitude - placeworld::kMarburyLongitude), 0.0, 1e-12);
+  EXPECT_EQ(chart.birthdatehourut.hour(), 19);
+}
+
+TEST_F(NewHoroscope, HelpShowsTheDialogsPage) {
+  help::RecordingHelpViewer viewer;
+  help::ScopedViewer scope(viewer);
+  initHtmlHelp();
+  const auto page = root / "program" / "help" / "Dorudud_ar" / "html" / "dialogs" / "adlgnc.htm";
+  std::filesystem::create_directories(page.parent_path());
+  std::ofstream(page) << "<html></html>";
+  auto d = open();
+  click(*d, 220);
+  ASSERT_EQ(viewer.requests().size(), 1u);
+  EXPECT_EQ(std::filesystem::path(viewer.requests()[0].pagePath).filename(), "adlgnc.htm");
+  exitHtmlHelp();
+}
+
+}  // namespace
