@@ -318,6 +318,8 @@ TEST_F(AstrologyDialogs, CommandsOpenTheirDialogsScreenshots) {
     run<SettingsDialog>(command, [&, className = className, file = file](SettingsDialog& d) {
       EXPECT_STREQ(d.metaObject()->className(), className);
       EXPECT_EQ(d.parentWidget(), frame());
+      // The sextile's line (ff0000: blue) in the sample.
+      if (command == 10606) d.findChild<QListWidget*>("911")->setCurrentRow(1);
       screenshot(d, QStringLiteral("astrology-") + file);
       click(d, 2);
     });
