@@ -29,6 +29,7 @@
 #include "platform/qt/events.h"
 #include "platform/qt/modal.h"
 #include "shell/app.h"
+#include "shell/dialogcontrols.h"
 #include "shell/frame.h"
 
 namespace shell {
@@ -40,29 +41,11 @@ using korvanta::toAnsi;
 
 namespace {
 
-QString name(int id) { return QString::number(id); }
-
-// Paths are file-system bytes.
-QString pathText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
-std::string pathBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
-
 // Windows-1252 bytes of an edit's text; false when it holds a character the
 // code page cannot write.
 bool ansiOf(const QString& text, std::string& bytes) {
   bytes = toAnsi(text);
   return fromAnsi(bytes) == text;
-}
-
-QLineEdit* lineEdit(QWidget* parent, int id) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(name(id));
-  return edit;
-}
-
-QCheckBox* checkBox(QWidget* parent, int id, const char* text) {
-  auto* box = new QCheckBox(QString::fromLatin1(text), parent);
-  box->setObjectName(name(id));
-  return box;
 }
 
 ColourSwatch* swatch(QWidget* parent, int id) {
@@ -115,6 +98,11 @@ void SettingsDialog::post(uint32_t mask, uint32_t bits) {
     QCoreApplication::postEvent(target, new korvanta::RefreshEvent(mask, bits));
 }
 
+void SettingsDialog::acceptUnless(const std::optional<Refusal>& refusal) {
+  if (refusal) refuse(*refusal);
+  else accept();
+}
+
 void SettingsDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1 && contextHelp) {
     QWidget* item = focusWidget();
@@ -131,18 +119,6 @@ void SettingsDialog::help(const char* topic) {
   if (htmlHelp(korvanta::windowHandle(this), "Dorudud_ar.ade>default_dlg", help::kDisplayTopic, topic) == 0)
     showLastError("Dorudud_ar.ade");
 }
-
-namespace {
-
-// OK, Cancel, [Test,] Help in a row at the bottom.
-QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons) {
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  for (QPushButton* b : buttons) row->addWidget(b);
-  return row;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- 1540
 

@@ -45,6 +45,12 @@ class SettingsDialog : public QDialog {
   void wireButtons(QPushButton* ok, QPushButton* cancel, QPushButton* test, QPushButton* helpButton,
                    const char* topic, std::function<void()> onOk, std::function<void()> onTest);
   void post(uint32_t mask, uint32_t bits);
+  // A poster of refreshes to this dialog's parent, for a form.
+  RefreshPoster poster() {
+    return [this](uint32_t mask, uint32_t bits) { post(mask, bits); };
+  }
+  // Closes with OK without a refusal; otherwise shows it and stays.
+  void acceptUnless(const std::optional<Refusal>& refusal);
   void help(const char* topic);
   // F1 asks for the focused control's context help (dialogs that have it).
   void keyPressEvent(QKeyEvent* event) override;

@@ -13,6 +13,7 @@
 #include "scripting/interpreters.h"
 #include "scripting/runner.h"
 #include "shell/app.h"
+#include "shell/astrodialogs.h"
 #include "shell/datadialogs.h"
 #include "shell/frame.h"
 #include "shell/horoscopedialogs.h"
@@ -69,9 +70,11 @@ void wireParts() {
   addDataCommands(p);
   // The new-chart, recompute and home-city dialogs.
   addNewChartDialogs(p);
-  // The settings dialogs of the Options menu.
+  // The settings and astrology dialogs of the Options menu.
   for (int command : {10602, 10603, 10607, 10608, 10611, 10613, 10614})
     p.commands[command] = [command](MDIFPCadre& frame) { runSettingsCommand(frame, command); };
+  for (int command : {10604, 10605, 10606, 10609, 10610, 10612})
+    p.commands[command] = [command](MDIFPCadre& frame) { runAstrologyCommand(frame, command); };
   // The Prediction menu: solar return, ashtakavarga drawing, primary directions.
   addPredictionCommands(p);
 }

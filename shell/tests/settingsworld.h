@@ -6,6 +6,9 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QSet>
 #include <QLineEdit>
 #include <QTest>
 
@@ -87,6 +90,20 @@ class SettingsWorld : public ShellWorld {
   static QString textOf(QDialog& d, int id) { return d.findChild<QLineEdit*>(QString::number(id))->text(); }
   static bool focused(QDialog& d, int id) {
     return d.focusWidget() && d.focusWidget()->objectName() == QString::number(id);
+  }
+
+  // The dialog as a user sees it, saved under build/screenshots/ for a look.
+  static void screenshot(QDialog& d, const QString& file) {
+    const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+    QDir().mkpath(folder);
+    d.adjustSize();
+    QApplication::processEvents();
+    const QImage picture = d.grab().toImage();
+    QSet<QRgb> seen;
+    for (int y = 0; y < picture.height(); y += 3)
+      for (int x = 0; x < picture.width(); x += 3) seen.insert(picture.pixel(x, y));
+    EXPECT_GT(seen.size(), 4);  // not blank
+    EXPECT_TRUE(picture.save(folder + "/" + file + ".png"));
   }
 
   Options& options() { return *app->holders.options; }

@@ -165,19 +165,10 @@ TEST_F(SettingsDialogs, Screenshots) {
   const std::pair<int, const char*> dialogs[] = {
       {10602, "private-directory"}, {10603, "ephemeris-accuracy"}, {10607, "fonts"},
       {10608, "colours"}, {10611, "directories"}, {10613, "interface"}, {10614, "drawing"}};
-  const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
-  QDir().mkpath(folder);
   for (const auto& [command, file] : dialogs) {
     SCOPED_TRACE(file);
     run<SettingsDialog>(command, [&, file = file](SettingsDialog& d) {
-      d.adjustSize();
-      QApplication::processEvents();
-      const QImage picture = d.grab().toImage();
-      QSet<QRgb> seen;
-      for (int y = 0; y < picture.height(); y += 3)
-        for (int x = 0; x < picture.width(); x += 3) seen.insert(picture.pixel(x, y));
-      EXPECT_GT(seen.size(), 4);
-      EXPECT_TRUE(picture.save(folder + "/settings-" + file + ".png"));
+      screenshot(d, QStringLiteral("settings-") + file);
       click(d, 2);
     });
   }

@@ -1,0 +1,506 @@
+#include "shell/astroforms.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QString>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "foundation/cnumeric.h"
+#include "foundation/myangle.h"
+#include "foundation/mymath.h"
+#include "foundation/mystring.h"
+#include "foundation/siderealtime.h"
+#include "platform/filedialogs.h"
+#include "platform/strings.h"
+
+namespace shell {
+
+namespace {
+
+std::string text(int id) { return stringTableText(id); }
+
+Refusal errorBox(int textId, int focus) { return {text(textId), text(3294), msgbox::Icon::warning, focus}; }
+
+// The first `n` bytes of a text.
+std::string head(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+std::string trimBlanks(const std::string& s) {
+  const size_t from = s.find_first_not_of(' ');
+  if (from == std::string::npos) return {};
+  return s.substr(from, s.find_last_not_of(' ') - from + 1);
+}
+
+void copyInto(char* field, size_t width, const std::string& value) {
+  std::snprintf(field, width, "%s", value.c_str());
+}
+
+bool parseDate(const std::string& s, mydatehour& out) {
+  out.reset();
+  return out.setFromText(mystring(s.c_str())) && out.isValid();
+}
+
+std::string angleText(long double degrees, int decimals) {
+  myangle a;
+  a.setDegrees(degrees);
+  return a.toText(decimals).getText();
+}
+
+// A number with two decimals ("60.00", "4.00"; zero is "0").
+std::string numberText(long double value) {
+  mystring s;
+  s.setDecimal(value, 2);
+  return s.getText() ? s.getText() : "";
+}
+
+}  // namespace
+
+bool leadingDecimal(const std::string& s, long double& out) {
+  size_t i = s.find_first_not_of(' ');
+  if (i == std::string::npos) return false;
+  const size_t from = i;
+  if (s[i] == '+' || s[i] == '-') ++i;
+  size_t digits = 0;
+  while (i < s.size() && mystring::isDigit(s[i])) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && mystring::isDigit(s[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  const std::string number = s.substr(from, i - from);
+  char* end = nullptr;
+  const long double value = strtold_l(number.c_str(), &end, cLocale());
+  if (!std::isfinite(value)) return false;
+  out = value;
+  return true;
+}
+
+// ---------------------------------------------------------------- 5000
+
+namespace {
+
+constexpr const char* kListError = "Error processing file list";
+
+Refusal listBox(const std::string& message, const std::string& caption) {
+  return {message, caption, msgbox::Icon::warning, 0};
+}
+
+// The identifier part and the path part of a line (split at its first blank).
+std::pair<std::string, std::string> splitLine(const std::string& line) {
+  const size_t blank = line.find(' ');
+  if (blank == std::string::npos) return {line, {}};
+  return {line.substr(0, blank), line.substr(blank + 1)};
+}
+
+// The list box's exact search: whole lines, letter case ignored.
+bool sameLine(const std::string& a, const std::string& b) {
+  return QFile::decodeName(QByteArray::fromStdString(a))
+             .compare(QFile::decodeName(QByteArray::fromStdString(b)), Qt::CaseInsensitive) == 0;
+}
+
+// The leading decimal number of an identifier part; 0 when there is none or
+// it does not fit an identifier.
+int32_t identifierOf(const std::string& part) {
+  uint64_t value = 0;
+  size_t i = 0;
+  for (; i < part.size() && mystring::isDigit(part[i]); ++i) {
+    value = value * 10 + static_cast<uint64_t>(part[i] - '0');
+    if (value > 2147483647u) return 0;
+  }
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+InterpretationListForm::InterpretationListForm(InterpretationListHolder& list) : list_(list) {
+  if (list_) {
+    working_ = std::make_unique<MemTabInterpretation_File>();
+    working_->assign(*list_);
+    for (uint32_t i = 0; i < working_->getCount(); ++i) lines.push_back(lineOf(*working_->at(i)));
+  }
+  select(lines.empty() ? -1 : 0);
+}
+
+std::string InterpretationListForm::lineOf(const Interpretation_File& entry) {
+  return head(std::to_string(entry.id) + " " + entry.path, kLineWidth);
+}
+
+void InterpretationListForm::select(int i) {
+  selected = i >= 0 && i < static_cast<int>(lines.size()) ? i : -1;
+  idField.clear();
+  pathField.clear();
+  if (selected < 0) return;
+  std::tie(idField, pathField) = splitLine(lines[selected]);
+}
+
+bool InterpretationListForm::rewrite() {
+  if (selected < 0) return false;
+  // The fields are bounded by their edits; a path is never cut.
+  lines[selected] = trimBlanks(idField) + " " + trimBlanks(pathField);
+  return true;
+}
+
+bool InterpretationListForm::add() {
+  if (selected < 0) return false;
+  lines.push_back(lines[selected]);
+  select(static_cast<int>(lines.size()) - 1);
+  return true;
+}
+
+bool InterpretationListForm::remove() {
+  if (lines.size() <= 1 || selected < 0) return false;
+  lines.erase(lines.begin() + selected);
+  select(std::min(selected, static_cast<int>(lines.size()) - 1));
+  return true;
+}
+
+bool InterpretationListForm::browse(WindowHandle owner) {
+  filedialogs::FileDialogRequest request;
+  request.owner = owner;
+  request.title = "Interpretation text file";
+  request.filter = "(*.txt)|*.txt|(*.*)|*.*|";
+  request.flags = filedialogs::kFileMustExist | filedialogs::kPathMustExist | filedialogs::kHideReadOnly;
+  request.maxPathLength = static_cast<int>(kPathWidth);
+  const filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
+  if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return false;
+  pathField = result.paths.front();
+  return true;
+}
+
+std::optional<InterpretationListForm::Outcome> InterpretationListForm::checkLines() {
+  const Refusal general = listBox(kListError, text(3294));
+  if (lines.empty()) return Outcome{false, {listBox("Empty list not allowed.", text(3294)), general}, -1};
+  for (size_t i = 0; i < lines.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (sameLine(lines[j], lines[i]))
+        return Outcome{false, {listBox("Duplicated file was found.", text(3294)), general}, static_cast<int>(j)};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string path = splitLine(lines[i]).second;
+    struct stat st {};
+    const char* caption = nullptr;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      caption = "Error: file does not exist:";
+    } else {
+      std::ifstream in(path, std::ios::binary);
+      if (!in) caption = "Error: file cannot open as read only file:";
+      else if (st.st_size < 1) caption = "Error: file size is invalid:";
+    }
+    if (caption) return Outcome{false, {listBox(path, caption), general}, static_cast<int>(i)};
+  }
+  return std::nullopt;
+}
+
+InterpretationListForm::Outcome InterpretationListForm::ok() {
+  const Refusal general = listBox(kListError, text(3294));
+  if (!list_ || !working_) return {false, {general}, -1};
+  if (std::optional<Outcome> refused = checkLines()) return *refused;
+  auto badLine = [&](size_t i) {
+    return Outcome{false, {listBox("Item is not valid. Number of item = " + std::to_string(i + 1), text(3294))},
+                   static_cast<int>(i)};
+  };
+  // The entries of the lines, in a list that keeps the working list's file name.
+  auto entries = std::make_unique<MemTabInterpretation_File>();
+  entries->assign(*working_);
+  entries->removeAll();
+  std::vector<int32_t> ids;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto [idPart, path] = splitLine(lines[i]);
+    Interpretation_File entry;
+    entry.id = identifierOf(idPart);
+    struct stat st {};
+    if (entry.id == 0 || path.size() > kPathWidth || ::stat(path.c_str(), &st) != 0) return badLine(i);
+    copyInto(entry.path, sizeof entry.path, path);
+    entry.status.size = static_cast<uint32_t>(st.st_size);
+    entry.status.mode = static_cast<uint16_t>(st.st_mode);
+    entry.status.modifyTime = static_cast<uint32_t>(st.st_mtime);
+    entry.status.changeTime = static_cast<uint32_t>(st.st_ctime);
+    entry.status.accessTime = static_cast<uint32_t>(st.st_atime);
+    entry.state = kInterpretationBuildIndex;
+    if (!entries->append(entry)) return {false, {general}, -1};
+    ids.push_back(entry.id);
+  }
+  for (size_t i = 0; i < ids.size(); ++i)
+    for (size_t j = 0; j < ids.size(); ++j)
+      if (j != i && ids[j] == ids[i]) return badLine(i);
+  entries->sort();
+  // The file first: when it cannot be written, nothing has changed.
+  const std::string path = list_->getName().isNullOrEmpty() ? std::string() : list_->getName().getText();
+  if (path.empty() || !entries->saveToFile(path.c_str(), true, false)) return {false, {general}, -1};
+  working_->assign(*entries);
+  list_->assign(*entries);
+  // The rebuild saves the entries it indexed; list and file agree in any case.
+  const bool indexed = checkInterpretationIndexes(&list_);
+  const bool saved = list_->saveToFile(nullptr, true, false);
+  if (!indexed || !saved) return {false, {general}, -1};
+  return {true, {}, -1};
+}
+
+// ---------------------------------------------------------------- 900
+
+AspectsForm::AspectsForm(std::unique_ptr<MemTabAspects>& aspects, std::unique_ptr<Options>& options,
+                         RefreshPoster post)
+    : aspects_(aspects), options_(options), post_(std::move(post)) {
+  if (aspects_) {
+    working_ = std::make_unique<MemTabAspects>();
+    working_->assign(*aspects_);
+    for (uint32_t i = 0; i < working_->getCount(); ++i) lines.push_back(lineOf(*working_->at(i)));
+  }
+}
+
+std::string AspectsForm::lineOf(const Aspect& a) {
+  char colour[16];
+  std::snprintf(colour, sizeof colour, "%x", static_cast<unsigned>(a.colour));
+  const std::string type = a.penStyle >= 0 && a.penStyle <= 4 ? text(3141 + a.penStyle) : "???";
+  const std::string line = std::string(a.name, strnlen(a.name, sizeof a.name)) + "\t" + numberText(a.angle) +
+                           "\t" + numberText(a.orb) + "\t" + numberText(a.penWidth) + "\t" + colour + "\t" +
+                           type + "\t" + text(a.draw ? 3146 : 3147);
+  return head(line, 199);
+}
+
+AspectFields AspectsForm::fieldsOf(const Aspect& a) {
+  auto general = [](float v) {
+    CNumericScope c;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(v));
+    return std::string(buffer);
+  };
+  AspectFields f;
+  f.name.assign(a.name, strnlen(a.name, sizeof a.name));
+  f.angle = general(a.angle);
+  f.orb = general(a.orb);
+  f.width = general(a.penWidth);
+  f.colour = a.colour;
+  f.penType = a.penStyle >= 0 && a.penStyle <= 4 ? a.penStyle : -1;
+  f.draw = a.draw;
+  return f;
+}
+
+std::optional<AspectFields> AspectsForm::select(int i) {
+  selected = i >= 0 && i < static_cast<int>(lines.size()) ? i : -1;
+  if (selected < 0 || !working_) return std::nullopt;
+  return fieldsOf(*working_->at(static_cast<uint32_t>(selected)));
+}
+
+std::optional<Refusal> AspectsForm::read(const AspectFields& f, Aspect& out) {
+  copyInto(out.name, sizeof out.name, head(f.name, Aspect::kNameSize - 1));
+  // The angle: the whole text, leading blanks aside; an empty text is 0.
+  long double angle = 0;
+  const std::string angleText = f.angle.substr(std::min(f.angle.size(), f.angle.find_first_not_of(' ')));
+  if (!angleText.empty() && !mystring(angleText.c_str()).getDecimal(angle)) return errorBox(3148, 909);
+  if (!(static_cast<float>(angle) >= 0 && static_cast<float>(angle) <= 180)) return errorBox(3148, 909);
+  out.angle = static_cast<float>(angle);
+  long double orb = 0;
+  leadingDecimal(f.orb, orb);
+  if (!(static_cast<float>(orb) > 0 && static_cast<float>(orb) <= 180)) return errorBox(3149, 908);
+  out.orb = static_cast<float>(orb);
+  out.colour = f.colour;
+  long double width = 0;
+  leadingDecimal(f.width, width);
+  if (!(static_cast<float>(width) > 0 && std::isfinite(static_cast<float>(width)))) return errorBox(3150, 907);
+  out.penWidth = static_cast<float>(width);
+  if (f.penType < 0 || f.penType > 4) return errorBox(3151, 906);
+  out.penStyle = f.penType;
+  out.draw = f.draw;
+  return std::nullopt;
+}
+
+bool AspectsForm::update(const AspectFields& fields) {
+  Aspect a;
+  if (read(fields, a) || selected < 0 || !working_) return false;
+  working_->setValue(static_cast<uint32_t>(selected), a);
+  lines[selected] = lineOf(a);
+  return true;
+}
+
+std::optional<Refusal> AspectsForm::add(const AspectFields& fields) {
+  Aspect a;
+  if (std::optional<Refusal> refusal = read(fields, a)) return refusal;
+  if (!working_) return std::nullopt;
+  copyInto(a.name, sizeof a.name, "New aspect");
+  if (!working_->append(a)) return std::nullopt;
+  lines.push_back(lineOf(a));
+  select(static_cast<int>(lines.size()) - 1);
+  return std::nullopt;
+}
+
+bool AspectsForm::remove() {
+  if (lines.size() <= 1 || !working_ || selected < 0) return false;
+  working_->removeAt(static_cast<uint32_t>(selected));
+  lines.erase(lines.begin() + selected);
+  select(selected - 1);
+  return true;
+}
+
+std::optional<Refusal> AspectsForm::ok() {
+  std::optional<Refusal> refusal;
+  if (aspects_ && working_) {
+    working_->sort();
+    if (!working_->saveToFile(nullptr, true, false))
+      refusal = Refusal{text(3351), text(3281), msgbox::Icon::warning, 0};
+    aspects_->assign(*working_);
+  }
+  post_(8, 4);
+  return refusal;
+}
+
+std::optional<Aspect> AspectsForm::sample() const {
+  if (selected < 0 || !working_) return std::nullopt;
+  return *working_->at(static_cast<uint32_t>(selected));
+}
+
+ColorRef AspectsForm::background() const {
+  return options_ ? options_->drawingBackgroundColour : 0x00FFFFFF;
+}
+
+// ---------------------------------------------------------------- 2867
+
+NakshatrasForm::NakshatrasForm(std::unique_ptr<Options>& options, RefreshPoster post)
+    : options_(options), post_(std::move(post)) {
+  if (!options_) return;
+  for (int i = 0; i < Options::kNakshatraCount; ++i) {
+    const NakshatraEntry& n = options_->nakshatras[i];
+    names[i].assign(n.name, strnlen(n.name, sizeof n.name));
+    meanings[i].assign(n.meaning, strnlen(n.meaning, sizeof n.meaning));
+  }
+}
+
+void NakshatrasForm::ok() {
+  if (!options_) return;
+  for (int i = 0; i < Options::kNakshatraCount; ++i) {
+    NakshatraEntry& n = options_->nakshatras[i];
+    copyInto(n.name, sizeof n.name, head(names[i], kNameLength));
+    copyInto(n.meaning, sizeof n.meaning, head(meanings[i], kMeaningLength));
+  }
+  saveOptions(options_.get());
+  post_(8, 4);
+}
+
+// ---------------------------------------------------------------- 1550
+
+AyanamsaPreview ayanamsaPreview(const std::string& zeroDate) {
+  AyanamsaPreview p;
+  mydatehour zero;
+  if (!parseDate(head(zeroDate, AstrologyForm::kDateLength), zero)) return p;
+  const long double z = zero.jdET();
+  long double ayanamsa = 0;
+  if (computeAyanamsa(2451545.0L, z, &ayanamsa)) p.year2000 = angleText(rad2deg(ayanamsa), 2);
+  long double jd = 0;
+  if (ayanamsaToJD(deg2rad(30.0L), z, 625398.5L, 2816877.5L, &jd)) {
+    mydatehour era;
+    era.setJDET(jd);
+    era.switchToGregorian();
+    if (era.isValid()) p.aquariusEra = era.toText().getText();
+  }
+  return p;
+}
+
+AstrologyForm::AstrologyForm(std::unique_ptr<Options>& options, RefreshPoster post)
+    : options_(options), post_(std::move(post)) {
+  if (!options_) return;
+  const Astro& a = options_->astro;
+  zeroDate = a.zeroDate.toText().getText();
+  houseSystem = a.houseSystem <= 5 ? a.houseSystem : -1;
+  fixed = a.movableZodiac == 0;
+  movable = a.movableZodiac == 1;
+  sameDirection = a.signsAndHousesSameDirection != 0;
+  cuspCentre = a.houseCentreOnCusp != 0;
+}
+
+std::optional<Refusal> AstrologyForm::ok() {
+  mydatehour zero;
+  if (!parseDate(head(zeroDate, kDateLength), zero)) return errorBox(3255, 1555);
+  // Without a house system nothing could be stored: the edits are kept open.
+  if (houseSystem < 0 || houseSystem > 5) return errorBox(3283, 1554);
+  if (!options_) return std::nullopt;
+  Astro& a = options_->astro;
+  a.movableZodiac = fixed ? 0 : 1;
+  a.signsAndHousesSameDirection = sameDirection ? 1 : 0;
+  a.houseCentreOnCusp = cuspCentre ? 1 : 0;
+  a.zeroDate = zero;
+  a.houseSystem = static_cast<uint8_t>(houseSystem);
+  saveOptions(options_.get());
+  post_(8, 4);
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------- 3000
+
+AshtakaForm::AshtakaForm(std::unique_ptr<Options>& options, RefreshPoster post)
+    : options_(options), post_(std::move(post)) {
+  if (!options_) return;
+  zeroDate = options_->astaka.zeroDate.toText().getText();
+  mystring y;
+  y.setDecimal(options_->astaka.yearLength, 2);
+  year = y.getText() ? y.getText() : "";
+}
+
+void AshtakaForm::defaults() {
+  zeroDate = kDefaultZeroDate;
+  year = "365.25";
+}
+
+std::optional<Refusal> AshtakaForm::ok() {
+  mydatehour zero;
+  if (!parseDate(head(zeroDate, kFieldLength), zero)) return errorBox(3255, 3002);
+  myangle y;
+  if (!y.parse(head(year, kFieldLength).c_str()) || !std::isfinite(y.rawValue()) || !(y.rawValue() > 100))
+    return badField(3004);
+  if (!options_) return std::nullopt;
+  CAstaka& a = options_->astaka;
+  a.zeroDate = zero;
+  a.yearLength = static_cast<double>(y.rawValue());
+  a.buildDasaPeriodTable();
+  saveOptions(options_.get());
+  post_(8, 4);
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------- 2866
+
+ExaltationsForm::ExaltationsForm(std::unique_ptr<Options>& options, RefreshPoster post)
+    : options_(options), post_(std::move(post)) {
+  if (!options_) return;
+  const opts_chutes& c = options_->chutes;
+  for (size_t k = 0; k < kBodies.size(); ++k) {
+    const myangle& fall = c.debilitations[kBodies[k]];
+    // Every valid point shows, a fall point of 0 (exaltation 180) included.
+    if (fall.isValid()) degrees[k] = angleText(reduceDegrees(fall.degrees() + 180), 2);
+  }
+  absolute = c.absoluteLongitudes != 0;
+  zeroDate = c.zeroDate.toText().getText();
+}
+
+std::optional<Refusal> ExaltationsForm::ok() {
+  std::array<myangle, 12> falls;
+  for (size_t k = 0; k < kBodies.size(); ++k) {
+    const int control = 5111 + kBodies[k];
+    const std::string t = head(degrees[k], kFieldLength);
+    if (t.empty()) {
+      if (kBodies[k] <= 6) return errorBox(3524, control);
+      continue;  // no point
+    }
+    myangle a;
+    if (!a.parse(t.c_str()) || (a.unit() != myangle::Degrees && a.unit() != myangle::Hours))
+      return errorBox(3148, control);
+    const long double d = a.degrees();
+    if (!(d >= 0 && d <= 360)) return errorBox(3148, control);
+    falls[k].setDegrees(reduceDegrees(d + 180));
+  }
+  mydatehour zero;
+  if (!absolute && !parseDate(head(zeroDate, kFieldLength), zero)) return errorBox(3255, 5130);
+  if (!options_) return std::nullopt;
+  opts_chutes& c = options_->chutes;
+  for (size_t k = 0; k < kBodies.size(); ++k) c.debilitations[kBodies[k]] = falls[k];
+  c.absoluteLongitudes = absolute ? 1 : 0;
+  if (!absolute) c.zeroDate = zero;
+  saveOptions(options_.get());
+  post_(8, 4);
+  return std::nullopt;
+}
+
+}  // namespace shell

@@ -1,0 +1,251 @@
+// The aspects dialog: fields read into the selected aspect or refused, list
+// lines, Add and Delete, OK sorting and saving the copy before it replaces
+// the application's list, and the sample line.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QImage>
+#include <QListWidget>
+#include <QPainter>
+
+#include "foundation/tests/filesizelimit.h"
+#include "platform/strings.h"
+#include "shell/astrodialogs.h"
+#include "shell/tests/settingsworld.h"
+
+namespace {
+
+using shell::DlgAspects;
+
+class AspectsDialog : public SettingsWorld {
+ protected:
+  std::filesystem::path aspectsFile() const { return privateDir / kAspectsFileName; }
+  static QListWidget* listOf(QDialog& d) { return d.findChild<QListWidget*>("911"); }
+  static QComboBox* typeOf(QDialog& d) { return d.findChild<QComboBox*>("906"); }
+  static const Aspect& aspectAt(DlgAspects& d, uint32_t i) { return *d.form().working()->at(i); }
+  std::vector<float> appAngles() {
+    std::vector<float> out;
+    for (uint32_t i = 0; i < app->holders.aspects->getCount(); ++i) out.push_back(app->holders.aspects->at(i)->angle);
+    return out;
+  }
+};
+
+TEST_F(AspectsDialog, LinesOfTheDefaultAspects) {
+  run<DlgAspects>(10606, [&](DlgAspects& d) {
+    QListWidget* list = listOf(d);
+    ASSERT_EQ(list->count(), 5);
+    EXPECT_EQ(list->item(0)->text(), "Conjunction\t0.00\t5.00\t1.50\tffffff\tSolid\tNo");
+    EXPECT_EQ(list->item(1)->text(), "Sextil\t60.00\t4.00\t1.50\tff0000\tSolid\tYes");
+    EXPECT_EQ(list->item(4)->text(), "Opposition\t180.00\t7.00\t1.50\t0\tDot\tYes");
+    // The fields of the selected aspect in their shortest form.
+    list->setCurrentRow(1);
+    EXPECT_EQ(textOf(d, 910), "Sextil");
+    EXPECT_EQ(textOf(d, 909), "60");
+    EXPECT_EQ(textOf(d, 908), "4");
+    EXPECT_EQ(textOf(d, 907), "1.5");
+    EXPECT_EQ(d.findChild<korvanta::ColourSwatch*>("912")->colour(), 0xFF0000u);
+    EXPECT_EQ(typeOf(d)->currentIndex(), 0);
+    setText(d, 908, "0.5");
+    setText(d, 910, "");
+    EXPECT_EQ(list->item(1)->text(), "\t60.00\t0.50\t1.50\tff0000\tSolid\tYes");
+    list->setCurrentRow(2);
+    list->setCurrentRow(1);
+    EXPECT_EQ(textOf(d, 908), "0.5");
+    click(d, 2);
+  });
+}
+
+// Each field text is taken into the selected aspect or refused there; Add
+// shows the refusal with its message and focus.
+TEST_F(AspectsDialog, FieldsAreReadOrRefused) {
+  struct Case {
+    int field;
+    const char* text;
+    bool kept;
+    float value;  // what the field gives the aspect when kept
+    int message;  // Add's string when refused
+  } cases[] = {
+      {909, "abc", false, 0, 3148},  {909, "5x", false, 0, 3148},  {909, "180.5", false, 0, 3148},
+      {909, "nan", false, 0, 3148},  {909, "inf", false, 0, 3148}, {909, "", true, 0, 0},
+      {909, " 180", true, 180, 0},   {908, "0", false, 0, 3149},   {908, "180", true, 180, 0},
+      {908, "180.5", false, 0, 3149}, {908, "5x", true, 5, 0},     {908, "nan", false, 0, 3149},
+      {907, "0", false, 0, 3150},    {907, "2.5 px", true, 2.5f, 0}, {907, "1e999", true, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.field) + " " + c.text);
+    run<DlgAspects>(10606, [&](DlgAspects& d) {
+      listOf(d)->setCurrentRow(1);
+      const Aspect before = aspectAt(d, 1);
+      setText(d, c.field, QString::fromLatin1(c.text));
+      const Aspect& now = aspectAt(d, 1);
+      const float got = c.field == 909 ? now.angle : c.field == 908 ? now.orb : now.penWidth;
+      const float was = c.field == 909 ? before.angle : c.field == 908 ? before.orb : before.penWidth;
+      EXPECT_EQ(got, c.kept ? c.value : was);
+      messages.clear();
+      click(d, 903);
+      if (c.kept) {
+        EXPECT_TRUE(messages.messages().empty());
+        EXPECT_EQ(listOf(d)->count(), 6);
+        EXPECT_STREQ(aspectAt(d, 5).name, "New aspect");
+      } else {
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.messages()[0].text, stringTableText(c.message));
+        EXPECT_EQ(messages.messages()[0].caption, "Error");
+        EXPECT_EQ(messages.messages()[0].icon, msgbox::exclamation);
+        EXPECT_TRUE(focused(d, c.field));
+        EXPECT_EQ(listOf(d)->count(), 5);
+      }
+      click(d, 2);
+    });
+  }
+}
+
+TEST_F(AspectsDialog, NameKeepsThirtyCharactersAndPenTypeIsNeeded) {
+  Aspect odd;
+  std::snprintf(odd.name, sizeof odd.name, "Odd");
+  odd.angle = 45;
+  odd.orb = 2;
+  odd.penWidth = 1;
+  odd.penStyle = 7;
+  app->holders.aspects->append(odd);
+  run<DlgAspects>(10606, [&](DlgAspects& d) {
+    QListWidget* list = listOf(d);
+    EXPECT_EQ(list->item(5)->text(), "Odd\t45.00\t2.00\t1.00\t0\t???\tNo");
+    list->setCurrentRow(5);
+    EXPECT_EQ(typeOf(d)->currentIndex(), -1);
+    setText(d, 908, "3");
+    EXPECT_EQ(aspectAt(d, 5).orb, 2.0f);  // not taken without a pen type
+    click(d, 903);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, "Not a valid pen type.");
+    EXPECT_TRUE(focused(d, 906));
+    typeOf(d)->setCurrentIndex(3);
+    EXPECT_EQ(aspectAt(d, 5).orb, 3.0f);
+    EXPECT_EQ(aspectAt(d, 5).penStyle, 3);
+    const std::string thirty(30, 'n');
+    setText(d, 910, QString::fromStdString(thirty));
+    EXPECT_EQ(std::string(aspectAt(d, 5).name), thirty);
+    EXPECT_EQ(list->item(5)->text(), QString::fromStdString(thirty + "\t45.00\t3.00\t1.00\t0\tDash-Dot\tNo"));
+    click(d, 2);
+  });
+}
+
+TEST_F(AspectsDialog, DeleteSelectsThePreviousAndKeepsTheLast) {
+  run<DlgAspects>(10606, [&](DlgAspects& d) {
+    QListWidget* list = listOf(d);
+    list->setCurrentRow(3);
+    click(d, 902);
+    EXPECT_EQ(list->count(), 4);
+    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_EQ(textOf(d, 910), "Square");
+    list->setCurrentRow(0);
+    click(d, 902);
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->currentRow(), -1);
+    EXPECT_EQ(textOf(d, 910), "Conjunction");  // the fields stay
+    click(d, 902);
+    EXPECT_EQ(list->count(), 3);  // nothing selected: nothing deleted
+    for (int i = 0; i < 3; ++i) {
+      list->setCurrentRow(0);
+      click(d, 902);
+    }
+    EXPECT_EQ(list->count(), 1);
+    click(d, 2);
+  });
+  EXPECT_EQ(app->holders.aspects->getCount(), 5u);
+}
+
+// OK sorts the copy by angle, saves it and replaces the application's list;
+// Cancel leaves list and file alone.
+TEST_F(AspectsDialog, OkSortsSavesAndReplacesCancelDoesNot) {
+  const std::vector<uint8_t> fileBefore = readBytes(aspectsFile());
+  takeRefreshes();
+  run<DlgAspects>(10606, [&](DlgAspects& d) {
+    listOf(d)->setCurrentRow(1);
+    setText(d, 909, "45");
+    click(d, 903);
+    click(d, 2);
+  });
+  EXPECT_EQ(readBytes(aspectsFile()), fileBefore);
+  EXPECT_EQ(appAngles(), std::vector<float>({0, 60, 90, 120, 180}));
+  EXPECT_TRUE(takeRefreshes().empty());
+
+  run<DlgAspects>(10606, [&](DlgAspects& d) {
+    listOf(d)->setCurrentRow(1);
+    setText(d, 909, "45");
+    listOf(d)->setCurrentRow(4);
+    setText(d, 909, "150");
+    click(d, 903);
+    click(d, 1);
+  });
+  EXPECT_TRUE(messages.messages().empty());
+  const std::vector<float> sorted{0, 45, 90, 120, 150, 150};
+  EXPECT_EQ(appAngles(), sorted);
+  std::unique_ptr<MemTabAspects> reread(loadAspects());
+  ASSERT_EQ(reread->getCount(), 6u);
+  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(reread->at(i)->angle, sorted[i]);
+  EXPECT_STREQ(reread->at(5)->name, "New aspect");
+  EXPECT_EQ(takeRefreshes(), (Refreshes{{8, 4}}));
+}
+
+TEST_F(AspectsDialog, FailedSaveIsReportedAndTheListReplacedAllTheSame) {
+  const std::vector<uint8_t> fileBefore = readBytes(aspectsFile());
+  takeRefreshes();
+  run<DlgAspects>(10606, [&](DlgAspects& d) {
+    listOf(d)->setCurrentRow(2);
+    click(d, 903);
+    ScopedFileSizeLimit limit(100);
+    click(d, 1);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  });
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, "Cannot write aspects file. Check your private Korvanta directory.");
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot open file for writing");
+  EXPECT_EQ(readBytes(aspectsFile()), fileBefore);
+  EXPECT_EQ(appAngles(), std::vector<float>({0, 60, 90, 90, 120, 180}));
+  EXPECT_EQ(takeRefreshes(), (Refreshes{{8, 4}}));
+}
+
+// The sample: the drawing background, and the aspect's pen across the middle.
+TEST(AspectSample, BackgroundAndDashedLine) {
+  Aspect a;
+  a.colour = 0x000000FF;  // red
+  a.penWidth = 4;
+  a.penStyle = ASPECT_DASH;
+  QImage image(200, 20, QImage::Format_RGB32);
+  {
+    QPainter p(&image);
+    shell::drawAspectSample(p, image.rect(), 0x00FF0000 /* blue */, a);
+  }
+  EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 255));
+  EXPECT_EQ(image.pixel(199, 19), qRgb(0, 0, 255));
+  int red = 0, gaps = 0;
+  bool inLine = false;
+  for (int x = 0; x < 200; ++x) {
+    const QRgb c = image.pixel(x, 10);
+    if (c == qRgb(255, 0, 0)) {
+      ++red;
+      inLine = true;
+    } else if (inLine && c == qRgb(0, 0, 255)) {
+      ++gaps;
+      inLine = false;
+    }
+  }
+  EXPECT_GT(red, 40);
+  EXPECT_GT(gaps, 2);  // a dashed line
+
+  a.penStyle = 9;  // unknown styles draw solid
+  {
+    QPainter p(&image);
+    shell::drawAspectSample(p, image.rect(), 0x00FFFFFF, a);
+  }
+  for (int x = 0; x < 200; x += 7) EXPECT_EQ(image.pixel(x, 10), qRgb(255, 0, 0)) << x;
+  EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255));
+  {
+    QPainter p(&image);
+    shell::drawAspectSample(p, image.rect(), 0x00FFFFFF, std::nullopt);
+  }
+  EXPECT_EQ(image.pixel(100, 10), qRgb(255, 255, 255));
+}
+
+}  // namespace

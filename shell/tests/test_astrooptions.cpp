@@ -1,0 +1,329 @@
+// The nakshatras, astrology options, ashtakavarga options and exaltations
+// dialogs: what OK stores and saves, what they refuse, and that Cancel writes
+// nothing. Also every astrology dialog opened by its command and grabbed.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+
+#include <cmath>
+#include <cstring>
+
+#include "foundation/myangle.h"
+#include "platform/help.h"
+#include "platform/strings.h"
+#include "shell/astrodialogs.h"
+#include "shell/tests/settingsworld.h"
+
+namespace {
+
+using shell::DlgAstaka;
+using shell::DlgExaltations;
+using shell::DlgNaks;
+using shell::DlgOptAstro;
+using shell::SettingsDialog;
+
+class AstrologyDialogs : public SettingsWorld {
+ protected:
+  // The message shown last, its caption, and whether the dialog stayed open
+  // with the focus on `field`.
+  void expectRefused(QDialog& d, const std::string& text, int field) {
+    ASSERT_FALSE(messages.messages().empty());
+    EXPECT_EQ(messages.messages().back().text, text);
+    EXPECT_EQ(messages.messages().back().caption, "Error");
+    EXPECT_EQ(messages.messages().back().icon, msgbox::exclamation);
+    EXPECT_TRUE(focused(d, field));
+    EXPECT_TRUE(d.isVisible());
+    messages.clear();
+  }
+  static std::string dateText(const mydatehour& d) { return d.toText().getText(); }
+  static long double degreesOf(const myangle& a) { return a.degrees(); }
+};
+
+struct Change {
+  int command;
+  std::function<void(QDialog&)> change;
+  std::function<bool(const Options&)> changed;
+};
+
+// A change kept by OK is saved and read back, with one refresh; Cancel
+// writes nothing and posts nothing.
+TEST_F(AstrologyDialogs, OkSavesTheChangeCancelWritesNothing) {
+  const std::vector<Change> changes = {
+      {10610, [](QDialog& d) { setText(d, 111 + 4, QStringLiteral("Mriga")); },
+       [](const Options& o) { return std::strcmp(o.nakshatras[4].name, "Mriga") == 0; }},
+      {10604, [](QDialog& d) { d.findChild<QComboBox*>("1554")->setCurrentIndex(4); },
+       [](const Options& o) { return o.astro.houseSystem == 4; }},
+      {10605, [](QDialog& d) { setText(d, 3004, QStringLiteral("360")); },
+       [](const Options& o) { return o.astaka.yearLength == 360.0; }},
+      {10609, [](QDialog& d) { setText(d, 5122, QStringLiteral("10d00'00\"")); },
+       [](const Options& o) { return std::fabs(static_cast<double>(o.chutes.debilitations[11].degrees()) - 190) < 1e-9; }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.command);
+    const std::vector<uint8_t> record = recordBytes(options());
+    const std::vector<uint8_t> file = readBytes(optionsFile());
+    const int64_t time = mtimeOf(optionsFile());
+    takeRefreshes();
+    run<SettingsDialog>(c.command, [&](SettingsDialog& d) {
+      c.change(d);
+      click(d, 2);
+    });
+    EXPECT_EQ(recordBytes(options()), record);
+    EXPECT_EQ(readBytes(optionsFile()), file);
+    EXPECT_EQ(mtimeOf(optionsFile()), time);
+    EXPECT_TRUE(takeRefreshes().empty());
+
+    run<SettingsDialog>(c.command, [&](SettingsDialog& d) {
+      c.change(d);
+      click(d, 1);
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_TRUE(c.changed(options()));
+    EXPECT_NE(readBytes(optionsFile()), file);
+    EXPECT_TRUE(c.changed(stored()));
+    EXPECT_EQ(takeRefreshes(), (Refreshes{{8, 4}}));
+  }
+}
+
+TEST_F(AstrologyDialogs, NakshatraTextsAreStoredWhole) {
+  const std::string name(99, 'N'), meaning(299, 'm');
+  run<DlgNaks>(10610, [&](DlgNaks& d) {
+    EXPECT_EQ(textOf(d, 111).toStdString(), std::string(options().nakshatras[0].name));
+    setText(d, 111, QString::fromStdString(name + "cut"));
+    setText(d, 140, QString::fromStdString(meaning + "cut"));
+    setText(d, 137, QString());
+    click(d, 1);
+  });
+  const Options o = stored();
+  EXPECT_EQ(std::string(o.nakshatras[0].name), name);
+  EXPECT_EQ(std::string(o.nakshatras[0].meaning), meaning);
+  EXPECT_STREQ(o.nakshatras[26].name, "");
+  EXPECT_EQ(o.nakshatras[26].number, options().nakshatras[26].number);
+}
+
+TEST_F(AstrologyDialogs, AstrologyOptionsPresetsPreviewsAndRefusals) {
+  run<DlgOptAstro>(10604, [&](DlgOptAstro& d) {
+    EXPECT_EQ(d.windowTitle(), QString::fromUtf8("G\u00e9n\u00e9ral"));
+    EXPECT_EQ(textOf(d, 1555), "-134-01-21 00:00:00.00 JD");
+    const QString ayanamsa = textOf(d, 1556), era = textOf(d, 1559);
+    EXPECT_FALSE(ayanamsa.isEmpty());
+    EXPECT_FALSE(era.isEmpty());
+    // A half-typed date empties both texts, and OK refuses it.
+    setText(d, 1555, QStringLiteral("2000-13"));
+    EXPECT_TRUE(textOf(d, 1556).isEmpty());
+    EXPECT_TRUE(textOf(d, 1559).isEmpty());
+    click(d, 1);
+    expectRefused(d, stringTableText(3255), 1555);
+    // A zero date so near that the ayanamsa cannot reach 30 degrees in range.
+    setText(d, 1555, QStringLiteral("2000-01-01"));
+    EXPECT_FALSE(textOf(d, 1556).isEmpty());
+    EXPECT_TRUE(textOf(d, 1559).isEmpty());
+    click(d, 1562);
+    EXPECT_EQ(textOf(d, 1555), "-134-01-21 00:00:00.00 JD");
+    EXPECT_EQ(textOf(d, 1556), ayanamsa);
+    EXPECT_EQ(textOf(d, 1559), era);
+    click(d, 1560);
+    EXPECT_EQ(textOf(d, 1555), "222-03-13 15:19:32.89 JD");
+    click(d, 1561);
+    EXPECT_EQ(textOf(d, 1555), "390-03-21");
+    EXPECT_NE(textOf(d, 1556), ayanamsa);
+    d.findChild<QRadioButton*>("1552")->setChecked(true);
+    click(d, 1);
+  });
+  const Options o = stored();
+  EXPECT_EQ(dateText(o.astro.zeroDate), "0390-03-21 00:00:00.00 JD");
+  EXPECT_TRUE(o.astro.zeroDate.isJulianCalendar());
+  EXPECT_EQ(o.astro.movableZodiac, 1);
+}
+
+// A house system outside the six is refused at OK; nothing is saved.
+TEST_F(AstrologyDialogs, AstrologyOptionsWithoutHouseSystemRefuse) {
+  options().astro.houseSystem = 9;
+  const std::vector<uint8_t> file = readBytes(optionsFile());
+  run<DlgOptAstro>(10604, [&](DlgOptAstro& d) {
+    EXPECT_EQ(d.findChild<QComboBox*>("1554")->currentIndex(), -1);
+    d.findChild<QRadioButton*>("1552")->setChecked(true);
+    click(d, 1);
+    expectRefused(d, stringTableText(3283), 1554);
+    click(d, 2);
+  });
+  EXPECT_EQ(readBytes(optionsFile()), file);
+  EXPECT_EQ(options().astro.houseSystem, 9);
+  EXPECT_EQ(options().astro.movableZodiac, 0);
+}
+
+TEST_F(AstrologyDialogs, AshtakavargaYearAndDate) {
+  options().astaka.yearLength = 300;
+  options().astaka.buildDasaPeriodTable();
+  const struct {
+    const char* year;
+    bool kept;
+  } years[] = {{"100", false}, {"NA", false}, {"ERROR", false}, {"", false}, {"abc", false}, {"100.01", true}};
+  for (const auto& y : years) {
+    SCOPED_TRACE(y.year);
+    run<DlgAstaka>(10605, [&](DlgAstaka& d) {
+      EXPECT_FALSE(d.findChild<QPushButton*>("9")->isEnabled());
+      setText(d, 3004, QString::fromLatin1(y.year));
+      click(d, 1);
+      if (y.kept) {
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+      } else {
+        expectRefused(d, stringTableText(3283), 3004);
+        click(d, 2);
+      }
+    });
+  }
+  EXPECT_EQ(stored().astaka.yearLength, 100.01);
+  run<DlgAstaka>(10605, [&](DlgAstaka& d) {
+    EXPECT_EQ(textOf(d, 3004), "100.01");
+    setText(d, 3002, QStringLiteral("2000-02-30x"));
+    click(d, 1);
+    expectRefused(d, stringTableText(3255), 3002);
+    click(d, 3006);
+    EXPECT_EQ(textOf(d, 3002), "-134-01-21 00:00:00.00 JD");
+    EXPECT_EQ(textOf(d, 3004), "365.25");
+    click(d, 1);
+  });
+  Options o = stored();
+  EXPECT_EQ(dateText(o.astaka.zeroDate), "-134-01-21 00:00:00.00 JD");
+  EXPECT_EQ(o.astaka.yearLength, 365.25);
+  EXPECT_NEAR(o.astaka.periods[728].endDays, 43830.0, 1e-6);
+  run<DlgAstaka>(10605, [&](DlgAstaka& d) {
+    setText(d, 3004, QStringLiteral("360"));
+    click(d, 1);
+  });
+  EXPECT_NEAR(stored().astaka.periods[728].endDays, 43200.0, 1e-6);
+}
+
+TEST_F(AstrologyDialogs, ExaltationsShowAndStoreOppositePoints) {
+  const int shown[] = {19, 33, 165, 357, 298, 105, 201, 45, 225, 249, 318, 108};
+  run<DlgExaltations>(10609, [&](DlgExaltations& d) {
+    for (size_t k = 0; k < 12; ++k) {
+      myangle a;
+      a.setDegrees(shown[k]);
+      EXPECT_EQ(textOf(d, 5111 + shell::ExaltationsForm::kBodies[k]).toStdString(), a.toText(2).getText()) << k;
+    }
+    EXPECT_TRUE(d.findChild<QRadioButton*>("5131")->isChecked());
+    EXPECT_TRUE(d.findChild<QLineEdit*>("5130")->isEnabled());
+    EXPECT_FALSE(d.findChild<QPushButton*>("9")->isEnabled());
+    const struct {
+      int field;
+      const char* text;
+      int message;
+    } refused[] = {{5111, "19", 3148},     {5112, "NA", 3148},           {5113, "360d00'36\"", 3148},
+                   {5111, "", 3524},       {5117, "", 3524},             {5122, "-1d00'00\"", 3148}};
+    for (const auto& r : refused) {
+      SCOPED_TRACE(r.text);
+      const QString old = textOf(d, r.field);
+      setText(d, r.field, QString::fromLatin1(r.text));
+      click(d, 1);
+      expectRefused(d, stringTableText(r.message), r.field);
+      setText(d, r.field, old);
+    }
+    setText(d, 5111, QStringLiteral("19d00'00\""));
+    setText(d, 5112, QStringLiteral("12h00'00\""));
+    setText(d, 5113, QStringLiteral("360d00'00\""));
+    setText(d, 5122, QString());
+    setText(d, 5130, QStringLiteral("bad"));
+    click(d, 1);
+    expectRefused(d, stringTableText(3255), 5130);
+    d.findChild<QRadioButton*>("5132")->setChecked(true);
+    EXPECT_FALSE(d.findChild<QLineEdit*>("5130")->isEnabled());
+    click(d, 1);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  });
+  const Options o = stored();
+  EXPECT_NEAR(static_cast<double>(degreesOf(o.chutes.debilitations[0])), 199, 1e-9);
+  EXPECT_NEAR(static_cast<double>(degreesOf(o.chutes.debilitations[1])), 0, 1e-9);
+  EXPECT_NEAR(static_cast<double>(degreesOf(o.chutes.debilitations[2])), 180, 1e-9);
+  EXPECT_FALSE(o.chutes.debilitations[11].isValid());
+  EXPECT_EQ(o.chutes.absoluteLongitudes, 1);
+  EXPECT_EQ(dateText(o.chutes.zeroDate), "0222-03-13 15:19:32.89 JD");
+  // The fall point 0 shows again as 180 degrees, and OK keeps it.
+  run<DlgExaltations>(10609, [&](DlgExaltations& d) {
+    EXPECT_EQ(textOf(d, 5112).toStdString(), " 180d00'00.00\"");
+    EXPECT_TRUE(textOf(d, 5122).isEmpty());
+    EXPECT_FALSE(d.findChild<QLineEdit*>("5130")->isEnabled());
+    d.findChild<QRadioButton*>("5131")->setChecked(true);
+    setText(d, 5130, QStringLiteral("2000-01-01 12:00"));
+    click(d, 1);
+  });
+  EXPECT_TRUE(messages.messages().empty());
+  const Options again = stored();
+  EXPECT_NEAR(static_cast<double>(degreesOf(again.chutes.debilitations[1])), 0, 1e-9);
+  EXPECT_EQ(again.chutes.absoluteLongitudes, 0);
+  EXPECT_EQ(dateText(again.chutes.zeroDate), "2000-01-01 12:00:00.00 GD");
+}
+
+// The help buttons ask their topics; the two dialogs without a topic show
+// theirs disabled.
+TEST_F(AstrologyDialogs, HelpButtonsAskTheirTopics) {
+  help::RecordingHelpViewer viewer;
+  help::ScopedViewer scope(viewer);
+  const struct {
+    int command, button;
+    const char* topic;
+  } topics[] = {{10612, 9, "adlglistinter.htm"}, {10606, 9, "adlgaspects.htm"}, {10604, 1551, "adlgoa.htm"}};
+  std::filesystem::create_directories(root / "program/help/Dorudud_ar/html/dialogs");
+  for (const auto& t : topics) {
+    SCOPED_TRACE(t.topic);
+    std::ofstream(root / "program/help/Dorudud_ar/html/dialogs" / t.topic) << "<p>Help</p>";
+    run<SettingsDialog>(t.command, [&](SettingsDialog& d) {
+      click(d, t.button);
+      ASSERT_FALSE(viewer.requests().empty());
+      EXPECT_NE(viewer.requests().back().pagePath.find(std::string("html/dialogs/") + t.topic), std::string::npos)
+          << viewer.requests().back().pagePath;
+      click(d, 2);
+    });
+  }
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+// F1 asks for the focused control's context help in every astrology dialog.
+TEST_F(AstrologyDialogs, ContextHelp) {
+  const std::pair<int, int> controls[] = {{10612, 5005}, {10606, 909}, {10610, 140},
+                                          {10604, 1555}, {10605, 3004}, {10609, 5113}};
+  for (const auto& [command, control] : controls) {
+    SCOPED_TRACE(command);
+    help::resetHelp();
+    run<SettingsDialog>(command, [&, control = control](SettingsDialog& d) {
+      d.control(control)->setFocus();
+      QTest::keyClick(&d, Qt::Key_F1);
+      click(d, 2);
+    });
+    EXPECT_EQ(help::lastPopupPair().controlId, static_cast<uint32_t>(control));
+  }
+}
+
+// Each command opens its dialog; each dialog grabbed for a look under
+// build/screenshots/.
+TEST_F(AstrologyDialogs, CommandsOpenTheirDialogsScreenshots) {
+  const struct {
+    int command;
+    const char* className;
+    const char* file;
+  } dialogs[] = {{10604, "shell::DlgOptAstro", "astrology"},      {10605, "shell::DlgAstaka", "ashtakavarga"},
+                 {10606, "shell::DlgAspects", "aspects"},         {10609, "shell::DlgExaltations", "exaltations"},
+                 {10610, "shell::DlgNaks", "nakshatras"},         {10612, "shell::DlgListInter", "interpretation-list"}};
+  for (const auto& [command, className, file] : dialogs) {
+    SCOPED_TRACE(file);
+    EXPECT_TRUE(frame()->commandEnabled(command));
+    run<SettingsDialog>(command, [&, className = className, file = file](SettingsDialog& d) {
+      EXPECT_STREQ(d.metaObject()->className(), className);
+      EXPECT_EQ(d.parentWidget(), frame());
+      // The sextile's line (ff0000: blue) in the sample.
+      if (command == 10606) d.findChild<QListWidget*>("911")->setCurrentRow(1);
+      screenshot(d, QStringLiteral("astrology-") + file);
+      click(d, 2);
+    });
+  }
+}
+
+}  // namespace
