@@ -247,10 +247,17 @@ TEST_F(EndToEnd, NewHoroscopeIsComputedListedDrawnSavedAndOpenedAgain) {
   QDir().mkpath(folder);
   EXPECT_TRUE(picture.save(folder + QStringLiteral("/endtoend-main.png")));
 
-  // A new chart is modified: Save As writes its horoscope file.
+  // A new chart is modified: Save is offered; Save As writes its horoscope
+  // file, after which only Save As is.
   EXPECT_EQ(shownChart->modified, 1);
+  frame()->client()->setActiveSubWindow(children(display::kMdiChartListing).front());
+  frame()->updateCommands();
+  EXPECT_TRUE(frame()->actions(10304).front()->isEnabled());
   const fs::path file = horoscopes / "durand.xml";
   saveAs(children(display::kMdiChartListing).front(), file);
+  frame()->updateCommands();
+  EXPECT_FALSE(frame()->actions(10304).front()->isEnabled());
+  EXPECT_TRUE(frame()->actions(10305).front()->isEnabled());
   ASSERT_TRUE(fs::exists(file)) << (boxes().empty() ? "" : boxes().back());
   EXPECT_EQ(shownChart->modified, 0);
   EXPECT_STREQ(shownChart->filePath, file.c_str());
@@ -428,6 +435,11 @@ TEST_F(EndToEnd, ScriptReadsTheSavedHoroscopeIntoItsResultWindow) {
   EXPECT_NE(shownText.find("Paris France"), std::string::npos) << shownText;
   std::snprintf(expected, sizeof expected, "Again Sun %.4f", sun);
   EXPECT_NE(shownText.find(expected), std::string::npos) << shownText;
+  // The result window has no chart to save.
+  frame()->client()->setActiveSubWindow(results[0]);
+  frame()->updateCommands();
+  EXPECT_FALSE(frame()->actions(10304).front()->isEnabled());
+  EXPECT_FALSE(frame()->actions(10305).front()->isEnabled());
 }
 
 // The Windows menu over the listings, wheels and result window; then every
@@ -455,6 +467,12 @@ TEST_F(EndToEnd, WindowsMenuThenClosingEverythingAndQuitting) {
       corners.insert(w->geometry().topLeft());
     }
     EXPECT_EQ(corners.size(), 5);
+    // "Horizontal tile" stacks the windows, each the client's width;
+    // "Verticale tile" sets them side by side, each the client's height.
+    for (QMdiSubWindow* w : frame()->client()->subWindowList()) {
+      if (command == 10702) EXPECT_EQ(std::make_pair(w->x(), w->width()), std::make_pair(0, area.width()));
+      if (command == 10703) EXPECT_EQ(std::make_pair(w->y(), w->height()), std::make_pair(0, area.height()));
+    }
   }
   for (int command : {10704, 10705}) {
     const bool was = frame()->actions(command).front()->isChecked();
@@ -485,6 +503,25 @@ TEST_F(EndToEnd, WindowsMenuThenClosingEverythingAndQuitting) {
   EXPECT_EQ(std::distance(fs::directory_iterator(horoscopes), fs::directory_iterator()), 1);
   EXPECT_TRUE(app->closeMainWindow());
   app.reset();
+}
+
+// F2 with the options as a new user has them: the chart named "Now" at the
+// home city, Montgomery, Alabama, west of Greenwich.
+TEST_F(EndToEnd, HoroscopeForNowIsAtTheDefaultHomeCity) {
+  startProgram();
+  frame()->EvCommand(10307);
+  QApplication::processEvents();
+  EXPECT_TRUE(boxes().empty()) << boxes().front();
+  const auto listings = children(display::kMdiChartListing);
+  ASSERT_EQ(listings.size(), 1u);
+  EXPECT_EQ(children(display::kMdiChartWheel).size(), 1u);
+  const CarteduCiel& now = listingOf(listings[0])->chart()->chart;
+  EXPECT_STREQ(now.person.lastname, "Now");
+  EXPECT_STREQ(now.birthplace.city, "Montgomery");
+  const QString text = listingOf(listings[0])->toPlainText();
+  EXPECT_TRUE(text.contains("Lon: 05h45'16.00\" W Lat:  32d23'00.00\" N")) << text.left(500).toStdString();
+  // Where the place files have it, within a few seconds of arc.
+  EXPECT_NEAR(static_cast<double>(now.birthplace.longitude), -(5 + 45.0 / 60 + 11.99 / 3600), 10.0 / 3600);
 }
 
 }  // namespace
