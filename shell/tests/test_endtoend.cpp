@@ -490,6 +490,9 @@ TEST_F(EndToEnd, WindowsMenuThenClosingEverythingAndQuitting) {
   messages.queueAnswer(msgbox::Answer::no);
   frame()->client()->closeAllSubWindows();
   QApplication::processEvents();
+  // Closed windows let their charts go at once, before Qt deletes them: the
+  // last view of a chart to be deleted must not find it freed by another.
+  EXPECT_EQ(app->holders.openCharts->count(), 0);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(frame()->client()->subWindowList().isEmpty());
   EXPECT_EQ(app->holders.openCharts->count(), 0);
