@@ -348,8 +348,11 @@ TEST_F(EndToEnd, TextExportThenImportGivesTheSameBirth) {
     std::ifstream in(exported, std::ios::binary);
     line.assign(std::istreambuf_iterator<char>(in), {});
   }
-  EXPECT_EQ(line.rfind("Durand;Marie;", 0), 0u) << line;
-  EXPECT_NE(line.find("Paris"), std::string::npos) << line;
+  // The eleven fields, each ended by the separator, the county in the place
+  // file's own bytes, the line ended by CR LF.
+  EXPECT_EQ(line,
+            "Durand;Marie;Woman;1990-07-14 15:30:00.00 GD;Paris;\xCEle-de-France;;France;00h09'23.71\" E;"
+            " 48d51'12.28\" N;1990-07-14 13:30:00.00 GD;\r\n");
   // A line typed by hand without place or UT: the import finds them in the
   // place files (summer time began at 2:00 that morning).
   std::ofstream(exported, std::ios::binary | std::ios::app)
