@@ -370,7 +370,7 @@ std::unique_ptr<Options> makeDefaultOptions(std::time_t now) {
   o.smoothingMode = 4;
 
   setText(o.homeCity.city, "Montgomery");
-  o.homeCity.longitude = 5.754444444444L;
+  o.homeCity.longitude = -5.754444444444L;  // Montgomery lies west of Greenwich
   o.homeCity.latitude = 32.38333333333L;
   o.homeCity.timezone = -1;
   setText(o.homeCountry, "USA");

@@ -230,6 +230,10 @@ TWAstroCarte::~TWAstroCarte() {
   delete moving_.data();
   delete chooser_.data();
   delete informations_.data();
+  releaseCharts();
+}
+
+void TWAstroCarte::releaseCharts() {
   // Hand the charts back: a chart left without views leaves the list.
   for (EnrCarteDuCielAffiche** slot : {&outside_, &inside_}) {
     if (!*slot) continue;
@@ -783,10 +787,15 @@ bool TWAstroCarte::CanClose() {
 }
 
 void TWAstroCarte::closeEvent(QCloseEvent* event) {
-  if (CanClose())
+  if (CanClose()) {
+    // Closed is gone for the charts, though the window itself is deleted
+    // later: another view closed meanwhile may delete a chart this window
+    // no longer watches.
+    releaseCharts();
     event->accept();
-  else
+  } else {
     event->ignore();
+  }
 }
 
 void installChartWindowOpener() {

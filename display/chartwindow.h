@@ -172,6 +172,9 @@ class TWAstroCarte : public QAbstractScrollArea, public ChartView {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Hands the charts back (a chart left without views leaves the open-chart
+  // list) and forgets them.
+  void releaseCharts();
   void dropPicture();
   void updateCaption();
   void drawPicture(QPainter& painter, const QRect& rect);

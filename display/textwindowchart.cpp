@@ -150,6 +150,11 @@ bool TWAstroTexte::CanClose() {
 
 void TWAstroTexte::closeEvent(QCloseEvent* e) {
   if (CanClose()) {
+    // Closed is gone for the chart, though the window itself is deleted
+    // later: hand the chart back now, so that the last of its views to be
+    // deleted never finds it already freed by another.
+    if (chart_) removeOpenChart(context_.openCharts, &chart_);
+    chart_ = nullptr;
     e->accept();
   } else {
     e->ignore();

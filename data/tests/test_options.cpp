@@ -112,7 +112,7 @@ TEST_F(OptionsRecord, DefaultRecordFieldByField) {
   EXPECT_EQ(getI32(b.data(), 3148), 4);
   EXPECT_EQ(textAt(b, 3152), "");
   EXPECT_EQ(textAt(b, 3152 + 31), "Montgomery");
-  EXPECT_EQ(getFloat80(b.data(), 3152 + 72), 5.754444444444L);
+  EXPECT_EQ(getFloat80(b.data(), 3152 + 72), -5.754444444444L);  // west: negative hours
   EXPECT_EQ(getFloat80(b.data(), 3152 + 88), 32.38333333333L);
   EXPECT_EQ(getI16(b.data(), 3152 + 98), -1);
   EXPECT_EQ(textAt(b, 3256), "USA");
