@@ -203,16 +203,8 @@ void BirthDataForm::forNow() {
 }
 
 std::optional<InputError> BirthDataForm::chooseCity() {
-  if (!cities_) return std::nullopt;
-  std::string chosenState, chosenCountry;
-  if (!cities_(place_, chosenState, chosenCountry)) return std::nullopt;
-  city = place_.city;
-  county = place_.county;
-  longitude = longitudeText(place_.longitude);
-  latitude = latitudeText(place_.latitude);
-  country = bounded(chosenCountry, 59);
-  state = bounded(chosenState, 59);
-  feedback.clear();
+  if (!takeChosenCity(cities_, place_, {city, county, state, country, longitude, latitude, feedback}))
+    return std::nullopt;
   return correction();
 }
 

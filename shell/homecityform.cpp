@@ -38,16 +38,7 @@ void HomeCityForm::find(std::time_t now) {
 }
 
 void HomeCityForm::chooseCity(std::time_t now) {
-  if (!cities_) return;
-  std::string chosenState, chosenCountry;
-  if (!cities_(place_, chosenState, chosenCountry)) return;
-  city = place_.city;
-  county = place_.county;
-  longitude = longitudeText(place_.longitude);
-  latitude = latitudeText(place_.latitude);
-  state = bounded(chosenState, 59);
-  country = bounded(chosenCountry, 59);
-  feedback.clear();
+  if (!takeChosenCity(cities_, place_, {city, county, state, country, longitude, latitude, feedback})) return;
   find(now);
 }
 

@@ -64,6 +64,29 @@ std::string textOf(const QLineEdit* edit) { return toAnsi(edit->text()); }
 
 void showText(QLineEdit* edit, const std::string& value) { edit->setText(fromAnsi(value)); }
 
+}  // namespace
+
+void readPlace(const PlaceEdits& e, const PlaceTexts& t) {
+  t.city = textOf(e.city);
+  t.county = textOf(e.county);
+  t.state = textOf(e.state);
+  t.country = textOf(e.country);
+  t.longitude = textOf(e.longitude);
+  t.latitude = textOf(e.latitude);
+}
+
+void showPlace(const PlaceEdits& e, const PlaceTexts& t) {
+  showText(e.city, t.city);
+  showText(e.county, t.county);
+  showText(e.state, t.state);
+  showText(e.country, t.country);
+  showText(e.longitude, t.longitude);
+  showText(e.latitude, t.latitude);
+  e.feedback->setPlainText(fromAnsi(t.feedback));
+}
+
+namespace {
+
 void showLines(QListWidget* list, const std::vector<std::string>& lines) {
   list->setUpdatesEnabled(false);
   list->clear();
@@ -293,13 +316,8 @@ void DlgNouvelleCarte::toForm() {
              : man_->isChecked() ? BirthDataForm::kMan
                                  : BirthDataForm::kNeuter;
   form.local = readDate(local_);
-  form.city = textOf(city_);
-  form.county = textOf(county_);
-  form.state = textOf(state_);
-  form.country = textOf(country_);
+  readPlace(placeEdits(), placeTexts());
   form.ut = readDate(ut_);
-  form.longitude = textOf(longitude_);
-  form.latitude = textOf(latitude_);
   form.backup = backupBox_->isChecked();
   form.database = databaseBox_->isChecked();
 }
@@ -309,14 +327,8 @@ void DlgNouvelleCarte::fromForm() {
   showText(firstName_, form.firstName);
   (form.sex == BirthDataForm::kWoman ? woman_ : form.sex == BirthDataForm::kMan ? man_ : neuter_)->setChecked(true);
   showDate(local_, form.local);
-  showText(city_, form.city);
-  showText(county_, form.county);
-  showText(state_, form.state);
-  showText(country_, form.country);
-  feedback_->setPlainText(fromAnsi(form.feedback));
+  showPlace(placeEdits(), placeTexts());
   showDate(ut_, form.ut);
-  showText(longitude_, form.longitude);
-  showText(latitude_, form.latitude);
   backupBox_->setChecked(form.backup);
   databaseBox_->setChecked(form.database);
 }
@@ -596,24 +608,13 @@ DlgVotreVille::DlgVotreVille(QWidget* parent, OptionsHolder options)
 }
 
 void DlgVotreVille::toForm() {
-  form.city = textOf(city_);
-  form.county = textOf(county_);
-  form.state = textOf(state_);
-  form.country = textOf(country_);
-  form.longitude = textOf(longitude_);
-  form.latitude = textOf(latitude_);
+  readPlace(placeEdits(), placeTexts());
   form.correction = textOf(correction_);
 }
 
 void DlgVotreVille::fromForm() {
-  showText(city_, form.city);
-  showText(county_, form.county);
-  showText(state_, form.state);
-  showText(country_, form.country);
-  showText(longitude_, form.longitude);
-  showText(latitude_, form.latitude);
+  showPlace(placeEdits(), placeTexts());
   showText(correction_, form.correction);
-  feedback_->setPlainText(fromAnsi(form.feedback));
 }
 
 // ---------------------------------------------------------------- Wiring

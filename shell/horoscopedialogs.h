@@ -52,6 +52,17 @@ class FormDialog : public QDialog {
   const char* helpTopic_;
 };
 
+// The place edits of a dialog and its feedback box, shown from and read into
+// a form's place texts.
+struct PlaceEdits {
+  QLineEdit *city, *county, *state, *country, *longitude, *latitude;
+  QPlainTextEdit* feedback;
+};
+// The edits' Windows-1252 texts into the form (the feedback is the form's own).
+void readPlace(const PlaceEdits& edits, const PlaceTexts& texts);
+// The form's texts, feedback included, into the edits.
+void showPlace(const PlaceEdits& edits, const PlaceTexts& texts);
+
 struct DateControls {
   QLineEdit *month, *day, *year, *hour, *minute, *second;
   QCheckBox *era, *julian;
@@ -68,6 +79,10 @@ class DlgNouvelleCarte final : public FormDialog {
   BirthDataForm form;
   void toForm();
   void fromForm();
+  PlaceEdits placeEdits() const { return {city_, county_, state_, country_, longitude_, latitude_, feedback_}; }
+  PlaceTexts placeTexts() {
+    return {form.city, form.county, form.state, form.country, form.longitude, form.latitude, form.feedback};
+  }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -137,6 +152,10 @@ class DlgVotreVille final : public FormDialog {
   HomeCityForm form;
   void toForm();
   void fromForm();
+  PlaceEdits placeEdits() const { return {city_, county_, state_, country_, longitude_, latitude_, feedback_}; }
+  PlaceTexts placeTexts() {
+    return {form.city, form.county, form.state, form.country, form.longitude, form.latitude, form.feedback};
+  }
 
  private:
   QLineEdit *city_, *county_, *state_, *country_, *longitude_, *latitude_, *correction_;

@@ -126,4 +126,18 @@ std::string trimmed(const std::string& text) {
   return text.substr(from, to - from + 1);
 }
 
+bool takeChosenCity(const CityChooser& cities, Ville& place, const PlaceTexts& texts) {
+  if (!cities) return false;
+  std::string chosenState, chosenCountry;
+  if (!cities(place, chosenState, chosenCountry)) return false;
+  texts.city = place.city;
+  texts.county = place.county;
+  texts.longitude = longitudeText(place.longitude);
+  texts.latitude = latitudeText(place.latitude);
+  texts.state = bounded(chosenState, 59);
+  texts.country = bounded(chosenCountry, 59);
+  texts.feedback.clear();
+  return true;
+}
+
 }  // namespace shell

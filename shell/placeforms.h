@@ -42,6 +42,21 @@ InputError listError(int stringId, std::string text = {});
 // (59 characters each): true when a city was chosen, and only then are they
 // filled.
 using CityChooser = std::function<bool(Ville& city, std::string& state, std::string& country)>;
+// The place fields a form shows for a city chosen in the cities list.
+struct PlaceTexts {
+  std::string& city;
+  std::string& county;
+  std::string& state;
+  std::string& country;
+  std::string& longitude;
+  std::string& latitude;
+  std::string& feedback;
+};
+// Runs the cities list over `place`; when a city is chosen fills the texts
+// from it (state and country cut at 59 characters), clears the feedback and
+// answers true. Without a list, or cancelled, nothing changes.
+bool takeChosenCity(const CityChooser& cities, Ville& place, const PlaceTexts& texts);
+
 // The time zones list over the caller's regime: true when one was chosen.
 using RegimeChooser = std::function<bool(RegimeHoraire& regime)>;
 

@@ -29,6 +29,7 @@
 #include "shell/frame.h"
 #include "shell/parts.h"
 #include "shell/waitcursor.h"
+#include "shell/wiring.h"
 
 #include <stdexcept>
 
@@ -286,25 +287,14 @@ void DlgRevolutionSolaire::toForm() {
   age_->setText(fromAnsi(form.age));
   movable_->setChecked(form.movable);
   title_->setText(fromAnsi(form.title));
-  city_->setText(fromAnsi(form.city));
-  county_->setText(fromAnsi(form.county));
-  state_->setText(fromAnsi(form.state));
-  country_->setText(fromAnsi(form.country));
-  longitude_->setText(fromAnsi(form.longitude));
-  latitude_->setText(fromAnsi(form.latitude));
-  feedback_->setPlainText(fromAnsi(form.feedback));
+  showPlace(placeEdits(), placeTexts());
 }
 
 void DlgRevolutionSolaire::fromForm() {
   form.age = textOf(age_);
   form.movable = movable_->isChecked();
   form.title = textOf(title_);
-  form.city = textOf(city_);
-  form.county = textOf(county_);
-  form.state = textOf(state_);
-  form.country = textOf(country_);
-  form.longitude = textOf(longitude_);
-  form.latitude = textOf(latitude_);
+  readPlace(placeEdits(), placeTexts());
 }
 
 void DlgRevolutionSolaire::run(void (SolarReturnForm::*action)()) {
@@ -327,15 +317,6 @@ void DlgRevolutionSolaire::okPressed() {
 
 namespace {
 
-display::TextWindowContext contextOf(Holders& h) {
-  display::TextWindowContext context;
-  context.openCharts = &h.openCharts;
-  context.options = &h.options;
-  context.aspects = &h.aspects;
-  context.stars = &h.stars;
-  context.hinduAspects = &h.hinduAspects;
-  return context;
-}
 
 // The horoscope file the user picks, as a displayed chart of the command's;
 // null when cancelled or refused (its box shown).
@@ -357,7 +338,7 @@ void solarReturnCommand(MDIFPCadre& frame) {
   std::unique_ptr<EnrCarteDuCielAffiche> natal = pickChart(frame);
   if (!natal) return;
   Holders& h = frame.holders();
-  const display::TextWindowContext context = contextOf(h);
+  const display::TextWindowContext context = windowContext(h);
   ReturnWheelOpener wheel = [context](EnrCarteDuCielAffiche* inside, EnrCarteDuCielAffiche* outside) {
     display::MdiChildOpener* opener = display::mdiChildOpener();
     if (!opener) return false;

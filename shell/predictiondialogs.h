@@ -59,6 +59,10 @@ class DlgRevolutionSolaire final : public FormDialog {
   SolarReturnForm form;
   void toForm();
   void fromForm();
+  PlaceEdits placeEdits() const { return {city_, county_, state_, country_, longitude_, latitude_, feedback_}; }
+  PlaceTexts placeTexts() {
+    return {form.city, form.county, form.state, form.country, form.longitude, form.latitude, form.feedback};
+  }
 
  private:
   void run(void (SolarReturnForm::*action)());

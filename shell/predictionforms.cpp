@@ -191,16 +191,7 @@ void SolarReturnForm::setUp() {
 }
 
 void SolarReturnForm::chooseCity() {
-  if (!cities_) return;
-  std::string chosenState, chosenCountry;
-  if (!cities_(place_, chosenState, chosenCountry)) return;
-  city = place_.city;
-  county = place_.county;
-  longitude = longitudeText(place_.longitude);
-  latitude = latitudeText(place_.latitude);
-  country = bounded(chosenCountry, 59);
-  state = bounded(chosenState, 59);
-  feedback.clear();
+  takeChosenCity(cities_, place_, {city, county, state, country, longitude, latitude, feedback});
 }
 
 std::optional<InputError> SolarReturnForm::findPlace() {

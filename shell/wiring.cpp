@@ -23,11 +23,8 @@
 
 namespace shell {
 
-namespace {
-
-display::TextWindowContext windowContext(MDIFPCadre& frame) {
+display::TextWindowContext windowContext(Holders& h) {
   display::TextWindowContext context;
-  Holders& h = frame.holders();
   context.openCharts = &h.openCharts;
   context.options = &h.options;
   context.aspects = &h.aspects;
@@ -35,8 +32,6 @@ display::TextWindowContext windowContext(MDIFPCadre& frame) {
   context.hinduAspects = &h.hinduAspects;
   return context;
 }
-
-}  // namespace
 
 void wireParts() {
   Parts& p = parts();
@@ -46,7 +41,7 @@ void wireParts() {
   });
   display::installChartWindowOpener();  // the listing's picture: the wheel
   p.chartListing = [](MDIFPCadre& frame, EnrCarteDuCielAffiche* chart, bool picture) {
-    return display::openChartListingWindow(windowContext(frame), chart, picture) != nullptr;
+    return display::openChartListingWindow(windowContext(frame.holders()), chart, picture) != nullptr;
   };
   p.interpretationWindow = [](MDIFPCadre& frame, const QString& title, std::unique_ptr<TMemFTxt>* text,
                               int kind) {
