@@ -203,7 +203,7 @@ void BirthDataForm::forNow() {
 }
 
 std::optional<InputError> BirthDataForm::chooseCity() {
-  if (!takeChosenCity(cities_, place_, {city, county, state, country, longitude, latitude, feedback}))
+  if (!takeChosenCity(cities_, place_, placeTextsOf(*this)))
     return std::nullopt;
   return correction();
 }

@@ -38,7 +38,7 @@ void HomeCityForm::find(std::time_t now) {
 }
 
 void HomeCityForm::chooseCity(std::time_t now) {
-  if (!takeChosenCity(cities_, place_, {city, county, state, country, longitude, latitude, feedback})) return;
+  if (!takeChosenCity(cities_, place_, placeTextsOf(*this))) return;
   find(now);
 }
 

@@ -316,7 +316,7 @@ void DlgNouvelleCarte::toForm() {
              : man_->isChecked() ? BirthDataForm::kMan
                                  : BirthDataForm::kNeuter;
   form.local = readDate(local_);
-  readPlace(placeEdits(), placeTexts());
+  readPlace(placeEdits(), placeTextsOf(form));
   form.ut = readDate(ut_);
   form.backup = backupBox_->isChecked();
   form.database = databaseBox_->isChecked();
@@ -327,7 +327,7 @@ void DlgNouvelleCarte::fromForm() {
   showText(firstName_, form.firstName);
   (form.sex == BirthDataForm::kWoman ? woman_ : form.sex == BirthDataForm::kMan ? man_ : neuter_)->setChecked(true);
   showDate(local_, form.local);
-  showPlace(placeEdits(), placeTexts());
+  showPlace(placeEdits(), placeTextsOf(form));
   showDate(ut_, form.ut);
   backupBox_->setChecked(form.backup);
   databaseBox_->setChecked(form.database);
@@ -608,12 +608,12 @@ DlgVotreVille::DlgVotreVille(QWidget* parent, OptionsHolder options)
 }
 
 void DlgVotreVille::toForm() {
-  readPlace(placeEdits(), placeTexts());
+  readPlace(placeEdits(), placeTextsOf(form));
   form.correction = textOf(correction_);
 }
 
 void DlgVotreVille::fromForm() {
-  showPlace(placeEdits(), placeTexts());
+  showPlace(placeEdits(), placeTextsOf(form));
   showText(correction_, form.correction);
 }
 

@@ -80,9 +80,6 @@ class DlgNouvelleCarte final : public FormDialog {
   void toForm();
   void fromForm();
   PlaceEdits placeEdits() const { return {city_, county_, state_, country_, longitude_, latitude_, feedback_}; }
-  PlaceTexts placeTexts() {
-    return {form.city, form.county, form.state, form.country, form.longitude, form.latitude, form.feedback};
-  }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -153,9 +150,6 @@ class DlgVotreVille final : public FormDialog {
   void toForm();
   void fromForm();
   PlaceEdits placeEdits() const { return {city_, county_, state_, country_, longitude_, latitude_, feedback_}; }
-  PlaceTexts placeTexts() {
-    return {form.city, form.county, form.state, form.country, form.longitude, form.latitude, form.feedback};
-  }
 
  private:
   QLineEdit *city_, *county_, *state_, *country_, *longitude_, *latitude_, *correction_;

@@ -52,6 +52,12 @@ struct PlaceTexts {
   std::string& latitude;
   std::string& feedback;
 };
+// The place texts of a form that has them under these names.
+template <typename Form>
+PlaceTexts placeTextsOf(Form& form) {
+  return {form.city, form.county, form.state, form.country, form.longitude, form.latitude, form.feedback};
+}
+
 // Runs the cities list over `place`; when a city is chosen fills the texts
 // from it (state and country cut at 59 characters), clears the feedback and
 // answers true. Without a list, or cancelled, nothing changes.

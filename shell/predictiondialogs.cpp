@@ -287,14 +287,14 @@ void DlgRevolutionSolaire::toForm() {
   age_->setText(fromAnsi(form.age));
   movable_->setChecked(form.movable);
   title_->setText(fromAnsi(form.title));
-  showPlace(placeEdits(), placeTexts());
+  showPlace(placeEdits(), placeTextsOf(form));
 }
 
 void DlgRevolutionSolaire::fromForm() {
   form.age = textOf(age_);
   form.movable = movable_->isChecked();
   form.title = textOf(title_);
-  readPlace(placeEdits(), placeTexts());
+  readPlace(placeEdits(), placeTextsOf(form));
 }
 
 void DlgRevolutionSolaire::run(void (SolarReturnForm::*action)()) {

@@ -60,9 +60,6 @@ class DlgRevolutionSolaire final : public FormDialog {
   void toForm();
   void fromForm();
   PlaceEdits placeEdits() const { return {city_, county_, state_, country_, longitude_, latitude_, feedback_}; }
-  PlaceTexts placeTexts() {
-    return {form.city, form.county, form.state, form.country, form.longitude, form.latitude, form.feedback};
-  }
 
  private:
   void run(void (SolarReturnForm::*action)());

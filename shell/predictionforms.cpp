@@ -191,7 +191,7 @@ void SolarReturnForm::setUp() {
 }
 
 void SolarReturnForm::chooseCity() {
-  takeChosenCity(cities_, place_, {city, county, state, country, longitude, latitude, feedback});
+  takeChosenCity(cities_, place_, placeTextsOf(*this));
 }
 
 std::optional<InputError> SolarReturnForm::findPlace() {
