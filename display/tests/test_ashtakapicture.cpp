@@ -82,7 +82,9 @@ TEST_F(AshtakaPicture, YearsWithAgesAndMonthsOverTwoYearsFromMarch) {
   for (size_t k = 0; k < l.years.size(); ++k) {
     EXPECT_EQ(l.years[k].top, 0);
     EXPECT_EQ(l.years[k].height, 100);
-    if (k > 0) EXPECT_EQ(l.years[k].left, static_cast<int>(std::trunc(l.x0 + k * l.pixelsPerYear))) << k;
+    if (k > 0) {
+      EXPECT_EQ(l.years[k].left, static_cast<int>(std::trunc(l.x0 + k * l.pixelsPerYear))) << k;
+    }
     EXPECT_EQ(l.years[k].labelShown, k < 2) << k;  // 1992 keeps 81 pixels for 90
   }
   EXPECT_EQ(l.years.back().right, 1000);

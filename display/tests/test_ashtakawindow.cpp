@@ -171,7 +171,9 @@ TEST_F(AshtakaDrawing, ASixthOfTheScreenDrawsAndOnePixelLessIsTooSmall) {
     auto w = window(size);
     EXPECT_EQ(w->tooSmall(), small);
     ASSERT_NE(w->picture(), nullptr);
-    if (small) EXPECT_TRUE(w->hoverList()->empty());
+    if (small) {
+      EXPECT_TRUE(w->hoverList()->empty());
+    }
   }
 }
 

@@ -477,7 +477,9 @@ TEST_F(CommandAnswers, DocumentedCases) {
       {"SetPRDebug -OFF", "0"},
   };
   for (const Case& c : cases) {
-    if (c.answer) EXPECT_EQ(eval(c.script), c.answer) << c.script;
+    if (c.answer) {
+      EXPECT_EQ(eval(c.script), c.answer) << c.script;
+    }
   }
   EXPECT_EQ(eval("FormatSignLongitude 35.5"), eval("FormatSignLongitude 395.5"));
   EXPECT_EQ(eval("HouseOccupiedByPlanet -CENTER 4"), eval("HouseOccupiedByPlanet -center 4"));

@@ -473,8 +473,12 @@ TEST_F(EndToEnd, WindowsMenuThenClosingEverythingAndQuitting) {
     // "Horizontal tile" stacks the windows, each the client's width;
     // "Verticale tile" sets them side by side, each the client's height.
     for (QMdiSubWindow* w : frame()->client()->subWindowList()) {
-      if (command == 10702) EXPECT_EQ(std::make_pair(w->x(), w->width()), std::make_pair(0, area.width()));
-      if (command == 10703) EXPECT_EQ(std::make_pair(w->y(), w->height()), std::make_pair(0, area.height()));
+      if (command == 10702) {
+        EXPECT_EQ(std::make_pair(w->x(), w->width()), std::make_pair(0, area.width()));
+      }
+      if (command == 10703) {
+        EXPECT_EQ(std::make_pair(w->y(), w->height()), std::make_pair(0, area.height()));
+      }
     }
   }
   for (int command : {10704, 10705}) {
