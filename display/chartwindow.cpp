@@ -25,6 +25,7 @@
 #include "engine/hinduaspects.h"
 #include "platform/msgbox.h"
 #include "platform/qt/events.h"
+#include "platform/qt/waitcursor.h"
 #include "platform/strings.h"
 
 #if __has_include("display/printer.h")
@@ -288,6 +289,7 @@ void TWAstroCarte::updateCaption() {
 
 void TWAstroCarte::EvRefresh(uint32_t mask, uint32_t bits) {
   if (!(mask & korvanta::kRefreshChartPicture)) return;
+  korvanta::WaitCursor wait;
   if (bits & 4) ConfirmSettings();
   if (bits & 8) LoadDisplayDefaults();
   if (bits & 0x10) RestoreSettings();
@@ -320,6 +322,7 @@ void TWAstroCarte::drawPicture(QPainter& painter, const QRect& rect) {
   const Options* o = options();
   if (!o) return;
   updateCaption();
+  korvanta::WaitCursor wait;
   if (!o->tooltips) hoverList_.reset();
   if (o->pictureType != 0) return;
   painter.fillRect(rect, colourOf(o->drawingBackgroundColour));

@@ -144,7 +144,8 @@ bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
   }
   teardownScriptContext();
   // The interpreter is of no further use: deleted, so that none stays behind
-  // per run. When the shutdown came during the loop, the list is gone.
+  // per run. A shutdown asked for during the loop was only noted: it is
+  // carried out now, once this run no longer needs the libraries.
   deleteInterpreter(&interp);
   if (mylist<tptclinterp>* still = tkInterpreters(); still && still->getCount() > 0)
     still->removeAt(still->getCount() - 1);

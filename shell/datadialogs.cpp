@@ -196,6 +196,7 @@ ImportTextDialog::ImportTextDialog(QWidget* parent, std::string& importFile, std
   auto pathRow = [&](const char* label, int id, int chooser, QLineEdit*& field) {
     auto* row = new QHBoxLayout;
     field = edit(this, id);
+    field->setMinimumWidth(field->fontMetrics().averageCharWidth() * 40);  // a whole path in sight
     row->addWidget(field, 1);
     QPushButton* b = button(this, chooser, "...");
     row->addWidget(b);

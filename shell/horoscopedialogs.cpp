@@ -493,7 +493,8 @@ DlgListeZones::DlgListeZones(QWidget* parent, RegimeHoraire& regime)
   top->addLayout(pager);
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("802"));
-  list_->setMinimumSize(780, 240);
+  // Room for the two dates, the correction and a comment of a few words.
+  list_->setMinimumSize(940, 240);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   top->addWidget(list_);
   auto* buttons = new QHBoxLayout;

@@ -112,6 +112,8 @@ QIcon kindIcon(int icon) {
   QStyle* style = QApplication::style();
   switch (icon) {
     case 950: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+    case 960: return style->standardIcon(QStyle::SP_DriveDVDIcon);         // the chart wheel
+    case 970: return style->standardIcon(QStyle::SP_FileDialogInfoView);   // the ashtakavarga drawing
     case 2855: return style->standardIcon(QStyle::SP_FileDialogListView);
     case 2856: return style->standardIcon(QStyle::SP_FileIcon);
     default: break;

@@ -1,16 +1,10 @@
-// The wait cursor for the lifetime of the object (a long command).
+// The wait cursor of the program's commands.
 #pragma once
 
-#include <QApplication>
+#include "platform/qt/waitcursor.h"
 
 namespace shell {
 
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
+using korvanta::WaitCursor;
 
 }  // namespace shell

@@ -126,4 +126,24 @@ TEST_F(MdiChildren, OpenerWrapsDisplayWindows) {
   EXPECT_FALSE(wrapped->sendSave(false));
 }
 
+TEST_F(MdiChildren, EachKindOfWindowShowsItsOwnIcon) {
+  shell::ChildOpener opener(frame()->client());
+  // Listing, wheel, ashtakavarga drawing, interpretation text, script result.
+  const int icons[] = {950, 960, 970, 2855, 2856};
+  std::vector<QImage> seen;
+  for (int icon : icons) {
+    QWidget* made = opener.openChild(new QTextEdit, QString(), display::kMdiChartListing, icon);
+    ASSERT_NE(made, nullptr);
+    ASSERT_FALSE(made->windowIcon().isNull()) << icon;
+    seen.push_back(made->windowIcon().pixmap(16).toImage());
+  }
+  QWidget* unknown = opener.openChild(new QTextEdit, QString(), display::kMdiChartListing, 1);
+  ASSERT_NE(unknown, nullptr);
+  seen.push_back(unknown->windowIcon().pixmap(16).toImage());
+  // No two kinds share a picture, and none falls back to the unknown kind's.
+  for (size_t i = 0; i < seen.size(); ++i) {
+    for (size_t j = i + 1; j < seen.size(); ++j) EXPECT_NE(seen[i], seen[j]) << icons[std::min<size_t>(i, 4)] << " / " << j << " " << i << " " << j;
+  }
+}
+
 }  // namespace
