@@ -4,12 +4,16 @@
 //   first picture of the wheel that shows it around the natal chart; target
 //   under 250 ms;
 // - the primary directions of every body for ages 0 to 120 and their listing
-//   window; target under 50 ms;
+//   window ready to show; target under 50 ms (the control lays out the rest
+//   of a long listing while idle: measured whole too);
 // - one step of the ashtakavarga drawing with its 1000 x 600 picture (what a
 //   held arrow key repeats); target under 20 ms.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <cstdlib>
 #include <memory>
@@ -107,6 +111,27 @@ void BM_PrimaryDirectionsAndListing(benchmark::State& state) {
   state.counters["directions"] = static_cast<double>(count);
 }
 BENCHMARK(BM_PrimaryDirectionsAndListing)->Unit(benchmark::kMillisecond);
+
+// The same, with the whole listing laid out at once, as when the user drags
+// the scroll bar to the end before the control has laid it out while idle.
+void BM_PrimaryDirectionsAndListingLaidOutWhole(benchmark::State& state) {
+  World w;
+  if (!w.ready) return state.SkipWithError("no chart");
+  shell::PrimaryDirectionsForm form(&w.paris, w.aspects.get());
+  form.setUp();
+  for (auto _ : state) {
+    std::unique_ptr<MemTabEnrDirection> list;
+    std::string title;
+    std::optional<shell::InputError> error;
+    if (!form.ok(list, title, error)) return state.SkipWithError("no directions");
+    display::TWDirectionsTexte window(nullptr, QString(), w.aspects.get(), list.get(), title.c_str(), &w.options);
+    window.resize(800, 600);
+    window.SetupWindow();
+    QTextDocument* doc = window.document();
+    benchmark::DoNotOptimize(doc->documentLayout()->blockBoundingRect(doc->lastBlock()));
+  }
+}
+BENCHMARK(BM_PrimaryDirectionsAndListingLaidOutWhole)->Unit(benchmark::kMillisecond);
 
 void BM_PrimaryDirectionsSearchOnly(benchmark::State& state) {
   World w;

@@ -162,7 +162,7 @@ bool TRichEdWindow::LoadText(const TMemFTxt* buffer, bool readOnly, const QStrin
   if (buffer->GetLength() == 0 || !buffer->GetText()) {
     document()->clear();
   } else {
-    ok = loadRtf(std::string_view(buffer->GetText(), buffer->GetLength()), *document(), dpi_);
+    ok = replaceDocument(std::string_view(buffer->GetText(), buffer->GetLength()));
   }
   setReadOnly(readOnly);
   if (readOnly) document()->setModified(false);
@@ -174,12 +174,39 @@ bool TRichEdWindow::LoadText(const TMemFTxt* buffer, bool readOnly, const QStrin
 bool TRichEdWindow::LoadFile(const char* fileName, bool readOnly) {
   if (!fileName) return false;
   QFile file(QString::fromUtf8(fileName));
-  if (!file.open(QIODevice::ReadOnly) || !loadRtf(file.readAll().toStdString(), *document(), dpi_)) {
+  if (!file.open(QIODevice::ReadOnly) || !replaceDocument(file.readAll().toStdString())) {
     char text[400];
     std::snprintf(text, sizeof text, "Unable to read file %s from disk.", fileName);
     msgbox::show(this, text, "", msgbox::exclamation);
   }
   setReadOnly(readOnly);
+  return true;
+}
+
+bool TRichEdWindow::replaceDocument(std::string_view rtf) {
+  // The text is built in a document of its own and then handed to the
+  // control: a new document is laid out as the view needs it (the first
+  // screens at once, the rest while the event loop turns), where refilling
+  // the shown one would lay out a long listing whole before returning.
+  QTextDocument* old = document();
+  auto* fresh = new QTextDocument(this);
+  fresh->setDefaultFont(old->defaultFont());
+  fresh->setDefaultTextOption(old->defaultTextOption());
+  fresh->setDocumentMargin(old->documentMargin());
+  fresh->setUndoRedoEnabled(false);
+  fresh->setPageSize(QSizeF(0, 0));  // no layout until the control sets its width
+  if (!loadRtf(rtf, *fresh, dpi_)) {
+    delete fresh;
+    return false;
+  }
+  fresh->setUndoRedoEnabled(old->isUndoRedoEnabled());
+  // Fonts measured at the resolution the control's own document uses.
+  fresh->documentLayout()->setPaintDevice(old->documentLayout()->paintDevice());
+  // The control deletes the document it made itself; one handed to it
+  // (a child of this window) is deleted here.
+  const bool handedIn = old->parent() == this;
+  setDocument(fresh);
+  if (handedIn) delete old;
   return true;
 }
 

@@ -121,6 +121,9 @@ class TRichEdWindow : public QTextEdit {
     int column = 0;
   };
   CaretPosition SaveCaretPosition() const;
+  // Shows the RTF text in a new document; false (the old one kept) when it
+  // cannot be read.
+  bool replaceDocument(std::string_view rtf);
   void RestoreCaretPosition(const CaretPosition& caret);
 
   std::string fileName_;

@@ -69,6 +69,21 @@ TEST_F(RichEditTest, AReloadKeepsTheCaretLineAtTheTopAndTheSelection) {
   EXPECT_EQ(topBlock(), 0);
 }
 
+TEST_F(RichEditTest, AReloadNearTheEndShowsTheLastLines) {
+  // A caret on one of the last lines cannot become the top line: the view
+  // goes as far down as the whole text allows, however much of it the
+  // control had laid out when the text came.
+  auto text = rtfBuffer(numberedLines(400, 300));
+  ASSERT_TRUE(window_->LoadText(text.get(), true));
+  window_->setTextCursor(QTextCursor(window_->document()->findBlockByNumber(398)));
+  ASSERT_TRUE(window_->LoadText(text.get(), true));
+  const QScrollBar* bar = window_->verticalScrollBar();
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  const int bottom = window_->viewport()->height() - 3;
+  EXPECT_EQ(window_->cursorForPosition(QPoint(2, bottom)).blockNumber(), 399);
+}
+
 TEST_F(RichEditTest, EmptyMissingAndUnreadableBuffers) {
   TMemFTxt empty(100, 100);
   EXPECT_TRUE(window_->LoadText(&empty, true));
