@@ -12,6 +12,17 @@ function(korvanta_add_tests)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(T_QT AND KORVANTA_SANITIZE)
+    # Qt's JPEG plugin loads libjpeg at run time, and the thread-local block of
+    # a library loaded that late can hold a stale entry that this compiler's
+    # leak checker reads and then stops the program with a fatal error. Linked
+    # in from the start, its thread-local storage is in the static block.
+    find_file(KORVANTA_JPEG_RUNTIME NAMES libjpeg.so.62 libjpeg.so.8
+              PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} /usr/lib NO_DEFAULT_PATH)
+    if(KORVANTA_JPEG_RUNTIME)
+      target_link_libraries(${T_NAME} PRIVATE -Wl,--no-as-needed ${KORVANTA_JPEG_RUNTIME} -Wl,--as-needed)
+    endif()
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE
     KORVANTA_DATA_DIR="${KORVANTA_DATA_DIR}"
     KORVANTA_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
