@@ -63,20 +63,6 @@ void addMultiplierSeries(std::span<const VsopMultiplierTerm> terms, long double&
   rate += d;
 }
 
-// Adds t^n times the sum of a series of power n >= 1 and its derivative.
-// Sines and cosines of n angles (radians, within a turn of 0), two at a time
-// (SSE2, every x86-64); sinCosAvx2 (vsop87_avx2.cpp) takes four at a time
-// where the processor has AVX2.
-void sinCosSse2(const double* x, double* sines, double* cosines, size_t n) {
-  size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    const Sleef___m128d_2 sc = Sleef_sincosd2_u10(_mm_loadu_pd(x + i));
-    _mm_storeu_pd(sines + i, sc.x);
-    _mm_storeu_pd(cosines + i, sc.y);
-  }
-  for (; i < n; ++i) sincos(x[i], sines + i, cosines + i);
-}
-
 void sinCosAll(const double* x, double* sines, double* cosines, size_t n) {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2)
@@ -133,6 +119,18 @@ void evaluateCoordinate(VsopCoordinate coordinate, long double t, bool isLongitu
 }
 
 }  // namespace
+
+// Two at a time (SSE2, every x86-64); sinCosAvx2 (vsop87_avx2.cpp) takes four
+// at a time where the processor has AVX2.
+void sinCosSse2(const double* x, double* sines, double* cosines, size_t n) {
+  size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const Sleef___m128d_2 sc = Sleef_sincosd2_u10(_mm_loadu_pd(x + i));
+    _mm_storeu_pd(sines + i, sc.x);
+    _mm_storeu_pd(cosines + i, sc.y);
+  }
+  for (; i < n; ++i) sincos(x[i], sines + i, cosines + i);
+}
 
 void vsopUpdateArguments(long double t) {
   if (t == gCachedT && !isError(gCachedT)) return;

@@ -27,6 +27,8 @@ void vsopResetArguments();
 // The t the cache holds arguments for; MYLONGDOUBLERROR when empty.
 long double vsopCachedTime();
 
-// Sines and cosines of n angles (radians, within a turn of 0), four at a
-// time; only for processors with AVX2.
+// Sines and cosines of n angles (radians, within a turn of 0): two at a time
+// on every x86-64, four at a time only for processors with AVX2. The series
+// take the second where the processor has it.
+void sinCosSse2(const double* x, double* sines, double* cosines, size_t n);
 void sinCosAvx2(const double* x, double* sines, double* cosines, size_t n);

@@ -304,3 +304,25 @@ TEST(Vsop87, FastEvaluationEqualsTheTermByTermSums) {
     }
   }
 }
+
+TEST(Vsop87, BothVectorSineRoutinesAgreeWithTheLibrary) {
+  // The series' arguments are reduced to within a turn of 0; odd counts leave
+  // a last angle to the scalar tail. Both routines promise 1 ulp; 4e-16 on
+  // values up to 1 leaves room for the reference's own rounding.
+  std::vector<double> x;
+  for (int i = -4001; i <= 4001; ++i) x.push_back(i * (2 * M_PI / 4000.0) + 1e-3 * std::sin(i));
+  x.push_back(0.0);
+  using Routine = void (*)(const double*, double*, double*, size_t);
+  std::vector<std::pair<const char*, Routine>> routines = {{"SSE2", sinCosSse2}};
+  if (__builtin_cpu_supports("avx2")) routines.emplace_back("AVX2", sinCosAvx2);
+  for (const auto& [name, routine] : routines) {
+    std::vector<double> s(x.size()), c(x.size());
+    routine(x.data(), s.data(), c.data(), x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+      long double sl, cl;
+      sincosl(x[i], &sl, &cl);
+      EXPECT_NEAR(s[i], sl, 4e-16L) << name << " " << x[i];
+      EXPECT_NEAR(c[i], cl, 4e-16L) << name << " " << x[i];
+    }
+  }
+}
