@@ -93,7 +93,10 @@ void BM_SolarReturnOk(benchmark::State& state) {
 }
 BENCHMARK(BM_SolarReturnOk)->Unit(benchmark::kMillisecond);
 
-void BM_PrimaryDirectionsAndListing(benchmark::State& state) {
+// The directions and their listing window, ready to show; with wholeLayout,
+// the whole listing laid out at once too, as when the user drags the scroll
+// bar to the end before the control has laid it out while idle.
+void directionsAndListing(benchmark::State& state, bool wholeLayout) {
   World w;
   if (!w.ready) return state.SkipWithError("no chart");
   shell::PrimaryDirectionsForm form(&w.paris, w.aspects.get());
@@ -105,32 +108,21 @@ void BM_PrimaryDirectionsAndListing(benchmark::State& state) {
     std::optional<shell::InputError> error;
     if (!form.ok(list, title, error)) return state.SkipWithError("no directions");
     display::TWDirectionsTexte window(nullptr, QString(), w.aspects.get(), list.get(), title.c_str(), &w.options);
+    window.resize(800, 600);
     window.SetupWindow();
+    if (wholeLayout) {
+      QTextDocument* doc = window.document();
+      benchmark::DoNotOptimize(doc->documentLayout()->blockBoundingRect(doc->lastBlock()));
+    }
     count = list->getCount();
   }
   state.counters["directions"] = static_cast<double>(count);
 }
+
+void BM_PrimaryDirectionsAndListing(benchmark::State& state) { directionsAndListing(state, false); }
 BENCHMARK(BM_PrimaryDirectionsAndListing)->Unit(benchmark::kMillisecond);
 
-// The same, with the whole listing laid out at once, as when the user drags
-// the scroll bar to the end before the control has laid it out while idle.
-void BM_PrimaryDirectionsAndListingLaidOutWhole(benchmark::State& state) {
-  World w;
-  if (!w.ready) return state.SkipWithError("no chart");
-  shell::PrimaryDirectionsForm form(&w.paris, w.aspects.get());
-  form.setUp();
-  for (auto _ : state) {
-    std::unique_ptr<MemTabEnrDirection> list;
-    std::string title;
-    std::optional<shell::InputError> error;
-    if (!form.ok(list, title, error)) return state.SkipWithError("no directions");
-    display::TWDirectionsTexte window(nullptr, QString(), w.aspects.get(), list.get(), title.c_str(), &w.options);
-    window.resize(800, 600);
-    window.SetupWindow();
-    QTextDocument* doc = window.document();
-    benchmark::DoNotOptimize(doc->documentLayout()->blockBoundingRect(doc->lastBlock()));
-  }
-}
+void BM_PrimaryDirectionsAndListingLaidOutWhole(benchmark::State& state) { directionsAndListing(state, true); }
 BENCHMARK(BM_PrimaryDirectionsAndListingLaidOutWhole)->Unit(benchmark::kMillisecond);
 
 void BM_PrimaryDirectionsSearchOnly(benchmark::State& state) {
