@@ -10,6 +10,8 @@
 #include <QTextDocument>
 
 #include "foundation/textstyle.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
 
 namespace display {
 
@@ -31,6 +33,15 @@ namespace {
 PrintDialogs*& installedDialogs() {
   static PrintDialogs* dialogs = nullptr;
   return dialogs;
+}
+// A job the printer (or its output file) refused: said, never taken for a
+// printed document.
+bool reportFailedJob(QWidget* parent, const QPrinter& printer) {
+  QString where = printer.outputFileName();
+  if (where.isEmpty()) where = printer.printerName();
+  const std::string text = "The document could not be printed on " + where.toStdString() + ".";
+  msgbox::show(parent, text.c_str(), stringTableText(3294), msgbox::exclamation);
+  return false;
 }
 }  // namespace
 
@@ -109,7 +120,7 @@ bool TImprimante::Print(QWidget* parent, Printout& printout, bool prompt) {
   first = std::max(first, minPage);
   last = std::min(last, maxPage);
   QPainter painter;
-  if (!painter.begin(&printer_)) return false;
+  if (!painter.begin(&printer_)) return reportFailedJob(parent, printer_);
   const QSize pageSize(printer_.width(), printer_.height());
   for (int page = first; page <= last; ++page) {
     if (page > first) printer_.newPage();
@@ -117,7 +128,8 @@ bool TImprimante::Print(QWidget* parent, Printout& printout, bool prompt) {
     printout.PrintPage(page, painter, pageSize, printer_.logicalDpiX(), printer_.logicalDpiY());
     painter.restore();
   }
-  return painter.end();
+  if (!painter.end() || printer_.printerState() == QPrinter::Error) return reportFailedJob(parent, printer_);
+  return true;
 }
 
 bool TImprimante::PrintDocument(QWidget* parent, const QTextDocument& document, const QString& title,
@@ -125,7 +137,9 @@ bool TImprimante::PrintDocument(QWidget* parent, const QTextDocument& document, 
   printer_.setDocName(title);
   printer_.setPrintRange(QPrinter::AllPages);
   if (prompt && !printDialogs().print(parent, printer_, 1, 9999)) return false;
+  // Qt's printing answers nothing: the state the job ended in tells.
   document.print(&printer_);
+  if (printer_.printerState() == QPrinter::Error) return reportFailedJob(parent, printer_);
   return true;
 }
 

@@ -78,9 +78,10 @@ class TImprimante {
   // the page layout, the printer and the output file.
   bool PageSetup(QWidget* parent);
   // Prints the printout's pages (after the print dialog when prompt is set);
-  // false when cancelled or when the printer cannot be painted on.
+  // false when cancelled, and false with a box when the printer or its
+  // output file refuses the job.
   bool Print(QWidget* parent, Printout& printout, bool prompt);
-  // Prints a whole rich text, paginated by Qt, under the title.
+  // Prints a whole rich text, paginated by Qt, under the title; false as Print.
   bool PrintDocument(QWidget* parent, const QTextDocument& document, const QString& title, bool prompt);
 
   bool hasSavedSettings() const { return saved_.has_value(); }

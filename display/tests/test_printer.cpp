@@ -7,9 +7,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 #include "data/options.h"
 #include "display/printer.h"
 #include "display/tests/printertestsupport.h"
+#include "platform/msgbox.h"
 
 using namespace display;
 using printertest::TempFolder;
@@ -161,6 +164,34 @@ TEST_F(PrinterTest, RichTextPrintsPaginatedUnderItsTitle) {
   ASSERT_TRUE(printer().PrintDocument(nullptr, longText, "Long", false));
   EXPECT_GT(printertest::pdfPageCount(pdf()), 3);
   EXPECT_TRUE(printertest::pdfText(pdf()).contains("Line 300"));
+}
+
+TEST_F(PrinterTest, AJobThePrinterRefusesIsSaidAndNotTakenForPrinted) {
+  // An output file in a folder that does not exist: nothing can be written.
+  const std::string refused = folder_.path("missing/out.pdf");
+  printer().printer().setOutputFileName(QString::fromStdString(refused));
+  msgbox::MessageRecorder boxes;
+  msgbox::ScopedPresenter scoped(boxes);
+  std::unique_ptr<Options> options = makeDefaultOptions();
+  TPrintoutImprimeCarte printout("Wheel", &options, [](QPainter&, const QRect&) {});
+  QTextDocument text;
+  text.setPlainText("Birth data");
+  const struct {
+    const char* what;
+    std::function<bool()> print;
+  } jobs[] = {
+      {"chart", [&] { return printer().Print(nullptr, printout, true); }},
+      {"rich text", [&] { return printer().PrintDocument(nullptr, text, "Korvanta", true); }},
+  };
+  for (const auto& job : jobs) {
+    boxes.clear();
+    EXPECT_FALSE(job.print()) << job.what;
+    ASSERT_EQ(boxes.messages().size(), 1u) << job.what;
+    EXPECT_EQ(boxes.messages()[0].text, "The document could not be printed on " + refused + ".");
+    EXPECT_EQ(boxes.messages()[0].caption, "Error");
+    EXPECT_EQ(boxes.messages()[0].icon, msgbox::exclamation);
+  }
+  EXPECT_FALSE(std::filesystem::exists(refused));
 }
 
 TEST(ApplicationPrinter, WithoutASystemPrinterItPrintsToPdf) {
