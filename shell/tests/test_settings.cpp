@@ -117,6 +117,19 @@ TEST_F(SettingsDialogs, EveryOtherCloseWritesNothingAndUndoesTheChange) {
   }
 }
 
+// Without Test, closing the drawing dialog asks the wheels to confirm their
+// own settings (bits 4); after a Test, to take back the tested ones (16).
+TEST_F(SettingsDialogs, DrawingCancelWithoutTestAsksTheWheelsToConfirm) {
+  const std::vector<uint8_t> before = recordBytes(options());
+  takeRefreshes();
+  run<SettingsDialog>(10614, [&](SettingsDialog& d) {
+    d.findChild<QCheckBox*>("2139")->toggle();
+    click(d, 2);
+  });
+  EXPECT_EQ(recordBytes(options()), before);
+  EXPECT_EQ(takeRefreshes(), (Refreshes{{24, 4}}));
+}
+
 // Test shows the change at once; deleting the dialog while it is open still
 // puts the record back, once.
 TEST_F(SettingsDialogs, TestAppliesAndDeletionWhileOpenRestores) {
