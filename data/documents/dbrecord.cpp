@@ -3,9 +3,7 @@
 #include <QTimeZone>
 #include <cmath>
 #include <numbers>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <strings.h>
 
 #include "data/documents/dberror.h"
@@ -31,12 +29,10 @@ long double radiansToDegrees(long double radians) {
   return degrees;
 }
 
-// Builds the list one field at a time; with no chart only names are set.
+// Builds the list one field at a time; the caller sets no value without a chart.
 class Builder {
  public:
-  Builder(MemTablf& list, const CarteduCiel* chart) : list_(list), chart_(chart) {}
-
-  bool withChart() const { return chart_ != nullptr; }
+  explicit Builder(MemTablf& list) : list_(list) {}
 
   // Starts the next field under a fixed name or a pattern.
   lf& start(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
@@ -67,7 +63,6 @@ class Builder {
     return work_;
   }
   MemTablf& list_;
-  const CarteduCiel* chart_;
   lf work_;
   int32_t next_ = 0;
 };
@@ -109,7 +104,7 @@ char sexLetter(int code) {
 }  // namespace
 
 bool buildChartFieldList(MemTablf& list, const CarteduCiel* chart, WindowHandle owner) {
-  Builder b(list, chart);
+  Builder b(list);
   const CarteduCiel* c = chart;
   const mydatehour* ut = c ? &c->birthdatehourut : nullptr;
   const bool valid = ut && ut->isValid();
