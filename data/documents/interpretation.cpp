@@ -135,10 +135,9 @@ std::string lowered(std::string s) {
 
 // The entry of an identifier, with the messages shared by the passage calls.
 const Interpretation_File* usableEntry(const MemTabInterpretation_File& list, int32_t id,
-                                       char* message, int size, bool& listed) {
+                                       char* message, int size) {
   uint32_t position;
-  listed = findInterpretationFile(list, id, position);
-  if (!listed) return nullptr;
+  if (!findInterpretationFile(list, id, position)) return nullptr;
   const Interpretation_File* entry = list.at(position);
   if (entry->state != kInterpretationReady) {
     setMessage(message, size, std::string(" Error opening file: ") + entry->path);
@@ -149,7 +148,15 @@ const Interpretation_File* usableEntry(const MemTabInterpretation_File& list, in
 
 // The index of file id opened for reading, its path in indexPath
 // (MYMAXPATH bytes); null with the message of the step that failed.
-File openIndex(int32_t id, char* indexPath, char* message, int size);
+File openIndex(int32_t id, char* indexPath, char* message, int size) {
+  if (!interpretationIndexPath(id, indexPath, MYMAXPATH)) {
+    setMessage(message, size, "Cannot find file name from id ");
+    return nullptr;
+  }
+  File index = openForReading(indexPath);
+  if (!index) setMessage(message, size, std::string("Cannot open file: ") + indexPath);
+  return index;
+}
 
 }  // namespace
 
@@ -444,28 +451,13 @@ bool readInterpretationText(int32_t n, std::FILE* text, std::FILE* index, bool w
   return true;
 }
 
-namespace {
-
-File openIndex(int32_t id, char* indexPath, char* message, int size) {
-  if (!interpretationIndexPath(id, indexPath, MYMAXPATH)) {
-    setMessage(message, size, "Cannot find file name from id ");
-    return nullptr;
-  }
-  File index = openForReading(indexPath);
-  if (!index) setMessage(message, size, std::string("Cannot open file: ") + indexPath);
-  return index;
-}
-
-}  // namespace
-
 bool getInterpretationText(int32_t id, int32_t n, InterpretationListHolder* holder, bool withTitle,
                            bool withIdentifier, bool withPassage, bool keepComments, char** out,
                            char* message, int size) {
   if (out) *out = nullptr;
   if (!holder || !*holder || !out || (*holder)->getCount() == 0) return false;
   setMessage(message, size, "");
-  bool listed;
-  const Interpretation_File* entry = usableEntry(**holder, id, message, size, listed);
+  const Interpretation_File* entry = usableEntry(**holder, id, message, size);
   if (!entry) return false;
   const File text = openForReading(entry->path);
   if (!text) {
@@ -487,9 +479,8 @@ bool findInterpretationByIdString(int32_t id, const char* identifier,
                                   InterpretationListHolder* holder, int32_t& index, char* message,
                                   int size) {
   if (!identifier || !*identifier || !holder || !*holder || (*holder)->getCount() == 0) return false;
-  bool listed;
   index = -1;
-  const Interpretation_File* entry = usableEntry(**holder, id, message, size, listed);
+  const Interpretation_File* entry = usableEntry(**holder, id, message, size);
   if (!entry) return false;
   char indexPath[MYMAXPATH];
   const File file = openIndex(id, indexPath, message, size);
