@@ -125,8 +125,6 @@ constexpr HouseField kHouseFields[] = {{"ahlord", &HouseStrength::ahlord},
                                        {"aaspectsh", &HouseStrength::aaspectsh},
                                        {"atotal", &HouseStrength::atotal}};
 
-void appendInt(mystring& out, int value) { out.appendInt(value); }
-
 }  // namespace
 
 mystring horoscopeToXml(const CarteduCiel& c) {
@@ -205,13 +203,13 @@ mystring horoscopeToXml(const CarteduCiel& c) {
   for (int i = 0; i < kBodyCount; ++i) {
     for (int j = 0; j < kBodyCount; ++j) {
       o.append("<fs><tp>");
-      appendInt(o, i);
+      o.appendInt(i);
       o.append("</tp><p>");
-      appendInt(o, j);
+      o.appendInt(j);
       o.append("</p><rfs>");
-      appendInt(o, c.planetfriendships[i][j][0]);
+      o.appendInt(c.planetfriendships[i][j][0]);
       o.append("</rfs><nfs>");
-      appendInt(o, c.planetfriendships[i][j][1]);
+      o.appendInt(c.planetfriendships[i][j][1]);
       o.append("</nfs>\n</fs>\n");
     }
   }
@@ -223,9 +221,9 @@ mystring horoscopeToXml(const CarteduCiel& c) {
     w.integer("pid", i);
     for (int j = 0; j < 13; ++j) {
       o.append("<sub>\n<n>");
-      appendInt(o, j);
+      o.appendInt(j);
       o.append("</n>\n<d>");
-      appendInt(o, c.subs[i][j]);
+      o.appendInt(c.subs[i][j]);
       o.append("</d>\n</sub>");
     }
     w.close("psub");
@@ -264,9 +262,9 @@ mystring horoscopeToXml(const CarteduCiel& c) {
     w.integer("idp", i);
     for (int j = 0; j < 19; ++j) {
       o.append("<ccq><cc>");
-      appendInt(o, j);
+      o.appendInt(j);
       o.append("</cc><q>");
-      appendInt(o, c.planetsqualities[i][j]);
+      o.appendInt(c.planetsqualities[i][j]);
       o.append("</q>\n</ccq>\n");
     }
     w.close("pq");
@@ -279,11 +277,11 @@ mystring horoscopeToXml(const CarteduCiel& c) {
     w.integer("idsign", i);
     for (int j = 0; j < 8; ++j) {
       o.append("<ba>\n<a>");
-      appendInt(o, j);
+      o.appendInt(j);
       o.append("</a><bbr>");
-      appendInt(o, c.signsbindus[i][2 * j]);
+      o.appendInt(c.signsbindus[i][2 * j]);
       o.append("</bbr><bar>");
-      appendInt(o, c.signsbindus[i][2 * j + 1]);
+      o.appendInt(c.signsbindus[i][2 * j + 1]);
       o.append("</bar>\n</ba>\n");
     }
     w.close("sign");
@@ -307,17 +305,15 @@ constexpr int kSmall = 255;
 constexpr int kStrength = 600;
 constexpr int kPair = 1024;
 
-const XmlElement& tooSmall() {
-  static const XmlElement e{"", "result buffer too small", 0, {}};
-  return e;
+// The element, its content read in an area of `capacity` bytes.
+const XmlElement* within(const XmlElement* e, int capacity) {
+  static const XmlElement tooSmall{"", "result buffer too small", 0, {}};
+  return e && e->rawLength >= capacity ? &tooSmall : e;
 }
 
 // The (n+1)-th `name` below scope, its content read in an area of `capacity` bytes.
 const XmlElement* find(const XmlElement* scope, const char* name, int capacity, int n = 0) {
-  if (!scope) return nullptr;
-  const XmlElement* e = scope->find(name, n);
-  if (!e) return nullptr;
-  return e->rawLength >= capacity ? &tooSmall() : e;
+  return scope ? within(scope->find(name, n), capacity) : nullptr;
 }
 
 std::string valueOf(const XmlElement* e) { return e ? e->text : std::string(); }
@@ -513,7 +509,7 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   if (friendships) {
     const std::vector<const XmlElement*> pairs = friendships->findAll("fs");
     for (size_t k = 0; k < pairs.size() && k < kBodyCount * kBodyCount; ++k) {
-      const XmlElement* fs = pairs[k]->rawLength >= kPair ? &tooSmall() : pairs[k];
+      const XmlElement* fs = within(pairs[k], kPair);
       byteOf(find(fs, "rfs", kPair), c.planetfriendships[k / kBodyCount][k % kBodyCount][0]);
       byteOf(find(fs, "nfs", kPair), c.planetfriendships[k / kBodyCount][k % kBodyCount][1]);
     }
@@ -522,7 +518,7 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   if (subs) {
     const std::vector<const XmlElement*> values = subs->findAll("d");
     for (size_t k = 0; k < values.size() && k < kBodyCount * 13; ++k)
-      byteOf(values[k]->rawLength >= kPair ? &tooSmall() : values[k], c.subs[k / 13][k % 13]);
+      byteOf(within(values[k], kPair), c.subs[k / 13][k % 13]);
   }
   const XmlElement* lords = find(doc, "lords", kWholeFile);
   if (isBlankElement(lords)) return refuse("no <lords>");
@@ -556,14 +552,13 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   if (qualities) {
     const std::vector<const XmlElement*> values = qualities->findAll("q");
     for (size_t k = 0; k < values.size() && k < kBodyCount * 19; ++k)
-      byteOf(values[k]->rawLength >= kPair ? &tooSmall() : values[k],
-             c.planetsqualities[k / 19][k % 19]);
+      byteOf(within(values[k], kPair), c.planetsqualities[k / 19][k % 19]);
   }
   const XmlElement* bindus = find(doc, "signsbindus", kWholeFile);
   if (bindus) {
     const std::vector<const XmlElement*> groups = bindus->findAll("ba");
     for (size_t k = 0; k < groups.size() && k < kHouseCount * 8; ++k) {
-      const XmlElement* ba = groups[k]->rawLength >= kPair ? &tooSmall() : groups[k];
+      const XmlElement* ba = within(groups[k], kPair);
       byteOf(find(ba, "bbr", kPair), c.signsbindus[k / 8][2 * (k % 8)]);
       byteOf(find(ba, "bar", kPair), c.signsbindus[k / 8][2 * (k % 8) + 1]);
     }
