@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "data/documents/chartline.h"
+#include "data/documents/horoscopefile.h"
 #include "engine/carteduciel.h"
 #include "foundation/mystring.h"
 #include "platform/filedialogs.h"
@@ -20,8 +21,8 @@ void addChosenFiles(WindowHandle owner, const char* title, std::vector<std::stri
   r.kind = filedialogs::Kind::Open;
   r.owner = owner;
   r.title = title;
-  r.filter = "(Korvanta horoscope file *.xml)|*.xml|";
-  r.defaultExtension = "xml";
+  r.filter = kHoroscopeFilter;
+  r.defaultExtension = kHoroscopeExtension;
   r.filterIndex = 1;
   r.flags = filedialogs::kAllowMultiSelect | filedialogs::kFileMustExist | filedialogs::kPathMustExist |
             filedialogs::kHideReadOnly;
