@@ -133,60 +133,33 @@ QString findListed(const QStringList& tables, const QString& wanted) {
 void setDbLoginPrompt(DbLoginPrompt prompt) { loginPrompt() = std::move(prompt); }
 
 bool verifyColumnValue(const QSqlField& column, const QVariant& value, QString& why) {
-  if (value.isNull()) {
-    if (column.requiredStatus() == QSqlField::Required) {
-      why = QStringLiteral("The column does not accept an empty value");
-      return false;
-    }
-    return true;
-  }
+  auto refuse = [&why](const QString& reason) {
+    why = reason;
+    return false;
+  };
+  if (value.isNull())
+    return column.requiredStatus() != QSqlField::Required ||
+           refuse(QStringLiteral("The column does not accept an empty value"));
   const int type = column.metaType().id();
   const int kind = value.metaType().id();
   if (isIntegerType(type)) {
-    if (kind == QMetaType::Double) {
-      const double d = value.toDouble();
-      if (d != std::floor(d)) {
-        why = QStringLiteral("The column takes whole numbers only");
-        return false;
-      }
-      return true;
-    }
-    if (!isIntegerType(kind)) {
-      why = QStringLiteral("The column takes numbers only");
-      return false;
-    }
-    return true;
+    if (kind == QMetaType::Double)
+      return value.toDouble() == std::floor(value.toDouble()) ||
+             refuse(QStringLiteral("The column takes whole numbers only"));
+    return isIntegerType(kind) || refuse(QStringLiteral("The column takes numbers only"));
   }
-  if (type == QMetaType::Double || type == QMetaType::Float) {
-    if (!isNumber(value)) {
-      why = QStringLiteral("The column takes numbers only");
-      return false;
-    }
-    return true;
-  }
-  if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
-    if (kind != QMetaType::QDate && kind != QMetaType::QDateTime) {
-      why = QStringLiteral("The column takes dates only");
-      return false;
-    }
-    return true;
-  }
-  if (type == QMetaType::QTime) {
-    if (kind != QMetaType::QTime) {
-      why = QStringLiteral("The column takes times only");
-      return false;
-    }
-    return true;
-  }
-  if (type == QMetaType::QString || type == QMetaType::QByteArray || type == QMetaType::UnknownType) {
-    if (column.length() > 0 && kind == QMetaType::QString && value.toString().size() > column.length()) {
-      why = QStringLiteral("The text is longer than the column");
-      return false;
-    }
-    return true;
-  }
-  why = QStringLiteral("The column's type takes no such value");
-  return false;
+  if (type == QMetaType::Double || type == QMetaType::Float)
+    return isNumber(value) || refuse(QStringLiteral("The column takes numbers only"));
+  if (type == QMetaType::QDate || type == QMetaType::QDateTime)
+    return kind == QMetaType::QDate || kind == QMetaType::QDateTime ||
+           refuse(QStringLiteral("The column takes dates only"));
+  if (type == QMetaType::QTime)
+    return kind == QMetaType::QTime || refuse(QStringLiteral("The column takes times only"));
+  if (type == QMetaType::QString || type == QMetaType::QByteArray || type == QMetaType::UnknownType)
+    return column.length() <= 0 || kind != QMetaType::QString ||
+           value.toString().size() <= column.length() ||
+           refuse(QStringLiteral("The text is longer than the column"));
+  return refuse(QStringLiteral("The column's type takes no such value"));
 }
 
 bool appendChartRecord(DbBackend& backend, const QString& table, const QSqlRecord& columns,
