@@ -6,17 +6,11 @@
 
 #include "data/documents/dberror.h"
 #include "data/documents/exchangetext.h"
+#include "data/documents/texttrim.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-  const size_t first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const size_t last = s.find_last_not_of(" \t\r\n");
-  return s.substr(first, last - first + 1);
-}
 
 bool sameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "data/documents/texttrim.h"
 #include "data/documents/xmlelements.h"
 #include "foundation/myangle.h"
 
@@ -317,13 +318,6 @@ const XmlElement* find(const XmlElement* scope, const char* name, int capacity, 
 }
 
 std::string valueOf(const XmlElement* e) { return e ? e->text : std::string(); }
-
-std::string trimmed(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return std::string();
-  const size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 // Missing, or holding nothing but blanks and line breaks.
 bool isBlankElement(const XmlElement* e) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/documents/texttrim.h"
 #include "data/privatedir.h"
 #include "foundation/myfile.h"
 #include "foundation/recordbytes.h"
@@ -120,12 +121,6 @@ bool readEntry(std::FILE* index, int32_t i, InterpretationIndexEntry& entry) {
     return false;
   entry = decodeRecord<InterpretationIndexEntry>(bytes);
   return true;
-}
-
-std::string trimmedOf(const std::string& s, char c) {
-  const size_t b = s.find_first_not_of(c);
-  if (b == std::string::npos) return std::string();
-  return s.substr(b, s.find_last_not_of(c) - b + 1);
 }
 
 std::string lowered(std::string s) {
@@ -316,18 +311,18 @@ bool readInterpretationAnchor(std::FILE* text, InterpretationIndexEntry& entry) 
     if (c != ' ') compact += c;
   if (lowered(compact) != "/a") return fail();
   std::string collapsed;
-  for (char c : trimmedOf(tag, ' '))
+  for (char c : trimmed(tag, " "))
     if (c != ' ' || collapsed.empty() || collapsed.back() != ' ') collapsed += c;
   if (lowered(collapsed) != "a name") return fail();
 
   entry = InterpretationIndexEntry{};
-  copyBounded(entry.identifier, trimmedOf(identifier, ' ').c_str(), sizeof entry.identifier);
-  copyBounded(entry.title, trimmedOf(title, ' ').c_str(), sizeof entry.title);
+  copyBounded(entry.identifier, trimmed(identifier, " ").c_str(), sizeof entry.identifier);
+  copyBounded(entry.title, trimmed(title, " ").c_str(), sizeof entry.title);
   entry.start = static_cast<int32_t>(p);
   entry.end = static_cast<int32_t>(p + static_cast<long>(closeEnd) + 1);
   std::fseek(text, entry.end - 1, SEEK_SET);
   if (entry.title[0] == '\0' && entry.identifier[0] != '\0')
-    copyBounded(entry.title, trimmedOf(entry.identifier, '"').c_str(), sizeof entry.title);
+    copyBounded(entry.title, trimmed(entry.identifier, "\"").c_str(), sizeof entry.title);
   return true;
 }
 
@@ -367,7 +362,7 @@ int32_t findIndexEntry(std::FILE* index, const char* identifier) {
   if (!index || !identifier) return -1;
   InterpretationIndexEntry entry;
   for (int32_t i = 0; readEntry(index, i, entry); ++i)
-    if (trimmedOf(entry.identifier, '"') == identifier) return i;
+    if (trimmed(entry.identifier, "\"") == identifier) return i;
   return -1;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/documents/texttrim.h"
 #include "data/privatedir.h"
 #include "foundation/atomicfile.h"
 #include "foundation/mymath.h"
@@ -17,15 +18,6 @@ namespace {
 // The longest piece of a line taken at once (a longer line is read in pieces).
 constexpr size_t kLinePiece = 778;
 constexpr size_t kFieldLength = 258;
-
-void trimAll(std::string& s, char c) {
-  const size_t b = s.find_first_not_of(c);
-  if (b == std::string::npos) {
-    s.clear();
-    return;
-  }
-  s = s.substr(b, s.find_last_not_of(c) - b + 1);
-}
 
 std::vector<std::string> split(const std::string& s, char separator) {
   std::vector<std::string> fields;
@@ -49,14 +41,12 @@ bool menuPosition(const std::string& field, int32_t& out) {
 }
 
 bool parseLine(std::string line, script_tcl_tk& entry, bool& comment) {
-  trimAll(line, '\n');
-  trimAll(line, '\r');
-  trimAll(line, ' ');
+  line = trimmed(trimmed(trimmed(line, "\n"), "\r"), " ");
   comment = !line.empty() && line[0] == '#';
   if (comment) return true;
   std::vector<std::string> fields = split(line, ';');
   if (fields.size() < 4 || !menuPosition(fields[0], entry.menuPosition)) return false;
-  for (size_t f = 1; f < 4; ++f) trimAll(fields[f], ' ');
+  for (size_t f = 1; f < 4; ++f) fields[f] = trimmed(fields[f], " ");
   copyBounded(entry.fileName, fields[1].substr(0, kFieldLength).c_str(), sizeof entry.fileName);
   copyBounded(entry.menuText, fields[2].substr(0, kFieldLength).c_str(), sizeof entry.menuText);
   std::string kind = fields[3];
