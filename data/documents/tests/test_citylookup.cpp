@@ -5,53 +5,12 @@
 #include <string>
 
 #include "data/documents/citylookup.h"
-#include "foundation/mylist.h"
+#include "data/documents/tests/placefiles.h"
 #include "foundation/tests/tempfolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-RepertoirePaysEtat entry(const char* name, const char* directory, const char* owner) {
-  RepertoirePaysEtat r;
-  std::strcpy(r.name, name);
-  std::strcpy(r.directory, directory);
-  std::strcpy(r.owner, owner);
-  return r;
-}
-
-Ville cityRecord(const char* county, const char* city, long double lon, long double lat, int16_t zone) {
-  Ville v;
-  std::strcpy(v.county, county);
-  std::strcpy(v.city, city);
-  v.longitude = lon;
-  v.latitude = lat;
-  v.timezone = zone;
-  return v;
-}
-
-mydatehour at(int y, int m, int d, int h = 0, int mi = 0) {
-  mydatehour t;
-  t.setFields(y, m, d, h, mi, 0, false);
-  return t;
-}
-
-RegimeHoraire regime(mydatehour start, mydatehour end, long double correction, const char* comment) {
-  RegimeHoraire r;
-  r.start = start;
-  r.end = end;
-  r.correction = correction;
-  std::strcpy(r.comment, comment);
-  return r;
-}
-
-template <typename T>
-void save(const fs::path& file, std::initializer_list<T> records) {
-  fs::create_directories(file.parent_path());
-  mylist<T> list;
-  for (const T& r : records) list.append(r);
-  ASSERT_TRUE(list.saveToFile(file.c_str(), true, false));
-}
 
 // The countries folder: the USA with two states, Switzerland without, a
 // country whose folder climbs out of the tree, one with a damaged file.
@@ -61,26 +20,29 @@ class CityLookup : public TempFolderTest {
     TempFolderTest::SetUp();
     setNameComparisonLocale("en_US");
     countries = dir_ / "countries";
-    save<RepertoirePaysEtat>(countries / "dircountries.kvt",
-                             {entry("USA", "usa", ""), entry("Illinois", "il", "USA"),
-                              entry("Ohio", "parts\\oh", "USA"), entry("Switzerland", "ch", ""),
-                              entry("Badland", "..\\x", ""), entry("Broken", "broken", "")});
+    saveRecords<RepertoirePaysEtat>(
+        countries / "dircountries.kvt",
+        {directoryEntry("USA", "usa", ""), directoryEntry("Illinois", "il", "USA"),
+         directoryEntry("Ohio", "parts\\oh", "USA"), directoryEntry("Switzerland", "ch", ""),
+         directoryEntry("Badland", "..\\x", ""), directoryEntry("Broken", "broken", "")});
     // A state's folder lies in its country's; '\\' (Ohio) reads as '/'.
     const fs::path il = countries / "usa" / "il";
-    save<Ville>(il / "lonlat.kvt",
-                {cityRecord("Edgar", "Paris", -5.83L, 39.61L, 12),
-                 cityRecord("Sangamon", "Springfield", -5.91L, 39.80L, 12),
-                 cityRecord("Henry", "Paris", -5.70L, 36.30L, 12),
-                 cityRecord("Nowhere", "Lost", -5.0L, 40.0L, -1),
-                 cityRecord("Cook", "Local", -5.0L, 41.0L, 12)});
-    save<RegimeHoraire>(il / "z12.kvt",
-                        {regime(at(1800, 1, 1), at(1899, 12, 31, 23, 59), 7777, "Local mean time"),
-                         regime(at(1900, 1, 1), at(1999, 12, 31, 23, 59), 6, "CST"),
-                         regime(at(2000, 1, 1), at(2000, 6, 30, 23, 59), 5, "CDT"),
-                         regime(at(2000, 3, 1), at(2000, 12, 31, 23, 59), 4, "Overlap")});
-    save<Ville>(countries / "usa" / "parts" / "oh" / "lonlat.kvt", {cityRecord("Franklin", "Columbus", -5.53L, 39.96L, 3)});
-    save<Ville>(countries / "ch" / "lonlat.kvt", {cityRecord("ZH", "Z\xFCrich", 0.57L, 47.37L, 1)});
-    save<Ville>(dir_ / "x" / "lonlat.kvt", {cityRecord("Out", "Escape", 0, 0, 1)});
+    saveRecords<Ville>(il / "lonlat.kvt",
+                       {cityRecord("Edgar", "Paris", -5.83L, 39.61L, 12),
+                        cityRecord("Sangamon", "Springfield", -5.91L, 39.80L, 12),
+                        cityRecord("Henry", "Paris", -5.70L, 36.30L, 12),
+                        cityRecord("Nowhere", "Lost", -5.0L, 40.0L, -1),
+                        cityRecord("Cook", "Local", -5.0L, 41.0L, 12)});
+    saveRecords<RegimeHoraire>(
+        il / "z12.kvt",
+        {timeRegime(dateHour(1800, 1, 1), dateHour(1899, 12, 31, 23, 59), 7777, "Local mean time"),
+         timeRegime(dateHour(1900, 1, 1), dateHour(1999, 12, 31, 23, 59), 6, "CST"),
+         timeRegime(dateHour(2000, 1, 1), dateHour(2000, 6, 30, 23, 59), 5, "CDT"),
+         timeRegime(dateHour(2000, 3, 1), dateHour(2000, 12, 31, 23, 59), 4, "Overlap")});
+    saveRecords<Ville>(countries / "usa" / "parts" / "oh" / "lonlat.kvt",
+                       {cityRecord("Franklin", "Columbus", -5.53L, 39.96L, 3)});
+    saveRecords<Ville>(countries / "ch" / "lonlat.kvt", {cityRecord("ZH", "Z\xFCrich", 0.57L, 47.37L, 1)});
+    saveRecords<Ville>(dir_ / "x" / "lonlat.kvt", {cityRecord("Out", "Escape", 0, 0, 1)});
     fs::create_directories(countries / "broken");
     writeWhole((countries / "broken" / "lonlat.kvt").string(), std::string(103, 'a'));
   }

@@ -11,25 +11,17 @@
 #include "data/documents/chartline.h"
 #include "data/documents/horoscopexml.h"
 #include "data/documents/textimport.h"
+#include "data/documents/tests/placefiles.h"
 #include "data/documents/textimportform.h"
 #include "data/options.h"
 #include "data/tests/privatefixture.h"
 #include "engine/ephemerisbinding.h"
 #include "foundation/myfile.h"
-#include "foundation/mylist.h"
 #include "platform/filedialogs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-template <typename T>
-void saveRecords(const fs::path& file, std::initializer_list<T> records) {
-  fs::create_directories(file.parent_path());
-  mylist<T> list;
-  for (const T& r : records) list.append(r);
-  ASSERT_TRUE(list.saveToFile(file.c_str(), true, false));
-}
 
 class TextImport : public PrivateWorld {
  protected:
@@ -44,23 +36,11 @@ class TextImport : public PrivateWorld {
     copyBounded(options->countriesDirectory, countries.c_str(), sizeof options->countriesDirectory);
     copyBounded(options->defaultCountry, "France", sizeof options->defaultCountry);
     holder = options.get();
-    RepertoirePaysEtat france;
-    std::strcpy(france.name, "France");
-    std::strcpy(france.directory, "fr");
-    saveRecords<RepertoirePaysEtat>(countries / "dircountries.kvt", {france});
-    Ville lyon;
-    std::strcpy(lyon.county, "Rhone");
-    std::strcpy(lyon.city, "Lyon");
-    lyon.longitude = 0.3226L;  // 4d50' E
-    lyon.latitude = 45.75L;
-    lyon.timezone = 1;
-    saveRecords<Ville>(countries / "fr" / "lonlat.kvt", {lyon});
-    RegimeHoraire cet;
-    cet.start.setFields(1900, 1, 1, 0, 0, 0, false);
-    cet.end.setFields(2100, 1, 1, 0, 0, 0, false);
-    cet.correction = -1;
-    std::strcpy(cet.comment, "CET");
-    saveRecords<RegimeHoraire>(countries / "fr" / "Z1.kvt", {cet});
+    saveRecords<RepertoirePaysEtat>(countries / "dircountries.kvt", {directoryEntry("France", "fr", "")});
+    saveRecords<Ville>(countries / "fr" / "lonlat.kvt",
+                       {cityRecord("Rhone", "Lyon", 0.3226L /* 4d50' E */, 45.75L, 1)});
+    saveRecords<RegimeHoraire>(countries / "fr" / "Z1.kvt",
+                               {timeRegime(dateHour(1900, 1, 1), dateHour(2100, 1, 1), -1, "CET")});
     target = root / "charts";
     fs::create_directory(target);
   }
