@@ -94,7 +94,11 @@ std::string AccessProfile::value(const std::string& section, const std::string& 
 bool readIniTableNames(std::vector<std::string>& names, const std::string& path) {
   names.clear();
   AccessProfile profile;
-  if (!profile.load(path)) return false;
+  return profile.load(path) && readIniTableNames(names, profile);
+}
+
+bool readIniTableNames(std::vector<std::string>& names, const AccessProfile& profile) {
+  names.clear();
   const std::vector<std::string> sections = profile.sectionNames();
   if (sections.empty() || sections.front().empty()) return false;
   // The names joined as the profile functions give them, then cut at '='.

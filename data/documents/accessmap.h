@@ -65,6 +65,8 @@ inline constexpr int kDbUnknownField = 10038;
 // first empty piece. False when the file gives no section names (or cannot be
 // read); true with the names otherwise.
 bool readIniTableNames(std::vector<std::string>& names, const std::string& path);
+// The same from a profile already read.
+bool readIniTableNames(std::vector<std::string>& names, const AccessProfile& profile);
 
 // The map of one table whose columns are `columns`. The section name is
 // trimmed in `tableName`. False (map emptied) when the section is missing or

@@ -212,10 +212,10 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
   if (request.accessFile.empty() || !isRegularFile(request.accessFile.c_str())) return false;
   myfile access(request.accessFile.c_str());
   if (access.size() <= 0) return false;
-  std::vector<std::string> tableNames;
-  if (!readIniTableNames(tableNames, request.accessFile) || tableNames.empty()) return false;
   AccessProfile profile;
   if (!profile.load(request.accessFile)) return false;
+  std::vector<std::string> tableNames;
+  if (!readIniTableNames(tableNames, profile) || tableNames.empty()) return false;
 
   DbTrace trace(privateDirectory);
   trace.line("export of " + std::to_string(request.files.size()) + " horoscope file(s) to " +
