@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -201,65 +202,46 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
       "Cannot find city longitude string", "Cannot find city latitude string",
       "Cannot UT date/hour of birth"};
   std::string token[11];
-  auto get = [&](int i) {
-    if (i >= count) {
-      log.entry("Import Error", kMissing[i]);
-      return false;
-    }
-    token[i] = cleanToken(text.getToken(i));
-    return true;
-  };
-  auto warnWhenEmpty = [&](int i, const char* warning) {
-    if (token[i].empty()) log.entry("Import Warning", warning);
-  };
   auto error = [&](const std::string& caption, const std::string& message) {
     log.entry(caption, message);
     return false;
   };
+  // Reads field i: an error when the line is too short, a warning when the
+  // field is empty, else an error when `parses` refuses it.
+  auto field = [&](int i, const char* emptyWarning,
+                   const std::function<bool(const std::string&)>& parses = {},
+                   const char* badError = nullptr) {
+    if (i >= count) return error("Import Error", kMissing[i]);
+    token[i] = cleanToken(text.getToken(i));
+    if (token[i].empty())
+      log.entry("Import Warning", emptyWarning);
+    else if (parses && !parses(token[i]))
+      return error("Import Error", badError);
+    return true;
+  };
 
-  if (!get(0)) return false;
-  warnWhenEmpty(0, "Name is an empty string");
+  if (!field(0, "Name is an empty string")) return false;
   copyBounded(chart.person.lastname, token[0].c_str(), sizeof chart.person.lastname);
-  if (!get(1)) return false;
-  warnWhenEmpty(1, "First Name is an empty string");
+  if (!field(1, "First Name is an empty string")) return false;
   copyBounded(chart.person.firstname, token[1].c_str(), sizeof chart.person.firstname);
-  if (!get(2)) return false;
-  warnWhenEmpty(2, "Sexe string is an empty string");
+  if (!field(2, "Sexe string is an empty string")) return false;
   chart.person.sex = static_cast<signed char>(sexFromWord(token[2]));
 
-  std::string local;
-  if (!get(3)) return false;
-  if (token[3].empty()) {
-    log.entry("Import Warning", "Local date/hour of birth is empty");
-  } else if (!dateHourText(token[3], local)) {
-    return error("Import Error", "Bad local date/hour string");
-  }
+  std::string local, ut;
+  myangle angle;
+  const auto isAngle = [&](const std::string& t) { return angle.parse(t.c_str()); };
   const char* const kEmptyPlace[4] = {"City string is an empty string", "County string is an empty string",
                                       "State string is an empty string", "Country string is an empty string"};
-  for (int i = 4; i < 8; ++i) {
-    if (!get(i)) return false;
-    warnWhenEmpty(i, kEmptyPlace[i - 4]);
-  }
-  myangle angle;
-  if (!get(8)) return false;
-  if (token[8].empty()) {
-    log.entry("Import Warning", "City Longitude string is an empty string");
-  } else if (!angle.parse(token[8].c_str())) {
-    return error("Import Error", "Bad city longitude string");
-  }
-  if (!get(9)) return false;
-  if (token[9].empty()) {
-    log.entry("Import Warning", "City Latidude string is an empty string");
-  } else if (!angle.parse(token[9].c_str())) {
-    return error("Import Error", "Bad city latitude string");
-  }
-  std::string ut;
-  if (!get(10)) return false;
-  if (token[10].empty()) {
-    log.entry("Import Warning", "Empty string for UT date/hour of birth ");
-  } else if (!dateHourText(token[10], ut)) {
-    return error("Import Error", "Bad Date/hour string for UT date/hour of birth ");
-  }
+  if (!field(3, "Local date/hour of birth is empty", [&](const std::string& t) { return dateHourText(t, local); },
+             "Bad local date/hour string"))
+    return false;
+  for (int i = 4; i < 8; ++i)
+    if (!field(i, kEmptyPlace[i - 4])) return false;
+  if (!field(8, "City Longitude string is an empty string", isAngle, "Bad city longitude string") ||
+      !field(9, "City Latidude string is an empty string", isAngle, "Bad city latitude string") ||
+      !field(10, "Empty string for UT date/hour of birth ", [&](const std::string& t) { return dateHourText(t, ut); },
+             "Bad Date/hour string for UT date/hour of birth "))
+    return false;
 
   char city[35], county[31], state[60], country[60], longitude[50], latitude[50], date[50];
   copyBounded(city, token[4].c_str(), sizeof city);
