@@ -6,7 +6,6 @@
 #include "data/documents/horoscopefile.h"
 #include "engine/carteduciel.h"
 #include "foundation/mystring.h"
-#include "platform/filedialogs.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 
@@ -14,6 +13,13 @@ std::string unescapeSeparator(const std::string& typed) {
   mystring s(typed.c_str());
   s.unescapeControls();
   return s.getText() ? s.getText() : "";
+}
+
+std::vector<std::string> chosenPaths(const filedialogs::FileDialogRequest& request) {
+  filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
+  if (result.outcome == filedialogs::Outcome::Failed) reportFileDialogError(request.owner, result.errorCode);
+  if (result.outcome != filedialogs::Outcome::Chosen) return {};
+  return std::move(result.paths);
 }
 
 void addChosenFiles(WindowHandle owner, const char* title, std::vector<std::string>& list) {
@@ -26,13 +32,7 @@ void addChosenFiles(WindowHandle owner, const char* title, std::vector<std::stri
   r.filterIndex = 1;
   r.flags = filedialogs::kAllowMultiSelect | filedialogs::kFileMustExist | filedialogs::kPathMustExist |
             filedialogs::kHideReadOnly;
-  const filedialogs::FileDialogResult result = filedialogs::runFileDialog(r);
-  if (result.outcome == filedialogs::Outcome::Failed) {
-    reportFileDialogError(owner, result.errorCode);
-    return;
-  }
-  if (result.outcome != filedialogs::Outcome::Chosen) return;
-  for (const std::string& p : result.paths) list.push_back(p);
+  for (std::string& p : chosenPaths(r)) list.push_back(std::move(p));
 }
 
 void removeListEntries(const std::vector<std::string>& selected, std::vector<std::string>& list) {
@@ -54,12 +54,8 @@ void TextExportForm::chooseExportFile() {
   r.title = "Choose file to export to";
   r.filter = "(*.*)|*.*|";
   r.flags = filedialogs::kHideReadOnly | filedialogs::kPathMustExist;  // appends: no replace question
-  const filedialogs::FileDialogResult result = filedialogs::runFileDialog(r);
-  if (result.outcome == filedialogs::Outcome::Failed) {
-    reportFileDialogError(owner_, result.errorCode);
-    return;
-  }
-  if (result.outcome == filedialogs::Outcome::Chosen && !result.paths.empty()) exportPath = result.paths.front();
+  const std::vector<std::string> paths = chosenPaths(r);
+  if (!paths.empty()) exportPath = paths.front();
 }
 
 void TextExportForm::addFiles() { addChosenFiles(owner_, "Choose horoscopes to append to export file", files); }

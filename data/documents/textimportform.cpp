@@ -3,9 +3,7 @@
 #include "data/documents/textexportform.h"
 #include "foundation/myfile.h"
 #include "foundation/mystring.h"
-#include "platform/filedialogs.h"
 #include "platform/folderpicker.h"
-#include "platform/messages.h"
 #include "platform/msgbox.h"
 
 namespace {
@@ -21,10 +19,8 @@ std::string chooseFile(WindowHandle owner, const char* title, const char* filter
   r.filter = filter;
   r.flags = flags;
   r.maxPathLength = 258;
-  const filedialogs::FileDialogResult result = filedialogs::runFileDialog(r);
-  if (result.outcome == filedialogs::Outcome::Failed) reportFileDialogError(owner, result.errorCode);
-  if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return {};
-  return result.paths.front();
+  const std::vector<std::string> paths = chosenPaths(r);
+  return paths.empty() ? std::string() : paths.front();
 }
 
 }  // namespace
