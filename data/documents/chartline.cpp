@@ -12,12 +12,6 @@
 
 namespace {
 
-std::string dateText(const mydatehour& d) {
-  char buffer[64];
-  d.format(buffer, sizeof buffer);
-  return buffer;
-}
-
 std::string angleText(long double value, bool hours) {
   myangle a;
   if (hours) {
@@ -42,14 +36,14 @@ std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator
       chart.person.lastname,
       chart.person.firstname,
       sex,
-      dateText(chart.birthdatehourlocale),
+      chart.birthdatehourlocale.toText().getText(),
       chart.birthplace.city,
       chart.birthplace.county,
       chart.state,
       chart.country,
       angleText(chart.birthplace.longitude, true),
       angleText(chart.birthplace.latitude, false),
-      dateText(chart.birthdatehourut),
+      chart.birthdatehourut.toText().getText(),
   };
   std::string line;
   for (const std::string& f : fields) line += f + separator;

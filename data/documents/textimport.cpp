@@ -72,9 +72,7 @@ class LineReader {
 std::string nowText() {
   mydatehour now;
   now.setToNow();
-  char buffer[64];
-  now.format(buffer, sizeof buffer);
-  return buffer;
+  return now.toText().getText();
 }
 
 std::string cleanToken(const mystring& token) {
