@@ -12,7 +12,7 @@ class AccessMap : public PrivateWorld {
  protected:
   std::string write(const std::string& text) {
     const std::string p = (root / "map.ini").string();
-    writeBytes(p, std::vector<uint8_t>(text.begin(), text.end()));
+    writeWhole(p, text);
     return p;
   }
   static QSqlRecord columns(std::initializer_list<const char*> names) {

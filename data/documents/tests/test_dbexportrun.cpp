@@ -85,7 +85,7 @@ class ExportRun : public PrivateWorld {
     request.files = {"a", "b", "c"};
   }
   void writeMap(const std::string& text) {
-    writeBytes(request.accessFile, std::vector<uint8_t>(text.begin(), text.end()));
+    writeWhole(request.accessFile, text);
   }
   bool run() {
     return exportHoroscopesToDatabase(request, fake, [](const std::string& path, CarteduCiel& c, WindowHandle) {

@@ -52,15 +52,11 @@ class TextImport : public PrivateWorld {
 
   bool import(const std::string& lines, const std::string& separator = ";", bool breakOnError = false) {
     const std::string input = (root / "in.txt").string();
-    writeBytes(input, std::vector<uint8_t>(lines.begin(), lines.end()));
+    writeWhole(input, lines);
     return importHoroscopesFromText(input, target.string(), log(), separator, nullptr, &holder, breakOnError);
   }
   std::string log() const { return (root / "import.log").string(); }
-  std::string logText() { return readText(log()); }
-  static std::string readText(const fs::path& p) {
-    const auto b = readBytes(p);
-    return std::string(b.begin(), b.end());
-  }
+  std::string logText() { return readWhole(log()); }
   std::vector<std::string> written() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(target)) names.push_back(e.path().filename().string());
@@ -169,17 +165,17 @@ TEST_F(TextImport, BadFieldsFailTheLineWithTheirLogEntries) {
 }
 
 TEST_F(TextImport, FilesAreNumberedAndNeverReplaced) {
-  writeBytes((target / "Doe_John0.xml").string(), {'k', 'e', 'p', 't'});
+  writeWhole((target / "Doe_John0.xml").string(), "kept");
   ASSERT_TRUE(import(std::string(kLine) + "\r\n" + kLine + "\r\n")) << logText();
   EXPECT_EQ(written(), (std::vector<std::string>{"Doe_John0.xml", "Doe_John1.xml", "Doe_John2.xml"}));
-  EXPECT_EQ(readText(target / "Doe_John0.xml"), "kept");
+  EXPECT_EQ(readWhole((target / "Doe_John0.xml").string()), "kept");
 }
 
 TEST_F(TextImport, AFileThatCannotBeWrittenWholeIsRemoved) {
   // A file size limit far below a horoscope file's size.
   const std::string input = (root / "in.txt").string();
   const std::string line = std::string(kLine) + "\r\n";
-  writeBytes(input, std::vector<uint8_t>(line.begin(), line.end()));
+  writeWhole(input, line);
   struct rlimit old {};
   getrlimit(RLIMIT_FSIZE, &old);
   void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
@@ -228,7 +224,7 @@ TEST_F(TextImport, TheLogCountsEveryLineAndATooLongLineIsOneBadLine) {
 
 TEST_F(TextImport, RunsThatCannotStartWriteNoLog) {
   const std::string input = (root / "in.txt").string();
-  writeBytes(input, {'x'});
+  writeWhole(input, "x");
   Options* none = nullptr;
   EXPECT_FALSE(importHoroscopesFromText(input, target.string(), log(), ";", nullptr, &none, false));
   EXPECT_FALSE(importHoroscopesFromText(input, (root / "absent").string(), log(), ";", nullptr, &holder, false));
@@ -246,7 +242,7 @@ class ImportDialog : public PrivateWorld {
   void SetUp() override {
     PrivateWorld::SetUp();
     input = (root / "in.txt").string();
-    writeBytes(input, {'x'});
+    writeWhole(input, "x");
     scoped = std::make_unique<filedialogs::ScopedFileDialogs>(dialogs);
   }
   void TearDown() override {
