@@ -19,6 +19,7 @@
 #include "data/stars.h"
 #include "display/balloon.h"
 #include "display/chartwindowdialogs.h"
+#include "display/listings/listingwriter.h"
 #include "display/mdichild.h"
 #include "display/textwindowchart.h"
 #include "display/textwindowservices.h"
@@ -40,11 +41,6 @@
 namespace display {
 
 namespace {
-
-std::string str(int id) {
-  const char* text = stringTableText(id);
-  return text ? text : "";
-}
 
 QImage makePicture(QSize size) { return QImage(size, QImage::Format_ARGB32_Premultiplied); }
 
@@ -367,7 +363,7 @@ void TWAstroCarte::paintEvent(QPaintEvent*) {
           this,
           [this, zoomed] {
             showScrollBars(false);
-            msgbox::show(this, str(3360), str(3294), msgbox::exclamation);
+            msgbox::show(this, listing::text(3360), listing::text(3294), msgbox::exclamation);
             if (zoomed) viewport()->update();
           },
           Qt::QueuedConnection);
@@ -593,7 +589,7 @@ void TWAstroCarte::openDetails(EnrCarteDuCielAffiche* chart) {
     opened = false;
   }
   QGuiApplication::restoreOverrideCursor();
-  if (!opened) msgbox::show(this, str(3140), str(3294), msgbox::exclamation);
+  if (!opened) msgbox::show(this, listing::text(3140), listing::text(3294), msgbox::exclamation);
 }
 
 void TWAstroCarte::toggleMoving() {
@@ -662,9 +658,9 @@ bool TWAstroCarte::Superpose(std::unique_ptr<EnrCarteDuCielAffiche> chart) {
     const CarteduCiel& a = inside_->chart;
     const CarteduCiel& b = outside_->chart;
     if (std::fabs(static_cast<double>(b.zerodate - a.zerodate)) > 0.1)
-      msgbox::show(this, str(3247), str(3315), msgbox::exclamation);
+      msgbox::show(this, listing::text(3247), listing::text(3315), msgbox::exclamation);
     if (a.fmaccuracy != b.fmaccuracy || fileNameOf(a.fmpath2binary) != fileNameOf(b.fmpath2binary))
-      msgbox::show(this, str(3473), str(3315), msgbox::exclamation);
+      msgbox::show(this, listing::text(3473), listing::text(3315), msgbox::exclamation);
   }
   return true;
 }
@@ -762,7 +758,7 @@ bool TWAstroCarte::SaveCharts(bool saveAs, bool confirm) {
     outsideSaved = outside_->Save(this, o, saveAs, confirm);
     if (outsideSaved && outside_) outside_->SendToWindows(0x9400, 9, 6);
   }
-  if (!insideSaved || !outsideSaved) msgbox::show(this, str(3397), str(3294), msgbox::exclamation);
+  if (!insideSaved || !outsideSaved) msgbox::show(this, listing::text(3397), listing::text(3294), msgbox::exclamation);
   return insideSaved && outsideSaved;
 }
 

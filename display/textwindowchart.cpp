@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "display/listings/listingwriter.h"
 #include "display/mdichild.h"
 #include "display/textwindowservices.h"
 #include "platform/qt/events.h"
@@ -59,10 +60,7 @@ void TWAstroTexte::UpdateTitle() {
     title_ = stringText(3392);
   } else if (chart_->modified) {
     title_ = chart_->filePath[0] ? fromPath(chart_->filePath)
-                                 : fromAnsi(std::string(chart_->chart.person.lastname,
-                                                        strnlen(chart_->chart.person.lastname,
-                                                                sizeof chart_->chart.person.lastname))
-                                                .c_str());
+                                 : fromAnsi(listing::field(chart_->chart.person.lastname));
     title_ = title_.left(259) + "*";
   } else {
     title_ = fromPath(chart_->filePath);
