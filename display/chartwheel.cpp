@@ -77,11 +77,15 @@ ChartDisplaySettings displaySettingsFromOptions(const Options* o) {
   return s;
 }
 
-namespace {
+const BodyPosition* positionsInUse(const CarteduCiel* chart, int zodiac) {
+  return zodiac == 0 ? chart->fixgeoplanetpositions : chart->movablegeoplanetpositions;
+}
 
 const long double* cuspsInUse(const CarteduCiel* chart, int zodiac) {
   return zodiac == 0 ? chart->fixhouses : chart->movablehouses;
 }
+
+namespace {
 
 WheelRing takeRing(bool present, int width, int& cur) {
   WheelRing ring;

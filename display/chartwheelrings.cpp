@@ -53,10 +53,6 @@ std::string bodyName(int body) {
   return name;
 }
 
-const BodyPosition* positionsInUse(const CarteduCiel* chart, int zodiac) {
-  return zodiac == 0 ? chart->fixgeoplanetpositions : chart->movablegeoplanetpositions;
-}
-
 double wholeToward0(double v) { return std::trunc(v); }
 
 }  // namespace
