@@ -21,6 +21,8 @@
 #include "display/chartwindowdialogs.h"
 #include "display/listings/listingwriter.h"
 #include "display/mdichild.h"
+#include "display/picture.h"
+#include "display/printer.h"
 #include "display/textwindowchart.h"
 #include "display/textwindowservices.h"
 #include "engine/hinduaspects.h"
@@ -29,18 +31,17 @@
 #include "platform/qt/waitcursor.h"
 #include "platform/strings.h"
 
-#if __has_include("display/printer.h")
-#include "display/printer.h"
-#define KORVANTA_CHART_PRINTING 1
-#endif
-#if __has_include("display/picture.h")
-#include "display/picture.h"
-#define KORVANTA_CHART_PICTURES 1
-#endif
-
 namespace display {
 
 namespace {
+
+// The request's rectangle: the device pixels of rect.
+void placeIn(WheelRequest& q, const QRect& rect) {
+  q.left = rect.left();
+  q.top = rect.top();
+  q.right = rect.left() + rect.width();
+  q.bottom = rect.top() + rect.height();
+}
 
 QImage makePicture(QSize size) { return QImage(size, QImage::Format_ARGB32_Premultiplied); }
 
@@ -314,6 +315,18 @@ void TWAstroCarte::setZoom(float zoom) {
   viewport()->update();
 }
 
+WheelRequest TWAstroCarte::wheelRequest() const {
+  WheelRequest q;
+  q.outsideChart = outside_ ? &outside_->chart : nullptr;
+  q.insideChart = inside_ ? &inside_->chart : nullptr;
+  q.options = options();
+  q.stars = context_.stars ? context_.stars->get() : nullptr;
+  q.aspects = context_.aspects ? context_.aspects->get() : nullptr;
+  q.hinduAspects = context_.hinduAspects ? context_.hinduAspects->get() : nullptr;
+  q.settings = settings_;
+  return q;
+}
+
 void TWAstroCarte::drawPicture(QPainter& painter, const QRect& rect) {
   const Options* o = options();
   if (!o) return;
@@ -322,21 +335,10 @@ void TWAstroCarte::drawPicture(QPainter& painter, const QRect& rect) {
   if (!o->tooltips) hoverList_.reset();
   if (o->pictureType != 0) return;
   painter.fillRect(rect, colourOf(o->drawingBackgroundColour));
-  WheelRequest q;
-  q.left = rect.left();
-  q.top = rect.top();
-  q.right = rect.left() + rect.width();
-  q.bottom = rect.top() + rect.height();
-  q.outsideChart = outside_ ? &outside_->chart : nullptr;
-  q.insideChart = inside_ ? &inside_->chart : nullptr;
-  q.options = o;
-  q.stars = context_.stars ? context_.stars->get() : nullptr;
-  q.aspects = context_.aspects ? context_.aspects->get() : nullptr;
-  q.hinduAspects = context_.hinduAspects ? context_.hinduAspects->get() : nullptr;
-  q.settings = settings_;
+  WheelRequest q = wheelRequest();
+  placeIn(q, rect);
   q.settings.horizontalHorizon = settings_.horizontalHorizon == 1;
   q.settings.nicePlanets = settings_.nicePlanets == 1;
-  q.colourGlyphs = true;
   q.hoverList = o->tooltips ? &hoverList_ : nullptr;
   drawChartWheel(painter, q);
   ++drawings_;
@@ -554,9 +556,7 @@ void TWAstroCarte::command(int id) {
     case CM_ZOOM4: setZoom(4); return;
     case CM_ZOOM1: setZoom(1); return;
     case CM_CONVERT_TO:
-#ifdef KORVANTA_CHART_PICTURES
       if (!picture_.isNull()) savePictureAs(this, &picture_);
-#endif
       return;
     case CM_PRINT: print(); return;
     case CM_HELP: showWindowHelp(this, "html/dialogs/acarteciel.htm"); return;
@@ -611,29 +611,17 @@ void TWAstroCarte::toggleInformations() {
 }
 
 void TWAstroCarte::print() {
-#ifdef KORVANTA_CHART_PRINTING
   TImprimante* printer = applicationPrinter();
   if (!printer) return;
-  WheelRequest base;
-  base.outsideChart = outside_ ? &outside_->chart : nullptr;
-  base.insideChart = inside_ ? &inside_->chart : nullptr;
-  base.options = options();
-  base.stars = context_.stars ? context_.stars->get() : nullptr;
-  base.aspects = context_.aspects ? context_.aspects->get() : nullptr;
-  base.hinduAspects = context_.hinduAspects ? context_.hinduAspects->get() : nullptr;
-  base.settings = settings_;
+  WheelRequest base = wheelRequest();
   base.settings.horizontalHorizon = settings_.horizontalHorizon != 0;
   base.settings.nicePlanets = settings_.nicePlanets != 0;
   TPrintoutImprimeCarte printout(windowTitle(), context_.options, [base](QPainter& painter, const QRect& rect) {
     WheelRequest q = base;
-    q.left = rect.left();
-    q.top = rect.top();
-    q.right = rect.left() + rect.width();
-    q.bottom = rect.top() + rect.height();
+    placeIn(q, rect);
     drawChartWheel(painter, q);
   });
   printer->Print(this, printout, true);
-#endif
 }
 
 // ---- Charts: superposition, time shift, recompute, save ---------------

@@ -177,6 +177,9 @@ class TWAstroCarte : public QAbstractScrollArea, public ChartView {
   void releaseCharts();
   void dropPicture();
   void updateCaption();
+  // The wheel of the window's charts, holders and settings, without a
+  // rectangle or hover list.
+  WheelRequest wheelRequest() const;
   void drawPicture(QPainter& painter, const QRect& rect);
   void attachTo(EnrCarteDuCielAffiche* chart);
   void setZoom(float zoom);
@@ -201,8 +204,8 @@ class TWAstroCarte : public QAbstractScrollArea, public ChartView {
   float zoom_ = 1;
   QPoint scrollOffset_;
   QImage picture_;
-  bool drawStraight_ = false;
-  bool painting_ = false;  // the picture could not be made: draw onto the window
+  bool drawStraight_ = false;  // the picture could not be made: draw onto the window
+  bool painting_ = false;
   int drawings_ = 0;
   std::unique_ptr<MemTabObjetEcran> hoverList_;
   QPointer<DlgTransits> moving_;
