@@ -1,7 +1,7 @@
 #include "display/ashtakawindow.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMouseEvent>
@@ -21,6 +21,7 @@
 #include "display/textwindowcommon.h"
 #include "display/textwindowservices.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/waitcursor.h"
 #include "display/wheelscene.h"
 #include "platform/msgbox.h"
 #include "platform/qt/ansi.h"
@@ -259,15 +260,14 @@ void TWDessinAshtaka::goToYear() {
 }
 
 void TWDessinAshtaka::details() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   TWAshtakaTexte* listing = nullptr;
   try {
+    korvanta::WaitCursor wait;
     const std::string title = state_.title();
     listing = openAshtakaListingWindow(state_.optionsHolder(), state_.periodsHolder(), title.c_str());
   } catch (...) {
     listing = nullptr;
   }
-  QApplication::restoreOverrideCursor();
   if (!listing)
     msgbox::show(korvanta::windowHandle(this), stringTableText(3140), stringTableText(3294), msgbox::exclamation);
 }
@@ -292,13 +292,12 @@ void TWDessinAshtaka::resizeEvent(QResizeEvent* event) {
 
 void TWDessinAshtaka::paintEvent(QPaintEvent*) {
   if (picture_.isNull() && width() > 0 && height() > 0) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    korvanta::WaitCursor wait;
     picture_ = QImage(size(), QImage::Format_RGB32);
     QPainter p(&picture_);
     DrawPicture(p, rect());
     p.end();
     ++drawings_;
-    QApplication::restoreOverrideCursor();
   }
   QPainter painter(this);
   if (!picture_.isNull()) painter.drawImage(0, 0, picture_);

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -574,9 +573,9 @@ void TWAstroCarte::command(int id) {
 
 void TWAstroCarte::openDetails(EnrCarteDuCielAffiche* chart) {
   if (!chart) return;
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   bool opened = false;
   try {
+    korvanta::WaitCursor wait;
     if (MdiChildOpener* opener = mdiChildOpener()) {
       auto* details = new TWAstroTexte(nullptr, context_, chart, nullptr, false);
       QPointer<TWAstroTexte> guard(details);
@@ -588,7 +587,6 @@ void TWAstroCarte::openDetails(EnrCarteDuCielAffiche* chart) {
   } catch (...) {
     opened = false;
   }
-  QGuiApplication::restoreOverrideCursor();
   if (!opened) msgbox::show(this, listing::text(3140), listing::text(3294), msgbox::exclamation);
 }
 

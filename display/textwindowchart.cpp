@@ -1,6 +1,5 @@
 #include "display/textwindowchart.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QPointer>
@@ -12,6 +11,7 @@
 #include "display/textwindowservices.h"
 #include "platform/qt/events.h"
 #include "platform/qt/logfontqt.h"
+#include "platform/qt/waitcursor.h"
 
 namespace display {
 
@@ -169,13 +169,11 @@ void TWAstroTexte::CmConvertTo() {
 
 bool TWAstroTexte::CmChartPicture() {
   if (!chart_ || !hasChartPictureOpener()) return false;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   bool opened = false;
   try {
+    korvanta::WaitCursor wait;
     opened = chartPictureOpenerSlot()(this, context_, chart_, outside_, title_);
-    QApplication::restoreOverrideCursor();
   } catch (...) {
-    QApplication::restoreOverrideCursor();
     showErrorBox(this, 3140);
   }
   return opened;
