@@ -86,16 +86,13 @@ void TWAstroTexte::EvRefresh(uint32_t mask, uint32_t bits) {
   const Options* options = context_.optionsRecord();
   if (bits & kRefreshRebuild) {
     UpdateTitle();
+    // The listing is written again in the options' colours and fonts.
     updateTextBackground(options, *this);
-    replaceTextColours(options, text_.get());
-    replaceTextFonts(options, text_.get());
     BuildListing();
   }
   if (bits & kRefreshRetheme) {
     UpdateTitle();
-    updateTextBackground(options, *this);
-    replaceTextColours(options, text_.get());
-    replaceTextFonts(options, text_.get());
+    applyTextOptions(options, *this, text_.get());
     LoadText(text_.get(), true);
   }
 }
