@@ -42,12 +42,6 @@ std::string shortBodyName(int body) { return bodyName(body).substr(0, 3); }
 
 std::string qualityLabel(int quality) { return text(aspectQualityLabelId(quality)); }
 
-void endTable(Writer& w) {
-  w.tableEnd();
-  w.lineBreak(2);
-  w.close();
-}
-
 void planetStrengths(Writer& w, const CarteduCiel& chart) {
   Ranked ranking[kPlanetCount];
   float required[kPlanetCount];
