@@ -54,27 +54,24 @@ bool AshtakaWindowState::ComputePeriods() {
   return computeAshtakaTransits(*periods_, currentJD_, &*chart_, o->astaka);
 }
 
-bool AshtakaWindowState::stepForward() {
-  const MemTabEnrAshtaka* list = periods();
-  const Options* o = options();
-  if (!list || list->getCount() == 0 || !o) return false;
-  const EnrAshtaka& first = *list->at(0);
-  const double half = o->astaka.yearLength * 0.5 + 1;
-  const double b = currentJD_ - static_cast<double>(first.start.jdUT()) - half;
-  currentJD_ = currentJD_ + first.days + 2 - b;
-  ComputePeriods();
-  return true;
-}
+bool AshtakaWindowState::stepForward() { return step(true); }
 
-bool AshtakaWindowState::stepBack() {
+bool AshtakaWindowState::stepBack() { return step(false); }
+
+bool AshtakaWindowState::step(bool forward) {
   const MemTabEnrAshtaka* list = periods();
   const Options* o = options();
   if (!list || list->getCount() == 0 || !o) return false;
   const EnrAshtaka& first = *list->at(0);
   const double half = o->astaka.yearLength * 0.5 + 1;
+  // The current day past the first period's start and half a year and a day.
   double b = currentJD_ - static_cast<double>(first.start.jdUT()) - half;
-  if (!(b > 0)) b = 1;
-  currentJD_ = currentJD_ - (b + 2);
+  if (forward) {
+    currentJD_ = currentJD_ + first.days + 2 - b;
+  } else {
+    if (!(b > 0)) b = 1;
+    currentJD_ = currentJD_ - (b + 2);
+  }
   ComputePeriods();
   return true;
 }
