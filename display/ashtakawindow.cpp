@@ -265,8 +265,7 @@ void TWDessinAshtaka::details() {
   } catch (...) {
     listing = nullptr;
   }
-  if (!listing)
-    msgbox::show(korvanta::windowHandle(this), stringTableText(3140), stringTableText(3294), msgbox::exclamation);
+  if (!listing) showErrorBox(this, 3140);
 }
 
 void TWDessinAshtaka::EvRefresh(uint32_t mask, uint32_t) {

@@ -364,7 +364,7 @@ void TWAstroCarte::paintEvent(QPaintEvent*) {
           this,
           [this, zoomed] {
             showScrollBars(false);
-            msgbox::show(this, listing::text(3360), listing::text(3294), msgbox::exclamation);
+            showErrorBox(this, 3360);
             if (zoomed) viewport()->update();
           },
           Qt::QueuedConnection);
@@ -587,7 +587,7 @@ void TWAstroCarte::openDetails(EnrCarteDuCielAffiche* chart) {
   } catch (...) {
     opened = false;
   }
-  if (!opened) msgbox::show(this, listing::text(3140), listing::text(3294), msgbox::exclamation);
+  if (!opened) showErrorBox(this, 3140);
 }
 
 void TWAstroCarte::toggleMoving() {
@@ -744,7 +744,7 @@ bool TWAstroCarte::SaveCharts(bool saveAs, bool confirm) {
     outsideSaved = outside_->Save(this, o, saveAs, confirm);
     if (outsideSaved && outside_) outside_->SendToWindows(0x9400, 9, 6);
   }
-  if (!insideSaved || !outsideSaved) msgbox::show(this, listing::text(3397), listing::text(3294), msgbox::exclamation);
+  if (!insideSaved || !outsideSaved) showErrorBox(this, 3397);
   return insideSaved && outsideSaved;
 }
 
