@@ -10,6 +10,7 @@
 #include "display/chartwheelpainters.h"
 #include "display/wheelglyphs.h"
 #include "display/wheelscene.h"
+#include "engine/vedictables.h"
 #include "platform/strings.h"
 
 namespace display {
@@ -61,24 +62,9 @@ AshtakaTextMeasure screenTextMeasure() {
   };
 }
 
-const char* ashtakaQualityLabel(int value) {
-  if (value <= -2) return stringTableText(3380);
-  if (value == -1) return stringTableText(3381);
-  if (value == 0) return stringTableText(3382);
-  if (value == 1) return stringTableText(3383);
-  return stringTableText(3384);
-}
+const char* ashtakaQualityLabel(int value) { return stringTableText(aspectQualityLabelId(value)); }
 
-int ashtakaMeanClass(const int8_t values[19]) {
-  double sum = 0;
-  for (int i = 0; i < 19; ++i) sum += values[i];
-  const double mean = sum / 19;
-  if (mean < -1.5) return -2;
-  if (mean < -0.5) return -1;
-  if (mean <= 0.5) return 0;
-  if (mean <= 1.5) return 1;
-  return 2;
-}
+int ashtakaMeanClass(const int8_t values[19]) { return meanQualityClass(values, kQualityColumnCount); }
 
 int ashtakaAgeAt(const mydatehour& midYear, const mydatehour& birth) {
   const double years = static_cast<double>(midYear - birth) / 365.25;
