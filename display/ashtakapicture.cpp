@@ -19,11 +19,6 @@ namespace {
 
 constexpr int kMaxScaleCells = 100000;  // a span too long for its width draws no more
 
-QColor withAlpha(ColorRef value, int alpha) {
-  const Rgb rgb = Rgb::fromColorRef(value);
-  return QColor(rgb.red, rgb.green, rgb.blue, alpha);
-}
-
 std::string shortDate(const mydatehour& d) {
   char buffer[100] = {};
   d.format(buffer, sizeof buffer);
@@ -89,8 +84,8 @@ AshtakaPictureLayout layoutAshtakaPicture(const QRect& rect, const MemTabEnrAsht
   const double span = static_cast<double>(last.end - first.start);
   if (span > 0 && std::isfinite(span)) {
     layout.scale = true;
-    layout.scalePen = withAlpha(o ? o->drawingPenColour : 0, 255);
-    layout.scaleText = withAlpha(o ? o->normalTextColour : 0, 255);
+    layout.scalePen = colourOf(o ? o->drawingPenColour : 0);
+    layout.scaleText = colourOf(o ? o->normalTextColour : 0);
     layout.fontFamily = QString::fromLatin1(o ? o->informationFont.faceName : "");
     const double h = mid - top;
     layout.fontPixels = h / 8;
@@ -122,7 +117,7 @@ AshtakaPictureLayout layoutAshtakaPicture(const QRect& rect, const MemTabEnrAsht
   // The bars.
   if (!o) return layout;
   layout.bars = true;
-  layout.barPen = withAlpha(o->drawingPenColour, 50);
+  layout.barPen = colourOf(o->drawingPenColour, 50);
   layout.barPenWidth = o->drawingPenWidth + 1;
   double total = 0;
   for (uint32_t i = 0; i < periods->getCount(); ++i) total += periods->at(i)->days;
@@ -148,7 +143,7 @@ AshtakaPictureLayout layoutAshtakaPicture(const QRect& rect, const MemTabEnrAsht
         cell.y = y;
         cell.width = width;
         cell.height = rowHeight;
-        cell.fill = withAlpha(o->bodyColours[body][0], 128);
+        cell.fill = colourOf(o->bodyColours[body][0], 128);
         if (withHovers) {
           cell.glyph = true;
           int size = static_cast<int>(std::trunc(std::min(width / 2, static_cast<double>(rowHeight) / 4)));

@@ -76,8 +76,7 @@ void bodiesToCusps(WheelScene& scene, const WheelFrame& f, const MemTabAspects& 
 // table's alpha, its size and dash style.
 WheelPen hinduPen(int32_t alpha, uint32_t colour, float size, int32_t dash) {
   WheelPen pen;
-  const Rgb rgb = Rgb::fromColorRef(colour);
-  pen.colour = QColor(rgb.red, rgb.green, rgb.blue, std::clamp(alpha, 0, 255));
+  pen.colour = colourOf(colour, std::clamp(alpha, 0, 255));
   pen.width = size;
   pen.dash = dash;
   return pen;
