@@ -17,8 +17,6 @@ namespace display {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 struct ProcessState {
   bool thresholdsTaken = false;
   QSize thresholds;

@@ -21,8 +21,6 @@ namespace display {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 std::string signPosition(long double degrees) {
   myangle a;
   a.setDegrees(degrees);

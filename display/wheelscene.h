@@ -29,6 +29,8 @@ class QPainter;
 
 namespace display {
 
+inline constexpr double kPi = 3.141592653589793;
+
 // A pen of the drawing: colour, width in device units and the dash style of
 // the stored settings (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot;
 // any other value draws solid lines).
