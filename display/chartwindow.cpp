@@ -626,13 +626,7 @@ void TWAstroCarte::print() {
 
 bool TWAstroCarte::Superpose(std::unique_ptr<EnrCarteDuCielAffiche> chart) {
   if (!chart) return false;
-  const Options* o = options();
-  if (outside_) {
-    bool cancel = false;
-    if (!EnrCarteDuCielAffiche::QueryCloseWindow(outside_, this, o, cancel) || cancel) return false;
-    if (context_.openCharts) removeOpenChart(context_.openCharts, &outside_);
-    outside_ = nullptr;
-  }
+  if (outside_ && !releaseOutside()) return false;
   EnrCarteDuCielAffiche* added = chart.get();
   if (!addOpenChart(context_.openCharts, chart)) return false;
   if (!added->AttachWindow(this)) return false;
@@ -680,12 +674,16 @@ void TWAstroCarte::superposeWithNow() {
   Superpose(std::move(made));
 }
 
-void TWAstroCarte::hideOutside() {
-  if (!outside_) return;
+bool TWAstroCarte::releaseOutside() {
   bool cancel = false;
-  if (!EnrCarteDuCielAffiche::QueryCloseWindow(outside_, this, options(), cancel) || cancel) return;
+  if (!EnrCarteDuCielAffiche::QueryCloseWindow(outside_, this, options(), cancel) || cancel) return false;
   if (context_.openCharts) removeOpenChart(context_.openCharts, &outside_);
   outside_ = nullptr;
+  return true;
+}
+
+void TWAstroCarte::hideOutside() {
+  if (!outside_ || !releaseOutside()) return;
   outsideOwnUT_.reset();
   EvRefresh(korvanta::kRefreshChartPicture, 4);
 }

@@ -190,6 +190,9 @@ class TWAstroCarte : public QAbstractScrollArea, public ChartView {
   void toggleInformations();
   void superposeWithFile();
   void superposeWithNow();
+  // Asks the outside chart whether it may close, then hands it back; false
+  // (nothing changed) when it may not.
+  bool releaseOutside();
   void hideOutside();
   void permute();
   void print();
