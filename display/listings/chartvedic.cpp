@@ -42,6 +42,12 @@ std::string shortBodyName(int body) { return bodyName(body).substr(0, 3); }
 
 std::string qualityLabel(int quality) { return text(aspectQualityLabelId(quality)); }
 
+// A table of `count` columns, each `width` characters wide.
+void uniformTableStart(Writer& w, int count, int width) {
+  const std::vector<int> widths(static_cast<size_t>(count), width);
+  w.tableStart(count, widths.data());
+}
+
 void planetStrengths(Writer& w, const CarteduCiel& chart) {
   Ranked ranking[kPlanetCount];
   float required[kPlanetCount];
@@ -130,9 +136,7 @@ void qualities(Writer& w, const CarteduCiel& chart) {
   const auto boldColumn = [](int j) { return j == 7 || j == 18; };
   w.titleBlock(text(3363));
   w.lineBreak();
-  int widths[kColumns + 2];
-  for (int& width : widths) width = 4;
-  w.tableStart(kColumns + 2, widths);
+  uniformTableStart(w, kColumns + 2, 4);
   w.rowStart();
   w.cell("", 4);
   for (int j = 0; j < kColumns; ++j) w.cell(j == 18 ? text(3379) : shortBodyName(j), 4, boldColumn(j));
@@ -156,9 +160,7 @@ template <class CellText>
 void bodyGrid(Writer& w, int title, int width, CellText cellText) {
   w.titleBlock(text(title));
   w.lineBreak();
-  int widths[kBodyCount + 1];
-  for (int& value : widths) value = width;
-  w.tableStart(kBodyCount + 1, widths);
+  uniformTableStart(w, kBodyCount + 1, width);
   w.rowStart();
   w.cell("", 4);
   for (int c = 0; c < kBodyCount; ++c) w.cell(shortBodyName(c), 4);
@@ -204,9 +206,7 @@ void lords(Writer& w, const CarteduCiel& chart) {
 void subdivisions(Writer& w, const CarteduCiel& chart) {
   w.titleBlock(text(3239));
   w.lineBreak();
-  int widths[kSubdivisionCount + 1];
-  for (int& width : widths) width = 14;
-  w.tableStart(kSubdivisionCount + 1, widths);
+  uniformTableStart(w, kSubdivisionCount + 1, 14);
   w.rowStart();
   w.cell("", 12);
   char name[16];
