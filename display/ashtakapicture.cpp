@@ -10,6 +10,7 @@
 #include "display/chartwheelpainters.h"
 #include "display/wheelglyphs.h"
 #include "display/wheelscene.h"
+#include "engine/vedictables.h"
 #include "platform/strings.h"
 
 namespace display {
@@ -17,11 +18,6 @@ namespace display {
 namespace {
 
 constexpr int kMaxScaleCells = 100000;  // a span too long for its width draws no more
-
-QColor withAlpha(ColorRef value, int alpha) {
-  const Rgb rgb = Rgb::fromColorRef(value);
-  return QColor(rgb.red, rgb.green, rgb.blue, alpha);
-}
 
 std::string shortDate(const mydatehour& d) {
   char buffer[100] = {};
@@ -61,24 +57,9 @@ AshtakaTextMeasure screenTextMeasure() {
   };
 }
 
-const char* ashtakaQualityLabel(int value) {
-  if (value <= -2) return stringTableText(3380);
-  if (value == -1) return stringTableText(3381);
-  if (value == 0) return stringTableText(3382);
-  if (value == 1) return stringTableText(3383);
-  return stringTableText(3384);
-}
+const char* ashtakaQualityLabel(int value) { return stringTableText(aspectQualityLabelId(value)); }
 
-int ashtakaMeanClass(const int8_t values[19]) {
-  double sum = 0;
-  for (int i = 0; i < 19; ++i) sum += values[i];
-  const double mean = sum / 19;
-  if (mean < -1.5) return -2;
-  if (mean < -0.5) return -1;
-  if (mean <= 0.5) return 0;
-  if (mean <= 1.5) return 1;
-  return 2;
-}
+int ashtakaMeanClass(const int8_t values[19]) { return meanQualityClass(values, kQualityColumnCount); }
 
 int ashtakaAgeAt(const mydatehour& midYear, const mydatehour& birth) {
   const double years = static_cast<double>(midYear - birth) / 365.25;
@@ -103,8 +84,8 @@ AshtakaPictureLayout layoutAshtakaPicture(const QRect& rect, const MemTabEnrAsht
   const double span = static_cast<double>(last.end - first.start);
   if (span > 0 && std::isfinite(span)) {
     layout.scale = true;
-    layout.scalePen = withAlpha(o ? o->drawingPenColour : 0, 255);
-    layout.scaleText = withAlpha(o ? o->normalTextColour : 0, 255);
+    layout.scalePen = colourOf(o ? o->drawingPenColour : 0);
+    layout.scaleText = colourOf(o ? o->normalTextColour : 0);
     layout.fontFamily = QString::fromLatin1(o ? o->informationFont.faceName : "");
     const double h = mid - top;
     layout.fontPixels = h / 8;
@@ -136,7 +117,7 @@ AshtakaPictureLayout layoutAshtakaPicture(const QRect& rect, const MemTabEnrAsht
   // The bars.
   if (!o) return layout;
   layout.bars = true;
-  layout.barPen = withAlpha(o->drawingPenColour, 50);
+  layout.barPen = colourOf(o->drawingPenColour, 50);
   layout.barPenWidth = o->drawingPenWidth + 1;
   double total = 0;
   for (uint32_t i = 0; i < periods->getCount(); ++i) total += periods->at(i)->days;
@@ -162,7 +143,7 @@ AshtakaPictureLayout layoutAshtakaPicture(const QRect& rect, const MemTabEnrAsht
         cell.y = y;
         cell.width = width;
         cell.height = rowHeight;
-        cell.fill = withAlpha(o->bodyColours[body][0], 128);
+        cell.fill = colourOf(o->bodyColours[body][0], 128);
         if (withHovers) {
           cell.glyph = true;
           int size = static_cast<int>(std::trunc(std::min(width / 2, static_cast<double>(rowHeight) / 4)));

@@ -1,7 +1,7 @@
 #include "display/ashtakawindow.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMouseEvent>
@@ -21,6 +21,7 @@
 #include "display/textwindowcommon.h"
 #include "display/textwindowservices.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/waitcursor.h"
 #include "display/wheelscene.h"
 #include "platform/msgbox.h"
 #include "platform/qt/ansi.h"
@@ -53,27 +54,24 @@ bool AshtakaWindowState::ComputePeriods() {
   return computeAshtakaTransits(*periods_, currentJD_, &*chart_, o->astaka);
 }
 
-bool AshtakaWindowState::stepForward() {
-  const MemTabEnrAshtaka* list = periods();
-  const Options* o = options();
-  if (!list || list->getCount() == 0 || !o) return false;
-  const EnrAshtaka& first = *list->at(0);
-  const double half = o->astaka.yearLength * 0.5 + 1;
-  const double b = currentJD_ - static_cast<double>(first.start.jdUT()) - half;
-  currentJD_ = currentJD_ + first.days + 2 - b;
-  ComputePeriods();
-  return true;
-}
+bool AshtakaWindowState::stepForward() { return step(true); }
 
-bool AshtakaWindowState::stepBack() {
+bool AshtakaWindowState::stepBack() { return step(false); }
+
+bool AshtakaWindowState::step(bool forward) {
   const MemTabEnrAshtaka* list = periods();
   const Options* o = options();
   if (!list || list->getCount() == 0 || !o) return false;
   const EnrAshtaka& first = *list->at(0);
   const double half = o->astaka.yearLength * 0.5 + 1;
+  // The current day past the first period's start and half a year and a day.
   double b = currentJD_ - static_cast<double>(first.start.jdUT()) - half;
-  if (!(b > 0)) b = 1;
-  currentJD_ = currentJD_ - (b + 2);
+  if (forward) {
+    currentJD_ = currentJD_ + first.days + 2 - b;
+  } else {
+    if (!(b > 0)) b = 1;
+    currentJD_ = currentJD_ - (b + 2);
+  }
   ComputePeriods();
   return true;
 }
@@ -259,17 +257,15 @@ void TWDessinAshtaka::goToYear() {
 }
 
 void TWDessinAshtaka::details() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   TWAshtakaTexte* listing = nullptr;
   try {
+    korvanta::WaitCursor wait;
     const std::string title = state_.title();
     listing = openAshtakaListingWindow(state_.optionsHolder(), state_.periodsHolder(), title.c_str());
   } catch (...) {
     listing = nullptr;
   }
-  QApplication::restoreOverrideCursor();
-  if (!listing)
-    msgbox::show(korvanta::windowHandle(this), stringTableText(3140), stringTableText(3294), msgbox::exclamation);
+  if (!listing) showErrorBox(this, 3140);
 }
 
 void TWDessinAshtaka::EvRefresh(uint32_t mask, uint32_t) {
@@ -292,13 +288,12 @@ void TWDessinAshtaka::resizeEvent(QResizeEvent* event) {
 
 void TWDessinAshtaka::paintEvent(QPaintEvent*) {
   if (picture_.isNull() && width() > 0 && height() > 0) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    korvanta::WaitCursor wait;
     picture_ = QImage(size(), QImage::Format_RGB32);
     QPainter p(&picture_);
     DrawPicture(p, rect());
     p.end();
     ++drawings_;
-    QApplication::restoreOverrideCursor();
   }
   QPainter painter(this);
   if (!picture_.isNull()) painter.drawImage(0, 0, picture_);

@@ -93,6 +93,7 @@ class AshtakaWindowState {
 
  private:
   double jdOf(const mydatehour& date) const;
+  bool step(bool forward);
 
   const std::unique_ptr<Options>* options_;
   mydatehour start_;

@@ -97,6 +97,4 @@ void TWBulleTexte::mouseMoveEvent(QMouseEvent* event) {
   QFrame::mouseMoveEvent(event);
 }
 
-void TWBulleTexte::mouseReleaseEvent(QMouseEvent* event) { QFrame::mouseReleaseEvent(event); }
-
 }  // namespace display

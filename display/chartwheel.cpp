@@ -17,8 +17,6 @@ namespace display {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 struct ProcessState {
   bool thresholdsTaken = false;
   QSize thresholds;
@@ -77,11 +75,15 @@ ChartDisplaySettings displaySettingsFromOptions(const Options* o) {
   return s;
 }
 
-namespace {
+const BodyPosition* positionsInUse(const CarteduCiel* chart, int zodiac) {
+  return zodiac == 0 ? chart->fixgeoplanetpositions : chart->movablegeoplanetpositions;
+}
 
 const long double* cuspsInUse(const CarteduCiel* chart, int zodiac) {
   return zodiac == 0 ? chart->fixhouses : chart->movablehouses;
 }
+
+namespace {
 
 WheelRing takeRing(bool present, int width, int& cur) {
   WheelRing ring;

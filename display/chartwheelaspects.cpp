@@ -15,13 +15,6 @@ namespace display {
 
 namespace {
 
-const BodyPosition* positionsOf(const CarteduCiel* chart, int zodiac) {
-  return zodiac == 0 ? chart->fixgeoplanetpositions : chart->movablegeoplanetpositions;
-}
-const long double* cuspsOf(const CarteduCiel* chart, int zodiac) {
-  return zodiac == 0 ? chart->fixhouses : chart->movablehouses;
-}
-
 long double separation(long double a, long double b) {
   long double s = reduceDegrees(a - b);
   if (s > 180) s = 360 - s;
@@ -52,7 +45,7 @@ QPointF bodyPoint(const WheelFrame& f, const BodyPosition* positions, int b, dou
 
 void withinChart(WheelScene& scene, const WheelFrame& f, const MemTabAspects& list, const CarteduCiel* chart,
                  uint32_t set, double radius, int zodiac) {
-  const BodyPosition* p = positionsOf(chart, zodiac);
+  const BodyPosition* p = positionsInUse(chart, zodiac);
   set &= ~0x180u;
   for (int i = 0; i < 18; ++i) {
     if (!drawnBody(i, set, p)) continue;
@@ -66,8 +59,8 @@ void withinChart(WheelScene& scene, const WheelFrame& f, const MemTabAspects& li
 
 void bodiesToCusps(WheelScene& scene, const WheelFrame& f, const MemTabAspects& list, const CarteduCiel* bodies,
                    uint32_t set, double bodyRadius, const CarteduCiel* houses, double cuspRadius, int zodiac) {
-  const BodyPosition* p = positionsOf(bodies, zodiac);
-  const long double* cusps = cuspsOf(houses, zodiac);
+  const BodyPosition* p = positionsInUse(bodies, zodiac);
+  const long double* cusps = cuspsInUse(houses, zodiac);
   set &= ~0x180u;
   for (int b = 0; b < 18; ++b) {
     if (!drawnBody(b, set, p)) continue;
@@ -83,8 +76,7 @@ void bodiesToCusps(WheelScene& scene, const WheelFrame& f, const MemTabAspects& 
 // table's alpha, its size and dash style.
 WheelPen hinduPen(int32_t alpha, uint32_t colour, float size, int32_t dash) {
   WheelPen pen;
-  const Rgb rgb = Rgb::fromColorRef(colour);
-  pen.colour = QColor(rgb.red, rgb.green, rgb.blue, std::clamp(alpha, 0, 255));
+  pen.colour = colourOf(colour, std::clamp(alpha, 0, 255));
   pen.width = size;
   pen.dash = dash;
   return pen;
@@ -108,8 +100,8 @@ void addWesternAspects(WheelScene& scene, const WheelFrame& f, const AspectRadii
   if ((mode & 1) && outside) withinChart(scene, f, *aspects, outside, outsideSet, r.rOut, zodiac);
   if ((mode & 4) && inside) withinChart(scene, f, *aspects, inside, insideSet, r.rIn, zodiac);
   if (!outside || !inside || outside == inside || !(mode & (8 | 16))) return;
-  const BodyPosition* pi = positionsOf(inside, zodiac);
-  const BodyPosition* po = positionsOf(outside, zodiac);
+  const BodyPosition* pi = positionsInUse(inside, zodiac);
+  const BodyPosition* po = positionsInUse(outside, zodiac);
   for (int i = 0; i < 18; ++i) {
     if (!drawnBody(i, insideSet, pi)) continue;
     for (int j = 0; j < 18; ++j) {
@@ -150,8 +142,8 @@ void addHinduAspects(WheelScene& scene, const WheelFrame& f, const AspectRadii& 
     const double fromRadius = c.aspectingOutside ? r.rOut : r.rIn;
     const double toRadius = c.aspectedOutside ? r.rOut : r.rIn;
     const uint8_t selector = c.aspectingOutside ? 1 : 0;
-    const BodyPosition* pf = positionsOf(from, zodiac);
-    const BodyPosition* pt = positionsOf(to, zodiac);
+    const BodyPosition* pf = positionsInUse(from, zodiac);
+    const BodyPosition* pt = positionsInUse(to, zodiac);
     for (int p = 0; p <= SATURN; ++p) {
       if (!isBodySelected(p, fromSet)) continue;
       for (int b = 0; b <= KETHU; ++b) {
@@ -184,8 +176,8 @@ void addHinduAspectsToHouses(WheelScene& scene, const WheelFrame& f, const Aspec
     const double fromRadius = c.aspectingOutside ? r.rOut : r.rIn;
     const double cuspRadius = c.aspectedOutside ? r.cuspStartOut : r.cuspStartIn;
     const uint8_t selector = c.aspectingOutside ? 1 : 0;
-    const BodyPosition* pf = positionsOf(from, zodiac);
-    const long double* cusps = cuspsOf(to, zodiac);
+    const BodyPosition* pf = positionsInUse(from, zodiac);
+    const long double* cusps = cuspsInUse(to, zodiac);
     for (int p = 0; p <= SATURN; ++p) {
       if (!isBodySelected(p, fromSet)) continue;
       for (int h = 0; h < 12; ++h) {

@@ -12,8 +12,14 @@
 #include "display/wheelglyphs.h"
 
 class mydatehour;
+struct BodyPosition;
 
 namespace display {
+
+// The body positions and the house cusps (radians) of a chart in the zodiac
+// in use: 0 fixed, any other value movable.
+const BodyPosition* positionsInUse(const CarteduCiel* chart, int zodiac);
+const long double* cuspsInUse(const CarteduCiel* chart, int zodiac);
 
 // Ring-edge flags of a planet ring and of the star ring.
 enum RingEdge : int {

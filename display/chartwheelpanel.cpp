@@ -2,28 +2,20 @@
 // each chart (person, place, birth date-hours, zero year, house system) and,
 // with two charts, the time between them and the vedhas of the transits.
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "data/options.h"
 #include "display/chartwheelpainters.h"
+#include "display/listings/listingwriter.h"
 #include "engine/carteduciel.h"
 #include "engine/vedicchart.h"
 #include "foundation/mystring.h"
 #include "foundation/names.h"
-#include "platform/strings.h"
 
 namespace display {
 
 namespace {
-
-std::string str(int id) {
-  const char* text = stringTableText(id);
-  return text ? text : "";
-}
-
-std::string field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
 std::string number4(long double value) {
   mystring t;
@@ -34,19 +26,19 @@ std::string number4(long double value) {
 std::string chartBlock(const CarteduCiel& c, bool outside) {
   std::string t;
   if (outside) t += "\n";
-  mystring first(field(c.person.firstname, sizeof c.person.firstname).c_str());
+  mystring first(listing::field(c.person.firstname).c_str());
   if (!first.isNullOrBlank()) t += std::string(first.getText()) + " ";
-  t += field(c.person.lastname, sizeof c.person.lastname) + " " + " (" + str(outside ? 3301 : 3302) + ")\n";
-  t += field(c.birthplace.city, sizeof c.birthplace.city) + " " + " " + field(c.country, sizeof c.country) + "\n";
+  t += listing::field(c.person.lastname) + " " + " (" + listing::text(outside ? 3301 : 3302) + ")\n";
+  t += listing::field(c.birthplace.city) + " " + " " + listing::field(c.country) + "\n";
   if (c.birthdatehourlocale.isValid())
-    t += str(3587) + "\n" + c.birthdatehourlocale.toLongText().getText() + "\n";
+    t += listing::text(3587) + "\n" + c.birthdatehourlocale.toLongText().getText() + "\n";
   const mystring ut = c.birthdatehourut.toLongText();
-  t += str(3588) + "\n" + (ut.getText() ? ut.getText() : "") + "\n";
+  t += listing::text(3588) + "\n" + (ut.getText() ? ut.getText() : "") + "\n";
   const mystring zero = c.zerodate.toText();
-  t += str(3201) + (zero.getText() ? zero.getText() : "") + "\n";
+  t += listing::text(3201) + (zero.getText() ? zero.getText() : "") + "\n";
   // House systems without a name of their own are computed as HINDU.
   const int system = c.domification >= 0 && c.domification <= 5 ? c.domification : 5;
-  t += str(3231) + str(3225 + system) + "\n";
+  t += listing::text(3231) + listing::text(3225 + system) + "\n";
   return t;
 }
 
@@ -61,7 +53,7 @@ std::string vedhaLines(const CarteduCiel& natal, const CarteduCiel& transit) {
     char a[64], b[64];
     planetName(v->planet, a, sizeof a);
     planetName(v->annuller, b, sizeof b);
-    t += str(3579) + " " + a + " " + str(3580) + " " + b + "\n";
+    t += listing::text(3579) + " " + a + " " + listing::text(3580) + " " + b + "\n";
   }
   return t;
 }
@@ -72,14 +64,14 @@ std::vector<PanelBlock> dataPanelBlocks(const CarteduCiel* outside, const Carted
   const int zodiac = o ? o->astro.movableZodiac : 0;
   PanelBlock head;
   head.bold = true;
-  head.text = zodiac == 0 ? str(3621) + "\n" : zodiac == 1 ? str(3622) + "\n" : "";
+  head.text = zodiac == 0 ? listing::text(3621) + "\n" : zodiac == 1 ? listing::text(3622) + "\n" : "";
   blocks.push_back(head);
   if (inside) blocks.push_back(PanelBlock{chartBlock(*inside, false), false, false, true});
   if (outside) blocks.push_back(PanelBlock{chartBlock(*outside, true), false, true, true});
   if (inside && outside) {
     const long double days = outside->birthdatehourut - inside->birthdatehourut;
-    std::string t = "\n" + str(3581) + "=" + number4(days) + "\n";
-    t += str(3623) + "=" + number4(days * 1.00273791L) + "\n\n";
+    std::string t = "\n" + listing::text(3581) + "=" + number4(days) + "\n";
+    t += listing::text(3623) + "=" + number4(days * 1.00273791L) + "\n\n";
     t += vedhaLines(*inside, *outside);
     blocks.push_back(PanelBlock{t, false, false, false});
   }

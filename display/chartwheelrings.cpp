@@ -3,12 +3,12 @@
 #include <QFontMetricsF>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "data/options.h"
 #include "data/stars.h"
 #include "display/chartwheelpainters.h"
+#include "display/listings/listingwriter.h"
 #include "display/wheelglyphlayout.h"
 #include "engine/carteduciel.h"
 #include "engine/vedictables.h"
@@ -16,18 +16,10 @@
 #include "foundation/mymath.h"
 #include "foundation/names.h"
 #include "platform/signposition.h"
-#include "platform/strings.h"
 
 namespace display {
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-
-std::string str(int id) {
-  const char* text = stringTableText(id);
-  return text ? text : "";
-}
 
 std::string signPosition(long double degrees) {
   myangle a;
@@ -57,10 +49,6 @@ std::string bodyName(int body) {
   char name[64];
   planetName(body, name, sizeof name);
   return name;
-}
-
-const BodyPosition* positionsInUse(const CarteduCiel* chart, int zodiac) {
-  return zodiac == 0 ? chart->fixgeoplanetpositions : chart->movablegeoplanetpositions;
 }
 
 double wholeToward0(double v) { return std::trunc(v); }
@@ -98,11 +86,12 @@ void addStarRing(WheelScene& scene, const WheelPen& pen, const WheelFrame& frame
     s->Describe(description, "\n");
     std::string text = description.getText() ? description.getText() : "";
     for (const std::string& piece :
-         {std::string("\n"), str(3593), signPosition(rad2deg(longitude)), std::string(" "), str(3594),
+         {std::string("\n"), listing::text(3593), signPosition(rad2deg(longitude)), std::string(" "),
+          listing::text(3594),
           s->GetLatitude().getRadians(latitudeRad) ? degreesText(rad2deg(latitudeRad))
                                                    : angleDegreesText(s->GetLatitude()),
-          std::string("\n"), str(3595), angleDegreesText(s->GetAzimuth()), std::string(" "), str(3596),
-          angleDegreesText(s->GetElevation())})
+          std::string("\n"), listing::text(3595), angleDegreesText(s->GetAzimuth()), std::string(" "),
+          listing::text(3596), angleDegreesText(s->GetElevation())})
       text.append(piece);
     scene.addHover(text, p.x(), p.y(), dot);
   }
@@ -120,7 +109,7 @@ void addSignRing(WheelScene& scene, const WheelPen& pen, const WheelFrame& f, do
     const double a = f.start + d * s * kPi / 6 + d * kPi / 12;
     const QPointF c = f.at(outer - width / 2, a);
     addSignGlyph(scene, s, c.x(), c.y(), width / 3, wingdings, o->drawingPenColour, o->drawingPenWidth);
-    scene.addHover(str(3188 + s), c.x(), c.y(), width / 3);
+    scene.addHover(listing::text(3188 + s), c.x(), c.y(), width / 3);
   }
 }
 
@@ -136,9 +125,7 @@ void addNakshatraRing(WheelScene& scene, const WheelPen& pen, const WheelFrame& 
     const NakshatraEntry& row = o->nakshatras[n];
     const double size = width / 2 - 2.0;
     addBodyGlyph(scene, c.x(), c.y(), size, static_cast<signed char>(row.lord & 0xFF), false, o, nullptr);
-    std::string text(row.name, strnlen(row.name, sizeof row.name));
-    text += " ";
-    text.append(row.meaning, strnlen(row.meaning, sizeof row.meaning));
+    const std::string text = listing::field(row.name) + " " + listing::field(row.meaning);
     scene.addHover(text, c.x(), c.y(), size, 150);
   }
 }
@@ -174,10 +161,10 @@ void addExaltationMarks(WheelScene& scene, const WheelPen& pen, const WheelFrame
     const std::string name = bodyName(b);
     const double theta = f.angleOf(a);
     addTriangleMark(scene, pen, colourOf(o->bodyColours[b][0]), f.cx, f.cy, outer - depth, depth, theta, true,
-                    false, str(3526) + name + " " + signPosition(rad2deg(a)));
+                    false, listing::text(3526) + name + " " + signPosition(rad2deg(a)));
     const double opposite = static_cast<double>(reduceRadians(theta + kPi));
     addTriangleMark(scene, pen, colourOf(o->bodyColours[b][1]), f.cx, f.cy, outer - depth, depth, opposite,
-                    true, true, str(3525) + name + " " + signPosition(reduceDegrees(rad2deg(a) + 180)));
+                    true, true, listing::text(3525) + name + " " + signPosition(reduceDegrees(rad2deg(a) + 180)));
   }
 }
 
@@ -218,10 +205,10 @@ void addPlanetRing(WheelScene& scene, const WheelPen& pen, const WheelFrame& f, 
     const double x = wholeToward0(c.x()), y = wholeToward0(c.y());
     addBodyGlyph(scene, x, y, static_cast<double>(slot.size), b, colourGlyphs, o, chart);
     if (!scene.collectHovers) continue;
-    std::string text = str(3173 + b);
-    if (isPlanetRetrograde(b, chart)) text += " " + str(3171);
-    text += " " + signPosition(positions[b].longitude) + " " + str(3594) + degreesText(positions[b].latitude);
-    text += "\n" + str(3595) + degreesText(chart->azimuthelevation[b].azimuth) + " " + str(3596) +
+    std::string text = listing::text(3173 + b);
+    if (isPlanetRetrograde(b, chart)) text += " " + listing::text(3171);
+    text += " " + signPosition(positions[b].longitude) + " " + listing::text(3594) + degreesText(positions[b].latitude);
+    text += "\n" + listing::text(3595) + degreesText(chart->azimuthelevation[b].azimuth) + " " + listing::text(3596) +
             degreesText(chart->azimuthelevation[b].elevation);
     scene.addHover(text, x, y, static_cast<double>(slot.size), 150);
   }
@@ -243,7 +230,7 @@ void addHouseCusps(WheelScene& scene, const WheelFrame& f, double R, double span
     pen.colour = c;
     pen.width = penWidth + (angular ? 1 : 0);
     addArrowLine(scene, pen, p1.x(), p1.y(), p2.x(), p2.y(), 1, 12.0, 145.0);
-    const std::string label = counted ? str(3597 + i) : str(3609 + (12 - i) % 12);
+    const std::string label = counted ? listing::text(3597 + i) : listing::text(3609 + (12 - i) % 12);
     const QString text = ansiText(label);
     const QSizeF box = measureWheelText(text, family, labelSize, true, false);
     const double d = std::sqrt((box.width() / 2) * (box.width() / 2) + (box.height() / 2) * (box.height() / 2));
@@ -261,7 +248,7 @@ void addHouseCusps(WheelScene& scene, const WheelFrame& f, double R, double span
     std::string hover = label + " " + signPosition(rad2deg(cusps[i]));
     if (chart && (i == 0 || i == 9)) {
       const BodyAzimuthElevation& ae = chart->azimuthelevation[i == 0 ? AS : MH];
-      hover += "\n" + str(3595) + " " + degreesText(ae.azimuth) + "\n" + str(3596) + " " +
+      hover += "\n" + listing::text(3595) + " " + degreesText(ae.azimuth) + "\n" + listing::text(3596) + " " +
                degreesText(ae.elevation);
     }
     scene.addHover(hover, std::trunc(p2.x()), std::trunc(p2.y()), 4, 150);

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,7 +18,10 @@
 #include "data/stars.h"
 #include "display/balloon.h"
 #include "display/chartwindowdialogs.h"
+#include "display/listings/listingwriter.h"
 #include "display/mdichild.h"
+#include "display/picture.h"
+#include "display/printer.h"
 #include "display/textwindowchart.h"
 #include "display/textwindowservices.h"
 #include "engine/hinduaspects.h"
@@ -28,22 +30,16 @@
 #include "platform/qt/waitcursor.h"
 #include "platform/strings.h"
 
-#if __has_include("display/printer.h")
-#include "display/printer.h"
-#define KORVANTA_CHART_PRINTING 1
-#endif
-#if __has_include("display/picture.h")
-#include "display/picture.h"
-#define KORVANTA_CHART_PICTURES 1
-#endif
-
 namespace display {
 
 namespace {
 
-std::string str(int id) {
-  const char* text = stringTableText(id);
-  return text ? text : "";
+// The request's rectangle: the device pixels of rect.
+void placeIn(WheelRequest& q, const QRect& rect) {
+  q.left = rect.left();
+  q.top = rect.top();
+  q.right = rect.left() + rect.width();
+  q.bottom = rect.top() + rect.height();
 }
 
 QImage makePicture(QSize size) { return QImage(size, QImage::Format_ARGB32_Premultiplied); }
@@ -318,6 +314,18 @@ void TWAstroCarte::setZoom(float zoom) {
   viewport()->update();
 }
 
+WheelRequest TWAstroCarte::wheelRequest() const {
+  WheelRequest q;
+  q.outsideChart = outside_ ? &outside_->chart : nullptr;
+  q.insideChart = inside_ ? &inside_->chart : nullptr;
+  q.options = options();
+  q.stars = context_.stars ? context_.stars->get() : nullptr;
+  q.aspects = context_.aspects ? context_.aspects->get() : nullptr;
+  q.hinduAspects = context_.hinduAspects ? context_.hinduAspects->get() : nullptr;
+  q.settings = settings_;
+  return q;
+}
+
 void TWAstroCarte::drawPicture(QPainter& painter, const QRect& rect) {
   const Options* o = options();
   if (!o) return;
@@ -326,21 +334,10 @@ void TWAstroCarte::drawPicture(QPainter& painter, const QRect& rect) {
   if (!o->tooltips) hoverList_.reset();
   if (o->pictureType != 0) return;
   painter.fillRect(rect, colourOf(o->drawingBackgroundColour));
-  WheelRequest q;
-  q.left = rect.left();
-  q.top = rect.top();
-  q.right = rect.left() + rect.width();
-  q.bottom = rect.top() + rect.height();
-  q.outsideChart = outside_ ? &outside_->chart : nullptr;
-  q.insideChart = inside_ ? &inside_->chart : nullptr;
-  q.options = o;
-  q.stars = context_.stars ? context_.stars->get() : nullptr;
-  q.aspects = context_.aspects ? context_.aspects->get() : nullptr;
-  q.hinduAspects = context_.hinduAspects ? context_.hinduAspects->get() : nullptr;
-  q.settings = settings_;
+  WheelRequest q = wheelRequest();
+  placeIn(q, rect);
   q.settings.horizontalHorizon = settings_.horizontalHorizon == 1;
   q.settings.nicePlanets = settings_.nicePlanets == 1;
-  q.colourGlyphs = true;
   q.hoverList = o->tooltips ? &hoverList_ : nullptr;
   drawChartWheel(painter, q);
   ++drawings_;
@@ -367,7 +364,7 @@ void TWAstroCarte::paintEvent(QPaintEvent*) {
           this,
           [this, zoomed] {
             showScrollBars(false);
-            msgbox::show(this, str(3360), str(3294), msgbox::exclamation);
+            showErrorBox(this, 3360);
             if (zoomed) viewport()->update();
           },
           Qt::QueuedConnection);
@@ -558,9 +555,7 @@ void TWAstroCarte::command(int id) {
     case CM_ZOOM4: setZoom(4); return;
     case CM_ZOOM1: setZoom(1); return;
     case CM_CONVERT_TO:
-#ifdef KORVANTA_CHART_PICTURES
       if (!picture_.isNull()) savePictureAs(this, &picture_);
-#endif
       return;
     case CM_PRINT: print(); return;
     case CM_HELP: showWindowHelp(this, "html/dialogs/acarteciel.htm"); return;
@@ -578,9 +573,9 @@ void TWAstroCarte::command(int id) {
 
 void TWAstroCarte::openDetails(EnrCarteDuCielAffiche* chart) {
   if (!chart) return;
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   bool opened = false;
   try {
+    korvanta::WaitCursor wait;
     if (MdiChildOpener* opener = mdiChildOpener()) {
       auto* details = new TWAstroTexte(nullptr, context_, chart, nullptr, false);
       QPointer<TWAstroTexte> guard(details);
@@ -592,8 +587,7 @@ void TWAstroCarte::openDetails(EnrCarteDuCielAffiche* chart) {
   } catch (...) {
     opened = false;
   }
-  QGuiApplication::restoreOverrideCursor();
-  if (!opened) msgbox::show(this, str(3140), str(3294), msgbox::exclamation);
+  if (!opened) showErrorBox(this, 3140);
 }
 
 void TWAstroCarte::toggleMoving() {
@@ -615,42 +609,24 @@ void TWAstroCarte::toggleInformations() {
 }
 
 void TWAstroCarte::print() {
-#ifdef KORVANTA_CHART_PRINTING
   TImprimante* printer = applicationPrinter();
   if (!printer) return;
-  WheelRequest base;
-  base.outsideChart = outside_ ? &outside_->chart : nullptr;
-  base.insideChart = inside_ ? &inside_->chart : nullptr;
-  base.options = options();
-  base.stars = context_.stars ? context_.stars->get() : nullptr;
-  base.aspects = context_.aspects ? context_.aspects->get() : nullptr;
-  base.hinduAspects = context_.hinduAspects ? context_.hinduAspects->get() : nullptr;
-  base.settings = settings_;
+  WheelRequest base = wheelRequest();
   base.settings.horizontalHorizon = settings_.horizontalHorizon != 0;
   base.settings.nicePlanets = settings_.nicePlanets != 0;
   TPrintoutImprimeCarte printout(windowTitle(), context_.options, [base](QPainter& painter, const QRect& rect) {
     WheelRequest q = base;
-    q.left = rect.left();
-    q.top = rect.top();
-    q.right = rect.left() + rect.width();
-    q.bottom = rect.top() + rect.height();
+    placeIn(q, rect);
     drawChartWheel(painter, q);
   });
   printer->Print(this, printout, true);
-#endif
 }
 
 // ---- Charts: superposition, time shift, recompute, save ---------------
 
 bool TWAstroCarte::Superpose(std::unique_ptr<EnrCarteDuCielAffiche> chart) {
   if (!chart) return false;
-  const Options* o = options();
-  if (outside_) {
-    bool cancel = false;
-    if (!EnrCarteDuCielAffiche::QueryCloseWindow(outside_, this, o, cancel) || cancel) return false;
-    if (context_.openCharts) removeOpenChart(context_.openCharts, &outside_);
-    outside_ = nullptr;
-  }
+  if (outside_ && !releaseOutside()) return false;
   EnrCarteDuCielAffiche* added = chart.get();
   if (!addOpenChart(context_.openCharts, chart)) return false;
   if (!added->AttachWindow(this)) return false;
@@ -662,9 +638,9 @@ bool TWAstroCarte::Superpose(std::unique_ptr<EnrCarteDuCielAffiche> chart) {
     const CarteduCiel& a = inside_->chart;
     const CarteduCiel& b = outside_->chart;
     if (std::fabs(static_cast<double>(b.zerodate - a.zerodate)) > 0.1)
-      msgbox::show(this, str(3247), str(3315), msgbox::exclamation);
+      msgbox::show(this, listing::text(3247), listing::text(3315), msgbox::exclamation);
     if (a.fmaccuracy != b.fmaccuracy || fileNameOf(a.fmpath2binary) != fileNameOf(b.fmpath2binary))
-      msgbox::show(this, str(3473), str(3315), msgbox::exclamation);
+      msgbox::show(this, listing::text(3473), listing::text(3315), msgbox::exclamation);
   }
   return true;
 }
@@ -698,12 +674,16 @@ void TWAstroCarte::superposeWithNow() {
   Superpose(std::move(made));
 }
 
-void TWAstroCarte::hideOutside() {
-  if (!outside_) return;
+bool TWAstroCarte::releaseOutside() {
   bool cancel = false;
-  if (!EnrCarteDuCielAffiche::QueryCloseWindow(outside_, this, options(), cancel) || cancel) return;
+  if (!EnrCarteDuCielAffiche::QueryCloseWindow(outside_, this, options(), cancel) || cancel) return false;
   if (context_.openCharts) removeOpenChart(context_.openCharts, &outside_);
   outside_ = nullptr;
+  return true;
+}
+
+void TWAstroCarte::hideOutside() {
+  if (!outside_ || !releaseOutside()) return;
   outsideOwnUT_.reset();
   EvRefresh(korvanta::kRefreshChartPicture, 4);
 }
@@ -762,7 +742,7 @@ bool TWAstroCarte::SaveCharts(bool saveAs, bool confirm) {
     outsideSaved = outside_->Save(this, o, saveAs, confirm);
     if (outsideSaved && outside_) outside_->SendToWindows(0x9400, 9, 6);
   }
-  if (!insideSaved || !outsideSaved) msgbox::show(this, str(3397), str(3294), msgbox::exclamation);
+  if (!insideSaved || !outsideSaved) showErrorBox(this, 3397);
   return insideSaved && outsideSaved;
 }
 

@@ -177,6 +177,9 @@ class TWAstroCarte : public QAbstractScrollArea, public ChartView {
   void releaseCharts();
   void dropPicture();
   void updateCaption();
+  // The wheel of the window's charts, holders and settings, without a
+  // rectangle or hover list.
+  WheelRequest wheelRequest() const;
   void drawPicture(QPainter& painter, const QRect& rect);
   void attachTo(EnrCarteDuCielAffiche* chart);
   void setZoom(float zoom);
@@ -187,6 +190,9 @@ class TWAstroCarte : public QAbstractScrollArea, public ChartView {
   void toggleInformations();
   void superposeWithFile();
   void superposeWithNow();
+  // Asks the outside chart whether it may close, then hands it back; false
+  // (nothing changed) when it may not.
+  bool releaseOutside();
   void hideOutside();
   void permute();
   void print();
@@ -201,8 +207,8 @@ class TWAstroCarte : public QAbstractScrollArea, public ChartView {
   float zoom_ = 1;
   QPoint scrollOffset_;
   QImage picture_;
-  bool drawStraight_ = false;
-  bool painting_ = false;  // the picture could not be made: draw onto the window
+  bool drawStraight_ = false;  // the picture could not be made: draw onto the window
+  bool painting_ = false;
   int drawings_ = 0;
   std::unique_ptr<MemTabObjetEcran> hoverList_;
   QPointer<DlgTransits> moving_;

@@ -18,6 +18,7 @@
 
 #include "data/documents/displayedchart.h"
 #include "display/chartwheelpainters.h"
+#include "display/listings/listingwriter.h"
 #include "display/wheelscene.h"
 #include "engine/carteduciel.h"
 #include "engine/vedicchart.h"
@@ -29,11 +30,6 @@
 namespace display {
 
 namespace {
-
-std::string str(int id) {
-  const char* text = stringTableText(id);
-  return text ? text : "";
-}
 
 QString label(int id) { return ansiText(stringTableText(id)); }
 
@@ -294,18 +290,18 @@ std::string informationsText(const CarteduCiel* outside, const CarteduCiel* insi
   std::string t;
   auto line = [&](const CarteduCiel& c, int which) {
     const mystring ut = c.birthdatehourut.toLongText();
-    t += std::string(c.person.lastname, strnlen(c.person.lastname, sizeof c.person.lastname)) + " " +
-         std::string(c.person.firstname, strnlen(c.person.firstname, sizeof c.person.firstname)) + " " +
+    t += listing::field(c.person.lastname) + " " +
+         listing::field(c.person.firstname) + " " +
          (ut.getText() ? ut.getText() : "") + " " +
-         std::string(c.birthplace.city, strnlen(c.birthplace.city, sizeof c.birthplace.city)) + " (" +
-         str(which) + ")\n";
+         listing::field(c.birthplace.city) + " (" +
+         listing::text(which) + ")\n";
   };
   if (inside) line(*inside, 3302);
   if (outside) line(*outside, 3301);
   if (inside && outside) {
     mystring difference;
     difference.setDecimal(outside->birthdatehourut - inside->birthdatehourut, 9);
-    t += str(3581) + "=" + (difference.getText() ? difference.getText() : "") + "\n";
+    t += listing::text(3581) + "=" + (difference.getText() ? difference.getText() : "") + "\n";
     t += vedhaLines(*inside, *outside);
   }
   return t;

@@ -1,6 +1,5 @@
 #include "display/printer.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -11,6 +10,7 @@
 
 #include "foundation/textstyle.h"
 #include "platform/msgbox.h"
+#include "platform/qt/waitcursor.h"
 #include "platform/strings.h"
 
 namespace display {
@@ -164,9 +164,8 @@ void TPrintoutImprimeCarte::GetDialogInfo(int& minPage, int& maxPage, int& fromP
 void TPrintoutImprimeCarte::PrintPage(int page, QPainter& painter, const QSize& pageSize, int dpiX,
                                       int dpiY) {
   if (page != 1 || !options_ || !*options_) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  korvanta::WaitCursor wait;
   if ((*options_)->pictureType == 0 && draw_) draw_(painter, chartPrintRect(pageSize, dpiX, dpiY, margins_));
-  QApplication::restoreOverrideCursor();
 }
 
 }  // namespace display

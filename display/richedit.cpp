@@ -9,28 +9,15 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "display/printer.h"
 #include "display/rtftextdocument.h"
-#include "foundation/mystring.h"
 #include "platform/msgbox.h"
 #include "platform/qt/events.h"
 #include "platform/qt/logfontqt.h"
-#include "platform/strings.h"
 
 namespace display {
-
-QString fromAnsi(const char* text) {
-  if (!text) return {};
-  mystring s(text);
-  mycodepage ansi, utf8;
-  ansi.setAnsi();
-  utf8.setUtf8();
-  if (!s.convertCodePage(ansi, utf8) || !s.getText()) return QString::fromLatin1(text);
-  return QString::fromUtf8(s.getText(), s.getLength());
-}
-
-QString stringText(int id) { return fromAnsi(stringTableText(id)); }
 
 namespace {
 

@@ -23,6 +23,7 @@
 
 #include "foundation/memftxt.h"
 #include "foundation/textstyle.h"
+#include "platform/qt/ansi.h"
 
 class QMenu;
 
@@ -134,9 +135,8 @@ class TRichEdWindow : public QTextEdit {
   int dpi_ = 96;
 };
 
-// A Windows-1252 text of the system as a QString.
-QString fromAnsi(const char* text);
-// The string-table text of a number as a QString.
-QString stringText(int id);
+// The texts of the system (Windows-1252) and of the string table as QStrings.
+using korvanta::fromAnsi;
+using korvanta::stringText;
 
 }  // namespace display

@@ -13,24 +13,27 @@ namespace display {
 
 namespace {
 
+// The RTF font family words and Qt's style hints, each way.
+struct FamilyWord {
+  const char* word;
+  QFont::StyleHint hint;
+};
+constexpr FamilyWord kFamilyWords[] = {{"froman", QFont::Serif},
+                                       {"fswiss", QFont::SansSerif},
+                                       {"fmodern", QFont::TypeWriter},
+                                       {"fscript", QFont::Cursive},
+                                       {"fdecor", QFont::Decorative}};
+
 QFont::StyleHint styleHintOf(const std::string& family) {
-  if (family == "froman") return QFont::Serif;
-  if (family == "fswiss") return QFont::SansSerif;
-  if (family == "fmodern") return QFont::TypeWriter;
-  if (family == "fscript") return QFont::Cursive;
-  if (family == "fdecor") return QFont::Decorative;
+  for (const FamilyWord& f : kFamilyWords)
+    if (family == f.word) return f.hint;
   return QFont::AnyStyle;
 }
 
 std::string familyWordOf(QFont::StyleHint hint, bool fixedPitch) {
-  switch (hint) {
-    case QFont::Serif: return "froman";
-    case QFont::SansSerif: return "fswiss";
-    case QFont::TypeWriter: return "fmodern";
-    case QFont::Cursive: return "fscript";
-    case QFont::Decorative: return "fdecor";
-    default: return fixedPitch ? "fmodern" : "fnil";
-  }
+  for (const FamilyWord& f : kFamilyWords)
+    if (hint == f.hint) return f.word;
+  return fixedPitch ? "fmodern" : "fnil";
 }
 
 QTextCharFormat charFormatOf(const rtf::Document& model, const rtf::CharFormat& f) {

@@ -70,9 +70,7 @@ bool TWAshtakaTexte::Show(bool rebuild) {
 void TWAshtakaTexte::EvRefresh(uint32_t mask, uint32_t bits) {
   if (!(mask & korvanta::kRefreshAshtakaText)) return;
   const Options* options = options_ ? options_->get() : nullptr;
-  replaceTextColours(options, text_.get());
-  replaceTextFonts(options, text_.get());
-  updateTextBackground(options, *this);
+  applyTextOptions(options, *this, text_.get());
   Show(bits & kRefreshRebuild);
 }
 

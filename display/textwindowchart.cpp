@@ -1,16 +1,17 @@
 #include "display/textwindowchart.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QPointer>
 
 #include <cstring>
 
+#include "display/listings/listingwriter.h"
 #include "display/mdichild.h"
 #include "display/textwindowservices.h"
 #include "platform/qt/events.h"
 #include "platform/qt/logfontqt.h"
+#include "platform/qt/waitcursor.h"
 
 namespace display {
 
@@ -59,10 +60,7 @@ void TWAstroTexte::UpdateTitle() {
     title_ = stringText(3392);
   } else if (chart_->modified) {
     title_ = chart_->filePath[0] ? fromPath(chart_->filePath)
-                                 : fromAnsi(std::string(chart_->chart.person.lastname,
-                                                        strnlen(chart_->chart.person.lastname,
-                                                                sizeof chart_->chart.person.lastname))
-                                                .c_str());
+                                 : fromAnsi(listing::field(chart_->chart.person.lastname));
     title_ = title_.left(259) + "*";
   } else {
     title_ = fromPath(chart_->filePath);
@@ -88,16 +86,13 @@ void TWAstroTexte::EvRefresh(uint32_t mask, uint32_t bits) {
   const Options* options = context_.optionsRecord();
   if (bits & kRefreshRebuild) {
     UpdateTitle();
+    // The listing is written again in the options' colours and fonts.
     updateTextBackground(options, *this);
-    replaceTextColours(options, text_.get());
-    replaceTextFonts(options, text_.get());
     BuildListing();
   }
   if (bits & kRefreshRetheme) {
     UpdateTitle();
-    updateTextBackground(options, *this);
-    replaceTextColours(options, text_.get());
-    replaceTextFonts(options, text_.get());
+    applyTextOptions(options, *this, text_.get());
     LoadText(text_.get(), true);
   }
 }
@@ -171,13 +166,11 @@ void TWAstroTexte::CmConvertTo() {
 
 bool TWAstroTexte::CmChartPicture() {
   if (!chart_ || !hasChartPictureOpener()) return false;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   bool opened = false;
   try {
+    korvanta::WaitCursor wait;
     opened = chartPictureOpenerSlot()(this, context_, chart_, outside_, title_);
-    QApplication::restoreOverrideCursor();
   } catch (...) {
-    QApplication::restoreOverrideCursor();
     showErrorBox(this, 3140);
   }
   return opened;

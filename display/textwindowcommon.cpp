@@ -90,6 +90,12 @@ void updateTextBackground(const Options* options, TRichEdWindow& window) {
     window.SetBackgroundColor(options->textBackgroundColour);
 }
 
+void applyTextOptions(const Options* options, TRichEdWindow& window, TMemFTxt* text) {
+  replaceTextColours(options, text);
+  replaceTextFonts(options, text);
+  updateTextBackground(options, window);
+}
+
 unsigned initialBackground(const Options* options) {
   if (options) return options->textBackgroundColour;
   const QColor c = QPalette().color(QPalette::Base);

@@ -66,6 +66,9 @@ void replaceTextColours(const Options* options, TMemFTxt* text);
 void replaceTextFonts(const Options* options, TMemFTxt* text);
 // Applies the options' text background when it differs from the window's.
 void updateTextBackground(const Options* options, TRichEdWindow& window);
+// All three: the options' colours and fonts into the text, their background
+// onto the window.
+void applyTextOptions(const Options* options, TRichEdWindow& window, TMemFTxt* text);
 // The window background of a new window: the options' text background, or
 // the system's window colour without options.
 unsigned initialBackground(const Options* options);

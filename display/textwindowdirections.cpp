@@ -37,9 +37,7 @@ void TWDirectionsTexte::UpdateTitle() {
 void TWDirectionsTexte::EvRefresh(uint32_t mask, uint32_t) {
   if (!(mask & korvanta::kRefreshDirectionsText)) return;
   const Options* options = options_ ? options_->get() : nullptr;
-  updateTextBackground(options, *this);
-  replaceTextFonts(options, text_.get());
-  replaceTextColours(options, text_.get());
+  applyTextOptions(options, *this, text_.get());
   UpdateTitle();
   LoadText(text_.get(), true);
 }

@@ -12,8 +12,6 @@ namespace display {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 double radians(double degrees) { return degrees * kPi / 180.0; }
 
 // Points and rectangles of a glyph in units u around (x, y).

@@ -10,22 +10,16 @@ namespace display {
 ObjetEcran::ObjetEcran(HoverRecord&& record)
     : hintText(std::move(record.text)), centreX(record.x), centreY(record.y), radius(record.radius) {}
 
-ObjetEcran::ObjetEcran(ObjetEcran&& other) noexcept
-    : hintText(std::move(other.hintText)),
-      centreX(other.centreX),
-      centreY(other.centreY),
-      radius(other.radius),
-      shown(other.shown),
-      pinned(other.pinned),
-      balloon(other.balloon) {
-  other.balloon.clear();
-  other.shown = other.pinned = false;
-  if (balloon) balloon->setRecord(this);
-}
+ObjetEcran::ObjetEcran(ObjetEcran&& other) noexcept { take(other); }
 
 ObjetEcran& ObjetEcran::operator=(ObjetEcran&& other) noexcept {
   if (this == &other) return *this;
   closeBalloon();
+  take(other);
+  return *this;
+}
+
+void ObjetEcran::take(ObjetEcran& other) {
   hintText = std::move(other.hintText);
   centreX = other.centreX;
   centreY = other.centreY;
@@ -36,7 +30,6 @@ ObjetEcran& ObjetEcran::operator=(ObjetEcran&& other) noexcept {
   other.balloon.clear();
   other.shown = other.pinned = false;
   if (balloon) balloon->setRecord(this);
-  return *this;
 }
 
 ObjetEcran::~ObjetEcran() { closeBalloon(); }

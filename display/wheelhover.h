@@ -40,6 +40,10 @@ struct ObjetEcran {
 
   // Closes and deletes the balloon (if any); both flags cleared.
   void closeBalloon();
+
+ private:
+  // Takes the other record's fields and balloon, leaving it without them.
+  void take(ObjetEcran& other);
 };
 
 using MemTabObjetEcran = std::vector<ObjetEcran>;

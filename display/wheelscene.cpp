@@ -36,9 +36,9 @@ void WheelScene::addHover(const std::string& text, double x, double y, double ra
   hovers.push_back(std::move(record));
 }
 
-QColor colourOf(ColorRef value) {
+QColor colourOf(ColorRef value, int alpha) {
   const Rgb rgb = Rgb::fromColorRef(value);
-  return QColor(rgb.red, rgb.green, rgb.blue, 255);
+  return QColor(rgb.red, rgb.green, rgb.blue, alpha);
 }
 
 QPen qtPen(const WheelPen& pen) {

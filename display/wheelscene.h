@@ -29,6 +29,8 @@ class QPainter;
 
 namespace display {
 
+inline constexpr double kPi = 3.141592653589793;
+
 // A pen of the drawing: colour, width in device units and the dash style of
 // the stored settings (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot;
 // any other value draws solid lines).
@@ -89,8 +91,8 @@ struct WheelScene {
   void addHover(const std::string& text, double x, double y, double radius, size_t maxLength = 149);
 };
 
-// The opaque colour of a COLORREF.
-QColor colourOf(ColorRef value);
+// The colour of a COLORREF, opaque unless an alpha (0..255) is given.
+QColor colourOf(ColorRef value, int alpha = 255);
 // The pen a WheelPen describes: flat caps, miter joins, dash n as Qt's n + 1.
 QPen qtPen(const WheelPen& pen);
 // The font a WheelText names at a whole pixel size.

@@ -60,6 +60,12 @@ std::string indexedText(int first, int last, int code) {
   return text(first + code);
 }
 
+void endTable(Writer& w) {
+  w.tableEnd();
+  w.lineBreak(2);
+  w.close();
+}
+
 namespace {
 
 // The file name of a path: what follows its last '/', or the whole path.

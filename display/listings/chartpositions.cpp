@@ -39,9 +39,7 @@ void positionTable(Writer& w, const CarteduCiel& chart, int title, const BodyPos
     }
     w.rowEnd();
   }
-  w.tableEnd();
-  w.lineBreak(2);
-  w.close();
+  endTable(w);
 }
 
 // A table section of 18 rows: the body name padded to 12, then two angles.
@@ -56,9 +54,7 @@ void bodyTable(Writer& w, int title, std::initializer_list<int> widths, Row row)
     row(i);
     w.rowEnd();
   }
-  w.tableEnd();
-  w.lineBreak(2);
-  w.close();
+  endTable(w);
 }
 
 void houses(Writer& w, const CarteduCiel& chart) {
@@ -80,9 +76,7 @@ void houses(Writer& w, const CarteduCiel& chart) {
     }
     w.rowEnd();
   }
-  w.tableEnd();
-  w.lineBreak(2);
-  w.close();
+  endTable(w);
 }
 
 // A star's name or comment: at most 20 characters, else its first 20 and "...".
@@ -136,9 +130,7 @@ void writeSkyTables(Writer& w, const CarteduCiel& chart, mylist_star* stars) {
       w.rowEnd();
     }
   }
-  w.tableEnd();
-  w.lineBreak(2);
-  w.close();
+  endTable(w);
 }
 
 }  // namespace listing

@@ -30,6 +30,10 @@ std::string bodyName(int body);
 // code lies outside 0..last - first.
 std::string indexedText(int first, int last, int code);
 
+// The end of a section's table: the table, two line breaks and the normal
+// font run closed.
+void endTable(Writer& w);
+
 // Sections 1 and 2: birth data and precession.
 void writeBirthData(Writer& w, const CarteduCiel& chart);
 void writePrecession(Writer& w, const CarteduCiel& chart);

@@ -42,10 +42,10 @@ std::string shortBodyName(int body) { return bodyName(body).substr(0, 3); }
 
 std::string qualityLabel(int quality) { return text(aspectQualityLabelId(quality)); }
 
-void endTable(Writer& w) {
-  w.tableEnd();
-  w.lineBreak(2);
-  w.close();
+// A table of `count` columns, each `width` characters wide.
+void uniformTableStart(Writer& w, int count, int width) {
+  const std::vector<int> widths(static_cast<size_t>(count), width);
+  w.tableStart(count, widths.data());
 }
 
 void planetStrengths(Writer& w, const CarteduCiel& chart) {
@@ -136,9 +136,7 @@ void qualities(Writer& w, const CarteduCiel& chart) {
   const auto boldColumn = [](int j) { return j == 7 || j == 18; };
   w.titleBlock(text(3363));
   w.lineBreak();
-  int widths[kColumns + 2];
-  for (int& width : widths) width = 4;
-  w.tableStart(kColumns + 2, widths);
+  uniformTableStart(w, kColumns + 2, 4);
   w.rowStart();
   w.cell("", 4);
   for (int j = 0; j < kColumns; ++j) w.cell(j == 18 ? text(3379) : shortBodyName(j), 4, boldColumn(j));
@@ -155,31 +153,32 @@ void qualities(Writer& w, const CarteduCiel& chart) {
   endTable(w);
 }
 
-// The heading row of the two body-by-body tables.
-void bodyHeading(Writer& w) {
+// A table of every body against every body, columns `width` wide: a heading
+// row of the short names, then a row per body, its short name and a cell
+// cellText(row body, column body) per body, every cell padded to 4.
+template <class CellText>
+void bodyGrid(Writer& w, int title, int width, CellText cellText) {
+  w.titleBlock(text(title));
+  w.lineBreak();
+  uniformTableStart(w, kBodyCount + 1, width);
   w.rowStart();
   w.cell("", 4);
   for (int c = 0; c < kBodyCount; ++c) w.cell(shortBodyName(c), 4);
   w.rowEnd();
-}
-
-void relationships(Writer& w, const CarteduCiel& chart) {
-  w.titleBlock(text(3450));
-  w.lineBreak();
-  int widths[kBodyCount + 1];
-  for (int& width : widths) width = 4;
-  w.tableStart(kBodyCount + 1, widths);
-  bodyHeading(w);
   for (int v = 0; v < kBodyCount; ++v) {
     w.rowStart();
     w.cell(shortBodyName(v), 4);
-    for (int c = 0; c < kBodyCount; ++c) {
-      const auto& pair = chart.planetfriendships[v][c];
-      w.cell(text(relationshipLabelId(pair[0])) + "." + text(relationshipLabelId(pair[1])), 4);
-    }
+    for (int c = 0; c < kBodyCount; ++c) w.cell(cellText(v, c), 4);
     w.rowEnd();
   }
   endTable(w);
+}
+
+void relationships(Writer& w, const CarteduCiel& chart) {
+  bodyGrid(w, 3450, 4, [&](int v, int c) {
+    const auto& pair = chart.planetfriendships[v][c];
+    return text(relationshipLabelId(pair[0])) + "." + text(relationshipLabelId(pair[1]));
+  });
 }
 
 void aspectQualities(Writer& w, const CarteduCiel& chart, const HinduAspectList* hinduAspects) {
@@ -188,19 +187,7 @@ void aspectQualities(Writer& w, const CarteduCiel& chart, const HinduAspectList*
     if (!combinedAspectQuality(v, c, column, &chart, hinduAspects, &quality)) quality = 99;
     return quality >= -2 && quality <= 2 ? qualityLabel(quality) : text(3449);
   };
-  w.titleBlock(text(3448));
-  w.lineBreak();
-  int widths[kBodyCount + 1];
-  for (int& width : widths) width = 6;
-  w.tableStart(kBodyCount + 1, widths);
-  bodyHeading(w);
-  for (int v = 0; v < kBodyCount; ++v) {
-    w.rowStart();
-    w.cell(shortBodyName(v), 4);
-    for (int c = 0; c < kBodyCount; ++c) w.cell(label(v, c, 7) + "." + label(v, c, 18), 4);
-    w.rowEnd();
-  }
-  endTable(w);
+  bodyGrid(w, 3448, 6, [&](int v, int c) { return label(v, c, 7) + "." + label(v, c, 18); });
 }
 
 void lords(Writer& w, const CarteduCiel& chart) {
@@ -219,9 +206,7 @@ void lords(Writer& w, const CarteduCiel& chart) {
 void subdivisions(Writer& w, const CarteduCiel& chart) {
   w.titleBlock(text(3239));
   w.lineBreak();
-  int widths[kSubdivisionCount + 1];
-  for (int& width : widths) width = 14;
-  w.tableStart(kSubdivisionCount + 1, widths);
+  uniformTableStart(w, kSubdivisionCount + 1, 14);
   w.rowStart();
   w.cell("", 12);
   char name[16];

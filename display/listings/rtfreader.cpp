@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "display/listings/rtfdocument.h"
 #include "foundation/mystring.h"
@@ -151,6 +152,16 @@ struct GroupState {
 };
 
 // Groups whose content is not text.
+// The character a symbol control word stands for; 0 for any other word.
+char32_t symbolOf(std::string_view word) {
+  static constexpr std::pair<std::string_view, char32_t> kSymbols[] = {
+      {"emdash", 0x2014}, {"endash", 0x2013},    {"bullet", 0x2022},   {"lquote", 0x2018},
+      {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}};
+  for (const auto& [symbolWord, character] : kSymbols)
+    if (word == symbolWord) return character;
+  return 0;
+}
+
 bool isSkippedDestination(std::string_view word) {
   static const char* const kWords[] = {
       "stylesheet", "info",     "pict",       "header",     "headerl",   "headerr",  "headerf",
@@ -487,20 +498,8 @@ class Reader {
       if (!hasNumber) return true;
       unicode(n < 0 ? n + 65536 : n);
       skipping_ = s.unicodeSkip;
-    } else if (w == "emdash") {
-      addCodePoint(0x2014);
-    } else if (w == "endash") {
-      addCodePoint(0x2013);
-    } else if (w == "bullet") {
-      addCodePoint(0x2022);
-    } else if (w == "lquote") {
-      addCodePoint(0x2018);
-    } else if (w == "rquote") {
-      addCodePoint(0x2019);
-    } else if (w == "ldblquote") {
-      addCodePoint(0x201C);
-    } else if (w == "rdblquote") {
-      addCodePoint(0x201D);
+    } else if (const char32_t symbol = symbolOf(w)) {
+      addCodePoint(symbol);
     }
     return true;
   }

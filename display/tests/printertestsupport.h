@@ -1,6 +1,6 @@
 // What the tests of the printer, the pictures and the text windows share: the
-// application object, a temporary folder, and the poppler tools that read
-// back what was printed to PDF.
+// application object, a temporary folder, print dialogs that accept, a
+// printer writing PDF, and the poppler tools that read back what was printed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <string>
+
+#include "display/printer.h"
 
 namespace printertest {
 
@@ -39,6 +41,20 @@ class TempFolder {
  private:
   std::filesystem::path dir_;
 };
+
+// Print and page-setup dialogs that answer OK at once; counts the print dialogs.
+class AcceptingPrintDialogs final : public display::PrintDialogs {
+ public:
+  bool print(QWidget*, QPrinter&, int, int) override { return ++calls, true; }
+  bool pageSetup(QWidget*, QPrinter&) override { return true; }
+  int calls = 0;
+};
+
+// Makes the printer write PDF into the file.
+inline void printToPdf(display::TImprimante& printer, const std::string& file) {
+  printer.printer().setOutputFormat(QPrinter::PdfFormat);
+  printer.printer().setOutputFileName(QString::fromStdString(file));
+}
 
 // The standard output of a poppler tool run on a file ("" when it fails).
 inline QString runTool(const QString& program, const QStringList& arguments) {

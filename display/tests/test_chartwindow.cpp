@@ -639,24 +639,16 @@ TEST_F(ChartWindow, HelpShowsTheWheelsTopic) {
   EXPECT_EQ(topic, "html/dialogs/acarteciel.htm");
 }
 
-class AnsweringPrintDialogs final : public PrintDialogs {
- public:
-  bool print(QWidget*, QPrinter&, int, int) override { return ++calls, true; }
-  bool pageSetup(QWidget*, QPrinter&) override { return true; }
-  int calls = 0;
-};
-
 TEST_F(ChartWindow, PrintsItsWheelAndSavesItsPicture) {
   printertest::TempFolder folder;
   CarteduCiel c = handChart();
   place(c, SUN, 10);
   TWAstroCarte* w = window(addChart(c));
   // Printing: one page through the application's printer.
-  AnsweringPrintDialogs dialogs;
+  printertest::AcceptingPrintDialogs dialogs;
   PrintDialogs* previousDialogs = setPrintDialogs(&dialogs);
   TImprimante printer;
-  printer.printer().setOutputFormat(QPrinter::PdfFormat);
-  printer.printer().setOutputFileName(QString::fromStdString(folder.path("wheel.pdf")));
+  printertest::printToPdf(printer, folder.path("wheel.pdf"));
   TImprimante* previousPrinter = applicationPrinterSlot();
   applicationPrinterSlot() = &printer;
   w->command(CM_PRINT);

@@ -53,8 +53,7 @@ class PrinterTest : public ::testing::Test {
   void SetUp() override {
     printertest::ensureApplication();
     owned_ = std::make_unique<TImprimante>();
-    printer().printer().setOutputFormat(QPrinter::PdfFormat);
-    printer().printer().setOutputFileName(QString::fromStdString(pdf()));
+    printertest::printToPdf(printer(), pdf());
   }
   std::string pdf() const { return folder_.path("out.pdf"); }
 

@@ -152,21 +152,14 @@ TEST(RichEditWrap, OffKeepsALongLineOneLineOnWrapsIt) {
   }
 }
 
-class FakePrint final : public PrintDialogs {
- public:
-  bool print(QWidget*, QPrinter&, int, int) override { return true; }
-  bool pageSetup(QWidget*, QPrinter&) override { return true; }
-};
-
 TEST(RichEditPrint, AWindowWithoutTitlePrintsAsKorvanta) {
   printertest::ensureApplication();
   printertest::TempFolder folder;
-  FakePrint dialogs;
+  printertest::AcceptingPrintDialogs dialogs;
   PrintDialogs* previousDialogs = setPrintDialogs(&dialogs);
   TImprimante printer;
-  printer.printer().setOutputFormat(QPrinter::PdfFormat);
   const std::string pdf = folder.path("text.pdf");
-  printer.printer().setOutputFileName(QString::fromStdString(pdf));
+  printertest::printToPdf(printer, pdf);
 
   TRichEdWindow window(nullptr, nullptr, QString(), kNoColour, false);
   auto text = rtfBuffer(numberedLines(5, 3));

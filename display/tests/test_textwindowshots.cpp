@@ -98,12 +98,6 @@ class GoldenChartWindow : public WithLibrary<EPHEMERIS_MEDIUM> {
   TextWindowContext context_;
 };
 
-class AcceptPrinting final : public PrintDialogs {
- public:
-  bool print(QWidget*, QPrinter&, int, int) override { return true; }
-  bool pageSetup(QWidget*, QPrinter&) override { return true; }
-};
-
 TEST_F(GoldenChartWindow, ShowsAndPrintsTheListingOfTheComputedChart) {
   TWAstroTexte* window = openChartListingWindow(context_, chart_, false);
   ASSERT_NE(window, nullptr);
@@ -111,12 +105,11 @@ TEST_F(GoldenChartWindow, ShowsAndPrintsTheListingOfTheComputedChart) {
   grabFrame(window, "text-calculations.png");
 
   printertest::TempFolder folder;
-  AcceptPrinting dialogs;
+  printertest::AcceptingPrintDialogs dialogs;
   PrintDialogs* previous = setPrintDialogs(&dialogs);
   TImprimante printer;
-  printer.printer().setOutputFormat(QPrinter::PdfFormat);
   const std::string pdf = folder.path("calculations.pdf");
-  printer.printer().setOutputFileName(QString::fromStdString(pdf));
+  printertest::printToPdf(printer, pdf);
   applicationPrinterSlot() = &printer;
   window->EvCommand(kCmPrint);
   applicationPrinterSlot() = nullptr;

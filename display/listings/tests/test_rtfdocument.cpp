@@ -104,6 +104,12 @@ TEST(RtfReader, SkipsUnknownWordsAndIgnorableGroups) {
   EXPECT_EQ(doc.plainText(), "AB\xC2\xA0" "C\xC3\xA9\xE2\x82\xAC");
 }
 
+TEST(RtfReader, SymbolWordsStandForTheirCharacters) {
+  rtf::Document doc;
+  ASSERT_TRUE(rtf::read("{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote x}", doc));
+  EXPECT_EQ(doc.plainText(), "\xE2\x80\x94\xE2\x80\x93\xE2\x80\xA2\xE2\x80\x98\xE2\x80\x99\xE2\x80\x9C\xE2\x80\x9D" "x");
+}
+
 TEST(RtfReader, UnicodeEscapesSkipTheirFallback) {
   struct Case {
     const char* rtf;
