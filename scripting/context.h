@@ -67,6 +67,10 @@ bool teardownScriptContext();
 // the interpreter's result, appends it to the run's error text and writes it
 // to Tcl's standard error channel (flushed when debug is set). TCL_ERROR.
 int reportCommandError(Tcl_Interp* interp, const char* message);
+// Appends length bytes of text to the run's text in the slot (when there is
+// one) and writes them to Tcl's standard channel (TCL_STDOUT or TCL_STDERR),
+// flushed when flush is set.
+void emitRunText(TextSlot* slot, int channel, const char* text, int length, bool flush);
 // The horoscope list exists and currentIndex designates one of its elements.
 bool hasCurrentHoroscope();
 
