@@ -82,15 +82,14 @@ void appendCut(TMemFTxt* text, const std::string& message) {
   text->Append(message.substr(0, kMessageBufferSize - 1).c_str());
 }
 
-// The interpreter's result, at most 499 characters.
+}  // namespace
+
 std::string copiedResult(Tcl_Interp* interp) {
   const char* result = tcl::Tcl_GetStringResult(interp);
   std::string copy = result ? result : "";
   if (copy.size() > kMessageBufferSize - 1) copy.resize(kMessageBufferSize - 1);
   return copy;
 }
-
-}  // namespace
 
 EvaluationFailure captureEvaluationFailure(Tcl_Interp* interp) {
   EvaluationFailure failure;

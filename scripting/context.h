@@ -74,6 +74,9 @@ void emitRunText(TextSlot* slot, int channel, const char* text, int length, bool
 // The horoscope list exists and currentIndex designates one of its elements.
 bool hasCurrentHoroscope();
 
+// The interpreter's string result, at most 499 characters.
+std::string copiedResult(Tcl_Interp* interp);
+
 // Appends the report of a failed evaluation to the error text: the source
 // name (none for embedded code), "\n", the copied result, "\n" (cut to 499
 // characters); then, when the global errorInfo exists, " *** errorInfo *** \n",
