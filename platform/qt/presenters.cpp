@@ -183,17 +183,4 @@ void QtNotices::hide(int token) {
   shown_[token] = nullptr;
 }
 
-QtServices::QtServices()
-    : previousBoxes_(msgbox::setPresenter(&boxes_)),
-      previousPicker_(folderpicker::setFolderPicker(&picker_)),
-      previousFileDialogs_(filedialogs::setFileDialogs(&fileDialogs_)),
-      previousNotices_(notice::setNotices(&notices_)) {}
-
-QtServices::~QtServices() {
-  notice::setNotices(previousNotices_);
-  filedialogs::setFileDialogs(previousFileDialogs_);
-  folderpicker::setFolderPicker(previousPicker_);
-  msgbox::setPresenter(previousBoxes_);
-}
-
 }  // namespace korvanta
