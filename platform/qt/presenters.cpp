@@ -59,10 +59,8 @@ std::unique_ptr<QMessageBox> makeMessageBox(const msgbox::Message& message) {
   box->setTextFormat(Qt::PlainText);
   box->setIcon(qtIcon(message.icon));
   box->setStandardButtons(qtButtons(message.buttons));
-  box->setDefaultButton(message.buttons == msgbox::Buttons::yesNo ||
-                                message.buttons == msgbox::Buttons::yesNoCancel
-                            ? QMessageBox::Yes
-                            : QMessageBox::Ok);
+  box->setDefaultButton(msgbox::firstButton(message.buttons) == msgbox::Answer::yes ? QMessageBox::Yes
+                                                                                    : QMessageBox::Ok);
   box->setWindowModality(!message.owner || message.taskModal ? Qt::ApplicationModal : Qt::WindowModal);
   return box;
 }
