@@ -55,8 +55,7 @@ int answerInMessageBuffer(Tcl_Interp* interp, const char* text) {
 
 int answerDateHour(Tcl_Interp* interp, const mydatehour& date, const char* failure) {
   TclContext& c = scriptContext();
-  const mydatehour copy = date;
-  if (!copy.format(c.messageBuffer, kMessageBufferSize)) return reportCommandError(interp, failure);
+  if (!date.format(c.messageBuffer, kMessageBufferSize)) return reportCommandError(interp, failure);
   return answerText(interp, c.messageBuffer);
 }
 

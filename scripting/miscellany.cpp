@@ -128,8 +128,7 @@ int starQuery(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   if (!runStars()) return reportCommandError(interp, q.notLoaded);
   if (position < 0 || static_cast<uint32_t>(position) >= runStars()->getCount())
     return reportCommandError(interp, q.outOfRange);
-  const star copy = *runStars()->at(static_cast<uint32_t>(position));
-  return q.answer(interp, copy);
+  return q.answer(interp, *runStars()->at(static_cast<uint32_t>(position)));
 }
 }  // namespace
 
