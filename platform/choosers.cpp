@@ -1,5 +1,7 @@
 #include "platform/choosers.h"
 
+#include "platform/service.h"
+
 namespace choosers {
 
 namespace {
@@ -9,31 +11,17 @@ FontChooser* g_fonts = nullptr;
 
 std::optional<ColorRef> RecordingColourChooser::choose(WindowHandle, ColorRef initial) {
   requests_.push_back(initial);
-  if (answers_.empty()) return std::nullopt;
-  const std::optional<ColorRef> answer = answers_.front();
-  answers_.pop_front();
-  return answer;
+  return takeQueued(answers_);
 }
 
 std::optional<FontChoice> RecordingFontChooser::choose(const FontRequest& request) {
   requests_.push_back(request);
-  if (answers_.empty()) return std::nullopt;
-  std::optional<FontChoice> answer = std::move(answers_.front());
-  answers_.pop_front();
-  return answer;
+  return takeQueued(answers_);
 }
 
-ColourChooser* setColourChooser(ColourChooser* chooser) {
-  ColourChooser* previous = g_colours;
-  g_colours = chooser;
-  return previous;
-}
+ColourChooser* setColourChooser(ColourChooser* chooser) { return std::exchange(g_colours, chooser); }
 
-FontChooser* setFontChooser(FontChooser* chooser) {
-  FontChooser* previous = g_fonts;
-  g_fonts = chooser;
-  return previous;
-}
+FontChooser* setFontChooser(FontChooser* chooser) { return std::exchange(g_fonts, chooser); }
 
 std::optional<ColorRef> chooseColour(WindowHandle owner, ColorRef initial) {
   if (!g_colours) return std::nullopt;

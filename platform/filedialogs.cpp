@@ -1,5 +1,6 @@
 #include "platform/filedialogs.h"
 
+#include <utility>
 
 namespace {
 filedialogs::FileDialogs* g_dialogs = nullptr;
@@ -9,10 +10,7 @@ namespace filedialogs {
 
 FileDialogResult RecordingFileDialogs::run(const FileDialogRequest& request) {
   requests_.push_back(request);
-  if (results_.empty()) return {};
-  FileDialogResult result = std::move(results_.front());
-  results_.pop_front();
-  return result;
+  return takeQueued(results_);
 }
 
 void RecordingFileDialogs::queueChosen(std::vector<std::string> paths, int filterIndex) {
@@ -32,11 +30,7 @@ void RecordingFileDialogs::queueFailed(uint32_t errorCode) {
   results_.push_back(std::move(r));
 }
 
-FileDialogs* setFileDialogs(FileDialogs* dialogs) {
-  FileDialogs* previous = g_dialogs;
-  g_dialogs = dialogs;
-  return previous;
-}
+FileDialogs* setFileDialogs(FileDialogs* dialogs) { return std::exchange(g_dialogs, dialogs); }
 
 FileDialogResult runFileDialog(const FileDialogRequest& request) {
   if (!g_dialogs) return {};

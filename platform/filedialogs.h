@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/service.h"
 #include "platform/windowhandle.h"
 
 namespace filedialogs {
@@ -82,16 +83,7 @@ class RecordingFileDialogs final : public FileDialogs {
 // Installs a presenter (nullptr: every request is cancelled); returns the previous one.
 FileDialogs* setFileDialogs(FileDialogs* dialogs);
 
-class ScopedFileDialogs {
- public:
-  explicit ScopedFileDialogs(FileDialogs& dialogs) : previous_(setFileDialogs(&dialogs)) {}
-  ~ScopedFileDialogs() { setFileDialogs(previous_); }
-  ScopedFileDialogs(const ScopedFileDialogs&) = delete;
-  ScopedFileDialogs& operator=(const ScopedFileDialogs&) = delete;
-
- private:
-  FileDialogs* previous_;
-};
+using ScopedFileDialogs = ScopedService<FileDialogs, setFileDialogs>;
 
 // Runs a dialog through the installed presenter. A chosen path longer than
 // request.maxPathLength makes the result Failed with kErrorBufferTooSmall.

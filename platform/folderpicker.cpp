@@ -1,6 +1,7 @@
 #include "platform/folderpicker.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 folderpicker::FolderPicker* g_picker = nullptr;
@@ -10,17 +11,10 @@ namespace folderpicker {
 
 Choice RecordingFolderPicker::pick(WindowHandle owner, const std::string& title) {
   requests_.push_back({owner, title});
-  if (choices_.empty()) return {};
-  Choice choice = std::move(choices_.front());
-  choices_.pop_front();
-  return choice;
+  return takeQueued(choices_);
 }
 
-FolderPicker* setFolderPicker(FolderPicker* picker) {
-  FolderPicker* previous = g_picker;
-  g_picker = picker;
-  return previous;
-}
+FolderPicker* setFolderPicker(FolderPicker* picker) { return std::exchange(g_picker, picker); }
 
 }  // namespace folderpicker
 

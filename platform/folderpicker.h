@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/service.h"
 #include "platform/windowhandle.h"
 
 namespace folderpicker {
@@ -44,16 +45,7 @@ class RecordingFolderPicker final : public FolderPicker {
 // Installs a picker (nullptr: every request is cancelled); returns the previous one.
 FolderPicker* setFolderPicker(FolderPicker* picker);
 
-class ScopedFolderPicker {
- public:
-  explicit ScopedFolderPicker(FolderPicker& picker) : previous_(setFolderPicker(&picker)) {}
-  ~ScopedFolderPicker() { setFolderPicker(previous_); }
-  ScopedFolderPicker(const ScopedFolderPicker&) = delete;
-  ScopedFolderPicker& operator=(const ScopedFolderPicker&) = delete;
-
- private:
-  FolderPicker* previous_;
-};
+using ScopedFolderPicker = ScopedService<FolderPicker, setFolderPicker>;
 
 }  // namespace folderpicker
 

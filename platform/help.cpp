@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/messages.h"
 #include "platform/programdir.h"
@@ -84,11 +85,7 @@ uintptr_t RecordingHelpViewer::showPage(WindowHandle owner, const std::string& p
   return 1;
 }
 
-Viewer* setViewer(Viewer* viewer) {
-  Viewer* previous = g_viewer;
-  g_viewer = viewer;
-  return previous;
-}
+Viewer* setViewer(Viewer* viewer) { return std::exchange(g_viewer, viewer); }
 
 std::string helpFileName(const std::string& file) {
   size_t end = file.size();

@@ -21,10 +21,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "platform/service.h"
 #include "platform/windowhandle.h"
 
 namespace help {
@@ -64,16 +64,7 @@ class RecordingHelpViewer final : public Viewer {
 // Installs a viewer (nullptr: pages go to stderr); returns the previous one.
 Viewer* setViewer(Viewer* viewer);
 
-class ScopedViewer {
- public:
-  explicit ScopedViewer(Viewer& viewer) : previous_(setViewer(&viewer)) {}
-  ~ScopedViewer() { setViewer(previous_); }
-  ScopedViewer(const ScopedViewer&) = delete;
-  ScopedViewer& operator=(const ScopedViewer&) = delete;
-
- private:
-  Viewer* previous_;
-};
+using ScopedViewer = ScopedService<Viewer, setViewer>;
 
 // "Dorudud_ar.ade>default_dlg" and "Dorudud_ar.ade::ctxt/ctxt.txt" give
 // "Dorudud_ar.ade"; a name without a tail is kept.

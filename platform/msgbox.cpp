@@ -64,10 +64,7 @@ Answer StderrPresenter::present(const Message& message) {
 
 Answer MessageRecorder::present(const Message& message) {
   messages_.push_back(message);
-  if (answers_.empty()) return firstButton(message.buttons);
-  const Answer answer = answers_.front();
-  answers_.pop_front();
-  return answer;
+  return takeQueued(answers_, firstButton(message.buttons));
 }
 
 Presenter* setPresenter(Presenter* presenter) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/service.h"
 #include "platform/windowhandle.h"
 
 namespace msgbox {
@@ -70,15 +71,6 @@ Answer show(WindowHandle owner, const std::string& text, const std::string& capt
             Buttons buttons = Buttons::ok);
 
 // Installs a presenter for the lifetime of the object (tests).
-class ScopedPresenter {
- public:
-  explicit ScopedPresenter(Presenter& presenter) : previous_(setPresenter(&presenter)) {}
-  ~ScopedPresenter() { setPresenter(previous_); }
-  ScopedPresenter(const ScopedPresenter&) = delete;
-  ScopedPresenter& operator=(const ScopedPresenter&) = delete;
-
- private:
-  Presenter* previous_;
-};
+using ScopedPresenter = ScopedService<Presenter, setPresenter>;
 
 }  // namespace msgbox

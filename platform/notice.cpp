@@ -1,5 +1,7 @@
 #include "platform/notice.h"
 
+#include <utility>
+
 namespace {
 notice::Notices* g_notices = nullptr;
 }
@@ -15,11 +17,7 @@ void RecordingNotices::hide(int token) {
   if (token >= 0 && token < static_cast<int>(entries_.size())) entries_[token].hidden = true;
 }
 
-Notices* setNotices(Notices* notices) {
-  Notices* previous = g_notices;
-  g_notices = notices;
-  return previous;
-}
+Notices* setNotices(Notices* notices) { return std::exchange(g_notices, notices); }
 
 ScopedNotice::ScopedNotice(WindowHandle owner, const std::string& text) {
   if (g_notices) {

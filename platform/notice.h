@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/service.h"
 #include "platform/windowhandle.h"
 
 namespace notice {
@@ -52,15 +53,6 @@ class ScopedNotice {
   int token_ = -1;
 };
 
-class ScopedNotices {
- public:
-  explicit ScopedNotices(Notices& notices) : previous_(setNotices(&notices)) {}
-  ~ScopedNotices() { setNotices(previous_); }
-  ScopedNotices(const ScopedNotices&) = delete;
-  ScopedNotices& operator=(const ScopedNotices&) = delete;
-
- private:
-  Notices* previous_;
-};
+using ScopedNotices = ScopedService<Notices, setNotices>;
 
 }  // namespace notice

@@ -24,21 +24,6 @@ int answerHouse(Tcl_Interp* interp, bool found, int house, const char* failure) 
   return answerInt(interp, house);
 }
 
-// Reads word 1 as an integer in low..high (bodies 7 and 8 refused when
-// noAngles); fails with the messages.
-bool readNumber(Tcl_Interp* interp, Tcl_Obj* word, int low, int high, const char* notNumber,
-                const char* outOfRange, int& number, int& status, bool noAngles = false) {
-  if (!readInt(word, number)) {
-    status = reportCommandError(interp, notNumber);
-    return false;
-  }
-  if (number < low || number > high || (noAngles && (number == AS || number == MH))) {
-    status = reportCommandError(interp, outOfRange);
-    return false;
-  }
-  return true;
-}
-
 // A navamsa house h (0..11) from the sign distance, numbered in the direction.
 int navamsaHouse(int sign, bool opposite) {
   int h = normalizeSign(sign - navamsaAscendantSign());
@@ -111,10 +96,10 @@ const OneNumberShape kMovLongOfPlanet = {
 
 int cmdSignOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc < 2 || objc > 4) return reportUsage(interp, row);
-  int body = 0, status = TCL_ERROR;
+  int body = 0;
   if (!readNumber(interp, objv[1], 0, kLastBody, "***Error*** SignOfPlanet: nplanet must by a number ",
-                  "***Error*** SignOfPlanet: bad number of planet ", body, status))
-    return status;
+                  "***Error*** SignOfPlanet: bad number of planet ", body))
+    return TCL_ERROR;
   CommandSwitches s;
   if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords | kChartWords, kZodiacGroup | kChartGroup,
                            "SignOfPlanet", s) != TCL_OK)
@@ -139,10 +124,10 @@ int cmdSignOfPoint(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const 
 
 int cmdSignOfHouse(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc < 2 || objc > 5) return reportUsage(interp, row);
-  int house = 0, status = TCL_ERROR;
+  int house = 0;
   if (!readNumber(interp, objv[1], 1, 12, "***Error*** SignOfHouse: argument must by a number ",
-                  "***Error*** SignOfHouse:  bad number of house ", house, status))
-    return status;
+                  "***Error*** SignOfHouse:  bad number of house ", house))
+    return TCL_ERROR;
   CommandSwitches s;
   if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords | kChartWords | kDirectionWords,
                            kZodiacGroup | kChartGroup | kDirectionGroup, "SignOfHouse", s) != TCL_OK)
@@ -154,10 +139,10 @@ int cmdSignOfHouse(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const 
 
 int cmdLongOfHouse(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc < 2 || objc > 5) return reportUsage(interp, row);
-  int house = 0, status = TCL_ERROR;
+  int house = 0;
   if (!readNumber(interp, objv[1], 1, 12, "***Error*** LongOfHouse: argument must by a number ",
-                  "***Error*** LongOfHouse:  bad number of house ", house, status))
-    return status;
+                  "***Error*** LongOfHouse:  bad number of house ", house))
+    return TCL_ERROR;
   CommandSwitches s;
   if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords | kChartWords | kDirectionWords,
                            kZodiacGroup | kChartGroup | kDirectionGroup, "LongOfHouse", s) != TCL_OK)
@@ -174,10 +159,9 @@ namespace {
 int houseOccupied(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool opposite) {
   if (objc != 2 && objc != 3) return reportUsage(interp, row);
   if (objc == 3 && !wordIs(objv[1], "-center")) return reportUsage(interp, row);
-  int body = 0, status = TCL_ERROR;
-  if (!readNumber(interp, objv[objc - 1], 0, kLastBody, kMustByNumber,
-                  kBadNumberOfPlanet, body, status, true))
-    return status;
+  int body = 0;
+  if (!readNumber(interp, objv[objc - 1], 0, kLastBody, kMustByNumber, kBadNumberOfPlanet, body, true))
+    return TCL_ERROR;
   int8_t house = -1;
   const bool found = houseOfBody(body, &chart(), house, opposite, objc == 3);
   return answerHouse(interp, found, house, "***Error*** : can't find house ");
@@ -193,10 +177,10 @@ int cmdHouseOccupiedByPlanet2(ClientData row, Tcl_Interp* interp, int objc, Tcl_
 
 int cmdHouseOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc < 2 || objc > 5) return reportUsage(interp, row);
-  int body = 0, status = TCL_ERROR;
+  int body = 0;
   if (!readNumber(interp, objv[1], 0, kLastBody, "***Error*** HouseOfPlanet: must by a number ",
-                  "***Error*** HouseOfPlanet: bad number of planet ", body, status, true))
-    return status;
+                  "***Error*** HouseOfPlanet: bad number of planet ", body, true))
+    return TCL_ERROR;
   CommandSwitches s;
   if (parseCommandSwitches(interp, objc, objv, 2, kChartWords | kDirectionWords | kCentreWords,
                            kChartGroup | kDirectionGroup, "HouseOfPlanet", s) != TCL_OK)
@@ -230,10 +214,10 @@ int cmdHouseOfPoint(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const
 
 int cmdLordOfHouse(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc < 2 || objc > 6) return reportUsage(interp, row);
-  int house = 0, status = TCL_ERROR;
+  int house = 0;
   if (!readNumber(interp, objv[1], 1, 12, "***Error*** LordOfHouse: first argument must by a number ",
-                  "***Error*** LordOfHouse: bad number of house ", house, status))
-    return status;
+                  "***Error*** LordOfHouse: bad number of house ", house))
+    return TCL_ERROR;
   CommandSwitches s;
   if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords | kChartWords | kDirectionWords | kRankWords,
                            kZodiacGroup | kChartGroup | kDirectionGroup, "LordOfHouse", s) != TCL_OK)
@@ -248,10 +232,10 @@ int cmdLordOfHouse(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const 
 
 int cmdLordOfSign(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc < 2 || objc > 4) return reportUsage(interp, row);
-  int sign = 0, status = TCL_ERROR;
+  int sign = 0;
   if (!readNumber(interp, objv[1], 0, 11, "***Error*** LordOfSign: first argument must by a number ",
-                  "***Error*** LordOfSign: bad number of sign must be between 0 and 11 ", sign, status))
-    return status;
+                  "***Error*** LordOfSign: bad number of sign must be between 0 and 11 ", sign))
+    return TCL_ERROR;
   CommandSwitches s;
   if (parseCommandSwitches(interp, objc, objv, 2, kRankWords, 0, "LordOfSign", s) != TCL_OK) return TCL_ERROR;
   return answerInt(interp, rulerOfSign(sign, s.rank));
@@ -259,10 +243,10 @@ int cmdLordOfSign(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const o
 
 int cmdLordOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc < 2 || objc > 5) return reportUsage(interp, row);
-  int body = 0, status = TCL_ERROR;
+  int body = 0;
   if (!readNumber(interp, objv[1], 0, kLastBody, "***Error*** LordOfPlanet: first argument must by a number ",
-                  "***Error*** LordOfPlanet: bad number of planet", body, status))
-    return status;
+                  "***Error*** LordOfPlanet: bad number of planet", body))
+    return TCL_ERROR;
   CommandSwitches s;
   if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords | kChartWords | kRankWords,
                            kZodiacGroup | kChartGroup, "LordOfPlanet", s) != TCL_OK)
@@ -280,10 +264,10 @@ int cmdLordOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const
 
 int cmdLongOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc != 2 && objc != 3) return reportUsage(interp, row);
-  int body = 0, status = TCL_ERROR;
+  int body = 0;
   if (!readNumber(interp, objv[1], 0, kLastBody, "***Error*** LongOfPlanet: argument must by a number ",
-                  "***Error*** LongOfPlanet: bad number of planet ", body, status))
-    return status;
+                  "***Error*** LongOfPlanet: bad number of planet ", body))
+    return TCL_ERROR;
   CommandSwitches s;
   if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords, kZodiacGroup, "LongOfPlanet", s) != TCL_OK)
     return TCL_ERROR;
@@ -294,10 +278,10 @@ int cmdLongOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const
 
 int cmdSetLongOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc != 3 && objc != 4) return reportUsage(interp, row);
-  int body = 0, status = TCL_ERROR;
+  int body = 0;
   if (!readNumber(interp, objv[1], 0, kLastBody, "***Error*** SetLongOfPlanet: first argument must by a number ",
-                  "***Error*** SetLongOfPlanet: bad number of planet ", body, status))
-    return status;
+                  "***Error*** SetLongOfPlanet: bad number of planet ", body))
+    return TCL_ERROR;
   double value = 0;
   if (!readDouble(objv[2], value))
     return reportCommandError(interp, "***Error*** SetLongOfPlanet: secong argument must by a double ");

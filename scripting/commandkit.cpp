@@ -55,8 +55,7 @@ int answerInMessageBuffer(Tcl_Interp* interp, const char* text) {
 
 int answerDateHour(Tcl_Interp* interp, const mydatehour& date, const char* failure) {
   TclContext& c = scriptContext();
-  const mydatehour copy = date;
-  if (!copy.format(c.messageBuffer, kMessageBufferSize)) return reportCommandError(interp, failure);
+  if (!date.format(c.messageBuffer, kMessageBufferSize)) return reportCommandError(interp, failure);
   return answerText(interp, c.messageBuffer);
 }
 
@@ -126,6 +125,19 @@ int parseCommandSwitches(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], in
   return TCL_OK;
 }
 
+bool readNumber(Tcl_Interp* interp, Tcl_Obj* word, int low, int high, const char* notNumber,
+                const char* outOfRange, int& number, bool noAngles) {
+  if (!readInt(word, number)) {
+    reportCommandError(interp, notNumber);
+    return false;
+  }
+  if (number < low || number > high || (noAngles && (number == AS || number == MH))) {
+    reportCommandError(interp, outOfRange);
+    return false;
+  }
+  return true;
+}
+
 int cuspIndexOfHouse(int house, bool opposite) { return opposite ? (13 - house) % 12 : house - 1; }
 
 int signOf(long double longitude) {
@@ -148,8 +160,7 @@ int cmdOneNumber(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   if (objc != 2) return reportUsage(interp, row);
   const OneNumberShape& shape = *static_cast<const OneNumberShape*>(rowOf(row).shape);
   int number = 0;
-  if (!readInt(objv[1], number)) return reportCommandError(interp, shape.notNumber);
-  if (number < shape.low || number > shape.high || (shape.noAngles && (number == AS || number == MH)))
-    return reportCommandError(interp, shape.outOfRange);
+  if (!readNumber(interp, objv[1], shape.low, shape.high, shape.notNumber, shape.outOfRange, number, shape.noAngles))
+    return TCL_ERROR;
   return shape.answer(interp, number);
 }

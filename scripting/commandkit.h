@@ -78,6 +78,11 @@ struct CommandSwitches {
 int parseCommandSwitches(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int start, uint32_t accepted,
                          uint32_t required, const char* name, CommandSwitches& out);
 
+// Reads the word as an integer in low..high (bodies 7 and 8 refused when
+// noAngles); false after failing with notNumber or outOfRange.
+bool readNumber(Tcl_Interp* interp, Tcl_Obj* word, int low, int high, const char* notNumber,
+                const char* outOfRange, int& number, bool noAngles = false);
+
 // The house's cusp index 0..11: cusp n in the same direction, cusp
 // (13 - n) mod 12 in the opposite one.
 int cuspIndexOfHouse(int house, bool opposite);

@@ -52,17 +52,21 @@ bool teardownScriptContext() {
   return true;
 }
 
+void emitRunText(TextSlot* slot, int channel, const char* text, int length, bool flush) {
+  if (slot && *slot) (*slot)->AppendBytes(text, static_cast<unsigned>(length));
+  if (Tcl_Channel out = tcl::Tcl_GetStdChannel(channel)) {
+    tcl::Tcl_Write(out, text, length);
+    if (flush) tcl::Tcl_Flush(out);
+  }
+}
+
 int reportCommandError(Tcl_Interp* interp, const char* message) {
   TclContext& c = scriptContext();
   copyMessage(c.messageBuffer, message);
   const int length = static_cast<int>(std::strlen(c.messageBuffer));
   Tcl_Obj* result = tcl::Tcl_NewStringObj(c.messageBuffer, length);
   if (result) tcl::Tcl_SetObjResult(interp, result);
-  if (c.errorText && *c.errorText) (*c.errorText)->Append(c.messageBuffer);
-  if (Tcl_Channel channel = tcl::Tcl_GetStdChannel(TCL_STDERR)) {
-    tcl::Tcl_Write(channel, c.messageBuffer, length);
-    if (c.debug == 1) tcl::Tcl_Flush(channel);
-  }
+  emitRunText(c.errorText, TCL_STDERR, c.messageBuffer, length, c.debug == 1);
   return TCL_ERROR;
 }
 
@@ -78,15 +82,14 @@ void appendCut(TMemFTxt* text, const std::string& message) {
   text->Append(message.substr(0, kMessageBufferSize - 1).c_str());
 }
 
-// The interpreter's result, at most 499 characters.
+}  // namespace
+
 std::string copiedResult(Tcl_Interp* interp) {
   const char* result = tcl::Tcl_GetStringResult(interp);
   std::string copy = result ? result : "";
   if (copy.size() > kMessageBufferSize - 1) copy.resize(kMessageBufferSize - 1);
   return copy;
 }
-
-}  // namespace
 
 EvaluationFailure captureEvaluationFailure(Tcl_Interp* interp) {
   EvaluationFailure failure;

@@ -67,8 +67,15 @@ bool teardownScriptContext();
 // the interpreter's result, appends it to the run's error text and writes it
 // to Tcl's standard error channel (flushed when debug is set). TCL_ERROR.
 int reportCommandError(Tcl_Interp* interp, const char* message);
+// Appends length bytes of text to the run's text in the slot (when there is
+// one) and writes them to Tcl's standard channel (TCL_STDOUT or TCL_STDERR),
+// flushed when flush is set.
+void emitRunText(TextSlot* slot, int channel, const char* text, int length, bool flush);
 // The horoscope list exists and currentIndex designates one of its elements.
 bool hasCurrentHoroscope();
+
+// The interpreter's string result, at most 499 characters.
+std::string copiedResult(Tcl_Interp* interp);
 
 // Appends the report of a failed evaluation to the error text: the source
 // name (none for embedded code), "\n", the copied result, "\n" (cut to 499

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "foundation/mystring.h"
+#include "scripting/commandkit.h"
 #include "scripting/commands.h"
 #include "scripting/context.h"
 #include "scripting/currenthoroscope.h"
-#include "scripting/tclbinding.h"
 
 namespace {
 
@@ -37,18 +37,13 @@ bool choose(int position) {
   return true;
 }
 
-int answer(Tcl_Interp* interp, int number) {
-  tcl::Tcl_SetObjResult(interp, tcl::Tcl_NewIntObj(number));
-  return TCL_OK;
-}
-
 // Appends a chart read from a file and makes it current; its number answered.
 int appendAndChoose(Tcl_Interp* interp, const CarteduCiel& chart) {
   TclContext& c = scriptContext();
   if (!c.horoscopes || !c.horoscopes->append(chart)) return reportCommandError(interp, kCannotOpen);
   const int position = static_cast<int>(c.horoscopes->getCount()) - 1;
   if (!choose(position)) return reportCommandError(interp, kCannotGet);
-  return answer(interp, position + 1);
+  return answerInt(interp, position + 1);
 }
 
 int chooseByNumber(Tcl_Interp* interp, const std::string& value) {
@@ -60,7 +55,7 @@ int chooseByNumber(Tcl_Interp* interp, const std::string& value) {
   const long long count = c.horoscopes ? c.horoscopes->getCount() : 0;
   if (errno == ERANGE || number < 1 || number > count) return reportCommandError(interp, kOutOfRange);
   if (!choose(static_cast<int>(number - 1))) return reportCommandError(interp, kCannotGet);
-  return answer(interp, static_cast<int>(number));
+  return answerInt(interp, static_cast<int>(number));
 }
 
 }  // namespace
@@ -85,8 +80,7 @@ ScriptOptions parseScriptOptions(const std::string& joined, const std::vector<st
 int cmdSetCurrentHoroscope(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::string joined;
   for (int i = 1; i < objc; ++i) {
-    const char* word = tcl::Tcl_GetStringFromObj(objv[i], nullptr);
-    joined += word ? word : "";
+    joined += wordText(objv[i]);
     joined += ' ';
   }
   const ScriptOptions options = parseScriptOptions(joined, {"-nh ", "-path ", "-title "});
@@ -109,6 +103,6 @@ int cmdSetCurrentHoroscope(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
   bool cancelled = false;
   if (!pickScriptHoroscope(chart, c.ownerWindow, c.options, title ? caption.c_str() : nullptr, cancelled))
     return reportCommandError(interp, kCannotOpen);
-  if (cancelled) return answer(interp, 0);
+  if (cancelled) return answerInt(interp, 0);
   return appendAndChoose(interp, chart);
 }

@@ -96,10 +96,9 @@ int cmdAltitudeAzimuthOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl
           interp, "***Error AltitudeAzimuthOfPlanet*** if present, third argument must be -Altitude or -Azimuth ");
   }
   int body = 0;
-  if (!readInt(objv[1], body))
-    return reportCommandError(interp, "***Error AltitudeAzimuthOfPlanet*** first argument must by a number ");
-  if (body < 0 || body > kLastBody)
-    return reportCommandError(interp, "***Error AltitudeAzimuthOfPlanet*** : bad number of planet ");
+  if (!readNumber(interp, objv[1], 0, kLastBody, "***Error AltitudeAzimuthOfPlanet*** first argument must by a number ",
+                  "***Error AltitudeAzimuthOfPlanet*** : bad number of planet ", body))
+    return TCL_ERROR;
   const BodyAzimuthElevation& e = chart().azimuthelevation[body];
   return answerDouble(interp, azimuth ? e.azimuth : e.elevation);
 }
@@ -129,8 +128,7 @@ int starQuery(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   if (!runStars()) return reportCommandError(interp, q.notLoaded);
   if (position < 0 || static_cast<uint32_t>(position) >= runStars()->getCount())
     return reportCommandError(interp, q.outOfRange);
-  const star copy = *runStars()->at(static_cast<uint32_t>(position));
-  return q.answer(interp, copy);
+  return q.answer(interp, *runStars()->at(static_cast<uint32_t>(position)));
 }
 }  // namespace
 

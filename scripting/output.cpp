@@ -28,13 +28,7 @@ int cmdPutTxt(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     int length = 0;
     const char* text = tcl::Tcl_GetStringFromObj(result, &length);
     const TclContext& c = scriptContext();
-    if (text && c.outputText && *c.outputText) (*c.outputText)->AppendBytes(text, static_cast<unsigned>(length));
-    if (text) {
-      if (Tcl_Channel channel = tcl::Tcl_GetStdChannel(TCL_STDOUT)) {
-        tcl::Tcl_Write(channel, text, length);
-        if (c.debug) tcl::Tcl_Flush(channel);
-      }
-    }
+    if (text) emitRunText(c.outputText, TCL_STDOUT, text, length, c.debug);
   }
   return TCL_OK;
 }

@@ -35,11 +35,11 @@ const OneNumberShape kPlanetIsRetro = {
 int cmdFixSubOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc != 3) return reportUsage(interp, row);
   int sub = 0, body = 0;
-  if (!readInt(objv[1], sub)) return reportCommandError(interp, kFirstArgumentMustByNumber);
-  if (sub < 0 || sub > 12) return reportCommandError(interp, "***Error*** : first argument is out of range ");
-  if (!readInt(objv[2], body)) return reportCommandError(interp, "***Error*** : second argument must by a number ");
-  if (body < 0 || body > kLastBody)
-    return reportCommandError(interp, "***Error*** : second argument is out of range ");
+  if (!readNumber(interp, objv[1], 0, 12, kFirstArgumentMustByNumber, "***Error*** : first argument is out of range ",
+                  sub) ||
+      !readNumber(interp, objv[2], 0, kLastBody, "***Error*** : second argument must by a number ",
+                  "***Error*** : second argument is out of range ", body))
+    return TCL_ERROR;
   return answerInt(interp, chart().subs[body][sub]);
 }
 
@@ -56,8 +56,7 @@ struct PositionQuery {
 int positionQuery(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const PositionQuery& q) {
   if (objc != 2 && objc != 3) return reportUsage(interp, row);
   int body = 0;
-  if (!readInt(objv[1], body)) return reportCommandError(interp, q.notNumber);
-  if (body < 0 || body > kLastBody) return reportCommandError(interp, q.outOfRange);
+  if (!readNumber(interp, objv[1], 0, kLastBody, q.notNumber, q.outOfRange, body)) return TCL_ERROR;
   if (q.noHelio && !hasHelioPosition(body)) return reportCommandError(interp, q.noHelio);
   CommandSwitches s;
   if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords, kZodiacGroup, q.name, s) != TCL_OK) return TCL_ERROR;

@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,14 +45,6 @@ bool textsUsable(const char* path, TextSlot* errorText, TextSlot* outputText) {
 }
 
 void errorBox(WindowHandle owner, const char* text) { msgbox::show(owner, text, "Error", msgbox::Icon::error); }
-
-// The interpreter's result, at most 499 characters.
-std::string resultCopy(Tcl_Interp* interp) {
-  const char* result = tcl::Tcl_GetStringResult(interp);
-  std::string copy = result ? result : "";
-  if (copy.size() > kMessageBufferSize - 1) copy.resize(kMessageBufferSize - 1);
-  return copy;
-}
 
 // Tcl's events served until no Tk main window remains.
 void runTkEventLoop(Tcl_Interp* interp) {
@@ -103,7 +94,7 @@ bool runTclScript(const char* scriptPath, Tcl_Interp** mainInterpreter, std::uni
       Tcl_Interp* interp = *mainInterpreter;
       status = tcl::Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL);
       evaluated = true;
-      const std::string result = resultCopy(interp);
+      const std::string result = copiedResult(interp);
       if (status == TCL_ERROR) appendEvaluationError(errorText->get(), scriptPath, interp, result.c_str());
       releaseTclObject(script);
       tcl::Tcl_ResetResult(interp);

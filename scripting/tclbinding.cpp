@@ -120,11 +120,17 @@ void releaseTclObject(Tcl_Obj* object) {
   if (object && object->refCount-- <= 1) tcl::TclFreeObj(object);
 }
 
+// The call of the entry `name` of the library `lib` (tcl or tk), with the
+// forwarder's own signature.
+#define KV_FORWARD(lib, name, fallback, ...) \
+  forward<decltype(&lib::name)>(Library::lib, #name, fallback __VA_OPT__(, ) __VA_ARGS__)
+#define KV_FORWARD_VOID(lib, name, ...) \
+  forwardVoid<decltype(&lib::name)>(Library::lib, #name __VA_OPT__(, ) __VA_ARGS__)
+
 namespace tcl {
 
-#define KV_TCL(name, fallback, ...) \
-  forward<decltype(&tcl::name)>(Library::tcl, #name, fallback, __VA_ARGS__)
-#define KV_TCL_VOID(name, ...) forwardVoid<decltype(&tcl::name)>(Library::tcl, #name, __VA_ARGS__)
+#define KV_TCL(name, fallback, ...) KV_FORWARD(tcl, name, fallback __VA_OPT__(, ) __VA_ARGS__)
+#define KV_TCL_VOID(name, ...) KV_FORWARD_VOID(tcl, name __VA_OPT__(, ) __VA_ARGS__)
 
 void Tcl_Preserve(ClientData data) { KV_TCL_VOID(Tcl_Preserve, data); }
 Tcl_Obj* Tcl_NewBooleanObj(int value) { return KV_TCL(Tcl_NewBooleanObj, (Tcl_Obj*)nullptr, value); }
@@ -165,16 +171,10 @@ Tcl_Obj* Tcl_DuplicateObj(Tcl_Obj* object) { return KV_TCL(Tcl_DuplicateObj, (Tc
 void Tcl_AppendToObj(Tcl_Obj* object, const char* bytes, int length) {
   KV_TCL_VOID(Tcl_AppendToObj, object, bytes, length);
 }
-Tcl_Interp* Tcl_CreateInterp() {
-  const auto function = reinterpret_cast<decltype(&tcl::Tcl_CreateInterp)>(entry(Library::tcl, "Tcl_CreateInterp"));
-  return function ? function() : nullptr;
-}
+Tcl_Interp* Tcl_CreateInterp() { return KV_TCL(Tcl_CreateInterp, (Tcl_Interp*)nullptr); }
 int Tcl_Init(Tcl_Interp* interp) { return KV_TCL(Tcl_Init, TCL_ERROR, interp); }
 void Tcl_DeleteInterp(Tcl_Interp* interp) { KV_TCL_VOID(Tcl_DeleteInterp, interp); }
-void Tcl_Finalize() {
-  const auto function = reinterpret_cast<decltype(&tcl::Tcl_Finalize)>(entry(Library::tcl, "Tcl_Finalize"));
-  if (function) function();
-}
+void Tcl_Finalize() { KV_TCL_VOID(Tcl_Finalize); }
 Tcl_Command Tcl_CreateObjCommand(Tcl_Interp* interp, const char* name, Tcl_ObjCmdProc* procedure,
                                  ClientData data, Tcl_CmdDeleteProc* deleteProcedure) {
   return KV_TCL(Tcl_CreateObjCommand, (Tcl_Command) nullptr, interp, name, procedure, data, deleteProcedure);
@@ -203,21 +203,13 @@ int Tcl_DoOneEvent(int flags) { return KV_TCL(Tcl_DoOneEvent, 0, flags); }
 
 namespace tk {
 
-Tk_Window Tk_MainWindow(Tcl_Interp* interp) {
-  return forward<decltype(&tk::Tk_MainWindow)>(Library::tk, "Tk_MainWindow", (Tk_Window) nullptr, interp);
-}
-int Tk_Init(Tcl_Interp* interp) { return forward<decltype(&tk::Tk_Init)>(Library::tk, "Tk_Init", TCL_ERROR, interp); }
-void Tk_MainLoop() {
-  const auto function = reinterpret_cast<decltype(&tk::Tk_MainLoop)>(entry(Library::tk, "Tk_MainLoop"));
-  if (function) function();
-}
-void Tk_DestroyWindow(Tk_Window window) {
-  forwardVoid<decltype(&tk::Tk_DestroyWindow)>(Library::tk, "Tk_DestroyWindow", window);
-}
-int Tk_GetNumMainWindows() {
-  const auto function =
-      reinterpret_cast<decltype(&tk::Tk_GetNumMainWindows)>(entry(Library::tk, "Tk_GetNumMainWindows"));
-  return function ? function() : 0;
-}
+Tk_Window Tk_MainWindow(Tcl_Interp* interp) { return KV_FORWARD(tk, Tk_MainWindow, (Tk_Window) nullptr, interp); }
+int Tk_Init(Tcl_Interp* interp) { return KV_FORWARD(tk, Tk_Init, TCL_ERROR, interp); }
+void Tk_MainLoop() { KV_FORWARD_VOID(tk, Tk_MainLoop); }
+void Tk_DestroyWindow(Tk_Window window) { KV_FORWARD_VOID(tk, Tk_DestroyWindow, window); }
+int Tk_GetNumMainWindows() { return KV_FORWARD(tk, Tk_GetNumMainWindows, 0); }
 
 }  // namespace tk
+
+#undef KV_FORWARD
+#undef KV_FORWARD_VOID

@@ -175,16 +175,8 @@ int cmdSetPRDebug(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   if (debug) {
     constexpr char kOn[] = "Debug is on\n";
     constexpr int kLength = sizeof kOn - 1;
-    appendTo(c.outputText, kOn);
-    if (Tcl_Channel out = tcl::Tcl_GetStdChannel(TCL_STDOUT)) {
-      tcl::Tcl_Write(out, kOn, kLength);
-      tcl::Tcl_Flush(out);
-    }
-    appendTo(c.errorText, kOn);
-    if (Tcl_Channel err = tcl::Tcl_GetStdChannel(TCL_STDERR)) {
-      tcl::Tcl_Write(err, kOn, kLength);
-      tcl::Tcl_Flush(err);
-    }
+    emitRunText(c.outputText, TCL_STDOUT, kOn, kLength, true);
+    emitRunText(c.errorText, TCL_STDERR, kOn, kLength, true);
   }
   return answerBool(interp, debug != 0);
 }

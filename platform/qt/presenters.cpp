@@ -59,10 +59,8 @@ std::unique_ptr<QMessageBox> makeMessageBox(const msgbox::Message& message) {
   box->setTextFormat(Qt::PlainText);
   box->setIcon(qtIcon(message.icon));
   box->setStandardButtons(qtButtons(message.buttons));
-  box->setDefaultButton(message.buttons == msgbox::Buttons::yesNo ||
-                                message.buttons == msgbox::Buttons::yesNoCancel
-                            ? QMessageBox::Yes
-                            : QMessageBox::Ok);
+  box->setDefaultButton(msgbox::firstButton(message.buttons) == msgbox::Answer::yes ? QMessageBox::Yes
+                                                                                    : QMessageBox::Ok);
   box->setWindowModality(!message.owner || message.taskModal ? Qt::ApplicationModal : Qt::WindowModal);
   return box;
 }
@@ -181,19 +179,6 @@ void QtNotices::hide(int token) {
   if (token < 0 || token >= static_cast<int>(shown_.size()) || !shown_[token]) return;
   delete shown_[token];
   shown_[token] = nullptr;
-}
-
-QtServices::QtServices()
-    : previousBoxes_(msgbox::setPresenter(&boxes_)),
-      previousPicker_(folderpicker::setFolderPicker(&picker_)),
-      previousFileDialogs_(filedialogs::setFileDialogs(&fileDialogs_)),
-      previousNotices_(notice::setNotices(&notices_)) {}
-
-QtServices::~QtServices() {
-  notice::setNotices(previousNotices_);
-  filedialogs::setFileDialogs(previousFileDialogs_);
-  folderpicker::setFolderPicker(previousPicker_);
-  msgbox::setPresenter(previousBoxes_);
 }
 
 }  // namespace korvanta

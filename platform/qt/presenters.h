@@ -65,21 +65,14 @@ class QtNotices final : public notice::Notices {
 
 // Installs the four presenters for its lifetime.
 class QtServices {
- public:
-  QtServices();
-  ~QtServices();
-  QtServices(const QtServices&) = delete;
-  QtServices& operator=(const QtServices&) = delete;
-
- private:
   QtMessageBoxPresenter boxes_;
   QtFolderPicker picker_;
   QtFileDialogs fileDialogs_;
   QtNotices notices_;
-  msgbox::Presenter* previousBoxes_;
-  folderpicker::FolderPicker* previousPicker_;
-  filedialogs::FileDialogs* previousFileDialogs_;
-  notice::Notices* previousNotices_;
+  msgbox::ScopedPresenter boxesScope_{boxes_};
+  folderpicker::ScopedFolderPicker pickerScope_{picker_};
+  filedialogs::ScopedFileDialogs fileDialogsScope_{fileDialogs_};
+  notice::ScopedNotices noticesScope_{notices_};
 };
 
 }  // namespace korvanta

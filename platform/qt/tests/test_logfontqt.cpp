@@ -1,23 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 
 #include "platform/qt/logfontqt.h"
+#include "platform/qt/tests/qtapp.h"
 
 using namespace korvanta;
 
 namespace {
-
-void ensureApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "platform_qt_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 LogFont dejaVuMono(int height) {
   LogFont f;
@@ -29,7 +21,7 @@ LogFont dejaVuMono(int height) {
 }
 
 TEST(LogFontQt, TheRecordBecomesTheFontFontconfigFinds) {
-  ensureApplication();
+  testApplication();
   LogFont f = dejaVuMono(-16);
   f.weight = 700;
   f.italic = 1;
@@ -51,7 +43,7 @@ TEST(LogFontQt, TheRecordBecomesTheFontFontconfigFinds) {
 }
 
 TEST(LogFontQt, RoundTripKeepsWhatTheRecordHolds) {
-  ensureApplication();
+  testApplication();
   LogFont f = dejaVuMono(-13);
   f.strikeOut = 1;
   f.setFaceName("Caf\xE9 Sans");  // Windows-1252 in the record
@@ -71,7 +63,7 @@ TEST(LogFontQt, RoundTripKeepsWhatTheRecordHolds) {
 }
 
 TEST(QtTextMeasure, ResolutionAndTheAdvanceOfW) {
-  ensureApplication();
+  testApplication();
   QImage device(10, 10, QImage::Format_RGB32);
   device.setDotsPerMeterX(3780);  // 96.01 dpi
   device.setDotsPerMeterY(3780);
