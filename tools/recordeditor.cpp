@@ -18,12 +18,6 @@ constexpr int kCellBufferSize = 300;
 constexpr int kCheckedTextLength = 298;
 constexpr int kMessageSize = 299;
 
-// A record a row starts from when it lies past the end of the file.
-template <typename T>
-T freshRecord() {
-  return T{};
-}
-
 // A star written by the editor is valid, and its cached positions are empty
 // (they belonged to the fields it had before).
 template <typename T>
@@ -53,7 +47,7 @@ bool fieldTextOf(int column, const uint8_t* stored, char* buffer, int size) {
 template <typename T, bool (*TextToField)(int, T&, const char*, char*, int)>
 bool applyRowOf(const uint8_t* stored, const std::vector<std::string>& texts, uint8_t* out, char* message,
                 int messageSize, int& refusedColumn) {
-  T record = stored ? decodeRecord<T>(stored) : freshRecord<T>();
+  T record = stored ? decodeRecord<T>(stored) : T{};  // a row past the end starts from a fresh record
   for (size_t column = 0; column < texts.size(); ++column) {
     const std::string text = texts[column].substr(0, kCheckedTextLength);
     if (!TextToField(static_cast<int>(column), record, text.c_str(), message, messageSize)) {
@@ -147,22 +141,24 @@ bool RecordEditor::rowIsEmpty(int row) const {
   return true;
 }
 
+bool RecordEditor::seekRecord(uint32_t index) {
+  if (fseeko(file_, static_cast<off_t>(index) * static_cast<off_t>(kind_.recordSize), SEEK_SET) == 0) return true;
+  error_ = true;
+  return false;
+}
+
 bool RecordEditor::readRecord(uint32_t index, uint8_t* bytes) {
-  if (fseeko(file_, static_cast<off_t>(index) * static_cast<off_t>(kind_.recordSize), SEEK_SET) != 0 ||
-      std::fread(bytes, kind_.recordSize, 1, file_) != 1) {
-    error_ = true;
-    return false;
-  }
-  return true;
+  if (!seekRecord(index)) return false;
+  if (std::fread(bytes, kind_.recordSize, 1, file_) == 1) return true;
+  error_ = true;
+  return false;
 }
 
 bool RecordEditor::writeRecord(uint32_t index, const uint8_t* bytes) {
-  if (fseeko(file_, static_cast<off_t>(index) * static_cast<off_t>(kind_.recordSize), SEEK_SET) != 0 ||
-      std::fwrite(bytes, kind_.recordSize, 1, file_) != 1) {
-    error_ = true;
-    return false;
-  }
-  return true;
+  if (!seekRecord(index)) return false;
+  if (std::fwrite(bytes, kind_.recordSize, 1, file_) == 1) return true;
+  error_ = true;
+  return false;
 }
 
 void RecordEditor::loadPage() {
@@ -218,14 +214,14 @@ bool RecordEditor::savePage() {
       break;
     }
   if (lastRow < 0) return true;
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[kind_.recordSize]);
+  // Every row to write is built and checked before anything is written.
+  std::vector<uint8_t> rows(static_cast<size_t>(lastRow + 1) * kind_.recordSize);
   char message[kMessageSize];
-  // Every row to write is checked before anything is written.
   for (int r = 0; r <= lastRow; ++r) {
     if (!rowIsWritten(r)) continue;
     int refused = -1;
     message[0] = '\0';
-    if (!buildRow(r, bytes.get(), refused, message, sizeof message)) {
+    if (!buildRow(r, rows.data() + static_cast<size_t>(r) * kind_.recordSize, refused, message, sizeof message)) {
       if (error_) return false;
       msgbox::show(owner_, message, "Error", msgbox::Icon::error);
       focusRow = r;
@@ -236,10 +232,8 @@ bool RecordEditor::savePage() {
   }
   for (int r = 0; r <= lastRow; ++r) {
     if (!rowIsWritten(r)) continue;
-    int refused = -1;
-    if (!buildRow(r, bytes.get(), refused, message, sizeof message)) return false;
     const uint32_t index = first_ + static_cast<uint32_t>(r);
-    if (!writeRecord(index, bytes.get())) return false;
+    if (!writeRecord(index, rows.data() + static_cast<size_t>(r) * kind_.recordSize)) return false;
     if (index >= count_) ++count_;
   }
   if (std::fflush(file_) != 0) {
