@@ -373,20 +373,6 @@ bool sameFilePath(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-size_t storedSize(DataKind kind) {
-  switch (kind) {
-    case DataKind::cities:
-      return RecordCodec<Ville>::kStoredSize;
-    case DataKind::timeZones:
-      return RecordCodec<RegimeHoraire>::kStoredSize;
-    case DataKind::directories:
-      return RecordCodec<RepertoirePaysEtat>::kStoredSize;
-    case DataKind::stars:
-      return RecordCodec<star>::kStoredSize;
-  }
-  return 0;
-}
-
 void sortList(mylist<Ville>& list) { list.sortBy(villeLess); }
 void sortList(mylist<RepertoirePaysEtat>& list) { list.sortBy(repertoirePaysEtatLess); }
 void sortList(mylist<RegimeHoraire>& list) { list.sortBy(regimeHoraireLess); }
@@ -459,8 +445,8 @@ bool checkTimeZoneFile(FILE* stream, long& count, bool show) {
   if (!stream) return false;
   count = 0;
   struct stat st;
-  if (fstat(fileno(stream), &st) != 0 || st.st_size % 200 != 0) return false;
   constexpr size_t kSize = RecordCodec<RegimeHoraire>::kStoredSize;
+  if (fstat(fileno(stream), &st) != 0 || st.st_size % kSize != 0) return false;
   uint8_t bytes[kSize];
   RegimeHoraire previous;
   for (;;) {
