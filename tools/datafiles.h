@@ -83,7 +83,6 @@ class mydir {
  public:
   mydir() = default;
   void setPath(const char* path);
-  const mystring& getPath() const { return path_; }
   void readSubFolders();
   void readFiles();
   bool nextSubFolder(mystring& out);
