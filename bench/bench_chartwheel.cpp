@@ -9,9 +9,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include <cstdlib>
 #include <memory>
 
+#include "bench/qt_main.h"
 #include "data/aspects.h"
 #include "data/options.h"
 #include "data/stars.h"
@@ -88,12 +88,4 @@ BENCHMARK(BM_SuperposedWheelPaintingOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
-  display::setWheelTooSmallThresholds(QSize(100, 100));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runDrawingBenchmarks<QGuiApplication>(argc, argv); }

@@ -15,9 +15,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include <cstdlib>
 #include <memory>
 
+#include "bench/qt_main.h"
 #include "data/aspects.h"
 #include "data/documents/displayedchart.h"
 #include "display/ashtakawindow.h"
@@ -169,12 +169,4 @@ BENCHMARK(BM_AshtakaTransitsOfAYear)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  display::setWheelTooSmallThresholds(QSize(100, 100));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runDrawingBenchmarks<QApplication>(argc, argv); }

@@ -147,6 +147,10 @@ long double bisectPhase(long double lower, long double upper, long double z,
   return (lower + upper) * 0.5L;
 }
 
+// The mean lunation in days and the new moon of 2000 January 6 (JDE).
+constexpr long double kMeanLunation = 29.530588861L;
+constexpr long double kFirstLunation = 2451550.09766L;
+
 // The moment of a phase predicted from the mean lunation and the largest
 // periodic terms of the Sun's and the Moon's motions: within an hour or two
 // of the true phase, which the library's positions then find. lunationNumber
@@ -155,7 +159,7 @@ long double bisectPhase(long double lower, long double upper, long double z,
 long double predictedPhase(long double lunationNumber) {
   const long double k = lunationNumber;
   const long double T = k / 1236.85L;
-  const long double jde = 2451550.09766L + 29.530588861L * k + 0.00015437L * T * T;
+  const long double jde = kFirstLunation + kMeanLunation * k + 0.00015437L * T * T;
   const long double M = deg2rad(reduceDegrees(2.5534L + 29.1053567L * k));
   const long double Mp = deg2rad(reduceDegrees(201.5643L + 385.81693528L * k));
   const long double F = deg2rad(reduceDegrees(160.7108L + 390.67050284L * k));
@@ -174,8 +178,6 @@ long double predictedPhase(long double lunationNumber) {
   return jde + correction;
 }
 
-constexpr long double kMeanLunation = 29.530588861L;
-constexpr long double kFirstLunation = 2451550.09766L;
 // Half the width of the bracket put around a predicted phase (0.1 day: the
 // prediction errs by less than an hour; the Moon gains 1.2 degrees in it).
 constexpr long double kPredictionMargin = 0.1L;

@@ -65,6 +65,8 @@ class mystring {
   // string's own); code page and decimals unchanged.
   bool assign(const char* text);
   const char* getText() const { return text_; }
+  // The text, or "" for the null string.
+  const char* getTextOrEmpty() const { return text_ ? text_ : ""; }
   int32_t getLength() const { return length_; }
   // Pointer to the byte at an offset inside the text (not range-checked).
   char* at(int offset) { return text_ + offset; }

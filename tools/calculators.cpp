@@ -22,8 +22,6 @@ bool readDate(const std::string& text, mydatehour& date) { return date.setFromTe
 
 bool readAngle(const std::string& text, myangle& angle) { return angle.parse(fieldText(text).getText()); }
 
-std::string str(const mystring& m) { return m.getText() ? m.getText() : ""; }
-
 }  // namespace
 
 bool zeroDateForAyanamsa(long double x, long double dateJdET, long double lower, long double upper,
@@ -102,8 +100,8 @@ bool ChangeEquinoxForm::compute(std::string& message) {
   outLat.setRadians(b1);
   outLat.convertToDegrees();
   outDist.setNumber(r1);
-  newLongitude = str(outLon.toText(5));
-  newLatitude = str(outLat.toText(5));
-  newDistance = str(outDist.toText(5));
+  newLongitude = outLon.toText(5).getTextOrEmpty();
+  newLatitude = outLat.toText(5).getTextOrEmpty();
+  newDistance = outDist.toText(5).getTextOrEmpty();
   return true;
 }

@@ -48,7 +48,10 @@ constexpr const char* kProductName = "KorvantaTools US";
 constexpr const char* kVersion = "2.4.4";
 
 // An open or save dialog of the file commands; empty when it gave no file.
-std::string askFile(ToolsHost& host, filedialogs::Kind kind, const char* title, const std::string& fileName) {
+// An open dialog asks for an existing file unless mustExist is false (the
+// editors, which create a file that is not there).
+std::string askFile(ToolsHost& host, filedialogs::Kind kind, const char* title, const std::string& fileName,
+                    bool mustExist = true) {
   filedialogs::FileDialogRequest request;
   request.kind = kind;
   request.owner = host.frame();
@@ -56,8 +59,11 @@ std::string askFile(ToolsHost& host, filedialogs::Kind kind, const char* title, 
   request.filter = kAllFiles;
   request.fileName = fileName;
   request.maxPathLength = kToolsMaxPath;
-  request.flags = filedialogs::kHideReadOnly | filedialogs::kPathMustExist |
-                  (kind == filedialogs::Kind::Open ? filedialogs::kFileMustExist : filedialogs::kOverwritePrompt);
+  request.flags = filedialogs::kHideReadOnly | filedialogs::kPathMustExist;
+  if (kind == filedialogs::Kind::Save)
+    request.flags |= filedialogs::kOverwritePrompt;
+  else if (mustExist)
+    request.flags |= filedialogs::kFileMustExist;
   const filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
   if (result.outcome == filedialogs::Outcome::Failed) reportFileDialogError(host.frame(), result.errorCode);
   if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return std::string();
@@ -99,17 +105,8 @@ class BusyCursor {
 
 void editFile(ToolsHost& host, DataKind kind) {
   const RecordKind& settings = recordKind(kind);
-  filedialogs::FileDialogRequest request;
-  request.kind = filedialogs::Kind::Open;
-  request.owner = host.frame();
-  request.filter = kAllFiles;
-  request.fileName = settings.defaultName;
-  request.maxPathLength = kToolsMaxPath;
-  request.flags = filedialogs::kPathMustExist | filedialogs::kHideReadOnly;
-  const filedialogs::FileDialogResult chosen = filedialogs::runFileDialog(request);
-  if (chosen.outcome == filedialogs::Outcome::Failed) reportFileDialogError(host.frame(), chosen.errorCode);
-  if (chosen.outcome != filedialogs::Outcome::Chosen || chosen.paths.empty()) return;
-  const std::string& path = chosen.paths.front();
+  const std::string path = askFile(host, filedialogs::Kind::Open, "", settings.defaultName, false);
+  if (path.empty()) return;
   FILE* file = std::fopen(path.c_str(), fileExists(path.c_str()) ? "r+b" : "w+b");
   if (!file) return;
   {

@@ -26,8 +26,6 @@ ToolsBeepHook gBeep = nullptr;
 constexpr int kLineBufferSize = 399;
 constexpr int kLineWriterSize = 400;
 
-std::string text(const mystring& m) { return m.getText() ? std::string(m.getText()) : std::string(); }
-
 // folder + '/' (unless it ends with one) + name, or false when that path does
 // not fit kToolsMaxPath bytes.
 bool joinPath(const std::string& folder, const std::string& name, std::string& out) {
@@ -307,14 +305,14 @@ bool rebuildWalk(const std::string& parent, const std::string& name, FILE* dir, 
   listing.setPath(folder.c_str());
   listing.readSubFolders();
   for (mystring sub; listing.nextSubFolder(sub);) {
-    if (!rebuildWalk(folder, text(sub), dir, log, ancestors)) {
-      logLine(log, "*** Error rebuilding directory %s\n", text(sub));
+    if (!rebuildWalk(folder, sub.getTextOrEmpty(), dir, log, ancestors)) {
+      logLine(log, "*** Error rebuilding directory %s\n", sub.getTextOrEmpty());
       failed = true;
     }
   }
   listing.readFiles();
   for (mystring file; listing.nextFile(file);) {
-    const std::string fileName = text(file);
+    const std::string fileName = file.getTextOrEmpty();
     std::string path;
     if (!joinPath(folder, fileName, path)) {
       logLine(log, "*** Error path too long: %s/%s\n", folder, fileName);
@@ -333,7 +331,7 @@ bool rebuildWalk(const std::string& parent, const std::string& name, FILE* dir, 
       auto piece = [&](int i) {
         if (i >= pieces) return std::string();
         const mystring p = content.getToken(i);
-        return p.isNullOrBlank() ? std::string() : text(p);
+        return std::string(p.isNullOrBlank() ? "" : p.getTextOrEmpty());
       };
       RepertoirePaysEtat entry;
       copyBounded(entry.name, piece(0).c_str(), sizeof entry.name);
@@ -373,20 +371,6 @@ bool sameFilePath(const std::string& a, const std::string& b) {
   if (a == b) return true;
   std::error_code error;
   return std::filesystem::equivalent(a, b, error) && !error;
-}
-
-size_t storedSize(DataKind kind) {
-  switch (kind) {
-    case DataKind::cities:
-      return RecordCodec<Ville>::kStoredSize;
-    case DataKind::timeZones:
-      return RecordCodec<RegimeHoraire>::kStoredSize;
-    case DataKind::directories:
-      return RecordCodec<RepertoirePaysEtat>::kStoredSize;
-    case DataKind::stars:
-      return RecordCodec<star>::kStoredSize;
-  }
-  return 0;
 }
 
 void sortList(mylist<Ville>& list) { list.sortBy(villeLess); }
@@ -461,8 +445,8 @@ bool checkTimeZoneFile(FILE* stream, long& count, bool show) {
   if (!stream) return false;
   count = 0;
   struct stat st;
-  if (fstat(fileno(stream), &st) != 0 || st.st_size % 200 != 0) return false;
   constexpr size_t kSize = RecordCodec<RegimeHoraire>::kStoredSize;
+  if (fstat(fileno(stream), &st) != 0 || st.st_size % kSize != 0) return false;
   uint8_t bytes[kSize];
   RegimeHoraire previous;
   for (;;) {

@@ -33,7 +33,6 @@ bool sameFilePath(const std::string& a, const std::string& b);
 
 // The four record files, in the order of the menus.
 enum class DataKind { cities, timeZones, directories, stars };
-size_t storedSize(DataKind kind);
 
 // Reads source into a list, sorts it by the key of its kind (equal keys keep
 // their order) and writes it to destination, replacing it. A source that
@@ -84,7 +83,6 @@ class mydir {
  public:
   mydir() = default;
   void setPath(const char* path);
-  const mystring& getPath() const { return path_; }
   void readSubFolders();
   void readFiles();
   bool nextSubFolder(mystring& out);

@@ -18,12 +18,6 @@ constexpr int kCellBufferSize = 300;
 constexpr int kCheckedTextLength = 298;
 constexpr int kMessageSize = 299;
 
-// A record a row starts from when it lies past the end of the file.
-template <typename T>
-T freshRecord() {
-  return T{};
-}
-
 // A star written by the editor is valid, and its cached positions are empty
 // (they belonged to the fields it had before).
 template <typename T>
@@ -53,7 +47,7 @@ bool fieldTextOf(int column, const uint8_t* stored, char* buffer, int size) {
 template <typename T, bool (*TextToField)(int, T&, const char*, char*, int)>
 bool applyRowOf(const uint8_t* stored, const std::vector<std::string>& texts, uint8_t* out, char* message,
                 int messageSize, int& refusedColumn) {
-  T record = stored ? decodeRecord<T>(stored) : freshRecord<T>();
+  T record = stored ? decodeRecord<T>(stored) : T{};  // a row past the end starts from a fresh record
   for (size_t column = 0; column < texts.size(); ++column) {
     const std::string text = texts[column].substr(0, kCheckedTextLength);
     if (!TextToField(static_cast<int>(column), record, text.c_str(), message, messageSize)) {
@@ -72,20 +66,22 @@ bool applyRowOf(const uint8_t* stored, const std::vector<std::string>& texts, ui
 }
 
 const RecordKind kCities{DataKind::cities, 2101, "lonlat.kvt", 2300, "Cities", 5, 12, 1101,
-                         "html/iddlgville_hlp.htm", 104, fieldTextOf<Ville, villeFieldToText>,
-                         applyRowOf<Ville, villeTextToField>, {"City", "County", "Longitude", "Latitude", "T. Z."}};
+                         "html/iddlgville_hlp.htm", RecordCodec<Ville>::kStoredSize,
+                         fieldTextOf<Ville, villeFieldToText>, applyRowOf<Ville, villeTextToField>,
+                         {"City", "County", "Longitude", "Latitude", "T. Z."}};
 const RecordKind kTimeZones{DataKind::timeZones, 2102, "z1.kvt", 2600, "Time zones", 4, 6, 5011,
-                            "html/iddlgzh_hlp.htm", 200, fieldTextOf<RegimeHoraire, regimeHoraireFieldToText>,
+                            "html/iddlgzh_hlp.htm", RecordCodec<RegimeHoraire>::kStoredSize,
+                            fieldTextOf<RegimeHoraire, regimeHoraireFieldToText>,
                             applyRowOf<RegimeHoraire, regimeHoraireTextToField>,
                             {"Start Date/hour", "End Date/Hour", "Correction (hours)", "Comments"}};
 const RecordKind kDirectories{DataKind::directories, 2103, "dircountries.kvt", 2700, "Directories for countries",
-                              3, 12, 5111, "html/iddlgrep_hlp.htm", 381,
+                              3, 12, 5111, "html/iddlgrep_hlp.htm", RecordCodec<RepertoirePaysEtat>::kStoredSize,
                               fieldTextOf<RepertoirePaysEtat, repertoirePaysEtatFieldToText>,
                               applyRowOf<RepertoirePaysEtat, repertoirePaysEtatTextToField>,
                               {"Name of country or state", "Associated directory", "Owner country (if any)"}};
 const RecordKind kStars{DataKind::stars, 2104, "stars2000_min.skvt", 2900, "Stars", 10, 3, 5212,
-                        "html/iddlgetoiles_hlp.htm", 736, fieldTextOf<star, starFieldToText>,
-                        applyRowOf<star, starTextToField>,
+                        "html/iddlgetoiles_hlp.htm", RecordCodec<star>::kStoredSize,
+                        fieldTextOf<star, starFieldToText>, applyRowOf<star, starTextToField>,
                         {"n\xB0", "Name", "Ref Date", "Magnitude", "Spectrum", "AR", "DEC", "AR annual proper motion",
                          "Dec proper motion", "Comments"}};
 
@@ -147,22 +143,24 @@ bool RecordEditor::rowIsEmpty(int row) const {
   return true;
 }
 
+bool RecordEditor::seekRecord(uint32_t index) {
+  if (fseeko(file_, static_cast<off_t>(index) * static_cast<off_t>(kind_.recordSize), SEEK_SET) == 0) return true;
+  error_ = true;
+  return false;
+}
+
 bool RecordEditor::readRecord(uint32_t index, uint8_t* bytes) {
-  if (fseeko(file_, static_cast<off_t>(index) * static_cast<off_t>(kind_.recordSize), SEEK_SET) != 0 ||
-      std::fread(bytes, kind_.recordSize, 1, file_) != 1) {
-    error_ = true;
-    return false;
-  }
-  return true;
+  if (!seekRecord(index)) return false;
+  if (std::fread(bytes, kind_.recordSize, 1, file_) == 1) return true;
+  error_ = true;
+  return false;
 }
 
 bool RecordEditor::writeRecord(uint32_t index, const uint8_t* bytes) {
-  if (fseeko(file_, static_cast<off_t>(index) * static_cast<off_t>(kind_.recordSize), SEEK_SET) != 0 ||
-      std::fwrite(bytes, kind_.recordSize, 1, file_) != 1) {
-    error_ = true;
-    return false;
-  }
-  return true;
+  if (!seekRecord(index)) return false;
+  if (std::fwrite(bytes, kind_.recordSize, 1, file_) == 1) return true;
+  error_ = true;
+  return false;
 }
 
 void RecordEditor::loadPage() {
@@ -218,14 +216,14 @@ bool RecordEditor::savePage() {
       break;
     }
   if (lastRow < 0) return true;
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[kind_.recordSize]);
+  // Every row to write is built and checked before anything is written.
+  std::vector<uint8_t> rows(static_cast<size_t>(lastRow + 1) * kind_.recordSize);
   char message[kMessageSize];
-  // Every row to write is checked before anything is written.
   for (int r = 0; r <= lastRow; ++r) {
     if (!rowIsWritten(r)) continue;
     int refused = -1;
     message[0] = '\0';
-    if (!buildRow(r, bytes.get(), refused, message, sizeof message)) {
+    if (!buildRow(r, rows.data() + static_cast<size_t>(r) * kind_.recordSize, refused, message, sizeof message)) {
       if (error_) return false;
       msgbox::show(owner_, message, "Error", msgbox::Icon::error);
       focusRow = r;
@@ -236,10 +234,8 @@ bool RecordEditor::savePage() {
   }
   for (int r = 0; r <= lastRow; ++r) {
     if (!rowIsWritten(r)) continue;
-    int refused = -1;
-    if (!buildRow(r, bytes.get(), refused, message, sizeof message)) return false;
     const uint32_t index = first_ + static_cast<uint32_t>(r);
-    if (!writeRecord(index, bytes.get())) return false;
+    if (!writeRecord(index, rows.data() + static_cast<size_t>(r) * kind_.recordSize)) return false;
     if (index >= count_) ++count_;
   }
   if (std::fflush(file_) != 0) {

@@ -61,8 +61,8 @@ class RecordEditor {
   void clearModified();
   bool rowIsEmpty(int row) const;
 
-  // Where the focus goes after the last command: a cell, or with
-  // focusOnField set the Go to or Del at field; selectAll selects its text.
+  // Where the focus goes after the last command: a cell; selectAll selects
+  // its text.
   int focusRow = 0, focusColumn = 0;
   bool selectAll = false;
 
@@ -88,6 +88,7 @@ class RecordEditor {
 
  private:
   size_t cell(int row, int column) const { return static_cast<size_t>(row * kind_.fields + column); }
+  bool seekRecord(uint32_t index);
   bool readRecord(uint32_t index, uint8_t* bytes);
   bool writeRecord(uint32_t index, const uint8_t* bytes);
   bool rowIsWritten(int row) const;

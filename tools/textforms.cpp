@@ -24,6 +24,12 @@ bool copyText(const char* text, char* buffer, int size) {
   return true;
 }
 
+// A fixed-size text field into a buffer of at least `room` bytes, else "ERROR".
+bool copyIfRoom(const char* text, int room, char* buffer, int size) {
+  if (size < room) return failWithError(buffer, size);
+  return copyText(text, buffer, size);
+}
+
 bool refuse(char* message, int size, const char* why) {
   if (message && size > 0) copyBounded(message, why, static_cast<unsigned>(size));
   return false;
@@ -100,6 +106,18 @@ bool readWholeNumber(const char* text, long double& out) {
   return end != p && *end == '\0';
 }
 
+// An angle text read as hours or as degrees; false when it does not parse or
+// has no unit.
+bool readHours(const char* text, long double& hours) {
+  myangle a;
+  return a.parse(text) && a.getHours(hours);
+}
+
+bool readDegrees(const char* text, long double& degrees) {
+  myangle a;
+  return a.parse(text) && a.getDegrees(degrees);
+}
+
 myangle angleInHours(long double hours, int letters) {
   myangle a;
   a.setHours(hours);
@@ -122,11 +140,9 @@ bool villeFieldToText(int column, const Ville& ville, char* buffer, int size) {
   if (!buffer || size <= 0) return false;
   switch (column) {
     case 0:
-      if (size < 35) return failWithError(buffer, size);
-      return copyText(ville.city, buffer, size);
+      return copyIfRoom(ville.city, 35, buffer, size);
     case 1:
-      if (size < 31) return failWithError(buffer, size);
-      return copyText(ville.county, buffer, size);
+      return copyIfRoom(ville.county, 31, buffer, size);
     case 2:
       return angleInHours(ville.longitude, myangle::EastWest).format(buffer, size, 2);
     case 3:
@@ -151,16 +167,14 @@ bool villeTextToField(int column, Ville& ville, const char* text, char* message,
       copyBounded(ville.county, text, sizeof ville.county);
       return true;
     case 2: {
-      myangle a;
       long double hours;
-      if (!a.parse(text) || !a.getHours(hours)) return refuse(message, messageSize, "Longitude not valid");
+      if (!readHours(text, hours)) return refuse(message, messageSize, "Longitude not valid");
       ville.longitude = hours;
       return true;
     }
     case 3: {
-      myangle a;
       long double degrees;
-      if (!a.parse(text) || !a.getDegrees(degrees)) return refuse(message, messageSize, "Latitude not valid");
+      if (!readDegrees(text, degrees)) return refuse(message, messageSize, "Latitude not valid");
       ville.latitude = degrees;
       return true;
     }
@@ -231,9 +245,8 @@ bool regimeHoraireTextToField(int column, RegimeHoraire& regime, const char* tex
       if (!regime.end.setFromText(mystring(text))) return refuse(message, messageSize, "End Date/hour not valid");
       return true;
     case 2: {
-      myangle a;
       long double hours;
-      if (!a.parse(text) || !a.getHours(hours)) return refuse(message, messageSize, "Correction not valid");
+      if (!readHours(text, hours)) return refuse(message, messageSize, "Correction not valid");
       regime.correction = hours;
       return true;
     }
@@ -249,12 +262,11 @@ bool regimeHoraireTextToField(int column, RegimeHoraire& regime, const char* tex
 bool regimeHoraireToTextLine(const RegimeHoraire& regime, char* buffer, int size) {
   if (!buffer || size <= 0) return false;
   std::string line;
-  line += regime.start.toText().getText() ? regime.start.toText().getText() : "";
+  line += regime.start.toText().getTextOrEmpty();
   line += "@";
-  line += regime.end.toText().getText() ? regime.end.toText().getText() : "";
+  line += regime.end.toText().getTextOrEmpty();
   line += "@";
-  const mystring correction = angleInHours(regime.correction, myangle::NoLetters).toText(0);
-  line += correction.getText() ? correction.getText() : "";
+  line += angleInHours(regime.correction, myangle::NoLetters).toText(0).getTextOrEmpty();
   line += "@";
   line += std::string(regime.comment, strnlen(regime.comment, sizeof regime.comment));
   line += "\r\n";
@@ -269,9 +281,8 @@ bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line) {
   if (fields < 0) return false;
   if (fields < 1 || !regime->start.setFromText(mystring(lineField(text, 0, false).c_str()))) return false;
   if (fields < 2 || !regime->end.setFromText(mystring(lineField(text, 1, false).c_str()))) return false;
-  myangle a;
   long double hours;
-  if (!a.parse(lineField(text, 2, false).c_str()) || !a.getHours(hours)) return false;
+  if (!readHours(lineField(text, 2, false).c_str(), hours)) return false;
   regime->correction = hours;
   std::memset(regime->comment, 0, sizeof regime->comment);
   copyBounded(regime->comment, lineField(text, 3, true).c_str(), sizeof regime->comment);
@@ -292,14 +303,11 @@ bool repertoirePaysEtatFieldToText(int column, const RepertoirePaysEtat& entry, 
   if (!buffer || size <= 0) return false;
   switch (column) {
     case 0:
-      if (size < 60) return failWithError(buffer, size);
-      return copyText(entry.name, buffer, size);
+      return copyIfRoom(entry.name, 60, buffer, size);
     case 1:
-      if (size < 261) return failWithError(buffer, size);
-      return copyText(entry.directory, buffer, size);
+      return copyIfRoom(entry.directory, 261, buffer, size);
     case 2:
-      if (size < 60) return failWithError(buffer, size);
-      return copyText(entry.owner, buffer, size);
+      return copyIfRoom(entry.owner, 60, buffer, size);
     default:
       return true;  // nothing written
   }
@@ -430,17 +438,16 @@ bool starToTextLine(const star& s, char* buffer, int size) {
   mystring number, magnitude;
   number.setInt(s.id);
   magnitude.setDecimal(s.magnitude, 2);
-  auto text = [](const mystring& m) { return std::string(m.getText() ? m.getText() : ""); };
   std::string line;
-  line += text(number) + "@";
-  line += text(s.referenceDate.toText()) + "@";
+  line += std::string(number.getTextOrEmpty()) + "@";
+  line += std::string(s.referenceDate.toText().getTextOrEmpty()) + "@";
   line += std::string(s.name, strnlen(s.name, sizeof s.name)) + "@";
-  line += text(magnitude) + "@";
+  line += std::string(magnitude.getTextOrEmpty()) + "@";
   line += std::string(s.spectrum, strnlen(s.spectrum, sizeof s.spectrum)) + "@";
-  line += text(s.rightAscension.toText(2)) + "@";
-  line += text(s.declination.toText(2)) + "@";
-  line += text(s.properMotionRightAscension.toText(5)) + "@";
-  line += text(s.properMotionDeclination.toText(5)) + "@";
+  line += std::string(s.rightAscension.toText(2).getTextOrEmpty()) + "@";
+  line += std::string(s.declination.toText(2).getTextOrEmpty()) + "@";
+  line += std::string(s.properMotionRightAscension.toText(5).getTextOrEmpty()) + "@";
+  line += std::string(s.properMotionDeclination.toText(5).getTextOrEmpty()) + "@";
   line += std::string(s.comment, strnlen(s.comment, sizeof s.comment));
   line += "\r\n";
   copyBounded(buffer, line.c_str(), static_cast<unsigned>(size));

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <utility>
 #include <vector>
 
 #include "foundation/mymath.h"
@@ -67,6 +69,18 @@ struct Multiples {
     }
   }
 };
+
+// What make() gives for a table, made at the first call for that table (found
+// by its address) and kept for the run: the compact forms of the series.
+// Each call site keeps its own forms; the references stay valid.
+template <typename Term, typename Make>
+const auto& madeOnce(const Term* table, Make make) {
+  static std::deque<std::pair<const Term*, decltype(make())>> made;
+  for (const auto& [key, form] : made)
+    if (key == table) return form;
+  made.emplace_back(table, make());
+  return made.back().second;
+}
 
 // The terms of one series in the form the evaluation walks.
 struct CompactSeries {

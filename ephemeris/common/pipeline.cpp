@@ -1,38 +1,16 @@
 #include "ephemeris/common/pipeline.h"
 
 #include <climits>
-#include <cmath>
 
 #include "ephemeris/common/bodylists.h"
+#include "ephemeris/common/fastprecession.h"
 #include "foundation/mymath.h"
 #include "foundation/mystring.h"
-#include "foundation/precession.h"
 
 void writeMessage(char* error, uint32_t size, const char* format, const char* name) {
   if (!error || size == 0) return;
   formatBounded(error, size > INT_MAX ? INT_MAX : static_cast<int>(size), format, name ? name : "");
 }
-
-namespace {
-
-// The trigonometry of the pipeline in double precision: its rounding (some
-// 1e-16 of a turn) stays far below what the theories deliver, and the double
-// routines cost a fraction of the long double ones. Inputs are valid numbers.
-inline void fastSinCos(long double x, long double& sine, long double& cosine) {
-  double s, c;
-  sincos(static_cast<double>(x), &s, &c);
-  sine = s;
-  cosine = c;
-}
-inline long double fastAtan2(long double y, long double x) {
-  return atan2(static_cast<double>(y), static_cast<double>(x));
-}
-inline long double fastAsin(long double x) {
-  const double d = static_cast<double>(x);
-  return asin(d > 1 ? 1.0 : d < -1 ? -1.0 : d);
-}
-
-}  // namespace
 
 bool helio2planeto(long double L, long double B, long double R, long double L0, long double B0, long double R0,
                    long double* longitude, long double* latitude, long double* distance) {
@@ -87,36 +65,20 @@ bool isRetrogradeMotion(const HelioValues& body, const HelioValues& earth) {
 
 namespace {
 
-// The precession of one call: the angles between jd and jd2 and the sine
-// and cosine of the inclination, computed once; each position then turns as
-// precessEcliptic turns it (in double trigonometry).
-struct Precession {
-  long double jd, jd2, node, inclination, general;
-  long double sinInclination, cosInclination;
-  bool anglesValid;
-  Precession(long double from, long double to) : jd(from), jd2(to) {
-    eclipticPrecessionAngles(&jd, &jd2, &node, &inclination, &general);
-    anglesValid = isValid(node) && isValid(inclination) && isValid(general);
-    if (anglesValid) guardedSinCos(inclination, sinInclination, cosInclination);
-  }
+// The precession of one call, its angles computed once.
+struct Precession : FastEclipticPrecession {
+  using FastEclipticPrecession::FastEclipticPrecession;
   void apply(long double L, long double B, long double R, long double& outL, long double& outB,
              long double& outR) const {
-    if (!anglesValid) {
-      precessEcliptic(&jd, &jd2, &L, &B, &R, &outL, &outB, &outR, &node, &inclination, &general);
-      return;
-    }
+    if (!valid) return viaPrecessEcliptic(L, B, R, outL, outB, outR);
     outR = R;
     if (!isValid(L) || !isValid(B)) {
       outL = outB = MYLONGDOUBLERROR;
       return;
     }
-    long double sinB, cosB, sinD, cosD;
+    long double sinB, cosB;
     fastSinCos(B, sinB, cosB);
-    fastSinCos(node - L, sinD, cosD);
-    const long double A = cosInclination * cosB * sinD - sinInclination * sinB;
-    const long double C = sinInclination * cosB * sinD + cosInclination * sinB;
-    outL = reduceRadians(node + general - fastAtan2(A, cosB * cosD));
-    outB = fastAsin(C);
+    turn(L, sinB, cosB, outL, outB);
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ephemeris/common/fastprecession.h"
 #include "foundation/mymath.h"
 #include "foundation/mystring.h"
 #include "foundation/precession.h"
@@ -50,23 +51,16 @@ bool jplEclipticPosition(const JplFile& file, long double jd, long double equino
   // precession angles from it to the equinox: computed for the first, with
   // the sines and cosines the turns need.
   struct Angles {
-    long double epoch = MYLONGDOUBLERROR, equinox = MYLONGDOUBLERROR;
-    long double obliquity = 0, node = 0, inclination = 0, general = 0;
-    long double sinE = 0, cosE = 1, sinI = 0, cosI = 1;
+    FastEclipticPrecession precession;
+    long double obliquity = 0, sinE = 0, cosE = 1;
     bool valid = false;
   };
   static Angles angles;
-  if (!(angles.epoch == epoch && angles.equinox == equinoxJd)) {
+  if (!(angles.precession.from == epoch && angles.precession.to == equinoxJd)) {
     angles.obliquity = referenceObliquity(epoch, epoch);
-    eclipticPrecessionAngles(&epoch, &equinoxJd, &angles.node, &angles.inclination, &angles.general);
-    angles.valid = isValid(angles.obliquity) && isValid(angles.node) && isValid(angles.inclination) &&
-                   isValid(angles.general);
-    if (angles.valid) {
-      guardedSinCos(angles.obliquity, angles.sinE, angles.cosE);
-      guardedSinCos(angles.inclination, angles.sinI, angles.cosI);
-    }
-    angles.epoch = epoch;
-    angles.equinox = equinoxJd;
+    angles.precession = FastEclipticPrecession(epoch, equinoxJd);
+    angles.valid = isValid(angles.obliquity) && angles.precession.valid;
+    if (angles.valid) guardedSinCos(angles.obliquity, angles.sinE, angles.cosE);
   }
   bool stateValid = true;
   for (long double v : s) stateValid = stateValid && isValid(v);
@@ -80,32 +74,22 @@ bool jplEclipticPosition(const JplFile& file, long double jd, long double equino
       copyMessage(message, " Error during Equator2Ecliptic function call", messageSize);
       return false;
     }
-    precessEcliptic(&epoch, &equinoxJd, &L, &B, &R, longitude, latitude, distance, &angles.node,
-                    &angles.inclination, &angles.general);
+    angles.precession.viaPrecessEcliptic(L, B, R, *longitude, *latitude, *distance);
     return true;
   }
   // The ecliptic position and rates of the epoch (as Equator2Ecliptic gives
-  // them), then precessed to the equinox (as precessEcliptic turns them), in
-  // double trigonometry: its rounding stays some 1e-16 of a turn.
+  // them), then precessed to the equinox, in double trigonometry: its
+  // rounding stays some 1e-16 of a turn.
   const long double VX = s[3], VY = s[4] * angles.cosE + s[5] * angles.sinE;
   const long double VZ = -s[4] * angles.sinE + s[5] * angles.cosE;
   const long double r = sqrtl(rho2 + Z * Z), rho = sqrtl(rho2);
-  const long double L = atan2(static_cast<double>(Y), static_cast<double>(X));
+  const long double L = fastAtan2(Y, X);
   const long double rDot = (X * VX + Y * VY + Z * VZ) / r;
   *distanceRate = rDot;
   *longitudeRate = (VY * X - VX * Y) / rho2;
   *latitudeRate = (VZ * r - rDot * Z) / (rho * r);  // cos B = rho / r
-  // Precession: sin B and cos B of the epoch are Z / r and rho / r.
-  const long double sinB = Z / r, cosB = rho / r;
-  double sinDd, cosDd;
-  sincos(static_cast<double>(angles.node - L), &sinDd, &cosDd);
-  const long double sinD = sinDd, cosD = cosDd;
-  const long double A = angles.cosI * cosB * sinD - angles.sinI * sinB;
-  const long double C = angles.sinI * cosB * sinD + angles.cosI * sinB;
-  *longitude = reduceRadians(angles.node + angles.general -
-                             atan2(static_cast<double>(A), static_cast<double>(cosB * cosD)));
-  const double sinOut = static_cast<double>(C);
-  *latitude = asin(sinOut > 1 ? 1.0 : sinOut < -1 ? -1.0 : sinOut);
+  // sin B and cos B of the epoch are Z / r and rho / r.
+  angles.precession.turn(L, Z / r, rho / r, *longitude, *latitude);
   *distance = r;
   return true;
 }

@@ -68,7 +68,7 @@ std::string checkLine(const JplFile& file, const std::string& text, int32_t& lin
   if (!field[5].getInt(coordinate)) notes += "ms_x getInt ";
   const long double expected = decimalValue(field[6]);
   if (isError(expected)) notes += " ld_coordinate getDecimalValue error ";
-  if (!notes.empty()) return notes + "Skipping line " + (line.getText() ? line.getText() : "");
+  if (!notes.empty()) return notes + "Skipping line " + line.getTextOrEmpty();
 
   ++lines;
   long double state[6];

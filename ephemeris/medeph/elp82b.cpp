@@ -1,7 +1,6 @@
 #include "ephemeris/medeph/elp82b.h"
 
 #include <span>
-#include <vector>
 
 #include "ephemeris/common/meannode.h"
 #include "ephemeris/medeph/elp82b_tables.h"
@@ -73,25 +72,18 @@ namespace {
 // The compact form of a table, made at its first use and kept for the run.
 template <typename Term>
 const CompactSeries& compactOf(std::span<const Term> terms) {
-  struct Cached {
-    const Term* data;
+  return madeOnce(terms.data(), [&] {
     CompactSeries series;
-  };
-  static std::vector<Cached> tables;
-  std::vector<Cached>* cache = &tables;
-  for (const Cached& c : *cache)
-    if (c.data == terms.data()) return c.series;
-  Cached made{terms.data(), {}};
-  made.series.build(
-      terms.size(), sizeof(Term::m), [&](size_t i, size_t k) { return static_cast<int>(terms[i].m[k]); },
-      [&](size_t i) -> long double {
-        if constexpr (requires { terms[i].phase; })
-          return deg2rad(terms[i].phase);
-        else
-          return 0;
-      });
-  cache->push_back(std::move(made));
-  return cache->back().series;
+    series.build(
+        terms.size(), sizeof(Term::m), [&](size_t i, size_t k) { return static_cast<int>(terms[i].m[k]); },
+        [&](size_t i) -> long double {
+          if constexpr (requires { terms[i].phase; })
+            return deg2rad(terms[i].phase);
+          else
+            return 0;
+        });
+    return series;
+  });
 }
 
 // The sum of A sin(phi + sum of m[k] * args[k]) over a series (A cos for the

@@ -22,28 +22,24 @@ Multiples<12> gMultiples;
 // The compact form of a series of power 0, with the rate of each term's
 // argument, made at its first use and kept for the run.
 struct CompactMultiplierSeries {
-  const VsopMultiplierTerm* data;
   CompactSeries series;
   std::vector<double> rate;
 };
 
 const CompactMultiplierSeries& compactOf(std::span<const VsopMultiplierTerm> terms) {
-  static std::vector<CompactMultiplierSeries> tables;
-  std::vector<CompactMultiplierSeries>* cache = &tables;
-  for (const CompactMultiplierSeries& c : *cache)
-    if (c.data == terms.data()) return c;
-  CompactMultiplierSeries made{terms.data(), {}, {}};
-  made.series.build(
-      terms.size(), 12, [&](size_t i, size_t k) { return static_cast<int>(terms[i].a[k]); },
-      [](size_t) -> long double { return 0; });
-  for (const VsopMultiplierTerm& term : terms) {
-    long double phiRate = 0;
-    for (int k = 0; k < 12; ++k)
-      if (term.a[k] != 0) phiRate += term.a[k] * kVsopArguments[k][1];
-    made.rate.push_back(static_cast<double>(phiRate));
-  }
-  cache->push_back(std::move(made));
-  return cache->back();
+  return madeOnce(terms.data(), [&] {
+    CompactMultiplierSeries made;
+    made.series.build(
+        terms.size(), 12, [&](size_t i, size_t k) { return static_cast<int>(terms[i].a[k]); },
+        [](size_t) -> long double { return 0; });
+    for (const VsopMultiplierTerm& term : terms) {
+      long double phiRate = 0;
+      for (int k = 0; k < 12; ++k)
+        if (term.a[k] != 0) phiRate += term.a[k] * kVsopArguments[k][1];
+      made.rate.push_back(static_cast<double>(phiRate));
+    }
+    return made;
+  });
 }
 
 // Adds the sum of a series of power 0 and its derivative (per millennium).

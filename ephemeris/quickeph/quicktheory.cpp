@@ -1,7 +1,5 @@
 #include "ephemeris/quickeph/quicktheory.h"
 
-#include <vector>
-
 #include "ephemeris/common/meannode.h"
 #include "ephemeris/common/multiples.h"
 #include "ephemeris/quickeph/quickseriesdata.h"
@@ -73,25 +71,19 @@ int gLastArguments = 0;
 // The compact form of a coordinate's terms (made at its first use, kept for
 // the run): multipliers gathered by argument, no constant phase.
 const CompactSeries& compactOf(const QuickCoordinate& c) {
-  struct Cached {
-    const QuickTerm* terms;
+  return madeOnce(c.terms, [&] {
     CompactSeries series;
-  };
-  static std::vector<Cached> cache;
-  for (const Cached& k : cache)
-    if (k.terms == c.terms) return k.series;
-  Cached made{c.terms, {}};
-  made.series.build(
-      c.count, kArgumentCount,
-      [&](size_t i, size_t k) {
-        int m = 0;
-        for (unsigned j = 0; j < c.terms[i].argCount; ++j)
-          if (c.terms[i].arg[j] == k) m += c.terms[i].mult[j];
-        return m;
-      },
-      [](size_t) -> long double { return 0; });
-  cache.push_back(std::move(made));
-  return cache.back().series;
+    series.build(
+        c.count, kArgumentCount,
+        [&](size_t i, size_t k) {
+          int m = 0;
+          for (unsigned j = 0; j < c.terms[i].argCount; ++j)
+            if (c.terms[i].arg[j] == k) m += c.terms[i].mult[j];
+          return m;
+        },
+        [](size_t) -> long double { return 0; });
+    return series;
+  });
 }
 
 // The largest multiple of each argument that any series uses.

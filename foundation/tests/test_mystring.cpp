@@ -25,6 +25,7 @@ TEST(MyString, NullEmptyAndBlank) {
   mystring s;
   EXPECT_TRUE(s.isNull());
   EXPECT_FALSE(s.isEmpty());
+  EXPECT_STREQ(s.getTextOrEmpty(), "");
   EXPECT_EQ(s.getLength(), -1);
   EXPECT_EQ(s.getDecimals(), 9);
   EXPECT_EQ(s.getCodePage().getCodePage(), MYCODEPAGE_WINDOWS1252);
@@ -37,6 +38,7 @@ TEST(MyString, NullEmptyAndBlank) {
   EXPECT_TRUE(s.isBlank());
   s.assign(s.getText() + 1);  // its own text
   EXPECT_EQ(text(s), "  ");
+  EXPECT_EQ(s.getTextOrEmpty(), s.getText());
   s.assign(static_cast<const char*>(nullptr));
   EXPECT_TRUE(s.isNull());
 }

@@ -27,15 +27,15 @@ namespace korvanta {
 
 namespace {
 
+QString idName(int id) { return QString::number(id); }
+
 QPushButton* addButton(QWidget* parent, QLayout* layout, int id, const char* text) {
   auto* button = new QPushButton(QString::fromLatin1(text), parent);
-  button->setObjectName(QString::number(id));
+  button->setObjectName(idName(id));
   button->setAutoDefault(false);
   layout->addWidget(button);
   return button;
 }
-
-QString idName(int id) { return QString::number(id); }
 
 }  // namespace
 
@@ -199,18 +199,13 @@ RecordEditorDialog::RecordEditorDialog(RecordEditor& editor, QWidget* parent) : 
   connect(addButton(this, buttons, 2, "&Close"), &QPushButton::clicked, this, [this] { tryClose(); });
   outer->addLayout(buttons);
   // Enter in the Go to and Del at fields runs their command.
-  connect(goTo_, &QLineEdit::returnPressed, this, [this] {
-    const std::string shown = editor_.goTo(toAnsi(goTo_->text()));
-    refresh();
-    goTo_->setText(fromAnsi(shown));
-    goTo_->setFocus();
-  });
-  connect(deleteAt_, &QLineEdit::returnPressed, this, [this] {
-    const std::string shown = editor_.deleteAt(toAnsi(deleteAt_->text()));
-    refresh();
-    deleteAt_->setText(fromAnsi(shown));
-    deleteAt_->setFocus();
-  });
+  for (auto [field, action] : {std::pair{goTo_, &RecordEditor::goTo}, std::pair{deleteAt_, &RecordEditor::deleteAt}})
+    connect(field, &QLineEdit::returnPressed, this, [this, field, action] {
+      const std::string shown = (editor_.*action)(toAnsi(field->text()));
+      refresh();
+      field->setText(fromAnsi(shown));
+      field->setFocus();
+    });
   editor_.loadPage();
   refresh();
 }
