@@ -16,12 +16,11 @@
 #include "data/documents/dbexportfiles.h"
 #include "data/documents/textimport.h"
 #include "data/options.h"
-#include "platform/help.h"
-#include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/modal.h"
 #include "shell/app.h"
+#include "shell/dialogcontrols.h"
 #include "shell/frame.h"
 #include "shell/parts.h"
 #include "shell/waitcursor.h"
@@ -34,16 +33,7 @@ using korvanta::toAnsi;
 namespace {
 
 QPushButton* button(QWidget* parent, int id, const char* text) {
-  auto* b = new QPushButton(QString::fromLatin1(text), parent);
-  b->setObjectName(QString::number(id));
-  b->setAutoDefault(false);
-  return b;
-}
-
-QLineEdit* edit(QWidget* parent, int id) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QString::number(id));
-  return e;
+  return pushButton(parent, id, QString::fromLatin1(text));
 }
 
 QListWidget* fileList(QWidget* parent, int id) {
@@ -69,8 +59,7 @@ void helpButton(QDialog* dialog, QBoxLayout* row, const char* topic) {
   QPushButton* help = button(dialog, 9, "Help");
   row->addWidget(help);
   QObject::connect(help, &QPushButton::clicked, dialog, [dialog, topic] {
-    if (topic && htmlHelp(dialog, "Dorudud_ar.ade>default_dlg", help::kDisplayTopic, topic) == 0)
-      showLastError("Dorudud_ar.ade");
+    if (topic) showDialogHelp(dialog, topic);
   });
 }
 
@@ -78,9 +67,9 @@ void helpButton(QDialog* dialog, QBoxLayout* row, const char* topic) {
 QFormLayout* connectionFields(QWidget* dialog, const int ids[3], const char* loginLabel, QLineEdit*& name,
                               QLineEdit*& login, QLineEdit*& password) {
   auto* fields = new QFormLayout;
-  name = edit(dialog, ids[0]);
-  login = edit(dialog, ids[1]);
-  password = edit(dialog, ids[2]);
+  name = lineEdit(dialog, ids[0]);
+  login = lineEdit(dialog, ids[1]);
+  password = lineEdit(dialog, ids[2]);
   password->setEchoMode(QLineEdit::Password);
   fields->addRow(QStringLiteral("Database name:"), name);
   fields->addRow(QString::fromLatin1(loginLabel), login);
@@ -134,14 +123,14 @@ TextExportDialog::TextExportDialog(QWidget* parent) : QDialog(parent), form(this
   setWindowTitle(QStringLiteral("Export horoscopes to file"));
   auto* layout = new QVBoxLayout(this);
   auto* pathRow = new QHBoxLayout;
-  exportPath_ = edit(this, 29006);
+  exportPath_ = lineEdit(this, 29006);
   QPushButton* choose = button(this, 29004, "...");
   pathRow->addWidget(new QLabel(QStringLiteral("File path:"), this));
   pathRow->addWidget(exportPath_, 1);
   pathRow->addWidget(choose);
   layout->addLayout(pathRow);
   auto* separatorRow = new QHBoxLayout;
-  separator_ = edit(this, 29005);
+  separator_ = lineEdit(this, 29005);
   separatorRow->addWidget(new QLabel(QStringLiteral("Separator:"), this));
   separatorRow->addWidget(separator_);
   separatorRow->addStretch(1);
@@ -195,7 +184,7 @@ ImportTextDialog::ImportTextDialog(QWidget* parent, std::string& importFile, std
   auto* fields = new QFormLayout;
   auto pathRow = [&](const char* label, int id, int chooser, QLineEdit*& field) {
     auto* row = new QHBoxLayout;
-    field = edit(this, id);
+    field = lineEdit(this, id);
     field->setMinimumWidth(field->fontMetrics().averageCharWidth() * 40);  // a whole path in sight
     row->addWidget(field, 1);
     QPushButton* b = button(this, chooser, "...");
@@ -206,7 +195,7 @@ ImportTextDialog::ImportTextDialog(QWidget* parent, std::string& importFile, std
   QPushButton* chooseImport = pathRow("Text file to import:", 1605, 1607, importFile_);
   QPushButton* chooseTarget = pathRow("Target directory:", 1604, 1608, targetDirectory_);
   QPushButton* chooseLog = pathRow("Log file:", 1603, 1609, logFile_);
-  separator_ = edit(this, 1602);
+  separator_ = lineEdit(this, 1602);
   fields->addRow(QStringLiteral("Separator string:"), separator_);
   layout->addLayout(fields);
   auto* options = new QGroupBox(QStringLiteral("Options"), this);

@@ -18,13 +18,12 @@
 #include <ctime>
 
 #include "data/documents/displayedchart.h"
-#include "platform/help.h"
-#include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/modal.h"
 #include "platform/strings.h"
 #include "shell/app.h"
+#include "shell/dialogcontrols.h"
 #include "shell/frame.h"
 #include "shell/parts.h"
 #include "shell/waitcursor.h"
@@ -36,28 +35,11 @@ using korvanta::toAnsi;
 
 namespace {
 
-constexpr char kHelpFile[] = "Dorudud_ar.ade>default_dlg";
-constexpr char kContextHelpFile[] = "Dorudud_ar.ade::ctxt/ctxt.txt";
-
 QString text(const char* latin1) { return QString::fromLatin1(latin1); }
 
 void addRow(QGridLayout* grid, int row, int column, const char* label, QWidget* field) {
   grid->addWidget(new QLabel(text(label)), row, column);
   grid->addWidget(field, row, column + 1);
-}
-
-QCheckBox* checkBox(QWidget* parent, int id, const char* label) {
-  auto* box = new QCheckBox(text(label), parent);
-  box->setObjectName(QString::number(id));
-  return box;
-}
-
-QPlainTextEdit* feedbackField(QWidget* parent, int id) {
-  auto* field = new QPlainTextEdit(parent);
-  field->setObjectName(QString::number(id));
-  field->setReadOnly(true);
-  field->setFixedHeight(60);
-  return field;
 }
 
 std::string textOf(const QLineEdit* edit) { return toAnsi(edit->text()); }
@@ -98,18 +80,16 @@ void showLines(QListWidget* list, const std::vector<std::string>& lines) {
 
 FormDialog::FormDialog(QWidget* parent, const char* helpTopic) : QDialog(parent), helpTopic_(helpTopic) {}
 
-QLineEdit* FormDialog::edit(int id, int limit) {
-  auto* e = new QLineEdit(this);
-  e->setObjectName(QString::number(id));
-  e->setMaxLength(limit);
-  return e;
-}
+QLineEdit* FormDialog::edit(int id, int limit) { return lineEdit(this, id, limit); }
 
-QPushButton* FormDialog::button(int id, const QString& label) {
-  auto* b = new QPushButton(label, this);
-  b->setObjectName(QString::number(id));
-  b->setAutoDefault(false);
-  return b;
+QPushButton* FormDialog::button(int id, const QString& label) { return pushButton(this, id, label); }
+
+QPlainTextEdit* FormDialog::feedbackField(int id) {
+  auto* field = new QPlainTextEdit(this);
+  field->setObjectName(name(id));
+  field->setReadOnly(true);
+  field->setFixedHeight(60);
+  return field;
 }
 
 void FormDialog::showError(const InputError& error) {
@@ -124,19 +104,11 @@ void FormDialog::showError(const InputError& error) {
   }
 }
 
-void FormDialog::showHelp() {
-  if (htmlHelp(korvanta::windowHandle(this), kHelpFile, help::kDisplayTopic, helpTopic_) == 0)
-    showLastError("Dorudud_ar.ade");
-}
+void FormDialog::showHelp() { showDialogHelp(this, helpTopic_); }
 
 bool FormDialog::event(QEvent* e) {
   if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1) {
-    help::HelpInfo info;
-    if (QWidget* focus = focusWidget()) {
-      info.controlId = focus->objectName().toInt();
-      info.item = korvanta::windowHandle(focus);
-    }
-    showControlHelp(info, kContextHelpFile);
+    showFocusedControlHelp(focusWidget());
     return true;
   }
   return QDialog::event(e);
@@ -252,7 +224,7 @@ DlgNouvelleCarte::DlgNouvelleCarte(QWidget* parent, EnrCarteDuCielAffiche& chart
   addRow(place, 1, 2, "Country:", country_);
   QPushButton* correction = button(207, QStringLiteral("&Correction to hour, find longitude and latitude"));
   place->addWidget(correction, 2, 0, 1, 4);
-  feedback_ = feedbackField(this, 202);
+  feedback_ = feedbackField(202);
   place->addWidget(new QLabel(QStringLiteral("Search feedback:")), 3, 0);
   place->addWidget(feedback_, 3, 1, 1, 3);
   top->addLayout(place);
@@ -566,7 +538,7 @@ DlgVotreVille::DlgVotreVille(QWidget* parent, OptionsHolder options)
   addRow(grid, 3, 0, "Longitude:", longitude_);
   addRow(grid, 3, 2, "Latitude:", latitude_);
   addRow(grid, 4, 0, "U.T. - Legal =", correction_);
-  feedback_ = feedbackField(this, 2509);
+  feedback_ = feedbackField(2509);
   grid->addWidget(new QLabel(QStringLiteral("Search feedback:")), 5, 0);
   grid->addWidget(feedback_, 5, 1, 1, 3);
   top->addLayout(grid);

@@ -47,6 +47,8 @@ class FormDialog : public QDialog {
   bool event(QEvent* event) override;
   QLineEdit* edit(int id, int limit);
   QPushButton* button(int id, const QString& text);
+  // The read-only box of a place search's feedback.
+  QPlainTextEdit* feedbackField(int id);
 
  private:
   const char* helpTopic_;

@@ -26,6 +26,7 @@
 #include "platform/qt/modal.h"
 #include "platform/strings.h"
 #include "shell/app.h"
+#include "shell/dialogcontrols.h"
 #include "shell/frame.h"
 #include "shell/parts.h"
 #include "shell/waitcursor.h"
@@ -52,12 +53,6 @@ QLabel* staticText(QWidget* parent, int id, const std::string& text) {
   label->setObjectName(QString::number(id));
   label->setMinimumWidth(160);
   return label;
-}
-
-QCheckBox* checkBox(QWidget* parent, int id, const char* label) {
-  auto* box = new QCheckBox(latin(label), parent);
-  box->setObjectName(QString::number(id));
-  return box;
 }
 
 QListWidget* checkList(QWidget* parent, int id, const std::vector<std::string>& names,
@@ -147,21 +142,16 @@ DlgDirectionsPrimaires::DlgDirectionsPrimaires(QWidget* parent, const CarteduCie
   lists->addWidget(filterBodies_, 1, 2);
   lists->addWidget(filterAspects_, 1, 3);
 
-  auto* buttons = new QHBoxLayout;
   auto* ok = button(1, QStringLiteral("OK"));
   ok->setDefault(true);
   auto* cancel = button(2, QStringLiteral("Cancel"));
   auto* help = button(9, QStringLiteral("Help"));
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  buttons->addWidget(help);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
   layout->addLayout(options);
   layout->addLayout(lists);
-  layout->addLayout(buttons);
+  layout->addLayout(buttonRow({ok, cancel, help}));
 
   connect(ok, &QPushButton::clicked, this, &DlgDirectionsPrimaires::okPressed);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -226,10 +216,7 @@ DlgRevolutionSolaire::DlgRevolutionSolaire(QWidget* parent, OptionsHolder option
   country_ = edit(2717, 59);
   longitude_ = edit(2704, 49);
   latitude_ = edit(2703, 49);
-  feedback_ = new QPlainTextEdit(this);
-  feedback_->setObjectName(QStringLiteral("2716"));
-  feedback_->setReadOnly(true);
-  feedback_->setFixedHeight(60);
+  feedback_ = feedbackField(2716);
   auto* find = button(2718, latin("Find pla&ce longitude and latitude"));
   auto* home = button(2707, latin("&For my sweet home city"));
   auto* list = button(2706, latin("C&ities list..."));

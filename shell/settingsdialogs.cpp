@@ -21,8 +21,6 @@
 #include <QVBoxLayout>
 
 #include "platform/desktop.h"
-#include "platform/help.h"
-#include "platform/messages.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/choosersqt.h"
 #include "platform/qt/colourswatch.h"
@@ -66,10 +64,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, const char* caption, int resourc
 QWidget* SettingsDialog::control(int id) const { return findChild<QWidget*>(name(id)); }
 
 QPushButton* SettingsDialog::addButton(int id, const char* text) {
-  auto* button = new QPushButton(QString::fromLatin1(text), this);
-  button->setObjectName(name(id));
-  button->setAutoDefault(false);
-  return button;
+  return pushButton(this, id, QString::fromLatin1(text));
 }
 
 void SettingsDialog::refuse(const Refusal& refusal) {
@@ -105,20 +100,13 @@ void SettingsDialog::acceptUnless(const std::optional<Refusal>& refusal) {
 
 void SettingsDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1 && contextHelp) {
-    QWidget* item = focusWidget();
-    help::HelpInfo info;
-    info.controlId = item ? item->objectName().toInt() : 0;
-    info.item = korvanta::windowHandle(item);
-    showControlHelp(info, "Dorudud_ar.ade::ctxt/ctxt.txt");
+    showFocusedControlHelp(focusWidget());
     return;
   }
   QDialog::keyPressEvent(event);
 }
 
-void SettingsDialog::help(const char* topic) {
-  if (htmlHelp(korvanta::windowHandle(this), "Dorudud_ar.ade>default_dlg", help::kDisplayTopic, topic) == 0)
-    showLastError("Dorudud_ar.ade");
-}
+void SettingsDialog::help(const char* topic) { showDialogHelp(this, topic); }
 
 // ---------------------------------------------------------------- 1540
 
