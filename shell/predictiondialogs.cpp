@@ -156,10 +156,10 @@ DlgDirectionsPrimaires::DlgDirectionsPrimaires(QWidget* parent, const CarteduCie
   connect(ok, &QPushButton::clicked, this, &DlgDirectionsPrimaires::okPressed);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this, &FormDialog::showHelp);
-  toForm();
+  fromForm();
 }
 
-void DlgDirectionsPrimaires::toForm() {
+void DlgDirectionsPrimaires::fromForm() {
   firstAge_->setText(fromAnsi(form.firstAge));
   lastAge_->setText(fromAnsi(form.lastAge));
   sort_->setChecked(form.sortByAge);
@@ -167,7 +167,7 @@ void DlgDirectionsPrimaires::toForm() {
   sun_->setChecked(form.sunCorrection);
 }
 
-void DlgDirectionsPrimaires::fromForm() {
+void DlgDirectionsPrimaires::toForm() {
   form.firstAge = textOf(firstAge_);
   form.lastAge = textOf(lastAge_);
   form.sortByAge = sort_->isChecked();
@@ -180,7 +180,7 @@ void DlgDirectionsPrimaires::fromForm() {
 }
 
 void DlgDirectionsPrimaires::okPressed() {
-  fromForm();
+  toForm();
   std::optional<InputError> error;
   if (form.ok(list_, title_, error)) {
     accept();
@@ -262,22 +262,22 @@ DlgRevolutionSolaire::DlgRevolutionSolaire(QWidget* parent, OptionsHolder option
   connect(list, &QPushButton::clicked, this, [this] { run(&SolarReturnForm::chooseCity); });
   connect(home, &QPushButton::clicked, this, [this] { run(&SolarReturnForm::homeCity); });
   connect(find, &QPushButton::clicked, this, [this] {
-    fromForm();
-    std::optional<InputError> error = form.findPlace();
     toForm();
+    std::optional<InputError> error = form.findPlace();
+    fromForm();
     if (error) showError(*error);
   });
-  toForm();
+  fromForm();
 }
 
-void DlgRevolutionSolaire::toForm() {
+void DlgRevolutionSolaire::fromForm() {
   age_->setText(fromAnsi(form.age));
   movable_->setChecked(form.movable);
   title_->setText(fromAnsi(form.title));
   showPlace(placeEdits(), placeTextsOf(form));
 }
 
-void DlgRevolutionSolaire::fromForm() {
+void DlgRevolutionSolaire::toForm() {
   form.age = textOf(age_);
   form.movable = movable_->isChecked();
   form.title = textOf(title_);
@@ -285,13 +285,13 @@ void DlgRevolutionSolaire::fromForm() {
 }
 
 void DlgRevolutionSolaire::run(void (SolarReturnForm::*action)()) {
-  fromForm();
-  (form.*action)();
   toForm();
+  (form.*action)();
+  fromForm();
 }
 
 void DlgRevolutionSolaire::okPressed() {
-  fromForm();
+  toForm();
   std::optional<InputError> error;
   if (form.ok(error)) {
     accept();
