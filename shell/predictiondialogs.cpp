@@ -210,13 +210,13 @@ DlgRevolutionSolaire::DlgRevolutionSolaire(QWidget* parent, OptionsHolder option
   age_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), this));
   movable_ = checkBox(this, 2715, "S.S.R. in &movable zodiac");
   title_ = edit(2719, 29);
-  city_ = edit(2702, 34);
-  county_ = edit(2701, 30);
-  state_ = edit(2705, 59);
-  country_ = edit(2717, 59);
-  longitude_ = edit(2704, 49);
-  latitude_ = edit(2703, 49);
-  feedback_ = feedbackField(2716);
+  place_.city = edit(2702, 34);
+  place_.county = edit(2701, 30);
+  place_.state = edit(2705, 59);
+  place_.country = edit(2717, 59);
+  place_.longitude = edit(2704, 49);
+  place_.latitude = edit(2703, 49);
+  place_.feedback = feedbackField(2716);
   auto* find = button(2718, latin("Find pla&ce longitude and latitude"));
   auto* home = button(2707, latin("&For my sweet home city"));
   auto* list = button(2706, latin("C&ities list..."));
@@ -230,15 +230,15 @@ DlgRevolutionSolaire::DlgRevolutionSolaire(QWidget* parent, OptionsHolder option
   add("Age:", age_);
   grid->addWidget(movable_, row++, 1);
   add("Title:", title_);
-  add("City:", city_);
-  add("County:", county_);
-  add("State:", state_);
-  add("Country:", country_);
+  add("City:", place_.city);
+  add("County:", place_.county);
+  add("State:", place_.state);
+  add("Country:", place_.country);
   grid->addWidget(find, row++, 1);
   grid->addWidget(home, row++, 1);
-  add("Longitude:", longitude_);
-  add("Latitude:", latitude_);
-  add("Feedback research:", feedback_);
+  add("Longitude:", place_.longitude);
+  add("Latitude:", place_.latitude);
+  add("Feedback research:", place_.feedback);
 
   auto* buttons = new QHBoxLayout;
   auto* ok = button(1, QStringLiteral("OK"));
@@ -274,14 +274,14 @@ void DlgRevolutionSolaire::fromForm() {
   age_->setText(fromAnsi(form.age));
   movable_->setChecked(form.movable);
   title_->setText(fromAnsi(form.title));
-  showPlace(placeEdits(), placeTextsOf(form));
+  showPlace(place_, placeTextsOf(form));
 }
 
 void DlgRevolutionSolaire::toForm() {
   form.age = textOf(age_);
   form.movable = movable_->isChecked();
   form.title = textOf(title_);
-  readPlace(placeEdits(), placeTextsOf(form));
+  readPlace(place_, placeTextsOf(form));
 }
 
 void DlgRevolutionSolaire::run(void (SolarReturnForm::*action)()) {
