@@ -64,17 +64,31 @@ void helpButton(QDialog* dialog, QBoxLayout* row, const char* topic) {
 }
 
 // The database name, login and password fields of the database dialogs.
-QFormLayout* connectionFields(QWidget* dialog, const int ids[3], const char* loginLabel, QLineEdit*& name,
-                              QLineEdit*& login, QLineEdit*& password) {
+QFormLayout* connectionFields(QWidget* dialog, const int ids[3], const char* loginLabel, ConnectionEdits& edits) {
   auto* fields = new QFormLayout;
-  name = lineEdit(dialog, ids[0]);
-  login = lineEdit(dialog, ids[1]);
-  password = lineEdit(dialog, ids[2]);
-  password->setEchoMode(QLineEdit::Password);
-  fields->addRow(QStringLiteral("Database name:"), name);
-  fields->addRow(QString::fromLatin1(loginLabel), login);
-  fields->addRow(QStringLiteral("Password:"), password);
+  edits.name = lineEdit(dialog, ids[0]);
+  edits.login = lineEdit(dialog, ids[1]);
+  edits.password = lineEdit(dialog, ids[2]);
+  edits.password->setEchoMode(QLineEdit::Password);
+  fields->addRow(QStringLiteral("Database name:"), edits.name);
+  fields->addRow(QString::fromLatin1(loginLabel), edits.login);
+  fields->addRow(QStringLiteral("Password:"), edits.password);
   return fields;
+}
+
+// The connection texts of a database form into its edits and back.
+template <typename Form>
+void showConnection(const ConnectionEdits& edits, const Form& form) {
+  edits.name->setText(fromAnsi(form.databaseName));
+  edits.login->setText(fromAnsi(form.login));
+  edits.password->setText(fromAnsi(form.password));
+}
+
+template <typename Form>
+void readConnection(const ConnectionEdits& edits, Form& form) {
+  form.databaseName = toAnsi(edits.name->text());
+  form.login = toAnsi(edits.login->text());
+  form.password = toAnsi(edits.password->text());
 }
 
 // The row "OK", "Cancel", the extra buttons and "Help" of a dialog that
@@ -252,7 +266,7 @@ DbExportDialog::DbExportDialog(QWidget* parent, Options* const* holder) : QDialo
   setWindowTitle(QStringLiteral("Export horoscopes to database"));
   auto* layout = new QVBoxLayout(this);
   static constexpr int kFields[3] = {29104, 29105, 29106};
-  QFormLayout* fields = connectionFields(this, kFields, "Login:", name_, login_, password_);
+  QFormLayout* fields = connectionFields(this, kFields, "Login:", connection_);
   layout->addLayout(fields);
   layout->addWidget(new QLabel(QStringLiteral("Horoscopes to export:"), this));
   files_ = fileList(this, 29103);
@@ -287,15 +301,11 @@ DbExportDialog::DbExportDialog(QWidget* parent, Options* const* holder) : QDialo
 }
 
 void DbExportDialog::toForm() {
-  form.databaseName = toAnsi(name_->text());
-  form.login = toAnsi(login_->text());
-  form.password = toAnsi(password_->text());
+  readConnection(connection_, form);
 }
 
 void DbExportDialog::fromForm() {
-  name_->setText(fromAnsi(form.databaseName));
-  login_->setText(fromAnsi(form.login));
-  password_->setText(fromAnsi(form.password));
+  showConnection(connection_, form);
   showList(files_, form.files);
 }
 
@@ -306,7 +316,7 @@ DbOptionsDialog::DbOptionsDialog(QWidget* parent, Options* const* holder) : QDia
   setWindowTitle(QStringLiteral("Database Connexion"));
   auto* layout = new QVBoxLayout(this);
   static constexpr int kFields[3] = {21001, 21002, 21003};
-  QFormLayout* fields = connectionFields(this, kFields, "Login:", name_, login_, password_);
+  QFormLayout* fields = connectionFields(this, kFields, "Login:", connection_);
   layout->addLayout(fields);
   prefix_ = new QCheckBox(QStringLiteral("&Prefix horoscope id with machine IP"), this);
   prefix_->setObjectName(QStringLiteral("21005"));
@@ -316,9 +326,7 @@ DbOptionsDialog::DbOptionsDialog(QWidget* parent, Options* const* holder) : QDia
   layout->addWidget(save_);
   QPushButton* test = button(this, 21006, "&Test");
   layout->addLayout(okCancelRow(this, {test}, nullptr));
-  name_->setText(fromAnsi(form.databaseName));
-  login_->setText(fromAnsi(form.login));
-  password_->setText(fromAnsi(form.password));
+  showConnection(connection_, form);
   prefix_->setChecked(form.prefixIdWithIp);
   save_->setChecked(form.saveToDatabase);
 
@@ -330,9 +338,7 @@ DbOptionsDialog::DbOptionsDialog(QWidget* parent, Options* const* holder) : QDia
 }
 
 void DbOptionsDialog::toForm() {
-  form.databaseName = toAnsi(name_->text());
-  form.login = toAnsi(login_->text());
-  form.password = toAnsi(password_->text());
+  readConnection(connection_, form);
   form.prefixIdWithIp = prefix_->isChecked();
   form.saveToDatabase = save_->isChecked();
 }
@@ -352,23 +358,19 @@ DbLoginDialog::DbLoginDialog(QWidget* parent, std::string& name, std::string& lo
   setWindowTitle(QStringLiteral("Database Connexion"));
   auto* layout = new QVBoxLayout(this);
   static constexpr int kFields[3] = {20004, 20002, 20001};
-  QFormLayout* fields = connectionFields(this, kFields, "User:", name_, login_, password_);
-  login_->setEnabled(form.loginEditable());
+  QFormLayout* fields = connectionFields(this, kFields, "User:", connection_);
+  connection_.login->setEnabled(form.loginEditable());
   layout->addLayout(fields);
   auto* messageLabel = new QLabel(fromAnsi(form.message), this);
   messageLabel->setObjectName(QStringLiteral("20003"));
   messageLabel->setWordWrap(true);
   layout->addWidget(messageLabel);
   layout->addLayout(okCancelRow(this, {}, "html/dialogs/adlglogdb.htm"));
-  name_->setText(fromAnsi(form.databaseName));
-  login_->setText(fromAnsi(form.login));
-  password_->setText(fromAnsi(form.password));
+  showConnection(connection_, form);
 }
 
 void DbLoginDialog::accept() {
-  form.databaseName = toAnsi(name_->text());
-  form.login = toAnsi(login_->text());
-  form.password = toAnsi(password_->text());
+  readConnection(connection_, form);
   form.ok();
   QDialog::accept();
 }
