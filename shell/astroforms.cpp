@@ -18,6 +18,7 @@
 #include "foundation/siderealtime.h"
 #include "platform/filedialogs.h"
 #include "platform/strings.h"
+#include "shell/placeforms.h"
 
 namespace shell {
 
@@ -27,17 +28,10 @@ std::string text(int id) { return stringTableText(id); }
 
 Refusal errorBox(int textId, int focus) { return {text(textId), text(3294), msgbox::Icon::warning, focus}; }
 
-// The first `n` bytes of a text.
-std::string head(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
-
 std::string trimBlanks(const std::string& s) {
   const size_t from = s.find_first_not_of(' ');
   if (from == std::string::npos) return {};
   return s.substr(from, s.find_last_not_of(' ') - from + 1);
-}
-
-void copyInto(char* field, size_t width, const std::string& value) {
-  std::snprintf(field, width, "%s", value.c_str());
 }
 
 bool parseDate(const std::string& s, mydatehour& out) {
@@ -127,7 +121,7 @@ InterpretationListForm::InterpretationListForm(InterpretationListHolder& list) :
 }
 
 std::string InterpretationListForm::lineOf(const Interpretation_File& entry) {
-  return head(std::to_string(entry.id) + " " + entry.path, kLineWidth);
+  return bounded(std::to_string(entry.id) + " " + entry.path, kLineWidth);
 }
 
 void InterpretationListForm::select(int i) {
@@ -214,7 +208,7 @@ InterpretationListForm::Outcome InterpretationListForm::ok() {
     entry.id = identifierOf(idPart);
     struct stat st {};
     if (entry.id == 0 || path.size() > kPathWidth || ::stat(path.c_str(), &st) != 0) return badLine(i);
-    copyInto(entry.path, sizeof entry.path, path);
+    setField(entry.path, path);
     entry.status.size = static_cast<uint32_t>(st.st_size);
     entry.status.mode = static_cast<uint16_t>(st.st_mode);
     entry.status.modifyTime = static_cast<uint32_t>(st.st_mtime);
@@ -259,7 +253,7 @@ std::string AspectsForm::lineOf(const Aspect& a) {
   const std::string line = std::string(a.name, strnlen(a.name, sizeof a.name)) + "\t" + numberText(a.angle) +
                            "\t" + numberText(a.orb) + "\t" + numberText(a.penWidth) + "\t" + colour + "\t" +
                            type + "\t" + text(a.draw ? 3146 : 3147);
-  return head(line, 199);
+  return bounded(line, 199);
 }
 
 AspectFields AspectsForm::fieldsOf(const Aspect& a) {
@@ -287,7 +281,7 @@ std::optional<AspectFields> AspectsForm::select(int i) {
 }
 
 std::optional<Refusal> AspectsForm::read(const AspectFields& f, Aspect& out) {
-  copyInto(out.name, sizeof out.name, head(f.name, Aspect::kNameSize - 1));
+  setField(out.name, bounded(f.name, Aspect::kNameSize - 1));
   // The angle: the whole text, leading blanks aside; an empty text is 0.
   long double angle = 0;
   const std::string angleText = f.angle.substr(std::min(f.angle.size(), f.angle.find_first_not_of(' ')));
@@ -321,7 +315,7 @@ std::optional<Refusal> AspectsForm::add(const AspectFields& fields) {
   Aspect a;
   if (std::optional<Refusal> refusal = read(fields, a)) return refusal;
   if (!working_) return std::nullopt;
-  copyInto(a.name, sizeof a.name, "New aspect");
+  setField(a.name, "New aspect");
   if (!working_->append(a)) return std::nullopt;
   lines.push_back(lineOf(a));
   select(static_cast<int>(lines.size()) - 1);
@@ -373,8 +367,8 @@ void NakshatrasForm::ok() {
   if (!options_) return;
   for (int i = 0; i < Options::kNakshatraCount; ++i) {
     NakshatraEntry& n = options_->nakshatras[i];
-    copyInto(n.name, sizeof n.name, head(names[i], kNameLength));
-    copyInto(n.meaning, sizeof n.meaning, head(meanings[i], kMeaningLength));
+    setField(n.name, bounded(names[i], kNameLength));
+    setField(n.meaning, bounded(meanings[i], kMeaningLength));
   }
   saveOptions(options_.get());
   post_(8, 4);
@@ -385,7 +379,7 @@ void NakshatrasForm::ok() {
 AyanamsaPreview ayanamsaPreview(const std::string& zeroDate) {
   AyanamsaPreview p;
   mydatehour zero;
-  if (!parseDate(head(zeroDate, AstrologyForm::kDateLength), zero)) return p;
+  if (!parseDate(bounded(zeroDate, AstrologyForm::kDateLength), zero)) return p;
   const long double z = zero.jdET();
   long double ayanamsa = 0;
   if (computeAyanamsa(2451545.0L, z, &ayanamsa)) p.year2000 = angleText(rad2deg(ayanamsa), 2);
@@ -413,7 +407,7 @@ AstrologyForm::AstrologyForm(std::unique_ptr<Options>& options, RefreshPoster po
 
 std::optional<Refusal> AstrologyForm::ok() {
   mydatehour zero;
-  if (!parseDate(head(zeroDate, kDateLength), zero)) return errorBox(3255, 1555);
+  if (!parseDate(bounded(zeroDate, kDateLength), zero)) return errorBox(3255, 1555);
   // Without a house system nothing could be stored: the edits are kept open.
   if (houseSystem < 0 || houseSystem > 5) return errorBox(3283, 1554);
   if (!options_) return std::nullopt;
@@ -446,9 +440,9 @@ void AshtakaForm::defaults() {
 
 std::optional<Refusal> AshtakaForm::ok() {
   mydatehour zero;
-  if (!parseDate(head(zeroDate, kFieldLength), zero)) return errorBox(3255, 3002);
+  if (!parseDate(bounded(zeroDate, kFieldLength), zero)) return errorBox(3255, 3002);
   myangle y;
-  if (!y.parse(head(year, kFieldLength).c_str()) || !std::isfinite(y.rawValue()) || !(y.rawValue() > 100))
+  if (!y.parse(bounded(year, kFieldLength).c_str()) || !std::isfinite(y.rawValue()) || !(y.rawValue() > 100))
     return badField(3004);
   if (!options_) return std::nullopt;
   CAstaka& a = options_->astaka;
@@ -479,7 +473,7 @@ std::optional<Refusal> ExaltationsForm::ok() {
   std::array<myangle, 12> falls;
   for (size_t k = 0; k < kBodies.size(); ++k) {
     const int control = 5111 + kBodies[k];
-    const std::string t = head(degrees[k], kFieldLength);
+    const std::string t = bounded(degrees[k], kFieldLength);
     if (t.empty()) {
       if (kBodies[k] <= 6) return errorBox(3524, control);
       continue;  // no point
@@ -492,7 +486,7 @@ std::optional<Refusal> ExaltationsForm::ok() {
     falls[k].setDegrees(reduceDegrees(d + 180));
   }
   mydatehour zero;
-  if (!absolute && !parseDate(head(zeroDate, kFieldLength), zero)) return errorBox(3255, 5130);
+  if (!absolute && !parseDate(bounded(zeroDate, kFieldLength), zero)) return errorBox(3255, 5130);
   if (!options_) return std::nullopt;
   opts_chutes& c = options_->chutes;
   for (size_t k = 0; k < kBodies.size(); ++k) c.debilitations[kBodies[k]] = falls[k];

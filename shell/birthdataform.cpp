@@ -193,12 +193,7 @@ void BirthDataForm::forNow() {
   local.show(now);
   ut.show(now + static_cast<long double>(o->utMinusLegal) / 24.0L);
   place_ = o->homeCity;
-  city = place_.city;
-  county = place_.county;
-  country = bounded(o->homeCountry, 59);
-  state = bounded(o->homeState, 59);
-  longitude = longitudeText(place_.longitude);
-  latitude = latitudeText(place_.latitude);
+  showHomePlace(*o, placeTextsOf(*this));
   lastName = stringTableText(3275);
 }
 

@@ -16,12 +16,11 @@
 #include "data/documents/dbexportfiles.h"
 #include "data/documents/textimport.h"
 #include "data/options.h"
-#include "platform/help.h"
-#include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/modal.h"
 #include "shell/app.h"
+#include "shell/dialogcontrols.h"
 #include "shell/frame.h"
 #include "shell/parts.h"
 #include "shell/waitcursor.h"
@@ -34,16 +33,7 @@ using korvanta::toAnsi;
 namespace {
 
 QPushButton* button(QWidget* parent, int id, const char* text) {
-  auto* b = new QPushButton(QString::fromLatin1(text), parent);
-  b->setObjectName(QString::number(id));
-  b->setAutoDefault(false);
-  return b;
-}
-
-QLineEdit* edit(QWidget* parent, int id) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QString::number(id));
-  return e;
+  return pushButton(parent, id, QString::fromLatin1(text));
 }
 
 QListWidget* fileList(QWidget* parent, int id) {
@@ -69,23 +59,36 @@ void helpButton(QDialog* dialog, QBoxLayout* row, const char* topic) {
   QPushButton* help = button(dialog, 9, "Help");
   row->addWidget(help);
   QObject::connect(help, &QPushButton::clicked, dialog, [dialog, topic] {
-    if (topic && htmlHelp(dialog, "Dorudud_ar.ade>default_dlg", help::kDisplayTopic, topic) == 0)
-      showLastError("Dorudud_ar.ade");
+    if (topic) showDialogHelp(dialog, topic);
   });
 }
 
 // The database name, login and password fields of the database dialogs.
-QFormLayout* connectionFields(QWidget* dialog, const int ids[3], const char* loginLabel, QLineEdit*& name,
-                              QLineEdit*& login, QLineEdit*& password) {
+QFormLayout* connectionFields(QWidget* dialog, const int ids[3], const char* loginLabel, ConnectionEdits& edits) {
   auto* fields = new QFormLayout;
-  name = edit(dialog, ids[0]);
-  login = edit(dialog, ids[1]);
-  password = edit(dialog, ids[2]);
-  password->setEchoMode(QLineEdit::Password);
-  fields->addRow(QStringLiteral("Database name:"), name);
-  fields->addRow(QString::fromLatin1(loginLabel), login);
-  fields->addRow(QStringLiteral("Password:"), password);
+  edits.name = lineEdit(dialog, ids[0]);
+  edits.login = lineEdit(dialog, ids[1]);
+  edits.password = lineEdit(dialog, ids[2]);
+  edits.password->setEchoMode(QLineEdit::Password);
+  fields->addRow(QStringLiteral("Database name:"), edits.name);
+  fields->addRow(QString::fromLatin1(loginLabel), edits.login);
+  fields->addRow(QStringLiteral("Password:"), edits.password);
   return fields;
+}
+
+// The connection texts of a database form into its edits and back.
+template <typename Form>
+void showConnection(const ConnectionEdits& edits, const Form& form) {
+  edits.name->setText(fromAnsi(form.databaseName));
+  edits.login->setText(fromAnsi(form.login));
+  edits.password->setText(fromAnsi(form.password));
+}
+
+template <typename Form>
+void readConnection(const ConnectionEdits& edits, Form& form) {
+  form.databaseName = toAnsi(edits.name->text());
+  form.login = toAnsi(edits.login->text());
+  form.password = toAnsi(edits.password->text());
 }
 
 // The row "OK", "Cancel", the extra buttons and "Help" of a dialog that
@@ -134,14 +137,14 @@ TextExportDialog::TextExportDialog(QWidget* parent) : QDialog(parent), form(this
   setWindowTitle(QStringLiteral("Export horoscopes to file"));
   auto* layout = new QVBoxLayout(this);
   auto* pathRow = new QHBoxLayout;
-  exportPath_ = edit(this, 29006);
+  exportPath_ = lineEdit(this, 29006);
   QPushButton* choose = button(this, 29004, "...");
   pathRow->addWidget(new QLabel(QStringLiteral("File path:"), this));
   pathRow->addWidget(exportPath_, 1);
   pathRow->addWidget(choose);
   layout->addLayout(pathRow);
   auto* separatorRow = new QHBoxLayout;
-  separator_ = edit(this, 29005);
+  separator_ = lineEdit(this, 29005);
   separatorRow->addWidget(new QLabel(QStringLiteral("Separator:"), this));
   separatorRow->addWidget(separator_);
   separatorRow->addStretch(1);
@@ -195,7 +198,7 @@ ImportTextDialog::ImportTextDialog(QWidget* parent, std::string& importFile, std
   auto* fields = new QFormLayout;
   auto pathRow = [&](const char* label, int id, int chooser, QLineEdit*& field) {
     auto* row = new QHBoxLayout;
-    field = edit(this, id);
+    field = lineEdit(this, id);
     field->setMinimumWidth(field->fontMetrics().averageCharWidth() * 40);  // a whole path in sight
     row->addWidget(field, 1);
     QPushButton* b = button(this, chooser, "...");
@@ -206,7 +209,7 @@ ImportTextDialog::ImportTextDialog(QWidget* parent, std::string& importFile, std
   QPushButton* chooseImport = pathRow("Text file to import:", 1605, 1607, importFile_);
   QPushButton* chooseTarget = pathRow("Target directory:", 1604, 1608, targetDirectory_);
   QPushButton* chooseLog = pathRow("Log file:", 1603, 1609, logFile_);
-  separator_ = edit(this, 1602);
+  separator_ = lineEdit(this, 1602);
   fields->addRow(QStringLiteral("Separator string:"), separator_);
   layout->addLayout(fields);
   auto* options = new QGroupBox(QStringLiteral("Options"), this);
@@ -263,7 +266,7 @@ DbExportDialog::DbExportDialog(QWidget* parent, Options* const* holder) : QDialo
   setWindowTitle(QStringLiteral("Export horoscopes to database"));
   auto* layout = new QVBoxLayout(this);
   static constexpr int kFields[3] = {29104, 29105, 29106};
-  QFormLayout* fields = connectionFields(this, kFields, "Login:", name_, login_, password_);
+  QFormLayout* fields = connectionFields(this, kFields, "Login:", connection_);
   layout->addLayout(fields);
   layout->addWidget(new QLabel(QStringLiteral("Horoscopes to export:"), this));
   files_ = fileList(this, 29103);
@@ -298,15 +301,11 @@ DbExportDialog::DbExportDialog(QWidget* parent, Options* const* holder) : QDialo
 }
 
 void DbExportDialog::toForm() {
-  form.databaseName = toAnsi(name_->text());
-  form.login = toAnsi(login_->text());
-  form.password = toAnsi(password_->text());
+  readConnection(connection_, form);
 }
 
 void DbExportDialog::fromForm() {
-  name_->setText(fromAnsi(form.databaseName));
-  login_->setText(fromAnsi(form.login));
-  password_->setText(fromAnsi(form.password));
+  showConnection(connection_, form);
   showList(files_, form.files);
 }
 
@@ -317,7 +316,7 @@ DbOptionsDialog::DbOptionsDialog(QWidget* parent, Options* const* holder) : QDia
   setWindowTitle(QStringLiteral("Database Connexion"));
   auto* layout = new QVBoxLayout(this);
   static constexpr int kFields[3] = {21001, 21002, 21003};
-  QFormLayout* fields = connectionFields(this, kFields, "Login:", name_, login_, password_);
+  QFormLayout* fields = connectionFields(this, kFields, "Login:", connection_);
   layout->addLayout(fields);
   prefix_ = new QCheckBox(QStringLiteral("&Prefix horoscope id with machine IP"), this);
   prefix_->setObjectName(QStringLiteral("21005"));
@@ -327,9 +326,7 @@ DbOptionsDialog::DbOptionsDialog(QWidget* parent, Options* const* holder) : QDia
   layout->addWidget(save_);
   QPushButton* test = button(this, 21006, "&Test");
   layout->addLayout(okCancelRow(this, {test}, nullptr));
-  name_->setText(fromAnsi(form.databaseName));
-  login_->setText(fromAnsi(form.login));
-  password_->setText(fromAnsi(form.password));
+  showConnection(connection_, form);
   prefix_->setChecked(form.prefixIdWithIp);
   save_->setChecked(form.saveToDatabase);
 
@@ -341,9 +338,7 @@ DbOptionsDialog::DbOptionsDialog(QWidget* parent, Options* const* holder) : QDia
 }
 
 void DbOptionsDialog::toForm() {
-  form.databaseName = toAnsi(name_->text());
-  form.login = toAnsi(login_->text());
-  form.password = toAnsi(password_->text());
+  readConnection(connection_, form);
   form.prefixIdWithIp = prefix_->isChecked();
   form.saveToDatabase = save_->isChecked();
 }
@@ -363,23 +358,19 @@ DbLoginDialog::DbLoginDialog(QWidget* parent, std::string& name, std::string& lo
   setWindowTitle(QStringLiteral("Database Connexion"));
   auto* layout = new QVBoxLayout(this);
   static constexpr int kFields[3] = {20004, 20002, 20001};
-  QFormLayout* fields = connectionFields(this, kFields, "User:", name_, login_, password_);
-  login_->setEnabled(form.loginEditable());
+  QFormLayout* fields = connectionFields(this, kFields, "User:", connection_);
+  connection_.login->setEnabled(form.loginEditable());
   layout->addLayout(fields);
   auto* messageLabel = new QLabel(fromAnsi(form.message), this);
   messageLabel->setObjectName(QStringLiteral("20003"));
   messageLabel->setWordWrap(true);
   layout->addWidget(messageLabel);
   layout->addLayout(okCancelRow(this, {}, "html/dialogs/adlglogdb.htm"));
-  name_->setText(fromAnsi(form.databaseName));
-  login_->setText(fromAnsi(form.login));
-  password_->setText(fromAnsi(form.password));
+  showConnection(connection_, form);
 }
 
 void DbLoginDialog::accept() {
-  form.databaseName = toAnsi(name_->text());
-  form.login = toAnsi(login_->text());
-  form.password = toAnsi(password_->text());
+  readConnection(connection_, form);
   form.ok();
   QDialog::accept();
 }

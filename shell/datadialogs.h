@@ -26,6 +26,11 @@ struct Parts;
 // the login prompt of the database runs.
 void addDataCommands(Parts& parts);
 
+// The database name, login and password edits of the database dialogs.
+struct ConnectionEdits {
+  QLineEdit *name, *login, *password;
+};
+
 class TextExportDialog final : public QDialog {
   Q_OBJECT
  public:
@@ -68,9 +73,7 @@ class DbExportDialog final : public QDialog {
   void fromForm();
 
  private:
-  QLineEdit* name_;
-  QLineEdit* login_;
-  QLineEdit* password_;
+  ConnectionEdits connection_;
   QListWidget* files_;
 };
 
@@ -84,9 +87,7 @@ class DbOptionsDialog final : public QDialog {
 
  private:
   void toForm();
-  QLineEdit* name_;
-  QLineEdit* login_;
-  QLineEdit* password_;
+  ConnectionEdits connection_;
   QCheckBox* prefix_;
   QCheckBox* save_;
 };
@@ -101,9 +102,7 @@ class DbLoginDialog final : public QDialog {
   void accept() override;
 
  private:
-  QLineEdit* name_;
-  QLineEdit* login_;
-  QLineEdit* password_;
+  ConnectionEdits connection_;
 };
 
 }  // namespace shell

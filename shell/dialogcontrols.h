@@ -1,5 +1,5 @@
-// The small makers of dialog controls: each control is named by its number,
-// paths travel as file-system bytes.
+// The small makers of dialog controls and the dialogs' help: each control is
+// named by its number, paths travel as file-system bytes.
 #pragma once
 
 #include <QCheckBox>
@@ -33,6 +33,14 @@ inline QCheckBox* checkBox(QWidget* parent, int id, const char* text) {
   return box;
 }
 
+// A button that Enter does not press unless it is made the default.
+inline QPushButton* pushButton(QWidget* parent, int id, const QString& text) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(name(id));
+  button->setAutoDefault(false);
+  return button;
+}
+
 // OK, Cancel, [Test,] Help in a row at the bottom.
 inline QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons) {
   auto* row = new QHBoxLayout;
@@ -40,5 +48,12 @@ inline QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons) {
   for (QPushButton* b : buttons) row->addWidget(b);
   return row;
 }
+
+// Shows a topic of the dialogs' help file; a page that cannot be shown says
+// why.
+void showDialogHelp(QWidget* dialog, const char* topic);
+// F1 in a dialog: the context help of the focused control (none: the
+// dialog's own).
+void showFocusedControlHelp(QWidget* focus);
 
 }  // namespace shell

@@ -41,22 +41,6 @@ namespace {
 
 WindowHandle handleOf(QWidget* w) { return w; }
 
-// The commands the frame runs itself whatever else the program holds.
-bool isFrameCommand(int command) {
-  switch (command) {
-    case 10304:
-    case 10305:
-    case 10701:
-    case 10702:
-    case 10703:
-    case 10704:
-    case 10705:
-    case 10801:
-    case 10802: return true;
-    default: return false;
-  }
-}
-
 }  // namespace
 
 ProcessStarter& MDIFPCadre::processStarter() {
@@ -231,7 +215,8 @@ bool MDIFPCadre::commandEnabled(int command) {
     case 10306: return static_cast<bool>(p.pageSetup);
     default: break;
   }
-  if (isFrameCommand(command)) return true;
+  // The frame runs the rest of its own commands whatever else the program holds.
+  if (commands_.count(command) != 0) return true;
   if (isScriptCommand(command)) {
     const ScriptEntry* entry = findScriptEntry(scripts_, command);
     if (!entry || !p.interpretationWindow) return false;

@@ -15,12 +15,7 @@ Options* HomeCityForm::options() const { return options_ ? options_->get() : nul
 void HomeCityForm::setUp() {
   const Options* o = options();
   if (!o) return;
-  city = bounded(o->homeCity.city, 34);
-  county = bounded(o->homeCity.county, 30);
-  state = bounded(o->homeState, 59);
-  country = bounded(o->homeCountry, 59);
-  longitude = longitudeText(o->homeCity.longitude);
-  latitude = latitudeText(o->homeCity.latitude);
+  showHomePlace(*o, placeTextsOf(*this));
   correction = hoursText(o->utMinusLegal);
 }
 

@@ -18,13 +18,12 @@
 #include <ctime>
 
 #include "data/documents/displayedchart.h"
-#include "platform/help.h"
-#include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/modal.h"
 #include "platform/strings.h"
 #include "shell/app.h"
+#include "shell/dialogcontrols.h"
 #include "shell/frame.h"
 #include "shell/parts.h"
 #include "shell/waitcursor.h"
@@ -36,28 +35,11 @@ using korvanta::toAnsi;
 
 namespace {
 
-constexpr char kHelpFile[] = "Dorudud_ar.ade>default_dlg";
-constexpr char kContextHelpFile[] = "Dorudud_ar.ade::ctxt/ctxt.txt";
-
 QString text(const char* latin1) { return QString::fromLatin1(latin1); }
 
 void addRow(QGridLayout* grid, int row, int column, const char* label, QWidget* field) {
   grid->addWidget(new QLabel(text(label)), row, column);
   grid->addWidget(field, row, column + 1);
-}
-
-QCheckBox* checkBox(QWidget* parent, int id, const char* label) {
-  auto* box = new QCheckBox(text(label), parent);
-  box->setObjectName(QString::number(id));
-  return box;
-}
-
-QPlainTextEdit* feedbackField(QWidget* parent, int id) {
-  auto* field = new QPlainTextEdit(parent);
-  field->setObjectName(QString::number(id));
-  field->setReadOnly(true);
-  field->setFixedHeight(60);
-  return field;
 }
 
 std::string textOf(const QLineEdit* edit) { return toAnsi(edit->text()); }
@@ -98,18 +80,16 @@ void showLines(QListWidget* list, const std::vector<std::string>& lines) {
 
 FormDialog::FormDialog(QWidget* parent, const char* helpTopic) : QDialog(parent), helpTopic_(helpTopic) {}
 
-QLineEdit* FormDialog::edit(int id, int limit) {
-  auto* e = new QLineEdit(this);
-  e->setObjectName(QString::number(id));
-  e->setMaxLength(limit);
-  return e;
-}
+QLineEdit* FormDialog::edit(int id, int limit) { return lineEdit(this, id, limit); }
 
-QPushButton* FormDialog::button(int id, const QString& label) {
-  auto* b = new QPushButton(label, this);
-  b->setObjectName(QString::number(id));
-  b->setAutoDefault(false);
-  return b;
+QPushButton* FormDialog::button(int id, const QString& label) { return pushButton(this, id, label); }
+
+QPlainTextEdit* FormDialog::feedbackField(int id) {
+  auto* field = new QPlainTextEdit(this);
+  field->setObjectName(name(id));
+  field->setReadOnly(true);
+  field->setFixedHeight(60);
+  return field;
 }
 
 void FormDialog::showError(const InputError& error) {
@@ -124,19 +104,11 @@ void FormDialog::showError(const InputError& error) {
   }
 }
 
-void FormDialog::showHelp() {
-  if (htmlHelp(korvanta::windowHandle(this), kHelpFile, help::kDisplayTopic, helpTopic_) == 0)
-    showLastError("Dorudud_ar.ade");
-}
+void FormDialog::showHelp() { showDialogHelp(this, helpTopic_); }
 
 bool FormDialog::event(QEvent* e) {
   if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1) {
-    help::HelpInfo info;
-    if (QWidget* focus = focusWidget()) {
-      info.controlId = focus->objectName().toInt();
-      info.item = korvanta::windowHandle(focus);
-    }
-    showControlHelp(info, kContextHelpFile);
+    showFocusedControlHelp(focusWidget());
     return true;
   }
   return QDialog::event(e);
@@ -242,27 +214,27 @@ DlgNouvelleCarte::DlgNouvelleCarte(QWidget* parent, EnrCarteDuCielAffiche& chart
   top->addWidget(dateGroup("Local date and hour:", kLocalIds, "&B.C.E", "&Julian date", local_));
 
   auto* place = new QGridLayout;
-  city_ = edit(211, 34);
-  county_ = edit(210, 30);
-  state_ = edit(209, 59);
-  country_ = edit(208, 59);
-  addRow(place, 0, 0, "City:", city_);
-  addRow(place, 0, 2, "County:", county_);
-  addRow(place, 1, 0, "State:", state_);
-  addRow(place, 1, 2, "Country:", country_);
+  place_.city = edit(211, 34);
+  place_.county = edit(210, 30);
+  place_.state = edit(209, 59);
+  place_.country = edit(208, 59);
+  addRow(place, 0, 0, "City:", place_.city);
+  addRow(place, 0, 2, "County:", place_.county);
+  addRow(place, 1, 0, "State:", place_.state);
+  addRow(place, 1, 2, "Country:", place_.country);
   QPushButton* correction = button(207, QStringLiteral("&Correction to hour, find longitude and latitude"));
   place->addWidget(correction, 2, 0, 1, 4);
-  feedback_ = feedbackField(this, 202);
+  place_.feedback = feedbackField(202);
   place->addWidget(new QLabel(QStringLiteral("Search feedback:")), 3, 0);
-  place->addWidget(feedback_, 3, 1, 1, 3);
+  place->addWidget(place_.feedback, 3, 1, 1, 3);
   top->addLayout(place);
 
   top->addWidget(dateGroup("Date and Hour Universal Time (UT):", kUtIds, "B.C.&E", "J&ulian Date", ut_));
   auto* coordinates = new QGridLayout;
-  longitude_ = edit(206, 49);
-  latitude_ = edit(205, 49);
-  addRow(coordinates, 0, 0, "Longitude:", longitude_);
-  addRow(coordinates, 0, 2, "Latitude:", latitude_);
+  place_.longitude = edit(206, 49);
+  place_.latitude = edit(205, 49);
+  addRow(coordinates, 0, 0, "Longitude:", place_.longitude);
+  addRow(coordinates, 0, 2, "Latitude:", place_.latitude);
   top->addLayout(coordinates);
 
   auto* boxes = new QHBoxLayout;
@@ -316,7 +288,7 @@ void DlgNouvelleCarte::toForm() {
              : man_->isChecked() ? BirthDataForm::kMan
                                  : BirthDataForm::kNeuter;
   form.local = readDate(local_);
-  readPlace(placeEdits(), placeTextsOf(form));
+  readPlace(place_, placeTextsOf(form));
   form.ut = readDate(ut_);
   form.backup = backupBox_->isChecked();
   form.database = databaseBox_->isChecked();
@@ -327,7 +299,7 @@ void DlgNouvelleCarte::fromForm() {
   showText(firstName_, form.firstName);
   (form.sex == BirthDataForm::kWoman ? woman_ : form.sex == BirthDataForm::kMan ? man_ : neuter_)->setChecked(true);
   showDate(local_, form.local);
-  showPlace(placeEdits(), placeTextsOf(form));
+  showPlace(place_, placeTextsOf(form));
   showDate(ut_, form.ut);
   backupBox_->setChecked(form.backup);
   databaseBox_->setChecked(form.database);
@@ -550,25 +522,25 @@ DlgVotreVille::DlgVotreVille(QWidget* parent, OptionsHolder options)
   setWindowTitle(QStringLiteral("My sweet home city"));
   auto* top = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
-  city_ = edit(2502, 34);
-  county_ = edit(2501, 30);
-  state_ = edit(2505, 59);
-  country_ = edit(2516, 59);
-  longitude_ = edit(2504, 49);
-  latitude_ = edit(2503, 49);
+  place_.city = edit(2502, 34);
+  place_.county = edit(2501, 30);
+  place_.state = edit(2505, 59);
+  place_.country = edit(2516, 59);
+  place_.longitude = edit(2504, 49);
+  place_.latitude = edit(2503, 49);
   correction_ = edit(2517, 49);
-  addRow(grid, 0, 0, "City:", city_);
-  addRow(grid, 0, 2, "County:", county_);
-  addRow(grid, 1, 0, "State:", state_);
-  addRow(grid, 1, 2, "Country:", country_);
+  addRow(grid, 0, 0, "City:", place_.city);
+  addRow(grid, 0, 2, "County:", place_.county);
+  addRow(grid, 1, 0, "State:", place_.state);
+  addRow(grid, 1, 2, "Country:", place_.country);
   QPushButton* find = button(207, QStringLiteral("Find time longitude and latitude &correction"));
   grid->addWidget(find, 2, 0, 1, 4);
-  addRow(grid, 3, 0, "Longitude:", longitude_);
-  addRow(grid, 3, 2, "Latitude:", latitude_);
+  addRow(grid, 3, 0, "Longitude:", place_.longitude);
+  addRow(grid, 3, 2, "Latitude:", place_.latitude);
   addRow(grid, 4, 0, "U.T. - Legal =", correction_);
-  feedback_ = feedbackField(this, 2509);
+  place_.feedback = feedbackField(2509);
   grid->addWidget(new QLabel(QStringLiteral("Search feedback:")), 5, 0);
-  grid->addWidget(feedback_, 5, 1, 1, 3);
+  grid->addWidget(place_.feedback, 5, 1, 1, 3);
   top->addLayout(grid);
   auto* buttons = new QHBoxLayout;
   QPushButton* ok = button(1, QStringLiteral("OK"));
@@ -609,12 +581,12 @@ DlgVotreVille::DlgVotreVille(QWidget* parent, OptionsHolder options)
 }
 
 void DlgVotreVille::toForm() {
-  readPlace(placeEdits(), placeTextsOf(form));
+  readPlace(place_, placeTextsOf(form));
   form.correction = textOf(correction_);
 }
 
 void DlgVotreVille::fromForm() {
-  showPlace(placeEdits(), placeTextsOf(form));
+  showPlace(place_, placeTextsOf(form));
   showText(correction_, form.correction);
 }
 

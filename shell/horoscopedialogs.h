@@ -47,6 +47,8 @@ class FormDialog : public QDialog {
   bool event(QEvent* event) override;
   QLineEdit* edit(int id, int limit);
   QPushButton* button(int id, const QString& text);
+  // The read-only box of a place search's feedback.
+  QPlainTextEdit* feedbackField(int id);
 
  private:
   const char* helpTopic_;
@@ -79,7 +81,6 @@ class DlgNouvelleCarte final : public FormDialog {
   BirthDataForm form;
   void toForm();
   void fromForm();
-  PlaceEdits placeEdits() const { return {city_, county_, state_, country_, longitude_, latitude_, feedback_}; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -94,9 +95,7 @@ class DlgNouvelleCarte final : public FormDialog {
   QLineEdit *lastName_, *firstName_;
   QRadioButton *neuter_, *woman_, *man_;
   DateControls local_, ut_;
-  QLineEdit *city_, *county_, *state_, *country_;
-  QPlainTextEdit* feedback_;
-  QLineEdit *longitude_, *latitude_;
+  PlaceEdits place_;
   QCheckBox *backupBox_, *databaseBox_;
 };
 
@@ -149,11 +148,10 @@ class DlgVotreVille final : public FormDialog {
   HomeCityForm form;
   void toForm();
   void fromForm();
-  PlaceEdits placeEdits() const { return {city_, county_, state_, country_, longitude_, latitude_, feedback_}; }
 
  private:
-  QLineEdit *city_, *county_, *state_, *country_, *longitude_, *latitude_, *correction_;
-  QPlainTextEdit* feedback_;
+  PlaceEdits place_;
+  QLineEdit* correction_;
 };
 
 }  // namespace shell

@@ -140,4 +140,13 @@ bool takeChosenCity(const CityChooser& cities, Ville& place, const PlaceTexts& t
   return true;
 }
 
+void showHomePlace(const Options& o, const PlaceTexts& texts) {
+  texts.city = bounded(o.homeCity.city, 34);
+  texts.county = bounded(o.homeCity.county, 30);
+  texts.state = bounded(o.homeState, 59);
+  texts.country = bounded(o.homeCountry, 59);
+  texts.longitude = longitudeText(o.homeCity.longitude);
+  texts.latitude = latitudeText(o.homeCity.latitude);
+}
+
 }  // namespace shell

@@ -63,6 +63,9 @@ PlaceTexts placeTextsOf(Form& form) {
 // answers true. Without a list, or cancelled, nothing changes.
 bool takeChosenCity(const CityChooser& cities, Ville& place, const PlaceTexts& texts);
 
+// Fills the texts with the home place of the options (the feedback aside).
+void showHomePlace(const Options& options, const PlaceTexts& texts);
+
 // The time zones list over the caller's regime: true when one was chosen.
 using RegimeChooser = std::function<bool(RegimeHoraire& regime)>;
 

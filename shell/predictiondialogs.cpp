@@ -26,6 +26,7 @@
 #include "platform/qt/modal.h"
 #include "platform/strings.h"
 #include "shell/app.h"
+#include "shell/dialogcontrols.h"
 #include "shell/frame.h"
 #include "shell/parts.h"
 #include "shell/waitcursor.h"
@@ -52,12 +53,6 @@ QLabel* staticText(QWidget* parent, int id, const std::string& text) {
   label->setObjectName(QString::number(id));
   label->setMinimumWidth(160);
   return label;
-}
-
-QCheckBox* checkBox(QWidget* parent, int id, const char* label) {
-  auto* box = new QCheckBox(latin(label), parent);
-  box->setObjectName(QString::number(id));
-  return box;
 }
 
 QListWidget* checkList(QWidget* parent, int id, const std::vector<std::string>& names,
@@ -147,29 +142,24 @@ DlgDirectionsPrimaires::DlgDirectionsPrimaires(QWidget* parent, const CarteduCie
   lists->addWidget(filterBodies_, 1, 2);
   lists->addWidget(filterAspects_, 1, 3);
 
-  auto* buttons = new QHBoxLayout;
   auto* ok = button(1, QStringLiteral("OK"));
   ok->setDefault(true);
   auto* cancel = button(2, QStringLiteral("Cancel"));
   auto* help = button(9, QStringLiteral("Help"));
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  buttons->addWidget(help);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
   layout->addLayout(options);
   layout->addLayout(lists);
-  layout->addLayout(buttons);
+  layout->addLayout(buttonRow({ok, cancel, help}));
 
   connect(ok, &QPushButton::clicked, this, &DlgDirectionsPrimaires::okPressed);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this, &FormDialog::showHelp);
-  toForm();
+  fromForm();
 }
 
-void DlgDirectionsPrimaires::toForm() {
+void DlgDirectionsPrimaires::fromForm() {
   firstAge_->setText(fromAnsi(form.firstAge));
   lastAge_->setText(fromAnsi(form.lastAge));
   sort_->setChecked(form.sortByAge);
@@ -177,7 +167,7 @@ void DlgDirectionsPrimaires::toForm() {
   sun_->setChecked(form.sunCorrection);
 }
 
-void DlgDirectionsPrimaires::fromForm() {
+void DlgDirectionsPrimaires::toForm() {
   form.firstAge = textOf(firstAge_);
   form.lastAge = textOf(lastAge_);
   form.sortByAge = sort_->isChecked();
@@ -190,7 +180,7 @@ void DlgDirectionsPrimaires::fromForm() {
 }
 
 void DlgDirectionsPrimaires::okPressed() {
-  fromForm();
+  toForm();
   std::optional<InputError> error;
   if (form.ok(list_, title_, error)) {
     accept();
@@ -220,16 +210,13 @@ DlgRevolutionSolaire::DlgRevolutionSolaire(QWidget* parent, OptionsHolder option
   age_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), this));
   movable_ = checkBox(this, 2715, "S.S.R. in &movable zodiac");
   title_ = edit(2719, 29);
-  city_ = edit(2702, 34);
-  county_ = edit(2701, 30);
-  state_ = edit(2705, 59);
-  country_ = edit(2717, 59);
-  longitude_ = edit(2704, 49);
-  latitude_ = edit(2703, 49);
-  feedback_ = new QPlainTextEdit(this);
-  feedback_->setObjectName(QStringLiteral("2716"));
-  feedback_->setReadOnly(true);
-  feedback_->setFixedHeight(60);
+  place_.city = edit(2702, 34);
+  place_.county = edit(2701, 30);
+  place_.state = edit(2705, 59);
+  place_.country = edit(2717, 59);
+  place_.longitude = edit(2704, 49);
+  place_.latitude = edit(2703, 49);
+  place_.feedback = feedbackField(2716);
   auto* find = button(2718, latin("Find pla&ce longitude and latitude"));
   auto* home = button(2707, latin("&For my sweet home city"));
   auto* list = button(2706, latin("C&ities list..."));
@@ -243,15 +230,15 @@ DlgRevolutionSolaire::DlgRevolutionSolaire(QWidget* parent, OptionsHolder option
   add("Age:", age_);
   grid->addWidget(movable_, row++, 1);
   add("Title:", title_);
-  add("City:", city_);
-  add("County:", county_);
-  add("State:", state_);
-  add("Country:", country_);
+  add("City:", place_.city);
+  add("County:", place_.county);
+  add("State:", place_.state);
+  add("Country:", place_.country);
   grid->addWidget(find, row++, 1);
   grid->addWidget(home, row++, 1);
-  add("Longitude:", longitude_);
-  add("Latitude:", latitude_);
-  add("Feedback research:", feedback_);
+  add("Longitude:", place_.longitude);
+  add("Latitude:", place_.latitude);
+  add("Feedback research:", place_.feedback);
 
   auto* buttons = new QHBoxLayout;
   auto* ok = button(1, QStringLiteral("OK"));
@@ -275,36 +262,36 @@ DlgRevolutionSolaire::DlgRevolutionSolaire(QWidget* parent, OptionsHolder option
   connect(list, &QPushButton::clicked, this, [this] { run(&SolarReturnForm::chooseCity); });
   connect(home, &QPushButton::clicked, this, [this] { run(&SolarReturnForm::homeCity); });
   connect(find, &QPushButton::clicked, this, [this] {
-    fromForm();
-    std::optional<InputError> error = form.findPlace();
     toForm();
+    std::optional<InputError> error = form.findPlace();
+    fromForm();
     if (error) showError(*error);
   });
-  toForm();
-}
-
-void DlgRevolutionSolaire::toForm() {
-  age_->setText(fromAnsi(form.age));
-  movable_->setChecked(form.movable);
-  title_->setText(fromAnsi(form.title));
-  showPlace(placeEdits(), placeTextsOf(form));
+  fromForm();
 }
 
 void DlgRevolutionSolaire::fromForm() {
+  age_->setText(fromAnsi(form.age));
+  movable_->setChecked(form.movable);
+  title_->setText(fromAnsi(form.title));
+  showPlace(place_, placeTextsOf(form));
+}
+
+void DlgRevolutionSolaire::toForm() {
   form.age = textOf(age_);
   form.movable = movable_->isChecked();
   form.title = textOf(title_);
-  readPlace(placeEdits(), placeTextsOf(form));
+  readPlace(place_, placeTextsOf(form));
 }
 
 void DlgRevolutionSolaire::run(void (SolarReturnForm::*action)()) {
-  fromForm();
-  (form.*action)();
   toForm();
+  (form.*action)();
+  fromForm();
 }
 
 void DlgRevolutionSolaire::okPressed() {
-  fromForm();
+  toForm();
   std::optional<InputError> error;
   if (form.ok(error)) {
     accept();

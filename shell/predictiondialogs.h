@@ -16,7 +16,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 
 namespace shell {
 
@@ -59,15 +58,14 @@ class DlgRevolutionSolaire final : public FormDialog {
   SolarReturnForm form;
   void toForm();
   void fromForm();
-  PlaceEdits placeEdits() const { return {city_, county_, state_, country_, longitude_, latitude_, feedback_}; }
 
  private:
   void run(void (SolarReturnForm::*action)());
   void okPressed();
 
-  QLineEdit *age_, *title_, *city_, *county_, *state_, *country_, *longitude_, *latitude_;
+  QLineEdit *age_, *title_;
   QCheckBox* movable_;
-  QPlainTextEdit* feedback_;
+  PlaceEdits place_;
 };
 
 }  // namespace shell

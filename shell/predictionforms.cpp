@@ -211,14 +211,7 @@ std::optional<InputError> SolarReturnForm::findPlace() {
 }
 
 void SolarReturnForm::homeCity() {
-  const Options* o = options();
-  if (!o) return;
-  city = bounded(o->homeCity.city, 34);
-  county = bounded(o->homeCity.county, 30);
-  country = bounded(o->homeCountry, 59);
-  state = bounded(o->homeState, 59);
-  longitude = longitudeText(o->homeCity.longitude);
-  latitude = latitudeText(o->homeCity.latitude);
+  if (const Options* o = options()) showHomePlace(*o, placeTextsOf(*this));
 }
 
 void SolarReturnForm::failure(int stringId, int caption) const {

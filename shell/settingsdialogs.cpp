@@ -21,8 +21,6 @@
 #include <QVBoxLayout>
 
 #include "platform/desktop.h"
-#include "platform/help.h"
-#include "platform/messages.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/choosersqt.h"
 #include "platform/qt/colourswatch.h"
@@ -66,10 +64,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, const char* caption, int resourc
 QWidget* SettingsDialog::control(int id) const { return findChild<QWidget*>(name(id)); }
 
 QPushButton* SettingsDialog::addButton(int id, const char* text) {
-  auto* button = new QPushButton(QString::fromLatin1(text), this);
-  button->setObjectName(name(id));
-  button->setAutoDefault(false);
-  return button;
+  return pushButton(this, id, QString::fromLatin1(text));
 }
 
 void SettingsDialog::refuse(const Refusal& refusal) {
@@ -105,20 +100,13 @@ void SettingsDialog::acceptUnless(const std::optional<Refusal>& refusal) {
 
 void SettingsDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1 && contextHelp) {
-    QWidget* item = focusWidget();
-    help::HelpInfo info;
-    info.controlId = item ? item->objectName().toInt() : 0;
-    info.item = korvanta::windowHandle(item);
-    showControlHelp(info, "Dorudud_ar.ade::ctxt/ctxt.txt");
+    showFocusedControlHelp(focusWidget());
     return;
   }
   QDialog::keyPressEvent(event);
 }
 
-void SettingsDialog::help(const char* topic) {
-  if (htmlHelp(korvanta::windowHandle(this), "Dorudud_ar.ade>default_dlg", help::kDisplayTopic, topic) == 0)
-    showLastError("Dorudud_ar.ade");
-}
+void SettingsDialog::help(const char* topic) { showDialogHelp(this, topic); }
 
 // ---------------------------------------------------------------- 1540
 
@@ -157,11 +145,7 @@ DlgRepertoirePrive::DlgRepertoirePrive(QWidget* parent, std::unique_ptr<Options>
 
 void DlgRepertoirePrive::okPressed() {
   form_.newDirectory = pathBytes(newEdit_->text());
-  if (std::optional<Refusal> refusal = form_.ok(korvanta::windowHandle(this))) {
-    refuse(*refusal);
-    return;
-  }
-  accept();
+  acceptUnless(form_.ok(korvanta::windowHandle(this)));
 }
 
 // ---------------------------------------------------------------- 1650
@@ -177,7 +161,7 @@ struct SwatchGroup {
 
 DlgOptCouleurs::DlgOptCouleurs(QWidget* parent, std::unique_ptr<Options>& options)
     : SettingsDialog(parent, "Colors", 1650),
-      form_(options, [this](uint32_t mask, uint32_t bits) { post(mask, bits); }) {
+      form_(options, poster()) {
   const SwatchGroup general{"General",
                             {{1742, "Normal text:"},
                              {1782, "Background text:"},
@@ -273,7 +257,7 @@ void DlgOptCouleurs::toForm() {
 DlgOptRepertoires::DlgOptRepertoires(QWidget* parent, std::unique_ptr<Options>& options,
                                      std::unique_ptr<mylist_star>& stars)
     : SettingsDialog(parent, "Directories and files", 1800),
-      form_(options, stars, [this](uint32_t mask, uint32_t bits) { post(mask, bits); }) {
+      form_(options, stars, poster()) {
   contextHelp = true;
   const std::map<int, const char*> labels = {
       {1814, "TCL DLL path:"},          {1815, "TK DLL path:"},
@@ -336,11 +320,7 @@ void DlgOptRepertoires::okPressed() {
   std::optional<Refusal> refusal = form_.ok(korvanta::windowHandle(this));
   // The editor's text is kept as checked (without its blanks).
   qobject_cast<QLineEdit*>(control(1808))->setText(pathText(form_.texts[1808]));
-  if (refusal) {
-    refuse(*refusal);
-    return;
-  }
-  accept();
+  acceptUnless(refusal);
 }
 
 // ---------------------------------------------------------------- 2000
@@ -382,7 +362,7 @@ DlgOptInterface::DlgOptInterface(QWidget* parent, std::unique_ptr<Options>& opti
 
 DlgOptDessin::DlgOptDessin(QWidget* parent, std::unique_ptr<Options>& options)
     : SettingsDialog(parent, "Drawing", 2100),
-      form_(options, [this](uint32_t mask, uint32_t bits) { post(mask, bits); }) {
+      form_(options, poster()) {
   auto* picture = new QGroupBox(QStringLiteral("Type of picture"), this);
   auto* pictureList = new QComboBox(picture);
   pictureList->setObjectName(name(2101));
@@ -566,18 +546,14 @@ void DlgFMAccuracy::showState() {
 
 void DlgFMAccuracy::okPressed() {
   form_.path = pathBytes(qobject_cast<QLineEdit*>(control(2862))->text());
-  if (std::optional<Refusal> refusal = form_.ok(korvanta::windowHandle(this))) {
-    refuse(*refusal);
-    return;
-  }
-  accept();
+  acceptUnless(form_.ok(korvanta::windowHandle(this)));
 }
 
 // ---------------------------------------------------------------- 20020
 
 DlgKorvantaFonte::DlgKorvantaFonte(QWidget* parent, std::unique_ptr<Options>& options)
     : SettingsDialog(parent, "Font dialog", 20020),
-      form_(options, [this](uint32_t mask, uint32_t bits) { post(mask, bits); }, korvanta::fontDpiY()) {
+      form_(options, poster(), korvanta::fontDpiY()) {
   contextHelp = true;
   auto* grid = new QGridLayout;
   const char* labels[4] = {"Global Text:", "Title text", "Eclipse Text:", "Informations text:"};

@@ -13,10 +13,12 @@
 
 #include "data/privatedir.h"
 #include "engine/ephemerisbinding.h"
+#include "foundation/myfile.h"
 #include "platform/choosers.h"
 #include "platform/filedialogs.h"
 #include "platform/folderpicker.h"
 #include "platform/strings.h"
+#include "shell/placeforms.h"
 
 namespace shell {
 
@@ -27,25 +29,9 @@ constexpr size_t kNameWidth = 60;   // country and state with their NUL
 
 std::string text(int id) { return stringTableText(id); }
 
-bool isFolder(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool isRegularFile(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-// dir + '/' + name, without doubling a separator the directory ends with.
-std::string inFolder(const std::string& dir, const char* name) {
-  if (!dir.empty() && dir.back() == '/') return dir + name;
-  return dir + "/" + name;
 }
 
 void copyInto(char* field, size_t width, const std::string& value) {
@@ -114,7 +100,7 @@ std::optional<Refusal> PrivateDirectoryForm::ok(WindowHandle owner) {
   // folder the program happens to start in.
   if (newDirectory.empty() || newDirectory.front() != '/' ||
       newDirectory.size() > static_cast<size_t>(kPrivateDirectoryBufferSize) - 2 ||
-      !isFolder(newDirectory))
+      !isDirectory(newDirectory.c_str()))
     return badField(1543);
 
   std::vector<std::string> made;
@@ -123,8 +109,8 @@ std::optional<Refusal> PrivateDirectoryForm::ok(WindowHandle owner) {
   };
   if (!current.empty()) {
     for (const char* name : {kOptionsFileName, "aspectsk244.kvt"}) {
-      const std::string source = inFolder(current, name);
-      const std::string target = inFolder(newDirectory, name);
+      const std::string source = joinPath(current, name);
+      const std::string target = joinPath(newDirectory, name);
       switch (copyWithoutReplacing(source, target)) {
         case CopyResult::copied: made.push_back(target); break;
         case CopyResult::skipped: break;
@@ -275,33 +261,32 @@ std::optional<Refusal> DirectoriesForm::ok(WindowHandle owner) {
     if (texts[f.edit].size() > f.width - 1) return badField(f.edit);
 
   for (int folder : {1811, 1804})
-    if (!isFolder(texts[folder])) return badField(folder);
+    if (!isDirectory(texts[folder].c_str())) return badField(folder);
 
   const std::string& starsPath = texts[1810];
   if (!starsPath.empty()) {
-    if (!isRegularFile(starsPath)) return badField(1810);
+    if (!isRegularFile(starsPath.c_str())) return badField(1810);
     std::ifstream in(starsPath, std::ios::binary | std::ios::ate);
     if (!in) return badField(1810);
     const std::streamoff size = in.tellg();
     if (size < 0 || size % static_cast<std::streamoff>(star::kStoredSize) != 0) return badField(1810);
   }
 
-  if (!isFolder(texts[1802])) {
+  if (!isDirectory(texts[1802].c_str())) {
     Refusal r = badField(1802);
     r.text = text(3257);
     return r;
   }
 
   std::string& editor = texts[1808];
-  const size_t first = editor.find_first_not_of(" \t");
-  editor = first == std::string::npos ? std::string() : editor.substr(first, editor.find_last_not_of(" \t") - first + 1);
-  if (!editor.empty() && (!isRegularFile(editor) || ::access(editor.c_str(), X_OK) != 0)) return badField(1808);
+  editor = trimmed(editor);
+  if (!editor.empty() && (!isRegularFile(editor.c_str()) || ::access(editor.c_str(), X_OK) != 0)) return badField(1808);
 
-  if (!isRegularFile(texts[1812])) return badField(1812);
+  if (!isRegularFile(texts[1812].c_str())) return badField(1812);
 
   const std::string& backup = texts[1825];
   const size_t slash = backup.rfind('/');
-  if (slash == std::string::npos || !isFolder(slash == 0 ? std::string("/") : backup.substr(0, slash)))
+  if (slash == std::string::npos || !isDirectory(slash == 0 ? "/" : backup.substr(0, slash).c_str()))
     return badField(1825);
 
   if (options_) {
@@ -527,7 +512,7 @@ std::optional<Refusal> AccuracyForm::ok(WindowHandle) {
     return std::nullopt;
   }
   const bool high = checked == EPHEMERIS_HIGH;
-  if (high && (path.size() > kPathWidth - 1 || !isRegularFile(path)))
+  if (high && (path.size() > kPathWidth - 1 || !isRegularFile(path.c_str())))
     return Refusal{path, "File not found:", msgbox::Icon::warning, 2862};
 
   const signed char previousCode = static_cast<signed char>(o.ephemerisAccuracy);
@@ -595,10 +580,7 @@ std::optional<Refusal> FontsForm::change(int r, WindowHandle owner) {
     return std::nullopt;
   }
   // A face the record cannot hold whole would name another font.
-  if (choice->faceName.size() > sizeof(LogFont::faceName) - 1) {
-    Refusal refusal = badField(0);
-    return refusal;
-  }
+  if (choice->faceName.size() > sizeof(LogFont::faceName) - 1) return badField(0);
   (*options_).*row.font = choice->font;
   rows[r].font = choice->font;
   rows[r].tenths = choice->tenths;

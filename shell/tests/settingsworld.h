@@ -19,6 +19,7 @@
 
 #include "engine/ephemerisbinding.h"
 #include "platform/choosers.h"
+#include "platform/help.h"
 #include "platform/qt/colourswatch.h"
 #include "shell/settingsdialogs.h"
 #include "shell/tests/shellworld.h"
@@ -90,6 +91,17 @@ class SettingsWorld : public ShellWorld {
   static QString textOf(QDialog& d, int id) { return d.findChild<QLineEdit*>(QString::number(id))->text(); }
   static bool focused(QDialog& d, int id) {
     return d.focusWidget() && d.focusWidget()->objectName() == QString::number(id);
+  }
+  // F1 on that control of the command's dialog, then Cancel: the control
+  // whose context help was asked for.
+  uint32_t contextHelpOf(int command, int control) {
+    help::resetHelp();
+    run<shell::SettingsDialog>(command, [&](shell::SettingsDialog& d) {
+      d.control(control)->setFocus();
+      QTest::keyClick(&d, Qt::Key_F1);
+      click(d, 2);
+    });
+    return help::lastPopupPair().controlId;
   }
 
   // The dialog as a user sees it, saved under build/screenshots/ for a look.

@@ -292,13 +292,7 @@ TEST_F(AstrologyDialogs, ContextHelp) {
                                           {10604, 1555}, {10605, 3004}, {10609, 5113}};
   for (const auto& [command, control] : controls) {
     SCOPED_TRACE(command);
-    help::resetHelp();
-    run<SettingsDialog>(command, [&, control = control](SettingsDialog& d) {
-      d.control(control)->setFocus();
-      QTest::keyClick(&d, Qt::Key_F1);
-      click(d, 2);
-    });
-    EXPECT_EQ(help::lastPopupPair().controlId, static_cast<uint32_t>(control));
+    EXPECT_EQ(contextHelpOf(command, control), static_cast<uint32_t>(control));
   }
 }
 

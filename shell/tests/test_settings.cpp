@@ -163,13 +163,7 @@ TEST_F(SettingsDialogs, ContextHelp) {
   const std::pair<int, int> withHelp[] = {{10602, 1543}, {10611, 1808}, {10607, 20023}, {10608, 1742}};
   for (const auto& [command, control] : withHelp) {
     SCOPED_TRACE(command);
-    help::resetHelp();
-    run<SettingsDialog>(command, [&, control = control](SettingsDialog& d) {
-      d.control(control)->setFocus();
-      QTest::keyClick(&d, Qt::Key_F1);
-      click(d, 2);
-    });
-    EXPECT_EQ(help::lastPopupPair().controlId, command == 10608 ? 0u : static_cast<uint32_t>(control));
+    EXPECT_EQ(contextHelpOf(command, control), command == 10608 ? 0u : static_cast<uint32_t>(control));
   }
 }
 

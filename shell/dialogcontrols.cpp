@@ -1,0 +1,22 @@
+#include "shell/dialogcontrols.h"
+
+#include "platform/help.h"
+#include "platform/messages.h"
+
+namespace shell {
+
+void showDialogHelp(QWidget* dialog, const char* topic) {
+  if (htmlHelp(dialog, "Dorudud_ar.ade>default_dlg", help::kDisplayTopic, topic) == 0)
+    showLastError("Dorudud_ar.ade");
+}
+
+void showFocusedControlHelp(QWidget* focus) {
+  help::HelpInfo info;
+  if (focus) {
+    info.controlId = focus->objectName().toInt();
+    info.item = focus;
+  }
+  showControlHelp(info, "Dorudud_ar.ade::ctxt/ctxt.txt");
+}
+
+}  // namespace shell
