@@ -1,3 +1,13 @@
+# Under the sanitizers, Qt test programs link libjpeg from the start: Qt's
+# JPEG plugin loads it at run time, and the thread-local block of a library
+# loaded that late can hold a stale entry that this compiler's leak checker
+# reads and then stops the program with a fatal error. Linked in from the
+# start, its thread-local storage is in the static block.
+if(KORVANTA_SANITIZE)
+  find_file(KORVANTA_JPEG_RUNTIME NAMES libjpeg.so.62 libjpeg.so.8
+            PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} /usr/lib NO_DEFAULT_PATH)
+endif()
+
 # korvanta_add_tests(NAME <target> SOURCES <files...> LIBS <libs...> [QT])
 # One GoogleTest executable; its cases are registered with CTest one by one.
 # QT: the program makes Qt windows, which render offscreen unless the
@@ -12,16 +22,8 @@ function(korvanta_add_tests)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  if(T_QT AND KORVANTA_SANITIZE)
-    # Qt's JPEG plugin loads libjpeg at run time, and the thread-local block of
-    # a library loaded that late can hold a stale entry that this compiler's
-    # leak checker reads and then stops the program with a fatal error. Linked
-    # in from the start, its thread-local storage is in the static block.
-    find_file(KORVANTA_JPEG_RUNTIME NAMES libjpeg.so.62 libjpeg.so.8
-              PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} /usr/lib NO_DEFAULT_PATH)
-    if(KORVANTA_JPEG_RUNTIME)
-      target_link_libraries(${T_NAME} PRIVATE -Wl,--no-as-needed ${KORVANTA_JPEG_RUNTIME} -Wl,--as-needed)
-    endif()
+  if(T_QT AND KORVANTA_JPEG_RUNTIME)
+    target_link_libraries(${T_NAME} PRIVATE -Wl,--no-as-needed ${KORVANTA_JPEG_RUNTIME} -Wl,--as-needed)
   endif()
   target_compile_definitions(${T_NAME} PRIVATE
     KORVANTA_DATA_DIR="${KORVANTA_DATA_DIR}"

@@ -32,23 +32,14 @@ std::string systemErrorText(int code) {
   return converted;
 }
 
-}  // namespace
-
-namespace {
-
-void showSystemFailure(const char* context, std::string text) {
+void showSystemFailure(const char* context, const std::string& text) {
   std::string caption = "GetLastError";
   if (context) {
     caption += ": ";
     caption += context;
   }
   if (caption.size() > 199) caption.resize(199);
-  msgbox::Message message;
-  message.text = std::move(text);
-  message.caption = caption;
-  message.icon = msgbox::Icon::error;
-  message.taskModal = true;
-  msgbox::show(message);
+  msgbox::showTaskModal(text, caption, msgbox::Icon::error);
 }
 
 }  // namespace

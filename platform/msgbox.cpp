@@ -89,4 +89,13 @@ Answer show(WindowHandle owner, const std::string& text, const std::string& capt
   return show(message);
 }
 
+Answer showTaskModal(const std::string& text, const std::string& caption, Icon icon) {
+  Message message;
+  message.text = text;
+  message.caption = caption;
+  message.icon = icon;
+  message.taskModal = true;
+  return show(message);
+}
+
 }  // namespace msgbox

@@ -69,6 +69,8 @@ Presenter* setPresenter(Presenter* presenter);
 Answer show(const Message& message);
 Answer show(WindowHandle owner, const std::string& text, const std::string& caption, Icon icon,
             Buttons buttons = Buttons::ok);
+// A box without owner that blocks every window of the program.
+Answer showTaskModal(const std::string& text, const std::string& caption, Icon icon);
 
 // Installs a presenter for the lifetime of the object (tests).
 using ScopedPresenter = ScopedService<Presenter, setPresenter>;

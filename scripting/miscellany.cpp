@@ -11,12 +11,9 @@
 
 // exit: the program and its interpreters stay; the script is told so and goes on.
 int cmdExit(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
-  msgbox::Message box;
-  box.text = "Direct call to exit function not allowed, please use destroy on the main window or return";
-  box.caption = "Error";
-  box.icon = msgbox::Icon::error;
-  box.taskModal = true;
-  msgbox::show(box);
+  msgbox::showTaskModal(
+      "Direct call to exit function not allowed, please use destroy on the main window or return", "Error",
+      msgbox::Icon::error);
   return TCL_OK;
 }
 

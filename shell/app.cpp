@@ -21,12 +21,7 @@ void startUpBox(int text, int caption, msgbox::Icon icon) {
   char messageText[300];
   loadResourceString(caption, captionText, 199);
   loadResourceString(text, messageText, 299);
-  msgbox::Message box;
-  box.text = messageText;
-  box.caption = captionText;
-  box.icon = icon;
-  box.taskModal = true;
-  msgbox::show(box);
+  msgbox::showTaskModal(messageText, captionText, icon);
 }
 
 }  // namespace

@@ -15,12 +15,12 @@
 #include "platform/filedialogs.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
+#include "platform/qt/waitcursor.h"
 #include "platform/strings.h"
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/mdi.h"
 #include "shell/parts.h"
-#include "shell/waitcursor.h"
 
 namespace shell {
 
@@ -87,7 +87,7 @@ void MDIFPCadre::NewHoroscope(bool picture, const char* file) {
   try {
     accepted = parts().newChartDialog && parts().newChartDialog(*this, *chart, backup, database, file);
     if (accepted) {
-      WaitCursor wait;
+      korvanta::WaitCursor wait;
       const Options& o = *holders_.options;
       if (chartComputer()(chart->chart, o)) {
         if (backup && !(parts().appendBackupLine && parts().appendBackupLine(*chart, o.backupFile)))
@@ -131,7 +131,7 @@ void MDIFPCadre::RecomputeCommand() {
 }
 
 void MDIFPCadre::HoroscopeForNow() {
-  WaitCursor wait;
+  korvanta::WaitCursor wait;
   if (!EnsureOptions()) {
     runTimeError();
     return;

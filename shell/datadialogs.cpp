@@ -11,19 +11,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "data/documents/chartloader.h"
 #include "data/documents/chartline.h"
+#include "data/documents/chartloader.h"
 #include "data/documents/dbexportfiles.h"
 #include "data/documents/textimport.h"
 #include "data/options.h"
 #include "platform/msgbox.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/waitcursor.h"
 #include "shell/app.h"
 #include "shell/dialogcontrols.h"
 #include "shell/frame.h"
 #include "shell/parts.h"
-#include "shell/waitcursor.h"
 
 namespace shell {
 
@@ -399,7 +399,7 @@ void addDataCommands(Parts& parts) {
     if (!accepted) return;
     bool imported = false;
     {
-      WaitCursor wait;
+      korvanta::WaitCursor wait;
       Options* options = frame.holders().options.get();
       imported = importHoroscopesFromText(importFile, targetDirectory, logFile, separator, &frame, &options,
                                           breakOnError);

@@ -21,12 +21,12 @@
 #include "platform/msgbox.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/waitcursor.h"
 #include "platform/strings.h"
 #include "shell/app.h"
 #include "shell/dialogcontrols.h"
 #include "shell/frame.h"
 #include "shell/parts.h"
-#include "shell/waitcursor.h"
 
 namespace shell {
 
@@ -265,7 +265,7 @@ DlgNouvelleCarte::DlgNouvelleCarte(QWidget* parent, EnrCarteDuCielAffiche& chart
   });
   connect(cities, &QPushButton::clicked, this, [this] { run(&BirthDataForm::chooseCity); });
   connect(correction, &QPushButton::clicked, this, [this] {
-    WaitCursor wait;
+    korvanta::WaitCursor wait;
     run(&BirthDataForm::correction);
   });
   connect(daylight, &QPushButton::clicked, this, [this] { run(&BirthDataForm::daylightSaving); });
@@ -402,7 +402,7 @@ DlgListeVilles::DlgListeVilles(QWidget* parent, OptionsHolder options, Ville& ci
   connect(helpButton, &QPushButton::clicked, this, [this] { showHelp(); });
   connect(countries_, &QComboBox::currentTextChanged, this, [this](const QString& entry) {
     if (showing_) return;
-    WaitCursor wait;
+    korvanta::WaitCursor wait;
     form.selectCountry(toAnsi(entry));
     fromForm();
   });
@@ -480,7 +480,7 @@ DlgListeZones::DlgListeZones(QWidget* parent, RegimeHoraire& regime)
   auto step = [this](void (ZonesListForm::*action)()) {
     return [this, action] {
       form.file = textOf(file_);
-      WaitCursor wait;
+      korvanta::WaitCursor wait;
       (form.*action)();
       fromForm();
     };
@@ -554,7 +554,7 @@ DlgVotreVille::DlgVotreVille(QWidget* parent, OptionsHolder options)
 
   connect(find, &QPushButton::clicked, this, [this] {
     toForm();
-    WaitCursor wait;
+    korvanta::WaitCursor wait;
     form.find(std::time(nullptr));
     fromForm();
   });

@@ -24,12 +24,12 @@
 #include "engine/carteduciel.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/waitcursor.h"
 #include "platform/strings.h"
 #include "shell/app.h"
 #include "shell/dialogcontrols.h"
 #include "shell/frame.h"
 #include "shell/parts.h"
-#include "shell/waitcursor.h"
 #include "shell/wiring.h"
 
 #include <stdexcept>
@@ -329,7 +329,7 @@ void solarReturnCommand(MDIFPCadre& frame) {
   ReturnWheelOpener wheel = [context](EnrCarteDuCielAffiche* inside, EnrCarteDuCielAffiche* outside) {
     display::MdiChildOpener* opener = display::mdiChildOpener();
     if (!opener) return false;
-    WaitCursor wait;
+    korvanta::WaitCursor wait;
     auto* window = new display::TWAstroCarte(nullptr, QString(), context, inside, outside);
     if (!opener->openChild(window, QString(), display::kMdiChartListing, 960)) return false;
     window->SetSuperposeDefaults(true);
@@ -349,7 +349,7 @@ void ashtakavargaCommand(MDIFPCadre& frame) {
   std::unique_ptr<EnrCarteDuCielAffiche> chart = pickChart(frame);
   if (!chart) return;
   try {
-    WaitCursor wait;
+    korvanta::WaitCursor wait;
     if (!display::openAshtakaDrawingWindow(&frame.holders().options, now, &chart->chart))
       throw std::runtime_error("no window");
   } catch (...) {

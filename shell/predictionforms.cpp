@@ -14,8 +14,8 @@
 #include "engine/riseset.h"
 #include "foundation/names.h"
 #include "platform/msgbox.h"
+#include "platform/qt/waitcursor.h"
 #include "platform/strings.h"
-#include "shell/waitcursor.h"
 
 namespace shell {
 
@@ -126,7 +126,7 @@ bool PrimaryDirectionsForm::ok(std::unique_ptr<MemTabEnrDirection>& list, std::s
   const float a = static_cast<float>(*first);
   const float b = static_cast<float>(*last);
   {
-    WaitCursor wait;
+    korvanta::WaitCursor wait;
     list.reset(findPrimaryDirections(
         chart_, aspectList_, chosenBodies_.data(), static_cast<signed char>(chosenBodies_.size()),
         chosenAspects_.data(), static_cast<int>(chosenAspects_.size()), chosenFilterBodies_.data(),
@@ -224,7 +224,7 @@ bool SolarReturnForm::computeReturn(const Options& o, int32_t years) {
   auto made = std::make_unique<EnrCarteDuCielAffiche>();
   made->modified = 1;
   CarteduCiel& c = made->chart;
-  WaitCursor wait;
+  korvanta::WaitCursor wait;
   if (!solarReturn(natal.birthdatehourut, c.birthdatehourut, natal.zerodate.jdET(), years, movable,
                    static_cast<signed char>(o.ephemerisAccuracy), o.binaryEphemerisPath))
     return false;

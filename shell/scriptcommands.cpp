@@ -18,12 +18,12 @@
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/qt/ansi.h"
+#include "platform/qt/waitcursor.h"
 #include "platform/strings.h"
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/mdi.h"
 #include "shell/parts.h"
-#include "shell/waitcursor.h"
 
 namespace shell {
 
@@ -73,7 +73,7 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
       errors = std::make_unique<TMemFTxt>(1000, 500);
       showStatusText(3442);
       {
-        WaitCursor wait;
+        korvanta::WaitCursor wait;
         bool ran = false;
         if (tk) {
           if (p.runTkScript) ran = p.runTkScript(path.c_str(), &errors, &output, this);

@@ -53,17 +53,7 @@ int64_t lengthOfReadableFile(const char* path) {
   return static_cast<int64_t>(st.st_size);
 }
 
-// A task-modal error box without owner.
-void systemErrorBox(const char* text, const char* caption) {
-  msgbox::Message m;
-  m.text = text;
-  m.caption = caption;
-  m.icon = msgbox::Icon::error;
-  m.taskModal = true;
-  msgbox::show(m);
-}
-
-void lineNotValid(const char* line) { systemErrorBox(line, "Line not valid:"); }
+void lineNotValid(const char* line) { msgbox::showTaskModal(line, "Line not valid:", msgbox::Icon::error); }
 
 void badFileTypeBox() {
   msgbox::show(nullptr, stringTableText(2527), stringTableText(2532), msgbox::Icon::none);
@@ -420,7 +410,7 @@ int textToStars(const char* source, const char* destination) {
   if (!in) return 0;
   File out = openFile(destination, "w+b");
   if (!out) {
-    systemErrorBox(destination, "Cannot open file for writing, giving up");
+    msgbox::showTaskModal(destination, "Cannot open file for writing, giving up", msgbox::Icon::error);
     return 0;
   }
   star record;

@@ -149,7 +149,8 @@ bool readFieldMap(std::string& tableName, const QSqlRecord& columns, std::vector
     entry.programFieldName = key;
     const int id = programFieldIdByName(catalogue, key.c_str());
     if (id < 0) {
-      showTaskModalError(key, "Error getting infos for Korvanta field (may not exists):");
+      msgbox::showTaskModal(key, "Error getting infos for Korvanta field (may not exists):",
+                            msgbox::Icon::error);
       map.clear();
       return false;
     }
@@ -163,7 +164,7 @@ bool readFieldMap(std::string& tableName, const QSqlRecord& columns, std::vector
       e.table = ansiToQString(tableName);
       e.field = ansiToQString(entry.tableFieldName.substr(0, 30));
       showDbError(owner, e);
-      showTaskModalError(entry.tableFieldName, "Error getting infos for field:");
+      msgbox::showTaskModal(entry.tableFieldName, "Error getting infos for field:", msgbox::Icon::error);
       map.clear();
       return false;
     }

@@ -26,11 +26,3 @@ void showDbError(WindowHandle owner, const DbError& error) {
   msgbox::show(owner, dbErrorText(error), loadResourceStringRotating(3418), msgbox::exclamation);
 }
 
-void showTaskModalError(const std::string& text, const std::string& caption) {
-  msgbox::Message m;
-  m.text = text;
-  m.caption = caption;
-  m.icon = msgbox::Icon::error;
-  m.taskModal = true;
-  msgbox::show(m);
-}

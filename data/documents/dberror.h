@@ -26,5 +26,3 @@ std::string dbErrorText(const DbError& error);
 // Shows the box (exclamation icon, caption 3418) owned by `owner`.
 void showDbError(WindowHandle owner, const DbError& error);
 
-// The run's stop boxes that no window owns: task-modal, error icon.
-void showTaskModalError(const std::string& text, const std::string& caption);

@@ -197,7 +197,7 @@ bool appendChartRecord(DbBackend& backend, const QString& table, const QSqlRecor
     showDbError(owner, error);
     char text[300];
     formatBounded(text, sizeof text, "Error appending to table %s", map.front().tableName.c_str());
-    showTaskModalError(text, "");
+    msgbox::showTaskModal(text, "", msgbox::Icon::error);
     return false;
   }
   return true;
@@ -265,7 +265,7 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
     if (t.listed.isEmpty() || !backend.columns(t.listed, t.columns, error)) {
       trace.error("open table", DbError{{}, t.listed, {}});
       showDbError(owner, error);
-      showTaskModalError(name, "Error opening table:");
+      msgbox::showTaskModal(name, "Error opening table:", msgbox::Icon::error);
       result = false;
       break;
     }
