@@ -199,13 +199,18 @@ RecordEditorDialog::RecordEditorDialog(RecordEditor& editor, QWidget* parent) : 
   connect(addButton(this, buttons, 2, "&Close"), &QPushButton::clicked, this, [this] { tryClose(); });
   outer->addLayout(buttons);
   // Enter in the Go to and Del at fields runs their command.
-  for (auto [field, action] : {std::pair{goTo_, &RecordEditor::goTo}, std::pair{deleteAt_, &RecordEditor::deleteAt}})
-    connect(field, &QLineEdit::returnPressed, this, [this, field, action] {
-      const std::string shown = (editor_.*action)(toAnsi(field->text()));
-      refresh();
-      field->setText(fromAnsi(shown));
-      field->setFocus();
-    });
+  connect(goTo_, &QLineEdit::returnPressed, this, [this] {
+    const std::string shown = editor_.goTo(toAnsi(goTo_->text()));
+    refresh();
+    goTo_->setText(fromAnsi(shown));
+    goTo_->setFocus();
+  });
+  connect(deleteAt_, &QLineEdit::returnPressed, this, [this] {
+    const std::string shown = editor_.deleteAt(toAnsi(deleteAt_->text()));
+    refresh();
+    deleteAt_->setText(fromAnsi(shown));
+    deleteAt_->setFocus();
+  });
   editor_.loadPage();
   refresh();
 }
