@@ -19,7 +19,7 @@
 
 #include "bench/qt_main.h"
 #include "data/aspects.h"
-#include "data/documents/displayedchart.h"
+#include "documents/displayedchart.h"
 #include "display/ashtakawindow.h"
 #include "display/balloon.h"
 #include "display/chartwheel.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "data/documents/textimport.h"
+#include "documents/textimport.h"
 #include "data/options.h"
 #include "engine/ephemerisbinding.h"
 #include "platform/programdir.h"

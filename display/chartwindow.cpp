@@ -13,7 +13,7 @@
 #include <string>
 
 #include "data/aspects.h"
-#include "data/documents/horoscopefile.h"
+#include "documents/horoscopefile.h"
 #include "data/options.h"
 #include "data/stars.h"
 #include "display/balloon.h"

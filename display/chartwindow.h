@@ -21,7 +21,7 @@
 #include <memory>
 #include <optional>
 
-#include "data/documents/displayedchart.h"
+#include "documents/displayedchart.h"
 #include "display/chartwheel.h"
 #include "display/textwindowcommon.h"
 #include "display/wheelhover.h"

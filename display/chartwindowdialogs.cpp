@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "data/documents/displayedchart.h"
+#include "documents/displayedchart.h"
 #include "display/chartwheelpainters.h"
 #include "display/listings/listingwriter.h"
 #include "display/wheelscene.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "data/aspects.h"
-#include "data/documents/displayedchart.h"
+#include "documents/displayedchart.h"
 #include "data/options.h"
 #include "data/stars.h"
 #include "display/listings/listings.h"

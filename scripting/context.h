@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "data/documents/interpretation.h"
+#include "documents/interpretation.h"
 #include "data/stars.h"
 #include "engine/carteduciel.h"
 #include "engine/hinduaspects.h"

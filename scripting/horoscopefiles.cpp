@@ -1,5 +1,5 @@
 // The horoscope files a script reads.
-#include "data/documents/horoscopefile.h"
+#include "documents/horoscopefile.h"
 #include "scripting/currenthoroscope.h"
 
 bool readScriptHoroscope(const char* path, CarteduCiel& chart, WindowHandle owner) {

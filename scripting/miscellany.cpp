@@ -1,5 +1,5 @@
 // The scripts' horoscope-list and miscellaneous commands.
-#include "data/documents/interpretation.h"
+#include "documents/interpretation.h"
 #include "data/options.h"
 #include "engine/hinduaspects.h"
 #include "foundation/mystring.h"

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/documents/interpretation.h"
+#include "documents/interpretation.h"
 #include "foundation/mystring.h"
 #include "scripting/commandkit.h"
 #include "scripting/commandtable.h"

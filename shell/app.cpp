@@ -1,6 +1,6 @@
 #include "shell/app.h"
 
-#include "data/documents/startupcheck.h"
+#include "documents/startupcheck.h"
 #include "display/printer.h"
 #include "engine/ephemerisbinding.h"
 #include "platform/qt/ansi.h"

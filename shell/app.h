@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "data/aspects.h"
-#include "data/documents/displayedchart.h"
-#include "data/documents/interpretation.h"
-#include "data/documents/scriptmenu.h"
+#include "documents/displayedchart.h"
+#include "documents/interpretation.h"
+#include "documents/scriptmenu.h"
 #include "data/options.h"
 #include "data/stars.h"
 #include "engine/hinduaspects.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "data/aspects.h"
-#include "data/documents/interpretation.h"
+#include "documents/interpretation.h"
 #include "data/options.h"
 #include "shell/settingsforms.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "data/documents/horoscopefile.h"
+#include "documents/horoscopefile.h"
 #include "data/options.h"
 #include "engine/carteduciel.h"
 #include "platform/filedialogs.h"

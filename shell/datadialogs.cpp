@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "data/documents/chartline.h"
-#include "data/documents/chartloader.h"
-#include "data/documents/dbexportfiles.h"
-#include "data/documents/textimport.h"
+#include "documents/chartline.h"
+#include "documents/chartloader.h"
+#include "documents/dbexportfiles.h"
+#include "documents/textimport.h"
 #include "data/options.h"
 #include "platform/msgbox.h"
 #include "platform/qt/ansi.h"

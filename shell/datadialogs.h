@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "data/documents/dbdialogs.h"
-#include "data/documents/textexportform.h"
-#include "data/documents/textimportform.h"
+#include "documents/dbdialogs.h"
+#include "documents/textexportform.h"
+#include "documents/textimportform.h"
 
 class QCheckBox;
 class QLineEdit;

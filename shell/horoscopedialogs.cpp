@@ -17,7 +17,7 @@
 
 #include <ctime>
 
-#include "data/documents/displayedchart.h"
+#include "documents/displayedchart.h"
 #include "platform/msgbox.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/modal.h"

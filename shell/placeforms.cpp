@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "data/documents/citylookup.h"
+#include "documents/citylookup.h"
 #include "data/options.h"
 #include "foundation/myangle.h"
 #include "foundation/pathcase.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "data/documents/citylookup.h"
+#include "documents/citylookup.h"
 #include "data/options.h"
 #include "foundation/pathcase.h"
 #include "platform/filedialogs.h"

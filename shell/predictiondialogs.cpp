@@ -13,7 +13,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "data/documents/horoscopefile.h"
+#include "documents/horoscopefile.h"
 #include "data/options.h"
 #include "display/ashtakawindow.h"
 #include "display/balloon.h"

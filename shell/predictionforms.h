@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "data/aspects.h"
-#include "data/documents/displayedchart.h"
+#include "documents/displayedchart.h"
 #include "data/placerecords.h"
 #include "engine/primarydirections.h"
 #include "foundation/mydatehour.h"

@@ -17,9 +17,9 @@
 #include <memory>
 
 #include "data/aspects.h"
-#include "data/documents/displayedchart.h"
-#include "data/documents/horoscopefile.h"
-#include "data/documents/tests/samplechart.h"
+#include "documents/displayedchart.h"
+#include "documents/horoscopefile.h"
+#include "documents/tests/samplechart.h"
 #include "display/balloon.h"
 #include "display/chartwindow.h"
 #include "display/chartwindowdialogs.h"

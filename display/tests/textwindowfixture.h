@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "data/documents/displayedchart.h"
+#include "documents/displayedchart.h"
 #include "display/listings/tests/listingfixtures.h"
 #include "display/mdichild.h"
 #include "display/tests/printertestsupport.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "data/documents/interpretation.h"
+#include "documents/interpretation.h"
 #include "data/stars.h"
 #include "engine/ephemerisbinding.h"
 #include "engine/hinduaspects.h"

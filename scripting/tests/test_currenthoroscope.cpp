@@ -1,8 +1,8 @@
 // Choosing the current horoscope: by number, by file, through the dialog.
 #include <cstring>
 
-#include "data/documents/horoscopexml.h"
-#include "data/documents/tests/samplechart.h"
+#include "documents/horoscopexml.h"
+#include "documents/tests/samplechart.h"
 #include "platform/filedialogs.h"
 #include "scripting/currenthoroscope.h"
 #include "scripting/tests/scriptworld.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "data/documents/citylookup.h"
+#include "documents/citylookup.h"
 #include "data/options.h"
 #include "foundation/mylist.h"
 #include "shell/tests/shellworld.h"

@@ -17,8 +17,8 @@
 #include <functional>
 #include <memory>
 
-#include "data/documents/horoscopexml.h"
-#include "data/documents/tests/samplechart.h"
+#include "documents/horoscopexml.h"
+#include "documents/tests/samplechart.h"
 #include "data/options.h"
 #include "data/tests/privatefixture.h"
 #include "platform/filedialogs.h"

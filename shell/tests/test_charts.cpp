@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "data/documents/horoscopexml.h"
-#include "data/documents/tests/samplechart.h"
+#include "documents/horoscopexml.h"
+#include "documents/tests/samplechart.h"
 #include "shell/tests/shellworld.h"
 
 namespace fs = std::filesystem;

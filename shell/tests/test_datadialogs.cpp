@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "data/documents/horoscopexml.h"
-#include "data/documents/tests/samplechart.h"
+#include "documents/horoscopexml.h"
+#include "documents/tests/samplechart.h"
 #include "shell/datadialogs.h"
 #include "shell/tests/shellworld.h"
 

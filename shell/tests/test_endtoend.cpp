@@ -21,8 +21,8 @@
 #include <fstream>
 #include <map>
 
-#include "data/documents/displayedchart.h"
-#include "data/documents/horoscopefile.h"
+#include "documents/displayedchart.h"
+#include "documents/horoscopefile.h"
 #include "display/mdichild.h"
 #include "display/richedit.h"
 #include "display/textwindowchart.h"

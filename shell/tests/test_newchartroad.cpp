@@ -12,9 +12,9 @@
 
 #include <fstream>
 
-#include "data/documents/displayedchart.h"
-#include "data/documents/horoscopexml.h"
-#include "data/documents/tests/samplechart.h"
+#include "documents/displayedchart.h"
+#include "documents/horoscopexml.h"
+#include "documents/tests/samplechart.h"
 #include "display/mdichild.h"
 #include "engine/carteduciel.h"
 #include "shell/horoscopedialogs.h"

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <fstream>
 
-#include "data/documents/displayedchart.h"
-#include "data/documents/horoscopexml.h"
-#include "data/documents/tests/samplechart.h"
+#include "documents/displayedchart.h"
+#include "documents/horoscopexml.h"
+#include "documents/tests/samplechart.h"
 #include "engine/carteduciel.h"
 #include "platform/strings.h"
 #include "shell/horoscopedialogs.h"

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "data/documents/displayedchart.h"
-#include "data/documents/horoscopexml.h"
+#include "documents/displayedchart.h"
+#include "documents/horoscopexml.h"
 #include "display/ashtakawindow.h"
 #include "display/balloon.h"
 #include "display/chartwindow.h"

@@ -11,8 +11,8 @@
 #include <stdexcept>
 
 #include "data/aspects.h"
-#include "data/documents/displayedchart.h"
-#include "data/documents/horoscopexml.h"
+#include "documents/displayedchart.h"
+#include "documents/horoscopexml.h"
 #include "display/chartwindow.h"
 #include "display/chartwindowdialogs.h"
 #include "display/tests/parischart.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "data/documents/citylookup.h"
+#include "documents/citylookup.h"
 
 namespace {
 

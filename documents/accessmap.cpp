@@ -1,0 +1,174 @@
+#include "documents/accessmap.h"
+
+#include <fstream>
+#include <sstream>
+#include <strings.h>
+
+#include "documents/dberror.h"
+#include "documents/exchangetext.h"
+#include "documents/texttrim.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+
+namespace {
+
+bool sameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+}  // namespace
+
+bool AccessProfile::load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return false;
+  loadText(text.str());
+  return true;
+}
+
+void AccessProfile::loadText(const std::string& text) {
+  sections_.clear();
+  Section* current = nullptr;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    line = trimmed(line);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      const size_t close = line.find(']');
+      const std::string name = trimmed(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+      current = nullptr;
+      for (Section& s : sections_) {
+        if (sameName(s.name, name)) current = &s;
+      }
+      if (current == nullptr) {
+        sections_.push_back(Section{name, {}});
+        current = &sections_.back();
+      }
+      continue;
+    }
+    if (current == nullptr) continue;
+    const size_t eq = line.find('=');
+    std::string key = trimmed(line.substr(0, eq));
+    std::string value = eq == std::string::npos ? std::string() : trimmed(line.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+      value = value.substr(1, value.size() - 2);
+    if (key.empty()) continue;
+    bool known = false;
+    for (const auto& entry : current->entries) known = known || sameName(entry.first, key);
+    if (!known) current->entries.emplace_back(key, value);
+  }
+}
+
+const AccessProfile::Section* AccessProfile::find(const std::string& name) const {
+  for (const Section& s : sections_) {
+    if (sameName(s.name, name)) return &s;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> AccessProfile::sectionNames() const {
+  std::vector<std::string> names;
+  for (const Section& s : sections_) names.push_back(s.name);
+  return names;
+}
+
+bool AccessProfile::keyNames(const std::string& section, std::vector<std::string>& keys) const {
+  keys.clear();
+  const Section* s = find(section);
+  if (s == nullptr) return false;
+  for (const auto& entry : s->entries) keys.push_back(entry.first);
+  return true;
+}
+
+std::string AccessProfile::value(const std::string& section, const std::string& key,
+                                 const std::string& fallback) const {
+  const Section* s = find(section);
+  if (s == nullptr) return fallback;
+  for (const auto& entry : s->entries) {
+    if (sameName(entry.first, key)) return entry.second;
+  }
+  return fallback;
+}
+
+bool readIniTableNames(std::vector<std::string>& names, const std::string& path) {
+  names.clear();
+  AccessProfile profile;
+  return profile.load(path) && readIniTableNames(names, profile);
+}
+
+bool readIniTableNames(std::vector<std::string>& names, const AccessProfile& profile) {
+  names.clear();
+  const std::vector<std::string> sections = profile.sectionNames();
+  if (sections.empty() || sections.front().empty()) return false;
+  // The names joined as the profile functions give them, then cut at '='.
+  std::string joined;
+  for (const std::string& s : sections) joined += s + "=";
+  size_t at = 0;
+  while (at < joined.size()) {
+    const size_t eq = joined.find('=', at);
+    const std::string piece = trimmed(joined.substr(at, eq - at));
+    if (piece.empty()) break;
+    names.push_back(piece);
+    at = eq + 1;
+  }
+  return true;
+}
+
+int findTableField(const std::string& wanted, const QSqlRecord& columns, uint16_t& number,
+                   QString& columnName, WindowHandle owner) {
+  number = 0xFFFF;
+  columnName.clear();
+  const std::string cut = wanted.substr(0, 30);
+  const QString name = ansiToQString(cut);
+  for (int i = 0; i < columns.count(); ++i) {
+    if (columns.fieldName(i).compare(name, Qt::CaseInsensitive) == 0) {
+      number = static_cast<uint16_t>(i + 1);
+      columnName = columns.fieldName(i);
+      return 0;
+    }
+  }
+  msgbox::show(owner, cut, loadResourceStringRotating(3436), msgbox::exclamation);
+  return kDbUnknownField;
+}
+
+bool readFieldMap(std::string& tableName, const QSqlRecord& columns, std::vector<DbFieldMap>& map,
+                  const AccessProfile& profile, const MemTablf& catalogue, WindowHandle owner) {
+  map.clear();
+  tableName = trimmed(tableName);
+  std::vector<std::string> keys;
+  if (!profile.keyNames(tableName, keys) || keys.empty()) return false;
+  for (const std::string& key : keys) {
+    const std::string value = profile.value(tableName, key);
+    if (value.empty() || value == "?") {
+      map.clear();
+      return false;
+    }
+    DbFieldMap entry;
+    entry.tableName = tableName;
+    entry.programFieldName = key;
+    const int id = programFieldIdByName(catalogue, key.c_str());
+    if (id < 0) {
+      msgbox::showTaskModal(key, "Error getting infos for Korvanta field (may not exists):",
+                            msgbox::Icon::error);
+      map.clear();
+      return false;
+    }
+    entry.programFieldNumber = static_cast<uint16_t>(id);
+    entry.tableFieldName = trimmed(value);
+    const int code = findTableField(entry.tableFieldName, columns, entry.tableFieldNumber,
+                                    entry.columnName, owner);
+    if (code != 0) {
+      DbError e;
+      e.text = QStringLiteral("Unknown database field");
+      e.table = ansiToQString(tableName);
+      e.field = ansiToQString(entry.tableFieldName.substr(0, 30));
+      showDbError(owner, e);
+      msgbox::showTaskModal(entry.tableFieldName, "Error getting infos for field:", msgbox::Icon::error);
+      map.clear();
+      return false;
+    }
+    map.push_back(entry);
+  }
+  return true;
+}

@@ -1,0 +1,314 @@
+#include "documents/citylookup.h"
+
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/myangle.h"
+#include "foundation/myfile.h"
+#include "foundation/pathcase.h"
+#include "foundation/recordcodec.h"
+#include "platform/strings.h"
+
+namespace {
+
+// ------------------------------------------------------------ name collation
+
+// Windows-1252 bytes 0x80-0x9F; the five unassigned bytes keep their value.
+constexpr char16_t kHigh1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::u16string decode1252(const char* text) {
+  std::u16string out;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    out.push_back(*p >= 0x80 && *p <= 0x9F ? kHigh1252[*p - 0x80] : static_cast<char16_t>(*p));
+  return out;
+}
+
+struct CollatorDeleter {
+  void operator()(UCollator* c) const { ucol_close(c); }
+};
+
+std::mutex collatorMutex;
+std::unique_ptr<UCollator, CollatorDeleter> collator;
+bool collatorMade = false;
+std::string pinnedLocale;
+bool localePinned = false;
+
+// Primary strength (case and accents ignored), blanks, punctuation and
+// symbols up to the currency signs shifted out of the comparison.
+UCollator* nameCollator() {
+  if (collatorMade) return collator.get();
+  collatorMade = true;
+  std::string locale = localePinned ? pinnedLocale : uloc_getDefault();
+  // The POSIX locale orders bytes; a user without a locale gets the root order.
+  if (locale == "en_US_POSIX" || locale == "c" || locale == "C") locale = "";
+  UErrorCode status = U_ZERO_ERROR;
+  UCollator* c = ucol_open(locale.c_str(), &status);
+  if (U_FAILURE(status)) return nullptr;
+  ucol_setStrength(c, UCOL_PRIMARY);
+  ucol_setAttribute(c, UCOL_ALTERNATE_HANDLING, UCOL_SHIFTED, &status);
+  ucol_setMaxVariable(c, UCOL_REORDER_CODE_CURRENCY, &status);
+  if (U_FAILURE(status)) {
+    ucol_close(c);
+    return nullptr;
+  }
+  collator.reset(c);
+  return c;
+}
+
+// ------------------------------------------------------------------ feedback
+
+void setText(char* buffer, int size, const char* text) {
+  if (buffer && size > 0) copyBounded(buffer, text, static_cast<unsigned>(size));
+}
+
+void appendText(char* buffer, int size, const std::string& text) {
+  if (!buffer || size <= 0) return;
+  const size_t used = std::strlen(buffer);
+  if (used + 1 >= static_cast<size_t>(size)) return;
+  copyBounded(buffer + used, text.c_str(), static_cast<unsigned>(static_cast<size_t>(size) - used));
+}
+
+std::string resource(int id) { return loadResourceStringRotating(id); }
+
+const char* const kCrLf = "\r\n";
+
+std::string foundInLine(int id, const char* county) {
+  return resource(id) + "( " + resource(3568) + " " + county + " )" + kCrLf;
+}
+
+// A folder name of a directory record, with '/' for '\'; false when it is
+// absolute or climbs out of its parent with "..".
+bool safeDirectory(const char* directory, std::string& out) {
+  out = directory;
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  if (!out.empty() && out[0] == '/') return false;
+  size_t at = 0;
+  while (at <= out.size()) {
+    size_t slash = out.find('/', at);
+    if (slash == std::string::npos) slash = out.size();
+    if (out.compare(at, slash - at, "..") == 0 && slash - at == 2) return false;
+    at = slash + 1;
+  }
+  return true;
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+int compareNames(const char* a, const char* b) {
+  if (!a || !b) return -2;
+  std::lock_guard<std::mutex> lock(collatorMutex);
+  UCollator* c = nameCollator();
+  if (!c) return -2;
+  const std::u16string ua = decode1252(a), ub = decode1252(b);
+  const UCollationResult r =
+      ucol_strcoll(c, reinterpret_cast<const UChar*>(ua.data()), static_cast<int32_t>(ua.size()),
+                   reinterpret_cast<const UChar*>(ub.data()), static_cast<int32_t>(ub.size()));
+  return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+}
+
+void setNameComparisonLocale(const char* locale) {
+  std::lock_guard<std::mutex> lock(collatorMutex);
+  localePinned = locale != nullptr;
+  pinnedLocale = locale ? locale : "";
+  collator.reset();
+  collatorMade = false;
+}
+
+bool findCountryEntry(RepertoirePaysEtat& record, const mylist<RepertoirePaysEtat>& list) {
+  for (uint32_t i = 0; i < list.getCount(); ++i) {
+    if (compareNames(list.at(i)->name, record.name) == 0) {
+      record = *list.at(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool countryHasStates(const char* country, const mylist<RepertoirePaysEtat>& list) {
+  if (!country || std::strlen(country) >= 60) return false;
+  for (uint32_t i = 0; i < list.getCount(); ++i)
+    if (compareNames(list.at(i)->owner, country) == 0) return true;
+  return false;
+}
+
+bool findCity(Ville& place, const char* path, bool& found, char* feedback, int size) {
+  found = false;
+  if (!feedback || size <= 0) return false;
+  feedback[0] = '\0';
+  const std::string file = matchPathIgnoringCase(path ? path : "");
+  if (file.empty() || !fileExists(file.c_str())) {
+    appendText(feedback, size, resource(3114) + (path ? path : ""));
+    return false;
+  }
+  mylist<Ville> cities;
+  if (!cities.loadFromFile(file.c_str())) {
+    setText(feedback, size, resource(3115).c_str());
+    return false;
+  }
+  const std::string county = place.county;
+  const std::string city = place.city;
+  int candidates = 0;
+  bool countyMatch = false;
+  for (uint32_t i = 0; i < cities.getCount() && !countyMatch; ++i) {
+    const Ville& record = *cities.at(i);
+    if (compareNames(record.city, city.c_str()) != 0) continue;
+    place = record;
+    if (compareNames(record.county, county.c_str()) == 0) {
+      countyMatch = true;
+    } else {
+      appendText(feedback, size, foundInLine(3118, record.county));
+      ++candidates;
+    }
+  }
+  if (countyMatch || candidates == 1) {
+    found = true;
+    setText(feedback, size, (foundInLine(3117, place.county) + " ").c_str());
+  } else if (candidates == 0) {
+    setText(feedback, size, resource(3116).c_str());
+  }
+  return true;
+}
+
+bool applyTimeZoneCorrection(mydatehour& date, const char* path, bool& found, const Ville& city,
+                             char* feedback, int size) {
+  found = false;
+  if (!path || !*path || !feedback || size <= 0) return false;
+  feedback[0] = '\0';
+  myfile file(matchPathIgnoringCase(path).c_str());
+  if (!file.open(myopen::read)) {
+    appendText(feedback, size, resource(3119) + path);
+    return false;
+  }
+  constexpr size_t kSize = RecordCodec<RegimeHoraire>::kStoredSize;
+  uint8_t bytes[kSize];
+  RegimeHoraire regime;
+  bool held = false;
+  while (file.readBytes(bytes, kSize) == static_cast<int64_t>(kSize)) {
+    regime = decodeRecord<RegimeHoraire>(bytes);
+    if (regime.start.jdUT() <= date.jdUT() && date.jdUT() <= regime.end.jdUT()) {
+      held = true;
+      break;
+    }
+  }
+  file.close();
+  if (!held) {
+    setText(feedback, size, resource(3120).c_str());
+    return true;
+  }
+  if (regime.correction != RegimeHoraire::kLocalMeanTime)
+    date.addDays(regime.correction / 24.0L);
+  else
+    date.addDays(-city.longitude / 24.0L);
+  found = true;
+  appendText(feedback, size, resource(3121) + kCrLf + regime.comment);
+  if (std::fabs(date.jdUT() - regime.start.jdUT()) <= 1.0L ||
+      std::fabs(date.jdUT() - regime.end.jdUT()) <= 1.0L)
+    appendText(feedback, size, std::string(kCrLf) + resource(3122));
+  return true;
+}
+
+bool lookUpCity(char* country, int countrySize, char* state, int stateSize, char* county,
+                int countySize, char* city, int citySize, char* longitude, int longitudeSize,
+                char* latitude, int latitudeSize, char* date, int dateSize, char* feedback,
+                int feedbackSize, const char* countriesDirectory, const char* defaultCountry,
+                const char* defaultState, int16_t& timeZone, bool convert) {
+  (void)countrySize;
+  (void)stateSize;
+  setText(feedback, feedbackSize, "");
+  timeZone = 0;
+  setText(longitude, longitudeSize, "");
+  setText(latitude, latitudeSize, "");
+  const std::string root = countriesDirectory ? countriesDirectory : "";
+
+  mylist<RepertoirePaysEtat> directory;
+  if (!directory.loadFromFile(matchPathIgnoringCase(joined(root, "dircountries.kvt")).c_str())) {
+    appendText(feedback, feedbackSize, resource(3105));
+    return false;
+  }
+  const char* countryName = country && *country ? country : (defaultCountry ? defaultCountry : "");
+  RepertoirePaysEtat entry;
+  copyBounded(entry.name, countryName, sizeof entry.name);
+  if (!findCountryEntry(entry, directory)) {
+    setText(feedback, feedbackSize, resource(3128).c_str());
+    return false;
+  }
+  std::string part;
+  bool safe = safeDirectory(entry.directory, part);
+  std::string folder = joined(root, part);
+
+  const char* stateName = state ? state : "";
+  if (!*stateName && countryHasStates(countryName, directory) && defaultState)
+    stateName = defaultState;
+  if (*stateName) {
+    RepertoirePaysEtat stateEntry;
+    copyBounded(stateEntry.name, stateName, sizeof stateEntry.name);
+    if (!findCountryEntry(stateEntry, directory)) {
+      setText(feedback, feedbackSize, resource(3129).c_str());
+      return false;
+    }
+    safe = safeDirectory(stateEntry.directory, part) && safe;
+    folder = joined(folder, part);
+  }
+
+  const std::string citiesFile = joined(folder, "lonlat.kvt");
+  Ville place;
+  copyBounded(place.county, county ? county : "", sizeof place.county);
+  copyBounded(place.city, city ? city : "", sizeof place.city);
+  bool found = false;
+  bool searched;
+  if (safe) {
+    searched = findCity(place, citiesFile.c_str(), found, feedback, feedbackSize);
+  } else {
+    setText(feedback, feedbackSize, (resource(3114) + citiesFile).c_str());
+    searched = false;
+  }
+  if (!searched) {
+    if (!feedback || !*feedback) setText(feedback, feedbackSize, resource(3131).c_str());
+    return false;
+  }
+  if (!found) return true;
+
+  myangle lon, lat;
+  lon.setHours(place.longitude);
+  lon.useEastWest();
+  lat.setDegrees(place.latitude);
+  lat.useNorthSouth();
+  if (!lon.isValid() || !lat.isValid()) return false;
+  if (longitude) lon.format(longitude, longitudeSize, 2);
+  if (latitude) lat.format(latitude, latitudeSize, 2);
+  setText(county, countySize, place.county);
+  setText(city, citySize, place.city);
+  if (!convert) return true;
+
+  timeZone = place.timezone;
+  const std::string zoneFile = joined(folder, "Z" + std::to_string(place.timezone) + ".kvt");
+  mydatehour when;
+  if (!date || !when.setFromText(mystring(date))) return false;
+  char zoneFeedback[600] = {};
+  bool applied = false;
+  const bool ok = applyTimeZoneCorrection(when, zoneFile.c_str(), applied, place, zoneFeedback,
+                                          sizeof zoneFeedback);
+  appendText(feedback, feedbackSize, zoneFeedback);
+  if (!ok) return false;
+  if (applied)
+    when.format(date, dateSize);
+  else
+    setText(date, dateSize, "");
+  return true;
+}

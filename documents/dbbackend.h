@@ -1,0 +1,87 @@
+// The database the export writes to, behind a small interface: the run asks
+// for the tables and their columns, begins, commits and rolls back one
+// transaction, and appends one row at a time naming only the columns it sets.
+// QtSqlBackend speaks to SQLite (QSQLITE, a file that must exist already) and
+// to PostgreSQL (QPSQL, named "postgresql://host[:port]/dbname"); tests put a
+// fake in its place to refuse what a server rarely refuses.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "documents/dberror.h"
+
+// Where to connect, read from the options' database name.
+struct DbTarget {
+  enum class Kind { invalid, sqlite, postgresql };
+  Kind kind = Kind::invalid;
+  QString driver;      // "QSQLITE" or "QPSQL"
+  QString file;        // SQLite: the database file
+  QString host;        // PostgreSQL
+  int port = 5432;
+  QString database;
+  QString problem;     // with invalid: why the name was refused (never the name itself)
+};
+
+// "postgresql://host[:port]/dbname" names a PostgreSQL database (a password
+// in it is refused); any other non-empty name is a SQLite file, a relative
+// name taken in `privateDirectory`.
+DbTarget parseDatabaseName(const std::string& name, const std::string& privateDirectory);
+
+class DbBackend {
+ public:
+  virtual ~DbBackend() = default;
+
+  // False with the error when the database cannot be opened.
+  virtual bool open(const DbTarget& target, const std::string& login, const std::string& password,
+                    DbError& error) = 0;
+  virtual void close() = 0;
+  // The tables, as the database lists them ("schema.table" outside the default schema).
+  virtual QStringList tables() = 0;
+  // The columns of a listed table, in table order; false when it has none to give.
+  virtual bool columns(const QString& table, QSqlRecord& out, DbError& error) = 0;
+  virtual bool begin(DbError& error) = 0;
+  virtual bool commit(DbError& error) = 0;
+  virtual bool rollback(DbError& error) = 0;
+  // Appends one row: the columns (names as the table gives them) and their
+  // values, bound; no column at all appends a row of defaults.
+  virtual bool insert(const QString& table, const QStringList& columns, const QVariantList& values,
+                      DbError& error) = 0;
+  // Whether the driver's plug-in exists.
+  virtual bool driverAvailable(const QString& driver) = 0;
+};
+
+// A name as an SQL identifier: '"' around it, inner '"' doubled.
+QString quoteIdentifier(const QString& name);
+// A listed table name as SQL: "schema"."table" for PostgreSQL names outside
+// the default schema, else the quoted name.
+QString quoteTableName(const QString& listed, bool withSchema);
+
+class QtSqlBackend final : public DbBackend {
+ public:
+  QtSqlBackend();
+  ~QtSqlBackend() override;
+  bool open(const DbTarget& target, const std::string& login, const std::string& password,
+            DbError& error) override;
+  void close() override;
+  QStringList tables() override;
+  bool columns(const QString& table, QSqlRecord& out, DbError& error) override;
+  bool begin(DbError& error) override;
+  bool commit(DbError& error) override;
+  bool rollback(DbError& error) override;
+  bool insert(const QString& table, const QStringList& columns, const QVariantList& values,
+              DbError& error) override;
+  bool driverAvailable(const QString& driver) override;
+
+ private:
+  QString connection_;
+  bool postgres_ = false;
+  struct Prepared;
+  std::vector<std::unique_ptr<Prepared>> prepared_;
+};

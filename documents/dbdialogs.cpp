@@ -1,0 +1,113 @@
+#include "documents/dbdialogs.h"
+
+#include "documents/textexportform.h"
+#include "data/options.h"
+#include "foundation/mystring.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+
+namespace {
+
+std::string edit(const std::string& text) { return text.substr(0, 99); }
+
+std::string bounded(const std::string& text, int size) {
+  if (size <= 0) return {};
+  return text.substr(0, static_cast<size_t>(size - 1));
+}
+
+}  // namespace
+
+DbExportForm::DbExportForm(Options* const* holder, WindowHandle owner) : holder_(holder), owner_(owner) {
+  const Options* o = holder_ ? *holder_ : nullptr;
+  if (o != nullptr) {
+    databaseName = o->databaseName;
+    login = o->databaseLogin;
+    password = o->databasePassword;
+  }
+}
+
+void DbExportForm::addFiles() { addChosenFiles(owner_, "Choose horoscopes to append to list", files); }
+
+void DbExportForm::removeFiles(const std::vector<std::string>& selected) { removeListEntries(selected, files); }
+
+bool DbExportForm::exportFiles(const DbExportRunner& run) {
+  if (files.empty()) {
+    msgbox::show(owner_, "No horoscope to export", "Error exporting horoscope:", msgbox::Icon::error);
+    return false;
+  }
+  DbExportRequest r;
+  r.files = files;
+  const Options* o = holder_ ? *holder_ : nullptr;
+  if (o != nullptr) r.accessFile = o->databaseIniFile;
+  r.databaseName = edit(databaseName);
+  r.login = edit(login);
+  r.password = edit(password);
+  r.owner = owner_;
+  r.askLogin = false;
+  const bool ok = run && run(r);
+  char caption[200];
+  char text[300];
+  loadResourceString(3426, caption, sizeof caption);
+  loadResourceString(ok ? 3427 : 3428, text, sizeof text);
+  msgbox::show(owner_, text, caption, ok ? msgbox::Icon::information : msgbox::exclamation);
+  return ok;
+}
+
+DbOptionsForm::DbOptionsForm(Options* const* holder, WindowHandle owner) : holder_(holder), owner_(owner) {
+  const Options* o = holder_ ? *holder_ : nullptr;
+  if (o == nullptr) return;
+  databaseName = o->databaseName;
+  login = o->databaseLogin;
+  password = o->databasePassword;
+  saveToDatabase = o->saveToDatabase != 0;
+  prefixIdWithIp = o->prefixIdWithIp != 0;
+}
+
+bool DbOptionsForm::ok() {
+  Options* o = holder_ ? *holder_ : nullptr;
+  if (o != nullptr) {
+    copyBounded(o->databaseName, edit(databaseName).c_str(), sizeof o->databaseName);
+    copyBounded(o->databaseLogin, edit(login).c_str(), sizeof o->databaseLogin);
+    copyBounded(o->databasePassword, edit(password).c_str(), sizeof o->databasePassword);
+    o->saveToDatabase = saveToDatabase ? 1 : 0;
+    o->prefixIdWithIp = prefixIdWithIp ? 1 : 0;
+    saveOptions(o);
+  }
+  return true;
+}
+
+bool DbOptionsForm::test(const DbConnectionTester& tester) {
+  const std::string name = edit(databaseName);
+  const bool ok = !name.empty() && tester && tester(name, edit(login), edit(password), owner_);
+  char text[300];
+  if (ok) {
+    loadResourceString(3502, text, sizeof text);
+    msgbox::show(owner_, text, text, msgbox::Icon::information);
+  } else {
+    char caption[200];
+    loadResourceString(3294, caption, sizeof caption);
+    loadResourceString(3503, text, sizeof text);
+    msgbox::show(owner_, text, caption, msgbox::exclamation);
+  }
+  return ok;
+}
+
+DbLoginForm::DbLoginForm(std::string& name, int nameSize, std::string& login, int loginSize,
+                         std::string& password, int passwordSize, std::string& message, int messageSize,
+                         bool loginEditable)
+    : databaseName(bounded(name, nameSize)),
+      login(bounded(login, loginSize)),
+      password(bounded(password, passwordSize)),
+      message(bounded(message, messageSize)),
+      name_{&name, nameSize},
+      login_{&login, loginSize},
+      password_{&password, passwordSize},
+      message_{&message, messageSize},
+      loginEditable_(loginEditable) {}
+
+void DbLoginForm::ok() {
+  *name_.text = bounded(databaseName, name_.size);
+  *login_.text = bounded(login, login_.size);
+  *password_.text = bounded(password, password_.size);
+  *message_.text = bounded(message, message_.size);
+}

@@ -1,0 +1,367 @@
+#include "documents/dbexport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QMetaType>
+#include <QSqlField>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "documents/exchangetext.h"
+#include "data/privatedir.h"
+#include "engine/carteduciel.h"
+#include "foundation/myfile.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+
+namespace {
+
+DbLoginPrompt& loginPrompt() {
+  static DbLoginPrompt prompt;
+  return prompt;
+}
+
+// The run's trace: steps only, never the password or a value.
+class DbTrace {
+ public:
+  explicit DbTrace(const std::string& privateDirectory) {
+    if (privateDirectory.empty()) return;
+    const std::string path = privateDirectory + "/" + kDbTraceFileName;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ >= 0) ::fchmod(fd_, 0600);
+  }
+  ~DbTrace() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DbTrace(const DbTrace&) = delete;
+  DbTrace& operator=(const DbTrace&) = delete;
+
+  void line(const std::string& text) {
+    if (fd_ < 0) return;
+    const std::string l = text + "\r\n";
+    ssize_t ignored = ::write(fd_, l.data(), l.size());
+    (void)ignored;
+  }
+  void error(const std::string& step, const DbError& e) {
+    // The database's text may quote values: only the step and the objects.
+    line(step + " failed (table " + qStringToAnsi(e.table) + ", field " + qStringToAnsi(e.field) + ")");
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+std::string privateDirectoryOf(WindowHandle owner) {
+  char buffer[kPrivateDirectoryBufferSize] = {};
+  if (!getPrivateDirectory(buffer, sizeof buffer, owner)) return {};
+  return buffer;
+}
+
+std::string targetText(const DbTarget& t) {
+  if (t.kind == DbTarget::Kind::postgresql)
+    return "QPSQL " + qStringToAnsi(t.host) + ":" + std::to_string(t.port) + "/" + qStringToAnsi(t.database);
+  if (t.kind == DbTarget::Kind::sqlite) return "QSQLITE " + qStringToAnsi(t.file);
+  return "no database";
+}
+
+void notInstalledBox(WindowHandle owner) {
+  msgbox::show(owner, "Error Initializing Borland Database Engine (BDE May not be installed)", "BDE Mess",
+               msgbox::Icon::error);
+}
+
+// Opens the database as the run and the test do; false after the boxes.
+bool openDatabase(DbBackend& backend, const std::string& privateDirectory, const std::string& name,
+                  const std::string& login, const std::string& password, WindowHandle owner,
+                  bool askLogin, DbTrace& trace) {
+  std::string n = name.substr(0, 99), l = login.substr(0, 99), p = password.substr(0, 99);
+  if (askLogin) {
+    const DbLoginPrompt& prompt = loginPrompt();
+    if (!prompt || !prompt(n, l, p)) {
+      trace.line("login cancelled");
+      DbError e;
+      e.text = QStringLiteral("Login cancelled");
+      showDbError(owner, e);
+      return false;
+    }
+  }
+  const DbTarget target = parseDatabaseName(n, privateDirectory);
+  trace.line("open " + targetText(target) + (target.kind == DbTarget::Kind::postgresql ? " user " + l : ""));
+  if (target.kind != DbTarget::Kind::invalid && !backend.driverAvailable(target.driver)) {
+    trace.line("driver " + qStringToAnsi(target.driver) + " not installed");
+    notInstalledBox(owner);
+    return false;
+  }
+  DbError error;
+  if (!backend.open(target, l, p, error)) {
+    trace.error("open", error);
+    showDbError(owner, error);
+    showDbError(owner, error);
+    return false;
+  }
+  trace.line("opened");
+  return true;
+}
+
+bool isIntegerType(int id) {
+  switch (id) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar: case QMetaType::Bool:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isNumber(const QVariant& v) {
+  const int id = v.metaType().id();
+  return isIntegerType(id) || id == QMetaType::Double || id == QMetaType::Float;
+}
+
+QString findListed(const QStringList& tables, const QString& wanted) {
+  for (const QString& t : tables) {
+    if (t.compare(wanted, Qt::CaseInsensitive) == 0) return t;
+  }
+  return {};
+}
+
+}  // namespace
+
+void setDbLoginPrompt(DbLoginPrompt prompt) { loginPrompt() = std::move(prompt); }
+
+bool verifyColumnValue(const QSqlField& column, const QVariant& value, QString& why) {
+  auto refuse = [&why](const QString& reason) {
+    why = reason;
+    return false;
+  };
+  if (value.isNull())
+    return column.requiredStatus() != QSqlField::Required ||
+           refuse(QStringLiteral("The column does not accept an empty value"));
+  const int type = column.metaType().id();
+  const int kind = value.metaType().id();
+  if (isIntegerType(type)) {
+    if (kind == QMetaType::Double)
+      return value.toDouble() == std::floor(value.toDouble()) ||
+             refuse(QStringLiteral("The column takes whole numbers only"));
+    return isIntegerType(kind) || refuse(QStringLiteral("The column takes numbers only"));
+  }
+  if (type == QMetaType::Double || type == QMetaType::Float)
+    return isNumber(value) || refuse(QStringLiteral("The column takes numbers only"));
+  if (type == QMetaType::QDate || type == QMetaType::QDateTime)
+    return kind == QMetaType::QDate || kind == QMetaType::QDateTime ||
+           refuse(QStringLiteral("The column takes dates only"));
+  if (type == QMetaType::QTime)
+    return kind == QMetaType::QTime || refuse(QStringLiteral("The column takes times only"));
+  if (type == QMetaType::QString || type == QMetaType::QByteArray || type == QMetaType::UnknownType)
+    return column.length() <= 0 || kind != QMetaType::QString ||
+           value.toString().size() <= column.length() ||
+           refuse(QStringLiteral("The text is longer than the column"));
+  return refuse(QStringLiteral("The column's type takes no such value"));
+}
+
+bool appendChartRecord(DbBackend& backend, const QString& table, const QSqlRecord& columns,
+                       const std::vector<DbFieldMap>& map, const MemTablf& fields, WindowHandle owner) {
+  if (map.empty()) return false;
+  QStringList names;
+  QVariantList values;
+  for (const DbFieldMap& entry : map) {
+    QVariant value;
+    if (fieldValueById(fields, entry.programFieldNumber, value) == FieldValueState::missing) {
+      msgbox::show(owner, entry.programFieldName, loadResourceStringRotating(3421), msgbox::exclamation);
+      continue;
+    }
+    const QSqlField column = columns.field(entry.tableFieldNumber - 1);
+    QString why;
+    if (!verifyColumnValue(column, value, why)) {
+      DbError e;
+      e.text = why;
+      e.table = table;
+      e.field = column.name();
+      showDbError(owner, e);
+      continue;
+    }
+    const qsizetype at = names.indexOf(entry.columnName);
+    if (at >= 0) {
+      values[at] = value;
+    } else {
+      names << entry.columnName;
+      values << value;
+    }
+  }
+  DbError error;
+  if (!backend.insert(table, names, values, error)) {
+    if (error.table.isEmpty()) error.table = table;
+    showDbError(owner, error);
+    char text[300];
+    formatBounded(text, sizeof text, "Error appending to table %s", map.front().tableName.c_str());
+    msgbox::showTaskModal(text, "", msgbox::Icon::error);
+    return false;
+  }
+  return true;
+}
+
+bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backend,
+                                const ChartLoader& load) {
+  WindowHandle owner = request.owner;
+  const std::string privateDirectory = privateDirectoryOf(owner);
+
+  // The access file must exist and hold something before anything is opened.
+  if (request.accessFile.empty() || !isRegularFile(request.accessFile.c_str())) return false;
+  myfile access(request.accessFile.c_str());
+  if (access.size() <= 0) return false;
+  AccessProfile profile;
+  if (!profile.load(request.accessFile)) return false;
+  std::vector<std::string> tableNames;
+  if (!readIniTableNames(tableNames, profile) || tableNames.empty()) return false;
+
+  DbTrace trace(privateDirectory);
+  trace.line("export of " + std::to_string(request.files.size()) + " horoscope file(s) to " +
+             std::to_string(tableNames.size()) + " table(s)");
+  if (!openDatabase(backend, privateDirectory, request.databaseName, request.login, request.password,
+                    owner, request.askLogin, trace)) {
+    backend.close();
+    return false;
+  }
+
+  bool result = true;
+  bool inTransaction = false;
+  int chartsWritten = 0;
+  {
+    DbError error;
+    if (backend.begin(error)) {
+      inTransaction = true;
+      trace.line("transaction begun");
+    } else {
+      trace.error("begin", error);
+      showDbError(owner, error);
+      const msgbox::Answer answer =
+          msgbox::show(owner, loadResourceStringRotating(3422), loadResourceStringRotating(3418),
+                       msgbox::exclamation, msgbox::Buttons::yesNo);
+      if (answer != msgbox::Answer::yes) {
+        trace.line("stopped without a transaction");
+        backend.close();
+        return false;
+      }
+      trace.line("going on without a transaction");
+    }
+  }
+
+  struct OpenTable {
+    QString listed;
+    QSqlRecord columns;
+    std::vector<DbFieldMap> map;
+  };
+  std::vector<OpenTable> tables;
+  const QStringList listed = backend.tables();
+  for (const std::string& name : tableNames) {
+    OpenTable t;
+    t.listed = findListed(listed, ansiToQString(name));
+    DbError error;
+    error.table = ansiToQString(name);
+    if (t.listed.isEmpty()) error.text = QStringLiteral("No such table in the database");
+    if (t.listed.isEmpty() || !backend.columns(t.listed, t.columns, error)) {
+      trace.error("open table", DbError{{}, t.listed, {}});
+      showDbError(owner, error);
+      msgbox::showTaskModal(name, "Error opening table:", msgbox::Icon::error);
+      result = false;
+      break;
+    }
+    trace.line("table " + qStringToAnsi(t.listed) + " opened");
+    tables.push_back(std::move(t));
+  }
+
+  if (result) {
+    MemTablf catalogue;
+    buildChartFieldList(catalogue, nullptr);
+    for (size_t i = 0; i < tables.size(); ++i) {
+      std::string name = tableNames[i];
+      if (!readFieldMap(name, tables[i].columns, tables[i].map, profile, catalogue, owner)) {
+        trace.line("map of table " + qStringToAnsi(tables[i].listed) + " unreadable");
+        result = false;
+        break;
+      }
+      trace.line("table " + qStringToAnsi(tables[i].listed) + ": " + std::to_string(tables[i].map.size()) +
+                 " mapped field(s)");
+    }
+  }
+
+  if (result) {
+    auto chart = std::make_unique<CarteduCiel>();
+    for (size_t f = 0; f < request.files.size() && result; ++f) {
+      *chart = CarteduCiel();
+      if (!load || !load(request.files[f], *chart, owner)) {
+        trace.line("horoscope file " + std::to_string(f + 1) + " cannot be loaded");
+        result = false;
+        break;
+      }
+      MemTablf fields;
+      buildChartFieldList(fields, chart.get(), owner);
+      bool any = false;
+      for (OpenTable& t : tables) {
+        if (!appendChartRecord(backend, t.listed, t.columns, t.map, fields, owner)) {
+          trace.line("chart " + std::to_string(f + 1) + " refused by table " + qStringToAnsi(t.listed));
+          result = false;
+          break;
+        }
+        any = true;
+      }
+      if (any) ++chartsWritten;
+      if (result) trace.line("chart " + std::to_string(f + 1) + " appended");
+    }
+  }
+
+  if (inTransaction) {
+    DbError error;
+    if (result) {
+      if (!backend.commit(error)) {
+        trace.error("commit", error);
+        showDbError(owner, error);
+        result = false;
+      } else {
+        trace.line("committed");
+      }
+    } else {
+      const bool rolledBack = backend.rollback(error);
+      if (!rolledBack) {
+        trace.error("rollback", error);
+        showDbError(owner, error);
+      } else {
+        trace.line("rolled back");
+      }
+      msgbox::show(owner, loadResourceStringRotating(rolledBack ? 3424 : 3425), loadResourceStringRotating(3423),
+                   msgbox::exclamation);
+    }
+  } else if (!result) {
+    // Without a transaction nothing can be undone: say what stays.
+    char text[300];
+    formatBounded(text, sizeof text,
+                  "No transaction was open: the records of %d chart(s) written before the error "
+                  "remain in the database.",
+                  chartsWritten);
+    msgbox::show(owner, text, loadResourceStringRotating(3423), msgbox::exclamation);
+  }
+  backend.close();
+  trace.line(result ? "export done" : "export failed");
+  return result;
+}
+
+bool testDatabaseConnection(const std::string& name, const std::string& login,
+                            const std::string& password, WindowHandle owner, DbBackend& backend) {
+  if (name.empty()) return false;
+  const std::string privateDirectory = privateDirectoryOf(owner);
+  DbTrace trace(privateDirectory);
+  trace.line("connection test");
+  const bool ok = openDatabase(backend, privateDirectory, name, login, password, owner, false, trace);
+  backend.close();
+  trace.line(ok ? "connection test succeeded" : "connection test failed");
+  return ok;
+}
+
+bool testDatabaseConnection(const std::string& name, const std::string& login,
+                            const std::string& password, WindowHandle owner) {
+  QtSqlBackend backend;
+  return testDatabaseConnection(name, login, password, owner, backend);
+}

@@ -1,0 +1,45 @@
+#include "documents/dbexportfiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "documents/horoscopexml.h"
+#include "engine/carteduciel.h"
+#include "foundation/myfile.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+
+bool exportHoroscopesToDatabase(const DbExportRequest& request) {
+  QtSqlBackend backend;
+  return exportHoroscopesToDatabase(request, backend, horoscopeFileLoader());
+}
+
+bool saveChartToDatabase(const CarteduCiel* chart, const DbExportRequest& request) {
+  if (chart == nullptr) return false;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+  if (pattern.back() != '/') pattern += '/';
+  pattern += "k24XXXXXX";
+  std::string path = pattern;
+  const int fd = ::mkstemp(path.data());
+  if (fd < 0) {
+    showLastError("Cannot get temporary filename");
+    return false;
+  }
+  ::close(fd);
+  const bool written = myfile(path.c_str()).writeAll(horoscopeToXml(*chart));
+  bool ok = false;
+  if (!written) {
+    msgbox::show(request.owner, path, loadResourceStringRotating(3104), msgbox::exclamation);
+  } else {
+    DbExportRequest one = request;
+    one.files = {path};
+    ok = exportHoroscopesToDatabase(one);
+  }
+  ::unlink(path.c_str());
+  return ok;
+}

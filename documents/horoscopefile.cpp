@@ -1,0 +1,162 @@
+#include "documents/horoscopefile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+
+#include "documents/horoscopexml.h"
+#include "documents/xmlelements.h"
+#include "data/options.h"
+#include "foundation/atomicfile.h"
+#include "foundation/myfile.h"
+#include "platform/filedialogs.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+
+namespace {
+
+// The longest path the dialogs hand back (a 259-byte buffer with its NUL).
+constexpr int kDialogPathLength = 258;
+
+std::string cut(const std::string& text, size_t n) { return text.substr(0, std::min(n, text.size())); }
+
+std::string resource(int id) { return loadResourceStringRotating(id); }
+
+filedialogs::FileDialogRequest horoscopeRequest(filedialogs::Kind kind, WindowHandle owner,
+                                                const std::string& title, const Options* options) {
+  filedialogs::FileDialogRequest r;
+  r.kind = kind;
+  r.owner = owner;
+  r.title = title;
+  r.filter = kHoroscopeFilter;
+  r.filterIndex = 1;
+  r.defaultExtension = kHoroscopeExtension;
+  if (options) r.initialDirectory = options->horoscopeDirectory;
+  r.maxPathLength = kDialogPathLength;
+  r.flags = filedialogs::kHideReadOnly | filedialogs::kPathMustExist |
+            (kind == filedialogs::Kind::Save ? filedialogs::kOverwritePrompt
+                                             : filedialogs::kFileMustExist);
+  return r;
+}
+
+// The file a path finally names: symbolic links followed (at most 40), so
+// that saving replaces the target and keeps the link.
+std::string linkTarget(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char target[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+    if (n <= 0) return path;
+    target[n] = '\0';
+    if (target[0] == '/') {
+      path = target;
+    } else {
+      const size_t slash = path.rfind('/');
+      path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+    }
+  }
+  return path;
+}
+
+// False for an existing file that its user may not write. Privileged users
+// may write anything: for them a file marked read-only for everyone counts
+// as not writable, as the user meant it.
+bool mayReplace(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return true;
+  if (geteuid() == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  return access(path.c_str(), W_OK) == 0;
+}
+
+bool writeHoroscope(const std::string& path, const mystring& text) {
+  const std::string target = linkTarget(path);
+  if (!mayReplace(target)) return false;
+  return replaceFileContents(target, text.getText(), static_cast<size_t>(text.getLength()));
+}
+
+}  // namespace
+
+bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, bool saveAs,
+                                 bool confirm) {
+  std::string path;
+  if (filePath[0] == '\0' || saveAs) {
+    std::string name;
+    if (filePath[0] != '\0') {
+      name = filePath;
+      const size_t slash = name.rfind('/');
+      if (slash != std::string::npos) name = name.substr(slash + 1);
+    } else {
+      name = chart.person.lastname;
+    }
+    const std::string title = resource(3406) + " " + cut(name, 99) + " " + resource(3407);
+    const filedialogs::FileDialogResult result =
+        filedialogs::runFileDialog(horoscopeRequest(filedialogs::Kind::Save, owner, title, options));
+    if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return false;
+    path = result.paths.front();
+  } else {
+    path = filePath;
+    if (confirm) {
+      const mystring when = chart.birthdatehourut.toText();
+      const std::string caption = cut(resource(3406) + " " + chart.person.lastname + " " +
+                                          (when.getText() ? when.getText() : "") + " " +
+                                          resource(3407) + " :",
+                                      199);
+      if (msgbox::show(owner, path, caption, msgbox::Icon::question, msgbox::Buttons::yesNo) !=
+          msgbox::Answer::yes)
+        return false;
+    }
+  }
+  if (path.size() >= sizeof filePath || !writeHoroscope(path, horoscopeToXml(chart))) {
+    msgbox::show(owner, path, resource(3105), msgbox::Icon::error);
+    return false;
+  }
+  modified = 0;
+  copyBounded(filePath, path.c_str(), sizeof filePath);
+  return true;
+}
+
+bool loadHoroscopeFile(const char* path, CarteduCiel* chart, WindowHandle owner, bool showError) {
+  bool accepted = false;
+  if (path && *path && chart) {
+    myfile file(path);
+    const int64_t size = file.size();
+    mystring text;
+    if (size > 0 && size <= kXmlMaxFileSize && file.readAll(text)) {
+      const auto fresh = std::make_unique<CarteduCiel>();
+      if (ReadXml(fresh.get(), text)) {
+        *chart = *fresh;
+        accepted = true;
+      }
+    }
+  }
+  if (!accepted && showError)
+    msgbox::show(owner, path ? path : "", resource(3105), msgbox::Icon::warning);
+  return accepted;
+}
+
+bool openHoroscopeFile(std::unique_ptr<EnrCarteDuCielAffiche>* chart, WindowHandle owner,
+                       WindowHandle parent, const Options* options, bool& cancelled,
+                       const char* title) {
+  cancelled = false;
+  if (!chart) return false;
+  const std::string heading = cut(title ? title : resource(3439), 199);
+  const filedialogs::FileDialogResult result =
+      filedialogs::runFileDialog(horoscopeRequest(filedialogs::Kind::Open, parent, heading, options));
+  if (result.outcome == filedialogs::Outcome::Cancelled) {
+    cancelled = true;
+    return true;
+  }
+  if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return false;
+  const std::string& path = result.paths.front();
+  const auto read = std::make_unique<CarteduCiel>();
+  if (!loadHoroscopeFile(path.c_str(), read.get(), owner, true)) return false;
+  if (!*chart) *chart = std::make_unique<EnrCarteDuCielAffiche>();
+  (*chart)->chart = *read;
+  (*chart)->modified = 0;
+  copyBounded((*chart)->filePath, path.c_str(), sizeof (*chart)->filePath);
+  return true;
+}

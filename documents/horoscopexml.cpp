@@ -1,0 +1,564 @@
+#include "documents/horoscopexml.h"
+
+#include <QByteArray>
+
+#include <cstring>
+#include <string_view>
+
+#include "documents/texttrim.h"
+#include "documents/xmlelements.h"
+#include "foundation/myangle.h"
+
+namespace {
+
+// ------------------------------------------------------------------ writing
+
+class Writer {
+ public:
+  mystring out;
+
+  void raw(const char* text) { out.append(text); }
+  void open(const char* name) {  // start tag and LF
+    tag(name, false);
+    raw("\n");
+  }
+  void close(const char* name, bool lineFeed = true) {
+    tag(name, true);
+    if (lineFeed) raw("\n");
+  }
+  void tag(const char* name, bool end) {
+    raw(end ? "</" : "<");
+    raw(name);
+    raw(">");
+  }
+  void simple(const char* name, const char* value) {
+    tag(name, false);
+    raw(value);
+    close(name);
+  }
+  void integer(const char* name, int value) {
+    mystring v;
+    v.setInt(value);
+    simple(name, v.getText());
+  }
+  // At most `limit` characters of the field, escaped.
+  void text(const char* name, const char* field, size_t limit) {
+    tag(name, false);
+    std::string value;
+    for (size_t i = 0; i < limit && field[i] != '\0'; ++i) {
+      const unsigned char c = static_cast<unsigned char>(field[i]);
+      switch (c) {
+        case '&': value += "&amp;"; break;
+        case '<': value += "&lt;"; break;
+        case '>': value += "&gt;"; break;
+        default: value += (c < 0x20 && c != '\t') ? ' ' : static_cast<char>(c);
+      }
+    }
+    raw(value.c_str());
+    close(name);
+  }
+  void date(const char* name, const mydatehour& d) { simple(name, d.toText().getText()); }
+  void number(const char* name, long double value, int decimals) {
+    myangle a;
+    a.setNumber(value);
+    simple(name, a.toText(decimals).getText());
+  }
+  // An angle given in degrees, hours or radians, written in degrees or in hours.
+  void angle(const char* name, long double value, int32_t unit, int32_t shownIn, int decimals) {
+    myangle a;
+    if (unit == myangle::Degrees) a.setDegrees(value);
+    else if (unit == myangle::Hours) a.setHours(value);
+    else a.setRadians(value);
+    if (unit != shownIn) shownIn == myangle::Hours ? a.convertToHours() : a.convertToDegrees();
+    simple(name, a.toText(decimals).getText());
+  }
+  void degrees(const char* name, long double value, int decimals) {
+    angle(name, value, myangle::Degrees, myangle::Degrees, decimals);
+  }
+};
+
+void writePositions(Writer& w, const char* name, const BodyPosition (&table)[kBodyCount]) {
+  w.open(name);
+  for (const BodyPosition& p : table) {
+    w.open("planetposition");
+    w.integer("idplanet", p.idplanet);
+    w.degrees("longitude", p.longitude, 5);
+    w.degrees("latitude", p.latitude, 5);
+    w.number("distance", p.distance, 12);
+    w.integer("isretro", p.isretro ? 1 : 0);
+    w.close("planetposition");
+  }
+  w.close(name);
+}
+
+void writeHouses(Writer& w, const char* name, const long double (&cusps)[kHouseCount]) {
+  w.open(name);
+  for (int i = 0; i < kHouseCount; ++i) {
+    w.open("houseposition");
+    w.integer("nhouse", i + 1);
+    w.angle("longitude", cusps[i], myangle::Radians, myangle::Degrees, 5);
+    w.close("houseposition");
+  }
+  w.close(name);
+}
+
+// The members of a strength record with their element names.
+struct PlanetField {
+  const char* name;
+  long double PlanetStrength::*member;
+};
+constexpr PlanetField kPlanetFields[] = {
+    {"aexaltation", &PlanetStrength::aexaltation}, {"asubs", &PlanetStrength::asubs},
+    {"amoola", &PlanetStrength::amoola},           {"asexsignnav", &PlanetStrength::asexsignnav},
+    {"acfd", &PlanetStrength::acfd},               {"asexdecan", &PlanetStrength::asexdecan},
+    {"aorientation", &PlanetStrength::aorientation}, {"ahour", &PlanetStrength::ahour},
+    {"alunation", &PlanetStrength::alunation},     {"athirdday", &PlanetStrength::athirdday},
+    {"aymdh", &PlanetStrength::aymdh},             {"adeclination", &PlanetStrength::adeclination},
+    {"awar", &PlanetStrength::awar},               {"ahelio", &PlanetStrength::ahelio},
+    {"aown", &PlanetStrength::aown},               {"aaspectsp", &PlanetStrength::aaspectsp},
+    {"atotal", &PlanetStrength::atotal}};
+struct HouseField {
+  const char* name;
+  long double HouseStrength::*member;
+};
+constexpr HouseField kHouseFields[] = {{"ahlord", &HouseStrength::ahlord},
+                                       {"ahdigbala", &HouseStrength::ahdigbala},
+                                       {"aaspectsh", &HouseStrength::aaspectsh},
+                                       {"atotal", &HouseStrength::atotal}};
+
+}  // namespace
+
+mystring horoscopeToXml(const CarteduCiel& c) {
+  Writer w;
+  w.raw("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
+  w.open("horoscope");
+  w.open("version");
+  w.integer("major", 2);
+  w.integer("minor", 4);
+  w.integer("release", 4);
+  w.close("version");
+  w.text("id", c.id, 99);
+  w.open("person");
+  w.text("lastname", c.person.lastname, 29);
+  w.text("firstname", c.person.firstname, 29);
+  w.integer("sex", c.person.sex);
+  w.close("person");
+  w.date("birthdatehourut", c.birthdatehourut);
+  w.date("birthdatehourlocale", c.birthdatehourlocale);
+  w.number("birthjdut", c.birthjdut, 9);
+  w.number("birthjdet", c.birthjdet, 9);
+  w.open("birthplace");
+  w.text("county", c.birthplace.county, 30);
+  w.text("city", c.birthplace.city, 34);
+  {
+    myangle lon;
+    lon.setHours(c.birthplace.longitude);
+    lon.useEastWest();
+    w.simple("longitude", lon.toText(2).getText());
+    myangle lat;
+    lat.setDegrees(c.birthplace.latitude);
+    lat.useNorthSouth();
+    w.simple("latitude", lat.toText(2).getText());
+  }
+  w.integer("timezone", c.birthplace.timezone);
+  w.close("birthplace");
+  w.text("state", c.state, 59);
+  w.text("country", c.country, 59);
+  w.date("zerodate", c.zerodate);
+  w.integer("domification", c.domification);
+  w.angle("siderealtime", c.siderealtime, myangle::Radians, myangle::Hours, 5);
+  writePositions(w, "movablehelioplanetpositions", c.movablehelioplanetpositions);
+  writePositions(w, "fixhelioplanetpositions", c.fixhelioplanetpositions);
+  writePositions(w, "movablegeoplanetpositions", c.movablegeoplanetpositions);
+  writePositions(w, "fixgeoplanetpositions", c.fixgeoplanetpositions);
+  w.open("azimuthelevation");
+  for (const BodyAzimuthElevation& a : c.azimuthelevation) {
+    w.open("planetazimuthelevation");
+    w.integer("idplanet", a.idplanet);
+    w.degrees("azimuth", a.azimuth, 5);
+    w.degrees("elevation", a.elevation, 5);
+    w.close("planetazimuthelevation");
+  }
+  w.close("azimuthelevation");
+  w.open("radec");
+  for (const BodyRaDec& r : c.radec) {
+    w.open("planetradec");
+    w.integer("idplanet", r.idplanet);
+    w.angle("ra", r.ra, myangle::Hours, myangle::Hours, 5);
+    w.degrees("dec", r.dec, 5);
+    w.close("planetradec");
+  }
+  w.close("radec");
+  writeHouses(w, "movablehouses", c.movablehouses);
+  writeHouses(w, "fixhouses", c.fixhouses);
+  w.open("sunriseset");
+  w.date("previoussunrise", c.sunriseset.previoussunrise);
+  w.date("sunset", c.sunriseset.sunset);
+  w.date("nextsunrise", c.sunriseset.nextsunrise);
+  w.close("sunriseset");
+  w.integer("solarhour", c.solarhour);
+  w.out.append(c.lunation.ToXml());
+
+  mystring& o = w.out;
+  w.open("planetfriendships");
+  for (int i = 0; i < kBodyCount; ++i) {
+    for (int j = 0; j < kBodyCount; ++j) {
+      o.append("<fs><tp>");
+      o.appendInt(i);
+      o.append("</tp><p>");
+      o.appendInt(j);
+      o.append("</p><rfs>");
+      o.appendInt(c.planetfriendships[i][j][0]);
+      o.append("</rfs><nfs>");
+      o.appendInt(c.planetfriendships[i][j][1]);
+      o.append("</nfs>\n</fs>\n");
+    }
+  }
+  w.close("planetfriendships");
+
+  w.open("subs");
+  for (int i = 0; i < kBodyCount; ++i) {
+    w.open("psub");
+    w.integer("pid", i);
+    for (int j = 0; j < 13; ++j) {
+      o.append("<sub>\n<n>");
+      o.appendInt(j);
+      o.append("</n>\n<d>");
+      o.appendInt(c.subs[i][j]);
+      o.append("</d>\n</sub>");
+    }
+    w.close("psub");
+  }
+  w.close("subs");
+
+  w.open("lords");
+  w.integer("yearlord", c.lords.yearlord);
+  w.integer("monthlord", c.lords.monthlord);
+  w.integer("daylord", c.lords.daylord);
+  w.integer("hourlord", c.lords.hourlord);
+  w.close("lords");
+
+  w.open("planetstrengths");
+  for (const PlanetStrength& s : c.planetstrengths) {
+    w.tag("strengthdetail", false);
+    w.integer("idplanet", s.idplanet);
+    for (const PlanetField& f : kPlanetFields) w.number(f.name, s.*f.member, 9);
+    w.close("strengthdetail", false);
+  }
+  w.close("planetstrengths");
+  w.open("housestrengths");
+  for (const HouseStrength& s : c.housestrengths) {
+    w.tag("strengthdetail", false);
+    w.integer("idhouse", s.idhouse);
+    for (const HouseField& f : kHouseFields) w.number(f.name, s.*f.member, 9);
+    w.close("strengthdetail", false);
+  }
+  w.close("housestrengths");
+  w.integer("naturalqualitymercury", c.naturalqualitymercury);
+  w.integer("naturalqualitymoon", c.naturalqualitymoon);
+
+  w.open("planetsqualities");
+  for (int i = 0; i < kBodyCount; ++i) {
+    w.open("pq");
+    w.integer("idp", i);
+    for (int j = 0; j < 19; ++j) {
+      o.append("<ccq><cc>");
+      o.appendInt(j);
+      o.append("</cc><q>");
+      o.appendInt(c.planetsqualities[i][j]);
+      o.append("</q>\n</ccq>\n");
+    }
+    w.close("pq");
+  }
+  w.close("planetsqualities");
+
+  w.tag("signsbindus", false);
+  for (int i = 0; i < kHouseCount; ++i) {
+    w.open("sign");
+    w.integer("idsign", i);
+    for (int j = 0; j < 8; ++j) {
+      o.append("<ba>\n<a>");
+      o.appendInt(j);
+      o.append("</a><bbr>");
+      o.appendInt(c.signsbindus[i][2 * j]);
+      o.append("</bbr><bar>");
+      o.appendInt(c.signsbindus[i][2 * j + 1]);
+      o.append("</bar>\n</ba>\n");
+    }
+    w.close("sign");
+  }
+  w.close("signsbindus");
+  w.integer("fmaccuracy", c.fmaccuracy);
+  w.text("fmpath2binary", c.fmpath2binary, 259);
+  w.number("meanrasunspeed", c.meanrasunspeed, 12);
+  w.close("horoscope");
+  return std::move(w.out);
+}
+
+// ------------------------------------------------------------------ reading
+
+namespace {
+
+// The capacities of the work areas in which the values are read: a content
+// as long as its area or longer reads as "result buffer too small".
+constexpr int kWholeFile = 60000;
+constexpr int kSmall = 255;
+constexpr int kStrength = 600;
+constexpr int kPair = 1024;
+
+// The element, its content read in an area of `capacity` bytes.
+const XmlElement* within(const XmlElement* e, int capacity) {
+  static const XmlElement tooSmall{"", "result buffer too small", 0, {}};
+  return e && e->rawLength >= capacity ? &tooSmall : e;
+}
+
+// The (n+1)-th `name` below scope, its content read in an area of `capacity` bytes.
+const XmlElement* find(const XmlElement* scope, const char* name, int capacity, int n = 0) {
+  return scope ? within(scope->find(name, n), capacity) : nullptr;
+}
+
+std::string valueOf(const XmlElement* e) { return e ? e->text : std::string(); }
+
+// Missing, or holding nothing but blanks and line breaks.
+bool isBlankElement(const XmlElement* e) {
+  return !e || (e->children.empty() && trimmed(e->text).empty());
+}
+
+bool integerOf(const XmlElement* e, int& out) {
+  const mystring t(trimmed(valueOf(e)).c_str());
+  return t.getInt(out);
+}
+
+void byteOf(const XmlElement* e, signed char& out) {
+  int v;
+  if (integerOf(e, v)) out = static_cast<signed char>(v & 0xFF);
+}
+
+void copyText(char* target, size_t size, const XmlElement* e) {
+  copyBounded(target, valueOf(e).c_str(), static_cast<unsigned>(size));
+}
+
+bool angleOf(const XmlElement* e, myangle& a) { return a.parse(trimmed(valueOf(e)).c_str()); }
+
+long double degreesOf(const XmlElement* e) {
+  myangle a;
+  return angleOf(e, a) ? a.degrees() : MYLONGDOUBLERROR;
+}
+
+long double hoursOf(const XmlElement* e) {
+  myangle a;
+  return angleOf(e, a) ? a.hours() : MYLONGDOUBLERROR;
+}
+
+long double numberOf(const XmlElement* e) {
+  long double v;
+  return mystring(trimmed(valueOf(e)).c_str()).getDecimal(v) ? v : MYLONGDOUBLERROR;
+}
+
+bool dateOf(const XmlElement* e, mydatehour& d) {
+  if (d.setFromText(mystring(trimmed(valueOf(e)).c_str()))) return true;
+  d.reset();
+  return false;
+}
+
+bool readPositions(const XmlElement* doc, const char* name, BodyPosition (&table)[kBodyCount]) {
+  const XmlElement* t = find(doc, name, kWholeFile);
+  if (isBlankElement(t)) return false;
+  for (int i = 0; i < kBodyCount; ++i) {
+    const XmlElement* p = find(t, "planetposition", kWholeFile, i);
+    BodyPosition r;
+    int id, retro;
+    if (!integerOf(find(p, "idplanet", kSmall), id)) return false;
+    r.idplanet = id;
+    r.longitude = degreesOf(find(p, "longitude", kSmall));
+    r.latitude = degreesOf(find(p, "latitude", kSmall));
+    r.distance = numberOf(find(p, "distance", kSmall));
+    if (!integerOf(find(p, "isretro", kSmall), retro)) return false;
+    r.isretro = retro == 1 ? 1 : 0;
+    table[i] = r;
+  }
+  return true;
+}
+
+bool readHouses(const XmlElement* doc, const char* name, long double (&cusps)[kHouseCount]) {
+  const XmlElement* t = find(doc, name, kWholeFile);
+  if (isBlankElement(t)) return false;
+  for (long double& cusp : cusps) cusp = MYLONGDOUBLERROR;
+  for (int i = 0; i < kHouseCount; ++i) {
+    const XmlElement* h = find(t, "houseposition", kWholeFile, i);
+    int n;
+    myangle a;
+    if (!integerOf(find(h, "nhouse", kSmall), n) || !angleOf(find(h, "longitude", kSmall), a))
+      return false;
+    if (n >= 1 && n <= kHouseCount) cusps[n - 1] = a.radians();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
+  std::string why;
+  auto refuse = [&](const std::string& reason) {
+    if (error) *error = reason;
+    return false;
+  };
+  if (!chart || text.isNull()) return refuse("no text");
+  XmlElement document;
+  if (!parseXmlElements(QByteArray(text.getText(), text.getLength()), document, why))
+    return refuse(why);
+  CarteduCiel& c = *chart;
+  const XmlElement* doc = &document;
+
+  copyText(c.id, sizeof c.id, find(doc, "id", kWholeFile));
+  const XmlElement* person = find(doc, "person", kWholeFile);
+  copyText(c.person.lastname, sizeof c.person.lastname, find(person, "lastname", kSmall));
+  copyText(c.person.firstname, sizeof c.person.firstname, find(person, "firstname", kSmall));
+  int sex;
+  if (!integerOf(find(person, "sex", kSmall), sex) || sex < 0 || sex > 2)
+    return refuse("no sex 0, 1 or 2 in <person>");
+  c.person.sex = static_cast<signed char>(sex);
+  if (!dateOf(find(doc, "birthdatehourut", kWholeFile), c.birthdatehourut))
+    return refuse("bad <birthdatehourut>");
+  dateOf(find(doc, "birthdatehourlocale", kWholeFile), c.birthdatehourlocale);
+  myangle jd;
+  if (!angleOf(find(doc, "birthjdut", kWholeFile), jd)) return refuse("bad <birthjdut>");
+  c.birthjdut = jd.rawValue();
+  if (!angleOf(find(doc, "birthjdet", kWholeFile), jd)) return refuse("bad <birthjdet>");
+  c.birthjdet = jd.rawValue();
+
+  const XmlElement* place = find(doc, "birthplace", kWholeFile);
+  c.birthplace = Ville{};
+  copyText(c.birthplace.county, sizeof c.birthplace.county, find(place, "county", kSmall));
+  copyText(c.birthplace.city, sizeof c.birthplace.city, find(place, "city", kSmall));
+  myangle lon, lat;
+  long double hours, degrees;
+  if (!angleOf(find(place, "longitude", kSmall), lon) || lon.hasNoUnit() || !lon.getHours(hours))
+    return refuse("bad <longitude> in <birthplace>");
+  c.birthplace.longitude = hours;
+  if (!angleOf(find(place, "latitude", kSmall), lat) || !lat.getDegrees(degrees))
+    return refuse("bad <latitude> in <birthplace>");
+  c.birthplace.latitude = degrees;
+  int zone;
+  if (integerOf(find(place, "timezone", kSmall), zone)) c.birthplace.timezone = static_cast<int16_t>(zone);
+
+  copyText(c.state, sizeof c.state, find(doc, "state", kWholeFile));
+  copyText(c.country, sizeof c.country, find(doc, "country", kWholeFile));
+  if (!dateOf(find(doc, "zerodate", kWholeFile), c.zerodate)) return refuse("bad <zerodate>");
+  const XmlElement* houses = find(doc, "domification", kWholeFile);
+  if (isBlankElement(houses)) return refuse("no <domification>");
+  byteOf(houses, c.domification);
+  myangle st;
+  const XmlElement* sidereal = find(doc, "siderealtime", kWholeFile);
+  if (isBlankElement(sidereal) || !angleOf(sidereal, st)) return refuse("bad <siderealtime>");
+  c.siderealtime = st.radians();
+
+  if (!readPositions(doc, "movablehelioplanetpositions", c.movablehelioplanetpositions) ||
+      !readPositions(doc, "fixhelioplanetpositions", c.fixhelioplanetpositions) ||
+      !readPositions(doc, "movablegeoplanetpositions", c.movablegeoplanetpositions) ||
+      !readPositions(doc, "fixgeoplanetpositions", c.fixgeoplanetpositions))
+    return refuse("bad position table");
+
+  const XmlElement* azel = find(doc, "azimuthelevation", kWholeFile);
+  if (isBlankElement(azel)) return refuse("no <azimuthelevation>");
+  for (int i = 0; i < kBodyCount; ++i) {
+    const XmlElement* p = find(azel, "planetazimuthelevation", kWholeFile, i);
+    BodyAzimuthElevation r;
+    int id;
+    if (!integerOf(find(p, "idplanet", kSmall), id)) return refuse("bad <planetazimuthelevation>");
+    r.idplanet = id;
+    r.azimuth = degreesOf(find(p, "azimuth", kSmall));
+    r.elevation = degreesOf(find(p, "elevation", kSmall));
+    c.azimuthelevation[i] = r;
+  }
+  const XmlElement* radec = find(doc, "radec", kWholeFile);
+  if (isBlankElement(radec)) return refuse("no <radec>");
+  for (int i = 0; i < kBodyCount; ++i) {
+    const XmlElement* p = find(radec, "planetradec", kWholeFile, i);
+    BodyRaDec r;
+    int id;
+    if (!integerOf(find(p, "idplanet", kSmall), id)) return refuse("bad <planetradec>");
+    r.idplanet = id;
+    r.ra = hoursOf(find(p, "ra", kSmall));
+    r.dec = degreesOf(find(p, "dec", kSmall));
+    c.radec[i] = r;
+  }
+  if (!readHouses(doc, "movablehouses", c.movablehouses) ||
+      !readHouses(doc, "fixhouses", c.fixhouses))
+    return refuse("bad house table");
+
+  const XmlElement* day = find(doc, "sunriseset", kWholeFile);
+  dateOf(find(day, "previoussunrise", kSmall), c.sunriseset.previoussunrise);
+  dateOf(find(day, "sunset", kSmall), c.sunriseset.sunset);
+  dateOf(find(day, "nextsunrise", kSmall), c.sunriseset.nextsunrise);
+  int hour;
+  if (!integerOf(find(doc, "solarhour", kWholeFile), hour)) return refuse("bad <solarhour>");
+  c.solarhour = static_cast<signed char>(hour & 0xFF);
+
+  const XmlElement* lunation = find(doc, "lunation", kWholeFile);
+  if (isBlankElement(lunation)) return refuse("no <lunation>");
+  c.lunation.FromXml(mystring(lunation->serialize().c_str()));
+
+  const XmlElement* friendships = find(doc, "planetfriendships", kWholeFile);
+  if (friendships) {
+    const std::vector<const XmlElement*> pairs = friendships->findAll("fs");
+    for (size_t k = 0; k < pairs.size() && k < kBodyCount * kBodyCount; ++k) {
+      const XmlElement* fs = within(pairs[k], kPair);
+      byteOf(find(fs, "rfs", kPair), c.planetfriendships[k / kBodyCount][k % kBodyCount][0]);
+      byteOf(find(fs, "nfs", kPair), c.planetfriendships[k / kBodyCount][k % kBodyCount][1]);
+    }
+  }
+  const XmlElement* subs = find(doc, "subs", kWholeFile);
+  if (subs) {
+    const std::vector<const XmlElement*> values = subs->findAll("d");
+    for (size_t k = 0; k < values.size() && k < kBodyCount * 13; ++k)
+      byteOf(within(values[k], kPair), c.subs[k / 13][k % 13]);
+  }
+  const XmlElement* lords = find(doc, "lords", kWholeFile);
+  if (isBlankElement(lords)) return refuse("no <lords>");
+  byteOf(find(lords, "yearlord", kSmall), c.lords.yearlord);
+  byteOf(find(lords, "monthlord", kSmall), c.lords.monthlord);
+  byteOf(find(lords, "daylord", kSmall), c.lords.daylord);
+  byteOf(find(lords, "hourlord", kSmall), c.lords.hourlord);
+
+  const XmlElement* planets = find(doc, "planetstrengths", kWholeFile);
+  for (int i = 0; i < kPlanetStrengthCount; ++i) {
+    PlanetStrength r;
+    const XmlElement* s = find(planets, "strengthdetail", kStrength, i);
+    int id;
+    if (integerOf(find(s, "idplanet", kStrength), id)) r.idplanet = id;
+    for (const PlanetField& f : kPlanetFields) r.*f.member = numberOf(find(s, f.name, kStrength));
+    c.planetstrengths[i] = r;
+  }
+  const XmlElement* housesStrength = find(doc, "housestrengths", kWholeFile);
+  for (int i = 0; i < kHouseCount; ++i) {
+    HouseStrength r;
+    const XmlElement* s = find(housesStrength, "strengthdetail", kStrength, i);
+    int id;
+    if (integerOf(find(s, "idhouse", kStrength), id)) r.idhouse = id;
+    for (const HouseField& f : kHouseFields) r.*f.member = numberOf(find(s, f.name, kStrength));
+    c.housestrengths[i] = r;
+  }
+  byteOf(find(doc, "naturalqualitymercury", kWholeFile), c.naturalqualitymercury);
+  byteOf(find(doc, "naturalqualitymoon", kWholeFile), c.naturalqualitymoon);
+
+  const XmlElement* qualities = find(doc, "planetsqualities", kWholeFile);
+  if (qualities) {
+    const std::vector<const XmlElement*> values = qualities->findAll("q");
+    for (size_t k = 0; k < values.size() && k < kBodyCount * 19; ++k)
+      byteOf(within(values[k], kPair), c.planetsqualities[k / 19][k % 19]);
+  }
+  const XmlElement* bindus = find(doc, "signsbindus", kWholeFile);
+  if (bindus) {
+    const std::vector<const XmlElement*> groups = bindus->findAll("ba");
+    for (size_t k = 0; k < groups.size() && k < kHouseCount * 8; ++k) {
+      const XmlElement* ba = within(groups[k], kPair);
+      byteOf(find(ba, "bbr", kPair), c.signsbindus[k / 8][2 * (k % 8)]);
+      byteOf(find(ba, "bar", kPair), c.signsbindus[k / 8][2 * (k % 8) + 1]);
+    }
+  }
+  byteOf(find(doc, "fmaccuracy", kWholeFile), c.fmaccuracy);
+  copyText(c.fmpath2binary, sizeof c.fmpath2binary, find(doc, "fmpath2binary", kWholeFile));
+  c.meanrasunspeed = numberOf(find(doc, "meanrasunspeed", kWholeFile));
+  return true;
+}

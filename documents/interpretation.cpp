@@ -1,0 +1,485 @@
+#include "documents/interpretation.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "documents/texttrim.h"
+#include "data/privatedir.h"
+#include "foundation/myfile.h"
+#include "foundation/recordbytes.h"
+#include "platform/msgbox.h"
+#include "platform/notice.h"
+#include "platform/programdir.h"
+#include "platform/strings.h"
+
+using namespace recordbytes;
+
+// ------------------------------------------------------------------ records
+
+void RecordCodec<Interpretation_File>::encode(const Interpretation_File& e, uint8_t* b) {
+  putI32(b, 0, e.id);
+  putText(b, 4, 260, e.path);
+  const InterpretationFileStatus& s = e.status;
+  putI16(b, 264, s.device);
+  putU16(b, 266, s.serial);
+  putU16(b, 268, s.mode);
+  putI16(b, 270, s.links);
+  putI32(b, 272, s.owner);
+  putI32(b, 276, s.group);
+  putI16(b, 280, s.specialDevice);
+  putU32(b, 284, s.size);
+  putU32(b, 288, s.accessTime);
+  putU32(b, 292, s.modifyTime);
+  putU32(b, 296, s.changeTime);
+  putI32(b, 300, e.state);
+}
+
+void RecordCodec<Interpretation_File>::decode(const uint8_t* b, Interpretation_File& e) {
+  e.id = getI32(b, 0);
+  getText(b, 4, 260, e.path);
+  InterpretationFileStatus& s = e.status;
+  s.device = getI16(b, 264);
+  s.serial = getU16(b, 266);
+  s.mode = getU16(b, 268);
+  s.links = getI16(b, 270);
+  s.owner = getI32(b, 272);
+  s.group = getI32(b, 276);
+  s.specialDevice = getI16(b, 280);
+  s.size = getU32(b, 284);
+  s.accessTime = getU32(b, 288);
+  s.modifyTime = getU32(b, 292);
+  s.changeTime = getU32(b, 296);
+  e.state = getI32(b, 300);
+}
+
+void RecordCodec<InterpretationIndexEntry>::encode(const InterpretationIndexEntry& e, uint8_t* b) {
+  putText(b, 0, 200, e.identifier);
+  putText(b, 200, 200, e.title);
+  putI32(b, 400, e.start);
+  putI32(b, 404, e.end);
+}
+
+void RecordCodec<InterpretationIndexEntry>::decode(const uint8_t* b, InterpretationIndexEntry& e) {
+  getText(b, 0, 200, e.identifier);
+  getText(b, 200, 200, e.title);
+  e.start = getI32(b, 400);
+  e.end = getI32(b, 404);
+}
+
+namespace {
+
+constexpr size_t kEntrySize = RecordCodec<InterpretationIndexEntry>::kStoredSize;
+constexpr int kAnchorBytes = 449;
+
+// Closes a stdio file at the end of a scope.
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File openForReading(const char* path) { return File(path && *path ? std::fopen(path, "rb") : nullptr); }
+
+bool statusOf(const char* path, InterpretationFileStatus& s) {
+  struct stat st;
+  if (!path || ::stat(path, &st) != 0) return false;
+  s.device = static_cast<int16_t>(st.st_dev);
+  s.serial = static_cast<uint16_t>(st.st_ino);
+  s.mode = static_cast<uint16_t>(st.st_mode);
+  s.links = static_cast<int16_t>(st.st_nlink);
+  s.owner = static_cast<int32_t>(st.st_uid);
+  s.group = static_cast<int32_t>(st.st_gid);
+  s.specialDevice = static_cast<int16_t>(st.st_rdev);
+  s.size = static_cast<uint32_t>(st.st_size);
+  s.accessTime = static_cast<uint32_t>(st.st_atime);
+  s.modifyTime = static_cast<uint32_t>(st.st_mtime);
+  s.changeTime = static_cast<uint32_t>(st.st_ctime);
+  return true;
+}
+
+void setMessage(char* message, int size, const std::string& text) {
+  if (message && size > 0) copyBounded(message, text.c_str(), static_cast<unsigned>(size));
+}
+
+long fileSize(std::FILE* f) {
+  const long here = std::ftell(f);
+  if (std::fseek(f, 0, SEEK_END) != 0) return -1;
+  const long size = std::ftell(f);
+  std::fseek(f, here, SEEK_SET);
+  return size;
+}
+
+bool readEntry(std::FILE* index, int32_t i, InterpretationIndexEntry& entry) {
+  uint8_t bytes[kEntrySize];
+  if (std::fseek(index, static_cast<long>(i) * static_cast<long>(kEntrySize), SEEK_SET) != 0 ||
+      std::fread(bytes, 1, kEntrySize, index) != kEntrySize)
+    return false;
+  entry = decodeRecord<InterpretationIndexEntry>(bytes);
+  return true;
+}
+
+std::string lowered(std::string s) {
+  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return s;
+}
+
+// The entry of an identifier, with the messages shared by the passage calls.
+const Interpretation_File* usableEntry(const MemTabInterpretation_File& list, int32_t id,
+                                       char* message, int size) {
+  uint32_t position;
+  if (!findInterpretationFile(list, id, position)) return nullptr;
+  const Interpretation_File* entry = list.at(position);
+  if (entry->state != kInterpretationReady) {
+    setMessage(message, size, std::string(" Error opening file: ") + entry->path);
+    return nullptr;
+  }
+  return entry;
+}
+
+// The index of file id opened for reading, its path in indexPath
+// (MYMAXPATH bytes); null with the message of the step that failed.
+File openIndex(int32_t id, char* indexPath, char* message, int size) {
+  if (!interpretationIndexPath(id, indexPath, MYMAXPATH)) {
+    setMessage(message, size, "Cannot find file name from id ");
+    return nullptr;
+  }
+  File index = openForReading(indexPath);
+  if (!index) setMessage(message, size, std::string("Cannot open file: ") + indexPath);
+  return index;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ the list
+
+bool interpretationIndexPath(int32_t id, char* buffer, int size) {
+  if (!buffer || size <= 0) return false;
+  buffer[0] = '\0';
+  char directory[MYMAXPATH] = {};
+  if (!getPrivateDirectory(directory, sizeof directory, nullptr)) return false;
+  std::string path = directory;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += "index" + std::to_string(id) + ".kvt";
+  if (static_cast<int>(path.size()) > size - 1) return false;
+  copyBounded(buffer, path.c_str(), static_cast<unsigned>(size));
+  return true;
+}
+
+void makeDefaultInterpretationList(InterpretationListHolder* holder) {
+  if (!holder) return;
+  if (!*holder) *holder = std::make_unique<MemTabInterpretation_File>();
+  if ((*holder)->getCount() > 0) return;
+  const std::string program = programDirectory();
+  if (program.empty()) return;
+  for (int32_t i = 1; i <= 3; ++i) {
+    Interpretation_File entry;
+    entry.id = i;
+    const std::string path = program + "/txtinterpretation/us/inter_us" + std::to_string(i) + ".txt";
+    if (path.size() < sizeof entry.path && isRegularFile(path.c_str()) &&
+        statusOf(path.c_str(), entry.status)) {
+      copyBounded(entry.path, path.c_str(), sizeof entry.path);
+      entry.state = kInterpretationBuildIndex;
+    } else {
+      entry.state = kInterpretationNoTextFile;
+    }
+    (*holder)->append(entry);
+  }
+}
+
+bool findInterpretationFile(const MemTabInterpretation_File& list, int32_t id, uint32_t& position) {
+  if (list.getCount() == 0) return false;
+  if (list.isSorted()) {
+    bool found;
+    position = list.search(0, list.getCount() - 1, id, found);
+    return found;
+  }
+  for (uint32_t i = 0; i < list.getCount(); ++i) {
+    if (list.at(i)->id == id) {
+      position = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool checkInterpretationIndexes(InterpretationListHolder* holder) {
+  if (!holder || !*holder || (*holder)->getCount() == 0) return false;
+  MemTabInterpretation_File& list = **holder;
+  bool named = true, changed = false;
+  for (uint32_t i = 0; i < list.getCount(); ++i) {
+    Interpretation_File entry = *list.at(i);
+    char indexPath[MYMAXPATH];
+    InterpretationFileStatus now;
+    if (!isRegularFile(entry.path)) {
+      entry.state |= kInterpretationNoTextFile;
+      list.setValue(i, entry);
+      continue;
+    }
+    if (!interpretationIndexPath(entry.id, indexPath, sizeof indexPath)) {
+      entry.state |= kInterpretationNoIndexName;
+      list.setValue(i, entry);
+      named = false;
+      continue;
+    }
+    if (!statusOf(entry.path, now)) {
+      entry.state |= kInterpretationNoStatus;
+      list.setValue(i, entry);
+      continue;
+    }
+    // Up to date only when nothing is flagged: an entry whose text file was
+    // missing at an earlier check is indexed again once the file is back.
+    if (entry.status.size == now.size && entry.status.modifyTime == now.modifyTime &&
+        entry.status.changeTime == now.changeTime && isRegularFile(indexPath) &&
+        entry.state == kInterpretationReady)
+      continue;
+    entry.state |= kInterpretationBuildIndex;
+    entry.status = now;
+    list.setValue(i, entry);
+    const File text = openForReading(entry.path);
+    if (!text) continue;
+    if (std::FILE* index = buildInterpretationIndex(indexPath, text.get())) {
+      std::fclose(index);
+      entry.state = kInterpretationReady;
+      list.setValue(i, entry);
+      changed = true;
+    }
+  }
+  if (changed) list.saveToFile(nullptr, true, false);
+  return named;
+}
+
+InterpretationListHolder loadInterpretationList() {
+  char directory[MYMAXPATH] = {};
+  const std::string caption = loadResourceStringRotating(3105);
+  if (!getPrivateDirectory(directory, sizeof directory, nullptr)) {
+    msgbox::show(nullptr, "", caption, msgbox::Icon::error);
+    return nullptr;
+  }
+  std::string path = directory;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += kInterpretationListFileName;
+  auto list = std::make_unique<MemTabInterpretation_File>();
+  if (!list->loadFromFile(path.c_str())) {
+    list->removeAll();
+    makeDefaultInterpretationList(&list);
+    list->saveToFile(path.c_str(), true, false);
+  }
+  list->sort();
+  if (!checkInterpretationIndexes(&list)) msgbox::show(nullptr, path, caption, msgbox::Icon::error);
+  return list;
+}
+
+// ------------------------------------------------------------------ indexes
+
+bool readInterpretationAnchor(std::FILE* text, InterpretationIndexEntry& entry) {
+  char buffer[kAnchorBytes + 1] = {};
+  const long p = std::ftell(text) - 1;
+  auto fail = [&] {
+    std::fseek(text, p + 1, SEEK_SET);
+    return false;
+  };
+  if (p < 0 || std::fseek(text, p, SEEK_SET) != 0) return fail();
+  const size_t got = std::fread(buffer, 1, kAnchorBytes, text);
+  if (std::ferror(text)) {
+    std::clearerr(text);
+    return fail();
+  }
+  const std::string b(buffer, got);
+  if (b.empty() || b[0] != '<') return fail();
+  const size_t equals = b.find('=', 1);
+  if (equals == std::string::npos) return fail();
+  const std::string tag = b.substr(1, equals - 1);
+  const size_t idEnd = b.find('>', equals + 1);
+  if (idEnd == std::string::npos) return fail();
+  const std::string identifier = b.substr(equals + 1, idEnd - equals - 1);
+  const size_t titleEnd = b.find('<', idEnd + 1);
+  if (titleEnd == std::string::npos) return fail();
+  const std::string title = b.substr(idEnd + 1, titleEnd - idEnd - 1);
+  const size_t closeEnd = b.find('>', titleEnd + 1);
+  if (closeEnd == std::string::npos) return fail();
+  const std::string closing = b.substr(titleEnd + 1, closeEnd - titleEnd - 1);
+  if (tag.find_first_of("<>") != std::string::npos || identifier.find('<') != std::string::npos ||
+      title.find('>') != std::string::npos || closing.find('<') != std::string::npos)
+    return fail();
+  std::string compact;
+  for (char c : closing)
+    if (c != ' ') compact += c;
+  if (lowered(compact) != "/a") return fail();
+  std::string collapsed;
+  for (char c : trimmed(tag, " "))
+    if (c != ' ' || collapsed.empty() || collapsed.back() != ' ') collapsed += c;
+  if (lowered(collapsed) != "a name") return fail();
+
+  entry = InterpretationIndexEntry{};
+  copyBounded(entry.identifier, trimmed(identifier, " ").c_str(), sizeof entry.identifier);
+  copyBounded(entry.title, trimmed(title, " ").c_str(), sizeof entry.title);
+  entry.start = static_cast<int32_t>(p);
+  entry.end = static_cast<int32_t>(p + static_cast<long>(closeEnd) + 1);
+  std::fseek(text, entry.end - 1, SEEK_SET);
+  if (entry.title[0] == '\0' && entry.identifier[0] != '\0')
+    copyBounded(entry.title, trimmed(entry.identifier, "\"").c_str(), sizeof entry.title);
+  return true;
+}
+
+std::FILE* buildInterpretationIndex(const char* indexPath, std::FILE* text) {
+  if (!indexPath || !*indexPath || !text) return nullptr;
+  std::string temporary = std::string(indexPath) + ".XXXXXX";
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) return nullptr;
+  std::FILE* index = fdopen(descriptor, "wb");
+  if (!index) {
+    ::close(descriptor);
+    ::unlink(temporary.c_str());
+    return nullptr;
+  }
+  fchmod(descriptor, 0644);
+  const notice::ScopedNotice wait(nullptr, loadResourceStringRotating(3410));
+  bool ok = std::fseek(text, 0, SEEK_SET) == 0;
+  for (int c; ok && (c = std::fgetc(text)) != EOF;) {
+    if (c != '<') continue;
+    InterpretationIndexEntry entry;
+    if (!readInterpretationAnchor(text, entry)) continue;
+    uint8_t bytes[kEntrySize];
+    encodeRecord(entry, bytes);
+    ok = std::fwrite(bytes, 1, kEntrySize, index) == kEntrySize;
+  }
+  if (std::ferror(text)) ok = false;
+  ok = std::fclose(index) == 0 && ok;
+  if (ok) ok = std::rename(temporary.c_str(), indexPath) == 0;
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return nullptr;
+  }
+  return std::fopen(indexPath, "rb");
+}
+
+int32_t findIndexEntry(std::FILE* index, const char* identifier) {
+  if (!index || !identifier) return -1;
+  InterpretationIndexEntry entry;
+  for (int32_t i = 0; readEntry(index, i, entry); ++i)
+    if (trimmed(entry.identifier, "\"") == identifier) return i;
+  return -1;
+}
+
+int32_t countInterpretationTexts(int32_t id) {
+  char indexPath[MYMAXPATH];
+  if (!interpretationIndexPath(id, indexPath, sizeof indexPath)) return -1;
+  const File index = openForReading(indexPath);
+  if (!index) return -1;
+  const long size = fileSize(index.get());
+  return size < 0 ? -1 : static_cast<int32_t>(size / static_cast<long>(kEntrySize));
+}
+
+// ------------------------------------------------------------------ passages
+
+bool stripHtmlComments(char* text) {
+  if (!text) return false;
+  bool removed = false;
+  int depth = 0;
+  long start = -1, end = -1;
+  for (long i = 0; text[i] != '\0';) {
+    if (std::strncmp(text + i, "<!--", 4) == 0) {
+      if (++depth == 1) start = i;
+      i += 4;
+    } else if (std::strncmp(text + i, "-->", 3) == 0) {
+      --depth;
+      end = i;
+      i += 3;
+    } else {
+      ++i;
+    }
+    if (depth == 0 && start >= 0 && end >= 0 && start < end) {
+      std::memmove(text + start, text + end + 3, std::strlen(text + end + 3) + 1);
+      i = start;
+      start = end = -1;
+      removed = true;
+    }
+  }
+  return removed;
+}
+
+bool readInterpretationText(int32_t n, std::FILE* text, std::FILE* index, bool withTitle,
+                            bool withIdentifier, bool withPassage, bool keepComments, char** out) {
+  if (!out) return false;
+  *out = nullptr;
+  if (!text || !index) return false;
+  const long textSize = fileSize(text);
+  const long indexSize = fileSize(index);
+  const long count = indexSize < 0 ? 0 : indexSize / static_cast<long>(kEntrySize);
+  if (textSize <= 0 || count < 1 || n < 1 || n > count) return false;
+  InterpretationIndexEntry entry, next;
+  if (!readEntry(index, n - 1, entry)) return false;
+  long length;
+  if (n < count) {
+    if (!readEntry(index, n, next)) return false;
+    length = static_cast<long>(next.start) - entry.end;
+  } else {
+    length = textSize - entry.end;
+  }
+  // A stale index: the passage would run backwards or past the end.
+  if (entry.end < 0 || length < 0 || entry.end + length > textSize) return false;
+  const size_t idLength = withIdentifier ? std::strlen(entry.identifier) : 0;
+  const size_t titleLength = withTitle ? std::strlen(entry.title) : 0;
+  const size_t passageLength = withPassage ? static_cast<size_t>(length) : 0;
+  char* result = static_cast<char*>(std::calloc(idLength + titleLength + passageLength + 1, 1));
+  if (!result) return false;
+  std::memcpy(result, entry.identifier, idLength);
+  std::memcpy(result + idLength, entry.title, titleLength);
+  if (withPassage) {
+    if (std::fseek(text, entry.end, SEEK_SET) != 0) {
+      std::free(result);
+      return false;
+    }
+    std::fread(result + idLength + titleLength, 1, passageLength, text);
+    if (std::ferror(text)) {
+      std::free(result);
+      return false;
+    }
+  }
+  if (!keepComments) stripHtmlComments(result);
+  *out = result;
+  return true;
+}
+
+bool getInterpretationText(int32_t id, int32_t n, InterpretationListHolder* holder, bool withTitle,
+                           bool withIdentifier, bool withPassage, bool keepComments, char** out,
+                           char* message, int size) {
+  if (out) *out = nullptr;
+  if (!holder || !*holder || !out || (*holder)->getCount() == 0) return false;
+  setMessage(message, size, "");
+  const Interpretation_File* entry = usableEntry(**holder, id, message, size);
+  if (!entry) return false;
+  const File text = openForReading(entry->path);
+  if (!text) {
+    setMessage(message, size, std::string("Cannot open file: ") + entry->path);
+    return false;
+  }
+  char indexPath[MYMAXPATH];
+  const File index = openIndex(id, indexPath, message, size);
+  if (!index) return false;
+  if (!readInterpretationText(n, text.get(), index.get(), withTitle, withIdentifier, withPassage,
+                              keepComments, out)) {
+    setMessage(message, size, std::string("Cannot find interpretation for file: ") + indexPath);
+    return false;
+  }
+  return true;
+}
+
+bool findInterpretationByIdString(int32_t id, const char* identifier,
+                                  InterpretationListHolder* holder, int32_t& index, char* message,
+                                  int size) {
+  if (!identifier || !*identifier || !holder || !*holder || (*holder)->getCount() == 0) return false;
+  index = -1;
+  const Interpretation_File* entry = usableEntry(**holder, id, message, size);
+  if (!entry) return false;
+  char indexPath[MYMAXPATH];
+  const File file = openIndex(id, indexPath, message, size);
+  if (!file) return false;
+  index = findIndexEntry(file.get(), identifier);
+  return true;
+}

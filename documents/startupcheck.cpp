@@ -1,0 +1,97 @@
+#include "documents/startupcheck.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "data/options.h"
+#include "engine/ephemerisbinding.h"
+#include "foundation/myfile.h"
+#include "foundation/mystring.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+
+namespace {
+
+constexpr int kFileMissing = 3527;
+constexpr int kDirectoryMissing = 3528;
+
+void warn(WindowHandle owner, const std::string& text, int caption) {
+  msgbox::show(owner, text, loadResourceStringRotating(caption), msgbox::Icon::warning);
+}
+
+}  // namespace
+
+bool checkConfiguration(WindowHandle owner, const std::unique_ptr<Options>* holder) {
+  if (!holder || !*holder) return false;
+  const Options& o = **holder;
+  const struct {
+    const char* path;
+    bool directory;
+  } checks[] = {
+      {o.horoscopeDirectory, true}, {o.scriptDirectory, true},    {o.starsFile, false},
+      {o.countriesDirectory, true}, {o.databaseIniFile, false},
+  };
+  bool ok = true;
+  for (const auto& c : checks) {
+    if (c.directory ? isDirectory(c.path) : isRegularFile(c.path)) continue;
+    warn(owner, c.path, c.directory ? kDirectoryMissing : kFileMissing);
+    ok = false;
+  }
+  if (!selectEphemeris(static_cast<signed char>(o.ephemerisAccuracy), o.binaryEphemerisPath)) {
+    warn(owner, loadResourceStringRotating(3583), kFileMissing);
+    ok = false;
+  }
+  return ok;
+}
+
+bool checkInterpretationFiles(WindowHandle owner, const InterpretationListHolder* holder) {
+  if (!holder || !*holder || (*holder)->getCount() == 0) return false;
+  bool ok = true;
+  for (uint32_t i = 0; i < (*holder)->getCount(); ++i) {
+    const char* path = (*holder)->at(i)->path;
+    if (isRegularFile(path)) continue;
+    warn(owner, path, kFileMissing);
+    ok = false;
+  }
+  return ok;
+}
+
+bool splitFileSelection(const char* selection, char*** paths) {
+  if (!selection || !paths) return false;
+  const char* directory = selection;
+  size_t n = 0;
+  for (const char* p = selection + std::strlen(selection) + 1; *p; p += std::strlen(p) + 1) ++n;
+  char** array = static_cast<char**>(std::calloc(n + 2, sizeof(char*)));
+  if (!array) return false;
+  auto give = [&](const std::string& path, size_t slot) {
+    array[slot] = static_cast<char*>(std::malloc(path.size() + 1));
+    if (array[slot]) std::memcpy(array[slot], path.c_str(), path.size() + 1);
+    return array[slot] != nullptr;
+  };
+  bool ok = true;
+  if (n == 0) {
+    ok = give(directory, 0);
+  } else {
+    size_t slot = 0;
+    for (const char* p = selection + std::strlen(selection) + 1; *p && ok; p += std::strlen(p) + 1) {
+      std::string path = directory;
+      if (!path.empty() && path.back() != '/') path += '/';
+      ok = give(path + p, slot++);
+    }
+  }
+  if (!ok) {
+    freeFileSelection(&array);
+    return false;
+  }
+  *paths = array;
+  return true;
+}
+
+bool freeFileSelection(char*** paths) {
+  if (!paths || !*paths) return false;
+  for (char** p = *paths; *p; ++p) std::free(*p);
+  std::free(*paths);
+  *paths = nullptr;
+  return true;
+}

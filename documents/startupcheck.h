@@ -1,0 +1,31 @@
+// The start-up configuration check: the folders and files the options name
+// exist, the chosen ephemeris library loads, and every interpretation text
+// file of the list exists. Each missing item gets a warning box of its own
+// naming the path (without a display the box is printed and nothing waits),
+// and the checks go on: nothing here stops the program.
+//
+// Also the split of a multi-selection file-dialog buffer ("folder\0name\0
+// name\0\0", or one full path) into a null-ended array of full paths.
+#pragma once
+
+#include <memory>
+
+#include "documents/interpretation.h"
+#include "platform/windowhandle.h"
+
+struct Options;
+
+// Checks, in order, horoscopeDirectory, scriptDirectory (folders), starsFile
+// (file), countriesDirectory (folder), databaseIniFile (file), then loads the
+// ephemeris library of ephemerisAccuracy. True when everything was found and
+// loaded; false at once, checking nothing, without options.
+bool checkConfiguration(WindowHandle owner, const std::unique_ptr<Options>* holder);
+// One box per listed text file that is not an existing regular file. False
+// without a box for a missing or empty list.
+bool checkInterpretationFiles(WindowHandle owner, const InterpretationListHolder* holder);
+
+// A new null-ended array of malloc'd full paths; false (nothing handed out)
+// for a null argument or when memory fails.
+bool splitFileSelection(const char* selection, char*** paths);
+// Frees every path and the array and nulls the caller's pointer.
+bool freeFileSelection(char*** paths);

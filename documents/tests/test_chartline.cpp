@@ -1,0 +1,205 @@
+// The chart text line, its file and the text export form.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <map>
+
+#include "documents/chartline.h"
+#include "documents/textexportform.h"
+#include "documents/tests/chartstore.h"
+#include "data/tests/privatefixture.h"
+#include "engine/carteduciel.h"
+#include "foundation/mystring.h"
+#include "platform/filedialogs.h"
+
+namespace {
+
+CarteduCiel sampleChart(const char* last = "Doe", const char* first = "Jane") {
+  CarteduCiel c;
+  copyBounded(c.person.lastname, last, sizeof c.person.lastname);
+  copyBounded(c.person.firstname, first, sizeof c.person.firstname);
+  c.person.sex = 2;
+  c.birthdatehourlocale.setFields(1975, 4, 3, 14, 5, 30, false);
+  c.birthdatehourut.setFields(1975, 4, 3, 13, 5, 30, false);
+  copyBounded(c.birthplace.city, "Paris", sizeof c.birthplace.city);
+  copyBounded(c.birthplace.county, "Paris", sizeof c.birthplace.county);
+  copyBounded(c.state, "Ile-de-France", sizeof c.state);
+  copyBounded(c.country, "France", sizeof c.country);
+  c.birthplace.longitude = -5.5L;
+  c.birthplace.latitude = 48.85L;
+  return c;
+}
+
+TEST(ChartLine, HoldsElevenFieldsEachFollowedByTheSeparator) {
+  const CarteduCiel c = sampleChart();
+  EXPECT_EQ(horoscopeLine(c, ";"),
+            "Doe;Jane;Woman;1975-04-03 14:05:30.00 GD;Paris;Paris;Ile-de-France;France;"
+            "05h30'00.00\" W; 48d51'00.00\" N;1975-04-03 13:05:30.00 GD;\r\n");
+}
+
+TEST(ChartLine, EdgeFields) {
+  struct Case {
+    const char* what;
+    void (*change)(CarteduCiel&);
+    const char* separator;
+    const char* start;
+  };
+  const Case cases[] = {
+      {"empty first name", [](CarteduCiel& c) { c.person.firstname[0] = 0; }, ";", "Doe;;Woman;"},
+      {"sex 3", [](CarteduCiel& c) { c.person.sex = 3; }, ";", "Doe;Jane;;1975"},
+      {"sex 0", [](CarteduCiel& c) { c.person.sex = 0; }, ";", "Doe;Jane;Neuter;"},
+      {"invalid local date", [](CarteduCiel& c) { c.birthdatehourlocale = mydatehour(); }, ";", "Doe;Jane;Woman;ERROR;Paris"},
+      {"tab", [](CarteduCiel&) {}, "\t", "Doe\tJane\tWoman\t"},
+      {"long separator", [](CarteduCiel&) {}, "<=====>", "Doe<=====>Jane<=====>"},
+  };
+  for (const Case& c : cases) {
+    CarteduCiel chart = sampleChart();
+    c.change(chart);
+    const std::string line = horoscopeLine(chart, c.separator);
+    EXPECT_EQ(line.rfind(c.start, 0), 0u) << c.what << ": " << line;
+  }
+}
+
+TEST(ChartLine, ALongLineIsWrittenWhole) {
+  CarteduCiel c = sampleChart();
+  const std::string sep(259, '#');
+  const std::string line = horoscopeLine(c, sep);
+  EXPECT_GT(line.size(), 11 * 259u);
+  EXPECT_EQ(line.substr(line.size() - 261), sep + "\r\n");
+}
+
+class LineFile : public PrivateWorld {};
+
+TEST_F(LineFile, LinesAreAppendedAndAFailedWriteLeavesNoHalfLine) {
+  const std::string path = (root / "backup.txt").string();
+  const CarteduCiel c = sampleChart();
+  {
+    ChartLineFile f;
+    ASSERT_TRUE(f.open(path));
+    EXPECT_TRUE(writeHoroscopeLine(&f, &c, kBackupSeparator));
+    EXPECT_FALSE(writeHoroscopeLine(&f, nullptr, ";"));
+    EXPECT_FALSE(writeHoroscopeLine(nullptr, &c, ";"));
+  }
+  const std::string one = horoscopeLine(c, ";");
+  EXPECT_EQ(readWhole(path), one);
+
+  // A file size limit lets only part of the next line through.
+  ChartLineFile f;
+  ASSERT_TRUE(f.open(path));
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = one.size() + 20;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool written = writeHoroscopeLine(&f, &c, ";");
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, previous);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(readWhole(path), one);
+}
+
+TEST_F(LineFile, AFileThatCannotBeOpenedIsRefused) {
+  ChartLineFile f;
+  EXPECT_FALSE(f.open((root / "no" / "such.txt").string()));
+  const CarteduCiel c = sampleChart();
+  EXPECT_FALSE(writeHoroscopeLine(&f, &c, ";"));
+}
+
+class TextExport : public PrivateWorld {
+ protected:
+  void SetUp() override {
+    PrivateWorld::SetUp();
+    scoped = std::make_unique<filedialogs::ScopedFileDialogs>(dialogs);
+    charts["a.xml"] = sampleChart("Ann", "A");
+    charts["b.xml"] = sampleChart("Bob", "B");
+    form.exportPath = (root / "out.txt").string();
+  }
+  void TearDown() override {
+    scoped.reset();
+    PrivateWorld::TearDown();
+  }
+  ChartLoader loader() { return store.loader(); }
+  std::string out() { return readWhole(form.exportPath); }
+
+  filedialogs::RecordingFileDialogs dialogs;
+  std::unique_ptr<filedialogs::ScopedFileDialogs> scoped;
+  ChartStore store;
+  std::map<std::string, CarteduCiel>& charts = store.charts;
+  TextExportForm form;
+};
+
+TEST_F(TextExport, ExportsTheListAndExportingAgainAppends) {
+  dialogs.queueChosen({"a.xml", "b.xml"});
+  form.addFiles();
+  ASSERT_EQ(dialogs.requests().size(), 1u);
+  EXPECT_EQ(dialogs.requests()[0].title, "Choose horoscopes to append to export file");
+  EXPECT_EQ(dialogs.requests()[0].filter, "(Korvanta horoscope file *.xml)|*.xml|");
+  EXPECT_EQ(dialogs.requests()[0].flags, 0x1A04u);
+  EXPECT_EQ(form.files, (std::vector<std::string>{"a.xml", "b.xml"}));
+  form.separator = "\\t";
+  ASSERT_TRUE(form.exportFiles(loader()));
+  const std::string lines = horoscopeLine(charts["a.xml"], "\t") + horoscopeLine(charts["b.xml"], "\t");
+  EXPECT_EQ(out(), lines);
+  ASSERT_TRUE(form.exportFiles(loader()));
+  EXPECT_EQ(out(), lines + lines);
+  EXPECT_EQ(form.files.size(), 2u);
+  ASSERT_EQ(messages.messages().size(), 2u);
+  EXPECT_EQ(messages.messages()[0].text, "Export was successfull");
+  EXPECT_EQ(messages.messages()[0].caption, "Success");
+}
+
+TEST_F(TextExport, RefusalsAndTheirBoxes) {
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string separator;
+    std::vector<std::string> files;
+    std::string text, caption, written;
+  };
+  const std::string a = horoscopeLine(charts["a.xml"], ";");
+  const Case cases[] = {
+      {"no file", (root / "no/x.txt").string(), ";", {"a.xml"}, (root / "no/x.txt").string(), "Cannot open file:", ""},
+      {"empty separator", form.exportPath, "", {"a.xml"}, "Separator connot be empty", "Error", ""},
+      {"empty list", form.exportPath, ";", {}, "No horoscope to export", "Error exporting horoscope:", ""},
+      {"unreadable file", form.exportPath, ";", {"a.xml", "gone.xml", "b.xml"}, "gone.xml", "Cannot open file:", a},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    std::filesystem::remove(form.exportPath);
+    form.exportPath = c.path;
+    form.separator = c.separator;
+    form.files = c.files;
+    EXPECT_FALSE(form.exportFiles(loader())) << c.what;
+    ASSERT_EQ(messages.messages().size(), 1u) << c.what;
+    EXPECT_EQ(messages.messages()[0].text, c.text) << c.what;
+    EXPECT_EQ(messages.messages()[0].caption, c.caption) << c.what;
+    EXPECT_EQ(readWhole(c.path), c.written) << c.what;
+  }
+}
+
+TEST_F(TextExport, RemovingDeletesTheFirstEqualEntry) {
+  form.files = {"x", "y", "x", "z"};
+  form.removeFiles({"x", "z", "absent"});
+  EXPECT_EQ(form.files, (std::vector<std::string>{"y", "x"}));
+  form.removeFiles({});
+  EXPECT_EQ(form.files.size(), 2u);
+}
+
+TEST_F(TextExport, ChoosingTheExportFileAsksNoReplaceQuestion) {
+  dialogs.queueChosen({"/tmp/chosen.txt"});
+  form.chooseExportFile();
+  EXPECT_EQ(form.exportPath, "/tmp/chosen.txt");
+  ASSERT_EQ(dialogs.requests().size(), 1u);
+  EXPECT_EQ(dialogs.requests()[0].kind, filedialogs::Kind::Save);
+  EXPECT_EQ(dialogs.requests()[0].title, "Choose file to export to");
+  EXPECT_EQ(dialogs.requests()[0].flags, 0x804u);
+  dialogs.queueFailed(filedialogs::kErrorBufferTooSmall);
+  form.addFiles();
+  EXPECT_EQ(messages.messages().size(), 1u);
+  EXPECT_TRUE(form.files.empty());
+}
+
+}  // namespace

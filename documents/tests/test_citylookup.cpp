@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "documents/citylookup.h"
+#include "documents/tests/placefiles.h"
+#include "foundation/tests/tempfolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The countries folder: the USA with two states, Switzerland without, a
+// country whose folder climbs out of the tree, one with a damaged file.
+class CityLookup : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    setNameComparisonLocale("en_US");
+    countries = dir_ / "countries";
+    saveRecords<RepertoirePaysEtat>(
+        countries / "dircountries.kvt",
+        {directoryEntry("USA", "usa", ""), directoryEntry("Illinois", "il", "USA"),
+         directoryEntry("Ohio", "parts\\oh", "USA"), directoryEntry("Switzerland", "ch", ""),
+         directoryEntry("Badland", "..\\x", ""), directoryEntry("Broken", "broken", "")});
+    // A state's folder lies in its country's; '\\' (Ohio) reads as '/'.
+    const fs::path il = countries / "usa" / "il";
+    saveRecords<Ville>(il / "lonlat.kvt",
+                       {cityRecord("Edgar", "Paris", -5.83L, 39.61L, 12),
+                        cityRecord("Sangamon", "Springfield", -5.91L, 39.80L, 12),
+                        cityRecord("Henry", "Paris", -5.70L, 36.30L, 12),
+                        cityRecord("Nowhere", "Lost", -5.0L, 40.0L, -1),
+                        cityRecord("Cook", "Local", -5.0L, 41.0L, 12)});
+    saveRecords<RegimeHoraire>(
+        il / "z12.kvt",
+        {timeRegime(dateHour(1800, 1, 1), dateHour(1899, 12, 31, 23, 59), 7777, "Local mean time"),
+         timeRegime(dateHour(1900, 1, 1), dateHour(1999, 12, 31, 23, 59), 6, "CST"),
+         timeRegime(dateHour(2000, 1, 1), dateHour(2000, 6, 30, 23, 59), 5, "CDT"),
+         timeRegime(dateHour(2000, 3, 1), dateHour(2000, 12, 31, 23, 59), 4, "Overlap")});
+    saveRecords<Ville>(countries / "usa" / "parts" / "oh" / "lonlat.kvt",
+                       {cityRecord("Franklin", "Columbus", -5.53L, 39.96L, 3)});
+    saveRecords<Ville>(countries / "ch" / "lonlat.kvt", {cityRecord("ZH", "Z\xFCrich", 0.57L, 47.37L, 1)});
+    saveRecords<Ville>(dir_ / "x" / "lonlat.kvt", {cityRecord("Out", "Escape", 0, 0, 1)});
+    fs::create_directories(countries / "broken");
+    writeWhole((countries / "broken" / "lonlat.kvt").string(), std::string(103, 'a'));
+  }
+  void TearDown() override {
+    setNameComparisonLocale(nullptr);
+    TempFolderTest::TearDown();
+  }
+
+  struct Result {
+    bool ok;
+    std::string country, state, county, city, longitude, latitude, date, feedback;
+    int16_t zone;
+  };
+  Result lookUp(const char* country, const char* state, const char* county, const char* city,
+                const char* date = "", bool convert = false, const char* defaultState = "Illinois") {
+    char c[60], s[60], co[31], ci[35], lon[50], lat[50], d[50], fb[300];
+    std::strcpy(c, country);
+    std::strcpy(s, state);
+    std::strcpy(co, county);
+    std::strcpy(ci, city);
+    std::strcpy(d, date);
+    std::strcpy(lon, "old");
+    std::strcpy(lat, "old");
+    int16_t zone = 99;
+    const bool ok = lookUpCity(c, 60, s, 60, co, 31, ci, 35, lon, 50, lat, 50, d, 50, fb, 300,
+                               countries.c_str(), "USA", defaultState, zone, convert);
+    return {ok, c, s, co, ci, lon, lat, d, fb, zone};
+  }
+
+  fs::path countries;
+};
+
+TEST_F(CityLookup, NamesCompareAsTheUserReadsThem) {
+  const struct {
+    const char* a;
+    const char* b;
+    int sign;
+  } cases[] = {
+      {"zurich", "Z\xFCrich", 0},   {"Z\xDCRICH", "Z\xFCrich", 0}, {"St. Gallen", "St Gallen", 0},
+      {"Saint-Louis", "saint louis", 0}, {"Paris", "Parma", -1},   {"\x80uro", "euro", 1},
+  };
+  for (const auto& c : cases) {
+    const int r = compareNames(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
+  }
+  EXPECT_EQ(compareNames(nullptr, "a"), -2);
+  // Under the POSIX locale of the test run, the user's collator still
+  // ignores case and accents.
+  setNameComparisonLocale(nullptr);
+  EXPECT_EQ(compareNames("ZURICH", "Z\xFCrich"), 0);
+}
+
+TEST_F(CityLookup, CountyDecidesBetweenCitiesOfOneName) {
+  const struct {
+    const char* what;
+    const char* county;
+    const char* city;
+    const char* feedback;
+    const char* longitude;  // "" when not found
+    const char* countyOut;
+    const char* cityOut;
+  } cases[] = {
+      {"two counties, none given", "", "Paris",
+       "City found, but not in the given county.( find in Edgar )\r\n"
+       "City found, but not in the given county.( find in Henry )\r\n",
+       "", "", "Paris"},
+      {"the second county named", "henry", "paris", "Ok, city found.( find in Henry )\r\n ",
+       "05h42'00.00\" W", "Henry", "Paris"},
+      {"a unique name, a wrong county", "Cook", "SPRINGFIELD",
+       "Ok, city found.( find in Sangamon )\r\n ", "05h54'36.00\" W", "Sangamon", "Springfield"},
+      {"no such city", "", "Atlantis", "City not found.", "", "", "Atlantis"},
+  };
+  for (const auto& c : cases) {
+    const Result r = lookUp("USA", "Illinois", c.county, c.city);
+    EXPECT_TRUE(r.ok) << c.what;
+    EXPECT_EQ(r.feedback, c.feedback) << c.what;
+    EXPECT_EQ(r.longitude, c.longitude) << c.what;
+    EXPECT_EQ(r.latitude.empty(), *c.longitude == '\0') << c.what;
+    EXPECT_EQ(r.county, c.countyOut) << c.what;
+    EXPECT_EQ(r.city, c.cityOut) << c.what;
+    EXPECT_EQ(r.zone, 0) << c.what;  // no conversion asked
+  }
+  EXPECT_EQ(lookUp("USA", "Illinois", "Henry", "Paris").latitude, " 36d18'00.00\" N");
+}
+
+TEST_F(CityLookup, AccentsAndCaseFindOneCity) {
+  for (const char* typed : {"zurich", "Z\xDCRICH", "Z\xFCrich"}) {
+    const Result r = lookUp("switzerland", "", "", typed);
+    EXPECT_TRUE(r.ok) << typed;
+    EXPECT_EQ(r.city, "Z\xFCrich") << typed;
+    EXPECT_EQ(r.latitude, " 47d22'12.00\" N") << typed;
+  }
+}
+
+TEST_F(CityLookup, DefaultsOfCountryAndState) {
+  // Empty country: USA; empty state: Illinois, because the USA has states.
+  Result r = lookUp("", "", "", "Springfield");
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.county, "Sangamon");
+  // A country without states is searched in its own folder, whatever the default state.
+  r = lookUp("Switzerland", "", "", "Zurich");
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.county, "ZH");
+  r = lookUp("USA", "Ohio", "", "Columbus");
+  EXPECT_EQ(r.county, "Franklin");
+  r = lookUp("Atlantis", "", "", "Paris");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.feedback, "Country not found.");
+  r = lookUp("USA", "Texas", "", "Paris");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.feedback, "State not found.");
+}
+
+TEST_F(CityLookup, DamagedOrUnsafePlacesStopTheLookup) {
+  Result r = lookUp("Broken", "", "", "Any");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.feedback, "Error with cities file.");
+  writeWhole((countries / "broken" / "lonlat.kvt").string(), std::string(105, 'a'));
+  EXPECT_EQ(lookUp("Broken", "", "", "Any").feedback, "Error with cities file.");
+  // A folder that climbs out of the countries folder counts as missing.
+  r = lookUp("Badland", "", "", "Escape");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.feedback, "Cities file not found." + (countries / "../x/lonlat.kvt").string());
+  EXPECT_EQ(r.longitude, "");
+  fs::remove(countries / "dircountries.kvt");
+  r = lookUp("USA", "", "", "Paris");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.feedback, "Cannot open file:");
+}
+
+TEST_F(CityLookup, ConvertsLegalTimeWithTheRegimeInForce) {
+  const struct {
+    const char* what;
+    const char* city;
+    const char* date;
+    const char* ut;
+    const char* feedbackTail;
+  } cases[] = {
+      {"correction 5", "Springfield", "2000-02-15 12:00", "2000-02-15 17:00:00.00 GD", "CDT"},
+      {"overlap: first in file order", "Springfield", "2000-04-01 12:00",
+       "2000-04-01 17:00:00.00 GD", "CDT"},
+      {"7777 at 5 hours west", "Local", "1850-06-01 12:00", "1850-06-01 17:00:00.00 GD",
+       "Local mean time"},
+      {"on the start bound", "Springfield", "2000-01-01 00:00", "2000-01-01 05:00:00.00 GD",
+       "CDT\r\nWarning! Date is near a time change boundary. Carefully check the given correction please."},
+      {"half a day after the start", "Springfield", "1900-01-01 12:00",
+       "1900-01-01 18:00:00.00 GD",
+       "CST\r\nWarning! Date is near a time change boundary. Carefully check the given correction please."},
+  };
+  for (const auto& c : cases) {
+    const Result r = lookUp("USA", "Illinois", "", c.city, c.date, true);
+    EXPECT_TRUE(r.ok) << c.what;
+    EXPECT_EQ(r.date, c.ut) << c.what;
+    EXPECT_EQ(r.zone, 12) << c.what;
+    const std::string expected = "Ok, correction found.\r\n" + std::string(c.feedbackTail);
+    EXPECT_GE(r.feedback.size(), expected.size()) << c.what;
+    EXPECT_EQ(r.feedback.substr(r.feedback.size() - std::min(r.feedback.size(), expected.size())),
+              expected)
+        << c.what << ": " << r.feedback;
+    EXPECT_EQ(r.feedback.rfind("Ok, city found.( find in ", 0), 0u) << c.what;
+  }
+  // No regime holds the date: the date text comes back empty.
+  Result r = lookUp("USA", "Illinois", "", "Springfield", "2001-01-01 12:00", true);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.date, "");
+  EXPECT_EQ(r.feedback, "Ok, city found.( find in Sangamon )\r\n Cannot find correction.");
+  // A city without zone: Z-1.kvt is missing; false, the date unchanged.
+  r = lookUp("USA", "Illinois", "", "Lost", "2000-02-15 12:00", true);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.date, "2000-02-15 12:00");
+  EXPECT_EQ(r.zone, -1);
+  EXPECT_NE(r.feedback.find("Time zones file not found." +
+                            (countries / "usa/il/Z-1.kvt").string()),
+            std::string::npos)
+      << r.feedback;
+  // A date text that is no date: false, no message.
+  r = lookUp("USA", "Illinois", "", "Springfield", "someday", true);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.date, "someday");
+}
+
+TEST_F(CityLookup, SmallFeedbackBuffersAreCut) {
+  Ville place;
+  std::strcpy(place.city, "Paris");
+  bool found = true;
+  char small[20];
+  const std::string file = (countries / "usa/il/lonlat.kvt").string();
+  EXPECT_TRUE(findCity(place, file.c_str(), found, small, sizeof small));
+  EXPECT_FALSE(found);
+  EXPECT_EQ(std::string(small), "City found, but not");
+  EXPECT_FALSE(findCity(place, file.c_str(), found, nullptr, 10));
+  EXPECT_FALSE(findCity(place, file.c_str(), found, small, 0));
+  EXPECT_FALSE(findCity(place, (file + "x").c_str(), found, small, sizeof small));
+  EXPECT_EQ(std::string(small), "Cities file not fou");
+}
+
+}  // namespace

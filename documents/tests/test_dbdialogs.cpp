@@ -1,0 +1,137 @@
+// The forms of the database export, options and login dialogs.
+#include <gtest/gtest.h>
+
+#include "documents/dbdialogs.h"
+#include "data/options.h"
+#include "data/tests/privatefixture.h"
+#include "platform/filedialogs.h"
+
+namespace {
+
+class DbDialogs : public PrivateWorld {
+ protected:
+  void SetUp() override {
+    PrivateWorld::SetUp();
+    usePrivateDirectory(root);
+    options = loadOptions(nullptr, false);
+    ASSERT_NE(options, nullptr);
+    copyBounded(options->databaseName, "charts.sqlite", sizeof options->databaseName);
+    copyBounded(options->databaseLogin, "me", sizeof options->databaseLogin);
+    copyBounded(options->databasePassword, "typed once", sizeof options->databasePassword);
+    copyBounded(options->databaseIniFile, "/maps/access.ini", sizeof options->databaseIniFile);
+    holder = options.get();
+    scoped = std::make_unique<filedialogs::ScopedFileDialogs>(dialogs);
+  }
+  void TearDown() override {
+    scoped.reset();
+    PrivateWorld::TearDown();
+  }
+  std::unique_ptr<Options> options;
+  Options* holder = nullptr;
+  filedialogs::RecordingFileDialogs dialogs;
+  std::unique_ptr<filedialogs::ScopedFileDialogs> scoped;
+};
+
+TEST_F(DbDialogs, ExportWithAnEmptyListRunsNothing) {
+  DbExportForm form(&holder);
+  bool ran = false;
+  EXPECT_FALSE(form.exportFiles([&](const DbExportRequest&) { return ran = true; }));
+  EXPECT_FALSE(ran);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, "No horoscope to export");
+  EXPECT_EQ(messages.messages()[0].caption, "Error exporting horoscope:");
+}
+
+TEST_F(DbDialogs, ExportRunsWithTheFieldsAndKeepsTheList) {
+  DbExportForm form(&holder);
+  EXPECT_EQ(form.databaseName, "charts.sqlite");
+  EXPECT_EQ(form.password, "typed once");
+  dialogs.queueChosen({"/h/a.xml", "/h/a.xml"});
+  form.addFiles();
+  EXPECT_EQ(dialogs.requests()[0].title, "Choose horoscopes to append to list");
+  form.login = std::string(150, 'L');
+  std::vector<DbExportRequest> runs;
+  for (bool outcome : {true, false}) {
+    EXPECT_EQ(form.exportFiles([&](const DbExportRequest& r) {
+      runs.push_back(r);
+      return outcome;
+    }), outcome);
+  }
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].files, (std::vector<std::string>{"/h/a.xml", "/h/a.xml"}));
+  EXPECT_EQ(runs[0].accessFile, "/maps/access.ini");
+  EXPECT_EQ(runs[0].login, std::string(99, 'L'));
+  EXPECT_FALSE(runs[0].askLogin);
+  EXPECT_EQ(std::string(options->databaseLogin), "me");  // not stored
+  ASSERT_EQ(messages.messages().size(), 2u);
+  EXPECT_EQ(messages.messages()[0].caption, "DBE Message");
+  EXPECT_EQ(messages.messages()[0].text, "Export was successfully done.");
+  EXPECT_EQ(messages.messages()[1].text, "An error occurs while exporting horoscopes record!");
+  EXPECT_EQ(messages.messages()[1].icon, msgbox::exclamation);
+  form.removeFiles({"/h/a.xml"});
+  EXPECT_EQ(form.files.size(), 1u);
+}
+
+TEST_F(DbDialogs, OptionsTestWithAnEmptyNameFailsWithoutTheDatabase) {
+  DbOptionsForm form(&holder);
+  form.databaseName.clear();
+  bool called = false;
+  EXPECT_FALSE(form.test([&](auto&, auto&, auto&, WindowHandle) { return called = true; }));
+  EXPECT_FALSE(called);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "Error");
+  EXPECT_EQ(messages.messages()[0].text, "Failure while trying to connect to database");
+}
+
+TEST_F(DbDialogs, OptionsOkStoresTheFieldsAndTheFileNeverHoldsThePassword) {
+  DbOptionsForm form(&holder);
+  std::vector<std::string> tested;
+  EXPECT_TRUE(form.test([&](const std::string& n, const std::string&, const std::string&, WindowHandle) {
+    tested.push_back(n);
+    return true;
+  }));
+  EXPECT_EQ(messages.messages()[0].caption, "Data base connection succeeded");
+  EXPECT_EQ(messages.messages()[0].text, "Data base connection succeeded");
+  // Cancel after a test: nothing changed.
+  EXPECT_STREQ(options->databaseName, "charts.sqlite");
+
+  form.databaseName = "postgresql://db.example/charts";
+  form.password = "s3cret-pass";
+  form.saveToDatabase = true;
+  form.prefixIdWithIp = true;
+  ASSERT_TRUE(form.ok());
+  EXPECT_STREQ(options->databaseName, "postgresql://db.example/charts");
+  EXPECT_STREQ(options->databasePassword, "s3cret-pass");
+  EXPECT_EQ(options->saveToDatabase, 1);
+  EXPECT_EQ(options->prefixIdWithIp, 1);
+  const auto bytes = readBytes(root / kOptionsFileName);
+  const std::string file(bytes.begin(), bytes.end());
+  EXPECT_NE(file.find("postgresql://db.example/charts"), std::string::npos);
+  EXPECT_EQ(file.find("s3cret-pass"), std::string::npos);
+}
+
+TEST_F(DbDialogs, OptionsWithoutARecordStoreNothing) {
+  Options* none = nullptr;
+  DbOptionsForm form(&none);
+  EXPECT_TRUE(form.databaseName.empty());
+  form.databaseName = "x";
+  EXPECT_TRUE(form.ok());
+}
+
+TEST_F(DbDialogs, TheLoginFormCopiesBackWithinEachBuffer) {
+  std::string name = "charts", login = "me", password, message = "Please log in";
+  DbLoginForm form(name, 100, login, 4, password, 0, message, 6, false);
+  EXPECT_FALSE(form.loginEditable());
+  EXPECT_EQ(form.message, "Pleas");
+  EXPECT_EQ(form.login, "me");
+  form.login = "someone";
+  form.password = "pw";
+  form.databaseName = "other";
+  form.ok();
+  EXPECT_EQ(name, "other");
+  EXPECT_EQ(login, "som");
+  EXPECT_EQ(password, "");
+  EXPECT_EQ(message, "Pleas");
+}
+
+}  // namespace

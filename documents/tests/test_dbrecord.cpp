@@ -1,0 +1,173 @@
+// The database record of a chart: the catalogue, the lookups and the values.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "documents/dbrecord.h"
+#include "data/tests/privatefixture.h"
+#include "engine/carteduciel.h"
+#include "foundation/mystring.h"
+
+namespace {
+
+class ChartRecord : public PrivateWorld {
+ protected:
+  void SetUp() override {
+    PrivateWorld::SetUp();
+    chart.birthdatehourut.setFields(1990, 7, 4, 13, 45, 59.5L, false);
+    chart.birthplace.longitude = -0.5L;
+    chart.birthplace.latitude = -33.25L;
+    chart.person.sex = 3;
+    chart.lords.yearlord = 18;
+    chart.lords.monthlord = 19;
+    chart.lords.daylord = 14;
+    for (int i = 0; i < 12; ++i) {
+      chart.movablehouses[i] = (i + 1) * 3.14159265358979323846L / 180.0L;  // cusp n at n degrees
+    }
+    chart.subs[0][3] = 4;   // Sun 1/7: Leo
+    chart.subs[17][12] = 11;  // Arudha 1/60: Pisces
+    chart.subs[0][7] = 12;    // Sun 1/4: no sign
+    chart.signsbindus[0][1] = 5;    // Aries, Sun, after reduction
+    chart.signsbindus[11][13] = 3;  // Pisces, Saturn, after reduction
+    chart.movablegeoplanetpositions[1].latitude = -MYLONGDOUBLERROR;
+    ASSERT_TRUE(buildChartFieldList(fields, &chart));
+  }
+
+  QVariant value(const char* name) {
+    QVariant v;
+    const int id = programFieldIdByName(fields, name);
+    EXPECT_GE(id, 0) << name;
+    EXPECT_NE(fieldValueById(fields, id, v), FieldValueState::missing) << name;
+    return v;
+  }
+
+  CarteduCiel chart;
+  MemTablf fields;
+};
+
+TEST_F(ChartRecord, TheCatalogueHas649UniqueNamesWithoutValues) {
+  MemTablf catalogue;
+  ASSERT_TRUE(buildChartFieldList(catalogue, nullptr));
+  ASSERT_EQ(catalogue.size(), size_t(kProgramFieldCount));
+  std::set<std::string> names;
+  for (size_t i = 0; i < catalogue.size(); ++i) {
+    EXPECT_EQ(catalogue[i].number, int(i));
+    EXPECT_EQ(catalogue[i].kind, FieldKind::none);
+    names.insert(catalogue[i].name);
+  }
+  EXPECT_EQ(names.size(), catalogue.size());
+  ASSERT_EQ(fields.size(), catalogue.size());
+  for (size_t i = 0; i < catalogue.size(); ++i) EXPECT_STREQ(fields[i].name, catalogue[i].name);
+}
+
+TEST_F(ChartRecord, NamesAndNumbersMatch) {
+  const struct {
+    const char* name;
+    int number;
+  } cases[] = {
+      {"id field", 0},
+      {"ARIES BINDUS IN SUN ASHTAKAVARGA AFTER REDUCTION", 482},
+      {"Aries Bindus in Sun Ashtakavarga Before Reduction", 481},
+      {"Pisces Bindus in Saturn Ashtakavarga After Reduction", 648},
+      {"Sun 1/1", 247},
+      {"Moon 1/1", 248},
+      {"Sun 1/7", 301},
+      {"Sun 1/4", 373},
+      {"Arudha 1/60", 480},
+      {"Mov Longitude degrees House 1 SHSD", 29},
+      {"Fix Longitude degrees House 12 SHOD", 76},
+      {"House division type", 77},
+      {"Sun Geo Mov Longitude Degrees", 78},
+      {"Arudha Helio Fix Latitude Degrees", 221},
+      {"Sun Strength", 222},
+      {"House 12 Strength SHSD", 240},
+      {"Hour Lord", 246},
+      {"Zero JD ET", 28},
+      {"no such field", -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(programFieldIdByName(fields, c.name), c.number) << c.name;
+  }
+  char name[40];
+  ASSERT_TRUE(programFieldNameById(fields, 246, name, sizeof name));
+  EXPECT_STREQ(name, "Hour Lord");
+  EXPECT_FALSE(programFieldNameById(fields, 649, name, sizeof name));
+  QVariant v;
+  EXPECT_EQ(fieldValueById(fields, 649, v), FieldValueState::missing);
+}
+
+TEST_F(ChartRecord, ValuesComeFromTheChart) {
+  const struct {
+    const char* name;
+    QVariant expected;
+  } cases[] = {
+      {"Sex", QString("?")},
+      {"Year Lord", QString("Earth")},
+      {"Month Lord", QString("Unknown planet")},
+      {"Day Lord", QString("Fortun")},
+      {"Second", 59},
+      {"Hour UT Encode", QTime(13, 45, 59, 500)},
+      {"Date UT Encode", QDate(1990, 7, 4)},
+      {"City Longitude Is West", 1},
+      {"City Longitude Decimal Hours Abs", 0.5},
+      {"City Longitude Decimal Degrees Abs", 7.5},
+      {"City Longitude Hours Encode Abs", QTime(0, 30, 0)},
+      {"City Latitude Decimal Degrees Abs", 33.25},
+      {"City Latitude Is South", 1},
+      {"Mov Longitude degrees House 1 SHOD", 1.0},
+      {"Mov Longitude degrees House 2 SHOD", 12.0},
+      {"Mov Longitude degrees House 12 SHOD", 2.0},
+      {"Mov Longitude degrees House 2 SHSD", 2.0},
+      {"Sun 1/7", QString("Leo")},
+      {"Arudha 1/60", QString("Pisces")},
+      {"Sun 1/4", QString("Unknown sign")},
+      {"Aries Bindus in Sun Ashtakavarga After Reduction", 5},
+      {"Pisces Bindus in Saturn Ashtakavarga After Reduction", 3},
+      {"House division type", QString("CAMPANUS")},
+  };
+  for (const auto& c : cases) {
+    const QVariant v = value(c.name);
+    if (c.expected.metaType().id() == QMetaType::Double) {
+      EXPECT_NEAR(v.toDouble(), c.expected.toDouble(), 1e-9) << c.name;
+    } else {
+      EXPECT_EQ(v, c.expected) << c.name;
+    }
+  }
+  EXPECT_EQ(value("Date/Hour UT Encode").toDateTime(),
+            QDateTime(QDate(1990, 7, 4), QTime(13, 45, 59, 500), Qt::UTC));
+}
+
+TEST_F(ChartRecord, UndefinedFloatsAreHandedOverAsNull) {
+  for (const char* name : {"Moon Geo Mov Latitude Degrees", "Sun Geo Mov Latitude Degrees", "Julian Day UT",
+                           "Sun Strength"}) {
+    QVariant v;
+    EXPECT_EQ(fieldValueById(fields, programFieldIdByName(fields, name), v), FieldValueState::null) << name;
+  }
+}
+
+TEST_F(ChartRecord, LongitudeZeroIsEast) {
+  chart.birthplace.longitude = 0;
+  fields.clear();
+  ASSERT_TRUE(buildChartFieldList(fields, &chart));
+  EXPECT_EQ(value("City Longitude Is West"), QVariant(0));
+}
+
+TEST_F(ChartRecord, ARefusedDateStopsTheBuildAfterTheErrorBox) {
+  const struct {
+    int year;
+    bool valid;
+  } cases[] = {{0, true}, {-44, true}, {2000, false}};
+  for (const auto& c : cases) {
+    messages.clear();
+    CarteduCiel refused;
+    if (c.valid) refused.birthdatehourut.setFields(c.year, 3, 15, 12, 0, 0, true);
+    MemTablf list;
+    EXPECT_FALSE(buildChartFieldList(list, &refused)) << c.year;
+    EXPECT_EQ(list.size(), 7u) << "the fields before Date UT Encode";
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].caption, "BDE Error");
+    EXPECT_NE(messages.messages()[0].text.find("field name = Date UT Encode"), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "documents/horoscopefile.h"
+#include "documents/horoscopexml.h"
+#include "documents/tests/samplechart.h"
+#include "data/options.h"
+#include "data/tests/privatefixture.h"
+#include "platform/filedialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HoroscopeFile : public PrivateWorld {
+ protected:
+  void SetUp() override {
+    PrivateWorld::SetUp();
+    dialogs = std::make_unique<filedialogs::ScopedFileDialogs>(recorder);
+    std::strcpy(options.horoscopeDirectory, root.c_str());
+    chart = std::make_unique<EnrCarteDuCielAffiche>();
+    fillSampleChart(chart->chart);
+  }
+  void TearDown() override {
+    dialogs.reset();
+    PrivateWorld::TearDown();
+  }
+  std::string file(const char* name) const { return (root / name).string(); }
+  std::string xmlOf(const CarteduCiel& c) const {
+    const mystring t = horoscopeToXml(c);
+    return std::string(t.getText(), static_cast<size_t>(t.getLength()));
+  }
+
+  filedialogs::RecordingFileDialogs recorder;
+  std::unique_ptr<filedialogs::ScopedFileDialogs> dialogs;
+  Options options;
+  std::unique_ptr<EnrCarteDuCielAffiche> chart;
+};
+
+TEST_F(HoroscopeFile, NewChartSavesThroughTheDialog) {
+  const std::string path = file("smith.xml");
+  recorder.queueChosen({path});
+  ASSERT_TRUE(chart->Save(nullptr, &options, false, true));
+  ASSERT_EQ(recorder.requests().size(), 1u);
+  const filedialogs::FileDialogRequest& r = recorder.requests()[0];
+  EXPECT_EQ(r.kind, filedialogs::Kind::Save);
+  EXPECT_EQ(r.title, "Save Smith As");
+  EXPECT_EQ(r.filter, "(Korvanta horoscope file *.xml)|*.xml|");
+  EXPECT_EQ(r.defaultExtension, "xml");
+  EXPECT_EQ(r.initialDirectory, root.string());
+  EXPECT_EQ(r.fileName, "");
+  EXPECT_EQ(r.flags, 0x806u);
+  EXPECT_EQ(r.maxPathLength, 258);
+  EXPECT_EQ(chart->modified, 0);
+  EXPECT_STREQ(chart->filePath, path.c_str());
+  EXPECT_EQ(readWhole(path), xmlOf(chart->chart));
+  EXPECT_TRUE(messages.messages().empty());
+
+  // Saved again without Save As: no dialog; with confirmation, a Yes/No box.
+  chart->modified = 1;
+  messages.queueAnswer(msgbox::Answer::no);
+  EXPECT_FALSE(chart->Save(nullptr, &options, false, true));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, path);
+  EXPECT_EQ(messages.messages()[0].caption, "Save Smith 2000-01-01 12:00:00.00 GD As :");
+  EXPECT_EQ(messages.messages()[0].buttons, msgbox::Buttons::yesNo);
+  EXPECT_EQ(chart->modified, 1);
+  EXPECT_TRUE(chart->Save(nullptr, &options, false, false));
+  EXPECT_EQ(recorder.requests().size(), 1u);
+  EXPECT_EQ(chart->modified, 0);
+}
+
+TEST_F(HoroscopeFile, FailedSaveAsKeepsThePathAndTheFlag) {
+  const std::string path = file("smith.xml");
+  recorder.queueChosen({path});
+  ASSERT_TRUE(chart->Save(nullptr, &options, false, false));
+  chart->modified = 1;
+  recorder.queueChosen({file("missing-folder/other.xml")});
+  EXPECT_FALSE(chart->Save(nullptr, &options, true, false));
+  EXPECT_EQ(recorder.requests().back().title, "Save smith.xml As");
+  EXPECT_STREQ(chart->filePath, path.c_str());
+  EXPECT_EQ(chart->modified, 1);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, file("missing-folder/other.xml"));
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot open file:");
+  EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::error);
+  // Cancelled dialog: nothing written, nothing shown.
+  recorder.queueCancelled();
+  EXPECT_FALSE(chart->Save(nullptr, &options, true, false));
+  EXPECT_EQ(messages.messages().size(), 1u);
+}
+
+TEST_F(HoroscopeFile, ReadOnlyFileIsRefusedAndKept) {
+  const std::string path = file("locked.xml");
+  writeWhole(path, "old contents");
+  chmod(path.c_str(), 0444);
+  std::strcpy(chart->filePath, path.c_str());
+  EXPECT_FALSE(chart->Save(nullptr, &options, false, false));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot open file:");
+  EXPECT_EQ(chart->modified, 1);
+  EXPECT_EQ(readWhole(path), "old contents");
+}
+
+TEST_F(HoroscopeFile, SymbolicLinkIsFollowed) {
+  fs::create_directory(root / "charts");
+  const std::string target = file("charts/real.xml");
+  writeWhole(target, "old");
+  fs::create_symlink("charts/real.xml", root / "link.xml");
+  std::strcpy(chart->filePath, file("link.xml").c_str());
+  ASSERT_TRUE(chart->Save(nullptr, &options, false, false));
+  EXPECT_TRUE(fs::is_symlink(root / "link.xml"));
+  EXPECT_EQ(readWhole(target), xmlOf(chart->chart));
+}
+
+TEST_F(HoroscopeFile, OpenDeliversTheFileAsAChart) {
+  const std::string path = file("smith.xml");
+  writeWhole(path, xmlOf(chart->chart));
+  recorder.queueChosen({path});
+  std::unique_ptr<EnrCarteDuCielAffiche> opened;
+  bool cancelled = true;
+  ASSERT_TRUE(openHoroscopeFile(&opened, nullptr, nullptr, &options, cancelled, nullptr));
+  EXPECT_FALSE(cancelled);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->modified, 0);
+  EXPECT_STREQ(opened->filePath, path.c_str());
+  EXPECT_EQ(xmlOf(opened->chart), xmlOf(chart->chart));
+  const filedialogs::FileDialogRequest& r = recorder.requests()[0];
+  EXPECT_EQ(r.kind, filedialogs::Kind::Open);
+  EXPECT_EQ(r.title, "Open horoscope file");
+  EXPECT_EQ(r.flags, 0x1804u);
+  EXPECT_EQ(r.initialDirectory, root.string());
+
+  // Cancel: true and cancelled, nothing changed.
+  recorder.queueCancelled();
+  std::unique_ptr<EnrCarteDuCielAffiche> none;
+  EXPECT_TRUE(openHoroscopeFile(&none, nullptr, nullptr, &options, cancelled, "Superpose"));
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(recorder.requests().back().title, "Superpose");
+  // A failed dialog: false.
+  recorder.queueFailed(filedialogs::kErrorGeneral);
+  EXPECT_FALSE(openHoroscopeFile(&none, nullptr, nullptr, &options, cancelled, nullptr));
+  EXPECT_FALSE(cancelled);
+  EXPECT_FALSE(openHoroscopeFile(nullptr, nullptr, nullptr, &options, cancelled, nullptr));
+}
+
+TEST_F(HoroscopeFile, RefusedFileLeavesEverythingAsItWas) {
+  const std::string good = xmlOf(chart->chart);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"truncated.xml", good.substr(0, good.size() - 200)},
+      {"empty.xml", ""},
+      {"huge.xml", good.substr(0, good.find("<id>") + 4) + std::string(2 * 1024 * 1024, 'x') +
+                       good.substr(good.find("</id>"))},
+      {"nosex.xml", good.substr(0, good.find("<sex>")) + good.substr(good.find("</person>"))},
+  };
+  for (const Case& k : cases) {
+    messages.clear();
+    const std::string path = file(k.name);
+    writeWhole(path, k.bytes);
+    recorder.queueChosen({path});
+    std::unique_ptr<EnrCarteDuCielAffiche> opened;
+    bool cancelled = true;
+    EXPECT_FALSE(openHoroscopeFile(&opened, nullptr, nullptr, &options, cancelled, nullptr)) << k.name;
+    EXPECT_EQ(opened, nullptr) << k.name;
+    ASSERT_EQ(messages.messages().size(), 1u) << k.name;
+    EXPECT_EQ(messages.messages()[0].text, path);
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot open file:");
+    EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::warning);
+    // The caller's chart is never half filled.
+    CarteduCiel mine;
+    std::strcpy(mine.person.lastname, "Mine");
+    EXPECT_FALSE(loadHoroscopeFile(path.c_str(), &mine, nullptr, false));
+    EXPECT_STREQ(mine.person.lastname, "Mine");
+    EXPECT_EQ(mine.person.sex, 0);
+  }
+  EXPECT_FALSE(loadHoroscopeFile(file("absent.xml").c_str(), &chart->chart, nullptr, false));
+  EXPECT_FALSE(loadHoroscopeFile(nullptr, &chart->chart, nullptr, false));
+}
+
+}  // namespace

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "documents/horoscopexml.h"
+#include "documents/tests/samplechart.h"
+
+namespace {
+
+std::string toXml(const CarteduCiel& c) {
+  const mystring text = horoscopeToXml(c);
+  return std::string(text.getText(), static_cast<size_t>(text.getLength()));
+}
+
+std::unique_ptr<CarteduCiel> sample() {
+  auto c = std::make_unique<CarteduCiel>();
+  fillSampleChart(*c);
+  return c;
+}
+
+bool read(const std::string& text, CarteduCiel& into, std::string* why = nullptr) {
+  return ReadXml(&into, mystring(text.c_str()), why);
+}
+
+// Replaces the first occurrence of `from` (which must be there).
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// Removes the element from its start tag through its end tag and line feed.
+std::string without(const std::string& text, const std::string& name) {
+  const size_t b = text.find("<" + name + ">");
+  const std::string end = "</" + name + ">\n";
+  const size_t e = text.find(end, b);
+  EXPECT_NE(b, std::string::npos) << name;
+  return text.substr(0, b) + text.substr(e + end.size());
+}
+
+bool near(long double a, long double b, long double tolerance) { return std::fabs(a - b) <= tolerance; }
+
+TEST(HoroscopeXml, WritesTheValueFormsOfTheFile) {
+  auto c = sample();
+  c->birthplace.longitude = -5.5L;
+  c->birthplace.latitude = -33.875L;
+  c->movablegeoplanetpositions[0].longitude = 215.12837L;
+  c->birthjdut = 2451545.5L;
+  c->meanrasunspeed = 0.5L;
+  c->movablehouses[3] = MYLONGDOUBLERROR;
+  const std::string xml = toXml(*c);
+  EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<horoscope>\n<version>\n"
+                      "<major>2</major>\n<minor>4</minor>\n<release>4</release>\n</version>\n"
+                      "<id>2000 01 01 12 -0.1 51.5</id>\n<person>\n<lastname>Smith</lastname>\n"
+                      "<firstname>Anne</firstname>\n<sex>2</sex>\n</person>\n"
+                      "<birthdatehourut>2000-01-01 12:00:00.00 GD</birthdatehourut>\n",
+                      0),
+            0u);
+  for (const char* piece : {
+           "<planetposition>\n<idplanet>0</idplanet>\n<longitude> 215d07'42.13200\"</longitude>\n",
+           "<longitude>05h30'00.00\" W</longitude>\n<latitude> 33d52'30.00\" S</latitude>\n"
+           "<timezone>12</timezone>\n</birthplace>\n<state>England</state>\n"
+           "<country>United Kingdom</country>\n<zerodate>0285-01-01 00:00:00.00 JD</zerodate>\n",
+           "<birthjdut>2451545.500000000</birthjdut>\n",
+           "<meanrasunspeed>00.500000000000</meanrasunspeed>\n</horoscope>\n",
+           "<houseposition>\n<nhouse>4</nhouse>\n<longitude>ERROR</longitude>\n</houseposition>\n",
+           "<planetfriendships>\n<fs><tp>0</tp><p>0</p><rfs>-2</rfs><nfs>-2</nfs>\n</fs>\n",
+           "<psub>\n<pid>0</pid>\n<sub>\n<n>0</n>\n<d>0</d>\n</sub><sub>\n<n>1</n>\n",
+           "</sub></psub>\n",
+           "<planetstrengths>\n<strengthdetail><idplanet>0</idplanet>\n"
+           "<aexaltation>10.500000000</aexaltation>\n",
+           "<atotal>356.500000000</atotal>\n</strengthdetail></planetstrengths>\n",
+           "<strengthdetail><idhouse>0</idhouse>\n<ahlord>00.000000000</ahlord>\n",
+           "<pq>\n<idp>0</idp>\n<ccq><cc>0</cc><q>-2</q>\n</ccq>\n",
+           "<signsbindus><sign>\n<idsign>0</idsign>\n<ba>\n<a>0</a><bbr>0</bbr><bar>1</bar>\n</ba>\n",
+           "<lunation>\n<moonday>",
+           "</lunation>\n<planetfriendships>",
+           "<fmaccuracy>2</fmaccuracy>\n<fmpath2binary>/usr/share/korvanta/lnxp1959p2060.405"
+           "</fmpath2binary>\n",
+       })
+    EXPECT_NE(xml.find(piece), std::string::npos) << piece;
+  EXPECT_EQ(xml.find('\r'), std::string::npos);
+}
+
+TEST(HoroscopeXml, ReadsBackWhatItWrote) {
+  auto c = sample();
+  auto back = std::make_unique<CarteduCiel>();
+  ASSERT_TRUE(read(toXml(*c), *back));
+  EXPECT_STREQ(back->id, c->id);
+  EXPECT_STREQ(back->person.lastname, "Smith");
+  EXPECT_EQ(back->person.sex, 2);
+  EXPECT_TRUE(back->birthdatehourut == c->birthdatehourut);
+  EXPECT_TRUE(back->birthdatehourlocale == c->birthdatehourlocale);
+  EXPECT_TRUE(back->zerodate.isJulianCalendar());
+  EXPECT_TRUE(near(back->birthjdet, c->birthjdet, 1e-9L));
+  EXPECT_TRUE(near(back->birthplace.longitude, c->birthplace.longitude, 0.01L / 3600));
+  EXPECT_TRUE(near(back->birthplace.latitude, 51.5L, 1e-9L));
+  EXPECT_EQ(back->birthplace.timezone, 12);
+  EXPECT_STREQ(back->state, "England");
+  EXPECT_EQ(back->domification, 4);
+  EXPECT_TRUE(near(back->siderealtime, c->siderealtime, 1e-5L / 3600 * M_PI / 12 * 1.01L));
+  for (int i = 0; i < kBodyCount; ++i) {
+    const BodyPosition &a = c->fixgeoplanetpositions[i], &b = back->fixgeoplanetpositions[i];
+    EXPECT_EQ(b.idplanet, a.idplanet);
+    EXPECT_TRUE(near(b.longitude, a.longitude, 0.6e-5L / 3600)) << i;
+    EXPECT_TRUE(near(b.latitude, a.latitude, 0.6e-5L / 3600)) << i;
+    EXPECT_TRUE(near(b.distance, a.distance, 1e-12L)) << i;
+    EXPECT_EQ(b.isretro, a.isretro);
+    EXPECT_TRUE(near(back->radec[i].ra, c->radec[i].ra, 0.6e-5L / 3600)) << i;
+    EXPECT_TRUE(near(back->azimuthelevation[i].elevation, c->azimuthelevation[i].elevation, 1e-8L));
+  }
+  for (int i = 0; i < kHouseCount; ++i)
+    EXPECT_TRUE(near(back->fixhouses[i], c->fixhouses[i], 1e-9L)) << i;
+  EXPECT_TRUE(back->sunriseset.sunset == c->sunriseset.sunset);
+  EXPECT_EQ(back->solarhour, 6);
+  EXPECT_EQ(std::memcmp(back->planetfriendships, c->planetfriendships, sizeof c->planetfriendships), 0);
+  EXPECT_EQ(std::memcmp(back->subs, c->subs, sizeof c->subs), 0);
+  EXPECT_EQ(back->lords.monthlord, 4);
+  EXPECT_TRUE(near(back->planetstrengths[6].atotal, 356.5L, 1e-9L));
+  EXPECT_TRUE(near(back->planetstrengths[2].aorientation, 45.123456789L, 1e-9L));
+  EXPECT_EQ(back->housestrengths[11].idhouse, 11);
+  EXPECT_EQ(back->naturalqualitymoon, -1);
+  EXPECT_EQ(std::memcmp(back->planetsqualities, c->planetsqualities, sizeof c->planetsqualities), 0);
+  EXPECT_EQ(std::memcmp(back->signsbindus, c->signsbindus, sizeof c->signsbindus), 0);
+  EXPECT_EQ(back->fmaccuracy, 2);
+  EXPECT_STREQ(back->fmpath2binary, c->fmpath2binary);
+  EXPECT_TRUE(near(back->meanrasunspeed, 0.0172L, 1e-12L));
+  // Written again, the text is the same, byte for byte.
+  EXPECT_EQ(toXml(*back), toXml(*c));
+}
+
+TEST(HoroscopeXml, TextBytesSurviveEscapingAndCodePage) {
+  auto c = sample();
+  // "é", "€" (0x80 in Windows-1252), "&", "<" and an end tag of its own.
+  std::strcpy(c->person.lastname, "D\xE9\x80 & <x></lastname>");
+  std::strcpy(c->birthplace.city, "Trinidad\x01Tab\there");
+  const std::string xml = toXml(*c);
+  EXPECT_NE(xml.find("<lastname>D\xE9\x80 &amp; &lt;x&gt;&lt;/lastname&gt;</lastname>"),
+            std::string::npos);
+  EXPECT_NE(xml.find("<city>Trinidad Tab\there</city>"), std::string::npos);
+  auto back = std::make_unique<CarteduCiel>();
+  ASSERT_TRUE(read(xml, *back));
+  EXPECT_STREQ(back->person.lastname, "D\xE9\x80 & <x></lastname>");
+  EXPECT_EQ(toXml(*back), xml);
+}
+
+// Each case changes a written file; the file is refused or read.
+struct Edit {
+  const char* what;
+  std::string (*edit)(const std::string&);
+  bool accepted;
+};
+
+const Edit kEdits[] = {
+    {"no <sex>", [](const std::string& x) { return without(x, "sex"); }, false},
+    {"sex 3", [](const std::string& x) { return replaced(x, "<sex>2</sex>", "<sex>3</sex>"); }, false},
+    {"no <zerodate>", [](const std::string& x) { return without(x, "zerodate"); }, false},
+    {"ERROR cusp",
+     [](const std::string& x) {
+       const size_t b = x.find("<longitude>", x.find("<nhouse>2</nhouse>")) + 11;
+       return x.substr(0, b) + "ERROR" + x.substr(x.find("</longitude>", b));
+     },
+     false},
+    {"ERROR sidereal time",
+     [](const std::string& x) {
+       const size_t b = x.find("<siderealtime>") + 14;
+       return x.substr(0, b) + "ERROR" + x.substr(x.find("</siderealtime>"));
+     },
+     false},
+    {"17 positions",
+     [](const std::string& x) {
+       const size_t b = x.find("<planetposition>", x.find("<fixgeoplanetpositions>"));
+       const size_t e = x.find("</planetposition>\n", b) + 18;
+       return x.substr(0, b) + x.substr(e);
+     },
+     false},
+    {"empty <lords>",
+     [](const std::string& x) {
+       return x.substr(0, x.find("<lords>") + 7) + "  " + x.substr(x.find("</lords>"));
+     },
+     false},
+    {"no <lunation>", [](const std::string& x) { return without(x, "lunation"); }, false},
+    {"no <state>", [](const std::string& x) { return without(x, "state"); }, true},
+    {"no <id>", [](const std::string& x) { return without(x, "id"); }, true},
+    {"no <sunriseset>", [](const std::string& x) { return without(x, "sunriseset"); }, true},
+    {"no <birthdatehourlocale>", [](const std::string& x) { return without(x, "birthdatehourlocale"); }, true},
+    {"other version",
+     [](const std::string& x) { return replaced(x, "<major>2</major>", "<major>9</major>"); }, true},
+    {"CR LF",
+     [](const std::string& x) {
+       std::string out;
+       for (char ch : x) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+       return out;
+     },
+     true},
+    {"bare & of an older file",
+     [](const std::string& x) {
+       return replaced(x, "<country>United Kingdom</country>", "<country>Trinidad & Tobago</country>");
+     },
+     true},
+};
+
+TEST(HoroscopeXml, RefusesOrReadsEditedFiles) {
+  const std::string xml = toXml(*sample());
+  for (const Edit& e : kEdits) {
+    auto c = std::make_unique<CarteduCiel>();
+    EXPECT_EQ(read(e.edit(xml), *c), e.accepted) << e.what;
+  }
+  auto c = std::make_unique<CarteduCiel>();
+  ASSERT_TRUE(read(replaced(xml, "<country>United Kingdom</country>",
+                            "<country>Trinidad & Tobago &#233; &foo;</country>"),
+                   *c));
+  EXPECT_STREQ(c->country, "Trinidad & Tobago \xE9 &foo;");
+}
+
+TEST(HoroscopeXml, ToleratedValuesTakeTheirDocumentedMeaning) {
+  const std::string xml = toXml(*sample());
+  auto c = std::make_unique<CarteduCiel>();
+  // A planet longitude ERROR reads as the invalid value.
+  ASSERT_TRUE(read(replaced(xml, "<longitude>   0d30'00.00000\"</longitude>",
+                            "<longitude>ERROR</longitude>"),
+                   *c));
+  EXPECT_TRUE(isError(c->movablehelioplanetpositions[0].longitude));
+  // House number 13 is skipped (cusp 5 stays invalid); of two elements
+  // numbering house 1, the later one's value stays.
+  c = std::make_unique<CarteduCiel>();
+  std::string houses = replaced(xml, "<nhouse>5</nhouse>", "<nhouse>13</nhouse>");
+  houses = replaced(houses, "<nhouse>6</nhouse>", "<nhouse>1</nhouse>");
+  ASSERT_TRUE(read(houses, *c));
+  EXPECT_TRUE(isError(c->movablehouses[4]));
+  EXPECT_TRUE(near(c->movablehouses[0], 0.5L * 5 + 0.1L, 1e-9L));
+  // Fewer <fs> than pairs: the missing pairs keep their earlier values.
+  c = std::make_unique<CarteduCiel>();
+  c->planetfriendships[17][17][0] = 77;
+  const size_t lastFs = xml.rfind("<fs>");
+  ASSERT_TRUE(read(xml.substr(0, lastFs) + xml.substr(xml.find("</planetfriendships>")), *c));
+  EXPECT_EQ(c->planetfriendships[17][17][0], 77);
+  EXPECT_EQ(c->planetfriendships[17][16][0], sample()->planetfriendships[17][16][0]);
+  // Positions go by their order in the table, not by <idplanet>.
+  c = std::make_unique<CarteduCiel>();
+  const size_t t = xml.find("<movablegeoplanetpositions>\n") + 28;
+  const size_t second = xml.find("<planetposition>", t + 1);
+  const size_t third = xml.find("<planetposition>", second + 1);
+  const std::string swapped = xml.substr(0, t) + xml.substr(second, third - second) +
+                              xml.substr(t, second - t) + xml.substr(third);
+  ASSERT_TRUE(read(swapped, *c));
+  EXPECT_EQ(c->movablegeoplanetpositions[0].idplanet, 1);
+  EXPECT_EQ(c->movablegeoplanetpositions[1].idplanet, 0);
+}
+
+TEST(HoroscopeXml, OverlongValuesReadAsTooSmallBuffers) {
+  // A value as long as its work area (255 bytes inside <person>) reads as the
+  // text "result buffer too small"; one byte less is read as it stands.
+  const std::string xml = toXml(*sample());
+  auto c = std::make_unique<CarteduCiel>();
+  ASSERT_TRUE(read(replaced(xml, "<lastname>Smith", "<lastname>" + std::string(255, 'w')), *c));
+  EXPECT_STREQ(c->person.lastname, "result buffer too small");
+  ASSERT_TRUE(read(replaced(xml, "<lastname>Smith", "<lastname>" + std::string(254, 'w')), *c));
+  EXPECT_EQ(std::string(c->person.lastname), std::string(29, 'w'));
+}
+
+TEST(HoroscopeXml, ReadsElementsInAnyOrder) {
+  std::string xml = toXml(*sample());
+  // The person and the country moved to the end, on one line.
+  const size_t pb = xml.find("<person>"), pe = xml.find("</person>\n") + 10;
+  const std::string person = xml.substr(pb, pe - pb);
+  xml.erase(pb, pe - pb);
+  xml = without(xml, "country");
+  xml = replaced(xml, "</horoscope>", person + "<country>Wales</country></horoscope>");
+  auto c = std::make_unique<CarteduCiel>();
+  ASSERT_TRUE(read(xml, *c));
+  EXPECT_STREQ(c->person.lastname, "Smith");
+  EXPECT_STREQ(c->country, "Wales");
+}
+
+TEST(HoroscopeXml, RefusesHostileOrBrokenFilesWithLineAndColumn) {
+  const std::string xml = toXml(*sample());
+  const std::string body = xml.substr(xml.find("<horoscope>"));
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"2 MiB", replaced(xml, "<id>", "<id>" + std::string(2 * 1024 * 1024, 'x'))},
+      {"nested entities",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE horoscope [<!ENTITY a \"aaaaaaaaaa\">"
+       "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;\">]>\n" +
+           replaced(body, "<lastname>Smith", "<lastname>&c;")},
+      {"deep nesting", replaced(xml, "<id>", std::string("<x>") + "<x><x><x><x><x><x><x><x><x><x><x><x><x><x><x><x>" +
+                                                 "</x></x></x></x></x></x></x></x></x></x></x></x></x></x></x></x></x><id>")},
+      {"truncated", xml.substr(0, xml.size() / 2)},
+      {"raw < in a value", replaced(xml, "<lastname>Smith", "<lastname>Sm<ith")},
+  };
+  for (const Case& k : cases) {
+    auto c = std::make_unique<CarteduCiel>();
+    std::string why;
+    EXPECT_FALSE(read(k.text, *c, &why)) << k.what;
+    EXPECT_EQ(why.rfind("line ", 0), 0u) << k.what << ": " << why;
+    EXPECT_NE(why.find(", column "), std::string::npos) << k.what;
+    EXPECT_STREQ(c->person.lastname, "") << k.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "documents/interpretation.h"
+#include "data/tests/privatefixture.h"
+#include "platform/notice.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kLongTitle(450, 't');
+
+// Three passages: a quoted identifier with an empty title, an anchor written
+// with capitals and blanks, and the last one running to the end of the file;
+// a bold tag, a comment and an anchor too long to count are passage text.
+const std::string kText =
+    "Intro before any anchor.\n"
+    "<a name=\"sun_aries\"></a>Sun in Aries <b>bold</b><!-- note -->.\n"
+    "<A  NAME = moon >  Moon title  < / a >Moon passage<br>\n"
+    "<a name=long>" + kLongTitle + "</a>still the Moon\n"
+    "<a name=mars>Mars</a>Mars to the end";
+
+class Interpretation : public PrivateWorld {
+ protected:
+  void SetUp() override {
+    PrivateWorld::SetUp();
+    privateDir = root / "private";
+    fs::create_directory(privateDir);
+    usePrivateDirectory(privateDir);
+    texts = root / "program" / "txtinterpretation" / "us";
+    fs::create_directories(texts);
+    writeWhole(textPath(1), kText);
+    writeWhole(textPath(2), "No anchor at all <b>here</b>.");
+    noticing = std::make_unique<notice::ScopedNotices>(notices);
+  }
+  void TearDown() override {
+    noticing.reset();
+    PrivateWorld::TearDown();
+  }
+  std::string textPath(int i) const { return (texts / ("inter_us" + std::to_string(i) + ".txt")).string(); }
+  std::string indexPath(int i) const { return (privateDir / ("index" + std::to_string(i) + ".kvt")).string(); }
+
+  // Passage n of file id: the text, or "FAILED: " and the message.
+  std::string passage(int32_t id, int32_t n, bool title = false, bool identifier = false,
+                      bool keepComments = false) {
+    char* out = reinterpret_cast<char*>(1);
+    char message[300] = "untouched";
+    if (!getInterpretationText(id, n, &list, title, identifier, true, keepComments, &out, message,
+                               sizeof message)) {
+      EXPECT_EQ(out, nullptr);
+      return std::string("FAILED: ") + message;
+    }
+    std::string text = out;
+    std::free(out);
+    return text;
+  }
+
+  fs::path privateDir, texts;
+  InterpretationListHolder list;
+  notice::RecordingNotices notices;
+  std::unique_ptr<notice::ScopedNotices> noticing;
+};
+
+TEST_F(Interpretation, DefaultListIsMadeIndexedAndSaved) {
+  list = loadInterpretationList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->getCount(), 3u);
+  EXPECT_STREQ(list->at(0)->path, textPath(1).c_str());
+  EXPECT_EQ(list->at(0)->state, 0);
+  EXPECT_EQ(list->at(1)->state, 0);
+  EXPECT_STREQ(list->at(2)->path, "");
+  EXPECT_EQ(list->at(2)->state, kInterpretationNoTextFile);
+  EXPECT_EQ(fs::file_size(privateDir / "interlistk244.kvt"), 3u * 304);
+  EXPECT_TRUE(messages.messages().empty());
+  // The wait notice was shown for each index built, and taken away.
+  ASSERT_EQ(notices.entries().size(), 2u);
+  EXPECT_EQ(notices.entries()[0].text, "Creation of index for interpretation text file. Please wait...");
+  EXPECT_TRUE(notices.entries()[1].hidden);
+  // Read again: nothing to rebuild.
+  list = loadInterpretationList();
+  EXPECT_EQ(notices.entries().size(), 2u);
+  EXPECT_EQ(list->at(0)->state, 0);
+}
+
+TEST_F(Interpretation, AnchorsMakeTheIndex) {
+  list = loadInterpretationList();
+  EXPECT_EQ(countInterpretationTexts(1), 3);
+  EXPECT_EQ(countInterpretationTexts(2), 0);
+  EXPECT_EQ(countInterpretationTexts(9), -1);
+  std::FILE* index = std::fopen(indexPath(1).c_str(), "rb");
+  ASSERT_NE(index, nullptr);
+  uint8_t bytes[408];
+  ASSERT_EQ(std::fread(bytes, 1, 408, index), 408u);
+  const InterpretationIndexEntry first = decodeRecord<InterpretationIndexEntry>(bytes);
+  EXPECT_STREQ(first.identifier, "\"sun_aries\"");
+  EXPECT_STREQ(first.title, "sun_aries");
+  EXPECT_EQ(first.start, static_cast<int32_t>(kText.find("<a name=\"sun")));
+  EXPECT_EQ(first.end, static_cast<int32_t>(kText.find("Sun in")));
+  ASSERT_EQ(std::fread(bytes, 1, 408, index), 408u);
+  const InterpretationIndexEntry second = decodeRecord<InterpretationIndexEntry>(bytes);
+  EXPECT_STREQ(second.identifier, "moon");
+  EXPECT_STREQ(second.title, "Moon title");
+  EXPECT_EQ(findIndexEntry(index, "mars"), 2);
+  EXPECT_EQ(findIndexEntry(index, "Mars"), -1);
+  std::fclose(index);
+
+  int32_t found = 7;
+  char message[100];
+  EXPECT_TRUE(findInterpretationByIdString(1, "sun_aries", &list, found, message, sizeof message));
+  EXPECT_EQ(found, 0);
+  EXPECT_TRUE(findInterpretationByIdString(1, "nothing", &list, found, message, sizeof message));
+  EXPECT_EQ(found, -1);
+  EXPECT_FALSE(findInterpretationByIdString(1, "", &list, found, message, sizeof message));
+  EXPECT_FALSE(findInterpretationByIdString(3, "moon", &list, found, message, sizeof message));
+  EXPECT_STREQ(message, " Error opening file: ");
+}
+
+TEST_F(Interpretation, PassagesAreReadThroughTheIndex) {
+  list = loadInterpretationList();
+  const std::string notFound = "FAILED: Cannot find interpretation for file: ";
+  const struct {
+    int32_t id, n;
+    bool title, identifier, keep;
+    std::string expected;
+  } cases[] = {
+      {1, 1, false, false, false, "Sun in Aries <b>bold</b>.\n"},
+      {1, 1, false, false, true, "Sun in Aries <b>bold</b><!-- note -->.\n"},
+      {1, 1, true, true, false, "\"sun_aries\"sun_ariesSun in Aries <b>bold</b>.\n"},
+      {1, 2, false, false, false, "Moon passage<br>\n<a name=long>" + kLongTitle + "</a>still the Moon\n"},
+      {1, 3, true, false, false, "MarsMars to the end"},
+      {1, 0, false, false, false, notFound + indexPath(1)},
+      {1, 4, false, false, false, notFound + indexPath(1)},
+      {2, 1, false, false, false, notFound + indexPath(2)},
+      {3, 1, false, false, false, "FAILED:  Error opening file: "},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(passage(c.id, c.n, c.title, c.identifier, c.keep), c.expected) << c.id << "/" << c.n;
+  char* out = nullptr;
+  char message[8] = "x";
+  EXPECT_FALSE(getInterpretationText(9, 1, &list, false, false, true, false, &out, message, 8));
+  EXPECT_STREQ(message, "");  // an unlisted file: no message
+  EXPECT_FALSE(getInterpretationText(1, 0, &list, false, false, true, false, &out, message, 8));
+  EXPECT_STREQ(message, "Cannot ");  // cut to the buffer
+}
+
+TEST_F(Interpretation, ChangedTextFileRebuildsItsIndex) {
+  list = loadInterpretationList();
+  ASSERT_EQ(notices.entries().size(), 2u);
+  const std::string changed = "<a name=one>One</a>first<a name=two>Two</a>second";
+  writeWhole(textPath(2), changed);
+  ASSERT_TRUE(checkInterpretationIndexes(&list));
+  EXPECT_EQ(notices.entries().size(), 3u);
+  EXPECT_EQ(countInterpretationTexts(2), 2);
+  EXPECT_EQ(passage(2, 2), "second");
+  // The list file holds the new status.
+  MemTabInterpretation_File saved;
+  ASSERT_TRUE(saved.loadFromFile((privateDir / "interlistk244.kvt").c_str()));
+  EXPECT_EQ(saved.at(1)->status.size, changed.size());
+
+  // A file whose times lie past 2038 is recorded on their low 32 bits and
+  // found up to date at the next check.
+  const struct timespec times[2] = {{2147483648L + 100, 0}, {2147483648L + 100, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, textPath(1).c_str(), times, 0), 0);
+  ASSERT_TRUE(checkInterpretationIndexes(&list));
+  EXPECT_EQ(notices.entries().size(), 4u);
+  uint32_t at = 0;
+  ASSERT_TRUE(findInterpretationFile(*list, 1, at));
+  EXPECT_EQ(list->at(at)->status.modifyTime, 2147483748u);
+  ASSERT_TRUE(checkInterpretationIndexes(&list));
+  EXPECT_EQ(notices.entries().size(), 4u);
+}
+
+TEST_F(Interpretation, StaleIndexFailsCleanly) {
+  list = loadInterpretationList();
+  // The text shrinks behind the index's back (no check in between).
+  writeWhole(textPath(1), "short");
+  EXPECT_EQ(passage(1, 3), "FAILED: Cannot find interpretation for file: " + indexPath(1));
+  EXPECT_EQ(passage(1, 1), "FAILED: Cannot find interpretation for file: " + indexPath(1));
+}
+
+TEST_F(Interpretation, MissingTextFileIsIndexedWhenItComesBack) {
+  list = loadInterpretationList();
+  const std::string saved = readWhole(textPath(1));
+  fs::rename(textPath(1), textPath(1) + ".away");
+  ASSERT_TRUE(checkInterpretationIndexes(&list));
+  EXPECT_EQ(list->at(0)->state, kInterpretationNoTextFile);
+  EXPECT_EQ(passage(1, 1), "FAILED:  Error opening file: " + textPath(1));
+  fs::rename(textPath(1) + ".away", textPath(1));
+  ASSERT_TRUE(checkInterpretationIndexes(&list));
+  EXPECT_EQ(passage(1, 3), "Mars to the end");
+}
+
+TEST_F(Interpretation, DamagedListFileIsReplacedByTheDefaults) {
+  writeWhole((privateDir / "interlistk244.kvt").string(), std::string(305, 'x'));
+  list = loadInterpretationList();
+  ASSERT_EQ(list->getCount(), 3u);
+  EXPECT_EQ(fs::file_size(privateDir / "interlistk244.kvt"), 3u * 304);
+  // An empty list fails the check.
+  InterpretationListHolder empty = std::make_unique<MemTabInterpretation_File>();
+  EXPECT_FALSE(checkInterpretationIndexes(&empty));
+}
+
+TEST(InterpretationComments, NestedBlocksGoWhole) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"a<!-- one <!-- two --> still -->b", "ab"},
+      {"x<!--c-->y<!--d-->z", "xyz"},
+      {"p --> q <!-- r --> s", "p --> q <!-- r --> s"},  // an orphan "-->" stops the removal
+      {"no comment", "no comment"},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    const bool removed = stripHtmlComments(text.data());
+    EXPECT_STREQ(text.c_str(), c.expected) << c.text;
+    EXPECT_EQ(removed, std::strcmp(c.text, c.expected) != 0) << c.text;
+  }
+}
+
+}  // namespace

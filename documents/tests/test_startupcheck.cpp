@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "documents/startupcheck.h"
+#include "data/options.h"
+#include "data/tests/privatefixture.h"
+#include "engine/ephemerisbinding.h"
+
+#ifndef KORVANTA_HAVE_QUICKEPH
+#define KORVANTA_HAVE_QUICKEPH 0
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartupCheck : public PrivateWorld {
+ protected:
+  void SetUp() override {
+    PrivateWorld::SetUp();
+    options = std::make_unique<Options>();
+    for (const char* d : {"horoscopes", "scripts", "countries"}) fs::create_directory(root / d);
+    writeWhole((root / "stars.kvt").string(), "s");
+    writeWhole((root / "db.ini").string(), "d");
+    set(options->horoscopeDirectory, "horoscopes");
+    set(options->scriptDirectory, "scripts");
+    set(options->starsFile, "stars.kvt");
+    set(options->countriesDirectory, "countries");
+    set(options->databaseIniFile, "db.ini");
+    options->ephemerisAccuracy = EPHEMERIS_LOW;
+  }
+  void TearDown() override {
+    unloadEphemerisLibrary();
+    PrivateWorld::TearDown();
+  }
+  void set(char* field, const char* name) { std::strcpy(field, (root / name).c_str()); }
+
+  std::unique_ptr<Options> options;
+};
+
+TEST_F(StartupCheck, EveryMissingItemHasItsBoxInOrder) {
+  set(options->horoscopeDirectory, "stars.kvt");  // a file where a folder is due
+  set(options->starsFile, "scripts");             // a folder where a file is due
+  options->databaseIniFile[0] = '\0';
+  EXPECT_FALSE(checkConfiguration(nullptr, &options));  // no library in the program folder
+  const auto& shown = messages.messages();
+  ASSERT_EQ(shown.size(), 4u);
+  const std::string dirCaption = "Check your configuration. Directory not find:";
+  const std::string fileCaption = "Check your configuration. File not find:";
+  EXPECT_EQ(shown[0].text, (root / "stars.kvt").string());
+  EXPECT_EQ(shown[0].caption, dirCaption);
+  EXPECT_EQ(shown[1].text, (root / "scripts").string());
+  EXPECT_EQ(shown[1].caption, fileCaption);
+  EXPECT_EQ(shown[2].text, "");
+  EXPECT_EQ(shown[2].caption, fileCaption);
+  EXPECT_EQ(shown[3].text, "Error loading ephemeris dll");
+  EXPECT_EQ(shown[3].caption, fileCaption);
+  for (const auto& m : shown) EXPECT_EQ(m.icon, msgbox::Icon::warning);
+
+  messages.clear();
+  std::unique_ptr<Options> none;
+  EXPECT_FALSE(checkConfiguration(nullptr, &none));
+  EXPECT_FALSE(checkConfiguration(nullptr, nullptr));
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(StartupCheck, EverythingInPlaceShowsNothing) {
+  if (!KORVANTA_HAVE_QUICKEPH) GTEST_SKIP() << "no ephemeris library in this build";
+  setProgramDirectory(KORVANTA_BIN_DIR);
+  EXPECT_TRUE(checkConfiguration(nullptr, &options));
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(StartupCheck, InterpretationFilesMustExist) {
+  writeWhole((root / "one.txt").string(), "x");
+  InterpretationListHolder list = std::make_unique<MemTabInterpretation_File>();
+  for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
+    Interpretation_File e;
+    e.id = static_cast<int32_t>(list->getCount() + 1);
+    std::strcpy(e.path, (root / name).c_str());
+    list->append(e);
+  }
+  EXPECT_FALSE(checkInterpretationFiles(nullptr, &list));
+  ASSERT_EQ(messages.messages().size(), 2u);
+  EXPECT_EQ(messages.messages()[0].text, (root / "two.txt").string());
+  EXPECT_EQ(messages.messages()[1].text, (root / "three.txt").string());
+  EXPECT_EQ(messages.messages()[1].caption, "Check your configuration. File not find:");
+  messages.clear();
+  InterpretationListHolder empty = std::make_unique<MemTabInterpretation_File>();
+  EXPECT_FALSE(checkInterpretationFiles(nullptr, &empty));
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST(FileSelection, SplitsIntoFullPaths) {
+  const struct {
+    std::string selection;  // with its NULs
+    std::vector<std::string> paths;
+  } cases[] = {
+      {std::string("/h\0a.xml\0b.xml\0\0", 17), {"/h/a.xml", "/h/b.xml"}},
+      {std::string("/h/a.xml\0\0", 10), {"/h/a.xml"}},
+      {std::string("/\0a.xml\0\0", 9), {"/a.xml"}},
+  };
+  for (const auto& c : cases) {
+    char** paths = nullptr;
+    ASSERT_TRUE(splitFileSelection(c.selection.data(), &paths));
+    size_t n = 0;
+    for (; paths[n]; ++n) {
+      ASSERT_LT(n, c.paths.size());
+      EXPECT_EQ(paths[n], c.paths[n]);
+    }
+    EXPECT_EQ(n, c.paths.size());
+    EXPECT_TRUE(freeFileSelection(&paths));
+    EXPECT_EQ(paths, nullptr);
+    EXPECT_FALSE(freeFileSelection(&paths));
+  }
+  char** paths = nullptr;
+  EXPECT_FALSE(splitFileSelection(nullptr, &paths));
+  EXPECT_FALSE(splitFileSelection("x", nullptr));
+}
+
+}  // namespace

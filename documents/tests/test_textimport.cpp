@@ -1,0 +1,321 @@
+// The text import: lines to horoscope files, with the log, the place lookup
+// and the computation by the low-accuracy ephemeris library.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "documents/chartline.h"
+#include "documents/horoscopexml.h"
+#include "documents/textimport.h"
+#include "documents/tests/placefiles.h"
+#include "documents/textimportform.h"
+#include "data/options.h"
+#include "data/tests/privatefixture.h"
+#include "engine/ephemerisbinding.h"
+#include "foundation/myfile.h"
+#include "platform/filedialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TextImport : public PrivateWorld {
+ protected:
+  void SetUp() override {
+    PrivateWorld::SetUp();
+    setProgramDirectory(KORVANTA_BIN_DIR);
+    options = makeDefaultOptions();
+    ASSERT_NE(options, nullptr);
+    options->ephemerisAccuracy = EPHEMERIS_LOW;
+    options->binaryEphemerisPath[0] = 0;
+    const fs::path countries = root / "countries";
+    copyBounded(options->countriesDirectory, countries.c_str(), sizeof options->countriesDirectory);
+    copyBounded(options->defaultCountry, "France", sizeof options->defaultCountry);
+    holder = options.get();
+    saveRecords<RepertoirePaysEtat>(countries / "dircountries.kvt", {directoryEntry("France", "fr", "")});
+    saveRecords<Ville>(countries / "fr" / "lonlat.kvt",
+                       {cityRecord("Rhone", "Lyon", 0.3226L /* 4d50' E */, 45.75L, 1)});
+    saveRecords<RegimeHoraire>(countries / "fr" / "Z1.kvt",
+                               {timeRegime(dateHour(1900, 1, 1), dateHour(2100, 1, 1), -1, "CET")});
+    target = root / "charts";
+    fs::create_directory(target);
+  }
+  void TearDown() override {
+    unloadEphemerisLibrary();
+    setProgramDirectory("");
+    PrivateWorld::TearDown();
+  }
+
+  bool import(const std::string& lines, const std::string& separator = ";", bool breakOnError = false) {
+    const std::string input = (root / "in.txt").string();
+    writeWhole(input, lines);
+    return importHoroscopesFromText(input, target.string(), log(), separator, nullptr, &holder, breakOnError);
+  }
+  std::string log() const { return (root / "import.log").string(); }
+  std::string logText() { return readWhole(log()); }
+  std::vector<std::string> written() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(target)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  CarteduCiel readChart(const std::string& name) {
+    CarteduCiel c;
+    mystring text;
+    EXPECT_TRUE(myfile((target / name).c_str()).readAll(text)) << name;
+    std::string error;
+    EXPECT_TRUE(ReadXml(&c, text, &error)) << error;
+    return c;
+  }
+
+  std::unique_ptr<Options> options;
+  Options* holder = nullptr;
+  fs::path target;
+};
+
+const char* kLine = "Doe;John;Man;1980-05-17 14:30:00 GD;Paris;Paris;Ile-de-France;France;00h09'21.00\" E;48d51'00.00\" N;1980-05-17 12:30:00 GD;";
+
+TEST_F(TextImport, AnExportedLineImportsIntoTheSamePersonPlaceAndDateHours) {
+  CarteduCiel original;
+  copyBounded(original.person.lastname, "Durand", sizeof original.person.lastname);
+  copyBounded(original.person.firstname, "Marie", sizeof original.person.firstname);
+  original.person.sex = 2;
+  original.birthdatehourlocale.setFields(1962, 11, 3, 8, 15, 30, false);
+  original.birthdatehourut.setFields(1962, 11, 3, 7, 15, 30, false);
+  copyBounded(original.birthplace.city, "Brest", sizeof original.birthplace.city);
+  copyBounded(original.birthplace.county, "Finistere", sizeof original.birthplace.county);
+  copyBounded(original.state, "Bretagne", sizeof original.state);
+  copyBounded(original.country, "France", sizeof original.country);
+  original.birthplace.longitude = -(4.0L + 29.0L / 60.0L) / 15.0L;
+  original.birthplace.latitude = 48.4L;
+  for (const char* sep : {";", "\t"}) {
+    ASSERT_TRUE(import(horoscopeLine(original, sep), sep)) << logText();
+  }
+  EXPECT_EQ(written(), (std::vector<std::string>{"Durand_Marie0.xml", "Durand_Marie1.xml"}));
+  const CarteduCiel c = readChart("Durand_Marie1.xml");
+  EXPECT_EQ(horoscopeLine(c, ";"), horoscopeLine(original, ";"));
+  EXPECT_EQ(c.person.sex, 2);
+  EXPECT_TRUE(std::isfinite(c.movablegeoplanetpositions[0].longitude)) << "computed";
+}
+
+TEST_F(TextImport, SexWordsAndEmptyNames) {
+  const struct {
+    const char* names;
+    const char* sex;
+    int code;
+    const char* file;
+  } cases[] = {
+      {"A;B;", "Man", 1, "A_B0.xml"},   {"C;D;", "Woman", 2, "C_D0.xml"}, {"E;F;", "Neuter", 0, "E_F0.xml"},
+      {"G;;", "Homme", 1, "G_0.xml"},   {"H;I;", "W", 2, "H_I0.xml"},     {";;", "man", 0, "noname0.xml"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = std::string(c.names) + c.sex + std::string(kLine).substr(std::strlen("Doe;John;Man"));
+    ASSERT_TRUE(import(line)) << c.file << logText();
+    EXPECT_EQ(readChart(c.file).person.sex, c.code) << c.file;
+  }
+  EXPECT_NE(logText().find("Import Warning: First Name is an empty string\r\n"), std::string::npos);
+}
+
+TEST_F(TextImport, APlaceWithoutCoordinatesIsLookedUpAndItsLegalTimeConverted) {
+  ASSERT_TRUE(import("Roux;Paul;M;1971-02-10 09:00:00 GD;Lyon;;;;;;;")) << logText();
+  const CarteduCiel c = readChart("Roux_Paul0.xml");
+  EXPECT_NEAR(double(c.birthplace.longitude), 0.3226, 1e-4);
+  EXPECT_NEAR(double(c.birthplace.latitude), 45.75, 1e-4);
+  EXPECT_STREQ(c.birthplace.county, "Rhone");
+  EXPECT_EQ(c.birthdatehourut.hour(), 8);
+  EXPECT_EQ(c.birthdatehourlocale.hour(), 9);
+  EXPECT_NE(logText().find("Search feedback: Ok, city found."), std::string::npos) << logText();
+
+  EXPECT_FALSE(import("Roux;Paul;M;1971-02-10 09:00:00 GD;Atlantis;;;;;;;"));
+  EXPECT_NE(logText().find("Import Error: Bad longitude string: \r\n"), std::string::npos) << logText();
+}
+
+TEST_F(TextImport, BadFieldsFailTheLineWithTheirLogEntries) {
+  const std::string head = "Doe;John;Man;1980-05-17 14:30:00 GD;Paris;Paris;Ile-de-France;France;";
+  const struct {
+    std::string line;
+    const char* entry;
+  } cases[] = {
+      {head + "xx;48d51'00.00\" N;1980-05-17 12:30:00 GD;", "Import Error: Bad city longitude string"},
+      {head + "12h00'00.00\" W;48d51'00.00\" N;1980-05-17 12:30:00 GD;", nullptr},
+      {head + "12h00'00.00\" E;48d51'00.00\" N;1980-05-17 12:30:00 GD;", nullptr},
+      {head + "-12h00'01.00\";48d51'00.00\" N;1980-05-17 12:30:00 GD;",
+       "Import Error: Longitude is out of range: -12h00'01.00\""},
+      {head + "00h09'21.00\" E;90d00'01.00\" N;1980-05-17 12:30:00 GD;",
+       "Import Error: Latitude is out of range"},
+      {"Doe;John;Man;ERROR;Paris;Paris;Ile-de-France;France;00h09'21.00\" E;48d51'00.00\" N;1980-05-17 12:30:00 GD;",
+       "Import Error: Bad local date/hour string"},
+      {head + "00h09'21.00\" E;48d51'00.00\" N;1980-13-45 xx;",
+       "Import Error: Bad Date/hour string for UT date/hour of birth "},
+      {"Doe;John;Man;1980-05-17 14:30:00 GD;Paris", "Import Error: Cannot find county name string"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(log());
+    EXPECT_EQ(import(c.line), c.entry == nullptr) << c.line << "\n" << logText();
+    if (c.entry) {
+      EXPECT_NE(logText().find(std::string(c.entry)), std::string::npos) << logText();
+      EXPECT_NE(logText().find("Error importing below line: " + c.line + "\r\n"), std::string::npos);
+      EXPECT_NE(logText().find("Import Error: Error during the import of the text file\r\n"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(TextImport, FilesAreNumberedAndNeverReplaced) {
+  writeWhole((target / "Doe_John0.xml").string(), "kept");
+  ASSERT_TRUE(import(std::string(kLine) + "\r\n" + kLine + "\r\n")) << logText();
+  EXPECT_EQ(written(), (std::vector<std::string>{"Doe_John0.xml", "Doe_John1.xml", "Doe_John2.xml"}));
+  EXPECT_EQ(readWhole((target / "Doe_John0.xml").string()), "kept");
+}
+
+TEST_F(TextImport, AFileThatCannotBeWrittenWholeIsRemoved) {
+  // A file size limit far below a horoscope file's size.
+  const std::string input = (root / "in.txt").string();
+  const std::string line = std::string(kLine) + "\r\n";
+  writeWhole(input, line);
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool ok = importHoroscopesFromText(input, target.string(), log(), ";", nullptr, &holder, false);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, previous);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(written().empty());
+  EXPECT_NE(logText().find("Error writing in file:: " + (target / "Doe_John0.xml").string()), std::string::npos)
+      << logText();
+}
+
+TEST_F(TextImport, NamesStayInsideTheTargetFolder) {
+  const std::string rest = std::string(kLine).substr(std::strlen("Doe;John"));
+  ASSERT_TRUE(import("../../x;John" + rest + "\na/b;/" + rest + "\nZo\xEB;A b" + rest + "\n")) << logText();
+  EXPECT_EQ(written(), (std::vector<std::string>{"....x_John0.xml", "Zo\xC3\xAB_Ab0.xml", "ab_0.xml"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 5);
+}
+
+TEST_F(TextImport, TheBreakFlagStopsAtTheFirstBadLine) {
+  const std::string lines = std::string(kLine) + "\nbad line\n" + "Roe" + std::string(kLine).substr(3) + "\n";
+  EXPECT_FALSE(import(lines, ";", true));
+  EXPECT_EQ(written(), (std::vector<std::string>{"Doe_John0.xml"}));
+  fs::remove(target / "Doe_John0.xml");
+  EXPECT_FALSE(import(lines, ";", false));
+  EXPECT_EQ(written(), (std::vector<std::string>{"Doe_John0.xml", "Roe_John0.xml"}));
+}
+
+TEST_F(TextImport, TheLogCountsEveryLineAndATooLongLineIsOneBadLine) {
+  const std::string longLine(1500, 'x');
+  EXPECT_FALSE(import(std::string(kLine) + "\r\n   \r\n" + longLine + "\r\n" + "Roe" + std::string(kLine).substr(3)));
+  EXPECT_EQ(written(), (std::vector<std::string>{"Doe_John0.xml", "Roe_John0.xml"}));
+  const std::string text = logText();
+  EXPECT_EQ(text.rfind("------- Start of import -------: ", 0), 0u) << text;
+  for (const char* entry : {"\r\nImporting line 1\r\nImporting line 2\r\nImporting line 3\r\nImport Error: ",
+                            "\r\nImporting line 4\r\nImport Error: Error during the import of the text file\r\n"
+                            "-------   End of import -------: "}) {
+    EXPECT_NE(text.find(entry), std::string::npos) << entry << "\n" << text;
+  }
+  EXPECT_EQ(text.find("Importing line 5"), std::string::npos);
+  EXPECT_EQ(text.find("xxxx"), std::string::npos);
+}
+
+TEST_F(TextImport, RunsThatCannotStartWriteNoLog) {
+  const std::string input = (root / "in.txt").string();
+  writeWhole(input, "x");
+  Options* none = nullptr;
+  EXPECT_FALSE(importHoroscopesFromText(input, target.string(), log(), ";", nullptr, &none, false));
+  EXPECT_FALSE(importHoroscopesFromText(input, (root / "absent").string(), log(), ";", nullptr, &holder, false));
+  EXPECT_FALSE(importHoroscopesFromText(input, target.string(), log(), "", nullptr, &holder, false));
+  EXPECT_FALSE(fs::exists(log()));
+  EXPECT_FALSE(importHoroscopesFromText((root / "absent.txt").string(), target.string(), log(), ";", nullptr,
+                                        &holder, false));
+  EXPECT_NE(logText().find("Cannot open as read only file:: "), std::string::npos) << logText();
+}
+
+// ---------------------------------------------------------------- the dialog's form
+
+class ImportDialog : public PrivateWorld {
+ protected:
+  void SetUp() override {
+    PrivateWorld::SetUp();
+    input = (root / "in.txt").string();
+    writeWhole(input, "x");
+    scoped = std::make_unique<filedialogs::ScopedFileDialogs>(dialogs);
+  }
+  void TearDown() override {
+    scoped.reset();
+    PrivateWorld::TearDown();
+  }
+  std::string input;
+  filedialogs::RecordingFileDialogs dialogs;
+  std::unique_ptr<filedialogs::ScopedFileDialogs> scoped;
+};
+
+TEST_F(ImportDialog, ChecksInOrder) {
+  const std::string dir = root.string();
+  const struct {
+    std::string file, target, log, separator;
+    std::string text, caption;
+    int focus;
+  } cases[] = {
+      {"", dir, "", ";", "Not a valid txt file to import", "Error", 1605},
+      {input + "x", dir, "", ";", input + "x", "Import txt file does not exist", 1605},
+      {input, "", "", ";", "Not a valid target directory", "Error", 1604},
+      {input, dir + "/none", "", ";", dir + "/none", "Target directory does not exist", 1604},
+      {input, dir, "relative.log", ";", "relative.log", "Not a valid path for log file:", 1603},
+      {input, dir, "", "", "Not a valid separator string", "Error", 1602},
+      {input, dir, "", "\\n", "Only \\t escape sequence is supported", "Error", 1602},
+      {input, dir, "", "a\\", "Only \\t escape sequence is supported", "Error", 1602},
+  };
+  for (const auto& c : cases) {
+    messages.clear();
+    std::string file = c.file, target = c.target, log = c.log, sep = c.separator;
+    bool brk = true;
+    ImportTextForm form(file, target, log, sep, brk);
+    EXPECT_FALSE(form.ok()) << c.text;
+    ASSERT_EQ(messages.messages().size(), 1u) << c.text;
+    EXPECT_EQ(messages.messages()[0].text, c.text);
+    EXPECT_EQ(messages.messages()[0].caption, c.caption);
+    EXPECT_EQ(messages.messages()[0].icon, msgbox::exclamation);
+    EXPECT_EQ(form.focusControl(), c.focus) << c.text;
+    EXPECT_EQ(sep, c.separator) << "untouched";
+  }
+}
+
+TEST_F(ImportDialog, OkWritesBackWithTheTabSeparator) {
+  std::string file = input, target = root.string() + "/", log = (root / "import.log").string(), sep = "\\t;\\t";
+  bool brk = true;
+  ImportTextForm form(file, target, log, sep, brk);
+  form.breakOnError = false;
+  ASSERT_TRUE(form.ok()) << (messages.messages().empty() ? "" : messages.messages()[0].text);
+  EXPECT_EQ(sep, "\t;\t");
+  EXPECT_FALSE(brk);
+}
+
+TEST_F(ImportDialog, ChoosingFilesAndFolders) {
+  std::string file, target, log, sep = ";";
+  bool brk = true;
+  ImportTextForm form(file, target, log, sep, brk);
+  dialogs.queueChosen({"/data/in.txt"});
+  form.chooseImportFile();
+  EXPECT_EQ(form.importFile, "/data/in.txt");
+  EXPECT_EQ(form.focusControl(), 1605);
+  EXPECT_EQ(dialogs.requests()[0].title, "Import txt file");
+  EXPECT_EQ(dialogs.requests()[0].filter, "(TXT file *.txt)|*.txt|");
+  EXPECT_EQ(dialogs.requests()[0].flags, 0x1804u);
+  dialogs.queueChosen({"/data/new.log"});
+  form.chooseLogFile();
+  EXPECT_EQ(form.logFile, "/data/new.log");
+  EXPECT_EQ(dialogs.requests()[1].flags, 0x804u);
+  picker.queueChoice({true, "/data/charts"});
+  form.chooseTargetDirectory();
+  EXPECT_EQ(form.targetDirectory, "/data/charts");
+  EXPECT_EQ(picker.requests()[0].title, "Target Directory");
+  form.chooseImportFile();  // cancelled: unchanged
+  EXPECT_EQ(form.importFile, "/data/in.txt");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "documents/textexportform.h"
+
+#include <memory>
+
+#include "documents/chartline.h"
+#include "documents/horoscopefile.h"
+#include "engine/carteduciel.h"
+#include "foundation/mystring.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+
+std::string unescapeSeparator(const std::string& typed) {
+  mystring s(typed.c_str());
+  s.unescapeControls();
+  return s.getText() ? s.getText() : "";
+}
+
+std::vector<std::string> chosenPaths(const filedialogs::FileDialogRequest& request) {
+  filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
+  if (result.outcome == filedialogs::Outcome::Failed) reportFileDialogError(request.owner, result.errorCode);
+  if (result.outcome != filedialogs::Outcome::Chosen) return {};
+  return std::move(result.paths);
+}
+
+void addChosenFiles(WindowHandle owner, const char* title, std::vector<std::string>& list) {
+  filedialogs::FileDialogRequest r;
+  r.kind = filedialogs::Kind::Open;
+  r.owner = owner;
+  r.title = title;
+  r.filter = kHoroscopeFilter;
+  r.defaultExtension = kHoroscopeExtension;
+  r.filterIndex = 1;
+  r.flags = filedialogs::kAllowMultiSelect | filedialogs::kFileMustExist | filedialogs::kPathMustExist |
+            filedialogs::kHideReadOnly;
+  for (std::string& p : chosenPaths(r)) list.push_back(std::move(p));
+}
+
+void removeListEntries(const std::vector<std::string>& selected, std::vector<std::string>& list) {
+  for (const std::string& text : selected) {
+    const std::string cut = text.substr(0, 259);
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      if (*it == cut) {
+        list.erase(it);
+        break;
+      }
+    }
+  }
+}
+
+void TextExportForm::chooseExportFile() {
+  filedialogs::FileDialogRequest r;
+  r.kind = filedialogs::Kind::Save;
+  r.owner = owner_;
+  r.title = "Choose file to export to";
+  r.filter = "(*.*)|*.*|";
+  r.flags = filedialogs::kHideReadOnly | filedialogs::kPathMustExist;  // appends: no replace question
+  const std::vector<std::string> paths = chosenPaths(r);
+  if (!paths.empty()) exportPath = paths.front();
+}
+
+void TextExportForm::addFiles() { addChosenFiles(owner_, "Choose horoscopes to append to export file", files); }
+
+bool TextExportForm::exportFiles(const ChartLoader& load) {
+  auto chart = std::make_unique<CarteduCiel>();
+  const std::string path = exportPath.substr(0, 259);
+  ChartLineFile file;
+  if (!file.open(path)) {
+    msgbox::show(owner_, path, "Cannot open file:", msgbox::Icon::error);
+    return false;
+  }
+  const std::string typed = separator.substr(0, 259);
+  if (typed.empty()) {
+    msgbox::show(owner_, "Separator connot be empty", "Error", msgbox::Icon::error);
+    return false;
+  }
+  if (files.empty()) {
+    msgbox::show(owner_, "No horoscope to export", "Error exporting horoscope:", msgbox::Icon::error);
+    return false;
+  }
+  const std::string sep = unescapeSeparator(typed);
+  for (const std::string& entry : files) {
+    *chart = CarteduCiel();
+    if (!load || !load(entry, *chart, owner_)) return false;
+    if (!writeHoroscopeLine(&file, chart.get(), sep.c_str())) {
+      msgbox::show(owner_, entry, "Error exporting horoscope:", msgbox::Icon::error);
+      return false;
+    }
+  }
+  if (!file.close()) {
+    msgbox::show(owner_, path, "Error exporting horoscope:", msgbox::Icon::error);
+    return false;
+  }
+  msgbox::show(owner_, "Export was successfull", "Success", msgbox::Icon::information);
+  return true;
+}

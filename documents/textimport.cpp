@@ -1,0 +1,348 @@
+#include "documents/textimport.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "documents/citylookup.h"
+#include "documents/exchangetext.h"
+#include "documents/horoscopexml.h"
+#include "data/options.h"
+#include "engine/carteduciel.h"
+#include "foundation/myangle.h"
+#include "foundation/myfile.h"
+#include "foundation/mystring.h"
+
+namespace {
+
+// Lines of a file, LF or CR LF ended; a line longer than the limit is
+// reported as such and its whole text skipped.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd) {}
+
+  // False at the end of the file or on a read error (see failed()).
+  bool next(std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    bool any = false;
+    for (;;) {
+      if (at_ == size_) {
+        const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed_ = true;
+        if (n <= 0) return any && !failed_;
+        at_ = 0;
+        size_ = static_cast<size_t>(n);
+      }
+      any = true;
+      const char* start = buffer_ + at_;
+      const void* nl = std::memchr(start, '\n', size_ - at_);
+      const size_t take = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : size_ - at_;
+      if (!tooLong) {
+        line.append(start, take);
+        // A CR just before the LF is not part of the line.
+        const size_t length = line.size() - (nl && !line.empty() && line.back() == '\r' ? 1 : 0);
+        if (length > static_cast<size_t>(kImportLineLimit)) {
+          tooLong = true;
+          line.clear();
+        }
+      }
+      at_ += take;
+      if (nl) {
+        ++at_;
+        return true;
+      }
+    }
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  int fd_;
+  char buffer_[65536];
+  size_t at_ = 0, size_ = 0;
+  bool failed_ = false;
+};
+
+std::string nowText() {
+  mydatehour now;
+  now.setToNow();
+  return now.toText().getText();
+}
+
+std::string cleanToken(const mystring& token) {
+  mystring t(token);
+  t.removeAll("\r");
+  t.removeAll("\n");
+  t.removeAll("\t");
+  t.trim(" ");
+  return t.getText() ? t.getText() : "";
+}
+
+// The short text form of a date-hour text; false when it is none.
+bool dateHourText(const std::string& text, std::string& shortForm) {
+  mydatehour d;
+  if (!d.setFromText(mystring(text.c_str()))) return false;
+  char buffer[64];
+  if (!d.format(buffer, sizeof buffer)) return false;
+  shortForm = buffer;
+  return true;
+}
+
+int sexFromWord(const std::string& word) {
+  for (const char* w : {"M", "Male", "Man", "H", "Homme"})
+    if (word == w) return 1;
+  for (const char* w : {"F", "Female", "Femme", "Woman", "W"})
+    if (word == w) return 2;
+  return 0;
+}
+
+std::string utf8Name(const std::string& ansi) { return ansiToQString(ansi).toUtf8().toStdString(); }
+
+bool writeAllTo(int fd, const mystring& text) {
+  const char* p = text.getText();
+  size_t n = p ? static_cast<size_t>(text.getLength()) : 0;
+  if (p == nullptr) return false;
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Writes the chart as the first free "<base><n>.xml" of the target folder.
+bool writeChartFile(const CarteduCiel& chart, const std::string& target, const std::string& separator,
+                    std::map<std::string, int>& nextNumber, ImportLog& log, const std::string& importing) {
+  const std::string name = utf8Name(importFileBase(chart.person.lastname, chart.person.firstname, separator));
+  const std::string folder = target.size() > 1 && target.back() == '/' ? target.substr(0, target.size() - 1) : target;
+  int& n = nextNumber[name];
+  std::string path;
+  bool found = false;
+  for (; n <= 99998; ++n) {
+    path = folder + "/" + name + std::to_string(n) + ".xml";
+    if (!fileExists(path.c_str())) {
+      found = true;
+      break;
+    }
+  }
+  const mystring fileName((name + std::to_string(n) + ".xml").c_str());
+  if (!found || !fileName.isValidFileName() || !mystring(path.c_str()).isValidPath()) {
+    log.entry("Cannot find file name for writing the horoscope", "");
+    log.entry("Error string:", importing);
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    log.entry(errno == EEXIST ? "File already exists" : "Error writing in file:", path);
+    return false;
+  }
+  bool ok = writeAllTo(fd, horoscopeToXml(chart));
+  ok = (::close(fd) == 0) && ok;
+  if (!ok) {
+    ::unlink(path.c_str());
+    log.entry("Error writing in file:", path);
+    return false;
+  }
+  ++n;
+  return true;
+}
+
+}  // namespace
+
+bool ImportLog::open(const std::string& path) {
+  close();
+  file_ = std::fopen(path.c_str(), "ab");
+  return file_ != nullptr;
+}
+
+void ImportLog::close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void ImportLog::entry(const std::string& caption, const std::string& text) {
+  if (file_ == nullptr) return;
+  const std::string line = (caption.empty() ? text : caption + ": " + text) + "\r\n";
+  std::fwrite(line.data(), 1, line.size(), file_);
+}
+
+std::string importFileBase(const char* lastName, const char* firstName, const std::string& separator) {
+  mystring base(lastName ? lastName : "");
+  base.append("_");
+  base.append(firstName ? firstName : "");
+  base.removeAll(" ");
+  if (!separator.empty()) base.removeAll(separator.c_str());
+  base.removeAll("/");
+  const std::string text = base.getText() ? base.getText() : "";
+  return text == "_" || text.empty() ? "noname" : text;
+}
+
+bool importHoroscopeLine(const std::string& line, const std::string& separator, CarteduCiel& chart,
+                         ImportLog& log, WindowHandle owner, Options* const* holder) {
+  (void)owner;
+  const Options* o = holder ? *holder : nullptr;
+  if (o == nullptr || separator.empty()) return false;
+  mystring text(line.c_str());
+  const int count = text.tokenize(separator.c_str());
+  static const char* const kMissing[11] = {
+      "Cannot find name string",          "Cannot find first name string",
+      "Cannot find sexe string",          "Cannot find date/hour of birth",
+      "Cannot find city name string",     "Cannot find county name string",
+      "Cannot find state name string",    "Cannot find country name string",
+      "Cannot find city longitude string", "Cannot find city latitude string",
+      "Cannot UT date/hour of birth"};
+  std::string token[11];
+  auto error = [&](const std::string& caption, const std::string& message) {
+    log.entry(caption, message);
+    return false;
+  };
+  // Reads field i: an error when the line is too short, a warning when the
+  // field is empty, else an error when `parses` refuses it.
+  auto field = [&](int i, const char* emptyWarning,
+                   const std::function<bool(const std::string&)>& parses = {},
+                   const char* badError = nullptr) {
+    if (i >= count) return error("Import Error", kMissing[i]);
+    token[i] = cleanToken(text.getToken(i));
+    if (token[i].empty())
+      log.entry("Import Warning", emptyWarning);
+    else if (parses && !parses(token[i]))
+      return error("Import Error", badError);
+    return true;
+  };
+
+  if (!field(0, "Name is an empty string")) return false;
+  copyBounded(chart.person.lastname, token[0].c_str(), sizeof chart.person.lastname);
+  if (!field(1, "First Name is an empty string")) return false;
+  copyBounded(chart.person.firstname, token[1].c_str(), sizeof chart.person.firstname);
+  if (!field(2, "Sexe string is an empty string")) return false;
+  chart.person.sex = static_cast<signed char>(sexFromWord(token[2]));
+
+  std::string local, ut;
+  myangle angle;
+  const auto isAngle = [&](const std::string& t) { return angle.parse(t.c_str()); };
+  const char* const kEmptyPlace[4] = {"City string is an empty string", "County string is an empty string",
+                                      "State string is an empty string", "Country string is an empty string"};
+  if (!field(3, "Local date/hour of birth is empty", [&](const std::string& t) { return dateHourText(t, local); },
+             "Bad local date/hour string"))
+    return false;
+  for (int i = 4; i < 8; ++i)
+    if (!field(i, kEmptyPlace[i - 4])) return false;
+  if (!field(8, "City Longitude string is an empty string", isAngle, "Bad city longitude string") ||
+      !field(9, "City Latidude string is an empty string", isAngle, "Bad city latitude string") ||
+      !field(10, "Empty string for UT date/hour of birth ", [&](const std::string& t) { return dateHourText(t, ut); },
+             "Bad Date/hour string for UT date/hour of birth "))
+    return false;
+
+  char city[35], county[31], state[60], country[60], longitude[50], latitude[50], date[50];
+  copyBounded(city, token[4].c_str(), sizeof city);
+  copyBounded(county, token[5].c_str(), sizeof county);
+  copyBounded(state, token[6].c_str(), sizeof state);
+  copyBounded(country, token[7].c_str(), sizeof country);
+  copyBounded(longitude, token[8].c_str(), sizeof longitude);
+  copyBounded(latitude, token[9].c_str(), sizeof latitude);
+  copyBounded(date, ut.c_str(), sizeof date);
+  if (token[8].empty() || token[9].empty() || ut.empty()) {
+    copyBounded(date, local.c_str(), sizeof date);
+    char feedback[300] = {};
+    int16_t zone = 0;
+    const bool looked = lookUpCity(country, 59, state, 59, county, 30, city, 34, longitude, 49, latitude, 49, date,
+                                   49, feedback, 299, o->countriesDirectory, o->defaultCountry, o->defaultState,
+                                   zone, true);
+    log.entry("Search feedback", feedback);
+    if (!looked) return error("Import Error", "Error during city search");
+  }
+
+  if (!chart.birthdatehourlocale.setFromText(mystring(local.c_str())))
+    log.entry("Import Warning: Bad/missing local birth date", local);
+  if (!chart.birthdatehourut.setFromText(mystring(date))) return error("Import Error: Bad UT date", date);
+
+  long double hours = 0;
+  if (!angle.parse(longitude)) return error("Import Error: Bad longitude string", longitude);
+  if (!angle.getHours(hours)) return error("Import Error: Longitude is not valid", longitude);
+  if (hours < -12.0L || hours > 12.0L) return error("Import Error: Longitude is out of range", longitude);
+  chart.birthplace.longitude = hours;
+  long double degrees = 0;
+  if (!angle.parse(latitude)) return error("Import Error: Bad latitude string", latitude);
+  if (!angle.getDegrees(degrees)) return error("Import Error: Latitude is not valid", latitude);
+  if (degrees < -90.0L || degrees > 90.0L) return error("Import Error: Latitude is out of range", latitude);
+  chart.birthplace.latitude = degrees;
+
+  copyBounded(chart.birthplace.city, city, sizeof chart.birthplace.city);
+  copyBounded(chart.birthplace.county, county, sizeof chart.birthplace.county);
+  copyBounded(chart.state, state, sizeof chart.state);
+  copyBounded(chart.country, country, sizeof chart.country);
+
+  const signed char houseSystem = static_cast<signed char>(o->astro.houseSystem);
+  if (!CarteduCiel::Compute(&chart, o->prefixIdWithIp, &o->astro.zeroDate, &houseSystem,
+                            static_cast<signed char>(o->ephemerisAccuracy), o->binaryEphemerisPath, o->chutes))
+    return error("Import Error", "Error computing horoscope!");
+  return true;
+}
+
+bool importHoroscopesFromText(const std::string& importFile, const std::string& targetDirectory,
+                              const std::string& logFile, const std::string& separator, WindowHandle owner,
+                              Options* const* holder, bool breakOnError) {
+  auto chart = std::make_unique<CarteduCiel>();
+  const Options* o = holder ? *holder : nullptr;
+  if (importFile.empty() || targetDirectory.empty() || separator.empty() || o == nullptr ||
+      !isDirectory(targetDirectory.c_str()))
+    return false;
+  ImportLog log;
+  if (!logFile.empty()) log.open(logFile);  // without a log the import goes on
+
+  bool failed = false;
+  const int fd = ::open(importFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    log.entry("Cannot open as read only file:", importFile);
+    failed = true;
+  } else {
+    log.entry("------- Start of import -------", nowText());
+    auto reader = std::make_unique<LineReader>(fd);
+    std::map<std::string, int> nextNumber;
+    std::string line;
+    bool tooLong = false;
+    long number = 0;
+    while (reader->next(line, tooLong)) {
+      ++number;
+      const std::string importing = "Importing line " + std::to_string(number);
+      log.entry("", importing);
+      bool ok = true;
+      if (tooLong) {
+        log.entry("Import Error", "Line longer than 999 characters, skipped");
+        ok = false;
+      } else {
+        mystring cleaned(line.c_str());
+        cleaned.removeAll("\r");
+        cleaned.removeAll("\n");
+        cleaned.trim(" ");
+        const std::string text = cleaned.getText() ? cleaned.getText() : "";
+        if (text.empty()) continue;
+        *chart = CarteduCiel();
+        if (!importHoroscopeLine(text, separator, *chart, log, owner, holder)) {
+          log.entry("Error importing below line", text);
+          ok = false;
+        } else {
+          ok = writeChartFile(*chart, targetDirectory, separator, nextNumber, log, importing);
+        }
+      }
+      if (!ok) {
+        failed = true;
+        if (breakOnError) break;
+      }
+    }
+    if (reader->failed()) failed = true;
+    ::close(fd);
+  }
+  if (failed) log.entry("Import Error", "Error during the import of the text file");
+  log.entry("-------   End of import -------", nowText());
+  log.close();
+  return !failed;
+}
