@@ -14,21 +14,22 @@
 
 namespace {
 
-// An access map of `bytes` bytes: sections of many short keys, so that the
-// file holds tens of thousands of keys per megabyte.
-std::string accessMapText(size_t bytes) {
+// An access map of `bytes` bytes: sections of `keys` short keys each, about
+// 90,000 keys per megabyte in all.
+std::string accessMapText(size_t bytes, int keys) {
   std::string text;
   text.reserve(bytes + 64);
   for (int section = 0; text.size() < bytes; ++section) {
     text += "[Table" + std::to_string(section) + "]\r\n";
-    for (int key = 0; key < 5000 && text.size() < bytes; ++key)
+    for (int key = 0; key < keys && text.size() < bytes; ++key)
       text += "k" + std::to_string(key) + "=c" + std::to_string(key) + "\r\n";
   }
   return text;
 }
 
+// Tables of 2,000 columns each; the time per byte stays the same.
 void BM_AccessMapLoad(benchmark::State& state) {
-  const std::string text = accessMapText(static_cast<size_t>(state.range(0)));
+  const std::string text = accessMapText(static_cast<size_t>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) {
     AccessProfile profile;
     profile.loadText(text);
@@ -37,7 +38,14 @@ void BM_AccessMapLoad(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_AccessMapLoad)->RangeMultiplier(2)->Range(1 << 17, 2 << 20)->Complexity(benchmark::oN);
+// Tables of 2,000 columns, and one table of every key up to the bound of a
+// section (60,000): the second stays within a small factor of the first (its
+// index outgrows the processor's cache), where reading key by key against
+// every key before it took 43 s for 2 MB.
+BENCHMARK(BM_AccessMapLoad)
+    ->ArgsProduct({benchmark::CreateRange(1 << 17, 2 << 20, 2), {2000}})
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_AccessMapLoad)->Args({1 << 20, 60000})->Args({2 << 20, 60000});
 
 // A passage of `bytes` bytes made of comments and text between them, nested
 // comments among them: every block is removed.
