@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -20,7 +19,6 @@
 #include "display/tests/printertestsupport.h"
 #include "display/tests/wheeltestsupport.h"
 #include "display/wheelglyphs.h"
-#include "foundation/textstyle.h"
 
 using namespace display;
 
@@ -28,7 +26,7 @@ namespace {
 
 struct PrintedPage {
   QImage image;     // the whole sheet at the printer's resolution, in grey
-  QRect printable;  // the printable area on it
+  QRect allowed;    // where the chart printout may draw: the printable area less its margins
 };
 
 // Prints one page drawn by `draw` (given the printable area less the chart
@@ -54,34 +52,14 @@ PrintedPage printPage(int dpi, QPageLayout::Orientation orientation,
   EXPECT_TRUE(printed);
   if (!printed) return page;
   EXPECT_EQ(p.logicalDpiX(), dpi);
-  page.printable = p.pageLayout().paintRectPixels(dpi);
-  const QString base = QString::fromStdString(folder.path("page"));
-  printertest::runTool("pdftoppm", {"-r", QString::number(dpi), "-png", "-gray", "-singlefile",
-                                    QString::fromStdString(folder.path("page.pdf")), base});
-  QImageReader::setAllocationLimit(512);  // megabytes: a sheet at 600 dpi is larger than Qt's default
-  page.image = QImage(base + ".png").convertToFormat(QImage::Format_Grayscale8);
+  page.allowed = printertest::chartArea(p, dpi);
+  page.image = printertest::pdfPage(folder.path("page.pdf"), dpi);
   if (shot && !page.image.isNull()) {
     const QString shots = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
     QDir().mkpath(shots);
     page.image.scaledToWidth(1240, Qt::SmoothTransformation).save(shots + "/" + shot);
   }
   return page;
-}
-
-// The smallest rectangle holding every pixel darker than `level`.
-QRect inkBounds(const QImage& image, int level = 250) {
-  int left = image.width(), top = image.height(), right = -1, bottom = -1;
-  for (int y = 0; y < image.height(); ++y) {
-    const uchar* line = image.constScanLine(y);
-    for (int x = 0; x < image.width(); ++x)
-      if (line[x] < level) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = y;
-      }
-  }
-  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // A chart whose house labels lie all around the wheel (the ascendant at
@@ -128,11 +106,9 @@ TEST_P(PrintedWheel, LiesInsideThePrintableAreaLessItsMargins) {
       },
       c.shot, c.paper);
   ASSERT_FALSE(page.image.isNull());
-  // The margins of the chart printout: 100 twips on each side.
-  const int mx = mulDiv(100, c.dpi, 1440), my = mulDiv(100, c.dpi, 1440);
-  const QRect allowed = page.printable.adjusted(mx, my, -mx, -my);
+  const QRect& allowed = page.allowed;
   EXPECT_EQ(drawn.size(), allowed.size());
-  const QRect ink = inkBounds(page.image);
+  const QRect ink = printertest::inkBounds(page.image);
   ASSERT_FALSE(ink.isEmpty());
   EXPECT_GE(ink.left(), allowed.left());
   EXPECT_GE(ink.top(), allowed.top());
@@ -196,7 +172,7 @@ TEST(PrintedGlyph, ArcsAndStraightStrokesHaveTheScreensWidth) {
       });
     });
     ASSERT_FALSE(page.image.isNull()) << dpi;
-    const QRect glyph = inkBounds(page.image, 128);
+    const QRect glyph = printertest::inkBounds(page.image, 128);
     ASSERT_FALSE(glyph.isEmpty()) << dpi;
     const double k = dpi / QGuiApplication::primaryScreen()->logicalDotsPerInchY();  // per screen pixel
     const double u = size / 6 * k;
