@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPaintDevice>
 #include <QScreen>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -239,14 +240,98 @@ WheelScene buildChartWheel(const WheelRequest& q, WheelGeometry* out) {
   return scene;
 }
 
+namespace {
+
+// Logical units per inch of the painter, down the page: the device's
+// resolution over the painter's own scale.
+double painterDpi(const QPainter& painter) {
+  const QPaintDevice* device = painter.device();
+  const double dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96.0;
+  const QTransform& t = painter.worldTransform();
+  const double scale = std::hypot(t.m12(), t.m22());
+  return scale > 0 ? dpi / scale : dpi;
+}
+
+}  // namespace
+
 void drawChartWheel(QPainter& painter, const WheelRequest& request) {
   WheelRequest q = request;
-  if (const QPaintDevice* device = painter.device()) q.dpi = device->logicalDpiY();
+  q.dpi = painterDpi(painter);
   WheelGeometry g;
   WheelScene scene = buildChartWheel(q, &g);
   paintWheelScene(painter, scene);
   if (q.hoverList && !g.tooSmall && !g.empty)
     *q.hoverList = std::make_unique<MemTabObjetEcran>(hoverObjectsOf(std::move(scene.hovers)));
+}
+
+QSizeF devicePixelsPerScreenPixel(const QPaintDevice& device) {
+  double screenX = 96, screenY = 96;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      if (screen->logicalDotsPerInchX() > 0) screenX = screen->logicalDotsPerInchX();
+      if (screen->logicalDotsPerInchY() > 0) screenY = screen->logicalDotsPerInchY();
+    }
+  const double x = device.logicalDpiX() > 0 ? device.logicalDpiX() / screenX : 1.0;
+  const double y = device.logicalDpiY() > 0 ? device.logicalDpiY() / screenY : 1.0;
+  return QSizeF(x, y);
+}
+
+QRectF sceneBounds(const WheelScene& scene) {
+  QRectF bounds;
+  for (const WheelItem& item : scene.items) {
+    QRectF r;
+    if (item.kind == WheelItem::Text) {
+      r = item.text.box;
+    } else {
+      r = item.shape.path.boundingRect();
+      // A whole pen width around: half for the stroke, half for miter joins.
+      if (item.shape.pen) {
+        const double w = std::max(1.0, item.shape.pen->width);
+        r.adjust(-w, -w, w, w);
+      }
+    }
+    bounds = bounds.isNull() ? r : bounds.united(r);
+  }
+  return bounds;
+}
+
+void printWheelScene(QPainter& painter, const QRect& deviceRect,
+                     const std::function<WheelScene(const QRect& screenRect)>& build) {
+  if (!painter.device() || !build) return;
+  const QSizeF k = devicePixelsPerScreenPixel(*painter.device());
+  // The screen rectangle that fits inside the device's.
+  const QRect screen(QPoint(static_cast<int>(std::ceil(deviceRect.left() / k.width())),
+                            static_cast<int>(std::ceil(deviceRect.top() / k.height()))),
+                     QPoint(static_cast<int>(std::floor((deviceRect.right() + 1) / k.width())) - 1,
+                            static_cast<int>(std::floor((deviceRect.bottom() + 1) / k.height())) - 1));
+  painter.save();
+  painter.scale(k.width(), k.height());
+  const WheelScene scene = build(screen);
+  const QRectF target(screen.left(), screen.top(), screen.width(), screen.height());
+  const QRectF bounds = sceneBounds(scene);
+  if (!bounds.isEmpty() && !target.contains(bounds)) {
+    // Labels outside the rectangle: the whole drawing reduced and centred.
+    const double s = std::min({1.0, target.width() / bounds.width(), target.height() / bounds.height()});
+    painter.translate(target.center());
+    painter.scale(s, s);
+    painter.translate(-bounds.center());
+  }
+  paintWheelScene(painter, scene);
+  painter.restore();
+}
+
+void printChartWheel(QPainter& painter, const WheelRequest& request) {
+  printWheelScene(painter, QRect(QPoint(request.left, request.top), QPoint(request.right - 1, request.bottom - 1)),
+                  [&](const QRect& screen) {
+                    WheelRequest q = request;
+                    q.left = screen.left();
+                    q.top = screen.top();
+                    q.right = screen.left() + screen.width();
+                    q.bottom = screen.top() + screen.height();
+                    q.hoverList = nullptr;
+                    q.dpi = painterDpi(painter);
+                    return buildChartWheel(q);
+                  });
 }
 
 }  // namespace display

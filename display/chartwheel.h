@@ -8,13 +8,15 @@
 // hover record (a pure function but for the two process-wide values below);
 // drawChartWheel strokes that on a QPainter and hands the hover records to
 // the caller's holder. The chart window draws with it into its cached
-// picture, the printout onto the page.
+// picture; its printout prints with printChartWheel.
 #pragma once
 
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "display/wheelhover.h"
@@ -32,6 +34,7 @@ using HinduAspectList = mylist<aspect_hindou>;
 using mylist_star = mylist<star>;
 
 class QPainter;
+class QPaintDevice;
 
 namespace display {
 
@@ -117,6 +120,22 @@ WheelGeometry wheelGeometry(const WheelRequest& request);
 WheelScene buildChartWheel(const WheelRequest& request, WheelGeometry* geometry = nullptr);
 // Draws the wheel; the painter's state is left as it was.
 void drawChartWheel(QPainter& painter, const WheelRequest& request);
+
+// Printing. A printed drawing is the one the screen would show in a window
+// of the rectangle's size in screen pixels, enlarged to the device's
+// resolution, so that pens, glyph strokes and texts keep the proportions the
+// screen shows; when its labels would pass the rectangle, it is reduced and
+// centred in it. The request's rectangle is in device pixels; no hover
+// objects are made.
+void printChartWheel(QPainter& painter, const WheelRequest& request);
+// The same for any scene: `build` makes it for a rectangle in screen pixels.
+void printWheelScene(QPainter& painter, const QRect& deviceRect,
+                     const std::function<WheelScene(const QRect& screenRect)>& build);
+// Device pixels per screen pixel, across and down: the device's resolution
+// over the primary screen's (96 dots per inch without a screen).
+QSizeF devicePixelsPerScreenPixel(const QPaintDevice& device);
+// What the strokes and texts of a scene cover (pens counted whole).
+QRectF sceneBounds(const WheelScene& scene);
 
 // The size below which a drawing shows only "I am too small!": a sixth of
 // the primary screen's available size, taken at the first drawing.

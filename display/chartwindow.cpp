@@ -618,7 +618,7 @@ void TWAstroCarte::print() {
   TPrintoutImprimeCarte printout(windowTitle(), context_.options, [base](QPainter& painter, const QRect& rect) {
     WheelRequest q = base;
     placeIn(q, rect);
-    drawChartWheel(painter, q);
+    printChartWheel(painter, q);
   });
   printer->Print(this, printout, true);
 }

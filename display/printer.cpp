@@ -1,12 +1,23 @@
 #include "display/printer.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinterInfo>
+#include <QProgressDialog>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextFrameFormat>
+
+#include <algorithm>
+#include <memory>
 
 #include "foundation/textstyle.h"
 #include "platform/msgbox.h"
@@ -109,6 +120,49 @@ bool TImprimante::PageSetup(QWidget* parent) {
   return ok;
 }
 
+bool TImprimante::RunJob(QWidget* parent, int first, int last, const PageDrawer& drawPage) {
+  QPainter painter;
+  if (!painter.begin(&printer_)) return reportFailedJob(parent, printer_);
+  // The "Printing" window, over every window of the program until the job ends.
+  QProgressDialog window(parent);
+  window.setObjectName(QStringLiteral("Printing"));
+  window.setWindowTitle(QStringLiteral("Printing"));
+  window.setCancelButtonText(QStringLiteral("Cancel"));
+  window.setWindowModality(Qt::ApplicationModal);
+  window.setAutoReset(false);
+  window.setAutoClose(false);
+  window.setMinimumDuration(0);
+  window.setRange(0, last - first + 1);
+  const QString document = printer_.docName();
+  const int pages = last - first + 1;
+  auto say = [&](int done) {
+    window.setLabelText(QStringLiteral("%1\nPage %2 of %3").arg(document).arg(std::min(done + 1, pages)).arg(pages));
+    window.setValue(done);
+    // Lets Cancel be pressed between pages.
+    QCoreApplication::processEvents();
+  };
+  window.show();
+  say(0);
+  for (int page = first; page <= last && !window.wasCanceled(); ++page) {
+    if (page > first) printer_.newPage();
+    painter.save();
+    drawPage(painter, page);
+    painter.restore();
+    say(page - first + 1);
+  }
+  if (window.wasCanceled()) {
+    // Nothing of a cancelled job is kept: the printer drops it, and a file
+    // that the printer cannot take back is removed.
+    const bool aborted = printer_.abort();
+    painter.end();
+    if (!aborted && !printer_.outputFileName().isEmpty()) QFile::remove(printer_.outputFileName());
+    return false;
+  }
+  window.hide();
+  if (!painter.end() || printer_.printerState() == QPrinter::Error) return reportFailedJob(parent, printer_);
+  return true;
+}
+
 bool TImprimante::Print(QWidget* parent, Printout& printout, bool prompt) {
   int minPage = 1, maxPage = 1, fromPage = 1, toPage = 1;
   printout.GetDialogInfo(minPage, maxPage, fromPage, toPage);
@@ -119,17 +173,10 @@ bool TImprimante::Print(QWidget* parent, Printout& printout, bool prompt) {
   if (first <= 0 || last <= 0) first = fromPage, last = toPage;
   first = std::max(first, minPage);
   last = std::min(last, maxPage);
-  QPainter painter;
-  if (!painter.begin(&printer_)) return reportFailedJob(parent, printer_);
-  const QSize pageSize(printer_.width(), printer_.height());
-  for (int page = first; page <= last; ++page) {
-    if (page > first) printer_.newPage();
-    painter.save();
-    printout.PrintPage(page, painter, pageSize, printer_.logicalDpiX(), printer_.logicalDpiY());
-    painter.restore();
-  }
-  if (!painter.end() || printer_.printerState() == QPrinter::Error) return reportFailedJob(parent, printer_);
-  return true;
+  return RunJob(parent, first, last, [&](QPainter& painter, int page) {
+    printout.PrintPage(page, painter, QSize(printer_.width(), printer_.height()), printer_.logicalDpiX(),
+                       printer_.logicalDpiY());
+  });
 }
 
 bool TImprimante::PrintDocument(QWidget* parent, const QTextDocument& document, const QString& title,
@@ -137,10 +184,27 @@ bool TImprimante::PrintDocument(QWidget* parent, const QTextDocument& document, 
   printer_.setDocName(title);
   printer_.setPrintRange(QPrinter::AllPages);
   if (prompt && !printDialogs().print(parent, printer_, 1, 9999)) return false;
-  // Qt's printing answers nothing: the state the job ended in tells.
-  document.print(&printer_);
-  if (printer_.printerState() == QPrinter::Error) return reportFailedJob(parent, printer_);
-  return true;
+  // The text laid out again on the printer's pages, 2 cm from the edges of
+  // the printable area, as the rich-text control prints.
+  std::unique_ptr<QTextDocument> pages(document.clone());
+  pages->documentLayout()->setPaintDevice(&printer_);
+  // Lengths of the layout are in screen pixels, enlarged to the printer's.
+  QTextFrameFormat frame = pages->rootFrame()->frameFormat();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double screenDpi = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+  frame.setMargin(2 / 2.54 * screenDpi);
+  pages->rootFrame()->setFrameFormat(frame);
+  const QSizeF page(printer_.width(), printer_.height());
+  pages->setPageSize(page);
+  const int count = std::max(1, pages->pageCount());
+  return RunJob(parent, 1, count, [&](QPainter& painter, int number) {
+    const QRectF view(0, (number - 1) * page.height(), page.width(), page.height());
+    painter.translate(0, -view.top());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = view;
+    painter.setClipRect(view);
+    pages->documentLayout()->draw(&painter, context);
+  });
 }
 
 // ------------------------------------------------------------------ chart printout

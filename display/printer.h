@@ -3,8 +3,9 @@
 //
 // TImprimante holds one QPrinter for the whole run: the default printer of
 // the system, or PDF output when there is none (no message). Every print goes
-// through it: the text windows print their rich text (QTextDocument::print),
-// the chart window a TPrintoutImprimeCarte. Its page setup edits the printer
+// through it: the text windows print their rich text, the chart window a
+// TPrintoutImprimeCarte. While the pages are made a "Printing" window shows
+// the page under way; its Cancel stops the job. Its page setup edits the printer
 // in place, and anything but OK puts back the page layout, the printer and
 // the output file it had before.
 //
@@ -77,8 +78,10 @@ class TImprimante {
   // The page-setup dialog; true when OK was pressed. Anything else restores
   // the page layout, the printer and the output file.
   bool PageSetup(QWidget* parent);
-  // Prints the printout's pages (after the print dialog when prompt is set);
-  // false when cancelled, and false with a box when the printer or its
+  // Prints the printout's pages (after the print dialog when prompt is set)
+  // under the "Printing" window; false when cancelled (in the print dialog
+  // or with the window's Cancel, which drops the job: nothing is printed,
+  // no output file is left), and false with a box when the printer or its
   // output file refuses the job.
   bool Print(QWidget* parent, Printout& printout, bool prompt);
   // Prints a whole rich text, paginated by Qt, under the title; false as Print.
@@ -87,6 +90,10 @@ class TImprimante {
   bool hasSavedSettings() const { return saved_.has_value(); }
 
  private:
+  // Draws pages first..last under the "Printing" window; the answer as Print.
+  using PageDrawer = std::function<void(QPainter& painter, int page)>;
+  bool RunJob(QWidget* parent, int first, int last, const PageDrawer& drawPage);
+
   struct Settings {
     QPageLayout layout;
     QString printerName;

@@ -42,16 +42,16 @@ QColor colourOf(ColorRef value, int alpha) {
   return QColor(rgb.red, rgb.green, rgb.blue, alpha);
 }
 
-QPen qtPen(const WheelPen& pen) {
+QPen qtPen(const WheelPen& pen, bool cosmetic) {
   QPen result(pen.colour);
-  result.setWidthF(std::max(0.0, pen.width));
+  // Width 0 is one screen pixel: on a scaled drawing, a width of 1.
+  result.setWidthF(cosmetic ? std::max(0.0, pen.width) : std::max(1.0, pen.width));
   result.setCapStyle(Qt::FlatCap);
   result.setJoinStyle(Qt::MiterJoin);
   result.setStyle(pen.dash >= 0 && pen.dash <= 4 ? Qt::PenStyle(pen.dash + 1) : Qt::SolidLine);
-  // The wheel is never drawn through a scaling transform, so a width in
-  // device pixels is the same with or without the cosmetic stroker, which
-  // is the faster of the two.
-  result.setCosmetic(true);
+  // Without a scaling transform a width in device pixels is the same with
+  // or without the cosmetic stroker, which is the faster of the two.
+  result.setCosmetic(cosmetic);
   return result;
 }
 
@@ -120,6 +120,7 @@ void paintWheelScene(QPainter& painter, const WheelScene& scene) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, scene.antialiased);
   painter.setRenderHint(QPainter::TextAntialiasing, scene.antialiased);
+  const bool cosmetic = !painter.worldTransform().isScaling();
   for (const WheelItem& item : scene.items) {
     if (item.kind == WheelItem::Text) {
       paintText(painter, item.text);
@@ -129,7 +130,7 @@ void paintWheelScene(QPainter& painter, const WheelScene& scene) {
     if (s.circle && !s.strokeFirst) {
       // Filled, then outlined, in one call.
       painter.setBrush(s.brush ? QBrush(*s.brush) : QBrush(Qt::NoBrush));
-      painter.setPen(s.pen ? qtPen(*s.pen) : QPen(Qt::NoPen));
+      painter.setPen(s.pen ? qtPen(*s.pen, cosmetic) : QPen(Qt::NoPen));
       painter.drawEllipse(s.path.boundingRect());
       continue;
     }
@@ -138,7 +139,7 @@ void paintWheelScene(QPainter& painter, const WheelScene& scene) {
     };
     auto stroke = [&] {
       if (!s.pen) return;
-      painter.setPen(qtPen(*s.pen));
+      painter.setPen(qtPen(*s.pen, cosmetic));
       painter.setBrush(Qt::NoBrush);
       QVarLengthArray<QLineF, 8> lines;
       if (segmentsOf(s.path, lines))

@@ -94,7 +94,9 @@ struct WheelScene {
 // The colour of a COLORREF, opaque unless an alpha (0..255) is given.
 QColor colourOf(ColorRef value, int alpha = 255);
 // The pen a WheelPen describes: flat caps, miter joins, dash n as Qt's n + 1.
-QPen qtPen(const WheelPen& pen);
+// A cosmetic pen keeps its width in device pixels whatever the painter's
+// scale; a scaled drawing (a printout) needs pens that scale with it.
+QPen qtPen(const WheelPen& pen, bool cosmetic = true);
 // The font a WheelText names at a whole pixel size.
 QFont wheelFont(const QString& family, int pixelSize, bool bold, bool italic);
 // A Windows-1252 text as a QString.
@@ -111,7 +113,8 @@ inline QPointF polarPoint(double cx, double cy, double r, double a);
 void addClockwiseArc(QPainterPath& path, const QRectF& rect, double startDegrees, double sweepDegrees,
                      bool moveFirst = true);
 
-// Strokes the scene on the painter, in order.
+// Strokes the scene on the painter, in order; under a scaling transform the
+// pens and texts scale with the figures.
 void paintWheelScene(QPainter& painter, const WheelScene& scene);
 
 }  // namespace display

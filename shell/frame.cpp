@@ -26,6 +26,7 @@
 #include "platform/msgbox.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/events.h"
+#include "platform/qt/keyboardindicators.h"
 #include "platform/strings.h"
 #include "platform/timezone.h"
 #include "shell/app.h"
@@ -337,6 +338,7 @@ void MDIFPCadre::PlaceStatusBar() {
   QFont font = bar->font();
   font.setPointSize(8);
   bar->setFont(font);
+  bar->addPermanentWidget(new korvanta::ModeIndicators(bar));
   auto* clock = new QLabel(bar);
   clock->setObjectName(QStringLiteral("clock"));
   clock->setAlignment(Qt::AlignCenter);

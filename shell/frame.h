@@ -1,6 +1,7 @@
 // The main window: an MDI frame with the menu built from the string table,
 // the speed bar (new, open, save, horoscope for now), an optional status bar
-// with a clock of Universal Time, and one command dispatcher.
+// with the Caps Lock, Num Lock and Overtype indicators and a clock of
+// Universal Time, and one command dispatcher.
 //
 // Every menu item and speed-bar button is a QAction whose objectName and
 // data() are its command number; popups are named by their title numbers.
@@ -13,9 +14,6 @@
 // descendant widgets by posting it, so the sender gets its answer before any
 // window rebuilds. It sends the save (0x9402) and modified-flags (0x9403)
 // events through the active child frame.
-//
-// No Caps Lock, Num Lock or Overtype indicators: Qt has no portable way to
-// read those states.
 #pragma once
 
 #include <QLabel>

@@ -7,9 +7,13 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QRect>
 #include <QProcess>
 #include <QString>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -80,6 +84,38 @@ inline QString pdfTitle(const std::string& file) {
 
 inline QString pdfText(const std::string& file) {
   return runTool("pdftotext", {"-layout", QString::fromStdString(file), "-"});
+}
+
+// The first page of a PDF file as grey pixels at `dpi` (null when it cannot
+// be read); the file `<pdf>.png` is left beside it.
+inline QImage pdfPage(const std::string& file, int dpi) {
+  const QString pdf = QString::fromStdString(file);
+  runTool("pdftoppm", {"-r", QString::number(dpi), "-png", "-gray", "-singlefile", pdf, pdf});
+  QImageReader::setAllocationLimit(512);  // megabytes: a sheet at 600 dpi is larger than Qt's default
+  return QImage(pdf + ".png").convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The smallest rectangle holding every pixel of a grey image darker than `level`.
+inline QRect inkBounds(const QImage& image, int level = 250) {
+  int left = image.width(), top = image.height(), right = -1, bottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const uchar* line = image.constScanLine(y);
+    for (int x = 0; x < image.width(); ++x)
+      if (line[x] < level) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = y;
+      }
+  }
+  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Where a chart printout may draw on the sheet of a printer at `dpi`: its
+// printable area less the printout's margins of 100 twips.
+inline QRect chartArea(const QPrinter& printer, int dpi) {
+  const int m = (100 * dpi + 720) / 1440;
+  return printer.pageLayout().paintRectPixels(dpi).adjusted(m, m, -m, -m);
 }
 
 }  // namespace printertest

@@ -649,6 +649,7 @@ TEST_F(ChartWindow, PrintsItsWheelAndSavesItsPicture) {
   PrintDialogs* previousDialogs = setPrintDialogs(&dialogs);
   TImprimante printer;
   printertest::printToPdf(printer, folder.path("wheel.pdf"));
+  printer.printer().setResolution(300);
   TImprimante* previousPrinter = applicationPrinterSlot();
   applicationPrinterSlot() = &printer;
   w->command(CM_PRINT);
@@ -662,6 +663,13 @@ TEST_F(ChartWindow, PrintsItsWheelAndSavesItsPicture) {
   if (!text.isEmpty()) {
     EXPECT_TRUE(text.contains("MH") && text.contains("IC")) << text.toStdString();
   }
+  // Printed as the screen draws it, labels included, inside the page's margins.
+  const QImage page = printertest::pdfPage(folder.path("wheel.pdf"), 300);
+  const QRect ink = printertest::inkBounds(page), allowed = printertest::chartArea(printer.printer(), 300);
+  EXPECT_TRUE(!ink.isEmpty() && allowed.contains(ink)) << ink.left() << "," << ink.top() << " " << ink.width() << "x"
+                                                      << ink.height() << " not inside " << allowed.left() << ","
+                                                      << allowed.top() << " " << allowed.width() << "x"
+                                                      << allowed.height();
   // Without a printer the command does nothing.
   w->command(CM_PRINT);
   // "Convert to": the cached picture as a PNG file.

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QPageSize>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QTextDocument>
@@ -191,6 +195,113 @@ TEST_F(PrinterTest, AJobThePrinterRefusesIsSaidAndNotTakenForPrinted) {
     EXPECT_EQ(boxes.messages()[0].icon, msgbox::exclamation);
   }
   EXPECT_FALSE(std::filesystem::exists(refused));
+}
+
+// The "Printing" window of the job under way, or null.
+QProgressDialog* printingWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "Printing" && w->isVisible()) return qobject_cast<QProgressDialog*>(w);
+  return nullptr;
+}
+
+// Presses the Cancel button of the "Printing" window as a user would.
+bool pressCancel() {
+  QProgressDialog* window = printingWindow();
+  if (!window) return false;
+  for (QPushButton* button : window->findChildren<QPushButton*>())
+    if (button->text() == "Cancel") {
+      QTest::mouseClick(button, Qt::LeftButton);
+      return true;
+    }
+  return false;
+}
+
+// Pages drawn one by one; on a chosen page the user presses Cancel.
+class PageLoop final : public Printout {
+ public:
+  PageLoop(int pages, int cancelOn) : Printout("Long job"), pages_(pages), cancelOn_(cancelOn) {}
+  void GetDialogInfo(int& minPage, int& maxPage, int& fromPage, int& toPage) const override {
+    minPage = fromPage = 1;
+    maxPage = toPage = pages_;
+  }
+  void PrintPage(int page, QPainter& painter, const QSize& size, int, int) override {
+    drawn.push_back(page);
+    shown.push_back(printingWindow() != nullptr);
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, QString("Page %1").arg(page));
+    if (page == 2) {
+      // The window as the user sees it while the pages are made.
+      const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+      QDir().mkpath(folder);
+      if (QProgressDialog* window = printingWindow()) window->grab().save(folder + "/printing_window.png");
+    }
+    if (page == cancelOn_) cancelled = pressCancel();
+  }
+  std::vector<int> drawn;
+  std::vector<bool> shown;
+  bool cancelled = false;
+
+ private:
+  int pages_, cancelOn_;
+};
+
+TEST_F(PrinterTest, ThePrintingWindowShowsEachPageAndCloses) {
+  msgbox::MessageRecorder boxes;
+  msgbox::ScopedPresenter scoped(boxes);
+  PageLoop job(3, 0);
+  ASSERT_TRUE(printer().Print(nullptr, job, false));
+  EXPECT_EQ(job.drawn, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(job.shown, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(printingWindow(), nullptr);
+  EXPECT_EQ(printertest::pdfPageCount(pdf()), 3);
+  EXPECT_TRUE(boxes.messages().empty());
+}
+
+TEST_F(PrinterTest, CancelInThePrintingWindowDropsTheJob) {
+  msgbox::MessageRecorder boxes;
+  msgbox::ScopedPresenter scoped(boxes);
+  // A file of an earlier print at the same place is no document of this job either.
+  ASSERT_TRUE(QFile(QString::fromStdString(pdf())).open(QIODevice::WriteOnly));
+  PageLoop job(5, 2);
+  EXPECT_FALSE(printer().Print(nullptr, job, true));
+  EXPECT_TRUE(job.cancelled);
+  EXPECT_EQ(job.drawn, (std::vector<int>{1, 2})) << "no page is made after Cancel";
+  EXPECT_FALSE(std::filesystem::exists(pdf()));
+  EXPECT_TRUE(boxes.messages().empty()) << "a cancel is no failure";
+  EXPECT_EQ(printingWindow(), nullptr);
+
+  // The printer takes the next job as usual.
+  PageLoop next(2, 0);
+  EXPECT_TRUE(printer().Print(nullptr, next, false));
+  EXPECT_EQ(printertest::pdfPageCount(pdf()), 2);
+}
+
+TEST_F(PrinterTest, EveryPrintRoadStopsAtCancel) {
+  msgbox::MessageRecorder boxes;
+  msgbox::ScopedPresenter scoped(boxes);
+  std::unique_ptr<Options> options = makeDefaultOptions();
+  int wheels = 0;
+  TPrintoutImprimeCarte chart("Wheel", &options, [&](QPainter&, const QRect&) { ++wheels; });
+  QString lines;
+  for (int i = 1; i <= 600; ++i) lines += QString("Line %1\n").arg(i);
+  QTextDocument text;
+  text.setPlainText(lines);
+  const struct {
+    const char* what;
+    std::function<bool()> print;
+  } roads[] = {
+      {"chart", [&] { return printer().Print(nullptr, chart, true); }},
+      {"rich text", [&] { return printer().PrintDocument(nullptr, text, "Korvanta", true); }},
+  };
+  for (const auto& road : roads) {
+    // Cancel pressed as soon as the window shows, before the first page is done.
+    bool pressed = false;
+    QTimer::singleShot(0, [&] { pressed = pressCancel(); });
+    EXPECT_FALSE(road.print()) << road.what;
+    EXPECT_TRUE(pressed) << road.what;
+    EXPECT_FALSE(std::filesystem::exists(pdf())) << road.what;
+  }
+  EXPECT_LE(wheels, 1);
+  EXPECT_TRUE(boxes.messages().empty());
 }
 
 TEST(ApplicationPrinter, WithoutASystemPrinterItPrintsToPdf) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusTipEvent>
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "platform/qt/keyboardindicators.h"
 #include "shell/tests/shellworld.h"
 
 namespace {
@@ -113,6 +116,38 @@ TEST_F(Bars, NoStatusBarMeansNoClockUntilAsked) {
   frame()->EvCommand(10705);
   EXPECT_EQ(frame()->korvantaStatusBar(), nullptr);
   EXPECT_EQ(frame()->findChild<QLabel*>(QStringLiteral("clock")), nullptr);
+}
+
+// The keyboard as the X server would report it: Caps Lock on, Num Lock off.
+class CapsOnly final : public korvanta::KeyboardLockSource {
+ public:
+  std::optional<korvanta::KeyboardLocks> read() override { return korvanta::KeyboardLocks{true, false}; }
+};
+
+TEST_F(Bars, StatusBarShowsTheKeyboardIndicatorsBeforeTheClock) {
+  CapsOnly keyboard;
+  korvanta::KeyboardLockSource* previous = korvanta::setKeyboardLockSource(&keyboard);
+  startWith(1, 1, 0, 1, 1, 0);
+  frame()->resize(800, 300);
+  frame()->show();
+  QStatusBar* bar = frame()->korvantaStatusBar();
+  ASSERT_NE(bar, nullptr);
+  auto text = [&](const char* name) {
+    QLabel* label = bar->findChild<QLabel*>(QString::fromLatin1(name));
+    return label && !label->isHidden() ? label->text() : QStringLiteral("<none>");
+  };
+  EXPECT_EQ(text("CAPS"), "CAPS");
+  EXPECT_EQ(text("NUM"), "");
+  EXPECT_EQ(text("OVR"), "");
+  QLabel* caps = bar->findChild<QLabel*>(QStringLiteral("CAPS"));
+  QLabel* clock = bar->findChild<QLabel*>(QStringLiteral("clock"));
+  ASSERT_TRUE(caps && clock);
+  QApplication::processEvents();
+  EXPECT_LT(caps->mapTo(bar, QPoint()).x(), clock->mapTo(bar, QPoint()).x());
+  const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+  QDir().mkpath(folder);
+  EXPECT_TRUE(bar->grab().save(folder + "/status_bar_indicators.png"));
+  korvanta::setKeyboardLockSource(previous);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/msgbox.h"
 #include "platform/programdir.h"
 #include "platform/qt/ansi.h"
+#include "platform/qt/keyboardindicators.h"
 #include "platform/qt/modal.h"
 
 namespace korvanta {
@@ -88,6 +89,7 @@ ToolsMainWindow::ToolsMainWindow(QWidget* parent) : QMainWindow(parent), client_
   font.setBold(false);
   font.setItalic(false);
   statusBar()->setFont(font);
+  statusBar()->addPermanentWidget(new ModeIndicators(statusBar()));
   resize(640, 480);
   move(0, 0);
 }

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "platform/help.h"
 #include "platform/programdir.h"
 #include "platform/qt/ansi.h"
+#include "platform/qt/keyboardindicators.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/tests/qtapp.h"
 #include "tools/qt/toolswindow.h"
@@ -274,4 +276,35 @@ TEST_F(ToolsWindows, EditorHelpGoesThroughTheHelpBinding) {
   }
   exitHtmlHelp();
   std::fclose(file);
+}
+
+// The keyboard as the X server would report it: Num Lock on, Caps Lock off.
+class NumOnly final : public KeyboardLockSource {
+ public:
+  std::optional<KeyboardLocks> read() override { return KeyboardLocks{false, true}; }
+};
+
+TEST_F(ToolsWindows, StatusBarCarriesTheKeyboardIndicators) {
+  NumOnly keyboard;
+  KeyboardLockSource* previous = setKeyboardLockSource(&keyboard);
+  ToolsMainWindow window;
+  window.show();
+  QStatusBar* bar = window.statusBar();
+  for (const auto& [name, shown] : {std::pair{"CAPS", ""}, std::pair{"NUM", "NUM"}, std::pair{"OVR", ""}}) {
+    QLabel* label = bar->findChild<QLabel*>(QString::fromLatin1(name));
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_FALSE(label->isHidden()) << name;
+    EXPECT_EQ(label->text(), QString::fromLatin1(shown)) << name;
+  }
+  screenshot(*bar, "tools_status_bar");
+  // Without a keyboard that can be read, only OVR remains.
+  setKeyboardLockSource(previous);
+  struct Unreadable final : KeyboardLockSource {
+    std::optional<KeyboardLocks> read() override { return std::nullopt; }
+  } none;
+  previous = setKeyboardLockSource(&none);
+  EXPECT_TRUE(bar->findChild<QLabel*>(QStringLiteral("CAPS"))->isHidden());
+  EXPECT_TRUE(bar->findChild<QLabel*>(QStringLiteral("NUM"))->isHidden());
+  EXPECT_FALSE(bar->findChild<QLabel*>(QStringLiteral("OVR"))->isHidden());
+  setKeyboardLockSource(previous);
 }
