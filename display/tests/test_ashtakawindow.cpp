@@ -16,6 +16,7 @@
 #include "display/chartwheel.h"
 #include "display/tests/parischart.h"
 #include "display/tests/textwindowfixture.h"
+#include "display/tests/wheeltestsupport.h"
 #include "engine/ephemerisbinding.h"
 #include "platform/qt/events.h"
 #include "platform/programdir.h"
@@ -188,11 +189,13 @@ TEST_F(AshtakaDrawing, ResizedInItsChildFrameDrawsAtTheNewSize) {
   auto* drawing = new TWDessinAshtaka(nullptr, &options_, at(2026, 1, 1), &paris);
   drawing->SetupWindow();
   QMdiSubWindow* child = area.addSubWindow(drawing);
+  child->move(20, 20);
   child->show();
   for (const QSize size : {QSize(400, 300), QSize(900, 800)}) {
     child->resize(child->size() - drawing->size() + size);
     QApplication::processEvents();
-    const QImage shown = drawing->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto [screen, shown] = wheeltest::shownOnScreen(drawing);
+    EXPECT_TRUE(screen == shown) << "on screen " << size.width() << " x " << size.height();
     ASSERT_EQ(shown.size(), size);
     ASSERT_NE(drawing->picture(), nullptr);
     EXPECT_EQ(drawing->picture()->size(), size);

@@ -321,7 +321,9 @@ TEST_F(ChartWindow, ResizedOrTiledWindowDrawsTheWholeWheelOfItsNewSize) {
     QCoreApplication::processEvents();
   };
   auto expectWholeWheel = [&](TWAstroCarte* wheel) {
-    const QImage shown = wheel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The screen shows what the window draws now, not an older picture.
+    const auto [screen, shown] = wheeltest::shownOnScreen(wheel);
+    EXPECT_TRUE(screen == shown) << "on screen " << wheel->width() << " x " << wheel->height();
     ASSERT_EQ(shown.size(), wheel->size());
     ASSERT_NE(wheel->picture(), nullptr);
     EXPECT_EQ(wheel->picture()->size(), wheel->viewport()->size());
@@ -330,6 +332,7 @@ TEST_F(ChartWindow, ResizedOrTiledWindowDrawsTheWholeWheelOfItsNewSize) {
     EXPECT_TRUE(shown == made) << wheel->width() << " x " << wheel->height();
   };
   TWAstroCarte* first = open();
+  first->parentWidget()->move(20, 20);
   resizeWheel(first, QSize(400, 300));
   first->grab();
   ASSERT_EQ(first->picture()->size(), QSize(400, 300));
@@ -337,6 +340,17 @@ TEST_F(ChartWindow, ResizedOrTiledWindowDrawsTheWholeWheelOfItsNewSize) {
   EXPECT_EQ(first->size(), QSize(900, 800));
   expectWholeWheel(first);
 
+  first->parentWidget()->showMaximized();
+  QCoreApplication::processEvents();
+  expectWholeWheel(first);
+  first->parentWidget()->showNormal();
+  QCoreApplication::processEvents();
+  expectWholeWheel(first);
+  area.hide();
+  resizeWheel(first, QSize(700, 500));
+  area.show();
+  QCoreApplication::processEvents();
+  expectWholeWheel(first);
   TWAstroCarte* second = open();
   resizeWheel(second, QSize(400, 300));
   second->grab();
