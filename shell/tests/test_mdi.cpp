@@ -7,6 +7,8 @@
 
 #include "display/chartwindow.h"
 #include "display/chartwindowdialogs.h"  // the types chartwindow.h holds in QPointers
+#include "display/textwindowinterp.h"
+#include "foundation/memftxt.h"
 #include "shell/tests/shellworld.h"
 #include "shell/wiring.h"
 
@@ -341,6 +343,37 @@ TEST_F(WiredWindows, NoAtTheFrameCloseClosesWithoutAskingAgain) {
   EXPECT_TRUE(app->closeMainWindow());
   EXPECT_EQ(messages.messages().size(), 1u);
   EXPECT_EQ(contents(file).find("Changed"), std::string::npos);
+}
+
+// A script's changed text and a changed chart: both asked, Cancel on the
+// chart keeps both windows, and the next close asks both again.
+TEST_F(WiredWindows, AChangedScriptTextIsAskedWithTheChartsAndAskedAgainAfterACancel) {
+  start();
+  frame()->show();
+  auto text = std::make_unique<TMemFTxt>(1000, 500);
+  text->Append("Sun in Leo");
+  display::TWInterpretationTexte* result =
+      display::openInterpretationWindow("Result", &text, &app->holders.options, display::kMdiScriptResult);
+  ASSERT_NE(result, nullptr);
+  result->document()->setModified(true);
+  ASSERT_TRUE(frame()->OpenHoroscope(writeSampleHoroscope(root, "Alpha"), false));
+  changeChart(0, "Changed");
+  const std::string textQuestion = "The text in the ";
+
+  messages.clear();
+  messages.queueAnswer(msgbox::Answer::no);      // the script's text
+  messages.queueAnswer(msgbox::Answer::cancel);  // the chart
+  EXPECT_FALSE(app->closeMainWindow());
+  EXPECT_EQ(children().size(), 2);
+  EXPECT_EQ(boxesStartingWith(textQuestion), 1);
+  EXPECT_EQ(boxesStartingWith("Do you want to save horoscope: "), 1);
+
+  messages.clear();
+  messages.queueAnswer(msgbox::Answer::no);
+  messages.queueAnswer(msgbox::Answer::no);
+  EXPECT_TRUE(app->closeMainWindow());
+  EXPECT_EQ(messages.messages().size(), 2u);
+  EXPECT_EQ(boxesStartingWith(textQuestion), 1);
 }
 
 // The wheel tiled, a cascade of two charts, and a new chart while a wheel is
