@@ -287,6 +287,8 @@ void TWDessinAshtaka::resizeEvent(QResizeEvent* event) {
 }
 
 void TWDessinAshtaka::paintEvent(QPaintEvent*) {
+  // A picture made before the last resize is made again at the new size.
+  if (!picture_.isNull() && picture_.size() != size()) picture_ = QImage();
   if (picture_.isNull() && width() > 0 && height() > 0) {
     korvanta::WaitCursor wait;
     picture_ = QImage(size(), QImage::Format_RGB32);

@@ -285,7 +285,10 @@ void TWAstroCarte::updateCaption() {
 }
 
 void TWAstroCarte::EvRefresh(uint32_t mask, uint32_t bits) {
-  if (!(mask & korvanta::kRefreshChartPicture)) return;
+  if (mask & korvanta::kRefreshChartPicture) refresh(bits, true);
+}
+
+void TWAstroCarte::refresh(uint32_t bits, bool paintNow) {
   korvanta::WaitCursor wait;
   if (bits & 4) ConfirmSettings();
   if (bits & 8) LoadDisplayDefaults();
@@ -294,7 +297,7 @@ void TWAstroCarte::EvRefresh(uint32_t mask, uint32_t bits) {
   if (informations_) informations_->Refresh();
   if (chooser_) chooser_->ShowPlanetChecks();
   updateCaption();
-  if (viewport()->isVisible() && !painting_)
+  if (paintNow && viewport()->isVisible() && !painting_)
     viewport()->repaint();
   else
     viewport()->update();
@@ -356,6 +359,9 @@ void TWAstroCarte::paintEvent(QPaintEvent*) {
   const QSize pictureSize(boundedInt(static_cast<float>(client.width()) * zoom_),
                           boundedInt(static_cast<float>(client.height()) * zoom_));
   scrollOffset_ = zoomedScrollOffset(client, zoom_, horizontalScrollBar()->value(), verticalScrollBar()->value());
+  // A picture made for another size (a paint that came while the viewport
+  // still had its old size) is made again for this one.
+  if (!picture_.isNull() && picture_.size() != pictureSize) dropPicture();
   if (!drawStraight_ && picture_.isNull()) {
     QImage made = pictureMaker()(pictureSize);
     if (made.isNull()) {
@@ -394,7 +400,16 @@ void TWAstroCarte::paintEvent(QPaintEvent*) {
 
 void TWAstroCarte::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  EvRefresh(korvanta::kRefreshChartPicture, 4);
+  // Painted later, once the viewport has its new size too: a picture drawn
+  // now would have the old one.
+  refresh(4, false);
+}
+
+void TWAstroCarte::viewportResized() {
+  // The viewport takes its new size after the window's own resize: the
+  // picture is dropped again and the whole viewport painted at its final size.
+  dropPicture();
+  viewport()->update();
 }
 
 void TWAstroCarte::scrollContentsBy(int, int) { viewport()->update(); }
@@ -420,6 +435,7 @@ void TWAstroCarte::mouseMoveEvent(QMouseEvent* event) {
 }
 
 bool TWAstroCarte::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Resize) viewportResized();
   if (event->type() == QEvent::ContextMenu) {
     contextMenuEvent(static_cast<QContextMenuEvent*>(event));
     return true;
@@ -452,6 +468,11 @@ bool TWAstroCarte::event(QEvent* event) {
       auto* e = static_cast<korvanta::ModifiedFlagsEvent*>(event);
       e->flags = modifiedFlags();
       e->answered = true;
+      return true;
+    }
+    case korvanta::kCloseQuestionsEventType: {
+      auto* e = static_cast<korvanta::CloseQuestionsEvent*>(event);
+      if (!CloseQuestions(e->ask())) e->refused = true;
       return true;
     }
     default:
@@ -752,6 +773,18 @@ std::vector<int32_t> TWAstroCarte::modifiedFlags() const {
   if (inside_) flags.push_back(inside_->modified);
   if (outside_) flags.push_back(outside_->modified);
   return flags;
+}
+
+bool TWAstroCarte::CloseQuestions(bool ask) {
+  const Options* o = options();
+  for (EnrCarteDuCielAffiche* chart : {inside_, outside_}) {
+    if (!chart) continue;
+    if (!ask)
+      chart->saveDeclined = false;
+    else if (!chart->AskSaveAtClose(this, o))
+      return false;
+  }
+  return true;
 }
 
 bool TWAstroCarte::CanClose() {

@@ -127,6 +127,9 @@ class TWAstroCarte : public QAbstractScrollArea, public ChartView {
   ChartWindowFacts facts() const;
   // The close test: asks the charts, then detaches; false keeps the window.
   bool CanClose();
+  // The main window closes every window: the save questions of both charts
+  // now (false: cancelled), or, without `ask`, the answers "No" forgotten.
+  bool CloseQuestions(bool ask);
 
   // Superposition, time shift, recompute and saving of the charts.
   bool Superpose(std::unique_ptr<EnrCarteDuCielAffiche> chart);
@@ -176,6 +179,10 @@ class TWAstroCarte : public QAbstractScrollArea, public ChartView {
   // list) and forgets them.
   void releaseCharts();
   void dropPicture();
+  // The refresh with these bits; painted at once or at the next paint.
+  void refresh(uint32_t bits, bool paintNow);
+  // The viewport took its size: a new picture at that size.
+  void viewportResized();
   void updateCaption();
   // The wheel of the window's charts, holders and settings, without a
   // rectangle or hover list.

@@ -223,6 +223,7 @@ bool TRichEdWindow::EvCommand(int command) {
 void TRichEdWindow::EvRefresh(uint32_t, uint32_t) {}
 bool TRichEdWindow::EvSave(bool, bool&) { return false; }
 bool TRichEdWindow::EvQueryModified(std::vector<int32_t>&) { return false; }
+bool TRichEdWindow::EvCloseQuestions(bool) { return true; }
 
 bool TRichEdWindow::event(QEvent* e) {
   switch (static_cast<int>(e->type())) {
@@ -247,6 +248,11 @@ bool TRichEdWindow::event(QEvent* e) {
         query->answered = true;
         query->flags = std::move(flags);
       }
+      return true;
+    }
+    case korvanta::kCloseQuestionsEventType: {
+      auto* questions = static_cast<korvanta::CloseQuestionsEvent*>(e);
+      if (!EvCloseQuestions(questions->ask())) questions->refused = true;
       return true;
     }
     default:

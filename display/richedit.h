@@ -100,6 +100,10 @@ class TRichEdWindow : public QTextEdit {
   virtual bool EvSave(bool saveAs, bool& saved);
   // Modified flags asked by the frame: true when this window answers it.
   virtual bool EvQueryModified(std::vector<int32_t>& flags);
+  // The main window closes every window: with `ask`, the window's save
+  // questions now (false: the user cancelled); without, the close was given
+  // up and the answers "No" are forgotten.
+  virtual bool EvCloseQuestions(bool ask);
   // The window's own set-up, after the base's.
   virtual void setupWindowExtra() {}
   // The items every listing window ends its menu with: "C&onvert to ...",

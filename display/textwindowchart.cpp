@@ -135,6 +135,15 @@ bool TWAstroTexte::EvQueryModified(std::vector<int32_t>& flags) {
   return true;
 }
 
+bool TWAstroTexte::EvCloseQuestions(bool ask) {
+  if (!chart_) return true;
+  if (!ask) {
+    chart_->saveDeclined = false;
+    return true;
+  }
+  return chart_->AskSaveAtClose(this, context_.optionsRecord());
+}
+
 bool TWAstroTexte::CanClose() {
   bool cancel = false;
   if (!EnrCarteDuCielAffiche::QueryCloseWindow(chart_, this, context_.optionsRecord(), cancel) || cancel)

@@ -55,6 +55,7 @@ class TWAstroTexte : public TRichEdWindow, public ChartView {
   void EvRefresh(uint32_t mask, uint32_t bits) override;
   bool EvSave(bool saveAs, bool& saved) override;
   bool EvQueryModified(std::vector<int32_t>& flags) override;
+  bool EvCloseQuestions(bool ask) override;
 
  protected:
   void setupWindowExtra() override;

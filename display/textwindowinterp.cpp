@@ -70,8 +70,19 @@ bool TWInterpretationTexte::CmSave() {
 
 void TWInterpretationTexte::CmHelp() { showWindowHelp(parentWidget(), "html/dialogs/aeditor.htm"); }
 
+bool TWInterpretationTexte::EvCloseQuestions(bool ask) {
+  if (!ask) {
+    saveDeclined_ = false;
+    return true;
+  }
+  if (!CanClose()) return false;
+  // Asked once: the closing of the window does not ask again.
+  if (document()->isModified()) saveDeclined_ = true;
+  return true;
+}
+
 bool TWInterpretationTexte::CanClose() {
-  if (!document()->isModified()) return true;
+  if (!document()->isModified() || saveDeclined_) return true;
   const std::string name = fileName_.empty() ? loadResourceStringRotating(3392) : fileName_;
   const std::string question =
       "The text in the " + name + " file has changed.\n\nDo you want to save the changes?";

@@ -34,6 +34,7 @@ class TWInterpretationTexte : public TRichEdWindow {
   void CmHelp();
   bool CanClose();
   bool EvCommand(int command) override;
+  bool EvCloseQuestions(bool ask) override;
 
   const std::string& fileName() const { return fileName_; }
 
@@ -47,6 +48,7 @@ class TWInterpretationTexte : public TRichEdWindow {
   const std::unique_ptr<Options>* options_;
   std::unique_ptr<TMemFTxt> pending_;  // the converted text until set-up
   std::string fileName_;               // empty: never saved
+  bool saveDeclined_ = false;          // "No" while the main window closes
 };
 
 // Opens a script's output ("Result", kind 32) or errors ("TCL-TK Error",

@@ -97,28 +97,33 @@ bool EnrCarteDuCielAffiche::QueryCloseWindow(ChartView* window, const Options* o
   }
   const int n = CountWindows();
   if (n == 0) return true;
-  if (n == 1 && (modified & 1) != 0) {
-    std::string text = loadResourceStringRotating(3390);
-    text += " ";
-    text += chart.person.lastname;
-    text += " ";
-    const mystring when = chart.birthdatehourut.toText();
-    if (when.getText()) text += when.getText();
-    const msgbox::Answer answer = msgbox::show(window->viewWindow(), text,
-                                               loadResourceStringRotating(3389),
-                                               msgbox::Icon::question, msgbox::Buttons::yesNoCancel);
-    if (answer == msgbox::Answer::cancel) {
-      cancel = true;
-      return false;
-    }
-    if (answer == msgbox::Answer::yes && !Save(window->viewWindow(), options, false, true)) {
-      cancel = true;
-      return false;
-    }
+  if (n == 1 && (modified & 1) != 0 && !saveDeclined && AskSave(window, options) == 0) {
+    cancel = true;
+    return false;
   }
   if (n == 1) modified = 0;
   cancel = !DetachWindow(window);
   return true;
+}
+
+int EnrCarteDuCielAffiche::AskSave(ChartView* window, const Options* options) {
+  std::string text = loadResourceStringRotating(3390);
+  text += " ";
+  text += chart.person.lastname;
+  text += " ";
+  const mystring when = chart.birthdatehourut.toText();
+  if (when.getText()) text += when.getText();
+  const msgbox::Answer answer = msgbox::show(window->viewWindow(), text, loadResourceStringRotating(3389),
+                                             msgbox::Icon::question, msgbox::Buttons::yesNoCancel);
+  if (answer == msgbox::Answer::yes) return Save(window->viewWindow(), options, false, true) ? 1 : 0;
+  return answer == msgbox::Answer::no ? -1 : 0;
+}
+
+bool EnrCarteDuCielAffiche::AskSaveAtClose(ChartView* window, const Options* options) {
+  if (!window || (modified & 1) == 0 || saveDeclined) return true;
+  const int answer = AskSave(window, options);
+  if (answer < 0) saveDeclined = true;
+  return answer != 0;
 }
 
 void EnrCarteDuCielAffiche::SendToWindows(unsigned message, uintptr_t wParam, intptr_t lParam) {

@@ -118,6 +118,13 @@ class EnrCarteDuCielAffiche {
   static bool QueryCloseWindow(EnrCarteDuCielAffiche* chart, ChartView* window,
                                const Options* options, bool& cancel);
 
+  // Asked before the main window closes every window: the save question of
+  // a modified chart, whatever its number of views (Yes saves with
+  // confirmation; No is kept in `saveDeclined`, so that neither this round
+  // nor the closing of its views asks again). False when the user cancelled
+  // or the save failed.
+  bool AskSaveAtClose(ChartView* window, const Options* options);
+
   // Hands the message to every attached view, in list order, synchronously.
   // The list is walked on a copy: a view detached meanwhile is skipped, and
   // the walk stops when a view deletes the chart.
@@ -137,10 +144,14 @@ class EnrCarteDuCielAffiche {
   CarteduCiel chart;
   char filePath[260] = {};  // the horoscope file; empty while none
   int modified = 1;         // bit 0: changes not saved
+  bool saveDeclined = false;  // "No" to the save question while the main window closes
 
  private:
   friend class ChartView;
   void dropView(ChartView* window);  // every entry, without telling the view
+  // "Do you want to save horoscope: ..." with Yes, No and Cancel; Yes saves.
+  // 1 saved, -1 No, 0 Cancel or a save that failed.
+  int AskSave(ChartView* window, const Options* options);
 
   std::unique_ptr<GrowingPointerArray<ChartView>> views_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

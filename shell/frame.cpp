@@ -81,7 +81,7 @@ MDIFPCadre::MDIFPCadre(const QString& title, MDIFPClient* client, Holders& holde
       {10307, [this] { HoroscopeForNow(); }},
       {10304, [this] { if (auto* c = activeChild()) c->sendSave(false); }},
       {10305, [this] { if (auto* c = activeChild()) c->sendSave(true); }},
-      {10701, [this] { client_->cascadeSubWindows(); }},
+      {10701, [this] { client_->cascadeChildren(); }},
       {10702, [this] { tileChildren(Qt::Vertical); }},
       {10703, [this] { tileChildren(Qt::Horizontal); }},
       {10704, [this] { ToggleSpeedBar(); }},
@@ -450,9 +450,15 @@ void MDIFPCadre::closeEvent(QCloseEvent* e) {
     e->accept();
     return;
   }
-  // Every child frame is asked; one that refuses keeps the program running.
+  // Every window asks its save questions before any closes; one Cancel
+  // keeps them all and the program running.
+  if (!client_->askCloseQuestions()) {
+    e->ignore();
+    return;
+  }
   client_->closeAllSubWindows();
   if (!client_->subWindowList().isEmpty()) {
+    client_->forgetCloseAnswers();
     e->ignore();
     return;
   }

@@ -5,8 +5,12 @@
 #include <QIcon>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextEdit>
 
+#include <algorithm>
+
+#include "display/chartwheel.h"
 #include "platform/qt/events.h"
 
 namespace shell {
@@ -23,6 +27,20 @@ QRect nextChildPlace(QPoint& position, int width, int height, bool hasClient, bo
   return QRect(position.x(), position.y(), width - position.x(), height - position.y());
 }
 
+std::vector<QRect> cascadePlaces(int count, QSize area, int step, QSize least) {
+  const int leastWidth = std::min(least.width(), area.width());
+  const int leastHeight = std::min(least.height(), area.height());
+  step = std::max(step, 1);
+  std::vector<QRect> places;
+  int offset = 0;
+  for (int i = 0; i < count; ++i) {
+    if (area.width() - offset < leastWidth || area.height() - offset < leastHeight) offset = 0;
+    places.emplace_back(offset, offset, area.width() - offset, area.height() - offset);
+    offset += step;
+  }
+  return places;
+}
+
 MDIFPClient::MDIFPClient(QWidget* parent) : QMdiArea(parent) {
   setObjectName(QStringLiteral("MDIFPClient"));
   connect(this, &QMdiArea::subWindowActivated, this, &MDIFPClient::activationChanged);
@@ -31,6 +49,77 @@ MDIFPClient::MDIFPClient(QWidget* parent) : QMdiArea(parent) {
 MDIFPClient::~MDIFPClient() {
   disconnect(this, &QMdiArea::subWindowActivated, this, &MDIFPClient::activationChanged);
   lastActive_ = nullptr;
+}
+
+QRect MDIFPClient::placeNewChild(bool onlyChild) {
+  const QSize area = viewport()->size();
+  return nextChildPlace(childPlacementPosition(), area.width(), area.height(), true, onlyChild);
+}
+
+void MDIFPClient::placeChildrenAgain() {
+  const QList<QMdiSubWindow*> children = subWindowList(QMdiArea::CreationOrder);
+  for (int i = 0; i < children.size(); ++i) {
+    const QRect place = placeNewChild(i == 0);
+    if (!children.at(i)->isMaximized() && !children.at(i)->isMinimized()) children.at(i)->setGeometry(place);
+  }
+}
+
+bool MDIFPClient::viewportEvent(QEvent* event) {
+  if (!settled_) {
+    // Until the client is first painted its size is not the one the user
+    // sees (the frame is not shown yet, or the window manager is still
+    // giving it its size): the children made so far follow every new size.
+    if (event->type() == QEvent::Resize && !subWindowList().isEmpty()) placeChildrenAgain();
+    if (event->type() == QEvent::Paint) settled_ = true;
+  }
+  return QMdiArea::viewportEvent(event);
+}
+
+void MDIFPClient::cascadeChildren() {
+  QList<QMdiSubWindow*> children;
+  for (QMdiSubWindow* w : subWindowList(QMdiArea::StackingOrder))
+    if (!w->isMinimized() && w->isVisible()) children.push_back(w);
+  if (children.isEmpty()) return;
+  for (QMdiSubWindow* w : children)
+    if (w->isMaximized()) w->showNormal();
+  // One title bar further for each child.
+  QMdiSubWindow* first = children.front();
+  QStyleOptionTitleBar bar;
+  bar.initFrom(first);
+  bar.titleBarFlags = first->windowFlags();
+  bar.titleBarState = static_cast<int>(first->windowState());
+  const int step = first->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, first);
+  // A child stays as large as half the client and as a chart wheel needs,
+  // with its title bar and borders.
+  const QSize area = viewport()->size();
+  const QSize frame = first->size() - first->contentsRect().size();
+  const QSize least = QSize(area.width() / 2, area.height() / 2).expandedTo(display::wheelTooSmallThresholds() + frame);
+  const std::vector<QRect> places = cascadePlaces(static_cast<int>(children.size()), area, step, least);
+  for (int i = 0; i < children.size(); ++i) {
+    children.at(i)->setGeometry(places.at(static_cast<size_t>(i)));
+    children.at(i)->raise();
+  }
+}
+
+bool MDIFPClient::askCloseQuestions() {
+  for (QMdiSubWindow* child : subWindowList(QMdiArea::CreationOrder)) {
+    if (!child->widget()) continue;
+    korvanta::CloseQuestionsEvent questions(true);
+    QCoreApplication::sendEvent(child->widget(), &questions);
+    if (questions.refused) {
+      forgetCloseAnswers();
+      return false;
+    }
+  }
+  return true;
+}
+
+void MDIFPClient::forgetCloseAnswers() {
+  for (QMdiSubWindow* child : subWindowList()) {
+    if (!child->widget()) continue;
+    korvanta::CloseQuestionsEvent forget(false);
+    QCoreApplication::sendEvent(child->widget(), &forget);
+  }
 }
 
 void MDIFPClient::activationChanged(QMdiSubWindow* activated) {
@@ -58,24 +147,34 @@ TMDIKorvantaChild::TMDIKorvantaChild(MDIFPClient* parent, const QString& title, 
 }
 
 bool TMDIKorvantaChild::create() {
-  int width = 0;
-  int height = 0;
-  bool onlyChild = false;
+  QRect place;
+  bool maximised = false;
   if (parentClient_) {
+    // A child made while another is maximised opens maximised like it.
+    for (QMdiSubWindow* other : parentClient_->subWindowList())
+      if (other->isMaximized() && other->isVisible()) maximised = true;
     parentClient_->addSubWindow(this);
-    const QSize area = parentClient_->viewport()->size();
-    width = area.width();
-    height = area.height();
-    onlyChild = parentClient_->subWindowList().size() == 1;
-  } else if (const QScreen* screen = QApplication::primaryScreen()) {
-    width = screen->size().width();
-    height = screen->size().height();
+    place = parentClient_->placeNewChild(parentClient_->subWindowList().size() == 1);
+  } else {
+    QSize screen;
+    if (const QScreen* primary = QApplication::primaryScreen()) screen = primary->size();
+    place = nextChildPlace(childPlacementPosition(), screen.width(), screen.height(), false, false);
   }
-  const QRect place = nextChildPlace(childPlacementPosition(), width, height, parentClient_ != nullptr,
-                                     onlyChild);
-  show();
+  // Placed before it shows: the place is also where a maximised child
+  // comes back to when it is restored.
   setGeometry(place);
-  if (parentClient_) raise();
+  if (maximised)
+    showMaximized();
+  else
+    show();
+  if (parentClient_) {
+    // The newest child comes to the top: a window that this one opened while
+    // it was being made (a listing's wheel) rather than this one. Made
+    // active, it takes the maximised state from the window it covers.
+    QMdiSubWindow* newest = parentClient_->subWindowList(QMdiArea::CreationOrder).constLast();
+    newest->raise();
+    parentClient_->setActiveSubWindow(newest);
+  }
   return true;
 }
 

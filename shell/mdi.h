@@ -9,6 +9,15 @@
 // save and modified-flags questions to the window it wraps, and when a
 // maximised rich-text child is activated both the child losing and the child
 // gaining the activation ask the frame to refresh every text window.
+//
+// Children made before the client is first painted (the files of the command
+// line) are placed again by the same rule whenever the client takes a new
+// size until then, so that they fit the client the user first sees. A child
+// made while another is maximised opens maximised like it. The cascade of the
+// Windows menu keeps every child usable: each one title bar lower and to the
+// right of the one below it, as large as the client allows from there, and
+// back to the corner before a child would shrink below half the client or the
+// size a chart wheel needs.
 #pragma once
 
 #include <QMdiArea>
@@ -16,6 +25,8 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+
+#include <vector>
 
 #include "display/mdichild.h"
 #include "shell/menumodel.h"
@@ -29,15 +40,41 @@ QRect nextChildPlace(QPoint& position, int width, int height, bool hasClient, bo
 // The shared position (tests reset it).
 QPoint& childPlacementPosition();
 
+// The places of `count` cascaded children in a client of `area`, bottom
+// child first: each `step` further right and down than the one below it and
+// reaching the client's right and bottom edges; a child that would be
+// smaller than `least` (at most the client) starts again at the corner.
+std::vector<QRect> cascadePlaces(int count, QSize area, int step, QSize least);
+
 class MDIFPClient final : public QMdiArea {
   Q_OBJECT
  public:
   explicit MDIFPClient(QWidget* parent = nullptr);
   ~MDIFPClient() override;
 
+  // The child's place, from the shared position and the client's size now.
+  QRect placeNewChild(bool onlyChild);
+  // Windows > Cascade: the visible children that are not minimised, in their
+  // stacking order, restored and cascaded (the top one stays on top).
+  void cascadeChildren();
+  // True once the client has been painted: children are then placed once.
+  bool placementSettled() const { return settled_; }
+  // Before the main window closes: every child's window asks its save
+  // questions, oldest first. False when one was cancelled; the answers
+  // given are then forgotten and no window closes.
+  bool askCloseQuestions();
+  // The close was given up: the windows forget the answers "No".
+  void forgetCloseAnswers();
+
+ protected:
+  bool viewportEvent(QEvent* event) override;
+
  private:
   void activationChanged(QMdiSubWindow* activated);
+  // Places every child again as if it were made now, oldest first.
+  void placeChildrenAgain();
   QPointer<QMdiSubWindow> lastActive_;
+  bool settled_ = false;
 };
 
 class TMDIKorvantaChild final : public QMdiSubWindow {

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include "display/chartwheel.h"
 #include "display/tests/parischart.h"
 #include "display/tests/textwindowfixture.h"
+#include "display/tests/wheeltestsupport.h"
 #include "engine/ephemerisbinding.h"
 #include "platform/qt/events.h"
 #include "platform/programdir.h"
@@ -174,6 +177,31 @@ TEST_F(AshtakaDrawing, ASixthOfTheScreenDrawsAndOnePixelLessIsTooSmall) {
     if (small) {
       EXPECT_TRUE(w->hoverList()->empty());
     }
+  }
+}
+
+// Resized in its child frame (a tile or a drag), the drawing shows at once
+// what a drawing made at the new size shows.
+TEST_F(AshtakaDrawing, ResizedInItsChildFrameDrawsAtTheNewSize) {
+  QMdiArea area;
+  area.resize(1000, 900);
+  area.show();
+  auto* drawing = new TWDessinAshtaka(nullptr, &options_, at(2026, 1, 1), &paris);
+  drawing->SetupWindow();
+  QMdiSubWindow* child = area.addSubWindow(drawing);
+  child->move(20, 20);
+  child->show();
+  for (const QSize size : {QSize(400, 300), QSize(900, 800)}) {
+    child->resize(child->size() - drawing->size() + size);
+    QApplication::processEvents();
+    const auto [screen, shown] = wheeltest::shownOnScreen(drawing);
+    EXPECT_TRUE(screen == shown) << "on screen " << size.width() << " x " << size.height();
+    ASSERT_EQ(shown.size(), size);
+    ASSERT_NE(drawing->picture(), nullptr);
+    EXPECT_EQ(drawing->picture()->size(), size);
+    EXPECT_FALSE(drawing->tooSmall());
+    const QImage made = window(size)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(shown == made) << size.width() << " x " << size.height();
   }
 }
 

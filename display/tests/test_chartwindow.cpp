@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -296,6 +298,68 @@ TEST_F(ChartWindow, ZoomedPictureIsCopiedFromItsScrolledPart) {
   EXPECT_TRUE(w->commandState(CM_ZOOM4).checked);
   w->command(CM_ZOOM1);
   EXPECT_EQ(w->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+// A wheel in a child frame of an MDI area, resized there (as a tile, a
+// cascade or the user's drag does), shows the whole wheel of its new size at
+// once: the picture a window made at that size shows, with no band of the
+// old picture's background beside it.
+TEST_F(ChartWindow, ResizedOrTiledWindowDrawsTheWholeWheelOfItsNewSize) {
+  EnrCarteDuCielAffiche* chart = addChart(handChart());
+  QMdiArea area;
+  area.resize(1000, 900);
+  area.show();
+  auto open = [&] {
+    auto* wheel = new TWAstroCarte(nullptr, QString(), context(), chart, nullptr);
+    QMdiSubWindow* child = area.addSubWindow(wheel);
+    child->show();
+    return wheel;
+  };
+  auto resizeWheel = [&](TWAstroCarte* wheel, QSize size) {
+    QWidget* child = wheel->parentWidget();
+    child->resize(child->size() - wheel->size() + size);
+    QCoreApplication::processEvents();
+  };
+  auto expectWholeWheel = [&](TWAstroCarte* wheel) {
+    // The screen shows what the window draws now, not an older picture.
+    const auto [screen, shown] = wheeltest::shownOnScreen(wheel);
+    EXPECT_TRUE(screen == shown) << "on screen " << wheel->width() << " x " << wheel->height();
+    ASSERT_EQ(shown.size(), wheel->size());
+    ASSERT_NE(wheel->picture(), nullptr);
+    EXPECT_EQ(wheel->picture()->size(), wheel->viewport()->size());
+    const QImage made =
+        window(chart, nullptr, wheel->size())->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(shown == made) << wheel->width() << " x " << wheel->height();
+  };
+  TWAstroCarte* first = open();
+  first->parentWidget()->move(20, 20);
+  resizeWheel(first, QSize(400, 300));
+  first->grab();
+  ASSERT_EQ(first->picture()->size(), QSize(400, 300));
+  resizeWheel(first, QSize(900, 800));
+  EXPECT_EQ(first->size(), QSize(900, 800));
+  expectWholeWheel(first);
+
+  first->parentWidget()->showMaximized();
+  QCoreApplication::processEvents();
+  expectWholeWheel(first);
+  first->parentWidget()->showNormal();
+  QCoreApplication::processEvents();
+  expectWholeWheel(first);
+  area.hide();
+  resizeWheel(first, QSize(700, 500));
+  area.show();
+  QCoreApplication::processEvents();
+  expectWholeWheel(first);
+  TWAstroCarte* second = open();
+  resizeWheel(second, QSize(400, 300));
+  second->grab();
+  area.tileSubWindows();
+  QCoreApplication::processEvents();
+  for (TWAstroCarte* wheel : {first, second}) {
+    EXPECT_NE(wheel->size(), QSize(400, 300));
+    expectWholeWheel(wheel);
+  }
 }
 
 TEST_F(ChartWindow, OnlyAChartPictureRefreshRedraws) {

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdio>
@@ -20,6 +22,20 @@
 #include "foundation/mymath.h"
 
 namespace wheeltest {
+
+// What the screen shows of a widget, read from its window's backing store
+// once the pending events are done (not a new rendering as grab() makes),
+// next to a new rendering of it, both in one pixel format.
+struct ScreenAndRendering {
+  QImage screen, rendering;
+};
+inline ScreenAndRendering shownOnScreen(QWidget* widget) {
+  QCoreApplication::processEvents();
+  QWidget* top = widget->window();
+  const QImage window = top->screen()->grabWindow(top->winId()).toImage();
+  return {window.copy(QRect(widget->mapTo(top, QPoint(0, 0)), widget->size())).convertToFormat(QImage::Format_RGB32),
+          widget->grab().toImage().convertToFormat(QImage::Format_RGB32)};
+}
 
 // The one application object of a test program (made on first use).
 inline QApplication& app() {

@@ -9,6 +9,11 @@
 //   the event (handled or not).
 // 0x9403 modified flags: sent by the frame to the active child's client; the
 //   answer is carried in the event.
+// 0x9404 close questions: sent by the frame to every child's client before
+//   any window closes; the window asks its save questions (a document
+//   answered once is not asked again) and says whether the user cancelled.
+//   Sent again with `ask` false when the close was given up: the windows
+//   forget the answers "No".
 #pragma once
 
 #include <QEvent>
@@ -22,6 +27,7 @@ inline constexpr QEvent::Type kRefreshEventType = static_cast<QEvent::Type>(0x94
 inline constexpr QEvent::Type kTimeShiftEventType = static_cast<QEvent::Type>(0x9401);
 inline constexpr QEvent::Type kSaveEventType = static_cast<QEvent::Type>(0x9402);
 inline constexpr QEvent::Type kModifiedFlagsEventType = static_cast<QEvent::Type>(0x9403);
+inline constexpr QEvent::Type kCloseQuestionsEventType = static_cast<QEvent::Type>(0x9404);
 
 // Kinds of window named by a refresh mask.
 enum RefreshKind : uint32_t {
@@ -75,6 +81,16 @@ class ModifiedFlagsEvent final : public QEvent {
   ModifiedFlagsEvent() : QEvent(kModifiedFlagsEventType) {}
   bool answered = false;
   std::vector<int32_t> flags;  // one a chart shown: a listing one, a wheel inside then outside
+};
+
+class CloseQuestionsEvent final : public QEvent {
+ public:
+  explicit CloseQuestionsEvent(bool ask) : QEvent(kCloseQuestionsEventType), ask_(ask) {}
+  bool ask() const { return ask_; }
+  bool refused = false;  // set by the window whose question was cancelled
+
+ private:
+  bool ask_;
 };
 
 }  // namespace korvanta
