@@ -26,4 +26,8 @@ std::string fromUtf16(std::u16string_view text);
 std::string toUtf8(std::string_view bytes);
 std::string fromUtf8(std::string_view text);
 
+// A path (the file system's bytes: UTF-8 names) as Windows-1252 text, for a
+// message that shows it.
+inline std::string fromPath(std::string_view path) { return fromUtf8(path); }
+
 }  // namespace windows1252

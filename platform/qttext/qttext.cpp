@@ -24,6 +24,4 @@ QString pathText(std::string_view bytes) {
 
 std::string pathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-std::string pathAnsi(std::string_view bytes) { return toAnsi(pathText(bytes)); }
-
 }  // namespace korvanta

@@ -28,7 +28,5 @@ QString pathText(std::string_view bytes);
 inline QString pathText(const std::string& bytes) { return pathText(std::string_view(bytes)); }
 // A path from Qt as the file system's bytes.
 std::string pathBytes(const QString& path);
-// A path's bytes as Windows-1252 text, for a message that shows it.
-std::string pathAnsi(std::string_view bytes);
 
 }  // namespace korvanta

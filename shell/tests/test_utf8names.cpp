@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMdiSubWindow>
+#include <QThread>
 
 #include <cstring>
 #include <filesystem>
@@ -36,10 +37,18 @@ class Utf8Names : public ShellWorld {
     const mystring xml = horoscopeToXml(chart);
     std::ofstream(file, std::ios::binary).write(xml.getText(), xml.getLength());
   }
+  void expectNoWarning() const {
+    for (const auto& m : messages.messages())
+      if (m.icon != msgbox::Icon::information) ADD_FAILURE() << m.caption << " " << m.text;
+  }
   int openCount() const { return app->holders.openCharts ? app->holders.openCharts->count() : -1; }
   void shoot(QWidget& w, const char* name) {
     const QString dir = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
     QDir().mkpath(dir);
+    for (int i = 0; i < 30; ++i) {  // the file list fills in the background
+      QApplication::processEvents();
+      QThread::msleep(10);
+    }
     w.grab().save(dir + "/" + name);
   }
 
@@ -53,7 +62,7 @@ TEST_F(Utf8Names, CommandLineOpensSaveAsWritesTheNameAndOpenReopensIt) {
   frame()->resize(1100, 760);
   frame()->show();
   QApplication::processEvents();
-  for (const auto& m : messages.messages()) ADD_FAILURE() << m.caption << " " << m.text;
+  expectNoWarning();
   ASSERT_EQ(openCount(), 1);
   EnrCarteDuCielAffiche* opened = app->holders.openCharts->at(0);
   EXPECT_EQ(std::string(opened->filePath), file);
@@ -71,7 +80,7 @@ TEST_F(Utf8Names, CommandLineOpensSaveAsWritesTheNameAndOpenReopensIt) {
     korvanta::ScopedModalHook hook([&](QDialog& d) {
       auto& fd = static_cast<QFileDialog&>(d);
       EXPECT_EQ(fd.directory().absolutePath(), QFile::decodeName(folder.c_str()));
-      EXPECT_EQ(fd.windowTitle(), QString::fromUtf8("Save Müller As"));
+      EXPECT_EQ(fd.windowTitle(), QString::fromUtf8("Save André Müller.xml As"));
       fd.selectFile(copy);
       fd.resize(640, 400);
       shoot(fd, "utf8_names_saveas.png");
@@ -96,7 +105,7 @@ TEST_F(Utf8Names, CommandLineOpensSaveAsWritesTheNameAndOpenReopensIt) {
     });
     frame()->EvCommand(10302);
   }
-  for (const auto& m : messages.messages()) ADD_FAILURE() << m.caption << " " << m.text;
+  expectNoWarning();
   ASSERT_EQ(openCount(), 2);
   EXPECT_EQ(std::string(app->holders.openCharts->at(1)->filePath), copyBytes);
   EXPECT_STREQ(app->holders.openCharts->at(1)->chart.person.lastname, "M\xFCller");

@@ -39,8 +39,6 @@ TEST(QtText, PathsCrossAsTheFileSystemsBytes) {
   const QString shown = pathText(bytes);
   EXPECT_EQ(shown, QString::fromUtf8("/tmp/Éphémérides/André Müller.xml"));
   EXPECT_EQ(pathBytes(shown), bytes);
-  // Shown in a message box, the path is Windows-1252 text.
-  EXPECT_EQ(pathAnsi(bytes), "/tmp/\xC9ph\xE9m\xE9rides/Andr\xE9 M\xFCller.xml");
   EXPECT_TRUE(pathText(static_cast<const char*>(nullptr)).isEmpty());
 }
 
