@@ -107,8 +107,8 @@ bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, boo
                                           (when.getText() ? when.getText() : "") + " " +
                                           resource(3407) + " :",
                                       199);
-      if (msgbox::show(owner, windows1252::fromPath(path), caption, msgbox::Icon::question, msgbox::Buttons::yesNo) !=
-          msgbox::Answer::yes)
+      if (msgbox::show(owner, windows1252::fromPath(path), caption, msgbox::Icon::question,
+                       msgbox::Buttons::yesNo) != msgbox::Answer::yes)
         return false;
     }
   }

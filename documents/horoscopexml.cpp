@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -17,7 +18,7 @@ namespace {
 // itself: a minus sign (or West, or South) that reading the file back would
 // not give again.
 bool writesZero(long double value, const myangle& written, int decimals) {
-  if (!(value < 0)) return false;
+  if (!std::signbit(value)) return false;  // minus zero included
   const mystring t = written.toText(decimals);
   const char* p = t.getText();
   if (!p || !std::strchr(p, '0')) return false;  // "NA"

@@ -128,6 +128,7 @@ TEST(HoroscopeRoundTrip, ValuesRoundingToZeroAreWrittenWithoutSign) {
   c->birthplace.longitude = -1e-9L;
   c->birthplace.latitude = -1e-9L;
   c->planetstrengths[2].awar = -1e-12L;
+  c->radec[5].dec = -0.0L;
   c->movablehelioplanetpositions[0].longitude = -MYLONGDOUBLERROR;
   c->movablehelioplanetpositions[1].latitude = MYLONGDOUBLERROR;
   const std::string first = toXml(*c);

@@ -68,7 +68,8 @@ TEST_F(Utf8Names, CommandLineOpensSaveAsWritesTheNameAndOpenReopensIt) {
   EXPECT_EQ(std::string(opened->filePath), file);
   EXPECT_STREQ(opened->chart.person.lastname, "M\xFCller");
   auto* listing = frame()->client()->subWindowList().at(0);
-  EXPECT_TRUE(listing->windowTitle().contains(QString::fromUtf8("André Müller.xml"))) << listing->windowTitle().toStdString();
+  EXPECT_TRUE(listing->windowTitle().contains(QString::fromUtf8("André Müller.xml")))
+      << listing->windowTitle().toStdString();
   shoot(*frame(), "utf8_names_opened.png");
 
   // Save as, through the program's own dialog, under another such name.

@@ -225,8 +225,10 @@ QLineEdit* RecordEditorDialog::cell(int row, int column) const {
 void RecordEditorDialog::refresh() {
   const RecordKind& kind = editor_.kind();
   for (int r = 0; r < kind.rows; ++r)
-    for (int c = 0; c < kind.fields; ++c)
-      cell(r, c)->setText(c == kind.pathColumn ? korvanta::pathText(editor_.text(r, c)) : fromAnsi(editor_.text(r, c)));
+    for (int c = 0; c < kind.fields; ++c) {
+      const std::string& text = editor_.text(r, c);
+      cell(r, c)->setText(c == kind.pathColumn ? korvanta::pathText(text) : fromAnsi(text));
+    }
   firstInPage_->setText(fromAnsi(editor_.firstInPageText()));
   lastInFile_->setText(fromAnsi(editor_.lastInFileText()));
   if (editor_.focusRow >= 0 && editor_.focusRow < kind.rows && editor_.focusColumn >= 0 &&
