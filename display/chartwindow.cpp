@@ -20,6 +20,7 @@
 #include "display/chartwindowdialogs.h"
 #include "display/listings/listingwriter.h"
 #include "display/mdichild.h"
+#include "platform/qttext/qttext.h"
 #include "display/picture.h"
 #include "display/printer.h"
 #include "display/textwindowchart.h"
@@ -59,10 +60,11 @@ std::string fileNameOf(const char* path) {
 QString chartPart(const EnrCarteDuCielAffiche* chart) {
   if (!chart) return QString();
   if (chart->modified) {
-    const QString name = chart->filePath[0] ? ansiText(chart->filePath) : ansiText(chart->chart.person.lastname);
+    const QString name =
+        chart->filePath[0] ? korvanta::pathText(chart->filePath) : ansiText(chart->chart.person.lastname);
     return name + "*";
   }
-  return ansiText(chart->filePath);
+  return korvanta::pathText(chart->filePath);
 }
 
 struct MenuEntry {

@@ -11,6 +11,7 @@
 #include "foundation/names.h"
 #include "platform/filedialogs.h"
 #include "platform/msgbox.h"
+#include "platform/qttext/qttext.h"
 #include "platform/strings.h"
 
 namespace display {
@@ -45,7 +46,7 @@ bool writePictureFile(const QString& path, const char* mimeType, int quality, co
   if (std::strcmp(mimeType, "image/gif") == 0) {
     const QByteArray gif = encodeGif(image, kPictureTitle);
     if (gif.isEmpty()) return false;
-    return replaceFileContents(path.toStdString(), gif.constData(), static_cast<size_t>(gif.size()));
+    return replaceFileContents(korvanta::pathBytes(path), gif.constData(), static_cast<size_t>(gif.size()));
   }
   const char* format = nullptr;
   if (std::strcmp(mimeType, "image/bmp") == 0) format = "bmp";
@@ -90,7 +91,7 @@ bool savePictureAs(QWidget* owner, const QImage* image) {
   }
   for (const PictureFormat& f : kFormats) {
     if (extension == f.extension) {
-      if (writePictureFile(QString::fromStdString(path), f.mimeType, f.quality, *image)) return true;
+      if (writePictureFile(korvanta::pathText(path), f.mimeType, f.quality, *image)) return true;
       break;
     }
   }

@@ -22,6 +22,7 @@
 #include "foundation/textstyle.h"
 #include "platform/msgbox.h"
 #include "platform/qt/waitcursor.h"
+#include "platform/qttext/qttext.h"
 #include "platform/strings.h"
 
 namespace display {
@@ -50,7 +51,7 @@ PrintDialogs*& installedDialogs() {
 bool reportFailedJob(QWidget* parent, const QPrinter& printer) {
   QString where = printer.outputFileName();
   if (where.isEmpty()) where = printer.printerName();
-  const std::string text = "The document could not be printed on " + where.toStdString() + ".";
+  const std::string text = "The document could not be printed on " + korvanta::toAnsi(where) + ".";
   msgbox::show(parent, text.c_str(), stringTableText(3294), msgbox::exclamation);
   return false;
 }

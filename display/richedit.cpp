@@ -17,6 +17,7 @@
 #include "platform/qt/events.h"
 #include "platform/qt/logfontqt.h"
 #include "foundation/mymath.h"
+#include "platform/qttext/qttext.h"
 
 namespace display {
 
@@ -161,7 +162,7 @@ bool TRichEdWindow::LoadText(const TMemFTxt* buffer, bool readOnly, const QStrin
 
 bool TRichEdWindow::LoadFile(const char* fileName, bool readOnly) {
   if (!fileName) return false;
-  QFile file(QString::fromUtf8(fileName));
+  QFile file(korvanta::pathText(fileName));
   if (!file.open(QIODevice::ReadOnly) || !replaceDocument(file.readAll().toStdString())) {
     char text[400];
     std::snprintf(text, sizeof text, "Unable to read file %s from disk.", fileName);

@@ -12,6 +12,7 @@
 #include "platform/qt/events.h"
 #include "platform/qt/logfontqt.h"
 #include "platform/qt/waitcursor.h"
+#include "platform/qttext/qttext.h"
 
 namespace display {
 
@@ -25,7 +26,7 @@ ChartPictureOpener& chartPictureOpenerSlot() {
 }
 
 // A file path of the system as a QString (paths are the file system's bytes).
-QString fromPath(const char* path) { return QString::fromUtf8(path, static_cast<qsizetype>(strnlen(path, 259))); }
+QString fromPath(const char* path) { return korvanta::pathText(std::string_view(path, strnlen(path, 259))); }
 }  // namespace
 
 ChartPictureOpener setChartPictureOpener(ChartPictureOpener opener) {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/qttext/qttext.h"
+
 namespace display {
 
 void WheelScene::addShape(WheelShape shape) {
@@ -63,18 +65,7 @@ QFont wheelFont(const QString& family, int pixelSize, bool bold, bool italic) {
   return font;
 }
 
-QString ansiText(const char* text) {
-  // The bytes 0x80 to 0x9F of Windows-1252; the others are Latin-1.
-  static const char16_t kHigh[32] = {
-      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-  QString out;
-  if (!text) return out;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-    out.append(*p >= 0x80 && *p < 0xA0 ? QChar(kHigh[*p - 0x80]) : QChar(*p));
-  return out;
-}
+QString ansiText(const char* text) { return korvanta::fromAnsi(text); }
 
 QString ansiText(const std::string& text) { return ansiText(text.c_str()); }
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "documents/dberror.h"
-#include "documents/exchangetext.h"
+#include "platform/qttext/qttext.h"
 #include "documents/texttrim.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -127,7 +127,7 @@ int findTableField(const std::string& wanted, const QSqlRecord& columns, uint16_
   number = 0xFFFF;
   columnName.clear();
   const std::string cut = wanted.substr(0, 30);
-  const QString name = ansiToQString(cut);
+  const QString name = korvanta::fromAnsi(cut);
   for (int i = 0; i < columns.count(); ++i) {
     if (columns.fieldName(i).compare(name, Qt::CaseInsensitive) == 0) {
       number = static_cast<uint16_t>(i + 1);
@@ -168,8 +168,8 @@ bool readFieldMap(std::string& tableName, const QSqlRecord& columns, std::vector
     if (code != 0) {
       DbError e;
       e.text = QStringLiteral("Unknown database field");
-      e.table = ansiToQString(tableName);
-      e.field = ansiToQString(entry.tableFieldName.substr(0, 30));
+      e.table = korvanta::fromAnsi(tableName);
+      e.field = korvanta::fromAnsi(entry.tableFieldName.substr(0, 30));
       showDbError(owner, e);
       msgbox::showTaskModal(entry.tableFieldName, "Error getting infos for field:", msgbox::Icon::error);
       map.clear();

@@ -14,24 +14,14 @@
 #include "foundation/myfile.h"
 #include "foundation/pathcase.h"
 #include "foundation/recordcodec.h"
+#include "foundation/windows1252.h"
 #include "platform/strings.h"
 
 namespace {
 
 // ------------------------------------------------------------ name collation
 
-// Windows-1252 bytes 0x80-0x9F; the five unassigned bytes keep their value.
-constexpr char16_t kHigh1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::u16string decode1252(const char* text) {
-  std::u16string out;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-    out.push_back(*p >= 0x80 && *p <= 0x9F ? kHigh1252[*p - 0x80] : static_cast<char16_t>(*p));
-  return out;
-}
+std::u16string decode1252(const char* text) { return windows1252::toUtf16(text); }
 
 struct CollatorDeleter {
   void operator()(UCollator* c) const { ucol_close(c); }

@@ -7,11 +7,11 @@
 #include <QUrl>
 #include <atomic>
 
-#include "documents/exchangetext.h"
+#include "platform/qttext/qttext.h"
 
 DbTarget parseDatabaseName(const std::string& name, const std::string& privateDirectory) {
   DbTarget t;
-  const QString text = ansiToQString(name).trimmed();
+  const QString text = korvanta::pathText(name).trimmed();
   if (text.isEmpty()) {
     t.problem = QStringLiteral("No database name");
     return t;
@@ -41,7 +41,7 @@ DbTarget parseDatabaseName(const std::string& name, const std::string& privateDi
   }
   t.kind = DbTarget::Kind::sqlite;
   t.driver = QStringLiteral("QSQLITE");
-  const QString base = ansiToQString(privateDirectory);
+  const QString base = korvanta::pathText(privateDirectory);
   t.file = QDir::isAbsolutePath(text) || base.isEmpty() ? text : QDir(base).filePath(text);
   return t;
 }
@@ -98,9 +98,9 @@ bool QtSqlBackend::open(const DbTarget& target, const std::string& login, const 
       db.setHostName(target.host);
       db.setPort(target.port);
       db.setDatabaseName(target.database);
-      db.setUserName(ansiToQString(login));
+      db.setUserName(korvanta::fromAnsi(login));
       // Empty: libpq's own password or service file answers.
-      if (!password.empty()) db.setPassword(ansiToQString(password));
+      if (!password.empty()) db.setPassword(korvanta::fromAnsi(password));
       db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     } else {
       db.setDatabaseName(target.file);

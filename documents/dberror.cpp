@@ -1,6 +1,6 @@
 #include "documents/dberror.h"
 
-#include "documents/exchangetext.h"
+#include "platform/qttext/qttext.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 
@@ -15,9 +15,9 @@ DbError dbErrorFrom(const QSqlError& error, const QString& table, const QString&
 }
 
 std::string dbErrorText(const DbError& error) {
-  std::string text = "  ERROR " + qStringToAnsi(error.text);
-  text += "\r\n   table name = " + qStringToAnsi(error.table);
-  text += "\r\n   field name = " + qStringToAnsi(error.field);
+  std::string text = "  ERROR " + korvanta::toAnsi(error.text);
+  text += "\r\n   table name = " + korvanta::toAnsi(error.table);
+  text += "\r\n   field name = " + korvanta::toAnsi(error.field);
   if (text.size() > 938) text.resize(938);
   return text;
 }

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "documents/exchangetext.h"
+#include "platform/qttext/qttext.h"
 #include "data/privatedir.h"
 #include "engine/carteduciel.h"
 #include "foundation/myfile.h"
@@ -47,7 +47,7 @@ class DbTrace {
   }
   void error(const std::string& step, const DbError& e) {
     // The database's text may quote values: only the step and the objects.
-    line(step + " failed (table " + qStringToAnsi(e.table) + ", field " + qStringToAnsi(e.field) + ")");
+    line(step + " failed (table " + korvanta::toAnsi(e.table) + ", field " + korvanta::toAnsi(e.field) + ")");
   }
 
  private:
@@ -62,8 +62,8 @@ std::string privateDirectoryOf(WindowHandle owner) {
 
 std::string targetText(const DbTarget& t) {
   if (t.kind == DbTarget::Kind::postgresql)
-    return "QPSQL " + qStringToAnsi(t.host) + ":" + std::to_string(t.port) + "/" + qStringToAnsi(t.database);
-  if (t.kind == DbTarget::Kind::sqlite) return "QSQLITE " + qStringToAnsi(t.file);
+    return "QPSQL " + korvanta::toAnsi(t.host) + ":" + std::to_string(t.port) + "/" + korvanta::toAnsi(t.database);
+  if (t.kind == DbTarget::Kind::sqlite) return "QSQLITE " + korvanta::pathBytes(t.file);
   return "no database";
 }
 
@@ -90,7 +90,7 @@ bool openDatabase(DbBackend& backend, const std::string& privateDirectory, const
   const DbTarget target = parseDatabaseName(n, privateDirectory);
   trace.line("open " + targetText(target) + (target.kind == DbTarget::Kind::postgresql ? " user " + l : ""));
   if (target.kind != DbTarget::Kind::invalid && !backend.driverAvailable(target.driver)) {
-    trace.line("driver " + qStringToAnsi(target.driver) + " not installed");
+    trace.line("driver " + korvanta::toAnsi(target.driver) + " not installed");
     notInstalledBox(owner);
     return false;
   }
@@ -258,9 +258,9 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
   const QStringList listed = backend.tables();
   for (const std::string& name : tableNames) {
     OpenTable t;
-    t.listed = findListed(listed, ansiToQString(name));
+    t.listed = findListed(listed, korvanta::fromAnsi(name));
     DbError error;
-    error.table = ansiToQString(name);
+    error.table = korvanta::fromAnsi(name);
     if (t.listed.isEmpty()) error.text = QStringLiteral("No such table in the database");
     if (t.listed.isEmpty() || !backend.columns(t.listed, t.columns, error)) {
       trace.error("open table", DbError{{}, t.listed, {}});
@@ -269,7 +269,7 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
       result = false;
       break;
     }
-    trace.line("table " + qStringToAnsi(t.listed) + " opened");
+    trace.line("table " + korvanta::toAnsi(t.listed) + " opened");
     tables.push_back(std::move(t));
   }
 
@@ -279,11 +279,11 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
     for (size_t i = 0; i < tables.size(); ++i) {
       std::string name = tableNames[i];
       if (!readFieldMap(name, tables[i].columns, tables[i].map, profile, catalogue, owner)) {
-        trace.line("map of table " + qStringToAnsi(tables[i].listed) + " unreadable");
+        trace.line("map of table " + korvanta::toAnsi(tables[i].listed) + " unreadable");
         result = false;
         break;
       }
-      trace.line("table " + qStringToAnsi(tables[i].listed) + ": " + std::to_string(tables[i].map.size()) +
+      trace.line("table " + korvanta::toAnsi(tables[i].listed) + ": " + std::to_string(tables[i].map.size()) +
                  " mapped field(s)");
     }
   }
@@ -302,7 +302,7 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
       bool any = false;
       for (OpenTable& t : tables) {
         if (!appendChartRecord(backend, t.listed, t.columns, t.map, fields, owner)) {
-          trace.line("chart " + std::to_string(f + 1) + " refused by table " + qStringToAnsi(t.listed));
+          trace.line("chart " + std::to_string(f + 1) + " refused by table " + korvanta::toAnsi(t.listed));
           result = false;
           break;
         }

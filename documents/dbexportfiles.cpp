@@ -9,6 +9,7 @@
 #include "documents/horoscopexml.h"
 #include "engine/carteduciel.h"
 #include "foundation/myfile.h"
+#include "foundation/windows1252.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -34,7 +35,7 @@ bool saveChartToDatabase(const CarteduCiel* chart, const DbExportRequest& reques
   const bool written = myfile(path.c_str()).writeAll(horoscopeToXml(*chart));
   bool ok = false;
   if (!written) {
-    msgbox::show(request.owner, path, loadResourceStringRotating(3104), msgbox::exclamation);
+    msgbox::show(request.owner, windows1252::fromPath(path), loadResourceStringRotating(3104), msgbox::exclamation);
   } else {
     DbExportRequest one = request;
     one.files = {path};

@@ -7,7 +7,7 @@
 #include <strings.h>
 
 #include "documents/dberror.h"
-#include "documents/exchangetext.h"
+#include "platform/qttext/qttext.h"
 #include "engine/carteduciel.h"
 #include "foundation/myangle.h"
 #include "foundation/mystring.h"
@@ -393,7 +393,7 @@ FieldValueState fieldValueById(const MemTablf& list, int number, QVariant& out) 
         out = static_cast<int>(f.longValue);
         return FieldValueState::value;
       case FieldKind::text:
-        out = ansiToQString(f.text);
+        out = korvanta::fromAnsi(f.text);
         if (out.toString().isNull()) out = QString::fromLatin1("");
         return FieldValueState::value;
     }

@@ -12,6 +12,7 @@
 #include "data/options.h"
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
+#include "foundation/windows1252.h"
 #include "platform/filedialogs.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -89,6 +90,7 @@ bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, boo
       name = filePath;
       const size_t slash = name.rfind('/');
       if (slash != std::string::npos) name = name.substr(slash + 1);
+      name = windows1252::fromPath(name);  // the title is text
     } else {
       name = chart.person.lastname;
     }
@@ -105,13 +107,13 @@ bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, boo
                                           (when.getText() ? when.getText() : "") + " " +
                                           resource(3407) + " :",
                                       199);
-      if (msgbox::show(owner, path, caption, msgbox::Icon::question, msgbox::Buttons::yesNo) !=
-          msgbox::Answer::yes)
+      if (msgbox::show(owner, windows1252::fromPath(path), caption, msgbox::Icon::question,
+                       msgbox::Buttons::yesNo) != msgbox::Answer::yes)
         return false;
     }
   }
   if (path.size() >= sizeof filePath || !writeHoroscope(path, horoscopeToXml(chart))) {
-    msgbox::show(owner, path, resource(3105), msgbox::Icon::error);
+    msgbox::show(owner, windows1252::fromPath(path), resource(3105), msgbox::Icon::error);
     return false;
   }
   modified = 0;
@@ -121,20 +123,26 @@ bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, boo
 
 bool loadHoroscopeFile(const char* path, CarteduCiel* chart, WindowHandle owner, bool showError) {
   bool accepted = false;
+  std::string problem;
   if (path && *path && chart) {
     myfile file(path);
     const int64_t size = file.size();
     mystring text;
     if (size > 0 && size <= kXmlMaxFileSize && file.readAll(text)) {
+      problem = horoscopeBytesProblem(text);
       const auto fresh = std::make_unique<CarteduCiel>();
-      if (ReadXml(fresh.get(), text)) {
+      if (problem.empty() && ReadXml(fresh.get(), text)) {
         *chart = *fresh;
         accepted = true;
       }
     }
   }
-  if (!accepted && showError)
-    msgbox::show(owner, path ? path : "", resource(3105), msgbox::Icon::warning);
+  if (!accepted && showError) {
+    // The path is the file system's bytes; the box shows Windows-1252 text.
+    std::string shown = path ? windows1252::fromPath(path) : "";
+    if (!problem.empty()) shown += "\n" + problem;
+    msgbox::show(owner, shown, resource(3105), msgbox::Icon::warning);
+  }
   return accepted;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -12,6 +13,19 @@
 namespace {
 
 // ------------------------------------------------------------------ writing
+
+// A negative value whose written form rounds to zero is written as zero
+// itself: a minus sign (or West, or South) that reading the file back would
+// not give again.
+bool writesZero(long double value, const myangle& written, int decimals) {
+  if (!std::signbit(value)) return false;  // minus zero included
+  const mystring t = written.toText(decimals);
+  const char* p = t.getText();
+  if (!p || !std::strchr(p, '0')) return false;  // "NA"
+  for (; *p; ++p)
+    if (*p >= '1' && *p <= '9') return false;
+  return true;
+}
 
 class Writer {
  public:
@@ -61,15 +75,20 @@ class Writer {
   void number(const char* name, long double value, int decimals) {
     myangle a;
     a.setNumber(value);
+    if (writesZero(value, a, decimals)) a.setNumber(0);
     simple(name, a.toText(decimals).getText());
   }
   // An angle given in degrees, hours or radians, written in degrees or in hours.
   void angle(const char* name, long double value, int32_t unit, int32_t shownIn, int decimals) {
+    const auto set = [&](myangle& a, long double v) {
+      if (unit == myangle::Degrees) a.setDegrees(v);
+      else if (unit == myangle::Hours) a.setHours(v);
+      else a.setRadians(v);
+      if (unit != shownIn) shownIn == myangle::Hours ? a.convertToHours() : a.convertToDegrees();
+    };
     myangle a;
-    if (unit == myangle::Degrees) a.setDegrees(value);
-    else if (unit == myangle::Hours) a.setHours(value);
-    else a.setRadians(value);
-    if (unit != shownIn) shownIn == myangle::Hours ? a.convertToHours() : a.convertToDegrees();
+    set(a, value);
+    if (writesZero(value, a, decimals)) set(a, 0);
     simple(name, a.toText(decimals).getText());
   }
   void degrees(const char* name, long double value, int decimals) {
@@ -154,10 +173,18 @@ mystring horoscopeToXml(const CarteduCiel& c) {
     myangle lon;
     lon.setHours(c.birthplace.longitude);
     lon.useEastWest();
+    if (writesZero(c.birthplace.longitude, lon, 2)) {
+      lon.setHours(0);
+      lon.useEastWest();
+    }
     w.simple("longitude", lon.toText(2).getText());
     myangle lat;
     lat.setDegrees(c.birthplace.latitude);
     lat.useNorthSouth();
+    if (writesZero(c.birthplace.latitude, lat, 2)) {
+      lat.setDegrees(0);
+      lat.useNorthSouth();
+    }
     w.simple("latitude", lat.toText(2).getText());
   }
   w.integer("timezone", c.birthplace.timezone);
@@ -340,18 +367,33 @@ void copyText(char* target, size_t size, const XmlElement* e) {
 
 bool angleOf(const XmlElement* e, myangle& a) { return a.parse(trimmed(valueOf(e)).c_str()); }
 
+// The words of the two invalid values: "ERROR" (invalid) and "NA" (not
+// applicable), read back as the values they were written for.
+bool invalidWordOf(const XmlElement* e, long double& out) {
+  const std::string t = trimmed(valueOf(e));
+  if (t == "ERROR") out = MYLONGDOUBLERROR;
+  else if (t == "NA") out = -MYLONGDOUBLERROR;
+  else return false;
+  return true;
+}
+
 long double degreesOf(const XmlElement* e) {
   myangle a;
+  long double word;
+  if (invalidWordOf(e, word)) return word;
   return angleOf(e, a) ? a.degrees() : MYLONGDOUBLERROR;
 }
 
 long double hoursOf(const XmlElement* e) {
   myangle a;
+  long double word;
+  if (invalidWordOf(e, word)) return word;
   return angleOf(e, a) ? a.hours() : MYLONGDOUBLERROR;
 }
 
 long double numberOf(const XmlElement* e) {
   long double v;
+  if (invalidWordOf(e, v)) return v;
   return mystring(trimmed(valueOf(e)).c_str()).getDecimal(v) ? v : MYLONGDOUBLERROR;
 }
 
@@ -412,6 +454,7 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
     return false;
   };
   if (!chart || text.isNull()) return refuse("no text");
+  if (const std::string problem = horoscopeBytesProblem(text); !problem.empty()) return refuse(problem);
   XmlElement document;
   if (!parseXmlElements(QByteArray(text.getText(), text.getLength()), document, why))
     return refuse(why);
@@ -571,4 +614,24 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   copyText(c.fmpath2binary, sizeof c.fmpath2binary, find(doc, "fmpath2binary", kWholeFile));
   c.meanrasunspeed = numberOf(find(doc, "meanrasunspeed", kWholeFile));
   return true;
+}
+
+std::string horoscopeBytesProblem(const mystring& text) {
+  if (text.isNull()) return {};
+  const std::string_view bytes(text.getText(), static_cast<size_t>(text.getLength()));
+  const struct {
+    std::string_view mark;
+    const char* name;
+  } marks[] = {// UTF-32 first: its little-endian mark starts as UTF-16's does.
+               {std::string_view("\xFF\xFE\0\0", 4), "UTF-32 (little-endian)"},
+               {std::string_view("\0\0\xFE\xFF", 4), "UTF-32 (big-endian)"},
+               {"\xFF\xFE", "UTF-16 (little-endian)"},
+               {"\xFE\xFF", "UTF-16 (big-endian)"}};
+  for (const auto& m : marks)
+    if (bytes.substr(0, m.mark.size()) == m.mark)
+      return std::string("The file is ") + m.name + " text: a horoscope file is single-byte text.";
+  const size_t nul = bytes.find('\0');
+  if (nul != std::string_view::npos)
+    return "The file holds a NUL byte (at byte " + std::to_string(nul) + "): a horoscope file holds none.";
+  return {};
 }

@@ -33,3 +33,8 @@ mystring horoscopeToXml(const CarteduCiel& chart);
 // and, when `error` is given, the reason (with line and column for a file
 // that is not well-formed XML).
 bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error = nullptr);
+
+// Why the bytes cannot be a horoscope file at all, said for the user: a NUL
+// byte, or a UTF-16 or UTF-32 byte-order mark (a horoscope file is
+// single-byte text). Empty when neither; ReadXml refuses both.
+std::string horoscopeBytesProblem(const mystring& text);

@@ -11,6 +11,7 @@
 #include "data/privatedir.h"
 #include "foundation/myfile.h"
 #include "foundation/recordbytes.h"
+#include "foundation/windows1252.h"
 #include "platform/msgbox.h"
 #include "platform/notice.h"
 #include "platform/programdir.h"
@@ -280,7 +281,8 @@ InterpretationListHolder loadInterpretationList() {
     list->saveToFile(path.c_str(), true, false);
   }
   list->sort();
-  if (!checkInterpretationIndexes(&list)) msgbox::show(nullptr, path, caption, msgbox::Icon::error);
+  if (!checkInterpretationIndexes(&list))
+    msgbox::show(nullptr, windows1252::fromPath(path), caption, msgbox::Icon::error);
   return list;
 }
 

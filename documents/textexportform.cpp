@@ -6,6 +6,7 @@
 #include "documents/horoscopefile.h"
 #include "engine/carteduciel.h"
 #include "foundation/mystring.h"
+#include "foundation/windows1252.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 
@@ -65,7 +66,7 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
   const std::string path = exportPath.substr(0, 259);
   ChartLineFile file;
   if (!file.open(path)) {
-    msgbox::show(owner_, path, "Cannot open file:", msgbox::Icon::error);
+    msgbox::show(owner_, windows1252::fromPath(path), "Cannot open file:", msgbox::Icon::error);
     return false;
   }
   const std::string typed = separator.substr(0, 259);
@@ -82,12 +83,12 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
     *chart = CarteduCiel();
     if (!load || !load(entry, *chart, owner_)) return false;
     if (!writeHoroscopeLine(&file, chart.get(), sep.c_str())) {
-      msgbox::show(owner_, entry, "Error exporting horoscope:", msgbox::Icon::error);
+      msgbox::show(owner_, windows1252::fromPath(entry), "Error exporting horoscope:", msgbox::Icon::error);
       return false;
     }
   }
   if (!file.close()) {
-    msgbox::show(owner_, path, "Error exporting horoscope:", msgbox::Icon::error);
+    msgbox::show(owner_, windows1252::fromPath(path), "Error exporting horoscope:", msgbox::Icon::error);
     return false;
   }
   msgbox::show(owner_, "Export was successfull", "Success", msgbox::Icon::information);

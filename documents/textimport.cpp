@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "documents/citylookup.h"
-#include "documents/exchangetext.h"
+#include "platform/qttext/qttext.h"
 #include "documents/horoscopexml.h"
 #include "data/options.h"
 #include "engine/carteduciel.h"
@@ -102,7 +102,7 @@ int sexFromWord(const std::string& word) {
   return 0;
 }
 
-std::string utf8Name(const std::string& ansi) { return ansiToQString(ansi).toUtf8().toStdString(); }
+std::string utf8Name(const std::string& ansi) { return korvanta::pathBytes(korvanta::fromAnsi(ansi)); }
 
 bool writeAllTo(int fd, const mystring& text) {
   const char* p = text.getText();

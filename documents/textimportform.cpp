@@ -3,6 +3,7 @@
 #include "documents/textexportform.h"
 #include "foundation/myfile.h"
 #include "foundation/mystring.h"
+#include "foundation/windows1252.h"
 #include "platform/folderpicker.h"
 #include "platform/msgbox.h"
 
@@ -75,13 +76,13 @@ bool ImportTextForm::ok() {
     return false;
   };
   if (importFile.empty()) return refuse("Not a valid txt file to import", "Error", 1605);
-  if (!fileExists(importFile.c_str())) return refuse(importFile, "Import txt file does not exist", 1605);
+  if (!fileExists(importFile.c_str())) return refuse(windows1252::fromPath(importFile), "Import txt file does not exist", 1605);
   if (targetDirectory.empty()) return refuse("Not a valid target directory", "Error", 1604);
   std::string folder = targetDirectory;
   if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-  if (!isDirectory(folder.c_str())) return refuse(targetDirectory, "Target directory does not exist", 1604);
+  if (!isDirectory(folder.c_str())) return refuse(windows1252::fromPath(targetDirectory), "Target directory does not exist", 1604);
   if (!logFile.empty() && !mystring(logFile.c_str()).isValidPath())
-    return refuse(logFile, "Not a valid path for log file:", 1603);
+    return refuse(windows1252::fromPath(logFile), "Not a valid path for log file:", 1603);
   if (separator.empty()) return refuse("Not a valid separator string", "Error", 1602);
   for (size_t i = 0; i < separator.size(); ++i) {
     if (separator[i] == '\\' && (i + 1 >= separator.size() || separator[i + 1] != 't'))

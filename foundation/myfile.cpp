@@ -127,7 +127,8 @@ bool myfile::readUntil(mystring& out, const char* terminator) {
     if (got <= 0) return !out.isEmpty();
     chunk_[got] = '\0';
     const int32_t before = out.getLength();
-    if (!out.append(chunk_)) return false;
+    // Every byte read, zero bytes included: nothing of a chunk is dropped.
+    if (!out.appendBytes(chunk_, static_cast<int32_t>(got))) return false;
     if (n) {
       const int32_t from = before > static_cast<int32_t>(n) ? before - static_cast<int32_t>(n) + 1 : 0;
       const char* hit = static_cast<const char*>(

@@ -15,6 +15,7 @@
 
 #include "foundation/cnumeric.h"
 #include "foundation/mymath.h"
+#include "foundation/windows1252.h"
 
 // ---------------------------------------------------------------- code pages
 
@@ -98,18 +99,59 @@ char* convertBytes(const char* toName, const char* fromName, const char* input, 
   return out;
 }
 
+// Windows-1252 goes through the program's one byte-by-byte converter.
+bool isWindows1252(const mycodepage& codePage) {
+  const int32_t cp = codePage.getCodePage();
+  return cp == MYCODEPAGE_ANSI_DEFAULT || cp == MYCODEPAGE_WINDOWS1252;
+}
+
 // The text of a code page as wide characters (malloc'd, terminated); count excludes the terminator.
 wchar_t* bytesToWide(const mycodepage& codePage, const char* bytes, size_t n, size_t& count) {
+  if (isWindows1252(codePage)) {
+    auto* wide = static_cast<wchar_t*>(std::malloc((n + 1) * sizeof(wchar_t)));
+    if (!wide) return nullptr;
+    for (size_t i = 0; i < n; ++i)
+      wide[i] = static_cast<wchar_t>(windows1252::toUnicode(static_cast<unsigned char>(bytes[i])));
+    wide[n] = 0;
+    count = n;
+    return wide;
+  }
   size_t length = 0;
   char* out = convertBytes(kWideName, IconvName(codePage).name, bytes, n, length);
   count = length / sizeof(wchar_t);
   return reinterpret_cast<wchar_t*>(out);
 }
 
-// Wide characters as the bytes of a code page (malloc'd, terminated).
+// Wide characters as the bytes of a code page (malloc'd, terminated); null when
+// one of them has no byte there.
 char* wideToBytes(const mycodepage& codePage, const wchar_t* wide, size_t count, size_t& length) {
+  if (isWindows1252(codePage)) {
+    char* bytes = static_cast<char*>(std::malloc(count + sizeof(wchar_t)));
+    if (!bytes) return nullptr;
+    for (size_t i = 0; i < count; ++i) {
+      bytes[i] = windows1252::fromUnicode(static_cast<char32_t>(wide[i]));
+      if (bytes[i] == '?' && wide[i] != L'?') {  // no byte for it: the conversion fails
+        std::free(bytes);
+        return nullptr;
+      }
+    }
+    std::memset(bytes + count, 0, sizeof(wchar_t));
+    length = count;
+    return bytes;
+  }
   return convertBytes(IconvName(codePage).name, kWideName, reinterpret_cast<const char*>(wide),
                       count * sizeof(wchar_t), length);
+}
+
+// n bytes of one code page as the bytes of another (malloc'd, terminated), or null.
+char* convertBetween(const mycodepage& from, const mycodepage& to, const char* bytes, size_t n, size_t& length) {
+  if (!isWindows1252(from) && !isWindows1252(to))
+    return convertBytes(IconvName(to).name, IconvName(from).name, bytes, n, length);
+  size_t count = 0;
+  wchar_t* wide = bytesToWide(from, bytes, n, count);
+  char* out = wide ? wideToBytes(to, wide, count, length) : nullptr;
+  std::free(wide);
+  return out;
 }
 
 // Case mapping and case-blind comparison follow Unicode whatever the process locale.
@@ -464,8 +506,7 @@ bool mystring::append(const mystring& other) {
   if (other.isNullOrEmpty()) return true;
   if (codePage_.equals(other.codePage_)) return insertBytes(length_, other.text_, other.length_);
   size_t n = 0;
-  char* converted = convertBytes(IconvName(codePage_).name, IconvName(other.codePage_).name,
-                                 other.text_, static_cast<size_t>(other.length_), n);
+  char* converted = convertBetween(other.codePage_, codePage_, other.text_, static_cast<size_t>(other.length_), n);
   if (!converted) return false;
   const bool ok = n < INT32_MAX && insertBytes(length_, converted, static_cast<int32_t>(n));
   std::free(converted);
@@ -476,6 +517,11 @@ bool mystring::append(const char* text) {
   if (!text) return true;
   const size_t n = std::strlen(text);
   return n < INT32_MAX && insertBytes(length_ < 0 ? 0 : length_, text, static_cast<int32_t>(n));
+}
+
+bool mystring::appendBytes(const char* bytes, int32_t n) {
+  if (n < 0 || (!bytes && n > 0)) return false;
+  return insertBytes(length_ < 0 ? 0 : length_, bytes, n);
 }
 
 bool mystring::prepend(const char* text) {
@@ -905,8 +951,7 @@ bool mystring::setWide(const wchar_t* wide) {
 bool mystring::convertCodePage(const mycodepage& from, const mycodepage& to) {
   if (isNull()) return false;
   size_t n = 0;
-  char* bytes =
-      convertBytes(IconvName(to).name, IconvName(from).name, text_, static_cast<size_t>(length_), n);
+  char* bytes = convertBetween(from, to, text_, static_cast<size_t>(length_), n);
   return adoptConverted(bytes, n);
 }
 

@@ -105,6 +105,8 @@ class mystring {
   // A null string becomes a copy of other (decimals and code page too).
   bool append(const mystring& other);
   bool append(const char* text);  // taken as being in this string's code page
+  // Appends n bytes as they are, zero bytes included (a null string becomes them).
+  bool appendBytes(const char* bytes, int32_t n);
   bool prepend(const char* text);
   bool padRight(char fill, int n);  // a null string is padded as an empty one
   bool truncate(int n, const char* suffix);

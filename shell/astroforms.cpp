@@ -16,6 +16,7 @@
 #include "foundation/mymath.h"
 #include "foundation/mystring.h"
 #include "foundation/siderealtime.h"
+#include "foundation/windows1252.h"
 #include "platform/filedialogs.h"
 #include "platform/strings.h"
 #include "shell/placeforms.h"
@@ -184,7 +185,7 @@ std::optional<InterpretationListForm::Outcome> InterpretationListForm::checkLine
       if (!in) caption = "Error: file cannot open as read only file:";
       else if (st.st_size < 1) caption = "Error: file size is invalid:";
     }
-    if (caption) return Outcome{false, {listBox(path, caption), general}, static_cast<int>(i)};
+    if (caption) return Outcome{false, {listBox(windows1252::fromPath(path), caption), general}, static_cast<int>(i)};
   }
   return std::nullopt;
 }

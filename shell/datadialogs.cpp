@@ -45,12 +45,12 @@ QListWidget* fileList(QWidget* parent, int id) {
 
 void showList(QListWidget* list, const std::vector<std::string>& files) {
   list->clear();
-  for (const std::string& f : files) list->addItem(fromAnsi(f));
+  for (const std::string& f : files) list->addItem(pathText(f));
 }
 
 std::vector<std::string> selectedTexts(QListWidget* list) {
   std::vector<std::string> out;
-  for (QListWidgetItem* item : list->selectedItems()) out.push_back(toAnsi(item->text()));
+  for (QListWidgetItem* item : list->selectedItems()) out.push_back(pathBytes(item->text()));
   return out;
 }
 
@@ -79,14 +79,14 @@ QFormLayout* connectionFields(QWidget* dialog, const int ids[3], const char* log
 // The connection texts of a database form into its edits and back.
 template <typename Form>
 void showConnection(const ConnectionEdits& edits, const Form& form) {
-  edits.name->setText(fromAnsi(form.databaseName));
+  edits.name->setText(pathText(form.databaseName));
   edits.login->setText(fromAnsi(form.login));
   edits.password->setText(fromAnsi(form.password));
 }
 
 template <typename Form>
 void readConnection(const ConnectionEdits& edits, Form& form) {
-  form.databaseName = toAnsi(edits.name->text());
+  form.databaseName = pathBytes(edits.name->text());
   form.login = toAnsi(edits.login->text());
   form.password = toAnsi(edits.password->text());
 }
@@ -177,12 +177,12 @@ TextExportDialog::TextExportDialog(QWidget* parent) : QDialog(parent), form(this
 }
 
 void TextExportDialog::toForm() {
-  form.exportPath = toAnsi(exportPath_->text());
+  form.exportPath = pathBytes(exportPath_->text());
   form.separator = toAnsi(separator_->text());
 }
 
 void TextExportDialog::fromForm() {
-  exportPath_->setText(fromAnsi(form.exportPath));
+  exportPath_->setText(pathText(form.exportPath));
   separator_->setText(fromAnsi(form.separator));
   showList(files_, form.files);
 }
@@ -235,17 +235,17 @@ ImportTextDialog::ImportTextDialog(QWidget* parent, std::string& importFile, std
 }
 
 void ImportTextDialog::toForm() {
-  form.importFile = toAnsi(importFile_->text());
-  form.targetDirectory = toAnsi(targetDirectory_->text());
-  form.logFile = toAnsi(logFile_->text());
+  form.importFile = pathBytes(importFile_->text());
+  form.targetDirectory = pathBytes(targetDirectory_->text());
+  form.logFile = pathBytes(logFile_->text());
   form.separator = toAnsi(separator_->text());
   form.breakOnError = breakOnError_->isChecked();
 }
 
 void ImportTextDialog::fromForm() {
-  importFile_->setText(fromAnsi(form.importFile));
-  targetDirectory_->setText(fromAnsi(form.targetDirectory));
-  logFile_->setText(fromAnsi(form.logFile));
+  importFile_->setText(pathText(form.importFile));
+  targetDirectory_->setText(pathText(form.targetDirectory));
+  logFile_->setText(pathText(form.logFile));
   separator_->setText(fromAnsi(form.separator));
   breakOnError_->setChecked(form.breakOnError);
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,13 +10,15 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/qttext/qttext.h"
+
 namespace shell {
 
 inline QString name(int id) { return QString::number(id); }
 
 // Paths are file-system bytes.
-inline QString pathText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
-inline std::string pathBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
+using korvanta::pathBytes;
+using korvanta::pathText;
 
 // An edit; a maximum length above 0 bounds what it holds.
 inline QLineEdit* lineEdit(QWidget* parent, int id, int maxLength = 0) {

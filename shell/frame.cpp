@@ -293,7 +293,7 @@ void MDIFPCadre::openCommandLine(const QStringList& arguments) {
   for (int i = 1; i < arguments.size(); ++i) {
     const QString& argument = arguments.at(i);
     if (argument.isEmpty() || argument.startsWith(QLatin1Char('-'))) continue;
-    OpenHoroscope(korvanta::toAnsi(argument), true);
+    OpenHoroscope(korvanta::pathBytes(argument), true);
   }
 }
 

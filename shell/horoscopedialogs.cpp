@@ -387,7 +387,7 @@ DlgListeVilles::DlgListeVilles(QWidget* parent, OptionsHolder options, Ville& ci
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { this->choose(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(browse, &QPushButton::clicked, this, [this] {
-    form.file = textOf(file_);
+    form.file = pathBytes(file_->text());
     form.browse();
     fromForm();
   });
@@ -420,7 +420,7 @@ void DlgListeVilles::fromForm() {
   }
   countries_->setCurrentText(fromAnsi(form.country));
   showing_ = false;
-  showText(file_, form.file);
+  file_->setText(pathText(form.file));
   if (!form.notice.empty() && form.lines.empty()) {
     list_->clear();
     auto* item = new QListWidgetItem(fromAnsi(form.notice), list_);
@@ -479,7 +479,7 @@ DlgListeZones::DlgListeZones(QWidget* parent, RegimeHoraire& regime)
 
   auto step = [this](void (ZonesListForm::*action)()) {
     return [this, action] {
-      form.file = textOf(file_);
+      form.file = pathBytes(file_->text());
       korvanta::WaitCursor wait;
       (form.*action)();
       fromForm();
@@ -498,7 +498,7 @@ DlgListeZones::DlgListeZones(QWidget* parent, RegimeHoraire& regime)
 }
 
 void DlgListeZones::fromForm() {
-  showText(file_, form.file);
+  file_->setText(pathText(form.file));
   showLines(list_, form.lines);
   previous_->setVisible(form.pagerVisible);
   next_->setVisible(form.pagerVisible);

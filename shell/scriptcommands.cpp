@@ -111,13 +111,13 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
           std::string file;
           if (getPrivateDirectory(privateDir, kPrivateDirectoryBufferSize, this)) {
             // A new file of its own, kept after the run.
-            QTemporaryFile temporary(QString::fromLocal8Bit(privateDir) + QStringLiteral("/outXXXXXX"));
+            QTemporaryFile temporary(korvanta::pathText(privateDir) + QStringLiteral("/outXXXXXX"));
             temporary.setAutoRemove(false);
             if (!temporary.open()) {
               errno = EACCES;
               showLastError(nullptr);
             } else {
-              file = QFile::encodeName(temporary.fileName()).toStdString();
+              file = korvanta::pathBytes(temporary.fileName());
               temporary.close();
               written = output->SaveToFile(file.c_str());
             }
@@ -125,8 +125,8 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
           if (written) {
             // The program and the file go as two arguments: no command line to
             // split, so blanks in either are safe.
-            const QString program = QString::fromLocal8Bit(editor.c_str());
-            const QString argument = QString::fromLocal8Bit(file.c_str());
+            const QString program = korvanta::pathText(editor);
+            const QString argument = korvanta::pathText(file);
             if (!processStarter()(program, {argument})) {
               const std::string commandLine = "\"" + editor + "\" " + file;
               char caption[200];

@@ -5,6 +5,7 @@
 
 #include "foundation/myfile.h"
 #include "foundation/mystring.h"
+#include "foundation/windows1252.h"
 #include "platform/filedialogs.h"
 #include "platform/folderpicker.h"
 #include "platform/help.h"
@@ -158,7 +159,7 @@ void checkCommand(ToolsHost& host) {
   const bool passed = checkTimeZoneFile(stream, count, true);
   if (stream) std::fclose(stream);
   if (!passed) {
-    msgbox::show(host.frame(), path, stringTableText(2539), msgbox::Icon::error);
+    msgbox::show(host.frame(), windows1252::fromPath(path), stringTableText(2539), msgbox::Icon::error);
     return;
   }
   char text[100];

@@ -78,7 +78,8 @@ const RecordKind kDirectories{DataKind::directories, 2103, "dircountries.kvt", 2
                               3, 12, 5111, "html/iddlgrep_hlp.htm", RecordCodec<RepertoirePaysEtat>::kStoredSize,
                               fieldTextOf<RepertoirePaysEtat, repertoirePaysEtatFieldToText>,
                               applyRowOf<RepertoirePaysEtat, repertoirePaysEtatTextToField>,
-                              {"Name of country or state", "Associated directory", "Owner country (if any)"}};
+                              {"Name of country or state", "Associated directory", "Owner country (if any)"},
+                              1};
 const RecordKind kStars{DataKind::stars, 2104, "stars2000_min.skvt", 2900, "Stars", 10, 3, 5212,
                         "html/iddlgetoiles_hlp.htm", RecordCodec<star>::kStoredSize,
                         fieldTextOf<star, starFieldToText>, applyRowOf<star, starTextToField>,

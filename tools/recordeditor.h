@@ -32,6 +32,9 @@ struct RecordKind {
                    int messageSize, int& refusedColumn);
   // The column labels, left to right.
   std::vector<const char*> labels;
+  // The column that holds a path (the file system's bytes, not text in the
+  // ANSI code page); -1 for none.
+  int pathColumn = -1;
 };
 
 const RecordKind& recordKind(DataKind kind);

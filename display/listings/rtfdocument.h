@@ -93,9 +93,10 @@ bool read(std::string_view bytes, Document& doc, std::string* error = nullptr);
 // \'hh for the other characters of Windows-1252 and \uN? (after \uc1) beyond.
 std::string write(const Document& doc);
 
-// The code point of a Windows-1252 byte (U+FFFD for the five bytes the code
-// page leaves undefined), and the byte of a code point (-1 when Windows-1252
-// has none).
+// The code point of a Windows-1252 byte (the program's one converter: the
+// five bytes the code page leaves undefined stand for the control characters
+// of the same number), and the byte of a code point (-1 when Windows-1252 has
+// none).
 char32_t decodeWindows1252(unsigned char byte);
 int encodeWindows1252(char32_t codePoint);
 

@@ -1,66 +1,21 @@
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <utility>
 
 #include "display/listings/rtfdocument.h"
-#include "foundation/mystring.h"
+#include "foundation/windows1252.h"
 
 namespace rtf {
 
 // ------------------------------------------------------------------ encodings
 
-namespace {
-
-// The 256 code points of Windows-1252, each byte decoded once through the
-// foundation's conversion.
-const std::array<char32_t, 256>& windows1252Table() {
-  static std::array<char32_t, 256> table{};
-  static std::once_flag once;
-  std::call_once(once, [] {
-    mycodepage ansi, utf8;
-    ansi.setAnsi();
-    utf8.setUtf8();
-    for (int b = 0; b < 256; ++b) {
-      if (b < 0x80) {
-        table[b] = static_cast<char32_t>(b);
-        continue;
-      }
-      const char bytes[2] = {static_cast<char>(b), 0};
-      mystring one(bytes);
-      char32_t cp = 0xFFFD;
-      if (b != 0 && one.convertCodePage(ansi, utf8) && one.getText()) {
-        const std::string_view text(one.getText(), static_cast<size_t>(one.getLength()));
-        size_t i = 0;
-        cp = nextUtf8(text, i);
-        if (i != text.size()) cp = 0xFFFD;
-      }
-      table[b] = cp;
-    }
-  });
-  return table;
-}
-
-}  // namespace
-
-char32_t decodeWindows1252(unsigned char byte) { return windows1252Table()[byte]; }
+char32_t decodeWindows1252(unsigned char byte) { return windows1252::toUnicode(byte); }
 
 int encodeWindows1252(char32_t codePoint) {
-  if (codePoint < 0x80) return static_cast<int>(codePoint);
-  if (codePoint == 0xFFFD) return -1;
-  static const std::map<char32_t, int> reverse = [] {
-    std::map<char32_t, int> m;
-    for (int b = 0x80; b < 256; ++b) {
-      const char32_t cp = decodeWindows1252(static_cast<unsigned char>(b));
-      if (cp != 0xFFFD) m.emplace(cp, b);
-    }
-    return m;
-  }();
-  const auto it = reverse.find(codePoint);
-  return it == reverse.end() ? -1 : it->second;
+  const char byte = windows1252::fromUnicode(codePoint);
+  return byte == '?' && codePoint != U'?' ? -1 : static_cast<unsigned char>(byte);
 }
 
 void appendUtf8(std::string& out, char32_t cp) {

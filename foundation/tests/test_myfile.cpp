@@ -169,6 +169,21 @@ TEST_F(MyFile, ReadAllAndWriteAll) {
   EXPECT_FALSE(myfile(path("no/such/file").c_str()).writeAll(mystring("x")));
 }
 
+// Whole files are bytes: a zero byte anywhere, the last of a 255-byte chunk
+// or the first of the next one included, is kept with everything after it.
+TEST_F(MyFile, ReadAllKeepsZeroBytes) {
+  for (const size_t at : {size_t{0}, size_t{100}, size_t{254}, size_t{255}, size_t{999}}) {
+    std::string bytes(1000, 'a');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    bytes[at] = '\0';
+    writeWhole(path("zero"), bytes);
+    mystring text;
+    ASSERT_TRUE(myfile(path("zero").c_str()).readAll(text)) << at;
+    ASSERT_EQ(text.getLength(), 1000) << at;
+    EXPECT_EQ(std::string(text.getText(), 1000), bytes) << at;
+  }
+}
+
 TEST_F(MyFile, WriteText) {
   myfile f(path("t").c_str());
   EXPECT_FALSE(f.writeText(mystring("x"), "\r\n"));  // closed

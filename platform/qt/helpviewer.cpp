@@ -6,12 +6,14 @@
 
 #include <cerrno>
 
+#include "platform/qttext/qttext.h"
+
 namespace korvanta {
 
 QtHelpViewer::~QtHelpViewer() { delete browser_.data(); }
 
 uintptr_t QtHelpViewer::showPage(WindowHandle, const std::string& pagePath) {
-  const QString path = QString::fromLocal8Bit(pagePath.c_str());
+  const QString path = pathText(pagePath);
   if (!QFileInfo(path).isReadable()) {
     errno = EACCES;
     return 0;

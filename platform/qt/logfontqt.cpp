@@ -9,36 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/mystring.h"
+#include "platform/qttext/qttext.h"
 
 namespace korvanta {
 
-namespace {
-
-QString fromWindows1252(const char* text, size_t n) {
-  mystring s(std::string(text, strnlen(text, n)).c_str());
-  mycodepage ansi, utf8;
-  ansi.setAnsi();
-  utf8.setUtf8();
-  if (s.isNull() || !s.convertCodePage(ansi, utf8) || !s.getText()) return QString::fromLatin1(text, static_cast<int>(strnlen(text, n)));
-  return QString::fromUtf8(s.getText(), s.getLength());
-}
-
-std::string toWindows1252(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  mystring s(utf8.constData());
-  mycodepage ansi, u;
-  ansi.setAnsi();
-  u.setUtf8();
-  if (s.isNull() || !s.convertCodePage(u, ansi) || !s.getText()) return text.toLatin1().toStdString();
-  return std::string(s.getText(), static_cast<size_t>(s.getLength()));
-}
-
-}  // namespace
-
 QFont logFontToQFont(const LogFont& font) {
   QFont q;
-  q.setFamily(fromWindows1252(font.faceName, sizeof font.faceName));
+  q.setFamily(fromAnsi(std::string_view(font.faceName, strnlen(font.faceName, sizeof font.faceName))));
   if (font.height != 0) {
     q.setPixelSize(static_cast<int>(std::min<int64_t>(std::llabs(font.height), 4096)));
   } else {
@@ -82,7 +59,7 @@ LogFont qFontToLogFont(const QFont& q, int dpiY) {
     default: break;
   }
   f.pitchAndFamily = static_cast<uint8_t>(family | (q.fixedPitch() ? 1 : 0));
-  f.setFaceName(toWindows1252(q.family()).c_str());
+  f.setFaceName(toAnsi(q.family()).c_str());
   return f;
 }
 

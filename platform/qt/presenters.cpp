@@ -106,7 +106,7 @@ std::unique_ptr<QFileDialog> makeFileDialog(const filedialogs::FileDialogRequest
     if (index >= 0 && index < filters.size()) dialog->selectNameFilter(filters.at(index));
   }
   if (!request.defaultExtension.empty()) dialog->setDefaultSuffix(fromAnsi(request.defaultExtension));
-  if (!request.initialDirectory.empty()) dialog->setDirectory(fromAnsi(request.initialDirectory));
+  if (!request.initialDirectory.empty()) dialog->setDirectory(pathText(request.initialDirectory));
   if (request.kind == filedialogs::Kind::Save) {
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -121,7 +121,7 @@ std::unique_ptr<QFileDialog> makeFileDialog(const filedialogs::FileDialogRequest
     else
       dialog->setFileMode(QFileDialog::AnyFile);
   }
-  if (!request.fileName.empty()) dialog->selectFile(fromAnsi(request.fileName));
+  if (!request.fileName.empty()) dialog->selectFile(pathText(request.fileName));
   return dialog;
 }
 
@@ -132,7 +132,7 @@ filedialogs::FileDialogResult fileDialogResult(const QFileDialog& dialog, int co
   result.filterIndex = index >= 0 ? index + 1 : request.filterIndex;
   if (code != QDialog::Accepted) return result;
   for (const QString& file : dialog.selectedFiles())
-    result.paths.push_back(toAnsi(QFileInfo(file).absoluteFilePath()));
+    result.paths.push_back(pathBytes(QFileInfo(file).absoluteFilePath()));
   result.outcome = result.paths.empty() ? filedialogs::Outcome::Cancelled : filedialogs::Outcome::Chosen;
   return result;
 }
@@ -153,7 +153,7 @@ folderpicker::Choice QtFolderPicker::pick(WindowHandle owner, const std::string&
   if (runModal(dialog) != QDialog::Accepted) return choice;
   choice.chosen = true;
   const QStringList files = dialog.selectedFiles();
-  if (!files.isEmpty()) choice.path = toAnsi(files.first());
+  if (!files.isEmpty()) choice.path = pathBytes(files.first());
   return choice;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -77,6 +78,22 @@ TEST_F(DataDialogs, ImportRefusesAnEmptyFileAndOkReachesTheImport) {
   EXPECT_TRUE(last == "Import Success/Please see log file (if any) for details" ||
               last == "Error/Error while importing text file. Please see log file (if any) for details")
       << last;
+}
+
+// A file "février.txt" in a folder "Éphémérides": the names typed in the
+// dialog reach the import as the file system's bytes, and the file is found.
+TEST_F(DataDialogs, ImportFindsAFileWhoseNameIsNotAscii) {
+  const fs::path folder = root / "\xC3\x89ph\xC3\xA9m\xC3\xA9rides";
+  fs::create_directory(folder);
+  std::ofstream(folder / "f\xC3\xA9vrier.txt");  // no line: nothing to fail
+  run(10503, [&](QDialog& d) {
+    control(d, 1605)->setText(QString::fromUtf8("%1/février.txt").arg(QFile::decodeName(folder.c_str())));
+    control(d, 1604)->setText(QFile::decodeName(folder.c_str()));
+    click(d, 1);
+    return d.result();
+  });
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(boxes().back(), "Import Success/Please see log file (if any) for details");
 }
 
 TEST_F(DataDialogs, ImportCancelledRunsNothing) {

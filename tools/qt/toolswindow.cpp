@@ -49,7 +49,7 @@ SkyClient::SkyClient(QWidget* parent) : QWidget(parent) {
 
 QString SkyClient::picturePath() {
   const std::string folder = programDirectory();
-  return fromAnsi(folder.empty() ? std::string("sky.bmp") : folder + "/sky.bmp");
+  return korvanta::pathText(folder.empty() ? std::string("sky.bmp") : folder + "/sky.bmp");
 }
 
 void SkyClient::loadPicture() {
@@ -131,7 +131,10 @@ RecordEditorDialog::RecordEditorDialog(RecordEditor& editor, QWidget* parent) : 
     edit->setObjectName(idName(editor.editId(row, column)));
     cells_[static_cast<size_t>(row * kind.fields + column)] = edit;
     connect(edit, &QLineEdit::textEdited, this,
-            [this, row, column](const QString& text) { editor_.type(row, column, toAnsi(text)); });
+            [this, row, column](const QString& text) {
+              editor_.type(row, column,
+                           column == editor_.kind().pathColumn ? korvanta::pathBytes(text) : toAnsi(text));
+            });
     // Enter in a grid field closes the editor.
     connect(edit, &QLineEdit::returnPressed, this, [this] { tryClose(); });
     return edit;
@@ -224,7 +227,10 @@ QLineEdit* RecordEditorDialog::cell(int row, int column) const {
 void RecordEditorDialog::refresh() {
   const RecordKind& kind = editor_.kind();
   for (int r = 0; r < kind.rows; ++r)
-    for (int c = 0; c < kind.fields; ++c) cell(r, c)->setText(fromAnsi(editor_.text(r, c)));
+    for (int c = 0; c < kind.fields; ++c) {
+      const std::string& text = editor_.text(r, c);
+      cell(r, c)->setText(c == kind.pathColumn ? korvanta::pathText(text) : fromAnsi(text));
+    }
   firstInPage_->setText(fromAnsi(editor_.firstInPageText()));
   lastInFile_->setText(fromAnsi(editor_.lastInFileText()));
   if (editor_.focusRow >= 0 && editor_.focusRow < kind.rows && editor_.focusColumn >= 0 &&

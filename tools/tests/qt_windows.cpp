@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -196,6 +197,42 @@ TEST_F(ToolsWindows, CitiesEditorOnFrance) {
   }
   std::fclose(file);
   EXPECT_EQ(readWhole(path("lonlat.kvt")), readWhole(france));
+}
+
+// The directory column holds a folder name: the file system's bytes, shown
+// and typed as such, while the country's name is Windows-1252 text.
+TEST_F(ToolsWindows, DirectoriesEditorKeepsFolderNamesAsTheFileSystemsBytes) {
+  mylist<RepertoirePaysEtat> list;
+  RepertoirePaysEtat entry;
+  std::snprintf(entry.name, sizeof entry.name, "C\xF4te d'Ivoire");         // Windows-1252
+  std::snprintf(entry.directory, sizeof entry.directory, "C\xC3\xB4te");     // UTF-8 bytes
+  ASSERT_TRUE(list.append(entry));
+  ASSERT_TRUE(list.saveToFile(path("dircountries.kvt").c_str(), true, false));
+  FILE* file = std::fopen(path("dircountries.kvt").c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  {
+    RecordEditor editor(recordKind(DataKind::directories), file);
+    RecordEditorDialog dialog(editor);
+    dialog.show();
+    EXPECT_EQ(child<QLineEdit>(dialog, 5111)->text(), QString::fromUtf8("Côte d'Ivoire"));
+    QLineEdit* folder = child<QLineEdit>(dialog, 5112);
+    EXPECT_EQ(folder->text(), QString::fromUtf8("Côte"));
+    folder->selectAll();
+    for (const QChar c : QString::fromUtf8("Côte_d’Ivoire")) {  // typed as a user types it
+      QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(folder, &key);
+    }
+    child<QPushButton>(dialog, 5008)->click();
+    EXPECT_TRUE(boxes_.messages().empty());
+    dialog.resize(900, 480);
+    screenshot(dialog, "tools_directories_editor_utf8");
+  }
+  std::fclose(file);
+  mylist<RepertoirePaysEtat> saved;
+  ASSERT_TRUE(saved.loadFromFile(path("dircountries.kvt").c_str()));
+  ASSERT_EQ(saved.getCount(), 1u);
+  EXPECT_STREQ(saved.at(0)->name, "C\xF4te d'Ivoire");
+  EXPECT_STREQ(saved.at(0)->directory, "C\xC3\xB4te_d\xE2\x80\x99Ivoire");
 }
 
 TEST_F(ToolsWindows, StarsAndTimeZoneEditorsShowTheirLayout) {

@@ -343,7 +343,9 @@ TEST(Windows1252, DecodesThroughTheCodePageAndEncodesBack) {
   EXPECT_EQ(rtf::decodeWindows1252(0xE9), U'\u00E9');
   EXPECT_EQ(rtf::decodeWindows1252(0x80), U'\u20AC');
   EXPECT_EQ(rtf::decodeWindows1252(0x9F), U'\u0178');  // not the Latin-1 control
-  EXPECT_EQ(rtf::decodeWindows1252(0x81), U'\uFFFD');
+  EXPECT_EQ(rtf::decodeWindows1252(0x81), U'\u0081');  // as Windows decodes it
+  EXPECT_EQ(rtf::encodeWindows1252(U'\u0081'), 0x81);
+  EXPECT_EQ(rtf::encodeWindows1252(U'?'), '?');
   EXPECT_EQ(rtf::encodeWindows1252(U'\u20AC'), 0x80);
   EXPECT_EQ(rtf::encodeWindows1252(U'\u03A9'), -1);
 }

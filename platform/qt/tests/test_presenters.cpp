@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -203,10 +204,56 @@ TEST_F(QtPresenters, HelpViewerReusesOneBrowser) {
   setProgramDirectory("");
 }
 
-TEST_F(QtPresenters, AnsiTextsRoundTrip) {
-  EXPECT_EQ(fromAnsi("\x80 \xE9"), QString::fromUtf8("€ é"));
-  EXPECT_EQ(toAnsi(QString::fromUtf8("€ é")), "\x80 \xE9");
-  EXPECT_EQ(toAnsi(QString::fromUtf8("Ω")), "?");
+// Names that are not ASCII: the folder and the file reach the dialogs as the
+// file system's UTF-8 bytes and come back as the same bytes, from the open
+// and save dialogs and from the folder picker.
+TEST_F(QtPresenters, DialogsGiveBackTheBytesOfNamesThatAreNotAscii) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/\xC3\x89ph\xC3\xA9m\xC3\xA9rides";
+  const std::string file = folder + "/Andr\xC3\xA9 M\xC3\xBCller.xml";
+  ASSERT_TRUE(QDir().mkpath(QFile::decodeName(folder.c_str())));
+  std::ofstream(file) << "x";
+
+  filedialogs::FileDialogRequest request;
+  request.title = "Open horoscope file";
+  request.filter = "(Korvanta horoscope file *.xml)|*.xml|";
+  request.initialDirectory = folder;
+  request.flags = filedialogs::kFileMustExist;
+  QtFileDialogs dialogs;
+  filedialogs::ScopedFileDialogs scope(dialogs);
+  for (const filedialogs::Kind kind : {filedialogs::Kind::Open, filedialogs::Kind::Save}) {
+    request.kind = kind;
+    request.fileName = kind == filedialogs::Kind::Save ? "Andr\xC3\xA9 M\xC3\xBCller.xml" : "";
+    ScopedModalHook hook([&](QDialog& d) {
+      auto& fd = static_cast<QFileDialog&>(d);
+      EXPECT_EQ(fd.directory().absolutePath(), QFile::decodeName(folder.c_str()));
+      if (kind == filedialogs::Kind::Open) {
+        fd.selectFile(QString::fromUtf8("André Müller.xml"));
+        fd.resize(640, 400);
+        QDir().mkpath(QStringLiteral(KORVANTA_BIN_DIR "/../screenshots"));
+        fd.grab().save(QStringLiteral(KORVANTA_BIN_DIR "/../screenshots/open_dialog_utf8_names.png"));
+      }
+      d.accept();
+      return fd.result();
+    });
+    const auto result = filedialogs::runFileDialog(request);
+    ASSERT_EQ(result.outcome, filedialogs::Outcome::Chosen);
+    ASSERT_EQ(result.paths.size(), 1u);
+    EXPECT_EQ(result.paths[0], file);
+  }
+
+  QtFolderPicker picker;
+  ScopedModalHook hook([&](QDialog& d) {
+    auto& fd = static_cast<QFileDialog&>(d);
+    fd.setDirectory(dir.path());
+    fd.selectFile(QFile::decodeName(folder.c_str()));
+    d.accept();
+    return fd.result();
+  });
+  const auto choice = picker.pick(nullptr, "");
+  EXPECT_TRUE(choice.chosen);
+  EXPECT_EQ(choice.path, folder);
 }
 
 }  // namespace

@@ -1,0 +1,201 @@
+// Horoscope files read back unchanged: computed charts saved, reopened and
+// saved again give the same bytes, and files that are not single-byte text
+// are refused with a message that says why.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "data/tests/privatefixture.h"
+#include "documents/horoscopefile.h"
+#include "documents/horoscopexml.h"
+#include "documents/tests/samplechart.h"
+#include "engine/ephemerisbinding.h"
+#include "engine/houses.h"
+#include "foundation/mymath.h"
+#include "foundation/optschutes.h"
+#include "platform/programdir.h"
+
+#ifndef KORVANTA_HAVE_QUICKEPH
+#define KORVANTA_HAVE_QUICKEPH 0
+#endif
+
+namespace {
+
+std::string toXml(const CarteduCiel& c) {
+  const mystring text = horoscopeToXml(c);
+  return std::string(text.getText(), static_cast<size_t>(text.getLength()));
+}
+
+mystring bytes(const std::string& s) {
+  mystring m("");
+  m.appendBytes(s.data(), static_cast<int32_t>(s.size()));
+  return m;
+}
+
+// Both values are the same number, or the same one of the two invalid values.
+bool same(long double a, long double b, long double tolerance) {
+  if (std::isinf(a) || std::isinf(b)) return a == b;
+  return std::fabs(a - b) <= tolerance;
+}
+
+// Every real of the position and coordinate tables read back; counts the
+// not-applicable values of the first chart.
+void expectSameValues(const CarteduCiel& a, const CarteduCiel& b, int& notApplicable, const std::string& what) {
+  const BodyPosition(*ta[])[kBodyCount] = {&a.movablehelioplanetpositions, &a.fixhelioplanetpositions,
+                                           &a.movablegeoplanetpositions, &a.fixgeoplanetpositions};
+  const BodyPosition(*tb[])[kBodyCount] = {&b.movablehelioplanetpositions, &b.fixhelioplanetpositions,
+                                           &b.movablegeoplanetpositions, &b.fixgeoplanetpositions};
+  for (int t = 0; t < 4; ++t) {
+    for (int i = 0; i < kBodyCount; ++i) {
+      const BodyPosition& p = (*ta[t])[i];
+      const BodyPosition& q = (*tb[t])[i];
+      for (const auto& [x, y] : {std::pair{p.longitude, q.longitude}, std::pair{p.latitude, q.latitude},
+                                 std::pair{p.distance, q.distance}}) {
+        EXPECT_TRUE(same(x, y, 1e-5L)) << what << " table " << t << " body " << i << ": " << (double)x
+                                       << " read back as " << (double)y;
+        if (x == -MYLONGDOUBLERROR) ++notApplicable;
+      }
+    }
+  }
+  for (int i = 0; i < kBodyCount; ++i) {
+    EXPECT_TRUE(same(a.azimuthelevation[i].elevation, b.azimuthelevation[i].elevation, 1e-5L)) << what;
+    EXPECT_TRUE(same(a.radec[i].ra, b.radec[i].ra, 1e-5L)) << what;
+  }
+  for (int s = 0; s < 7; ++s) EXPECT_TRUE(same(a.planetstrengths[s].atotal, b.planetstrengths[s].atotal, 1e-8L));
+}
+
+class ComputedCharts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!KORVANTA_HAVE_QUICKEPH) GTEST_SKIP() << "no ephemeris library in this build";
+    setProgramDirectory(KORVANTA_BIN_DIR);
+    ASSERT_TRUE(selectEphemeris(EPHEMERIS_LOW, nullptr));
+  }
+  void TearDown() override {
+    unloadEphemerisLibrary();
+    setProgramDirectory("");
+  }
+};
+
+// Twenty charts from 1900 to 2050, North and South, East and West, each house
+// system in turn: saved, reopened and saved again, the two files are the same
+// bytes, and the reopened chart keeps the first one's "NA" and "ERROR" values.
+TEST_F(ComputedCharts, SavedReopenedAndSavedAgainGiveTheSameBytes) {
+  opts_chutes falls;
+  falls.setDefaults();
+  mydatehour zero;
+  zero.setFields(285, 1, 1, 0, 0, 0, true);
+  for (int k = 0; k < 20; ++k) {
+    auto chart = std::make_unique<CarteduCiel>();
+    const int year = 1900 + k * 150 / 19;
+    chart->birthdatehourut.setFields(year, 1 + k % 12, 1 + (k * 7) % 28, (k * 5) % 24, (k * 13) % 60, 0,
+                                     false);
+    chart->birthdatehourlocale = chart->birthdatehourut;
+    chart->birthplace.longitude = (k % 4 < 2 ? 1 : -1) * (0.25L + 0.55L * k);  // hours, West negative
+    chart->birthplace.latitude = (k % 2 ? -1 : 1) * (3.5L + 3.1L * k);         // South negative
+    std::strcpy(chart->person.lastname, "M\xFCller");
+    std::strcpy(chart->person.firstname, "Andr\xE9");
+    const signed char houses = static_cast<signed char>(k % 6);
+    ASSERT_TRUE(CarteduCiel::Compute(chart.get(), 0, &zero, &houses, EPHEMERIS_LOW, nullptr, falls)) << k;
+    const std::string what = "chart " + std::to_string(k) + " (" + std::to_string(year) + ", " +
+                             houseSystemName(houses) + ")";
+
+    const std::string first = toXml(*chart);
+    auto reopened = std::make_unique<CarteduCiel>();
+    std::string why;
+    ASSERT_TRUE(ReadXml(reopened.get(), bytes(first), &why)) << what << ": " << why;
+    const std::string second = toXml(*reopened);
+    EXPECT_EQ(second, first) << what;
+    int notApplicable = 0;
+    expectSameValues(*chart, *reopened, notApplicable, what);
+    EXPECT_GT(notApplicable, 0) << what;  // the heliocentric Sun and Moon at least
+  }
+}
+
+// A value that rounds to zero is written without its minus sign (nor West,
+// nor South), so that reading it back gives the same file.
+TEST(HoroscopeRoundTrip, ValuesRoundingToZeroAreWrittenWithoutSign) {
+  auto c = std::make_unique<CarteduCiel>();
+  fillSampleChart(*c);
+  c->azimuthelevation[7].elevation = -1e-15L;
+  c->movablegeoplanetpositions[3].latitude = -4e-10L;
+  c->movablegeoplanetpositions[4].distance = -1e-14L;
+  c->birthplace.longitude = -1e-9L;
+  c->birthplace.latitude = -1e-9L;
+  c->planetstrengths[2].awar = -1e-12L;
+  c->radec[5].dec = -0.0L;
+  c->movablehelioplanetpositions[0].longitude = -MYLONGDOUBLERROR;
+  c->movablehelioplanetpositions[1].latitude = MYLONGDOUBLERROR;
+  const std::string first = toXml(*c);
+  EXPECT_NE(first.find("<elevation>   0d00'00.00000\"</elevation>"), std::string::npos);
+  EXPECT_NE(first.find("<latitude>   0d00'00.00000\"</latitude>"), std::string::npos);
+  EXPECT_NE(first.find("<longitude>00h00'00.00\" E</longitude>"), std::string::npos);
+  EXPECT_NE(first.find("<latitude>  0d00'00.00\" N</latitude>"), std::string::npos);
+  EXPECT_EQ(first.find("-  0d00'00"), std::string::npos);
+  EXPECT_FALSE(std::regex_search(first, std::regex(R"(>-[0.]+<)"))) << "a number written as minus zero";
+  auto again = std::make_unique<CarteduCiel>();
+  ASSERT_TRUE(ReadXml(again.get(), bytes(first)));
+  EXPECT_EQ(toXml(*again), first);
+  EXPECT_EQ(again->movablehelioplanetpositions[0].longitude, -MYLONGDOUBLERROR);  // "NA"
+  EXPECT_EQ(again->movablehelioplanetpositions[1].latitude, MYLONGDOUBLERROR);    // "ERROR"
+
+  c->birthplace.longitude = -0.01L;  // 36 seconds West: written, and kept
+  EXPECT_NE(toXml(*c).find("<longitude>00h00'36.00\" W</longitude>"), std::string::npos);
+}
+
+// A file that is not single-byte text: a NUL byte anywhere, or a UTF-16 or
+// UTF-32 byte-order mark. Refused with a message that says which, and the
+// caller's chart keeps what it held.
+class RefusedBytes : public PrivateWorld {};
+
+TEST_F(RefusedBytes, NulBytesAndWideByteOrderMarksAreRefusedAndSaid) {
+  auto sample = std::make_unique<CarteduCiel>();
+  fillSampleChart(*sample);
+  const std::string good = toXml(*sample);
+  const size_t inName = good.find("Smith") + 2;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string said;
+  } cases[] = {
+      {"nul-first.xml", std::string(1, '\0') + good, "holds a NUL byte (at byte 0)"},
+      {"nul-in-name.xml", good.substr(0, inName) + '\0' + good.substr(inName),
+       "holds a NUL byte (at byte " + std::to_string(inName) + ")"},
+      {"nul-at-254.xml", good.substr(0, 254) + '\0' + good.substr(255), "holds a NUL byte (at byte 254)"},
+      {"nul-last.xml", good + '\0', "holds a NUL byte"},
+      {"utf16le.xml", "\xFF\xFE" + good, "is UTF-16 (little-endian) text"},
+      {"utf16be.xml", "\xFE\xFF" + good, "is UTF-16 (big-endian) text"},
+      {"utf32le.xml", std::string("\xFF\xFE\0\0", 4) + good, "is UTF-32 (little-endian) text"},
+      {"utf32be.xml", std::string("\0\0\xFE\xFF", 4) + good, "is UTF-32 (big-endian) text"},
+  };
+  for (const auto& k : cases) {
+    const std::string path = (root / k.name).string();
+    writeWhole(path, k.bytes);
+    auto mine = std::make_unique<CarteduCiel>();
+    std::strcpy(mine->person.lastname, "Mine");
+    messages.clear();
+    EXPECT_FALSE(loadHoroscopeFile(path.c_str(), mine.get(), nullptr, true)) << k.name;
+    EXPECT_STREQ(mine->person.lastname, "Mine") << k.name;
+    ASSERT_EQ(messages.messages().size(), 1u) << k.name;
+    const msgbox::Message& m = messages.messages()[0];
+    EXPECT_EQ(m.caption, "Cannot open file:");
+    EXPECT_EQ(m.text.rfind(path + "\n", 0), 0u) << m.text;
+    EXPECT_NE(m.text.find(k.said), std::string::npos) << k.name << ": " << m.text;
+    std::string why;
+    EXPECT_FALSE(ReadXml(mine.get(), bytes(k.bytes), &why)) << k.name;
+    EXPECT_NE(why.find(k.said), std::string::npos) << why;
+  }
+  // The same file without them opens.
+  const std::string path = (root / "good.xml").string();
+  writeWhole(path, good);
+  auto mine = std::make_unique<CarteduCiel>();
+  EXPECT_TRUE(loadHoroscopeFile(path.c_str(), mine.get(), nullptr, true));
+  EXPECT_STREQ(mine->person.lastname, "Smith");
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/mystring.h"
+#include "foundation/windows1252.h"
+
+namespace {
+
+// Texts a user types, in Windows-1252 bytes and in UTF-8: the letters that
+// Windows-1252 holds between 0x80 and 0x9F, and the five bytes it leaves
+// unassigned, which stand for the control characters of the same number.
+TEST(Windows1252, ConvertsEachByteAndBackUnchanged) {
+  const struct {
+    const char* ansi;
+    const char* utf8;
+  } cases[] = {
+      {"\x80 12", "\u20AC 12"},
+      {"\x93quoted\x94 \x91single\x92", "\u201Cquoted\u201D \u2018single\u2019"},
+      {"\x8C" "uvre \x99 \x8A" "koda \x96 \x97", "\u0152uvre \u2122 \u0160koda \u2013 \u2014"},
+      {"Andr\xE9 M\xFCller", "Andr\u00E9 M\u00FCller"},
+      {"\x81\x8D\x8F\x90\x9D", "\u0081\u008D\u008F\u0090\u009D"},
+      // An unassigned byte beside the others changes nothing of them.
+      {"\x80\x81\x8C\x8D\x99\x9D\x93", "\u20AC\u0081\u0152\u008D\u2122\u009D\u201C"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(windows1252::toUtf8(c.ansi), c.utf8) << c.ansi;
+    EXPECT_EQ(windows1252::fromUtf8(c.utf8), c.ansi) << c.utf8;
+    EXPECT_EQ(windows1252::fromUtf16(windows1252::toUtf16(c.ansi)), c.ansi);
+  }
+}
+
+TEST(Windows1252, EveryByteRoundTripsAndWhatItCannotHoldIsAQuestionMark) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(windows1252::fromUtf8(windows1252::toUtf8(all)), all);
+  EXPECT_EQ(windows1252::fromUtf16(windows1252::toUtf16(all)), all);
+  EXPECT_EQ(windows1252::toUnicode(0x9F), U'\u0178');
+  EXPECT_EQ(windows1252::fromUtf8("\u03A9 \u4E2D \U0001F600 x"), "? ? ? x");
+  EXPECT_EQ(windows1252::fromUtf16(u"\U0001F600"), "?");  // one character, one mark
+  EXPECT_EQ(windows1252::fromUtf8("a\xC3"), "a?");        // cut in the middle of a character
+}
+
+// The text class converts through the same table: a text holding an
+// unassigned byte still converts, byte by byte.
+TEST(Windows1252, TextClassConvertsThroughTheSameTable) {
+  mycodepage utf8;
+  utf8.setUtf8();
+  mystring s("\x80\x81 \x99");
+  ASSERT_TRUE(s.convertCodePage(mycodepage(), utf8));
+  EXPECT_STREQ(s.getText(), "\u20AC\u0081 \u2122");
+  ASSERT_TRUE(s.convertCodePage(utf8, mycodepage()));
+  EXPECT_STREQ(s.getText(), "\x80\x81 \x99");
+  // What it cannot hold still fails the text class's conversion, as before.
+  mystring han("\u4E2D!");
+  han.setCodePage(utf8);
+  mystring ansi("x");
+  EXPECT_FALSE(ansi.append(han));
+  EXPECT_STREQ(ansi.getText(), "x");
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include "foundation/windows1252.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cstdint>
+
+namespace windows1252 {
+namespace {
+
+// The 256 code points, read once from the C library's own Windows-1252 table;
+// a byte it refuses (the five unassigned ones) stands for itself.
+struct Table {
+  Table() {
+    iconv_t cd = iconv_open("UTF-32LE", "CP1252");
+    for (unsigned b = 0; b < 256; ++b) {
+      codePoint[b] = static_cast<char32_t>(b);
+      if (b < 0x80 || cd == reinterpret_cast<iconv_t>(-1)) continue;
+      char in[1] = {static_cast<char>(b)};
+      unsigned char out[8] = {};
+      char* src = in;
+      char* dst = reinterpret_cast<char*>(out);
+      size_t inLeft = 1;
+      size_t outLeft = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(cd, &src, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1) && outLeft == 4)
+        codePoint[b] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+    }
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+  std::array<char32_t, 256> codePoint{};
+};
+
+const Table& table() {
+  static const Table t;
+  return t;
+}
+
+// The next code point of UTF-8 text, advancing i; 0xFFFFFFFF for a malformed sequence.
+char32_t nextUtf8(std::string_view text, size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  int extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 && lead < 0xE0 ? 1 : -1;
+  if (extra < 0 || lead >= 0xF5) return 0xFFFFFFFF;
+  char32_t cp = lead & (0x3F >> extra);
+  for (; extra > 0; --extra) {
+    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0xFFFFFFFF;
+    cp = cp << 6 | (static_cast<unsigned char>(text[i++]) & 0x3F);
+  }
+  return cp;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+char32_t toUnicode(unsigned char byte) { return table().codePoint[byte]; }
+
+char fromUnicode(char32_t codePoint) {
+  if (codePoint < 0x80) return static_cast<char>(codePoint);
+  const Table& t = table();
+  // Above 0x9F every byte is its own code point; the 32 bytes from 0x80 hold the rest.
+  if (codePoint >= 0xA0 && codePoint <= 0xFF) return static_cast<char>(codePoint);
+  for (unsigned b = 0x80; b < 0xA0; ++b)
+    if (t.codePoint[b] == codePoint) return static_cast<char>(b);
+  return '?';
+}
+
+std::u16string toUtf16(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) out += static_cast<char16_t>(toUnicode(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string fromUtf16(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) ++i;
+    out += u >= 0xD800 && u < 0xE000 ? '?' : fromUnicode(u);  // no character above U+FFFF has a byte
+  }
+  return out;
+}
+
+std::string toUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char c : bytes) appendUtf8(out, toUnicode(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string fromUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const char32_t cp = nextUtf8(text, i);
+    out += cp == 0xFFFFFFFF ? '?' : fromUnicode(cp);
+  }
+  return out;
+}
+
+}  // namespace windows1252

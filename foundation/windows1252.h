@@ -1,0 +1,33 @@
+// The program's one conversion between Windows-1252 bytes (the ANSI code page
+// of names, places, comments and messages) and Unicode.
+//
+// Byte by byte and never failing: every byte 0x01-0xFF has exactly one code
+// point, the five bytes that Windows-1252 leaves unassigned (0x81, 0x8D, 0x8F,
+// 0x90, 0x9D) included, which stand for the control characters of the same
+// number as Windows' own conversion does. Back to bytes, a character that
+// Windows-1252 cannot hold becomes '?'. Every byte read in and written back
+// out is the same byte.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace windows1252 {
+
+// The Unicode code point of one byte.
+char32_t toUnicode(unsigned char byte);
+// The byte of a code point; '?' when Windows-1252 has none for it.
+char fromUnicode(char32_t codePoint);
+
+// Whole texts, to and from UTF-16 and UTF-8. Malformed UTF-16 or UTF-8 input
+// gives '?' for each bad unit.
+std::u16string toUtf16(std::string_view bytes);
+std::string fromUtf16(std::u16string_view text);
+std::string toUtf8(std::string_view bytes);
+std::string fromUtf8(std::string_view text);
+
+// A path (the file system's bytes: UTF-8 names) as Windows-1252 text, for a
+// message that shows it.
+inline std::string fromPath(std::string_view path) { return fromUtf8(path); }
+
+}  // namespace windows1252

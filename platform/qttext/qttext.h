@@ -1,0 +1,32 @@
+// Texts and paths at the boundary between the program's bytes and Qt's
+// strings (QtCore only, so that the documents and the windows share it).
+//
+// Two kinds of bytes cross here and never mix:
+// - texts in the ANSI code page (names, places, comments, messages, the
+//   string table) go through the program's one Windows-1252 converter;
+// - paths are the file system's bytes and cross with QFile::encodeName and
+//   QFile::decodeName, whatever characters they hold.
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace korvanta {
+
+// Windows-1252 bytes as a Qt string (null pointer: empty).
+QString fromAnsi(const char* text);
+QString fromAnsi(std::string_view text);
+inline QString fromAnsi(const std::string& text) { return fromAnsi(std::string_view(text)); }
+// A Qt string as Windows-1252 bytes; characters it cannot hold become '?'.
+std::string toAnsi(const QString& text);
+
+// A path's bytes as a Qt string for a widget, a dialog, QFile or QProcess (null pointer: empty).
+QString pathText(const char* bytes);
+QString pathText(std::string_view bytes);
+inline QString pathText(const std::string& bytes) { return pathText(std::string_view(bytes)); }
+// A path from Qt as the file system's bytes.
+std::string pathBytes(const QString& path);
+
+}  // namespace korvanta
