@@ -380,7 +380,8 @@ TEST_F(OptionsFile, TrailingSlashDoesNotDoubleTheSeparator) {
 }
 
 TEST_F(OptionsFile, WithoutPrivateDirectoryNothingIsReadOrWritten) {
-  fs::remove_all(root / "config");  // no stored value, no folder beside the program; the picker is cancelled
+  fs::remove_all(root / "config");  // no stored value, no user data folder can be made; the picker is cancelled
+  writeBytes(root / "userdata", {'x'});
   const auto o = loadOptions(nullptr, true);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->ephemerisAccuracy, 2);
