@@ -60,6 +60,7 @@ TEST_F(FirstStart, NeedsNoPickerAndShowsOnlyTheOptionsNoticeOnce) {
 }
 
 TEST_F(FirstStart, DirectoriesDialogTakesTheDefaults) {
+  messages.clear();  // the start's notice
   bool accepted = false;
   run<shell::DlgOptRepertoires>(10611, [&](shell::DlgOptRepertoires& d) {
     click(d, 1);
@@ -106,6 +107,7 @@ TEST_F(FirstStart, DatabaseExportWritesThroughTheShippedMap) {
   QSqlDatabase::removeDatabase("firststart");
 
   const std::string horoscope = writeSampleHoroscope(root, "Smith");
+  messages.clear();
   korvanta::ScopedModalHook hook([&](QDialog& d) {
     fileDialogs.queueChosen({horoscope});
     d.findChild<QPushButton*>("29102")->click();
