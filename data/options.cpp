@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <string>
@@ -218,6 +219,13 @@ std::string underFolder(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+// The horoscope folder of the user's data folder; "horoscopes" alone when
+// there is no such folder or its path does not fit a path field.
+std::string defaultHoroscopeDirectory() {
+  const std::string folder = userDataPath("horoscopes");
+  return folder.empty() || folder.size() + std::strlen("/save.txt") >= 260 ? std::string("horoscopes") : folder;
+}
+
 struct NakshatraDefault {
   const char* name;
   int32_t lord;
@@ -352,12 +360,13 @@ std::unique_ptr<Options> makeDefaultOptions(std::time_t now) {
   const std::string dir = defaultProgramDirectory();
   setText(o.tkLibraryPath, "libtk8.6.so");
   setText(o.tclLibraryPath, "libtcl8.6.so");
-  setText(o.horoscopeDirectory, underFolder(dir, "horoscopes"));
+  // What the program writes for its user lies in the user's data folder.
+  setText(o.horoscopeDirectory, defaultHoroscopeDirectory());
   setText(o.starsFile, underFolder(underFolder(dir, "stars"), "stars2000_min.skvt"));
   setText(o.countriesDirectory, underFolder(dir, "countries"));
   setText(o.scriptDirectory, underFolder(dir, "TCLTKscript"));
   setText(o.databaseIniFile, underFolder(underFolder(dir, "db"), "access/kr_access_db.ini"));
-  setText(o.backupFile, underFolder(underFolder(dir, "horoscopes"), "save.txt"));
+  setText(o.backupFile, underFolder(defaultHoroscopeDirectory(), "save.txt"));
   setText(o.defaultCountry, "USA");
   setText(o.defaultState, "alabama");
 
@@ -484,4 +493,17 @@ bool saveOptions(const Options* o) {
     return false;
   }
   return writeOptionsFile(*o, path, nullptr, 3105);  // "Cannot open file:"
+}
+
+void makeDefaultUserFiles(const Options& o) {
+  const std::string folder = defaultHoroscopeDirectory();
+  if (folder.empty() || folder[0] != '/') return;
+  std::error_code ignored;
+  if (folder == o.horoscopeDirectory) std::filesystem::create_directories(folder, ignored);
+  const std::string backup = underFolder(folder, "save.txt");
+  if (backup == o.backupFile && std::filesystem::is_directory(folder, ignored) &&
+      !std::filesystem::exists(backup, ignored)) {
+    // Made empty; an existing file is never truncated.
+    if (std::FILE* f = std::fopen(backup.c_str(), "ab")) std::fclose(f);
+  }
 }

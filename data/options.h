@@ -173,6 +173,12 @@ std::unique_ptr<Options> makeDefaultOptions(std::time_t now = std::time(nullptr)
 // and the file is left as it is.
 std::unique_ptr<Options> loadOptions(WindowHandle owner, bool announce);
 
+// The user's horoscope folder and its backup file "save.txt" (in the user's
+// data folder), made when missing, when the record names them: the defaults
+// point there, and a first start finds them ready. Other folders the record
+// names are left to the start-up check.
+void makeDefaultUserFiles(const Options& o);
+
 // Writes the record over the existing options file (through a temporary file
 // and a rename). False, with an error box, when the file is missing or cannot
 // be written; false without a box when there is no private directory.

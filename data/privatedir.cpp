@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -60,10 +61,13 @@ bool getPrivateDirectory(char* buffer, int size, WindowHandle owner) {
   readPrivateDirectoryKey(buffer, size - 1);
   if (buffer[0] != '\0') return true;
 
-  const std::string programFolder = programDirectory();
-  if (!programFolder.empty()) {
-    const std::string fallback =
-        programFolder.back() == '/' ? programFolder + "private" : programFolder + "/private";
+  // The folder "private" of the user's data folder, made when missing (its
+  // parents too), so that a first start needs no picker.
+  const std::string fallback = userDataPath("private");
+  if (!fallback.empty()) {
+    std::error_code ignored;
+    if (!isFolder(fallback) && std::filesystem::create_directories(fallback, ignored))
+      std::filesystem::permissions(fallback, std::filesystem::perms::owner_all, ignored);
     if (isFolder(fallback) && writePrivateDirectoryKey(fallback.c_str())) {
       copyInto(buffer, size, fallback);
       return true;

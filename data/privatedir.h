@@ -1,8 +1,9 @@
 // The private directory: the folder that holds the files the program writes
 // for its user (options, aspects, lists, script output). Its path is the value
 // PATH of section 2.4.4 of the per-user settings file; when there is none, the
-// folder "private" beside the program is taken, and failing that the user is
-// asked for a folder.
+// folder "private" of the user's data folder (~/.local/share/korvanta/private,
+// made when missing) is taken, and failing that the user is asked for a
+// folder.
 #pragma once
 
 #include "platform/windowhandle.h"
@@ -12,8 +13,8 @@ inline constexpr int kPrivateDirectoryBufferSize = 259;
 
 // True with the directory in `buffer` (at most size - 1 characters): the stored
 // value, whether or not that folder still exists; else the folder "private"
-// beside the program when it exists (then stored); else the folder the user
-// picks (stored, without a trailing '/'). False, with an empty buffer, when
+// of the user's data folder when it exists or can be made (then stored); else
+// the folder the user picks (stored, without a trailing '/'). False, with an empty buffer, when
 // the user gives up the picker or the buffer is null.
 bool getPrivateDirectory(char* buffer, int size, WindowHandle owner);
 

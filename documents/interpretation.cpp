@@ -146,7 +146,7 @@ const Interpretation_File* usableEntry(const MemTabInterpretation_File& list, in
   if (!findInterpretationFile(list, id, position)) return nullptr;
   const Interpretation_File* entry = list.at(position);
   if (entry->state != kInterpretationReady) {
-    setMessage(message, size, std::string(" Error opening file: ") + entry->path);
+    setMessage(message, size, " Error opening file: " + expectedInterpretationPath(*entry));
     return nullptr;
   }
   return entry;
@@ -181,16 +181,26 @@ bool interpretationIndexPath(int32_t id, char* buffer, int size) {
   return true;
 }
 
+std::string defaultInterpretationPath(int32_t id) {
+  if (id < 1 || id > kDefaultInterpretationFiles) return {};
+  const std::string program = programDirectory();
+  if (program.empty()) return {};
+  return program + "/txtinterpretation/us/inter_us" + std::to_string(id) + ".txt";
+}
+
+std::string expectedInterpretationPath(const Interpretation_File& entry) {
+  return entry.path[0] != '\0' ? std::string(entry.path) : defaultInterpretationPath(entry.id);
+}
+
 void makeDefaultInterpretationList(InterpretationListHolder* holder) {
   if (!holder) return;
   if (!*holder) *holder = std::make_unique<MemTabInterpretation_File>();
   if ((*holder)->getCount() > 0) return;
-  const std::string program = programDirectory();
-  if (program.empty()) return;
-  for (int32_t i = 1; i <= 3; ++i) {
+  if (programDirectory().empty()) return;
+  for (int32_t i = 1; i <= kDefaultInterpretationFiles; ++i) {
     Interpretation_File entry;
     entry.id = i;
-    const std::string path = program + "/txtinterpretation/us/inter_us" + std::to_string(i) + ".txt";
+    const std::string path = defaultInterpretationPath(i);
     if (path.size() < sizeof entry.path && isRegularFile(path.c_str()) &&
         statusOf(path.c_str(), entry.status)) {
       copyBounded(entry.path, path.c_str(), sizeof entry.path);

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "foundation/mylist.h"
 #include "foundation/recordcodec.h"
@@ -98,6 +99,14 @@ inline constexpr const char* kInterpretationListFileName = "interlistk244.kvt";
 // shows the list path under "Cannot open file:". Null, after that box with an
 // empty path, when the private directory is unavailable.
 InterpretationListHolder loadInterpretationList();
+// The default list's entries: files 1 to 3.
+inline constexpr int32_t kDefaultInterpretationFiles = 3;
+// The program's txtinterpretation/us/inter_us<id>.txt for a default entry's
+// identifier; empty for any other identifier or without a program folder.
+std::string defaultInterpretationPath(int32_t id);
+// The text file an entry stands for, to name in a message: its path, or for
+// a default entry whose file was missing (path emptied) the file it expected.
+std::string expectedInterpretationPath(const Interpretation_File& entry);
 // Fills an empty list with the entries 1, 2, 3 of the program's
 // txtinterpretation/us/inter_us<i>.txt (path emptied and state 1 for a
 // missing file); a list with entries is left alone.

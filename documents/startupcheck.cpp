@@ -49,9 +49,11 @@ bool checkInterpretationFiles(WindowHandle owner, const InterpretationListHolder
   if (!holder || !*holder || (*holder)->getCount() == 0) return false;
   bool ok = true;
   for (uint32_t i = 0; i < (*holder)->getCount(); ++i) {
-    const char* path = (*holder)->at(i)->path;
-    if (isRegularFile(path)) continue;
-    warn(owner, path, kFileMissing);
+    const Interpretation_File& entry = *(*holder)->at(i);
+    if (isRegularFile(entry.path)) continue;
+    // The box names the file that was looked for, also when the list
+    // emptied the path of a missing default file.
+    warn(owner, expectedInterpretationPath(entry), kFileMissing);
     ok = false;
   }
   return ok;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -29,4 +30,23 @@ std::string programDirectory() {
 void setProgramDirectory(const std::string& folder) {
   std::lock_guard<std::mutex> lock(overrideMutex);
   overrideFolder = folder;
+}
+
+std::string userDataDirectory() {
+  auto under = [](const char* base, const char* rest) {
+    std::string folder = base;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder == "/") folder.clear();
+    return folder + rest;
+  };
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') return under(data, "/korvanta");
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return under(home, "/.local/share/korvanta");
+  return {};
+}
+
+std::string userDataPath(const std::string& name) {
+  const std::string folder = userDataDirectory();
+  return folder.empty() ? std::string() : folder + "/" + name;
 }

@@ -1,4 +1,6 @@
-// The folder of the running program, beside which it finds its own files.
+// The folder of the running program, beside which it finds its own files,
+// and the user's data folder, where the program keeps what it writes for its
+// user.
 #pragma once
 
 #include <string>
@@ -11,3 +13,11 @@ std::string programDirectory();
 // Sets the folder that programDirectory returns (tests use it); an empty text
 // goes back to the program's real folder.
 void setProgramDirectory(const std::string& folder);
+
+// The user's data folder of the program: $XDG_DATA_HOME/korvanta, or
+// $HOME/.local/share/korvanta when XDG_DATA_HOME is unset, empty or relative;
+// empty when neither gives an absolute folder. It need not exist.
+std::string userDataDirectory();
+
+// userDataDirectory() + "/" + name; empty when there is no user data folder.
+std::string userDataPath(const std::string& name);

@@ -1,5 +1,9 @@
 #include "shell/app.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include "documents/startupcheck.h"
 #include "display/printer.h"
 #include "engine/ephemerisbinding.h"
@@ -24,6 +28,15 @@ void startUpBox(int text, int caption, msgbox::Icon icon) {
   msgbox::showTaskModal(messageText, captionText, icon);
 }
 
+// With no printer, printing goes to a PDF file: by default in the horoscope
+// folder, which exists, rather than a documents folder that may not.
+void pdfIntoHoroscopeFolder(QPrinter& printer, const Options* options) {
+  if (!options || printer.outputFormat() != QPrinter::PdfFormat) return;
+  const QString folder = QFile::decodeName(options->horoscopeDirectory);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+  printer.setOutputFileName(QDir(folder).filePath(QFileInfo(printer.outputFileName()).fileName()));
+}
+
 }  // namespace
 
 TKorvantaApp::TKorvantaApp() { startUp(); }
@@ -36,6 +49,8 @@ TKorvantaApp::~TKorvantaApp() {
 void TKorvantaApp::startUp() {
   // 1. The options (the information box of a new options file is shown once).
   holders.options = loadOptions(nullptr, true);
+  // The user's horoscope folder and backup file that the defaults name.
+  if (holders.options) makeDefaultUserFiles(*holders.options);
   // 2. The configured folders and files, and the ephemeris library.
   checkConfiguration(nullptr, &holders.options);
   // 4. Aspects.
@@ -53,6 +68,7 @@ void TKorvantaApp::startUp() {
   // 9. The printer, which the print and page-setup commands reach.
   printer_ = std::make_unique<display::TImprimante>();
   display::applicationPrinterSlot() = printer_.get();
+  pdfIntoHoroscopeFolder(printer_->printer(), holders.options.get());
   // 10. Tcl and Tk.
   if (parts().startTclTk && parts().startTclTk(&holders.mainInterpreter, &holders.options)) {
     scriptingFailed = true;

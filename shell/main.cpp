@@ -1,13 +1,14 @@
 // The main program: checks that windows can be shown, makes the QApplication,
 // installs the Qt presenters of the platform services and the parts of the
-// program, runs the application object's start-up, the main window and the
-// event loop, then closes the window and shuts down in order.
+// program, runs the application object's start-up, the main window (maximized)
+// and the event loop, then closes the window and shuts down in order.
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QScreen>
 
 #include <cstdio>
+#include <optional>
 
 #include "platform/desktop.h"
 #include "platform/qt/choosersqt.h"
@@ -17,6 +18,7 @@
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/nodisplay.h"
+#include "shell/startreport.h"
 #include "shell/wiring.h"
 
 namespace {
@@ -53,12 +55,17 @@ int main(int argc, char** argv) {
   help::ScopedViewer helpScope(helpViewer);
   shell::wireParts();
 
+  std::optional<shell::StartReport> report;
+  if (shell::StartReport::requested()) report.emplace();
+
   int result = 0;
   {
     shell::TKorvantaApp app;
     shell::MDIFPCadre* frame = app.InitMainWindow(QApplication::arguments());
     QObject::connect(frame, &shell::MDIFPCadre::frameClosed, &application, &QApplication::quit);
-    frame->show();
+    // The whole screen, with the title bar on it.
+    frame->showMaximized();
+    if (report) report->reportAfterStart();
     result = QApplication::exec();
     // The windows go before the charts and options they show.
     app.deleteMainWindow();

@@ -1,5 +1,6 @@
-// A private world for each test: its own settings folder, program folder,
-// message recorder and folder picker.
+// A private world for each test: its own settings folder, user data folder
+// (root/userdata, not made), program folder, message recorder and folder
+// picker.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ class PrivateWorld : public TempFolderTest {
     TempFolderTest::SetUp();
     root = dir_;
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    if (const char* data = std::getenv("XDG_DATA_HOME")) oldDataHome_ = data, hadDataHome_ = true;
+    setenv("XDG_DATA_HOME", (root / "userdata").c_str(), 1);
     std::filesystem::create_directory(root / "program");
     setProgramDirectory(root / "program");
     resetDesktopLook();
@@ -36,6 +39,8 @@ class PrivateWorld : public TempFolderTest {
     presenter.reset();
     setProgramDirectory("");
     unsetenv("XDG_CONFIG_HOME");
+    if (hadDataHome_) setenv("XDG_DATA_HOME", oldDataHome_.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
     TempFolderTest::TearDown();
   }
 
@@ -63,4 +68,8 @@ class PrivateWorld : public TempFolderTest {
   folderpicker::RecordingFolderPicker picker;
   std::unique_ptr<msgbox::ScopedPresenter> presenter;
   std::unique_ptr<folderpicker::ScopedFolderPicker> picking;
+
+ private:
+  std::string oldDataHome_;
+  bool hadDataHome_ = false;
 };

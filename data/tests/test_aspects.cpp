@@ -210,7 +210,8 @@ TEST_F(AspectsOfThePrivateDirectory, ReadFromAndWrittenToThePrivateDirectory) {
 }
 
 TEST_F(AspectsOfThePrivateDirectory, NoPrivateDirectoryGivesTheDefaultsWithoutWriting) {
-  // No stored value, no folder beside the program, and the picker is cancelled.
+  // No stored value, no user data folder can be made, and the picker is cancelled.
+  writeBytes(root / "userdata", {'x'});
   std::unique_ptr<MemTabAspects> list(loadAspects());
   ASSERT_NE(list, nullptr);
   expectDefaults(*list);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -82,13 +83,14 @@ TEST_F(OptionsRecord, DefaultRecordFieldByField) {
   EXPECT_EQ(b[72], 5);                            // Hindu houses
   EXPECT_EQ(textAt(b, 80), "libtk8.6.so");
   EXPECT_EQ(textAt(b, 340), "libtcl8.6.so");
-  EXPECT_EQ(textAt(b, 600), program + "/horoscopes");
+  const std::string user = (root / "userdata" / "korvanta").string();
+  EXPECT_EQ(textAt(b, 600), user + "/horoscopes");
   EXPECT_EQ(textAt(b, 860), program + "/stars/stars2000_min.skvt");
   EXPECT_EQ(textAt(b, 1120), program + "/countries");
   EXPECT_EQ(textAt(b, 1380), program + "/TCLTKscript");
   EXPECT_EQ(textAt(b, 1640), "");
   EXPECT_EQ(textAt(b, 1900), program + "/db/access/kr_access_db.ini");
-  EXPECT_EQ(textAt(b, 2160), program + "/horoscopes/save.txt");
+  EXPECT_EQ(textAt(b, 2160), user + "/horoscopes/save.txt");
   EXPECT_EQ(textAt(b, 2420), "USA");
   EXPECT_EQ(textAt(b, 2480), "alabama");
   EXPECT_EQ(getI32(b.data(), 2540), 12);          // no screen: height stays 12
@@ -184,9 +186,40 @@ TEST_F(OptionsRecord, DefaultsFollowTheDesktopLook) {
 
 TEST_F(OptionsRecord, MissingProgramFolderGivesBareComponents) {
   setProgramDirectory((root / "nowhere").string());
-  const auto o = makeDefaultOptions(kWinter);
-  EXPECT_STREQ(o->horoscopeDirectory, "horoscopes");
+  auto o = makeDefaultOptions(kWinter);
   EXPECT_STREQ(o->databaseIniFile, "db/access/kr_access_db.ini");
+  EXPECT_EQ(std::string(o->horoscopeDirectory), (root / "userdata/korvanta/horoscopes").string());
+  // Without a user data folder the user's files get bare names too.
+  unsetenv("XDG_DATA_HOME");
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  unsetenv("HOME");
+  o = makeDefaultOptions(kWinter);
+  if (!home.empty()) setenv("HOME", home.c_str(), 1);
+  EXPECT_STREQ(o->horoscopeDirectory, "horoscopes");
+  EXPECT_STREQ(o->backupFile, "horoscopes/save.txt");
+}
+
+// The first start finds the horoscope folder and its backup file that the
+// defaults name; what the user has is kept, and folders the user chose are
+// not made.
+TEST_F(OptionsRecord, DefaultHoroscopeFolderAndBackupFileAreMadeOnceAndKept) {
+  const std::filesystem::path folder = root / "userdata/korvanta/horoscopes";
+  auto o = makeDefaultOptions(kWinter);
+  makeDefaultUserFiles(*o);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  ASSERT_TRUE(std::filesystem::is_regular_file(folder / "save.txt"));
+  EXPECT_EQ(std::filesystem::file_size(folder / "save.txt"), 0u);
+
+  std::ofstream(folder / "save.txt", std::ios::binary) << "Doe;Jane;\r\n";
+  makeDefaultUserFiles(*o);
+  EXPECT_EQ(readBytes(folder / "save.txt").size(), 11u);
+
+  std::filesystem::remove_all(root / "userdata");
+  std::snprintf(o->horoscopeDirectory, sizeof o->horoscopeDirectory, "%s", (root / "mine").c_str());
+  std::snprintf(o->backupFile, sizeof o->backupFile, "%s", (root / "mine/backup.txt").c_str());
+  makeDefaultUserFiles(*o);
+  EXPECT_FALSE(std::filesystem::exists(root / "mine"));
+  EXPECT_FALSE(std::filesystem::exists(root / "userdata"));
 }
 
 TEST_F(OptionsRecord, TimeZoneFieldsFromTheCLibrary) {
@@ -420,7 +453,8 @@ TEST_F(OptionsFile, TrailingSlashDoesNotDoubleTheSeparator) {
 }
 
 TEST_F(OptionsFile, WithoutPrivateDirectoryNothingIsReadOrWritten) {
-  fs::remove_all(root / "config");  // no stored value, no folder beside the program; the picker is cancelled
+  fs::remove_all(root / "config");  // no stored value, no user data folder can be made; the picker is cancelled
+  writeBytes(root / "userdata", {'x'});
   const auto o = loadOptions(nullptr, true);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->ephemerisAccuracy, 2);

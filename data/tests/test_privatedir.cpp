@@ -17,7 +17,7 @@ using PrivateDirectory = PrivateWorld;
 
 TEST_F(PrivateDirectory, StoredValueWins) {
   fs::create_directory(root / "mine");
-  fs::create_directory(root / "program" / "private");
+  fs::create_directories(root / "userdata" / "korvanta" / "private");
   usePrivateDirectory(root / "mine");
   char buffer[kPrivateDirectoryBufferSize];
   ASSERT_TRUE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
@@ -26,17 +26,27 @@ TEST_F(PrivateDirectory, StoredValueWins) {
   EXPECT_TRUE(picker.requests().empty());
 }
 
-TEST_F(PrivateDirectory, FirstStartTakesThePrivateFolderBesideTheProgram) {
-  fs::create_directory(root / "program" / "private");
+TEST_F(PrivateDirectory, FirstStartMakesAndTakesThePrivateFolderOfTheUserData) {
+  fs::create_directory(root / "program" / "private");  // no longer looked for
   char buffer[kPrivateDirectoryBufferSize];
   ASSERT_TRUE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
-  EXPECT_EQ(std::string(buffer), (root / "program" / "private").string());
-  EXPECT_EQ(storedPath(), (root / "program" / "private").string());
+  EXPECT_EQ(std::string(buffer), (root / "userdata" / "korvanta" / "private").string());
+  EXPECT_EQ(storedPath(), (root / "userdata" / "korvanta" / "private").string());
+  EXPECT_TRUE(fs::is_directory(root / "userdata" / "korvanta" / "private"));
+  EXPECT_EQ(fs::status(root / "userdata" / "korvanta" / "private").permissions() & fs::perms::all,
+            fs::perms::owner_all);
   EXPECT_TRUE(messages.messages().empty());
   EXPECT_TRUE(picker.requests().empty());
+
+  // It is made again when it has gone and the settings were lost.
+  fs::remove_all(root / "userdata");
+  fs::remove_all(root / "config");
+  ASSERT_TRUE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
+  EXPECT_TRUE(fs::is_directory(root / "userdata" / "korvanta" / "private"));
 }
 
-TEST_F(PrivateDirectory, FirstStartWithoutFolderAsksAndStoresWithoutTrailingSlash) {
+TEST_F(PrivateDirectory, FirstStartWithoutAUserDataFolderAsksAndStoresWithoutTrailingSlash) {
+  writeBytes(root / "userdata", {'x'});  // a file in the way: the folder cannot be made
   const std::string chosen = (root / "chosen").string() + "/";
   picker.queueChoice({true, chosen});
   char buffer[kPrivateDirectoryBufferSize];
@@ -50,6 +60,7 @@ TEST_F(PrivateDirectory, FirstStartWithoutFolderAsksAndStoresWithoutTrailingSlas
 }
 
 TEST_F(PrivateDirectory, PickerFailureAsksAgainAndCancelGivesUp) {
+  writeBytes(root / "userdata", {'x'});
   picker.queueChoice({true, ""});  // a folder without a file-system path
   char buffer[kPrivateDirectoryBufferSize];
   std::strcpy(buffer, "stale");
@@ -62,6 +73,7 @@ TEST_F(PrivateDirectory, PickerFailureAsksAgainAndCancelGivesUp) {
 
 TEST_F(PrivateDirectory, WithoutAnInstalledPickerNothingWaits) {
   picking.reset();  // a program without a display
+  writeBytes(root / "userdata", {'x'});
   char buffer[kPrivateDirectoryBufferSize];
   EXPECT_FALSE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
   EXPECT_STREQ(buffer, "");
@@ -70,11 +82,11 @@ TEST_F(PrivateDirectory, WithoutAnInstalledPickerNothingWaits) {
 
 TEST_F(PrivateDirectory, SectionWithoutValueFallsBackSilently) {
   ASSERT_TRUE(registry::writeValue("2.4.4", "OTHER", "x"));
-  fs::create_directory(root / "program" / "private");
+  fs::create_directories(root / "userdata" / "korvanta" / "private");
   char buffer[kPrivateDirectoryBufferSize];
   EXPECT_FALSE(readPrivateDirectoryKey(buffer, sizeof buffer - 1));
   ASSERT_TRUE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
-  EXPECT_EQ(std::string(buffer), (root / "program" / "private").string());
+  EXPECT_EQ(std::string(buffer), (root / "userdata" / "korvanta" / "private").string());
   EXPECT_TRUE(messages.messages().empty());
 }
 
@@ -95,10 +107,10 @@ TEST_F(PrivateDirectory, StoredPathOf258CharactersCountsAsNone) {
   std::string longPath = "/" + std::string(257, 'p');
   ASSERT_EQ(longPath.size(), 258u);
   usePrivateDirectory(longPath);
-  fs::create_directory(root / "program" / "private");
+  fs::create_directories(root / "userdata" / "korvanta" / "private");
   char buffer[kPrivateDirectoryBufferSize];
   ASSERT_TRUE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
-  EXPECT_EQ(std::string(buffer), (root / "program" / "private").string());
+  EXPECT_EQ(std::string(buffer), (root / "userdata" / "korvanta" / "private").string());
 
   longPath.pop_back();  // 257 characters fit
   usePrivateDirectory(longPath);
@@ -107,7 +119,7 @@ TEST_F(PrivateDirectory, StoredPathOf258CharactersCountsAsNone) {
 }
 
 TEST_F(PrivateDirectory, SettingsWriteFailureReportsAndFallsToThePicker) {
-  fs::create_directory(root / "program" / "private");
+  fs::create_directories(root / "userdata" / "korvanta" / "private");
   fs::create_directories(root / "config");
   PrivateWorld::writeBytes(root / "config" / "KORVANTA_COMPANY", {'x'});  // a file in the way
   picker.queueChoice({true, (root / "chosen").string()});

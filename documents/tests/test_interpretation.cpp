@@ -120,7 +120,9 @@ TEST_F(Interpretation, AnchorsMakeTheIndex) {
   EXPECT_EQ(found, -1);
   EXPECT_FALSE(findInterpretationByIdString(1, "", &list, found, message, sizeof message));
   EXPECT_FALSE(findInterpretationByIdString(3, "moon", &list, found, message, sizeof message));
-  EXPECT_STREQ(message, " Error opening file: ");
+  // File 3 of the defaults was missing: its path was emptied, and the
+  // message names the file it expected.
+  EXPECT_EQ(std::string(message), " Error opening file: " + textPath(3));
 }
 
 TEST_F(Interpretation, PassagesAreReadThroughTheIndex) {
@@ -139,7 +141,7 @@ TEST_F(Interpretation, PassagesAreReadThroughTheIndex) {
       {1, 0, false, false, false, notFound + indexPath(1)},
       {1, 4, false, false, false, notFound + indexPath(1)},
       {2, 1, false, false, false, notFound + indexPath(2)},
-      {3, 1, false, false, false, "FAILED:  Error opening file: "},
+      {3, 1, false, false, false, "FAILED:  Error opening file: " + textPath(3)},
   };
   for (const auto& c : cases)
     EXPECT_EQ(passage(c.id, c.n, c.title, c.identifier, c.keep), c.expected) << c.id << "/" << c.n;

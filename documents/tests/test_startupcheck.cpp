@@ -95,6 +95,20 @@ TEST_F(StartupCheck, InterpretationFilesMustExist) {
   EXPECT_TRUE(messages.messages().empty());
 }
 
+// A default entry whose file was missing has an emptied path; its box still
+// names the file the program looked for, never an empty text.
+TEST_F(StartupCheck, AMissingDefaultTextIsNamedByTheFileItExpected) {
+  InterpretationListHolder list;
+  makeDefaultInterpretationList(&list);  // the program folder holds no texts
+  ASSERT_EQ(list->getCount(), 3u);
+  EXPECT_STREQ(list->at(0)->path, "");
+  EXPECT_FALSE(checkInterpretationFiles(nullptr, &list));
+  ASSERT_EQ(messages.messages().size(), 3u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(messages.messages()[i].text,
+              (root / "program/txtinterpretation/us" / ("inter_us" + std::to_string(i + 1) + ".txt")).string());
+}
+
 TEST(FileSelection, SplitsIntoFullPaths) {
   const struct {
     std::string selection;  // with its NULs

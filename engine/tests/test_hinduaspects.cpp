@@ -233,6 +233,7 @@ TEST_F(HinduAspectsFile, UnreadableFileGivesTheDefaultsUnwritten) {
 }
 
 TEST_F(HinduAspectsFile, NoPrivateDirectoryGivesNoList) {
+  writeBytes(root / "userdata", {'x'});  // no user data folder can be made
   EXPECT_EQ(loadHinduAspects(), nullptr);
   EXPECT_EQ(picker.requests().size(), 1u);  // asked once, cancelled
   // Without any picker installed nothing waits either.

@@ -1,0 +1,22 @@
+# Lays the program's own data out beside the program: every file under SOURCE
+# that DESTINATION lacks is copied there, and every folder named in FOLDERS is
+# made. A file that already exists in DESTINATION is never touched: the user
+# may have edited a script or a text with the tools program, and a rebuild
+# keeps it.
+#   cmake -DSOURCE=<folder> -DDESTINATION=<folder> [-DFOLDERS=a;b] -P layout_program_folder.cmake
+if(NOT IS_DIRECTORY "${SOURCE}" OR NOT DESTINATION)
+  message(FATAL_ERROR "layout_program_folder: give SOURCE (an existing folder) and DESTINATION")
+endif()
+file(GLOB_RECURSE _files RELATIVE "${SOURCE}" "${SOURCE}/*")
+foreach(_file IN LISTS _files)
+  set(_target "${DESTINATION}/${_file}")
+  if(EXISTS "${_target}" OR IS_SYMLINK "${_target}")
+    continue()
+  endif()
+  get_filename_component(_folder "${_target}" DIRECTORY)
+  file(MAKE_DIRECTORY "${_folder}")
+  file(COPY_FILE "${SOURCE}/${_file}" "${_target}")
+endforeach()
+foreach(_folder IN LISTS FOLDERS)
+  file(MAKE_DIRECTORY "${DESTINATION}/${_folder}")
+endforeach()

@@ -1,0 +1,139 @@
+# Interpreter a sidereal solar return
+#
+# From the current natal horoscope (asking for a horoscope file when none is
+# current), computes the sidereal solar return of this year: the moment when
+# the Sun comes back to its natal longitude in the fixed zodiac, for the age
+# reached in the current year (UTC), at the birth place. Writes the return's
+# moment, its ascendant sign and the houses of its Sun and Moon, each
+# followed by its passage of interpretation file 3
+# (txtinterpretation/us/inter_us3.txt by default).
+#
+# Passage identifiers of file 3:
+#   rs_Ascendant_in_<Sign>   the ascendant sign of the return
+#   rs_Sun_house_<n>         the return's Sun in house n (1..12)
+#   rs_Moon_house_<n>        the return's Moon in house n (1..12)
+# Signs follow the zodiac of the options (fixed or movable); houses follow
+# the options' house direction and cusp placement.
+
+namespace eval ::rs {
+    variable file 3
+    variable signs {Aries Taurus Gemini Cancer Leo Virgo Libra Scorpio
+                    Sagittarius Capricorn Aquarius Pisces}
+    # Mean daily motion of the Sun in longitude, degrees.
+    variable sunSpeed 0.9856
+    # Length of the sidereal year, days.
+    variable siderealYear 365.25636
+}
+
+proc ::rs::passage {id} {
+    variable file
+    set n [AstroIdStr2nTxt $id $file]
+    if {$n < 1} {
+        PutTxt "(No passage \"$id\" in interpretation file $file.)"
+        return
+    }
+    PutAstroTxt $n $file -notitle
+}
+
+proc ::rs::ordinal {n} {
+    switch -- $n {
+        1 {return 1st}
+        2 {return 2nd}
+        3 {return 3rd}
+        default {return ${n}th}
+    }
+}
+
+# The signed difference a - b of two longitudes, in ]-180, 180].
+proc ::rs::difference {a b} {
+    set d [expr {fmod($a - $b, 360.0)}]
+    if {$d > 180.0} {set d [expr {$d - 360.0}]}
+    if {$d <= -180.0} {set d [expr {$d + 360.0}]}
+    return $d
+}
+
+# Computes the return chart near the Julian day `jd` (UT) and leaves it
+# current; answers its number in the script's horoscope list, or 0.
+proc ::rs::computeReturn {jd natalSun name place} {
+    variable sunSpeed
+    for {set step 0} {$step < 20} {incr step} {
+        set date [JD2UTDate $jd -UT]
+        set number [ComputeHoroscope -datehourUT $date {*}$place -name $name]
+        set d [difference $natalSun [FixLongOfPlanet 0]]
+        if {abs($d) < 1e-6} {return $number}
+        # A trial chart is not kept.
+        RemoveHoroscope $number
+        set jd [expr {$jd + $d / $sunSpeed}]
+    }
+    return 0
+}
+
+proc ::rs::run {} {
+    variable signs
+    variable siderealYear
+
+    if {![IsCurrentHoroscopeValid]} {
+        if {[SetCurrentHoroscope -title Natal horoscope for the sidereal solar return] == 0} {
+            PutTxt "No horoscope was chosen: no solar return to interpret."
+            return
+        }
+    }
+
+    if {[GetAstroType] == 1} {
+        set zodiac -mov
+    } else {
+        set zodiac -fix
+    }
+    set direction [expr {[isSHSD] ? "-shsd" : "-shod"}]
+    set center [expr {[isHouseCuspCenter] ? "-center" : "-nocenter"}]
+
+    # The natal data.
+    set who [string trim "[FirstName] [Name]"]
+    set birth [BirthDateHourUT]
+    set birthJD [DateUT2JD {*}$birth]
+    regexp {^(-?[0-9]+)-} $birth -> birthYear
+    set birthYear [scan $birthYear %d]
+    set age [expr {[scan [clock format [clock seconds] -format %Y -gmt 1] %d] - $birthYear}]
+    set natalSun [FixLongOfPlanet 0]
+    set longitude [string trim [LongitudeOfBirthPlace]]
+    set latitude [string trim [LatitudeOfBirthPlace]]
+    set place [list -place_longitude $longitude -place_latitude $latitude]
+    foreach {option text} [list -city_name [BirthCity] -county_name [BirthCounty] \
+                               -state_name [BirthState] -country_name [BirthCountry]] {
+        set text [string trim $text]
+        if {$text ne ""} {lappend place $option $text}
+    }
+    set lastName [string trim [Name]]
+    set name [string trim "SR$age $lastName"]
+
+    set title "Sidereal solar return of $who"
+    PutTxt $title
+    PutTxt [string repeat = [string length $title]]
+    PutTxt "Born: $birth UT"
+    PutTxt "Natal Sun: [string trim [FormatSignLongitude $natalSun]] (fixed zodiac)"
+    PutTxt "Return for the age of $age, at the birth place ($longitude, $latitude)"
+
+    set number [computeReturn [expr {$birthJD + $age * $siderealYear}] $natalSun $name $place]
+    if {$number == 0} {
+        PutTxt "The moment of the solar return could not be found."
+        return
+    }
+    PutTxt "Return moment: [BirthDateHourUT] UT"
+    PutTxt ""
+
+    set asc [SignOfPlanet 7 $zodiac -rasi]
+    set ascName [lindex $signs $asc]
+    PutTxt "Ascendant of the return in $ascName"
+    passage rs_Ascendant_in_$ascName
+    PutTxt ""
+
+    foreach {body key} {0 Sun 1 Moon} {
+        set house [HouseOfPlanet $body -rasi $direction $center]
+        set signName [lindex $signs [SignOfPlanet $body $zodiac -rasi]]
+        PutTxt "$key of the return in $signName, in the [ordinal $house] house"
+        passage rs_${key}_house_$house
+        PutTxt ""
+    }
+}
+
+::rs::run
