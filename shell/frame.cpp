@@ -448,6 +448,13 @@ void MDIFPCadre::closeEvent(QCloseEvent* e) {
     e->accept();
     return;
   }
+  // A script run waits on the stack (its event loop serves this window): the
+  // frame closes once the run has ended.
+  if (scriptRunning_) {
+    closeAfterRun_ = true;
+    e->ignore();
+    return;
+  }
   // Every child frame is asked; one that refuses keeps the program running.
   client_->closeAllSubWindows();
   if (!client_->subWindowList().isEmpty()) {

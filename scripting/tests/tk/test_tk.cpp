@@ -1,8 +1,10 @@
 // Tk scripts under a virtual X display: the event loop turns inside Qt's,
-// each run has its own interpreter, and shutdown can come mid-run.
-#include <QCoreApplication>
+// each run has its own interpreter, and shutdown can come mid-run. Scripts
+// that wait in Tcl's own event loop keep Qt's events flowing.
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdlib>
 
@@ -23,7 +25,7 @@ class TkScripts : public ScriptWorld {
     static int argc = 1;
     static char name[] = "scripting_tk_tests";
     static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
   }
 
   void TearDown() override {
@@ -43,6 +45,25 @@ class TkScripts : public ScriptWorld {
   }
 
   bool set_ = false;
+};
+
+// A Qt widget that counts its paintings.
+class PaintCounter : public QWidget {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// Counts the ticks of a 5 ms Qt timer.
+struct QtTicks {
+  QtTicks() {
+    QObject::connect(&timer, &QTimer::timeout, [this] { ++count; });
+    timer.start(5);
+  }
+  QTimer timer;
+  int count = 0;
 };
 
 TEST_F(TkScripts, AWindowScriptRunsWhileQtKeepsTicking) {
@@ -137,6 +158,93 @@ TEST_F(TkScripts, WithoutADisplayTkCannotStart) {
   EXPECT_EQ(messages.messages()[0].caption, "Error");
   EXPECT_EQ(messages.messages()[0].owner, &owner);
   EXPECT_EQ(tkInterpreters()->getCount(), 0u);
+}
+
+// A Tk script waiting in vwait and a Tcl script doing the same: Qt's timer
+// keeps ticking meanwhile (about 100 ticks in half a second; none when the
+// wait does not serve Qt).
+TEST_F(TkScripts, WaitingInVwaitServesQtInTkAndTclScripts) {
+  startOrFail();
+  QtTicks ticks;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(runTk("after 500 {set ::done 1}\nvwait ::done\nPutTxt waited\ndestroy .\n"));
+  EXPECT_GE(clock.elapsed(), 450);
+  EXPECT_EQ(output(), "waited\n");
+  EXPECT_GE(ticks.count, 50);
+
+  // The Tcl script in the main interpreter; update serves Qt too.
+  ticks.count = 0;
+  clock.restart();
+  EXPECT_TRUE(runTcl("after 500 {set ::done 1}\nvwait ::done\nupdate\nPutTxt waited\n"));
+  EXPECT_GE(clock.elapsed(), 450);
+  EXPECT_EQ(output(), "waited\n");
+  EXPECT_EQ(errors(), "");
+  EXPECT_GE(ticks.count, 50);
+  EXPECT_FALSE(scriptRunning());
+}
+
+// Tk's modal message box waits in Tcl's loop: a Qt widget keeps repainting
+// while it is up, and the box answers what the test clicked.
+TEST_F(TkScripts, AMessageBoxWaitsWhileQtRepaints) {
+  startOrFail();
+  PaintCounter widget;
+  widget.resize(120, 80);
+  widget.show();
+  QTimer repaint;
+  QObject::connect(&repaint, &QTimer::timeout, &widget, [&widget] { widget.update(); });
+  repaint.start(10);
+  int paintsWhenShown = -1;
+  int paintsWhenAnswered = -1;
+  QElapsedTimer shown;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    Tcl_Interp* interp = runningInterp();
+    if (!interp || eval("winfo exists .__tk__messagebox", interp) != "1") return;
+    if (paintsWhenShown < 0) {
+      paintsWhenShown = widget.paints;
+      shown.start();
+    } else if (shown.elapsed() >= 400) {
+      paintsWhenAnswered = widget.paints;
+      answer.stop();
+      eval(".__tk__messagebox.no invoke", interp);
+    }
+  });
+  answer.start(20);
+  EXPECT_TRUE(runTk("PutTxt [tk_messageBox -message {Go on?} -type yesno]\ndestroy .\n"));
+  EXPECT_EQ(output(), "no\n");
+  ASSERT_GE(paintsWhenShown, 0);
+  EXPECT_GE(paintsWhenAnswered - paintsWhenShown, 10);
+}
+
+// While a Tcl script waits, Qt's events may ask for another run (refused) and
+// for the shutdown (put off until the run ends, then done).
+TEST_F(TkScripts, DuringAWaitASecondRunIsRefusedAndTheShutdownPutOff) {
+  startOrFail();
+  // A wait that nothing could ever end fails at once instead of hanging.
+  EXPECT_FALSE(runTcl("vwait ::never\n"));
+  EXPECT_NE(errors().find("would wait forever"), std::string::npos) << errors();
+  int secondRun = -1;
+  int stopAnswer = -1;
+  bool loadedAfterStop = false;
+  QTimer::singleShot(100, [&] {
+    std::unique_ptr<TMemFTxt> errors = std::make_unique<TMemFTxt>(100, 10);
+    std::unique_ptr<TMemFTxt> output = std::make_unique<TMemFTxt>(100, 10);
+    secondRun = runTclScript(scriptPath.c_str(), &mainInterp, &errors, &output, nullptr) ? 1 : 0;
+    stopAnswer = stopTclTk(&mainInterp) ? 1 : 0;
+    loadedAfterStop = tclLibraryLoaded() && tkLibraryLoaded();
+  });
+  EXPECT_TRUE(runTcl("after 400 {set ::done 1}\nvwait ::done\nPutTxt [info exists ::done]\n"));
+  EXPECT_EQ(secondRun, 0);
+  EXPECT_EQ(stopAnswer, 0);
+  EXPECT_TRUE(loadedAfterStop);
+  EXPECT_EQ(output(), "1\n");
+  // The shutdown was carried out when the run ended; stopping again does nothing.
+  EXPECT_FALSE(tclLibraryLoaded());
+  EXPECT_FALSE(tkLibraryLoaded());
+  EXPECT_EQ(mainInterp, nullptr);
+  EXPECT_FALSE(stopTclTk(&mainInterp));
+  EXPECT_TRUE(messages.messages().empty());
 }
 
 }  // namespace
