@@ -64,10 +64,15 @@ void wake() {
   if (QAbstractEventDispatcher* d = dispatcher()) d->wakeUp();
 }
 
+// Tcl's pending events, timers and idle work, served from Qt's loop (Tcl
+// serves nothing this way unless asked to: its service mode is set for the
+// call).
 void serveTcl() {
   if (!gState || gState->serving) return;
   gState->serving = true;
+  const int mode = tcl::Tcl_SetServiceMode(TCL_SERVICE_ALL);
   tcl::Tcl_ServiceAll();
+  tcl::Tcl_SetServiceMode(mode);
   if (gState) gState->serving = false;
 }
 
@@ -208,10 +213,7 @@ ClientData initNotifier() {
     gState->timer = std::make_unique<QTimer>();
     gState->timer->setSingleShot(true);
     gState->timer->setTimerType(Qt::PreciseTimer);
-    // A Tcl timer that falls due inside Tcl's own wait is Tcl's to serve.
-    QObject::connect(gState->timer.get(), &QTimer::timeout, [] {
-      if (gState && gState->waiting == 0 && gState->qtServes > 0) serveTcl();
-    });
+    QObject::connect(gState->timer.get(), &QTimer::timeout, [] { tclHasWork(); });
   }
   return gState;
 }

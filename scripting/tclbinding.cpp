@@ -197,6 +197,7 @@ int Tcl_GetErrorLine(Tcl_Interp* interp) { return KV_TCL(Tcl_GetErrorLine, 0, in
 int Tcl_DoOneEvent(int flags) { return KV_TCL(Tcl_DoOneEvent, 0, flags); }
 void Tcl_SetNotifier(Tcl_NotifierProcs* procs) { KV_TCL_VOID(Tcl_SetNotifier, procs); }
 int Tcl_ServiceAll() { return KV_TCL(Tcl_ServiceAll, 0); }
+int Tcl_SetServiceMode(int mode) { return KV_TCL(Tcl_SetServiceMode, TCL_SERVICE_NONE, mode); }
 char* Tcl_Alloc(unsigned int size) { return KV_TCL(Tcl_Alloc, (char*)nullptr, size); }
 void Tcl_QueueEvent(Tcl_Event* event, Tcl_QueuePosition position) { KV_TCL_VOID(Tcl_QueueEvent, event, position); }
 

@@ -101,6 +101,7 @@ int Tcl_DoOneEvent(int flags);
 // The notifier's side of the event loop (scripting/qtnotifier.h).
 void Tcl_SetNotifier(Tcl_NotifierProcs* procs);
 int Tcl_ServiceAll();
+int Tcl_SetServiceMode(int mode);
 char* Tcl_Alloc(unsigned int size);
 void Tcl_QueueEvent(Tcl_Event* event, Tcl_QueuePosition position);
 }  // namespace tcl

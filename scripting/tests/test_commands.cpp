@@ -561,9 +561,10 @@ TEST_F(CommandAnswers, IntegerWordsBeyond32BitsAreNoNumbers) {
     for (const char* word : bounds) {
       const std::string script = with(row.script, word);
       const std::string answer = eval(script);
-      EXPECT_NE(answer, std::string("ERROR: ") + row.notNumber) << script;
       if (row.atBounds) {
         EXPECT_EQ(answer, (row.failsAtBounds ? "ERROR: " : "") + std::string(row.atBounds)) << script;
+      } else {
+        EXPECT_NE(answer, std::string("ERROR: ") + row.notNumber) << script;
       }
     }
   }

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -477,6 +479,12 @@ TEST_F(EndToEnd, AWaitingScriptKeepsTheProgramAnsweringAndItsCloseWaits) {
   QTimer tick;
   QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
   tick.start(5);
+  // What Qt's own loop gets meanwhile on this machine, at most 40.
+  QEventLoop own;
+  QTimer::singleShot(400, &own, &QEventLoop::quit);
+  own.exec();
+  const int expected = std::min(40, ticks * 7 / 10);
+  ticks = 0;
   int closed = 0;
   QObject::connect(frame(), &shell::MDIFPCadre::frameClosed, [&closed] { ++closed; });
   bool closeRefused = false;
@@ -489,7 +497,8 @@ TEST_F(EndToEnd, AWaitingScriptKeepsTheProgramAnsweringAndItsCloseWaits) {
     tclDuringRun = tclLibraryLoaded();
   });
   frame()->EvCommand(10310);
-  EXPECT_GE(ticks, 40);
+  EXPECT_GE(ticks, expected);
+  EXPECT_GT(expected, 5);
   EXPECT_TRUE(closeRefused);
   EXPECT_EQ(closedDuringRun, 0);
   EXPECT_TRUE(tclDuringRun);

@@ -2,10 +2,12 @@
 // each run has its own interpreter, and shutdown can come mid-run. Scripts
 // that wait in Tcl's own event loop keep Qt's events flowing.
 #include <QApplication>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "scripting/tests/scriptworld.h"
@@ -61,6 +63,19 @@ struct QtTicks {
   QtTicks() {
     QObject::connect(&timer, &QTimer::timeout, [this] { ++count; });
     timer.start(5);
+  }
+  // The ticks a wait of that length must let through: 50 in half a second,
+  // or, on a machine too busy to give Qt's own loop that many, most of what
+  // Qt's own loop gets in the same time (a wait that serves no Qt event lets
+  // none through).
+  int expectedIn(int milliseconds) {
+    count = 0;
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    const int own = count;
+    count = 0;
+    return std::min(milliseconds / 10, own * 7 / 10);
   }
   QTimer timer;
   int count = 0;
@@ -166,21 +181,23 @@ TEST_F(TkScripts, WithoutADisplayTkCannotStart) {
 TEST_F(TkScripts, WaitingInVwaitServesQtInTkAndTclScripts) {
   startOrFail();
   QtTicks ticks;
+  int expected = ticks.expectedIn(500);
   QElapsedTimer clock;
   clock.start();
   EXPECT_TRUE(runTk("after 500 {set ::done 1}\nvwait ::done\nPutTxt waited\ndestroy .\n"));
   EXPECT_GE(clock.elapsed(), 450);
   EXPECT_EQ(output(), "waited\n");
-  EXPECT_GE(ticks.count, 50);
+  EXPECT_GE(ticks.count, expected);
 
   // The Tcl script in the main interpreter; update serves Qt too.
-  ticks.count = 0;
+  expected = ticks.expectedIn(500);
   clock.restart();
   EXPECT_TRUE(runTcl("after 500 {set ::done 1}\nvwait ::done\nupdate\nPutTxt waited\n"));
   EXPECT_GE(clock.elapsed(), 450);
   EXPECT_EQ(output(), "waited\n");
   EXPECT_EQ(errors(), "");
-  EXPECT_GE(ticks.count, 50);
+  EXPECT_GE(ticks.count, expected);
+  EXPECT_GT(expected, 10);
   EXPECT_FALSE(scriptRunning());
 }
 
@@ -207,7 +224,8 @@ TEST_F(TkScripts, AMessageBoxWaitsWhileQtRepaints) {
     } else if (shown.elapsed() >= 400) {
       paintsWhenAnswered = widget.paints;
       answer.stop();
-      eval(".__tk__messagebox.no invoke", interp);
+      // The click goes through Tcl's queue, as the user's would.
+      eval("after 0 {.__tk__messagebox.no invoke}", interp);
     }
   });
   answer.start(20);
