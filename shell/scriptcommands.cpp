@@ -78,18 +78,14 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
       {
         korvanta::WaitCursor wait;
         bool ran = false;
-        scriptRunning_ = true;
-        try {
-          if (tk) {
-            if (p.runTkScript) ran = p.runTkScript(path.c_str(), &errors, &output, this);
-          } else if (p.runTclScript) {
-            ran = p.runTclScript(path.c_str(), &holders_.mainInterpreter, &errors, &output, this);
-          }
-        } catch (...) {
-          scriptRunning_ = false;
-          throw;
+        // Set for the run, cleared however it ends.
+        const std::unique_ptr<bool, void (*)(bool*)> running(&(scriptRunning_ = true),
+                                                             [](bool* flag) { *flag = false; });
+        if (tk) {
+          if (p.runTkScript) ran = p.runTkScript(path.c_str(), &errors, &output, this);
+        } else if (p.runTclScript) {
+          ran = p.runTclScript(path.c_str(), &holders_.mainInterpreter, &errors, &output, this);
         }
-        scriptRunning_ = false;
         failed = !ran;
       }
       showStatusText(3443);
