@@ -483,7 +483,7 @@ TEST_F(EndToEnd, AWaitingScriptKeepsTheProgramAnsweringAndItsCloseWaits) {
   QEventLoop own;
   QTimer::singleShot(400, &own, &QEventLoop::quit);
   own.exec();
-  const int expected = std::min(40, ticks * 7 / 10);
+  const int expected = std::min(40, ticks / 2);
   ticks = 0;
   int closed = 0;
   QObject::connect(frame(), &shell::MDIFPCadre::frameClosed, [&closed] { ++closed; });

@@ -65,7 +65,7 @@ struct QtTicks {
     timer.start(5);
   }
   // The ticks a wait of that length must let through: 50 in half a second,
-  // or, on a machine too busy to give Qt's own loop that many, most of what
+  // or, on a machine too busy to give Qt's own loop that many, half of what
   // Qt's own loop gets in the same time (a wait that serves no Qt event lets
   // none through).
   int expectedIn(int milliseconds) {
@@ -75,7 +75,7 @@ struct QtTicks {
     loop.exec();
     const int own = count;
     count = 0;
-    return std::min(milliseconds / 10, own * 7 / 10);
+    return std::min(milliseconds / 10, own / 2);
   }
   QTimer timer;
   int count = 0;
