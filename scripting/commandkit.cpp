@@ -22,8 +22,25 @@ bool equalsIgnoringCase(const char* a, const char* b) {
 
 bool wordIs(Tcl_Obj* word, const char* text) { return equalsIgnoringCase(wordText(word), text); }
 
-bool readInt(Tcl_Obj* word, int& value) { return tcl::Tcl_GetIntFromObj(nullptr, word, &value) == TCL_OK; }
-bool readLong(Tcl_Obj* word, long& value) { return tcl::Tcl_GetLongFromObj(nullptr, word, &value) == TCL_OK; }
+namespace {
+// The word read whole as a 64-bit integer, then kept only inside the 32-bit
+// range: Tcl's own int reading would wrap -4294967295 into 1.
+bool readInt32(Tcl_Obj* word, int32_t& value) {
+  Tcl_WideInt wide = 0;
+  if (tcl::Tcl_GetWideIntFromObj(nullptr, word, &wide) != TCL_OK) return false;
+  if (wide < INT32_MIN || wide > INT32_MAX) return false;
+  value = static_cast<int32_t>(wide);
+  return true;
+}
+}  // namespace
+
+bool readInt(Tcl_Obj* word, int& value) { return readInt32(word, value); }
+bool readLong(Tcl_Obj* word, long& value) {
+  int32_t narrow = 0;
+  if (!readInt32(word, narrow)) return false;
+  value = narrow;
+  return true;
+}
 bool readDouble(Tcl_Obj* word, double& value) {
   return tcl::Tcl_GetDoubleFromObj(nullptr, word, &value) == TCL_OK;
 }

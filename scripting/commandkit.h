@@ -21,7 +21,10 @@ const char* wordText(Tcl_Obj* word);
 bool wordIs(Tcl_Obj* word, const char* text);
 bool equalsIgnoringCase(const char* a, const char* b);
 
-// Tcl's readings of a word; false when it is not such a number.
+// Tcl's readings of a word; false when it is not such a number. An integer
+// word is read as a 64-bit integer first and is no number when it lies
+// outside the 32-bit range (the width of int and long the scripts were
+// written for), so 4294967297 never wraps into 1.
 bool readInt(Tcl_Obj* word, int& value);
 bool readLong(Tcl_Obj* word, long& value);
 bool readDouble(Tcl_Obj* word, double& value);

@@ -6,12 +6,13 @@
 
 #include "platform/msgbox.h"
 #include "scripting/commandtable.h"
+#include "scripting/qtnotifier.h"
 #include "scripting/tclbinding.h"
 
 namespace {
 
 mylist<tptclinterp>* gTkInterpreters = nullptr;
-bool gTkLoopRunning = false;
+bool gRunOnStack = false;
 Tcl_Interp** gPendingShutdown = nullptr;  // the main slot of a shutdown put off
 bool gShutdownPending = false;
 
@@ -32,10 +33,12 @@ void reportInitFailure(Tcl_Interp* interp) {
   releaseTclObject(name);
 }
 
-// Deletes the main interpreter, finalizes Tcl and frees the libraries.
+// Deletes the main interpreter, finalizes Tcl and frees the libraries. The
+// slot is cleared, so that a later stop finds nothing left to do.
 bool shutDown(Tcl_Interp** mainInterpreter) {
   destroyTkInterpreters();
   deleteInterpreter(mainInterpreter);
+  if (mainInterpreter) *mainInterpreter = nullptr;
   if (tclLibraryLoaded()) tcl::Tcl_Finalize();
   const bool tkFreed = freeTkLibrary();
   const bool tclFreed = freeTclLibrary();
@@ -53,15 +56,17 @@ void reportTclInitError(const char* errorInfo) {
 
 bool startTclTk(Tcl_Interp** mainInterpreter, const std::unique_ptr<Options>* options) {
   bool failed = !loadTclLibrary(options);
+  // Before Tcl's first use: its waits must run Qt's loop.
+  installQtNotifier();
   failed = !loadTkLibrary(options) || failed;
   failed = createTclInterp(mainInterpreter) != 0 || failed;
   return failed;
 }
 
 bool stopTclTk(Tcl_Interp** mainInterpreter) {
-  if (gTkLoopRunning) {
-    // The Tk event loop is on the stack: the libraries must stay. Its windows
-    // go now, which ends the loop; the runner finishes after its run.
+  if (gRunOnStack) {
+    // A script run is on the stack: the libraries must stay. The Tk windows
+    // go now, which ends a Tk run's loop; the runner finishes after its run.
     if (gTkInterpreters) {
       for (uint32_t i = 0; i < gTkInterpreters->getCount(); ++i) {
         Tk_Window window = tk::Tk_MainWindow(*gTkInterpreters->at(i));
@@ -84,8 +89,7 @@ bool finishPendingShutdown() {
   return true;
 }
 
-void setTkLoopRunning(bool running) { gTkLoopRunning = running; }
-bool tkLoopRunning() { return gTkLoopRunning; }
+void setScriptRunOnStack(bool running) { gRunOnStack = running; }
 
 int createTclInterp(Tcl_Interp** slot) {
   if (!slot) return 1;

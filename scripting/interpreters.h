@@ -21,17 +21,21 @@ struct Tcl_Interp;
 
 using tptclinterp = Tcl_Interp*;
 
-// Loads Tcl, then Tk (as the options name them), then makes the main
-// interpreter into the slot; each step runs whatever the earlier ones gave.
+// Loads Tcl (as the options name it), installs the notifier over Qt's loop
+// when there is a Qt application (scripting/qtnotifier.h), loads Tk, then
+// makes the main interpreter into the slot; each step runs whatever the
+// earlier ones gave.
 // True when anything failed (the caller then shows "Error loading TCL-TK").
 bool startTclTk(Tcl_Interp** mainInterpreter, const std::unique_ptr<Options>* options);
 
 // Destroys the windows of the running Tk scripts and deletes their
-// interpreters, deletes the main interpreter, finalizes Tcl once, then frees
-// Tk and Tcl. True when a library could not be freed. Called while a Tk
-// script's event loop runs, it destroys that script's windows, leaves the rest
-// to the runner (which finishes the shutdown when its run ends) and answers
-// false.
+// interpreters, deletes the main interpreter (the slot is cleared), finalizes
+// Tcl once, then frees Tk and Tcl. True when a library could not be freed.
+// Called while a script run is on the stack (a Tk script's event loop, or a
+// script waiting in Tcl's event loop, which serves Qt's events), it destroys
+// the Tk scripts' windows, leaves the rest to the runner (which finishes the
+// shutdown when its run ends) and answers false. A stop after a finished
+// shutdown does nothing.
 bool stopTclTk(Tcl_Interp** mainInterpreter);
 
 // Makes an interpreter into the slot: the program's path made known, the
@@ -65,10 +69,9 @@ mylist<tptclinterp>* ensureTkInterpreters();
 // interpreter deleted; then the list deleted.
 void destroyTkInterpreters();
 
-// The Tk runner says whether its event loop is on the stack; while it is,
-// stopTclTk only destroys the windows and marks the shutdown pending.
-void setTkLoopRunning(bool running);
-bool tkLoopRunning();
+// The runners say whether a script run is on the stack; while one is,
+// stopTclTk only destroys the Tk windows and marks the shutdown pending.
+void setScriptRunOnStack(bool running);
 // When a shutdown was put off by a running Tk loop: finishes it (main
 // interpreter deleted, Tcl finalized, libraries freed) and answers true.
 bool finishPendingShutdown();

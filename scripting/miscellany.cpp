@@ -156,7 +156,6 @@ int cmdIdStar2Num(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   long id = 0;
   if (!readLong(objv[1], id)) return reportCommandError(interp, "***Error*** : IdStar2Num idstar must by a number ");
   if (!runStars()) return reportCommandError(interp, "***Error*** : IdStar2Num Stars file not loaded in memory ");
-  // The whole value is compared: an identifier beyond 32 bits matches no star.
   for (uint32_t k = 0; k < runStars()->getCount(); ++k)
     if (static_cast<long>(runStars()->at(k)->GetId()) == id) return answerLong(interp, static_cast<long>(k));
   return answerLong(interp, -1);

@@ -9,8 +9,10 @@
 
 #include "foundation/myfile.h"
 #include "platform/msgbox.h"
+#include "platform/strings.h"
 #include "scripting/context.h"
 #include "scripting/interpreters.h"
+#include "scripting/qtnotifier.h"
 #include "scripting/tclbinding.h"
 
 namespace {
@@ -20,15 +22,21 @@ bool gRunning = false;
 // Marks a run as going for its lifetime.
 class RunGuard {
  public:
-  RunGuard() { gRunning = true; }
-  ~RunGuard() { gRunning = false; }
+  RunGuard() {
+    gRunning = true;
+    setScriptRunOnStack(true);
+  }
+  ~RunGuard() {
+    setScriptRunOnStack(false);
+    gRunning = false;
+  }
   RunGuard(const RunGuard&) = delete;
   RunGuard& operator=(const RunGuard&) = delete;
 };
 
 // The whole script file as a Tcl string object, bytes as they are, reference
 // taken; null for a missing, empty or unreadable file.
-Tcl_Obj* readScript(const char* path) {
+Tcl_Obj* readWholeScript(const char* path) {
   myfile file(path);
   if (!file.open(myopen::read)) return nullptr;
   const int64_t size = file.size();
@@ -40,6 +48,13 @@ Tcl_Obj* readScript(const char* path) {
   return script;
 }
 
+// The script, or null after the box that names the file it could not read.
+Tcl_Obj* readScript(const char* path, WindowHandle owner) {
+  Tcl_Obj* script = readWholeScript(path);
+  if (!script) msgbox::show(owner, path, loadResourceStringRotating(3106), msgbox::Icon::error);
+  return script;
+}
+
 bool textsUsable(const char* path, TextSlot* errorText, TextSlot* outputText) {
   return errorText && *errorText && outputText && *outputText && path && path[0];
 }
@@ -48,18 +63,22 @@ void errorBox(WindowHandle owner, const char* text) { msgbox::show(owner, text, 
 
 // Tcl's events served until no Tk main window remains.
 void runTkEventLoop(Tcl_Interp* interp) {
-  setTkLoopRunning(true);
   if (QCoreApplication::instance()) {
+    // On the Qt notifier, Tcl's timers and descriptors are served as they
+    // come up in Qt's loop and the timer only watches for the last window;
+    // on Tcl's own notifier, the timer drains Tcl's queue.
+    const bool notified = qtNotifierInstalled();
     constexpr int kEventsPerTick = 200;
     QEventLoop loop;
     QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&loop] {
-      for (int i = 0; i < kEventsPerTick && tcl::Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT); ++i) {
+    timer.setInterval(notified ? 20 : 10);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&loop, notified] {
+      for (int i = 0; !notified && i < kEventsPerTick && tcl::Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT); ++i) {
       }
       if (tk::Tk_GetNumMainWindows() <= 0) loop.quit();
     });
     if (tk::Tk_GetNumMainWindows() > 0) {
+      QtServesTcl serving;
       timer.start();
       loop.exec();
       timer.stop();
@@ -73,7 +92,6 @@ void runTkEventLoop(Tcl_Interp* interp) {
   } else {
     tk::Tk_MainLoop();
   }
-  setTkLoopRunning(false);
 }
 
 }  // namespace
@@ -90,7 +108,7 @@ bool runTclScript(const char* scriptPath, Tcl_Interp** mainInterpreter, std::uni
     errorBox(owner, "TCL dll not found!");
   } else if (textsUsable(scriptPath, errorText, outputText) && mainInterpreter && *mainInterpreter &&
              setupScriptContext(owner, errorText, outputText)) {
-    if (Tcl_Obj* script = readScript(scriptPath)) {
+    if (Tcl_Obj* script = readScript(scriptPath, owner)) {
       Tcl_Interp* interp = *mainInterpreter;
       status = tcl::Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL);
       evaluated = true;
@@ -101,6 +119,8 @@ bool runTclScript(const char* scriptPath, Tcl_Interp** mainInterpreter, std::uni
     }
   }
   teardownScriptContext();
+  // A shutdown asked for while the script waited in Tcl's event loop.
+  finishPendingShutdown();
   return evaluated && status != TCL_ERROR;
 }
 
@@ -121,7 +141,7 @@ bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
   } else if (tk::Tk_Init(interp) == TCL_ERROR) {
     errorBox(owner, "Error running TK_Init!");
   } else if (textsUsable(scriptPath, errorText, outputText) && setupScriptContext(owner, errorText, outputText)) {
-    if (Tcl_Obj* script = readScript(scriptPath)) {
+    if (Tcl_Obj* script = readScript(scriptPath, owner)) {
       status = tcl::Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL);
       evaluated = true;
       // The loop runs the script's handlers in the same interpreter: the

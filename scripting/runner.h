@@ -10,11 +10,17 @@
 // text; what the script wrote stays in the output text.
 //
 // Tk's event loop: inside a Qt application the runner turns a nested Qt event
-// loop whose 10 ms timer serves Tcl's events until no Tk main window remains,
-// so the Qt windows stay alive meanwhile; should the application quit first,
-// the runner destroys the script's main window itself. Without a Qt
-// application it runs Tk_MainLoop. One run at a time: a run asked for while
-// another is going (from the Tk loop) is refused with false, nothing run.
+// loop in which Tcl's timers and descriptors are served (scripting/qtnotifier.h)
+// until no Tk main window remains, so the Qt windows stay alive meanwhile;
+// should the application quit first, the runner destroys the script's main
+// window itself. Without a Qt application it runs Tk_MainLoop. Whenever a
+// script waits in Tcl's own event loop (vwait, update, tkwait, Tk's dialogs),
+// Qt's events are served too. One run at a time: a run asked for while
+// another is going (from either loop) is refused with false, nothing run; a
+// shutdown asked for meanwhile is finished when the run ends.
+//
+// A script file that is missing, empty or cannot be read is named in one box
+// under "Cannot read file:", and the run fails with nothing in the error text.
 #pragma once
 
 #include <memory>
@@ -27,8 +33,8 @@ struct Tcl_Interp;
 // True when the script was read and evaluated without TCL_ERROR (TCL_OK,
 // TCL_RETURN, TCL_BREAK and TCL_CONTINUE are success). False without the Tcl
 // library (box "TCL dll not found!"), without a main interpreter, with a text
-// slot empty or no path, with an empty or unreadable file, with no options
-// record, or after a failed evaluation (its report in the error text).
+// slot empty or no path, with an empty or unreadable file (its box), with no
+// options record, or after a failed evaluation (its report in the error text).
 bool runTclScript(const char* scriptPath, Tcl_Interp** mainInterpreter, std::unique_ptr<TMemFTxt>* errorText,
                   std::unique_ptr<TMemFTxt>* outputText, WindowHandle owner);
 

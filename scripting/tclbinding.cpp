@@ -143,8 +143,8 @@ Tcl_Obj* Tcl_NewLongObj(long value) { return KV_TCL(Tcl_NewLongObj, (Tcl_Obj*)nu
 int Tcl_GetIntFromObj(Tcl_Interp* interp, Tcl_Obj* object, int* value) {
   return KV_TCL(Tcl_GetIntFromObj, TCL_ERROR, interp, object, value);
 }
-int Tcl_GetLongFromObj(Tcl_Interp* interp, Tcl_Obj* object, long* value) {
-  return KV_TCL(Tcl_GetLongFromObj, TCL_ERROR, interp, object, value);
+int Tcl_GetWideIntFromObj(Tcl_Interp* interp, Tcl_Obj* object, Tcl_WideInt* value) {
+  return KV_TCL(Tcl_GetWideIntFromObj, TCL_ERROR, interp, object, value);
 }
 int Tcl_GetDoubleFromObj(Tcl_Interp* interp, Tcl_Obj* object, double* value) {
   return KV_TCL(Tcl_GetDoubleFromObj, TCL_ERROR, interp, object, value);
@@ -195,6 +195,11 @@ Tcl_Obj* Tcl_ObjGetVar2(Tcl_Interp* interp, Tcl_Obj* name, Tcl_Obj* index, int f
 }
 int Tcl_GetErrorLine(Tcl_Interp* interp) { return KV_TCL(Tcl_GetErrorLine, 0, interp); }
 int Tcl_DoOneEvent(int flags) { return KV_TCL(Tcl_DoOneEvent, 0, flags); }
+void Tcl_SetNotifier(Tcl_NotifierProcs* procs) { KV_TCL_VOID(Tcl_SetNotifier, procs); }
+int Tcl_ServiceAll() { return KV_TCL(Tcl_ServiceAll, 0); }
+int Tcl_SetServiceMode(int mode) { return KV_TCL(Tcl_SetServiceMode, TCL_SERVICE_NONE, mode); }
+char* Tcl_Alloc(unsigned int size) { return KV_TCL(Tcl_Alloc, (char*)nullptr, size); }
+void Tcl_QueueEvent(Tcl_Event* event, Tcl_QueuePosition position) { KV_TCL_VOID(Tcl_QueueEvent, event, position); }
 
 #undef KV_TCL
 #undef KV_TCL_VOID

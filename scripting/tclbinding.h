@@ -67,7 +67,7 @@ Tcl_Obj* Tcl_NewDoubleObj(double value);
 Tcl_Obj* Tcl_NewIntObj(int value);
 Tcl_Obj* Tcl_NewLongObj(long value);
 int Tcl_GetIntFromObj(Tcl_Interp* interp, Tcl_Obj* object, int* value);
-int Tcl_GetLongFromObj(Tcl_Interp* interp, Tcl_Obj* object, long* value);
+int Tcl_GetWideIntFromObj(Tcl_Interp* interp, Tcl_Obj* object, Tcl_WideInt* value);
 int Tcl_GetDoubleFromObj(Tcl_Interp* interp, Tcl_Obj* object, double* value);
 Tcl_Obj* Tcl_ConcatObj(int objc, Tcl_Obj* const objv[]);
 void Tcl_ResetResult(Tcl_Interp* interp);
@@ -98,6 +98,12 @@ Tcl_Obj* Tcl_ObjGetVar2(Tcl_Interp* interp, Tcl_Obj* name, Tcl_Obj* index, int f
 int Tcl_GetErrorLine(Tcl_Interp* interp);
 // One pass of Tcl's event loop; 0 without the library.
 int Tcl_DoOneEvent(int flags);
+// The notifier's side of the event loop (scripting/qtnotifier.h).
+void Tcl_SetNotifier(Tcl_NotifierProcs* procs);
+int Tcl_ServiceAll();
+int Tcl_SetServiceMode(int mode);
+char* Tcl_Alloc(unsigned int size);
+void Tcl_QueueEvent(Tcl_Event* event, Tcl_QueuePosition position);
 }  // namespace tcl
 
 namespace tk {

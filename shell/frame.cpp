@@ -450,6 +450,13 @@ void MDIFPCadre::closeEvent(QCloseEvent* e) {
     e->accept();
     return;
   }
+  // A script run waits on the stack (its event loop serves this window): the
+  // frame closes once the run has ended.
+  if (scriptRunning_) {
+    closeAfterRun_ = true;
+    e->ignore();
+    return;
+  }
   // Every window asks its save questions before any closes; one Cancel
   // keeps them all and the program running.
   if (!client_->askCloseQuestions()) {

@@ -98,6 +98,8 @@ class MDIFPCadre final : public QMainWindow {
   // The script of that command's entry (10310 to 10400).
   void RunScriptCommand(int command);
   std::string ChooseScriptFile(const std::string& title);
+  // One run at a time: asked for while a run waits, nothing is run. A close
+  // of the frame meanwhile is carried out when the run has ended.
   void RunScript(const std::string& path, bool tk);
 
   // The box of an unexpected failure: "Run time error" under "Error".
@@ -153,6 +155,8 @@ class MDIFPCadre final : public QMainWindow {
   QTimer* enableTimer_ = nullptr;
   bool barChanged_ = false;
   bool destroyed_ = false;
+  bool scriptRunning_ = false;  // a script run is on the stack
+  bool closeAfterRun_ = false;  // the frame was closed meanwhile
   std::multimap<int, QAction*> actions_;
   std::map<int, QMenu*> popups_;
   std::map<int, std::function<void()>> commands_;

@@ -34,7 +34,7 @@ bool isBlank(const std::string& text) { return text.find_first_not_of(' ') == st
 }  // namespace
 
 void MDIFPCadre::RunScriptCommand(int command) {
-  if (!holders_.options) return;
+  if (!holders_.options || scriptRunning_) return;
   const ScriptEntry* entry = findScriptEntry(scripts_, command);
   if (!entry) return;
   std::string path;
@@ -63,6 +63,9 @@ std::string MDIFPCadre::ChooseScriptFile(const std::string& title) {
 }
 
 void MDIFPCadre::RunScript(const std::string& path, bool tk) {
+  // While a run waits in an event loop, this window answers, its menu
+  // included: a second run is refused.
+  if (scriptRunning_) return;
   const Parts& p = parts();
   bool failed = true;
   std::unique_ptr<TMemFTxt> output;
@@ -75,6 +78,9 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
       {
         korvanta::WaitCursor wait;
         bool ran = false;
+        // Set for the run, cleared however it ends.
+        const std::unique_ptr<bool, void (*)(bool*)> running(&(scriptRunning_ = true),
+                                                             [](bool* flag) { *flag = false; });
         if (tk) {
           if (p.runTkScript) ran = p.runTkScript(path.c_str(), &errors, &output, this);
         } else if (p.runTclScript) {
@@ -83,6 +89,10 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
         failed = !ran;
       }
       showStatusText(3443);
+      // A run that failed without a report has already said why in its own
+      // box (a script file it could not read, a missing library): no empty
+      // error window, no second box.
+      if (failed && errors && errors->GetLength() == 0) failed = false;
 
       auto openText = [&](const char* title, std::unique_ptr<TMemFTxt>* text, int kind) {
         if (!p.interpretationWindow || !p.interpretationWindow(*this, korvanta::fromAnsi(title), text, kind))
@@ -151,6 +161,10 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
     loadResourceString(3438, text, 299);
     loadResourceString(3294, caption, 199);
     msgbox::show(this, text, caption, msgbox::Icon::warning);
+  }
+  if (closeAfterRun_) {
+    closeAfterRun_ = false;
+    close();
   }
 }
 

@@ -490,6 +490,90 @@ TEST_F(CommandAnswers, EveryFailureGivesItsMessage) {
   }
 }
 
+// Integer words are read whole: a word beyond the 32-bit range never wraps
+// into a valid number (-4294967295 would be the Moon, 4294967297 the first
+// house), it gets the command's number message before any lookup; the two
+// 32-bit bounds are numbers, which the commands' ranges then judge.
+TEST_F(CommandAnswers, IntegerWordsBeyond32BitsAreNoNumbers) {
+  struct Row {
+    const char* script;     // % stands for the word
+    const char* notNumber;  // the command's number message
+    const char* atBounds;   // what 2147483647 and -2147483648 give; null: anything else
+    bool failsAtBounds;     // atBounds is a failure message
+  };
+  const Row rows[] = {
+      {"NameOfPlanet %", "***Error*** : must by a number ", "***Error*** : bad number of planet ", true},
+      {"LongOfPlanet % -mov", "***Error*** LongOfPlanet: argument must by a number ",
+       "***Error*** LongOfPlanet: bad number of planet ", true},
+      {"MovLongOfHouse %", "***Error*** : argument must by a number ", "***Error*** : bad number of house ", true},
+      {"NameOfSign %", "***Error*** : must by a number ", "***Error*** : bad number of planet ", true},
+      {"NameOfSub %", "***Error*** : must by a number ", "***Error*** : bad number of sub ", true},
+      {"HouseOccupiedByPlanet %", "***Error*** : must by a number ", "***Error*** : bad number of planet ", true},
+      {"SignOfHouse % -fix -rasi -shsd", "***Error*** SignOfHouse: argument must by a number ",
+       "***Error*** SignOfHouse:  bad number of house ", true},
+      {"LordOfSign %", "***Error*** LordOfSign: first argument must by a number ",
+       "***Error*** LordOfSign: bad number of sign must be between 0 and 11 ", true},
+      {"LordOfPlanet % -fix -rasi", "***Error*** LordOfPlanet: first argument must by a number ",
+       "***Error*** LordOfPlanet: bad number of planet", true},
+      {"FixSubOfPlanet % 0", "***Error*** : first argument must by a number ",
+       "***Error*** : first argument is out of range ", true},
+      {"FixSubOfPlanet 0 %", "***Error*** : second argument must by a number ",
+       "***Error*** : second argument is out of range ", true},
+      {"StrengthOfHouse %", "***Error*** : first argument must by a number ", "***Error*** : bad number of planet ",
+       true},
+      {"NumberOfBindus % 0", "Error: NumberOfBindus: first argument nsign must be from 0 to 11 ",
+       "Error: NumberOfBindus: first argument nsign must be from 0 to 11 ", true},
+      {"StarConjunctionWith % 1", "Error: StarConjunctionWith: first argument nplanet must be from 0 to 14 ",
+       "Error: StarConjunctionWith: first argument nplanet must be from 0 to 14 ", true},
+      {"HQualityOfPlanet % 0", "*** Error *** Usage: HQualityOfPlanet n_planet n_crosschecking ",
+       "*** Error *** HQualityOfPlanet: Bad number of planet as first argument ", true},
+      {"HQualityOfAspect 0 0 %", "*** Error *** Usage: HQualityOfAspect np_aspected np_aspecting n_crosschecking ",
+       "*** Error *** HQualityOfAspect: third argument out of range ", true},
+      {"HFriendShip % 0 -nav", "*** Error *** Usage: HFriendShip np_aspected np_aspecting -rasi|-nav ",
+       "*** Error HFriendShip *** Bad number of planet ", true},
+      {"AltitudeAzimuthOfPlanet %", "***Error AltitudeAzimuthOfPlanet*** first argument must by a number ",
+       "***Error AltitudeAzimuthOfPlanet*** : bad number of planet ", true},
+      {"GetKalaBala %", "***Error GetKalaBala*** first argument must by a number ",
+       "***Error GetKalaBala*** : bad number of planet ", true},
+      {"NameOfStar %", "***Error*** : NameOfStar must by a number ",
+       "***Error*** : NameOfStar cannot read record, out of range ", true},
+      {"nfii %", "*** Error *** nfii: if present, first argument must be a number ", "*** Error *** nfii: cannot find file ",
+       true},
+      {"IdStar2Num %", "***Error*** : IdStar2Num idstar must by a number ", "-1", false},
+      {"RemoveHoroscope %", "*** Error RemoveHoroscope *** error parsing position argument ", "", false},
+      {"AstroIdStr2nTxt first %", "***Error*** AstroIdStr2nTxt cannot get interpretation file number", nullptr, true},
+      {"PutAstroTxt %", "***Error*** : first must by a number of paragraph ", nullptr, true},
+  };
+  const char* const bounds[] = {"2147483647", "-2147483648"};
+  const char* const beyond[] = {"2147483648",  "-2147483649", "4294967297", "-4294967295",
+                                "1e30",        "9223372036854775808"};
+  auto with = [](const char* script, const char* word) {
+    std::string text = script;
+    return text.replace(text.find('%'), 1, word);
+  };
+  for (const Row& row : rows) {
+    for (const char* word : beyond) {
+      const std::string script = with(row.script, word);
+      errorText = std::make_unique<TMemFTxt>(1000, 500);
+      EXPECT_EQ(eval(script), std::string("ERROR: ") + row.notNumber) << script;
+      EXPECT_EQ(errors(), row.notNumber) << script;
+    }
+    for (const char* word : bounds) {
+      const std::string script = with(row.script, word);
+      const std::string answer = eval(script);
+      if (row.atBounds) {
+        EXPECT_EQ(answer, (row.failsAtBounds ? "ERROR: " : "") + std::string(row.atBounds)) << script;
+      } else {
+        EXPECT_NE(answer, std::string("ERROR: ") + row.notNumber) << script;
+      }
+    }
+  }
+  // The words the wrap turned into valid numbers.
+  EXPECT_EQ(eval("NameOfPlanet -4294967295"), "ERROR: ***Error*** : must by a number ");
+  EXPECT_EQ(eval("MovLongOfHouse -4294967286"), "ERROR: ***Error*** : argument must by a number ");
+  EXPECT_EQ(eval("NameOfPlanet 1"), "Moon");
+}
+
 TEST_F(CommandAnswers, WithoutCurrentHoroscopeTheChartCommandsFailFirst) {
   ASSERT_EQ(eval("RemoveHoroscope"), "");
   ASSERT_EQ(eval("IsCurrentHoroscopeValid"), "0");
@@ -680,9 +764,9 @@ TEST_F(CommandAnswers, RemoveHoroscopeKeepsTheCurrentChartTrue) {
   EXPECT_EQ(eval("GetHoroscopeCount"), "2");
   EXPECT_EQ(eval("GetCurrentHoroscopeNumber"), "2");
   EXPECT_EQ(eval("Name"), "Second");
-  // A position beyond the list, or beyond 32 bits, removes nothing.
+  // A position beyond the list removes nothing; one beyond 32 bits is no number.
   EXPECT_EQ(eval("RemoveHoroscope 3"), "");
-  EXPECT_EQ(eval("RemoveHoroscope 4294967297"), "");
+  EXPECT_EQ(eval("RemoveHoroscope 4294967297"), "ERROR: *** Error RemoveHoroscope *** error parsing position argument ");
   EXPECT_EQ(eval("RemoveHoroscope -4"), "");
   EXPECT_EQ(eval("GetHoroscopeCount"), "2");
   // Removing another chart leaves the current one as the script changed it.

@@ -1,5 +1,6 @@
 // Tcl scripts run in the main interpreter: results, reports and texts.
 #include <cstring>
+#include <filesystem>
 
 #include "scripting/tests/scriptworld.h"
 
@@ -7,12 +8,37 @@ namespace {
 
 using Runner = ScriptWorld;
 
-TEST_F(Runner, EmptyFileFailsQuietlyAndReturnSucceeds) {
+TEST_F(Runner, ReturnSucceeds) {
   startOrFail();
-  EXPECT_FALSE(runTcl(""));
-  EXPECT_EQ(errors(), "");
   EXPECT_TRUE(runTcl("PutTxt before\nreturn\nPutTxt after\n"));
   EXPECT_EQ(output(), "before\n");
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+// A script file that cannot be had is named in one box; the run fails with
+// nothing in its texts, and the next run goes as usual.
+TEST_F(Runner, AFileThatCannotBeReadIsNamedInOneBox) {
+  startOrFail();
+  const std::string empty = (root / "empty.tcl").string();
+  writeWhole(empty, "");
+  const std::string folder = (root / "folder.tcl").string();
+  std::filesystem::create_directories(folder);
+  for (const std::string& path : {(root / "absent.tcl").string(), empty, folder}) {
+    SCOPED_TRACE(path);
+    messages.clear();
+    freshTexts();
+    EXPECT_FALSE(runTclScript(path.c_str(), &mainInterp, &errorText, &outputText, &owner));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
+    EXPECT_EQ(messages.messages()[0].text, path);
+    EXPECT_EQ(messages.messages()[0].owner, &owner);
+    EXPECT_EQ(errors(), "");
+    EXPECT_EQ(output(), "");
+    EXPECT_FALSE(scriptRunning());
+  }
+  messages.clear();
+  EXPECT_TRUE(runTcl("PutTxt next\n"));
+  EXPECT_EQ(output(), "next\n");
   EXPECT_TRUE(messages.messages().empty());
 }
 

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,7 +16,9 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +34,7 @@
 #include "shell/horoscopedialogs.h"
 #include "shell/tests/shellworld.h"
 #include "shell/wiring.h"
+#include "scripting/tclbinding.h"
 
 namespace fs = std::filesystem;
 
@@ -443,6 +447,64 @@ TEST_F(EndToEnd, ScriptReadsTheSavedHoroscopeIntoItsResultWindow) {
   frame()->updateCommands();
   EXPECT_FALSE(frame()->actions(10304).front()->isEnabled());
   EXPECT_FALSE(frame()->actions(10305).front()->isEnabled());
+}
+
+// A script item whose file is missing: one box naming the file, no window. A
+// script that writes nothing: no window and no box.
+TEST_F(EndToEnd, AMissingScriptFileIsNamedInOneBoxAndSilenceOpensNothing) {
+  std::ofstream(scripts / "quiet.tcl") << "set x 1\n";
+  startProgram({{0, "gone.tcl", "Gone", true}, {1, "quiet.tcl", "Quiet", true}});
+  ASSERT_FALSE(app->scriptingFailed);
+  frame()->EvCommand(10310);
+  QApplication::processEvents();
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
+  EXPECT_EQ(messages.messages()[0].text, (scripts / "gone.tcl").string());
+  EXPECT_TRUE(frame()->client()->subWindowList().isEmpty());
+  messages.clear();
+  frame()->EvCommand(10311);
+  QApplication::processEvents();
+  EXPECT_TRUE(boxes().empty()) << boxes().front();
+  EXPECT_TRUE(frame()->client()->subWindowList().isEmpty());
+}
+
+// A script waiting in Tcl's event loop: the program's own timer keeps
+// ticking, a second run is refused, and closing the program waits for the run
+// to end; then the program closes and Tcl is stopped.
+TEST_F(EndToEnd, AWaitingScriptKeepsTheProgramAnsweringAndItsCloseWaits) {
+  std::ofstream(scripts / "wait.tcl") << "after 400 {set ::done 1}\nvwait ::done\nPutTxt waited\n";
+  startProgram({{0, "wait.tcl", "Wait", true}});
+  ASSERT_FALSE(app->scriptingFailed);
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+  tick.start(5);
+  // What Qt's own loop gets meanwhile on this machine, at most 40.
+  QEventLoop own;
+  QTimer::singleShot(400, &own, &QEventLoop::quit);
+  own.exec();
+  const int expected = std::min(40, ticks / 2);
+  ticks = 0;
+  int closed = 0;
+  QObject::connect(frame(), &shell::MDIFPCadre::frameClosed, [&closed] { ++closed; });
+  bool closeRefused = false;
+  int closedDuringRun = -1;
+  bool tclDuringRun = false;
+  QTimer::singleShot(100, [&] {
+    frame()->EvCommand(10310);
+    closeRefused = !frame()->close();
+    closedDuringRun = closed;
+    tclDuringRun = tclLibraryLoaded();
+  });
+  frame()->EvCommand(10310);
+  EXPECT_GE(ticks, expected);
+  EXPECT_GT(expected, 5);
+  EXPECT_TRUE(closeRefused);
+  EXPECT_EQ(closedDuringRun, 0);
+  EXPECT_TRUE(tclDuringRun);
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(tclLibraryLoaded());
+  EXPECT_TRUE(boxes().empty()) << boxes().front();
 }
 
 // The Windows menu over the listings, wheels and result window; then every

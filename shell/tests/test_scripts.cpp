@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 
 #include <cstring>
 #include <filesystem>
@@ -226,6 +228,54 @@ TEST_F(ScriptCommands, RealViewerStartsOnAPathWithBlanks) {
   std::ifstream in(copy, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Venus in Libra");
   EXPECT_TRUE(messages.messages().empty());
+}
+
+// While a script waits in an event loop the frame answers: another script
+// command runs nothing (the chooser is not even shown), and a close waits for
+// the run to end, then happens.
+TEST_F(ScriptCommands, DuringAWaitingRunASecondRunIsRefusedAndTheCloseWaits) {
+  int closed = 0;
+  QObject::connect(frame(), &shell::MDIFPCadre::frameClosed, [&closed] { ++closed; });
+  bool closeRefused = false;
+  int closedDuringRun = -1;
+  shell::parts().runTclScript = [&](const char* path, Tcl_Interp**, std::unique_ptr<TMemFTxt>*,
+                                    std::unique_ptr<TMemFTxt>* output, QWidget*) {
+    runs.push_back(std::string("tcl ") + path);
+    QEventLoop wait;
+    QTimer::singleShot(20, [&] {
+      frame()->EvCommand(10310);
+      frame()->EvCommand(10312);
+      closeRefused = !frame()->close();
+      closedDuringRun = closed;
+    });
+    QTimer::singleShot(150, &wait, &QEventLoop::quit);
+    wait.exec();
+    (*output)->Append("done");
+    return true;
+  };
+  frame()->show();
+  frame()->EvCommand(10310);
+  EXPECT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(fileDialogs.requests().empty());
+  EXPECT_TRUE(closeRefused);
+  EXPECT_EQ(closedDuringRun, 0);
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(frame()->isVisible());
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+// A run that failed without a report (its runner has shown why) opens no
+// empty error window and adds no box; one that wrote nothing opens no window.
+TEST_F(ScriptCommands, ARunWithoutReportOrOutputOpensNothing) {
+  for (bool works : {false, true}) {
+    SCOPED_TRACE(works);
+    messages.clear();
+    shell::parts().runTclScript = [works](const char*, Tcl_Interp**, std::unique_ptr<TMemFTxt>*,
+                                          std::unique_ptr<TMemFTxt>*, QWidget*) { return works; };
+    frame()->EvCommand(10310);
+    EXPECT_TRUE(childTitles().empty());
+    EXPECT_TRUE(messages.messages().empty());
+  }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // Tk scripts under a virtual X display: the event loop turns inside Qt's,
-// each run has its own interpreter, and shutdown can come mid-run.
-#include <QCoreApplication>
+// each run has its own interpreter, and shutdown can come mid-run. Scripts
+// that wait in Tcl's own event loop keep Qt's events flowing.
+#include <QApplication>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "scripting/tests/scriptworld.h"
@@ -23,7 +27,7 @@ class TkScripts : public ScriptWorld {
     static int argc = 1;
     static char name[] = "scripting_tk_tests";
     static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
   }
 
   void TearDown() override {
@@ -43,6 +47,38 @@ class TkScripts : public ScriptWorld {
   }
 
   bool set_ = false;
+};
+
+// A Qt widget that counts its paintings.
+class PaintCounter : public QWidget {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// Counts the ticks of a 5 ms Qt timer.
+struct QtTicks {
+  QtTicks() {
+    QObject::connect(&timer, &QTimer::timeout, [this] { ++count; });
+    timer.start(5);
+  }
+  // The ticks a wait of that length must let through: 50 in half a second,
+  // or, on a machine too busy to give Qt's own loop that many, half of what
+  // Qt's own loop gets in the same time (a wait that serves no Qt event lets
+  // none through).
+  int expectedIn(int milliseconds) {
+    count = 0;
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    const int own = count;
+    count = 0;
+    return std::min(milliseconds / 10, own / 2);
+  }
+  QTimer timer;
+  int count = 0;
 };
 
 TEST_F(TkScripts, AWindowScriptRunsWhileQtKeepsTicking) {
@@ -137,6 +173,96 @@ TEST_F(TkScripts, WithoutADisplayTkCannotStart) {
   EXPECT_EQ(messages.messages()[0].caption, "Error");
   EXPECT_EQ(messages.messages()[0].owner, &owner);
   EXPECT_EQ(tkInterpreters()->getCount(), 0u);
+}
+
+// A Tk script waiting in vwait and a Tcl script doing the same: Qt's timer
+// keeps ticking meanwhile (about 100 ticks in half a second; none when the
+// wait does not serve Qt).
+TEST_F(TkScripts, WaitingInVwaitServesQtInTkAndTclScripts) {
+  startOrFail();
+  QtTicks ticks;
+  int expected = ticks.expectedIn(500);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(runTk("after 500 {set ::done 1}\nvwait ::done\nPutTxt waited\ndestroy .\n"));
+  EXPECT_GE(clock.elapsed(), 450);
+  EXPECT_EQ(output(), "waited\n");
+  EXPECT_GE(ticks.count, expected);
+
+  // The Tcl script in the main interpreter; update serves Qt too.
+  expected = ticks.expectedIn(500);
+  clock.restart();
+  EXPECT_TRUE(runTcl("after 500 {set ::done 1}\nvwait ::done\nupdate\nPutTxt waited\n"));
+  EXPECT_GE(clock.elapsed(), 450);
+  EXPECT_EQ(output(), "waited\n");
+  EXPECT_EQ(errors(), "");
+  EXPECT_GE(ticks.count, expected);
+  EXPECT_GT(expected, 10);
+  EXPECT_FALSE(scriptRunning());
+}
+
+// Tk's modal message box waits in Tcl's loop: a Qt widget keeps repainting
+// while it is up, and the box answers what the test clicked.
+TEST_F(TkScripts, AMessageBoxWaitsWhileQtRepaints) {
+  startOrFail();
+  PaintCounter widget;
+  widget.resize(120, 80);
+  widget.show();
+  QTimer repaint;
+  QObject::connect(&repaint, &QTimer::timeout, &widget, [&widget] { widget.update(); });
+  repaint.start(10);
+  int paintsWhenShown = -1;
+  int paintsWhenAnswered = -1;
+  QElapsedTimer shown;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    Tcl_Interp* interp = runningInterp();
+    if (!interp || eval("winfo exists .__tk__messagebox", interp) != "1") return;
+    if (paintsWhenShown < 0) {
+      paintsWhenShown = widget.paints;
+      shown.start();
+    } else if (shown.elapsed() >= 400) {
+      paintsWhenAnswered = widget.paints;
+      answer.stop();
+      // The click goes through Tcl's queue, as the user's would.
+      eval("after 0 {.__tk__messagebox.no invoke}", interp);
+    }
+  });
+  answer.start(20);
+  EXPECT_TRUE(runTk("PutTxt [tk_messageBox -message {Go on?} -type yesno]\ndestroy .\n"));
+  EXPECT_EQ(output(), "no\n");
+  ASSERT_GE(paintsWhenShown, 0);
+  EXPECT_GE(paintsWhenAnswered - paintsWhenShown, 10);
+}
+
+// While a Tcl script waits, Qt's events may ask for another run (refused) and
+// for the shutdown (put off until the run ends, then done).
+TEST_F(TkScripts, DuringAWaitASecondRunIsRefusedAndTheShutdownPutOff) {
+  startOrFail();
+  // A wait that nothing could ever end fails at once instead of hanging.
+  EXPECT_FALSE(runTcl("vwait ::never\n"));
+  EXPECT_NE(errors().find("would wait forever"), std::string::npos) << errors();
+  int secondRun = -1;
+  int stopAnswer = -1;
+  bool loadedAfterStop = false;
+  QTimer::singleShot(100, [&] {
+    std::unique_ptr<TMemFTxt> errors = std::make_unique<TMemFTxt>(100, 10);
+    std::unique_ptr<TMemFTxt> output = std::make_unique<TMemFTxt>(100, 10);
+    secondRun = runTclScript(scriptPath.c_str(), &mainInterp, &errors, &output, nullptr) ? 1 : 0;
+    stopAnswer = stopTclTk(&mainInterp) ? 1 : 0;
+    loadedAfterStop = tclLibraryLoaded() && tkLibraryLoaded();
+  });
+  EXPECT_TRUE(runTcl("after 400 {set ::done 1}\nvwait ::done\nPutTxt [info exists ::done]\n"));
+  EXPECT_EQ(secondRun, 0);
+  EXPECT_EQ(stopAnswer, 0);
+  EXPECT_TRUE(loadedAfterStop);
+  EXPECT_EQ(output(), "1\n");
+  // The shutdown was carried out when the run ended; stopping again does nothing.
+  EXPECT_FALSE(tclLibraryLoaded());
+  EXPECT_FALSE(tkLibraryLoaded());
+  EXPECT_EQ(mainInterp, nullptr);
+  EXPECT_FALSE(stopTclTk(&mainInterp));
+  EXPECT_TRUE(messages.messages().empty());
 }
 
 }  // namespace

@@ -1,0 +1,260 @@
+#include "scripting/qtnotifier.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <climits>
+#include <map>
+#include <memory>
+
+#include "scripting/tclbinding.h"
+
+namespace {
+
+// The three kinds of readiness Tcl asks for, with their Qt counterparts.
+struct Readiness {
+  int bit;
+  QSocketNotifier::Type type;
+};
+constexpr std::array<Readiness, 3> kReadiness = {{{TCL_READABLE, QSocketNotifier::Read},
+                                                  {TCL_WRITABLE, QSocketNotifier::Write},
+                                                  {TCL_EXCEPTION, QSocketNotifier::Exception}}};
+
+// A descriptor Tcl watches.
+struct FileHandler {
+  int mask = 0;
+  Tcl_FileProc* proc = nullptr;
+  ClientData data = nullptr;
+  int readyMask = 0;    // what Qt found ready and Tcl has not served yet
+  bool queued = false;  // a file event for it waits in Tcl's queue
+  std::array<QSocketNotifier*, 3> notifiers{};
+};
+
+// The file event handed to Tcl's queue; Tcl frees it with its own allocator.
+struct FileEvent {
+  Tcl_Event header;
+  int fd;
+};
+
+struct NotifierState {
+  std::map<int, FileHandler> handlers;
+  std::unique_ptr<QTimer> timer;  // Tcl's next timer, while Qt's loop runs
+  int waiting = 0;                // depth of Tcl's waits on the stack
+  int qtServes = 0;               // live QtServesTcl objects
+  bool serving = false;           // inside Tcl_ServiceAll from Qt
+  std::atomic<unsigned> wakeups{0};
+  QPointer<QAbstractEventDispatcher> dispatcher;
+};
+
+NotifierState* gState = nullptr;
+bool gInstalled = false;
+
+QAbstractEventDispatcher* dispatcher() { return gState ? gState->dispatcher.data() : nullptr; }
+
+// Ends the waits on the stack: they return and let Tcl look at its queue.
+void wake() {
+  if (!gState) return;
+  ++gState->wakeups;
+  if (QAbstractEventDispatcher* d = dispatcher()) d->wakeUp();
+}
+
+// Tcl's pending events, timers and idle work, served from Qt's loop (Tcl
+// serves nothing this way unless asked to: its service mode is set for the
+// call).
+void serveTcl() {
+  if (!gState || gState->serving) return;
+  gState->serving = true;
+  const int mode = tcl::Tcl_SetServiceMode(TCL_SERVICE_ALL);
+  tcl::Tcl_ServiceAll();
+  tcl::Tcl_SetServiceMode(mode);
+  if (gState) gState->serving = false;
+}
+
+// Something for Tcl came up in Qt's loop: a wait on the stack returns to
+// Tcl; otherwise the runner's loop serves it now, or it waits for Tcl.
+void tclHasWork() {
+  if (!gState) return;
+  if (gState->waiting > 0)
+    wake();
+  else if (gState->qtServes > 0)
+    serveTcl();
+}
+
+void enableNotifiers(FileHandler& handler, bool enabled) {
+  for (QSocketNotifier* notifier : handler.notifiers)
+    if (notifier) notifier->setEnabled(enabled);
+}
+
+int serveFileEvent(Tcl_Event* event, int flags) {
+  if (!(flags & TCL_FILE_EVENTS)) return 0;
+  if (!gState) return 1;
+  const auto found = gState->handlers.find(reinterpret_cast<FileEvent*>(event)->fd);
+  if (found == gState->handlers.end()) return 1;  // the handler went meanwhile
+  FileHandler& handler = found->second;
+  const int mask = handler.readyMask & handler.mask;
+  handler.readyMask = 0;
+  handler.queued = false;
+  enableNotifiers(handler, true);
+  // The procedure may replace or delete its own handler: nothing of it is
+  // used after the call.
+  Tcl_FileProc* proc = handler.proc;
+  ClientData data = handler.data;
+  if (mask && proc) proc(data, mask);
+  return 1;
+}
+
+// Qt found the descriptor ready: the readiness is kept, one file event is
+// queued, and the notifiers stay quiet until Tcl has served it (they report
+// a level, not an edge).
+void descriptorReady(int fd, int bit) {
+  if (!gState) return;
+  const auto found = gState->handlers.find(fd);
+  if (found == gState->handlers.end()) return;
+  FileHandler& handler = found->second;
+  handler.readyMask |= bit;
+  if (!handler.queued) {
+    auto* event = reinterpret_cast<FileEvent*>(tcl::Tcl_Alloc(sizeof(FileEvent)));
+    if (!event) return;
+    event->header.proc = serveFileEvent;
+    event->header.nextPtr = nullptr;
+    event->fd = fd;
+    tcl::Tcl_QueueEvent(&event->header, TCL_QUEUE_TAIL);
+    handler.queued = true;
+  }
+  enableNotifiers(handler, false);
+  tclHasWork();
+}
+
+void dropNotifier(QSocketNotifier*& notifier) {
+  if (!notifier) return;
+  notifier->setEnabled(false);
+  notifier->deleteLater();  // it may be the one whose signal is being handled
+  notifier = nullptr;
+}
+
+// The notifier procedures Tcl calls.
+
+void createFileHandler(int fd, int mask, Tcl_FileProc* proc, ClientData data) {
+  if (!gState) return;
+  FileHandler& handler = gState->handlers[fd];
+  handler.mask = mask;
+  handler.proc = proc;
+  handler.data = data;
+  for (size_t k = 0; k < kReadiness.size(); ++k) {
+    QSocketNotifier*& notifier = handler.notifiers[k];
+    if (!(mask & kReadiness[k].bit)) {
+      dropNotifier(notifier);
+    } else if (!notifier) {
+      notifier = new QSocketNotifier(fd, kReadiness[k].type);
+      const int bit = kReadiness[k].bit;
+      QObject::connect(notifier, &QSocketNotifier::activated, [fd, bit] { descriptorReady(fd, bit); });
+      notifier->setEnabled(!handler.queued);
+    }
+  }
+}
+
+void deleteFileHandler(int fd) {
+  if (!gState) return;
+  const auto found = gState->handlers.find(fd);
+  if (found == gState->handlers.end()) return;
+  for (QSocketNotifier*& notifier : found->second.notifiers) dropNotifier(notifier);
+  gState->handlers.erase(found);
+}
+
+int milliseconds(const Tcl_Time& time) {
+  const long long ms = static_cast<long long>(time.sec) * 1000 + (time.usec + 999) / 1000;
+  return ms < 0 ? 0 : ms > INT_MAX / 2 ? INT_MAX / 2 : static_cast<int>(ms);
+}
+
+void setTimer(const Tcl_Time* time) {
+  if (!gState || !gState->timer) return;
+  if (!time)
+    gState->timer->stop();
+  else
+    gState->timer->start(milliseconds(*time));
+}
+
+int waitForEvent(const Tcl_Time* time) {
+  QAbstractEventDispatcher* d = dispatcher();
+  if (!gState || !d) return -1;
+  // Without a deadline only a descriptor could end the wait.
+  if (!time && gState->handlers.empty()) return -1;
+  const unsigned start = gState->wakeups;
+  ++gState->waiting;
+  if (time && time->sec == 0 && time->usec == 0) {
+    d->processEvents(QEventLoop::AllEvents);
+  } else {
+    bool expired = false;
+    QTimer deadline;
+    if (time) {
+      deadline.setSingleShot(true);
+      deadline.setTimerType(Qt::PreciseTimer);
+      QObject::connect(&deadline, &QTimer::timeout, [&expired] { expired = true; });
+      deadline.start(milliseconds(*time));
+    }
+    while (!expired && gState && gState->wakeups == start && dispatcher())
+      dispatcher()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  if (!gState) return -1;
+  --gState->waiting;
+  return gState->wakeups != start ? 1 : 0;
+}
+
+ClientData initNotifier() {
+  if (!gState) {
+    gState = new NotifierState;
+    gState->dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
+    gState->timer = std::make_unique<QTimer>();
+    gState->timer->setSingleShot(true);
+    gState->timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(gState->timer.get(), &QTimer::timeout, [] { tclHasWork(); });
+  }
+  return gState;
+}
+
+void finalizeNotifier(ClientData) {
+  if (!gState) return;
+  for (auto& [fd, handler] : gState->handlers)
+    for (QSocketNotifier*& notifier : handler.notifiers) {
+      delete notifier;
+      notifier = nullptr;
+    }
+  delete gState;
+  gState = nullptr;
+  gInstalled = false;
+}
+
+void alertNotifier(ClientData) { wake(); }
+
+void serviceModeHook(int) {}
+
+}  // namespace
+
+bool installQtNotifier() {
+  if (!QCoreApplication::instance() || !tclLibraryLoaded()) return false;
+  static Tcl_NotifierProcs procs = {setTimer,     waitForEvent,     createFileHandler, deleteFileHandler,
+                                    initNotifier, finalizeNotifier, alertNotifier,     serviceModeHook};
+  tcl::Tcl_SetNotifier(&procs);
+  gInstalled = true;
+  return true;
+}
+
+bool qtNotifierInstalled() { return gInstalled && tclLibraryLoaded(); }
+
+QtServesTcl::QtServesTcl() {
+  if (!gState) return;
+  ++gState->qtServes;
+  // What came up while nobody served Tcl is served now; Tcl then sets its
+  // next timer itself.
+  if (gState->waiting == 0) serveTcl();
+}
+
+QtServesTcl::~QtServesTcl() {
+  if (gState) --gState->qtServes;
+}

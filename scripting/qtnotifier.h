@@ -1,0 +1,39 @@
+// Tcl's notifier over Qt's event loop: whenever Tcl waits for events during
+// a script run (vwait, update, tkwait, Tk's modal dialogs, Tcl_DoOneEvent),
+// the wait runs Qt's event dispatcher, so the program's windows keep painting
+// and answering; and while the Tk runner's loop turns inside Qt's, the
+// descriptors Tcl watches (Tk's X connection among them) and its timers are
+// served from Qt.
+//
+// The notifier replaces Tcl's own through the published notifier hooks: Tcl
+// timers become one Qt timer, file handlers become socket notifiers whose
+// readiness is handed to Tcl as file events in its queue, and the wait is a
+// round of Qt's dispatcher until the deadline, a ready descriptor or an alert.
+// A wait without deadline and without any descriptor to watch could never
+// end (no Qt event may start Tcl during a run): it answers at once that
+// nothing can come, which Tcl reports as a wait that would last forever.
+//
+// It must be installed after the Tcl library is loaded and before Tcl is first
+// used (Tcl_FindExecutable, the first interpreter): startTclTk does that when
+// a Qt application exists. UI thread only, except the alert, which Tcl may
+// send from another thread.
+#pragma once
+
+// Installs the notifier into the loaded Tcl library, once per load; false
+// without a Qt application or without the library (Tcl keeps its own).
+bool installQtNotifier();
+
+// Whether the Tcl library loaded now runs on this notifier.
+bool qtNotifierInstalled();
+
+// While a QtServesTcl lives, Tcl's timers and ready descriptors that come up
+// in Qt's loop are served at once (Tcl_ServiceAll); otherwise they wait for
+// Tcl's next own wait. Only the Tk runner's loop serves Tcl from Qt: outside
+// a run no script context exists for the handlers to use.
+class QtServesTcl {
+ public:
+  QtServesTcl();
+  ~QtServesTcl();
+  QtServesTcl(const QtServesTcl&) = delete;
+  QtServesTcl& operator=(const QtServesTcl&) = delete;
+};
