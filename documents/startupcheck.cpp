@@ -28,14 +28,20 @@ bool checkConfiguration(WindowHandle owner, const std::unique_ptr<Options>* hold
   const struct {
     const char* path;
     bool directory;
+    const char* what;
   } checks[] = {
-      {o.horoscopeDirectory, true}, {o.scriptDirectory, true},    {o.starsFile, false},
-      {o.countriesDirectory, true}, {o.databaseIniFile, false},
+      {o.horoscopeDirectory, true, "Horoscopes directory"},
+      {o.scriptDirectory, true, "Scripts directory"},
+      {o.starsFile, false, "Stars file"},
+      {o.countriesDirectory, true, "Countries directory"},
+      {o.databaseIniFile, false, "Database access file"},
   };
   bool ok = true;
   for (const auto& c : checks) {
     if (c.directory ? isDirectory(c.path) : isRegularFile(c.path)) continue;
-    warn(owner, c.path, c.directory ? kDirectoryMissing : kFileMissing);
+    // A box never stands empty: an emptied option names the setting instead.
+    const std::string text = c.path[0] ? std::string(c.path) : std::string(c.what) + ": no path is set";
+    warn(owner, text, c.directory ? kDirectoryMissing : kFileMissing);
     ok = false;
   }
   if (!selectEphemeris(static_cast<signed char>(o.ephemerisAccuracy), o.binaryEphemerisPath)) {

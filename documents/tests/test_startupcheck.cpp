@@ -55,7 +55,7 @@ TEST_F(StartupCheck, EveryMissingItemHasItsBoxInOrder) {
   EXPECT_EQ(shown[0].caption, dirCaption);
   EXPECT_EQ(shown[1].text, (root / "scripts").string());
   EXPECT_EQ(shown[1].caption, fileCaption);
-  EXPECT_EQ(shown[2].text, "");
+  EXPECT_EQ(shown[2].text, "Database access file: no path is set");
   EXPECT_EQ(shown[2].caption, fileCaption);
   EXPECT_EQ(shown[3].text, "Error loading ephemeris dll");
   EXPECT_EQ(shown[3].caption, fileCaption);
