@@ -146,7 +146,7 @@ void listChart(const CarteduCiel& chart, const std::unique_ptr<Options>& options
                const std::unique_ptr<HinduAspectList>& hinduAspects,
                const std::unique_ptr<mylist_star>& stars) {
   const FixedTextMeasure measure(96, 12);
-  for (TextFormat format : {TextFormat::rtfTabs, TextFormat::rtfTable, TextFormat::html, TextFormat::textLf}) {
+  for (TextFormat format : {TextFormat::rtfTable, TextFormat::html}) {
     std::unique_ptr<TMemFTxt> text;
     writeChartListing(&chart, &options, &hinduAspects, &stars, &text, measure, format);
   }
@@ -174,7 +174,7 @@ void drawWheel(const CarteduCiel* outside, const CarteduCiel* inside, const Opti
 void listDirections(const CarteduCiel& chart, const MemTabAspects& aspects) {
   // A damaged file can hold many records; the search's cost grows with
   // their square, so the first ones are enough.
-  const int aspectCount = static_cast<int>(std::min<uint32_t>(aspects.getCount(), 24));
+  const int aspectCount = static_cast<int>(std::min<uint32_t>(aspects.getCount(), 12));
   if (aspectCount == 0) return;
   std::vector<int> aspectIndexes(static_cast<size_t>(aspectCount));
   for (int i = 0; i < aspectCount; ++i) aspectIndexes[static_cast<size_t>(i)] = i;

@@ -45,7 +45,7 @@ std::unique_ptr<Options> testOptions();
 // The Paris chart of 1987-06-21 07:45 UT, computed once with those options.
 const CarteduCiel& parisChart();
 
-// What the program does with a chart: the listing in every format, and the
+// What the program does with a chart: the listing (RTF table and HTML), and the
 // wheel's figures (with the given lists; any may be null).
 void listChart(const CarteduCiel& chart, const std::unique_ptr<Options>& options,
                const std::unique_ptr<HinduAspectList>& hinduAspects,
@@ -53,7 +53,7 @@ void listChart(const CarteduCiel& chart, const std::unique_ptr<Options>& options
 void drawWheel(const CarteduCiel* outside, const CarteduCiel* inside, const Options* options,
                mylist_star* stars, const MemTabAspects* aspects, const HinduAspectList* hinduAspects);
 // The primary directions of the chart's ten planets for every aspect of the
-// list, ages 0 to 100, and their listing.
+// list (the first twelve), ages 0 to 100, and their listing.
 void listDirections(const CarteduCiel& chart, const MemTabAspects& aspects);
 // The ashtakavarga periods of the chart around its birth and the next 30
 // years with the options' settings, their listing and their picture's layout.
