@@ -53,6 +53,12 @@ void RecordCodec<Aspect>::decode(const uint8_t* bytes, Aspect& value) {
   value.penStyle = getI32(bytes, kPenStyleAt);
 }
 
+bool RecordCodec<Aspect>::intact(const Aspect& a) {
+  // Written so that a value that is not a number fails every test.
+  return a.angle >= 0 && a.angle <= 180 && a.orb > 0 && a.orb <= 180 && a.penWidth > 0 &&
+         a.penWidth <= kMaxPenWidth && a.penStyle >= ASPECT_SOLID && a.penStyle <= ASPECT_DASH_DOT_DOT;
+}
+
 void addDefaultAspects(MemTabAspects* list) {
   if (!list || list->getCount() > 0) return;
   for (const DefaultAspect& d : kDefaults) {

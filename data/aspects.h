@@ -35,11 +35,19 @@ struct Aspect {
 // The list's order: by angle.
 inline bool operator<(const Aspect& a, const Aspect& b) { return a.angle < b.angle; }
 
+// A damaged record (an angle outside [0, 180], an orb outside (0, 180], a pen
+// width not above 0 or above kMaxPenWidth, any of them not a number or
+// infinite, a pen style outside 0-4) makes the whole file damaged, and so
+// does a file of more than kMaxCount records: the defaults replace it.
 template <>
 struct RecordCodec<Aspect> {
   static constexpr size_t kStoredSize = 52;
+  static constexpr float kMaxPenWidth = 1000.0f;  // pixels; no line is drawn wider
+  static constexpr uint32_t kMaxCount = 1000;     // no one keeps so many aspects
+  static constexpr RecordDamage kOnDamage = RecordDamage::refuseFile;
   static void encode(const Aspect& value, uint8_t* bytes);
   static void decode(const uint8_t* bytes, Aspect& value);
+  static bool intact(const Aspect& value);
 };
 
 using MemTabAspects = mylist<Aspect>;
@@ -53,8 +61,8 @@ MemTabAspects* makeDefaultAspects();
 
 // The aspects of the file in a private directory, sorted by angle, owned by
 // the caller. With no directory (null), the defaults, and nothing is written;
-// a file that is missing, empty, not a whole number of records or unreadable
-// is replaced by the defaults, which are also returned (a failed write goes
+// a file that is missing, empty, not a whole number of records, damaged or
+// unreadable is replaced by the defaults, which are also returned (a failed write goes
 // unreported). Null only when memory runs out.
 MemTabAspects* loadAspectsFrom(const char* privateDirectory);
 

@@ -98,3 +98,24 @@ void RecordCodec<CAstaka>::decode(const uint8_t* p, CAstaka& a) {
     for (int n = 0; n < 3; ++n) a.periods[r].lords[n] = getI8(p, at + kPeriodLordsAt + n);
   }
 }
+
+bool RecordCodec<CAstaka>::intact(const CAstaka& a) {
+  if (!a.zeroDate.isStoredFormIntact()) return false;
+  // Written so that a value that is not a number fails every test.
+  if (!(a.yearLength > 100.0 && a.yearLength < kMaxYearLength)) return false;
+  double sum = 0.0;
+  for (const DasaLord& d : a.dasaLords) {
+    if (d.lord < 0 || d.lord > 17 || !(d.years >= 0.0 && d.years <= kMaxLordYears)) return false;
+    sum += d.years;
+  }
+  if (!(a.totalYears > 0.0 && std::fabs(a.totalYears - sum) <= 1e-9 * sum)) return false;
+  const double cycle = a.totalYears * a.yearLength;
+  double previous = 0.0;
+  for (const DasaPeriod& p : a.periods) {
+    if (!(p.endDays >= previous && p.endDays <= cycle * (1.0 + 1e-9))) return false;
+    for (int8_t lord : p.lords)
+      if (lord < 0 || lord > 17) return false;
+    previous = p.endDays;
+  }
+  return true;
+}

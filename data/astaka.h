@@ -52,6 +52,17 @@ class CAstaka {
 template <>
 struct RecordCodec<CAstaka> {
   static constexpr size_t kStoredSize = 11888;
+  // Bounds of what a file may hold: the ashtakavarga dialog takes year
+  // lengths above 100 days and below this; a lord rules a finite number of
+  // years up to kMaxLordYears.
+  static constexpr double kMaxYearLength = 100000.0;
+  static constexpr double kMaxLordYears = 1000.0;
   static void encode(const CAstaka& a, uint8_t* bytes);
   static void decode(const uint8_t* bytes, CAstaka& a);
+  // False (damage) unless the zero date's stored form is intact, the year
+  // length lies in (100, kMaxYearLength), every lord is a body 0-17 with a
+  // finite number of years in [0, kMaxLordYears], the total is above 0 and is
+  // their sum, and the table's periods end at finite days that never go back
+  // and stay within the cycle, each with lords 0-17.
+  static bool intact(const CAstaka& a);
 };

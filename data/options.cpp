@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -303,6 +304,38 @@ void decodeOptions(const uint8_t* record, Options& o) {
   o.fileBytes.assign(record, record + Options::kStoredSize);
 }
 
+namespace {
+
+bool fontIntact(const LogFont& f) {
+  return f.height >= -kMaxFontSize && f.height <= kMaxFontSize && f.width >= -kMaxFontSize &&
+         f.width <= kMaxFontSize && f.weight >= 0 && f.weight <= kMaxFontWeight;
+}
+
+}  // namespace
+
+bool optionsIntact(const Options& o) {
+  if (o.zodiacDirection != 1 && o.zodiacDirection != -1) return false;
+  if (o.zodiacOriginAngle < 0 || o.zodiacOriginAngle > 359) return false;
+  if (o.ephemerisAccuracy > 2 || o.smoothingMode < 0 || o.smoothingMode > 4) return false;
+  if (o.drawingPenWidth < 0) return false;
+  for (int8_t w : o.bodyPenWidths)
+    if (w < 0) return false;
+  for (const LogFont* f : {&o.globalFont, &o.titleFont, &o.eclipseFont, &o.informationFont})
+    if (!fontIntact(*f)) return false;
+  // Written so that a value that is not a number fails.
+  if (!(o.utMinusLegal >= -24.0f && o.utMinusLegal <= 24.0f)) return false;
+  if (!RecordCodec<Ville>::intact(o.homeCity)) return false;
+  if (!o.astro.zeroDate.isStoredFormIntact() || !o.chutes.zeroDate.isStoredFormIntact()) return false;
+  for (const myangle& fall : o.chutes.debilitations) {
+    if (!fall.isStoredFormIntact()) return false;
+    long double degrees;
+    if (fall.getDegrees(degrees) && !(std::fabs(degrees) <= 360)) return false;
+  }
+  for (const NakshatraEntry& row : o.nakshatras)
+    if (row.number < 0 || row.number > 26 || row.lord < 0 || row.lord > 17) return false;
+  return RecordCodec<CAstaka>::intact(o.astaka);
+}
+
 std::unique_ptr<Options> makeDefaultOptions(std::time_t now) {
   std::unique_ptr<Options> made(new (std::nothrow) Options);
   if (!made) return nullptr;
@@ -422,8 +455,14 @@ std::unique_ptr<Options> loadOptions(WindowHandle owner, bool announce) {
       errorBox(owner, path, 3106);  // "Cannot read file:"
       return options;
     }
-    decodeOptions(record.data(), *options);
-    return options;
+    std::unique_ptr<Options> read = makeDefaultOptions();
+    if (!read) return options;
+    decodeOptions(record.data(), *read);
+    if (!optionsIntact(*read)) {
+      errorBox(owner, path, 3106);  // "Cannot read file:"
+      return options;
+    }
+    return read;
   }
 
   if (!writeOptionsFile(*options, path, owner, 3103)) return options;  // "Cannot create file:"

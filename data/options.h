@@ -148,6 +148,18 @@ void encodeOptions(const Options& o, uint8_t* out);
 // Reads every field of a stored record (texts bounded by their widths) and
 // keeps the bytes in `fileBytes`.
 void decodeOptions(const uint8_t* record, Options& o);
+// False when a number of the record lies outside the range of its field:
+// zodiac direction other than 1 or -1, zodiac origin outside 0-359 degrees,
+// ephemeris accuracy above 2, smoothing mode outside 0-4, a negative pen
+// width, a font size or weight beyond any screen's (kMaxFontSize,
+// kMaxFontWeight), a U.T. - legal correction that is not a finite number of
+// hours within +-24, a home city that is damaged (see RecordCodec<Ville>), a
+// date-hour or fall point whose stored form is damaged (or a fall point
+// beyond a full turn), a nakshatra row numbered or ruled out of range, or
+// damaged dasa settings (see RecordCodec<CAstaka>).
+bool optionsIntact(const Options& o);
+inline constexpr int32_t kMaxFontSize = 2000;
+inline constexpr int32_t kMaxFontWeight = 1000;
 
 // A record holding every default; null when memory runs out. The time-zone
 // fields describe the moment `now`.
@@ -156,6 +168,9 @@ std::unique_ptr<Options> makeDefaultOptions(std::time_t now = std::time(nullptr)
 // The record of the options file of the private directory, or the defaults
 // (written to the file when it is missing or of another size, with the
 // information box when `announce` is set). Null only when memory runs out.
+// A file of the right size whose record is damaged (see optionsIntact) is
+// refused with its path under "Cannot read file:"; the defaults are returned
+// and the file is left as it is.
 std::unique_ptr<Options> loadOptions(WindowHandle owner, bool announce);
 
 // Writes the record over the existing options file (through a temporary file

@@ -62,3 +62,15 @@ void RecordCodec<RegimeHoraire>::decode(const uint8_t* p, RegimeHoraire& r) {
   r.correction = getFloat80(p, kCorrectionAt);
   getText(p, kCommentAt, sizeof r.comment, r.comment);
 }
+
+bool RecordCodec<Ville>::intact(const Ville& v) {
+  // Written so that a value that is not a number fails.
+  return v.longitude >= -12 && v.longitude <= 12 && v.latitude >= -90 && v.latitude <= 90 &&
+         v.timezone >= -1;
+}
+
+bool RecordCodec<RegimeHoraire>::intact(const RegimeHoraire& r) {
+  return r.start.isStoredFormIntact() && r.end.isStoredFormIntact() &&
+         ((r.correction >= -kMaxCorrection && r.correction <= kMaxCorrection) ||
+          r.correction == RegimeHoraire::kLocalMeanTime);
+}

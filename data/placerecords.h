@@ -26,11 +26,17 @@ struct RepertoirePaysEtat {
   char owner[60] = {};
 };
 
+// The lists of place records take at most kMaxCount records of a file: a
+// larger file is refused. A damaged record (below) is left out of the list.
 template <>
 struct RecordCodec<RepertoirePaysEtat> {
   static constexpr size_t kStoredSize = 381;
+  static constexpr uint32_t kMaxCount = 100000;  // countries and states
+  static constexpr RecordDamage kOnDamage = RecordDamage::skipRecord;
   static void encode(const RepertoirePaysEtat& r, uint8_t* bytes);
   static void decode(const uint8_t* bytes, RepertoirePaysEtat& r);
+  // Texts only, each read bounded by its field: never damaged.
+  static bool intact(const RepertoirePaysEtat&) { return true; }
 };
 
 // One city of a cities file; also the home city of the options and the birth
@@ -43,11 +49,17 @@ struct Ville {
   int16_t timezone = -1;                     // number of the zone file, -1 none
 };
 
+// A city is damaged when its longitude is not a finite number of hours
+// within +-12, its latitude not a finite number of degrees within +-90, or its
+// zone number below -1.
 template <>
 struct RecordCodec<Ville> {
   static constexpr size_t kStoredSize = 104;
+  static constexpr uint32_t kMaxCount = 1000000;  // cities of one country or state
+  static constexpr RecordDamage kOnDamage = RecordDamage::skipRecord;
   static void encode(const Ville& v, uint8_t* bytes);
   static void decode(const uint8_t* bytes, Ville& v);
+  static bool intact(const Ville& v);
 };
 
 // One period of a time-zone regime file. Its bounds are legal times whose
@@ -61,9 +73,16 @@ struct RegimeHoraire {
   char comment[60] = {};
 };
 
+// A regime is damaged when a bound's stored date-hour is damaged (see
+// mydatehour::isStoredFormIntact) or its correction is neither a finite
+// number of hours within +-kMaxCorrection nor the local-mean-time mark.
 template <>
 struct RecordCodec<RegimeHoraire> {
   static constexpr size_t kStoredSize = 200;
+  static constexpr long double kMaxCorrection = 24;
+  static constexpr uint32_t kMaxCount = 1000000;  // periods of one zone
+  static constexpr RecordDamage kOnDamage = RecordDamage::skipRecord;
   static void encode(const RegimeHoraire& r, uint8_t* bytes);
   static void decode(const uint8_t* bytes, RegimeHoraire& r);
+  static bool intact(const RegimeHoraire& r);
 };

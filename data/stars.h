@@ -91,11 +91,21 @@ class star {
 void encodeStar(uint8_t* record, size_t offset, const star& s);
 star decodeStar(const uint8_t* record, size_t offset);
 
+// A damaged star is left out of the list, the other stars are read: a
+// magnitude that is not a finite number within +-kMaxMagnitude, an angle or
+// date-hour whose stored form is damaged (see isStoredFormIntact), a
+// declination beyond 90 degrees, a right ascension beyond a full turn or a
+// yearly proper motion beyond one degree. A file of more than kMaxCount
+// stars is refused.
 template <>
 struct RecordCodec<star> {
   static constexpr size_t kStoredSize = star::kStoredSize;
+  static constexpr long double kMaxMagnitude = 30;
+  static constexpr uint32_t kMaxCount = 1000000;  // beyond the largest star catalogues
+  static constexpr RecordDamage kOnDamage = RecordDamage::skipRecord;
   static void encode(const star& value, uint8_t* bytes) { encodeStar(bytes, 0, value); }
   static void decode(const uint8_t* bytes, star& value) { value = decodeStar(bytes, 0); }
+  static bool intact(const star& value);
 };
 
 // The stars list: a whole stars file, each record as stored, caches included.

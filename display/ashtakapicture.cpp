@@ -12,6 +12,7 @@
 #include "display/wheelscene.h"
 #include "engine/vedictables.h"
 #include "platform/strings.h"
+#include "foundation/mymath.h"
 
 namespace display {
 
@@ -34,8 +35,8 @@ void scaleRow(std::vector<AshtakaScaleCell>& row, const QRect& rect, double x0, 
   const int right = rect.left() + rect.width();
   int k = 0;
   for (double x = x0; x < right && k < kMaxScaleCells; x += step, ++k) {
-    const int l = std::max(static_cast<int>(std::trunc(x)), rect.left());
-    const int r = std::min(static_cast<int>(std::trunc(x + step)), right);
+    const int l = std::max(boundedInt(x), rect.left());
+    const int r = std::min(boundedInt(x + step), right);
     if (r - l < 0) continue;  // wholly left of the rectangle
     AshtakaScaleCell cell;
     cell.left = l;
@@ -63,7 +64,7 @@ int ashtakaMeanClass(const int8_t values[19]) { return meanQualityClass(values, 
 
 int ashtakaAgeAt(const mydatehour& midYear, const mydatehour& birth) {
   const double years = static_cast<double>(midYear - birth) / 365.25;
-  return static_cast<int>(std::ceil(years - 0.5));
+  return boundedInt(std::ceil(years - 0.5));
 }
 
 AshtakaPictureLayout layoutAshtakaPicture(const QRect& rect, const MemTabEnrAshtaka* periods,
@@ -94,7 +95,7 @@ AshtakaPictureLayout layoutAshtakaPicture(const QRect& rect, const MemTabEnrAsht
     mydatehour yearStart = first.start;
     yearStart.startOfYear();
     layout.x0 = left - static_cast<double>(first.start - yearStart) / 365.25 * layout.pixelsPerYear;
-    const int rowHeight = static_cast<int>(h / 2);
+    const int rowHeight = boundedInt(h / 2);
     const int firstYear = first.start.year();
     scaleRow(layout.years, rect, layout.x0, layout.pixelsPerYear, top, rowHeight, layout.fontFamily,
              layout.fontPixels, false, measure, [&](int k) {
@@ -146,11 +147,11 @@ AshtakaPictureLayout layoutAshtakaPicture(const QRect& rect, const MemTabEnrAsht
         cell.fill = colourOf(o->bodyColours[body][0], 128);
         if (withHovers) {
           cell.glyph = true;
-          int size = static_cast<int>(std::trunc(std::min(width / 2, static_cast<double>(rowHeight) / 4)));
+          int size = boundedInt(std::min(width / 2, static_cast<double>(rowHeight) / 4));
           if (size == 0) size = 2;
           cell.glyphSize = size;
-          cell.glyphX = static_cast<int>(std::trunc(x + width / 2));
-          cell.glyphY = static_cast<int>(std::trunc(y + static_cast<double>(rowHeight) / 2));
+          cell.glyphX = boundedInt(x + width / 2);
+          cell.glyphY = boundedInt(y + static_cast<double>(rowHeight) / 2);
           const int8_t* q = f.qualities[level];
           std::string text = shortDate(f.start) + " " + shortDate(end) + " " + stringTableText(3173 + body) + "\n" +
                              stringTableText(3371) + ": " + ashtakaQualityLabel(q[7]) + " " +

@@ -9,6 +9,7 @@
 
 #include "display/wheelhover.h"
 #include "display/wheelscene.h"
+#include "foundation/mymath.h"
 
 namespace display {
 
@@ -36,7 +37,7 @@ QSize TWBulleTexte::sizeForText(const QFont& font, const QString& text, QRectF* 
   const QFontMetricsF metrics(font);
   const QRectF measured = metrics.boundingRect(QRectF(0, 0, 0, 0), Qt::AlignCenter | Qt::TextDontClip, text);
   if (box) *box = measured;
-  return QSize(static_cast<int>(std::ceil(measured.width())), static_cast<int>(std::ceil(measured.height())));
+  return QSize(boundedInt(std::ceil(measured.width())), boundedInt(std::ceil(measured.height())));
 }
 
 QPoint TWBulleTexte::placeInside(QPoint wanted, QSize size, QSize client) {

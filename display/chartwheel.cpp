@@ -15,6 +15,7 @@
 #include "engine/carteduciel.h"
 #include "engine/hinduaspects.h"
 #include "platform/strings.h"
+#include "foundation/mymath.h"
 
 namespace display {
 
@@ -145,8 +146,8 @@ WheelGeometry wheelGeometry(const WheelRequest& q) {
   g.insidePlanets = takeRing(true, R / 4, cur);
   g.rIn = g.insidePlanets.inner();
   g.rOut = g.outside ? g.outsidePlanets.inner() : g.rIn;
-  g.spanIn = R / 4 + static_cast<int>(g.stars.width + g.signs.width + g.nakshatras.width + g.graduations.width);
-  g.spanOut = static_cast<int>(g.stars.width + g.outsidePlanets.width);
+  g.spanIn = R / 4 + boundedInt(g.stars.width + g.signs.width + g.nakshatras.width + g.graduations.width);
+  g.spanOut = boundedInt(g.stars.width + g.outsidePlanets.width);
   g.labelSizeIn = g.spanIn * 0.07142857142857142;
   g.labelSizeOut = g.spanOut * 0.07142857142857142;
   if (g.signs.present) {

@@ -257,7 +257,7 @@ void addHouseCusps(WheelScene& scene, const WheelFrame& f, double R, double span
 
 QSizeF measureWheelText(const QString& text, const QString& family, double pixelSize, bool bold, bool italic,
                         double wrapWidth) {
-  const int whole = std::max(1, static_cast<int>(std::ceil(pixelSize)));
+  const int whole = std::max(1, boundedInt(std::ceil(pixelSize)));
   const double k = pixelSize / whole;
   if (k <= 0) return QSizeF();
   const QFontMetricsF metrics(wheelFont(family, whole, bold, italic));

@@ -29,6 +29,7 @@
 #include "platform/qt/events.h"
 #include "platform/qt/waitcursor.h"
 #include "platform/strings.h"
+#include "foundation/mymath.h"
 
 namespace display {
 
@@ -167,8 +168,8 @@ QString chartWindowCaption(const EnrCarteDuCielAffiche* outside, const EnrCarteD
 QPoint zoomedScrollOffset(QSize client, float zoom, int h, int v) {
   if (!(zoom > 1)) return QPoint(0, 0);
   const float w = static_cast<float>(client.width()), ht = static_cast<float>(client.height());
-  return QPoint(static_cast<int>(static_cast<float>(h) * (w * zoom - w) / 29.0f),
-                static_cast<int>(static_cast<float>(v) * (ht * zoom - ht) / 39.0f));
+  return QPoint(boundedInt(static_cast<float>(h) * (w * zoom - w) / 29.0f),
+                boundedInt(static_cast<float>(v) * (ht * zoom - ht) / 39.0f));
 }
 
 ChartDisplaySettings superposeDefaults(ChartDisplaySettings s) {
@@ -352,8 +353,8 @@ void TWAstroCarte::paintEvent(QPaintEvent*) {
     ~Done() { flag = false; }
   } done{painting_};
   QPainter painter(viewport());
-  const QSize pictureSize(static_cast<int>(static_cast<float>(client.width()) * zoom_),
-                          static_cast<int>(static_cast<float>(client.height()) * zoom_));
+  const QSize pictureSize(boundedInt(static_cast<float>(client.width()) * zoom_),
+                          boundedInt(static_cast<float>(client.height()) * zoom_));
   scrollOffset_ = zoomedScrollOffset(client, zoom_, horizontalScrollBar()->value(), verticalScrollBar()->value());
   if (!drawStraight_ && picture_.isNull()) {
     QImage made = pictureMaker()(pictureSize);

@@ -16,6 +16,7 @@
 #include "platform/msgbox.h"
 #include "platform/qt/events.h"
 #include "platform/qt/logfontqt.h"
+#include "foundation/mymath.h"
 
 namespace display {
 
@@ -138,8 +139,8 @@ void TRichEdWindow::RestoreCaretPosition(const CaretPosition& caret) {
     }
     remaining -= lines;
   }
-  verticalScrollBar()->setValue(static_cast<int>(top));
-  horizontalScrollBar()->setValue(static_cast<int>(left));
+  verticalScrollBar()->setValue(boundedInt(top));
+  horizontalScrollBar()->setValue(boundedInt(left));
 }
 
 bool TRichEdWindow::LoadText(const TMemFTxt* buffer, bool readOnly, const QString* caption) {

@@ -1,4 +1,5 @@
 #include "display/rtftextdocument.h"
+#include "foundation/mymath.h"
 
 #include <QColor>
 #include <QTextBlock>
@@ -116,7 +117,7 @@ rtf::Document modelOfTextDocument(const QTextDocument& document, int dpi) {
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     rtf::Paragraph p;
     for (const QTextOption::Tab& tab : block.blockFormat().tabPositions())
-      p.tabStops.push_back(static_cast<int>(std::lround(tab.position * 1440.0 / dpi)));
+      p.tabStops.push_back(boundedInt(std::round(tab.position * 1440.0 / dpi)));
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (!fragment.isValid()) continue;
@@ -124,7 +125,7 @@ rtf::Document modelOfTextDocument(const QTextDocument& document, int dpi) {
       rtf::Run run;
       run.format.font = fontNumber(f);
       const double points = f.fontPointSize() > 0 ? f.fontPointSize() : document.defaultFont().pointSizeF();
-      run.format.halfPoints = points > 0 ? static_cast<int>(std::lround(points * 2)) : 24;
+      run.format.halfPoints = points > 0 ? boundedInt(std::round(points * 2)) : 24;
       run.format.colour = colourIndex(f);
       run.format.bold = f.fontWeight() > QFont::Normal;
       run.format.italic = f.fontItalic();

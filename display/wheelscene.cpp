@@ -1,4 +1,5 @@
 #include "display/wheelscene.h"
+#include "foundation/mymath.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -30,9 +31,9 @@ void WheelScene::addHover(const std::string& text, double x, double y, double ra
   if (!collectHovers) return;
   HoverRecord record;
   record.text = text.substr(0, std::min(text.size(), maxLength));
-  record.x = static_cast<int>(std::trunc(x));
-  record.y = static_cast<int>(std::trunc(y));
-  record.radius = static_cast<int>(std::trunc(radius));
+  record.x = boundedInt(x);
+  record.y = boundedInt(y);
+  record.radius = boundedInt(radius);
   hovers.push_back(std::move(record));
 }
 

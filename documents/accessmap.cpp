@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <sstream>
-#include <strings.h>
 
 #include "documents/dberror.h"
 #include "documents/exchangetext.h"
@@ -12,7 +11,13 @@
 
 namespace {
 
-bool sameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+// The name as it is matched: ASCII letters in lower case.
+std::string matchForm(const std::string& name) {
+  std::string lowered = name;
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lowered;
+}
 
 }  // namespace
 
@@ -26,24 +31,31 @@ bool AccessProfile::load(const std::string& path) {
   return true;
 }
 
+// One pass over the text; every section and key is found through its index,
+// so the time grows with the text alone, whatever the number of keys.
 void AccessProfile::loadText(const std::string& text) {
   sections_.clear();
+  sectionIndex_.clear();
   Section* current = nullptr;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    line = trimmed(line);
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t to = text.find('\n', from);
+    if (to == std::string::npos) to = text.size();
+    const std::string line = trimmed(text.substr(from, to - from));
+    from = to + 1;
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       const size_t close = line.find(']');
       const std::string name = trimmed(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-      current = nullptr;
-      for (Section& s : sections_) {
-        if (sameName(s.name, name)) current = &s;
-      }
-      if (current == nullptr) {
-        sections_.push_back(Section{name, {}});
+      const auto known = sectionIndex_.find(matchForm(name));
+      if (known != sectionIndex_.end()) {
+        current = &sections_[known->second];
+      } else if (sections_.size() < kMaxSections) {
+        sectionIndex_.emplace(matchForm(name), sections_.size());
+        sections_.push_back(Section{name, {}, {}});
         current = &sections_.back();
+      } else {
+        current = nullptr;
       }
       continue;
     }
@@ -53,18 +65,15 @@ void AccessProfile::loadText(const std::string& text) {
     std::string value = eq == std::string::npos ? std::string() : trimmed(line.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
       value = value.substr(1, value.size() - 2);
-    if (key.empty()) continue;
-    bool known = false;
-    for (const auto& entry : current->entries) known = known || sameName(entry.first, key);
-    if (!known) current->entries.emplace_back(key, value);
+    if (key.empty() || current->entries.size() >= kMaxKeysPerSection) continue;
+    if (current->keyIndex.emplace(matchForm(key), current->entries.size()).second)
+      current->entries.emplace_back(std::move(key), std::move(value));
   }
 }
 
 const AccessProfile::Section* AccessProfile::find(const std::string& name) const {
-  for (const Section& s : sections_) {
-    if (sameName(s.name, name)) return &s;
-  }
-  return nullptr;
+  const auto known = sectionIndex_.find(matchForm(name));
+  return known == sectionIndex_.end() ? nullptr : &sections_[known->second];
 }
 
 std::vector<std::string> AccessProfile::sectionNames() const {
@@ -85,10 +94,8 @@ std::string AccessProfile::value(const std::string& section, const std::string& 
                                  const std::string& fallback) const {
   const Section* s = find(section);
   if (s == nullptr) return fallback;
-  for (const auto& entry : s->entries) {
-    if (sameName(entry.first, key)) return entry.second;
-  }
-  return fallback;
+  const auto known = s->keyIndex.find(matchForm(key));
+  return known == s->keyIndex.end() ? fallback : s->entries[known->second].second;
 }
 
 bool readIniTableNames(std::vector<std::string>& names, const std::string& path) {

@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "documents/dbrecord.h"
@@ -37,13 +38,23 @@ class AccessProfile {
   std::string value(const std::string& section, const std::string& key,
                     const std::string& fallback = "?") const;
 
+  // Bounds of what one file can give: the map of a table counts its fields in
+  // 16 bits, and no database has so many tables or columns. Sections and keys
+  // beyond them are not read.
+  static constexpr size_t kMaxSections = 65535;
+  static constexpr size_t kMaxKeysPerSection = 65535;
+
  private:
   struct Section {
     std::string name;
     std::vector<std::pair<std::string, std::string>> entries;
+    // Each key in ASCII lower case -> its entry, for lookups in constant time.
+    std::unordered_map<std::string, size_t> keyIndex;
   };
   const Section* find(const std::string& name) const;
   std::vector<Section> sections_;
+  // Each section name in ASCII lower case -> its section.
+  std::unordered_map<std::string, size_t> sectionIndex_;
 };
 
 // One mapping of a table: program field -> table column.

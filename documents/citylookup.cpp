@@ -201,6 +201,8 @@ bool applyTimeZoneCorrection(mydatehour& date, const char* path, bool& found, co
   bool held = false;
   while (file.readBytes(bytes, kSize) == static_cast<int64_t>(kSize)) {
     regime = decodeRecord<RegimeHoraire>(bytes);
+    // A damaged regime serves no date: the search goes on with the next.
+    if (!RecordCodec<RegimeHoraire>::intact(regime)) continue;
     if (regime.start.jdUT() <= date.jdUT() && date.jdUT() <= regime.end.jdUT()) {
       held = true;
       break;

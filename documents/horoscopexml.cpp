@@ -380,7 +380,12 @@ bool readPositions(const XmlElement* doc, const char* name, BodyPosition (&table
   return true;
 }
 
-bool readHouses(const XmlElement* doc, const char* name, long double (&cusps)[kHouseCount]) {
+// False, with the reason, when the table is missing or a cusp cannot be read:
+// a longitude without its unit (a bare number) has no value in radians, and
+// storing the invalid value would make a file that opened refuse to reopen.
+bool readHouses(const XmlElement* doc, const char* name, long double (&cusps)[kHouseCount],
+                std::string& why) {
+  why = std::string("bad house table <") + name + ">";
   const XmlElement* t = find(doc, name, kWholeFile);
   if (isBlankElement(t)) return false;
   for (long double& cusp : cusps) cusp = MYLONGDOUBLERROR;
@@ -388,8 +393,11 @@ bool readHouses(const XmlElement* doc, const char* name, long double (&cusps)[kH
     const XmlElement* h = find(t, "houseposition", kWholeFile, i);
     int n;
     myangle a;
-    if (!integerOf(find(h, "nhouse", kSmall), n) || !angleOf(find(h, "longitude", kSmall), a))
+    if (!integerOf(find(h, "nhouse", kSmall), n)) return false;
+    if (!angleOf(find(h, "longitude", kSmall), a) || !a.isValid()) {
+      why = std::string("bad <longitude> in <houseposition> of <") + name + ">";
       return false;
+    }
     if (n >= 1 && n <= kHouseCount) cusps[n - 1] = a.radians();
   }
   return true;
@@ -450,7 +458,9 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   byteOf(houses, c.domification);
   myangle st;
   const XmlElement* sidereal = find(doc, "siderealtime", kWholeFile);
-  if (isBlankElement(sidereal) || !angleOf(sidereal, st)) return refuse("bad <siderealtime>");
+  // A bare number has no unit, hence no value in radians: refused, not stored invalid.
+  if (isBlankElement(sidereal) || !angleOf(sidereal, st) || !st.isValid())
+    return refuse("bad <siderealtime>");
   c.siderealtime = st.radians();
 
   if (!readPositions(doc, "movablehelioplanetpositions", c.movablehelioplanetpositions) ||
@@ -483,9 +493,9 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
     r.dec = degreesOf(find(p, "dec", kSmall));
     c.radec[i] = r;
   }
-  if (!readHouses(doc, "movablehouses", c.movablehouses) ||
-      !readHouses(doc, "fixhouses", c.fixhouses))
-    return refuse("bad house table");
+  if (!readHouses(doc, "movablehouses", c.movablehouses, why) ||
+      !readHouses(doc, "fixhouses", c.fixhouses, why))
+    return refuse(why);
 
   const XmlElement* day = find(doc, "sunriseset", kWholeFile);
   dateOf(find(day, "previoussunrise", kSmall), c.sunriseset.previoussunrise);

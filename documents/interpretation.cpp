@@ -70,6 +70,16 @@ void RecordCodec<InterpretationIndexEntry>::decode(const uint8_t* b, Interpretat
   e.end = getI32(b, 404);
 }
 
+bool RecordCodec<Interpretation_File>::intact(const Interpretation_File& e) {
+  constexpr int32_t kKnownBits = kInterpretationNoTextFile | kInterpretationNoIndexName |
+                                 kInterpretationNoStatus | kInterpretationBuildIndex;
+  return e.id != 0 && (e.state & ~kKnownBits) == 0;
+}
+
+bool RecordCodec<InterpretationIndexEntry>::intact(const InterpretationIndexEntry& e) {
+  return e.start >= 0 && e.end > e.start && e.end - e.start <= 449;
+}
+
 namespace {
 
 constexpr size_t kEntrySize = RecordCodec<InterpretationIndexEntry>::kStoredSize;
@@ -377,29 +387,38 @@ int32_t countInterpretationTexts(int32_t id) {
 
 // ------------------------------------------------------------------ passages
 
+// One pass: the text is copied onto itself as it is scanned, and a block
+// that closes goes back out of the copy at once, so the time grows with the
+// text alone. The copy's positions are those the text would have after each
+// removal, hence the same blocks go as when each is cut out in place and the
+// scan resumes where it began.
 bool stripHtmlComments(char* text) {
   if (!text) return false;
   bool removed = false;
   int depth = 0;
+  size_t read = 0, write = 0;
   long start = -1, end = -1;
-  for (long i = 0; text[i] != '\0';) {
-    if (std::strncmp(text + i, "<!--", 4) == 0) {
-      if (++depth == 1) start = i;
-      i += 4;
-    } else if (std::strncmp(text + i, "-->", 3) == 0) {
+  auto copy = [&](size_t n) {
+    for (size_t k = 0; k < n; ++k) text[write++] = text[read++];
+  };
+  while (text[read] != '\0') {
+    if (std::strncmp(text + read, "<!--", 4) == 0) {
+      if (++depth == 1) start = static_cast<long>(write);
+      copy(4);
+    } else if (std::strncmp(text + read, "-->", 3) == 0) {
       --depth;
-      end = i;
-      i += 3;
+      end = static_cast<long>(write);
+      copy(3);
     } else {
-      ++i;
+      copy(1);
     }
     if (depth == 0 && start >= 0 && end >= 0 && start < end) {
-      std::memmove(text + start, text + end + 3, std::strlen(text + end + 3) + 1);
-      i = start;
+      write = static_cast<size_t>(start);
       start = end = -1;
       removed = true;
     }
   }
+  text[write] = '\0';
   return removed;
 }
 
@@ -421,8 +440,12 @@ bool readInterpretationText(int32_t n, std::FILE* text, std::FILE* index, bool w
   } else {
     length = textSize - entry.end;
   }
-  // A stale index: the passage would run backwards or past the end.
-  if (entry.end < 0 || length < 0 || entry.end + length > textSize) return false;
+  // A damaged or stale index: an anchor out of its bounds, or a passage that
+  // would run backwards or past the end of the text.
+  if (!RecordCodec<InterpretationIndexEntry>::intact(entry) || entry.end > textSize || length < 0 ||
+      entry.end + length > textSize)
+    return false;
+  if (n < count && !RecordCodec<InterpretationIndexEntry>::intact(next)) return false;
   const size_t idLength = withIdentifier ? std::strlen(entry.identifier) : 0;
   const size_t titleLength = withTitle ? std::strlen(entry.title) : 0;
   const size_t passageLength = withPassage ? static_cast<size_t>(length) : 0;

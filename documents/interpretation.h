@@ -55,11 +55,17 @@ struct Interpretation_File {
   int32_t state = kInterpretationReady;
 };
 
+// A record with identifier 0 or state bits beyond the four known ones is
+// damage, and so is a list of more than kMaxCount entries: the whole list file
+// is then taken for a bad one and replaced by the defaults.
 template <>
 struct RecordCodec<Interpretation_File> {
   static constexpr size_t kStoredSize = 304;
+  static constexpr uint32_t kMaxCount = 100000;  // far beyond any user's list of text files
+  static constexpr RecordDamage kOnDamage = RecordDamage::refuseFile;
   static void encode(const Interpretation_File& e, uint8_t* bytes);
   static void decode(const uint8_t* bytes, Interpretation_File& e);
+  static bool intact(const Interpretation_File& e);
 };
 inline bool operator<(const Interpretation_File& a, const Interpretation_File& b) { return a.id < b.id; }
 inline int32_t listKey(const Interpretation_File& e) { return e.id; }
@@ -80,6 +86,9 @@ struct RecordCodec<InterpretationIndexEntry> {
   static constexpr size_t kStoredSize = 408;
   static void encode(const InterpretationIndexEntry& e, uint8_t* bytes);
   static void decode(const uint8_t* bytes, InterpretationIndexEntry& e);
+  // An anchor starts at a byte of its file and ends after it, within the
+  // longest anchor that is recognised (449 bytes); anything else is damage.
+  static bool intact(const InterpretationIndexEntry& e);
 };
 
 inline constexpr const char* kInterpretationListFileName = "interlistk244.kvt";

@@ -96,7 +96,7 @@ bool readScriptMenu(ScriptMenuHolder* holder, const char* path) {
     script_tcl_tk entry;
     bool comment = false;
     if (!parseLine(text.substr(at, end - at), entry, comment)) return false;
-    if (!comment && !list->append(entry)) return false;
+    if (!comment && (list->getCount() == kMaxScriptMenuEntries || !list->append(entry))) return false;
     at = end;
   }
   *holder = std::move(list);

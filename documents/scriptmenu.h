@@ -38,8 +38,11 @@ inline constexpr const char* kScriptMenuFileName = "menu_tcl_tkk244.ini";
 // null when the private directory is unavailable or the file is refused.
 ScriptMenuHolder loadScriptMenu();
 // Replaces the holder's list by the file's entries in file order; false with
-// an empty holder for a bad line or a file that can neither be read nor made.
+// an empty holder for a bad line, a file of more than kMaxScriptMenuEntries
+// entries, or a file that can neither be read nor made.
 bool readScriptMenu(ScriptMenuHolder* holder, const char* path);
+// More entries than any menu can show: such a file is refused like a bad one.
+inline constexpr uint32_t kMaxScriptMenuEntries = 1000;
 // Writes the default file; false when it exists already (it is never
 // overwritten) or cannot be written.
 bool writeDefaultScriptMenu(const char* path);

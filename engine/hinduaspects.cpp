@@ -103,12 +103,23 @@ bool readSize(const char*& p, float& out) {
 }
 
 // Alpha, colour, size and dash style in turn; a value that cannot be read
-// leaves it and the following ones as they are.
+// leaves it and the following ones as they are. A value read but outside its
+// range (alpha 0-255, a size above 0 and at most kMaxHinduPenSize, dash style
+// 0-4; a size that is not a number is outside) is ignored by itself.
 void readPen(std::string_view field, aspect_hindou::Pen& pen) {
   const std::string text(field);
   const char* p = text.c_str();
-  readDecimalInt(p, pen.alpha) && readColour(p, pen.color) && readSize(p, pen.size) &&
-      readDecimalInt(p, pen.dashStyle);
+  int32_t alpha, dashStyle;
+  uint32_t colour;
+  float size;
+  if (!readDecimalInt(p, alpha)) return;
+  if (alpha >= 0 && alpha <= 255) pen.alpha = alpha;
+  if (!readColour(p, colour)) return;
+  pen.color = colour;
+  if (!readSize(p, size)) return;
+  if (size > 0 && size <= kMaxHinduPenSize) pen.size = size;
+  if (!readDecimalInt(p, dashStyle)) return;
+  if (dashStyle >= 0 && dashStyle <= 4) pen.dashStyle = dashStyle;
 }
 
 // The line as read from the file: without tabs, CR and LF, blanks trimmed.
@@ -127,9 +138,12 @@ std::unique_ptr<HinduAspectList> readHinduAspects(const std::string& path) {
   auto list = std::make_unique<HinduAspectList>();
   std::string raw;
   aspect_hindou record;
-  while (std::getline(in, raw)) {
+  // Blank and comment lines make no record, and the lines after the first
+  // kMaxHinduAspectRecords records are not read: a large file never makes a
+  // large list.
+  while (list->getCount() < kMaxHinduAspectRecords && std::getline(in, raw)) {
     const std::string line = cleanLine(raw);
-    if (!line.empty() && line[0] == '#') continue;
+    if (line.empty() || line[0] == '#') continue;
     record.parseLine(line.c_str());
     if (!list->append(record)) return nullptr;
   }

@@ -49,13 +49,20 @@ class aspect_hindou {
 
 using HinduAspectList = mylist<aspect_hindou>;
 
+// A file gives at most this many records (one per line that is neither blank
+// nor a comment); eighteen bodies never need more. A pen size read from the
+// file lies above 0 and at most kMaxHinduPenSize pixels.
+inline constexpr uint32_t kMaxHinduAspectRecords = 1000;
+inline constexpr float kMaxHinduPenSize = 100.0f;
+
 // The written form of one record (without its line end); an empty text for a
 // record without aspected distances.
 mystring formatHinduAspectLine(const aspect_hindou& record);
 // The nine built-in bodies.
 std::unique_ptr<HinduAspectList> defaultHinduAspects();
 // The list of "hindus_aspects.ini" in the private directory, written from the
-// defaults when missing; null when the private directory is unknown.
+// defaults when missing; null when the private directory is unknown. Blank
+// and comment lines make no record.
 std::unique_ptr<HinduAspectList> loadHinduAspects();
 // The comment lines, then one line per record, each ended by CR LF; the file
 // is replaced whole. True when every line was written.

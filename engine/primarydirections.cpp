@@ -196,6 +196,8 @@ MemTabEnrDirection* findPrimaryDirections(
     const long double B = withLatitude ? deg2rad(position.latitude) : 0;
     const EnrPointAspecte& start = *points->at(static_cast<uint32_t>(first));
     int i = first;
+    // At most one turn: a point that is not a number never equals the start.
+    int visited = 0;
     do {
       const EnrPointAspecte& p = *points->at(static_cast<uint32_t>(i));
       long double arc;
@@ -218,7 +220,7 @@ MemTabEnrDirection* findPrimaryDirections(
           return false;
       }
       i = converse ? (i == 0 ? n - 1 : i - 1) : (i + 1 == n ? 0 : i + 1);
-    } while (!samePoint(*points->at(static_cast<uint32_t>(i)), start));
+    } while (++visited < n && !samePoint(*points->at(static_cast<uint32_t>(i)), start));
     return true;
   };
 

@@ -57,6 +57,11 @@ bool myangle::isError() const { return ::isError(value_); }
 bool myangle::isNA() const { return !::isError(value_) && ::isNA(value_); }
 bool myangle::hasNoUnit() const { return unit_ == NoUnit; }
 bool myangle::isValid() const { return ::isValid(value_) && unit_ != NoUnit; }
+bool myangle::isStoredFormIntact() const {
+  if (unit_ < NoUnit || unit_ > Hours || letters_ < NoLetters || letters_ > NorthSouth) return false;
+  if (value_ != value_) return false;
+  return std::isinf(value_) || std::fabs(value_) < kStoredMagnitudeBound;
+}
 
 namespace {
 // The shared start of the three getters: false, with ERROR or NA in out, when

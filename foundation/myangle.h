@@ -39,6 +39,11 @@ class myangle {
   bool isError() const;
   bool isNA() const;
   bool hasNoUnit() const;
+  // A stored form read from a file holds a known unit and letter convention
+  // and a value that is a number: ERROR and NA, or a finite value of less than
+  // kStoredMagnitudeBound in its unit. False for anything else (damage).
+  static constexpr long double kStoredMagnitudeBound = 100000.0L;
+  bool isStoredFormIntact() const;
   int32_t unit() const { return unit_; }
   int32_t letterConvention() const { return letters_; }
 

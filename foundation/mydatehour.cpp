@@ -1,5 +1,6 @@
 #include "foundation/mydatehour.h"
 
+#include <cmath>
 #include <ctime>
 
 #include "foundation/mymath.h"
@@ -265,6 +266,14 @@ bool mydatehour::isValid() const {
   return month_ >= 1 && month_ <= 12 && day_ >= 1 && day_ <= 31 && hour_ >= 0 && hour_ <= 24 &&
          minute_ >= 0 && minute_ <= 59 && seconds_ >= 0 && seconds_ < 60 && weekday_ >= 0 &&
          weekday_ <= 6 && !::isError(jdUT_) && !::isError(jdET_);
+}
+
+// "Not valid" is the unset date-hour, whose year is unset: fields that are
+// set but out of their ranges, or Julian days that are not finite, are damage.
+bool mydatehour::isStoredFormIntact() const {
+  if (year_ == kUnsetYear) return true;
+  return isValid() && std::isfinite(jdUT_) && std::isfinite(jdET_) && std::fabs(jdUT_) < kStoredJulianDayBound &&
+         std::fabs(jdET_) < kStoredJulianDayBound;
 }
 
 int mydatehour::year() const { return isValid() ? year_ : kUnsetYear; }

@@ -44,6 +44,12 @@ class mydatehour {
   bool setDeltaTOff(bool off);
 
   bool isValid() const;
+  // A stored form read from a file is either not valid (the unset date-hour,
+  // whatever its Julian days hold) or a valid date-hour whose fields are in
+  // their ranges and whose two Julian days are finite and within
+  // kStoredJulianDayBound of day 0. False for anything else (damage).
+  static constexpr long double kStoredJulianDayBound = 1.0e8L;
+  bool isStoredFormIntact() const;
   int year() const;
   int month() const;
   int day() const;

@@ -180,8 +180,11 @@ class mylist {
 
   // Appends every record of a file of stored records. The name becomes the
   // path (also when loading fails); a missing or empty file, or one whose size
-  // is not a whole number of records, gives false with nothing read. True
-  // when the list then holds at least one element.
+  // is not a whole number of records, gives false with nothing read. For a
+  // codec that checks its records (CheckedRecord), a file of more than its
+  // kMaxCount records is refused the same way, and a damaged record either
+  // refuses the whole file (nothing of it stays in the list) or is left out,
+  // as the codec says. True when the list then holds at least one element.
   bool loadFromFile(const char* path)
     requires StoredRecord<T>
   {
@@ -191,16 +194,31 @@ class mylist {
     myfile file(path);
     name_.assign(path);
     const int64_t size = file.size();
-    if (size <= 0 || static_cast<uint64_t>(size) % kSize != 0 || !file.open(myopen::read))
-      return false;
+    if (size <= 0 || static_cast<uint64_t>(size) % kSize != 0) return false;
+    if constexpr (CheckedRecord<T>)
+      if (static_cast<uint64_t>(size) / kSize > RecordCodec<T>::kMaxCount) return false;
+    if (!file.open(myopen::read)) return false;
     constexpr size_t kChunk = kSize * (kSize >= 65536 ? 1 : 65536 / kSize);
     const std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[kChunk]);
     if (!chunk) return false;
+    const uint32_t before = count_;
     // A file that ends early (shortened since its size was taken) gives fewer elements.
     for (int64_t got = kChunk; got == static_cast<int64_t>(kChunk);) {
       got = file.readBytes(chunk.get(), kChunk);
-      for (int64_t at = 0; at + static_cast<int64_t>(kSize) <= got; at += kSize)
-        if (!append(decodeRecord<T>(chunk.get() + at))) return false;
+      for (int64_t at = 0; at + static_cast<int64_t>(kSize) <= got; at += kSize) {
+        const T value = decodeRecord<T>(chunk.get() + at);
+        if constexpr (CheckedRecord<T>) {
+          if (!RecordCodec<T>::intact(value)) {
+            if constexpr (RecordCodec<T>::kOnDamage == RecordDamage::skipRecord) {
+              continue;
+            } else {
+              while (count_ > before) removeAt(count_ - 1);
+              return false;
+            }
+          }
+        }
+        if (!append(value)) return false;
+      }
     }
     return count_ > 0;
   }

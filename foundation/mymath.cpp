@@ -6,18 +6,28 @@ const long double kOneOver180 = 1.0L / 180.0L;
 const long double kOneOver3600 = 1.0L / 3600.0L;
 }  // namespace
 
+int boundedInt(long double x) {
+  if (x != x) return 0;
+  if (x >= kBoundedIntLimit) return kBoundedIntLimit;
+  if (x <= -kBoundedIntLimit) return -kBoundedIntLimit;
+  return static_cast<int>(x);
+}
+
 long double getPi() { return static_cast<long double>(3.141592653589793); }
 
 long double getTwoPi() { return getPi() * 2; }
 
+// Both infinities and a value that is not a number reduce to the invalid
+// value: floor(-inf / 2pi) * 2pi taken from -inf is not a number, and a value
+// that is not a number never compares equal to anything, not even itself.
 long double reduceRadians(long double x) {
-  if (isError(x)) return MYLONGDOUBLERROR;
+  if (!isValid(x)) return MYLONGDOUBLERROR;
   static const long double twoPi = getTwoPi();
   return x - guardedFloor(x / twoPi) * twoPi;
 }
 
 long double reduceDegrees(long double x) {
-  if (isError(x)) return MYLONGDOUBLERROR;
+  if (!isValid(x)) return MYLONGDOUBLERROR;
   return x - guardedFloor(x / 360.0L) * 360.0L;
 }
 

@@ -22,11 +22,18 @@ inline bool isNA(long double x) { return x == -MYLONGDOUBLERROR; }
 // True when x is a usable number: neither ERROR nor NA.
 inline bool isValid(long double x) { return !isError(x) && !isNA(x); }
 
+// A computed value as an int for drawing and listing (coordinates, sizes,
+// counts): truncated toward zero and held within +-kBoundedIntLimit, so that
+// a value that is huge or infinite gives the bound of its sign and one that
+// is not a number gives 0. The limit leaves room for the sum of two.
+inline constexpr int kBoundedIntLimit = 1 << 29;
+int boundedInt(long double x);
+
 long double getPi();     // the long double holding exactly the double nearest to pi
 long double getTwoPi();  // getPi() * 2
 
-long double reduceRadians(long double x);  // into [0, 2pi)
-long double reduceDegrees(long double x);  // into [0, 360)
+long double reduceRadians(long double x);  // into [0, 2pi); ERROR for ERROR, NA and not a number
+long double reduceDegrees(long double x);  // into [0, 360); the same
 long double deg2rad(long double x);
 long double rad2deg(long double x);
 long double arcsec2rad(long double x);

@@ -14,6 +14,16 @@
 //   };
 //
 // mylist<T>::loadFromFile and saveToFile use it for any T that has one.
+//
+// A codec whose records carry numbers with ranges also says what a damaged
+// record is and what a file holding one comes to, and bounds the count of a
+// file's records:
+//
+//     // False when a decoded number is not a number, infinite where the field
+//     // does not allow the invalid value, or outside the field's range.
+//     static bool intact(const Aspect& value);
+//     static constexpr RecordDamage kOnDamage = RecordDamage::refuseFile;
+//     static constexpr uint32_t kMaxCount = 4096;  // more records: the file is refused
 #pragma once
 
 #include <concepts>
@@ -31,6 +41,19 @@ concept StoredRecord = std::default_initializable<T> &&
       RecordCodec<T>::encode(value, bytes);
       RecordCodec<T>::decode(stored, out);
     };
+
+// What a file of records comes to when one of them is damaged.
+enum class RecordDamage {
+  refuseFile,  // the whole file is refused, as a file of the wrong size would be
+  skipRecord,  // the damaged record is left out; the others are read
+};
+
+template <typename T>
+concept CheckedRecord = StoredRecord<T> && requires(const T& value) {
+  { RecordCodec<T>::intact(value) } -> std::same_as<bool>;
+  { RecordCodec<T>::kOnDamage } -> std::convertible_to<RecordDamage>;
+  { RecordCodec<T>::kMaxCount } -> std::convertible_to<uint32_t>;
+};
 
 // The stored form of one record: zero padding, then the codec's fields.
 template <StoredRecord T>

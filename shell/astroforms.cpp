@@ -295,7 +295,9 @@ std::optional<Refusal> AspectsForm::read(const AspectFields& f, Aspect& out) {
   out.colour = f.colour;
   long double width = 0;
   leadingDecimal(f.width, width);
-  if (!(static_cast<float>(width) > 0 && std::isfinite(static_cast<float>(width)))) return errorBox(3150, 907);
+  // Within the bound the aspects file's reader takes, so that what is saved reads back.
+  if (!(static_cast<float>(width) > 0 && static_cast<float>(width) <= RecordCodec<Aspect>::kMaxPenWidth))
+    return errorBox(3150, 907);
   out.penWidth = static_cast<float>(width);
   if (f.penType < 0 || f.penType > 4) return errorBox(3151, 906);
   out.penStyle = f.penType;
@@ -442,7 +444,9 @@ std::optional<Refusal> AshtakaForm::ok() {
   mydatehour zero;
   if (!parseDate(bounded(zeroDate, kFieldLength), zero)) return errorBox(3255, 3002);
   myangle y;
-  if (!y.parse(bounded(year, kFieldLength).c_str()) || !std::isfinite(y.rawValue()) || !(y.rawValue() > 100))
+  // Within the bounds the options reader takes, so that what is saved reads back.
+  if (!y.parse(bounded(year, kFieldLength).c_str()) || !std::isfinite(y.rawValue()) || !(y.rawValue() > 100) ||
+      !(y.rawValue() < RecordCodec<CAstaka>::kMaxYearLength))
     return badField(3004);
   if (!options_) return std::nullopt;
   CAstaka& a = options_->astaka;

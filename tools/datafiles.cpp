@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -53,7 +55,37 @@ int64_t lengthOfReadableFile(const char* path) {
   return static_cast<int64_t>(st.st_size);
 }
 
-void lineNotValid(const char* line) { msgbox::showTaskModal(line, "Line not valid:", msgbox::Icon::error); }
+// The refusal of a text line: its number (from 1) and the line as read.
+void lineNotValid(long number, const char* line) {
+  const std::string text = "Line " + std::to_string(number) + ": " + line;
+  msgbox::showTaskModal(text.c_str(), "Line not valid:", msgbox::Icon::error);
+}
+
+enum class LineRead { line, end, notWhole, error };
+
+// One line of a text form, its line end included, into `line` (size bytes,
+// so at most size - 1 of them). A line that does not fit (more is left before
+// its line end) or that holds a NUL byte cannot be read whole: notWhole, with
+// as much of it as fits, so that it is refused rather than cut into pieces.
+LineRead readLine(FILE* in, char* line, size_t size) {
+  size_t n = 0;
+  bool nul = false;
+  int c = EOF;
+  while (n + 1 < size && (c = std::getc(in)) != EOF) {
+    if (c == '\0') nul = true;
+    line[n++] = c == '\0' ? ' ' : static_cast<char>(c);  // shown in the refusal
+    if (c == '\n') break;
+  }
+  line[n] = '\0';
+  if (std::ferror(in)) return LineRead::error;
+  if (n == 0) return LineRead::end;
+  if (nul) return LineRead::notWhole;
+  if (line[n - 1] != '\n' && n + 1 == size) {
+    const int next = std::getc(in);
+    if (next != EOF) return LineRead::notWhole;
+  }
+  return LineRead::line;
+}
 
 void badFileTypeBox() {
   msgbox::show(nullptr, stringTableText(2527), stringTableText(2532), msgbox::Icon::none);
@@ -77,13 +109,12 @@ int textToRecords(const char* source, const char* destination) {
   T record{};
   int count = 0;
   char line[kLineBufferSize];
-  while (!std::feof(in.get()) && !std::ferror(in.get())) {
-    if (!std::fgets(line, sizeof line, in.get())) {
-      if (std::ferror(in.get())) return 0;
-      break;
-    }
-    if (!FromLine(&record, line)) {
-      lineNotValid(line);
+  for (long number = 1;; ++number) {
+    const LineRead read = readLine(in.get(), line, sizeof line);
+    if (read == LineRead::error) return 0;
+    if (read == LineRead::end) break;
+    if (read == LineRead::notWhole || !FromLine(&record, line)) {
+      lineNotValid(number, line);
       return 0;
     }
     if (!writeRecord(out.get(), record)) return 0;
@@ -416,13 +447,14 @@ int textToStars(const char* source, const char* destination) {
   star record;
   int count = 0;
   char line[kLineBufferSize];
-  while (!std::feof(in.get()) && !std::ferror(in.get())) {
-    if (!std::fgets(line, sizeof line, in.get())) break;
+  for (long number = 1;; ++number) {
+    const LineRead read = readLine(in.get(), line, sizeof line);
+    if (read == LineRead::error || read == LineRead::end) break;
     const char* first = line;
     while (*first == ' ' || *first == '\t') ++first;
-    if (*first == '#') continue;
-    if (!starFromTextLine(&record, line)) {
-      lineNotValid(line);
+    if (read == LineRead::line && *first == '#') continue;
+    if (read == LineRead::notWhole || !starFromTextLine(&record, line)) {
+      lineNotValid(number, line);
       break;
     }
     if (!writeRecord(out.get(), record)) break;

@@ -199,18 +199,19 @@ bool villeFromTextLine(Ville* ville, const char* line) {
   const std::string county = lineField(text, 1, false);
   copyBounded(ville->city, city.c_str(), sizeof ville->city);
   copyBounded(ville->county, county.c_str(), sizeof ville->county);
-  myangle a;
+  // A coordinate without its unit, ERROR or NA has no value to store: the
+  // line is refused rather than the invalid value stored, which the line
+  // writer could not write back.
   long double value;
-  if (!a.parse(lineField(text, 2, false).c_str())) return false;
-  a.getHours(value);  // an angle without unit stores the invalid value
+  if (!readHours(lineField(text, 2, false).c_str(), value)) return false;
   ville->longitude = value;
-  if (!a.parse(lineField(text, 3, false).c_str())) return false;
-  a.getDegrees(value);
+  if (!readDegrees(lineField(text, 3, false).c_str(), value)) return false;
   ville->latitude = value;
   const std::string zone = lineField(text, 4, false);
   int16_t number = zone.empty() ? 1 : static_cast<int16_t>(leadingInteger(zone.c_str()));
   ville->timezone = number == 0 ? 1 : number;
-  return true;
+  // Values out of their ranges: the record a binary reader would take for damaged.
+  return RecordCodec<Ville>::intact(*ville);
 }
 
 // ---------------------------------------------------------------- time-zone regimes
@@ -286,7 +287,7 @@ bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line) {
   regime->correction = hours;
   std::memset(regime->comment, 0, sizeof regime->comment);
   copyBounded(regime->comment, lineField(text, 3, true).c_str(), sizeof regime->comment);
-  return true;
+  return RecordCodec<RegimeHoraire>::intact(*regime);
 }
 
 // ---------------------------------------------------------------- country directories
@@ -481,9 +482,12 @@ bool starFromTextLine(star* s, const char* line) {
   copyBounded(s->spectrum, field[4].c_str(), sizeof s->spectrum);
   myangle* angles[] = {&s->rightAscension, &s->declination, &s->properMotionRightAscension,
                        &s->properMotionDeclination};
+  // An angle must carry its unit: one without (a plain number, ERROR, NA) is
+  // written back as what it is not.
   for (int i = 0; i < 4; ++i)
-    if (!angles[i]->parseText(mystring(field[5 + i].c_str()))) return fail();
+    if (!angles[i]->parseText(mystring(field[5 + i].c_str())) || !angles[i]->isValid()) return fail();
   copyBounded(s->comment, lineField(text, 9, true).c_str(), sizeof s->comment);
+  if (!RecordCodec<star>::intact(*s)) return fail();
   s->valid = true;
   return true;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +131,53 @@ TEST_F(AspectsFile, DamagedOrMissingFileIsReplacedByTheDefaults) {
     EXPECT_STREQ(list->getName().getText(), file().c_str()) << content;
     EXPECT_EQ(readWhole(file()), defaultFileImage()) << content;
   }
+}
+
+// One damaged record among good ones damages the whole file: the five
+// defaults replace it, so no search or drawing ever sees the bad number.
+TEST_F(AspectsFile, RecordWithANumberOutOfItsRangeIsDamageAndGivesTheDefaults) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    float angle, orb, width;
+    int32_t style;
+  } cases[] = {
+      {"NaN angle", nan, 3, 1, 0},        {"+inf angle", inf, 3, 1, 0},
+      {"-inf angle", -inf, 3, 1, 0},      {"angle above 180", 180.5f, 3, 1, 0},
+      {"negative angle", -1, 3, 1, 0},    {"NaN orb", 90, nan, 1, 0},
+      {"+inf orb", 90, inf, 1, 0},        {"-inf orb", 90, -inf, 1, 0},
+      {"orb of 0", 90, 0, 1, 0},          {"orb above 180", 90, 181, 1, 0},
+      {"NaN pen width", 90, 3, nan, 0},   {"infinite pen width", 90, 3, inf, 0},
+      {"pen width of 0", 90, 3, 0, 0},    {"huge pen width", 90, 3, 1e30f, 0},
+      {"pen style 5", 90, 3, 1, 5},       {"pen style -1", 90, 3, 1, -1},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(file());
+    writeWhole(file(), aspectImage(1, "Good", 60, 4, 0xFF, 1, 0) +
+                           aspectImage(1, "Bad", c.angle, c.orb, 0xFF, c.width, c.style));
+    const auto list = load();
+    ASSERT_NE(list, nullptr) << c.what;
+    expectDefaults(*list);
+    EXPECT_EQ(readWhole(file()), defaultFileImage()) << c.what;
+  }
+  // The bounds themselves are good values.
+  std::filesystem::remove(file());
+  writeWhole(file(), aspectImage(1, "Edge", 180, 180, 0xFF, 1000, 4) +
+                         aspectImage(1, "Zero", 0, 0.01f, 0xFF, 0.01f, 0));
+  const auto edge = load();
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(edge->getCount(), 2u);
+}
+
+TEST_F(AspectsFile, FileOfMoreRecordsThanAnyoneKeepsIsReplacedByTheDefaults) {
+  std::string image;
+  for (uint32_t i = 0; i <= RecordCodec<Aspect>::kMaxCount; ++i)
+    image += aspectImage(1, "Many", 60, 4, 0xFF, 1, 0);
+  writeWhole(file(), image);
+  const auto list = load();
+  ASSERT_NE(list, nullptr);
+  expectDefaults(*list);
 }
 
 TEST_F(AspectsFile, NoDirectoryOrUnwritableDirectoryGivesTheDefaults) {

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -241,10 +244,26 @@ std::vector<uint8_t> readAndWrittenBack(std::vector<uint8_t> b) {
   return b;
 }
 
+// The fields whose numbers have a range: (offset, width).
+const std::pair<size_t, size_t> kRangedFields[] = {
+    {8, 64},      // zero date of the zodiac
+    {2540, 240},  // the four fonts
+    {3084, 19},   // pen widths
+    {3130, 1},    {3132, 2}, {3148, 4},  // zodiac direction and origin, smoothing mode
+    {3152 + 72, 28},                     // home city's coordinates and zone
+    {3376, 4},    {3384, 1},             // U.T. - legal, ephemeris accuracy
+    {3952, 648},                         // fall points and their date
+    {15616, 11888}};                     // dasa settings
+
+// Arbitrary bytes wherever a field takes any value (texts, flags, colours,
+// sets, padding); the defaults' bytes in the fields that have a range.
 std::vector<uint8_t> arbitraryRecord() {
   std::mt19937 random(20240115);
   std::vector<uint8_t> b(Options::kStoredSize);
   for (uint8_t& x : b) x = static_cast<uint8_t>(random());
+  const std::vector<uint8_t> defaults = encoded(*makeDefaultOptions());
+  for (const auto& [at, width] : kRangedFields) std::memcpy(b.data() + at, defaults.data() + at, width);
+  for (size_t k = 0; k < 27; ++k) std::memcpy(b.data() + 4600 + 408 * k, defaults.data() + 4600 + 408 * k, 8);
   return b;
 }
 
@@ -287,6 +306,60 @@ TEST_F(OptionsFile, ArbitraryRecordIsKeptAndItsPaddingSurvivesASave) {
   EXPECT_EQ(changed[8 + 6], 0);  // its unused bytes are zero again
   EXPECT_TRUE(sameBytes(std::vector<uint8_t>(changed.begin() + 72, changed.end()),
                         std::vector<uint8_t>(expected.begin() + 72, expected.end())));
+}
+
+// A record whose number lies outside its field's range, or is not a number,
+// or is infinite, is refused: "Cannot read file:" with the path, the defaults
+// in memory, and the file left as it is.
+TEST_F(OptionsFile, DamagedRecordIsRefusedAndTheFileKept) {
+  fs::create_directory(dir);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const size_t lastPeriodEnd = 15840 + 16 * 728, somePeriodEnd = 15840 + 16 * 300;
+  const struct Case {
+    const char* what;
+    std::function<void(uint8_t*)> damage;
+  } cases[] = {
+      {"infinite period end", [&](uint8_t* p) { putDouble(p, somePeriodEnd, inf); }},
+      {"huge period end", [&](uint8_t* p) { putDouble(p, lastPeriodEnd, 1e300); }},
+      {"NaN period end", [&](uint8_t* p) { putDouble(p, somePeriodEnd, nan); }},
+      {"period end going back", [&](uint8_t* p) { putDouble(p, somePeriodEnd, 1.0); }},
+      {"period lord 18", [&](uint8_t* p) { p[somePeriodEnd + 8] = 18; }},
+      {"NaN year length", [&](uint8_t* p) { putDouble(p, 15680, nan); }},
+      {"infinite year length", [&](uint8_t* p) { putDouble(p, 15680, inf); }},
+      {"year length of 100", [&](uint8_t* p) { putDouble(p, 15680, 100); }},
+      {"-inf lord years", [&](uint8_t* p) { putDouble(p, 15696 + 8, -inf); }},
+      {"total years not the sum", [&](uint8_t* p) { putDouble(p, 15688, 121); }},
+      {"NaN U.T. - legal", [&](uint8_t* p) { putFloat(p, 3376, std::numeric_limits<float>::quiet_NaN()); }},
+      {"U.T. - legal of 25 hours", [&](uint8_t* p) { putFloat(p, 3376, 25); }},
+      {"home latitude +inf", [&](uint8_t* p) { putFloat80(p, 3152 + 88, HUGE_VALL); }},
+      {"home longitude of 13 hours", [&](uint8_t* p) { putFloat80(p, 3152 + 72, 13); }},
+      {"zodiac direction 0", [&](uint8_t* p) { p[3130] = 0; }},
+      {"zodiac origin 360", [&](uint8_t* p) { putI16(p, 3132, 360); }},
+      {"ephemeris accuracy 3", [&](uint8_t* p) { p[3384] = 3; }},
+      {"smoothing mode 5", [&](uint8_t* p) { putI32(p, 3148, 5); }},
+      {"negative pen width", [&](uint8_t* p) { p[3084] = 0xFF; }},
+      {"huge font height", [&](uint8_t* p) { putI32(p, 2540, 1 << 30); }},
+      {"NaN fall point", [&](uint8_t* p) { putFloat80(p, 3952 + 8, std::nanl("")); }},
+      {"zero date with infinite Julian day", [&](uint8_t* p) { putFloat80(p, 8 + 32, -HUGE_VALL); }},
+      {"nakshatra lord 18", [&](uint8_t* p) { putI32(p, 4600 + 408 * 3 + 4, 18); }},
+      {"nakshatra number 27", [&](uint8_t* p) { putI32(p, 4600, 27); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    std::vector<uint8_t> record = arbitraryRecord();
+    c.damage(record.data());
+    writeBytes(file, record);
+    const auto o = loadOptions(nullptr, true);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->showSpeedBar, 1);  // the defaults
+    EXPECT_EQ(o->astaka.periods[728].endDays, CAstaka().periods[728].endDays);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, file.string());
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
+    EXPECT_TRUE(sameBytes(readBytes(file), record));
+  }
 }
 
 TEST_F(OptionsFile, FileOfAnyOtherSizeIsReplacedByTheDefaults) {

@@ -159,6 +159,74 @@ TEST_F(PlaceFiles, CitiesFileMustHoldWholeRecords) {
   EXPECT_FALSE(none.loadFromFile(path("missing.kvt").c_str()));
 }
 
+// x87 extended images of the values a damaged file may hold.
+constexpr std::initializer_list<uint8_t> kNaN80 = {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F};
+constexpr std::initializer_list<uint8_t> kPlusInf80 = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x7F};
+constexpr std::initializer_list<uint8_t> kMinusInf80 = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xFF};
+constexpr std::initializer_list<uint8_t> k100 = {0, 0, 0, 0, 0, 0, 0, 0xC8, 0x05, 0x40};
+
+// A damaged record is left out of the list; the good ones around it are read.
+TEST_F(PlaceFiles, DamagedRecordsAreLeftOut) {
+  const struct {
+    const char* what;
+    size_t at;
+    std::initializer_list<uint8_t> bytes;
+  } cities[] = {
+      {"NaN longitude", 72, kNaN80},        {"+inf longitude", 72, kPlusInf80},
+      {"-inf latitude", 88, kMinusInf80},   {"longitude of 100 hours", 72, k100},
+      {"latitude of 100 degrees", 88, k100}, {"zone number -2", 98, {0xFE, 0xFF}},
+  };
+  for (const auto& c : cities) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bad = villeImage();
+    placeText(bad, 31, 35, "Damaged");
+    place(bad, c.at, c.bytes);
+    std::vector<uint8_t> bytes = villeImage();
+    bytes.insert(bytes.end(), bad.begin(), bad.end());
+    const std::vector<uint8_t> good = villeImage();
+    bytes.insert(bytes.end(), good.begin(), good.end());
+    mylist<Ville> list;
+    EXPECT_TRUE(list.loadFromFile(write("cities.kvt", bytes).c_str()));
+    ASSERT_EQ(list.getCount(), 2u);
+    EXPECT_STREQ(list.at(1)->city, "Chicago");
+    // Alone, it leaves an empty list: the file gives no city.
+    mylist<Ville> alone;
+    EXPECT_FALSE(alone.loadFromFile(write("alone.kvt", bad).c_str()));
+    EXPECT_EQ(alone.getCount(), 0u);
+  }
+  const struct {
+    const char* what;
+    size_t at;
+    std::initializer_list<uint8_t> bytes;
+  } regimes[] = {
+      {"NaN correction", 128, kNaN80},
+      {"-inf correction", 128, kMinusInf80},
+      {"correction of 100 hours", 128, k100},
+      {"start whose Julian day is not a number", 32, kNaN80},
+      {"end whose Julian day is -inf", 64 + 48, kMinusInf80},
+  };
+  for (const auto& c : regimes) {
+    SCOPED_TRACE(c.what);
+    RegimeHoraire r;
+    ASSERT_TRUE(r.start.setFromText(mystring("1999-10-31 03:00:00.00 GD")));
+    ASSERT_TRUE(r.end.setFromText(mystring("2000-03-26 02:00:00.00 GD")));
+    r.correction = -1;
+    std::vector<uint8_t> good(RecordCodec<RegimeHoraire>::kStoredSize, 0);
+    encodeRecord(r, good.data());
+    EXPECT_TRUE(RecordCodec<RegimeHoraire>::intact(r));
+    std::vector<uint8_t> bytes = good;
+    place(bytes, c.at, c.bytes);
+    bytes.insert(bytes.end(), good.begin(), good.end());
+    mylist<RegimeHoraire> list;
+    EXPECT_TRUE(list.loadFromFile(write("z1.kvt", bytes).c_str()));
+    EXPECT_EQ(list.getCount(), 1u);
+  }
+  // The local-mean-time mark is no damage.
+  RegimeHoraire lmt;
+  lmt.correction = RegimeHoraire::kLocalMeanTime;
+  EXPECT_TRUE(RecordCodec<RegimeHoraire>::intact(lmt));
+}
+
 TEST_F(PlaceFiles, DirectoryFileRoundTrip) {
   mylist<RepertoirePaysEtat> directory;
   RepertoirePaysEtat usa, alabama;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -390,6 +392,57 @@ TEST_F(StarsFile, LoadedFromTheOptionsStarsFile) {
   std::unique_ptr<mylist_star> none(loadStars(&holder));
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(none->getCount(), 0u);
+}
+
+// A damaged star is left out of the list and the others are read; every
+// number of the record that has a range is tried with NaN, an infinity or a
+// value beyond its range.
+TEST_F(StarsFile, DamagedStarsAreLeftOut) {
+  const long double inf = std::numeric_limits<long double>::infinity();
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  const struct {
+    const char* what;
+    std::function<void(star&)> damage;
+  } cases[] = {
+      {"NaN magnitude", [&](star& s) { s.magnitude = nan; }},
+      {"+inf magnitude", [&](star& s) { s.magnitude = inf; }},
+      {"-inf magnitude", [&](star& s) { s.magnitude = -inf; }},
+      {"magnitude of 99", [](star& s) { s.magnitude = 99; }},
+      {"NaN right ascension", [&](star& s) { s.rightAscension.setHours(nan); }},
+      {"right ascension of 30 hours", [](star& s) { s.rightAscension.setHours(30); }},
+      {"declination of 91 degrees", [](star& s) { s.declination.setDegrees(91); }},
+      {"NaN declination", [&](star& s) { s.declination.setDegrees(nan); }},
+      {"proper motion of 2 degrees a year", [](star& s) { s.properMotionDeclination.setDegrees(2); }},
+      {"huge proper motion", [](star& s) { s.properMotionRightAscension.setRadians(1e30L); }},
+      {"reference date with NaN Julian day", [&](star& s) { s.referenceDate.setJDUT(2451545); }},
+      {"NaN cached longitude", [&](star& s) { s.eclipticLongitude.setRadians(nan); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    star good = pollux(), bad = pollux();
+    std::strcpy(bad.name, "Bad");
+    c.damage(bad);
+    std::vector<uint8_t> bytes(3 * star::kStoredSize, 0);
+    encodeStar(bytes.data(), 0, good);
+    encodeStar(bytes.data(), star::kStoredSize, bad);
+    encodeStar(bytes.data(), 2 * star::kStoredSize, good);
+    if (std::string(c.what) == "reference date with NaN Julian day") {
+      // Only a damaged file holds it: the Julian day's ten bytes made NaN.
+      const uint8_t nanBytes[10] = {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F};
+      std::memcpy(bytes.data() + star::kStoredSize + 288 + 32, nanBytes, 10);
+    }
+    writeWhole(path("stars.skvt"), std::string(bytes.begin(), bytes.end()));
+    std::unique_ptr<mylist_star> list(loadStarsFile(path("stars.skvt").c_str()));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getCount(), 2u);
+    for (uint32_t i = 0; i < list->getCount(); ++i) EXPECT_STRNE(list->at(i)->name, "Bad");
+  }
+  // ERROR and NA angles, and a star never computed, are no damage.
+  star unset = pollux();
+  unset.properMotionRightAscension.setError();
+  unset.properMotionDeclination.setNA();
+  EXPECT_TRUE(RecordCodec<star>::intact(unset));
+  EXPECT_TRUE(RecordCodec<star>::intact(star()));
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
 
 #include "data/options.h"
 #include "display/ashtakapicture.h"
 #include "display/tests/printertestsupport.h"
 #include "engine/ashtakavarga.h"
+#include "foundation/mymath.h"
 #include "platform/strings.h"
 
 namespace {
@@ -180,6 +184,39 @@ TEST_F(AshtakaPicture, GlyphSizesOfNarrowCellsAndNoGlyphsWithoutHovers) {
                    .scale);
   EXPECT_FALSE(
       layoutAshtakaPicture(QRect(0, 0, 300, 300), &periods, at(1960, 1, 1), nullptr, true, sixPixels).bars);
+}
+
+// Period lengths that are infinite, huge or not a number (what a damaged
+// options record once gave) lay out and draw without converting an
+// unrepresentable value to an integer; every coordinate stays bounded.
+TEST_F(AshtakaPicture, PeriodsOfInfiniteHugeOrUndefinedLengthDrawWithinBounds) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* what;
+    std::vector<double> days;
+  } cases[] = {
+      {"infinite period end", {30, inf, 20}},
+      {"huge period end", {30, 1e300, 20}},
+      {"NaN period end", {30, nan, 20}},
+      {"huge negative length", {30, -1e300, 20}},
+      {"all huge", {1e300, 1e300, 1e300}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MemTabEnrAshtaka periods = periodsOf(at(2000, 1, 1), c.days, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}});
+    const AshtakaPictureLayout l =
+        layoutAshtakaPicture(QRect(0, 0, 600, 300), &periods, at(1960, 1, 1), options.get(), true, sixPixels);
+    for (const auto& cell : l.cells) {
+      EXPECT_LE(std::abs(cell.glyphX), kBoundedIntLimit);
+      EXPECT_LE(std::abs(cell.glyphY), kBoundedIntLimit);
+      EXPECT_LE(std::abs(cell.glyphSize), kBoundedIntLimit);
+    }
+    QImage image(600, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    display::drawAshtakaPicture(p, image.rect(), &periods, at(1960, 1, 1), &options, nullptr);
+  }
 }
 
 TEST_F(AshtakaPicture, TheStrokedBarsShowEachRunInItsColourWithinAPixel) {

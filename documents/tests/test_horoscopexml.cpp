@@ -217,6 +217,62 @@ TEST(HoroscopeXml, RefusesOrReadsEditedFiles) {
   EXPECT_STREQ(c->country, "Trinidad & Tobago \xE9 &foo;");
 }
 
+// The content of the first element `name` replaced by `value`.
+std::string withValue(const std::string& text, const std::string& name, const std::string& value,
+                      size_t from = 0) {
+  const std::string open = "<" + name + ">";
+  const size_t b = text.find(open, from);
+  const size_t e = text.find("</" + name + ">", b);
+  EXPECT_NE(b, std::string::npos) << name;
+  return text.substr(0, b + open.size()) + value + text.substr(e);
+}
+
+// A value that cannot be read is refused with the element's name, never
+// stored as the invalid value: such a file, once saved, could not reopen.
+TEST(HoroscopeXml, BareNumbersWhereAnAngleIsDueAreRefusedWithTheElementsName) {
+  const std::string xml = toXml(*sample());
+  const size_t fixHouses = xml.find("<fixhouses>");
+  const struct {
+    const char* what;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"bare sidereal time", withValue(xml, "siderealtime", "1.5"), "bad <siderealtime>"},
+      {"bare sidereal time with blanks", withValue(xml, "siderealtime", "  18.25 "), "bad <siderealtime>"},
+      {"bare movable cusp", withValue(xml, "longitude", "123.5", xml.find("<movablehouses>")),
+       "bad <longitude> in <houseposition> of <movablehouses>"},
+      {"bare fixed cusp", withValue(xml, "longitude", "99", fixHouses),
+       "bad <longitude> in <houseposition> of <fixhouses>"},
+  };
+  for (const auto& c : cases) {
+    auto chart = std::make_unique<CarteduCiel>();
+    std::string why;
+    EXPECT_FALSE(read(c.text, *chart, &why)) << c.what;
+    EXPECT_EQ(why, c.reason) << c.what;
+  }
+}
+
+// What the reader takes it writes back in a form it takes again, whatever
+// tolerated value the file held.
+TEST(HoroscopeXml, WhatOpensCanBeSavedAndReopened) {
+  const std::string xml = toXml(*sample());
+  const std::string opened[] = {
+      xml,
+      withValue(xml, "longitude", "ERROR", xml.find("<movablehelioplanetpositions>")),
+      withValue(xml, "longitude", "12.5", xml.find("<fixgeoplanetpositions>")),  // planet: invalid, tolerated
+      withValue(xml, "siderealtime", " 10d00'00.00000\""),  // degrees are an angle too
+      withValue(xml, "meanrasunspeed", "not a number"),
+  };
+  for (const std::string& text : opened) {
+    auto first = std::make_unique<CarteduCiel>();
+    std::string why;
+    ASSERT_TRUE(read(text, *first, &why)) << why;
+    auto second = std::make_unique<CarteduCiel>();
+    EXPECT_TRUE(read(toXml(*first), *second, &why)) << why;
+    EXPECT_EQ(toXml(*second), toXml(*first));
+  }
+}
+
 TEST(HoroscopeXml, ToleratedValuesTakeTheirDocumentedMeaning) {
   const std::string xml = toXml(*sample());
   auto c = std::make_unique<CarteduCiel>();

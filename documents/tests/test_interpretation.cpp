@@ -208,6 +208,63 @@ TEST_F(Interpretation, DamagedListFileIsReplacedByTheDefaults) {
   EXPECT_FALSE(checkInterpretationIndexes(&empty));
 }
 
+// A record whose identifier is 0 or whose state holds unknown bits damages
+// the list file: the defaults replace it as they replace a badly sized one.
+TEST_F(Interpretation, ListFileWithADamagedRecordIsReplacedByTheDefaults) {
+  const struct {
+    const char* what;
+    int32_t id, state;
+  } cases[] = {{"identifier 0", 0, 0}, {"state bit 16", 4, 16}, {"state -1", 4, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemTabInterpretation_File damaged;
+    Interpretation_File good, bad;
+    good.id = 7;
+    std::strcpy(good.path, textPath(1).c_str());
+    good.state = kInterpretationBuildIndex;
+    bad = good;
+    bad.id = c.id;
+    bad.state = c.state;
+    ASSERT_TRUE(damaged.append(good) && damaged.append(bad));
+    ASSERT_TRUE(damaged.saveToFile((privateDir / "interlistk244.kvt").c_str(), true, false));
+    list = loadInterpretationList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getCount(), 3u);
+    EXPECT_EQ(list->at(0)->id, 1);
+  }
+}
+
+// An index entry out of its bounds (a start before the file, an end before
+// its start or beyond the longest anchor, a passage past the text) fails the
+// passage cleanly: no buffer of the size it claims is made.
+TEST_F(Interpretation, DamagedIndexEntryFailsThePassage) {
+  list = loadInterpretationList();
+  const std::string index = readWhole(indexPath(1));
+  ASSERT_EQ(index.size(), 3u * 408);
+  const struct {
+    const char* what;
+    int entry;
+    int32_t start, end;
+  } cases[] = {
+      {"start before the file", 0, -5, 10},
+      {"end before the start", 0, 40, 30},
+      {"anchor longer than any", 0, 30, 30 + 450},
+      {"passage past the end of the text", 2, 2000000000, 2000000010},
+      {"next anchor at a huge offset", 1, 2147483000, 2147483010},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = index;
+    for (int k = 0; k < 4; ++k) {
+      damaged[408 * c.entry + 400 + k] = static_cast<char>((static_cast<uint32_t>(c.start) >> (8 * k)) & 0xFF);
+      damaged[408 * c.entry + 404 + k] = static_cast<char>((static_cast<uint32_t>(c.end) >> (8 * k)) & 0xFF);
+    }
+    writeWhole(indexPath(1), damaged);
+    const int n = c.entry == 1 ? 1 : c.entry + 1;  // entry 1 damaged: passage 1 ends at its start
+    EXPECT_EQ(passage(1, n), "FAILED: Cannot find interpretation for file: " + indexPath(1));
+  }
+}
+
 TEST(InterpretationComments, NestedBlocksGoWhole) {
   const struct {
     const char* text;
@@ -223,6 +280,49 @@ TEST(InterpretationComments, NestedBlocksGoWhole) {
     const bool removed = stripHtmlComments(text.data());
     EXPECT_STREQ(text.c_str(), c.expected) << c.text;
     EXPECT_EQ(removed, std::strcmp(c.text, c.expected) != 0) << c.text;
+  }
+}
+
+// The removal as the comment rule words it: each closed block is cut out in
+// place and the scan resumes where the block began. Slow, but plainly right.
+std::string commentsCutOneByOne(std::string text) {
+  int depth = 0;
+  long start = -1, end = -1;
+  for (long i = 0; i < static_cast<long>(text.size());) {
+    if (text.compare(i, 4, "<!--") == 0) {
+      if (++depth == 1) start = i;
+      i += 4;
+    } else if (text.compare(i, 3, "-->") == 0) {
+      --depth;
+      end = i;
+      i += 3;
+    } else {
+      ++i;
+    }
+    if (depth == 0 && start >= 0 && end >= 0 && start < end) {
+      text.erase(start, end + 3 - start);
+      i = start;
+      start = end = -1;
+    }
+  }
+  return text;
+}
+
+// The one-pass removal gives what cutting block by block gives, for texts
+// built from the pieces that matter (openers, closers, their fragments).
+TEST(InterpretationComments, OnePassRemovalMatchesCuttingBlockByBlock) {
+  const char* pieces[] = {"<!--", "-->", "<!-", "--", "<", "!", "-", ">", "a", "b"};
+  uint32_t seed = 12345;
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const int length = round % 24;
+    for (int k = 0; k < length; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      text += pieces[(seed >> 16) % 10];
+    }
+    std::string inPlace = text;
+    stripHtmlComments(inPlace.data());
+    ASSERT_EQ(std::string(inPlace.c_str()), commentsCutOneByOne(text)) << text;
   }
 }
 

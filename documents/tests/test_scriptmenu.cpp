@@ -78,4 +78,16 @@ TEST_F(ScriptMenu, OneBadLineDiscardsTheList) {
   }
 }
 
+// A file of more entries than any menu shows is refused like a bad one;
+// comment lines count for nothing.
+TEST_F(ScriptMenu, MoreEntriesThanAMenuShowsDiscardTheList) {
+  std::string text;
+  for (uint32_t i = 0; i < kMaxScriptMenuEntries; ++i)
+    text += "# comment\r\n" + std::to_string(i) + ";s.tcl;S;TCL\r\n";
+  const ScriptMenuHolder full = readText(text);
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(full->getCount(), kMaxScriptMenuEntries);
+  EXPECT_EQ(readText(text + "0;s.tcl;S;TCL\r\n"), nullptr);
+}
+
 }  // namespace

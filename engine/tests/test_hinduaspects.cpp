@@ -49,6 +49,16 @@ TEST(HinduAspectLine, ParseTable) {
       {"", 255, {}, cleared},
       {"#comment", 255, {}, cleared},
       {"abc@6", 255, {6}, cleared},
+      // A pen value outside its range is ignored by itself; the others are read.
+      {"3@6:256 00ff 2.0 1", 3, {6}, {0x00FF, 255, 2.0f, 1}},
+      {"3@6:-1 00ff 2.0 1", 3, {6}, {0x00FF, 255, 2.0f, 1}},
+      {"3@6:128 00ff nan 1", 3, {6}, {0x00FF, 128, 1.0f, 1}},
+      {"3@6:128 00ff inf 1", 3, {6}, {0x00FF, 128, 1.0f, 1}},
+      {"3@6:128 00ff -inf 1", 3, {6}, {0x00FF, 128, 1.0f, 1}},
+      {"3@6:128 00ff 1e30 1", 3, {6}, {0x00FF, 128, 1.0f, 1}},
+      {"3@6:128 00ff 0 1", 3, {6}, {0x00FF, 128, 1.0f, 1}},
+      {"3@6:128 00ff 2.0 5", 3, {6}, {0x00FF, 128, 2.0f, 0}},
+      {"3@6:128 00ff 2.0 -1", 3, {6}, {0x00FF, 128, 2.0f, 0}},
   };
   for (const auto& c : cases) {
     aspect_hindou r;
@@ -160,11 +170,11 @@ TEST_F(HinduAspectsFile, SaveAndLoadRoundTrip) {
   ASSERT_TRUE(saveHinduAspects(&list, (dir / "hindus_aspects.ini").c_str()));
   std::unique_ptr<HinduAspectList> back = loadHinduAspects();
   ASSERT_TRUE(back);
-  ASSERT_EQ(back->getCount(), 4u);
+  // A record without distances is written as an empty line, which makes no record.
+  ASSERT_EQ(back->getCount(), 3u);
   EXPECT_TRUE(sameRecord(*back->at(0), *list.at(0)));
   EXPECT_TRUE(sameRecord(*back->at(1), *list.at(1)));
-  EXPECT_EQ(back->at(2)->getPlanet(), 255);  // no distances: an empty line
-  EXPECT_TRUE(sameRecord(*back->at(3), *list.at(3)));
+  EXPECT_TRUE(sameRecord(*back->at(2), *list.at(3)));
   EXPECT_FALSE(saveHinduAspects(nullptr, (dir / "x.ini").c_str()));
   EXPECT_FALSE(saveHinduAspects(&list, (root / "no such folder" / "x.ini").c_str()));
 }
@@ -176,12 +186,40 @@ TEST_F(HinduAspectsFile, LinesEndedByLineFeedsTabsAndComments) {
              "# a comment\n\t 5@4:255\t0000FF 1.0 0 \n  # indented comment\r\n\n3@6");
   std::unique_ptr<HinduAspectList> list = loadHinduAspects();
   ASSERT_TRUE(list);
-  ASSERT_EQ(list->getCount(), 3u);
+  ASSERT_EQ(list->getCount(), 2u);  // the empty line makes no record
   EXPECT_EQ(list->at(0)->getPlanet(), 5);
   EXPECT_TRUE(list->at(0)->isAspected(4));
   EXPECT_EQ(list->at(0)->pens[4][0].color, 0x0000FFu);
-  EXPECT_EQ(list->at(1)->getPlanet(), 255);  // the empty line
-  EXPECT_EQ(list->at(2)->getPlanet(), 3);
+  EXPECT_EQ(list->at(1)->getPlanet(), 3);
+}
+
+// A small file never makes a large list: a megabyte of blank lines (of each
+// kind) gives no record, and a megabyte of records stops at the bound.
+TEST_F(HinduAspectsFile, LargeFileMakesNoLargeList) {
+  const fs::path dir = privateFolder();
+  usePrivateDirectory(dir);
+  const size_t megabyte = 1 << 20;
+  const struct {
+    const char* what;
+    std::string line;
+    uint32_t count;
+  } cases[] = {
+      {"CR LF lines", "\r\n", 0},
+      {"LF lines", "\n", 0},
+      {"blank lines", " \t \r\n", 0},
+      {"comment lines", "# nothing\r\n", 0},
+      {"record lines", "0@6\r\n", kMaxHinduAspectRecords},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    text.reserve(megabyte + c.line.size());
+    while (text.size() < megabyte) text += c.line;
+    writeWhole((dir / "hindus_aspects.ini").string(), text);
+    std::unique_ptr<HinduAspectList> list = loadHinduAspects();
+    ASSERT_TRUE(list) << c.what;
+    EXPECT_EQ(list->getCount(), c.count) << c.what;
+    EXPECT_LE(list->getCapacity(), 2 * kMaxHinduAspectRecords) << c.what;
+  }
 }
 
 TEST_F(HinduAspectsFile, UnreadableFileGivesTheDefaultsUnwritten) {

@@ -131,7 +131,12 @@ TEST(AspectedPoint, RefusesPolarLatitudesAndNullOutputs) {
 
 }  // namespace
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "data/aspects.h"
@@ -332,6 +337,66 @@ TEST_F(DirectionSearch, CircumpolarSignificatorGivesNoDirection) {
   }
   // Its aspected points away from the solstice still serve other significators.
   EXPECT_TRUE(moonCasts);
+}
+
+// An aspect whose angle is not a number or infinite, given to the search
+// directly: every point is visited once and the search ends.
+TEST_F(DirectionSearch, EndsForAnAngleThatIsNotANumberOrInfinite) {
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}) {
+    Aspect odd = *aspects->at(2);
+    odd.angle = bad;
+    ASSERT_TRUE(aspects->setValue(2, odd));
+    for (bool withLatitude : {false, true}) {
+      const auto found = search(0, 120, withLatitude, true, true);
+      ASSERT_NE(found, nullptr) << bad;
+      for (uint32_t i = 0; i < found->getCount(); ++i) EXPECT_NE(found->at(i)->aspect, 2) << bad;
+    }
+  }
+}
+
+// Aspects files with a NaN angle, a +infinite orb and a -infinite orb: the
+// loader takes the five defaults instead, and the search of the test chart
+// ends with the same directions as with the defaults themselves.
+class DirectionSearchWithAspectsFile : public DirectionSearch {
+ protected:
+  void SetUp() override {
+    DirectionSearch::SetUp();
+    char pattern[] = "/tmp/korvanta-directions-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(DirectionSearchWithAspectsFile, DamagedFileGivesTheDefaultsAndTheSearchEnds) {
+  const auto expected = search(0, 120, true, true, true);
+  ASSERT_NE(expected, nullptr);
+  ASSERT_GT(expected->getCount(), 0u);
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    float angle, orb;
+  } cases[] = {{"NaN angle", std::numeric_limits<float>::quiet_NaN(), 4},
+               {"+inf orb", 90, inf},
+               {"-inf orb", 90, -inf}};
+  for (const Case& c : cases) {
+    MemTabAspects damaged;
+    ASSERT_TRUE(damaged.assign(*aspects));
+    Aspect a = *damaged.at(2);
+    a.angle = c.angle;
+    a.orb = c.orb;
+    ASSERT_TRUE(damaged.setValue(2, a));
+    const std::string file = (dir_ / kAspectsFileName).string();
+    ASSERT_TRUE(damaged.saveToFile(file.c_str(), true, false)) << c.what;
+    aspects.reset(loadAspectsFrom(dir_.c_str()));
+    ASSERT_NE(aspects, nullptr) << c.what;
+    ASSERT_EQ(aspects->getCount(), 5u) << c.what;
+    const auto found = search(0, 120, true, true, true);
+    ASSERT_NE(found, nullptr) << c.what;
+    EXPECT_EQ(found->getCount(), expected->getCount()) << c.what;
+  }
 }
 
 TEST(EnrDirectionFilter, NeedsANonZeroArcOneOfItsBodiesAndItsAspect) {

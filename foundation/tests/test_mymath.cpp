@@ -34,10 +34,24 @@ TEST(Reductions, DegreesAndRadians) {
   EXPECT_EQ(reduceDegrees(-10), 350);
   EXPECT_EQ(reduceDegrees(720), 0);
   EXPECT_TRUE(isError(reduceDegrees(MYLONGDOUBLERROR)));
-  const long double r = reduceDegrees(NA);
-  EXPECT_TRUE(std::isnan(r));
-  EXPECT_TRUE(isError(reduceDegrees(r)));
+  // Both infinities and a value that is not a number reduce to ERROR: never to
+  // a value that is not a number, which compares equal to nothing.
+  for (long double bad : {MYLONGDOUBLERROR, NA, std::nanl("")}) {
+    EXPECT_EQ(reduceDegrees(bad), MYLONGDOUBLERROR);
+    EXPECT_EQ(reduceRadians(bad), MYLONGDOUBLERROR);
+  }
   EXPECT_NEAR(static_cast<double>(reduceRadians(-getPi())), static_cast<double>(getPi()), 1e-18);
+}
+
+TEST(BoundedInt, TruncatesAndHoldsEveryValueWithinTheBound) {
+  const struct {
+    long double in;
+    int out;
+  } cases[] = {{0, 0},         {2.9L, 2},          {-2.9L, -2},
+               {1e30L, kBoundedIntLimit},          {-1e30L, -kBoundedIntLimit},
+               {MYLONGDOUBLERROR, kBoundedIntLimit}, {NA, -kBoundedIntLimit},
+               {std::nanl(""), 0}, {kBoundedIntLimit - 0.5L, kBoundedIntLimit - 1}};
+  for (const auto& c : cases) EXPECT_EQ(boundedInt(c.in), c.out) << static_cast<double>(c.in);
 }
 
 TEST(Conversions, WithinOneUlp) {

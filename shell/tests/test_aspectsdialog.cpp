@@ -70,6 +70,7 @@ TEST_F(AspectsDialog, FieldsAreReadOrRefused) {
       {909, " 180", true, 180, 0},   {908, "0", false, 0, 3149},   {908, "180", true, 180, 0},
       {908, "180.5", false, 0, 3149}, {908, "5x", true, 5, 0},     {908, "nan", false, 0, 3149},
       {907, "0", false, 0, 3150},    {907, "2.5 px", true, 2.5f, 0}, {907, "1e999", true, 1, 0},
+      {907, "1000", true, 1000, 0},  {907, "1000.5", false, 0, 3150},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.field) + " " + c.text);

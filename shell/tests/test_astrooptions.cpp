@@ -165,7 +165,8 @@ TEST_F(AstrologyDialogs, AshtakavargaYearAndDate) {
   const struct {
     const char* year;
     bool kept;
-  } years[] = {{"100", false}, {"NA", false}, {"ERROR", false}, {"", false}, {"abc", false}, {"100.01", true}};
+  } years[] = {{"100", false},  {"NA", false},     {"ERROR", false},     {"", false},
+               {"abc", false},  {"1e6", false},    {"100000", false},    {"100.01", true}};
   for (const auto& y : years) {
     SCOPED_TRACE(y.year);
     run<DlgAstaka>(10605, [&](DlgAstaka& d) {

@@ -123,7 +123,7 @@ TEST_F(Transfers, TextToBinaryStopsAtARefusedLine) {
   EXPECT_EQ(readRecords<Ville>(path("lonlat.kvt")).size(), 2u);
   ASSERT_EQ(boxes_.messages().size(), 1u);
   EXPECT_EQ(boxes_.messages()[0].caption, "Line not valid:");
-  EXPECT_EQ(boxes_.messages()[0].text, "Bad@@1h@north@1@\r\n");
+  EXPECT_EQ(boxes_.messages()[0].text, "Line 3: Bad@@1h@north@1@\r\n");
   EXPECT_TRUE(boxes_.messages()[0].taskModal);
 
   // A last line without a line end converts like the others.
@@ -150,13 +150,62 @@ TEST_F(Transfers, TextToBinaryStopsAtARefusedLine) {
   EXPECT_EQ(boxes_.messages().back().caption, "Cannot open file for writing, giving up");
 }
 
-TEST_F(Transfers, LongLinesAreReadInPieces) {
-  // 398 bytes make one piece, the rest another: each is a line of its own.
-  std::string longLine = "A@" + std::string(396, 'b');
-  writeWhole(path("long.txt"), longLine + "@00h00'00.00\" E@ 0d00'00.00\" N@1@\r\n");
-  EXPECT_EQ(textToCities(path("long.txt").c_str(), path("long.kvt").c_str()), 0);
-  ASSERT_FALSE(boxes_.messages().empty());
-  EXPECT_EQ(boxes_.messages()[0].text, longLine);  // the first piece, refused
+// Each line of the table that the transfer cannot read whole is refused with
+// its number; the good lines before it are kept, nothing is stored for it, and
+// no line is cut into two records.
+TEST_F(Transfers, BadLinesAreRefusedWithTheirNumber) {
+  const std::string good = std::string(kCityLines[0]) + kCityLines[1];
+  const std::string tail = "@00h00'00.00\" E@ 0d00'00.00\" N@1@\r\n";
+  const std::string longCity = "A@" + std::string(396 - tail.size() + 1, 'b') + tail;  // 399 bytes
+  const std::string fullCity = "A@" + std::string(396 - tail.size(), 'b') + tail;      // 398 bytes
+  ASSERT_EQ(longCity.size(), 399u);
+  const struct {
+    const char* what;
+    std::string line;
+  } cases[] = {
+      {"longitude without its unit", "Paris@@48.85@ 48d51'12.28\" N@1@\r\n"},
+      {"latitude without its unit", "Paris@@00h09'23.71\" E@48.85@1@\r\n"},
+      {"longitude beyond 12 hours", "Far@@12h30'00.00\" E@ 1d00'00.00\" N@1@\r\n"},
+      {"line longer than its record", longCity},
+      {"line holding a NUL byte", std::string("Pa\0ris@@00h09'23.71\" E@ 48d51'12.28\" N@1@\r\n", 43)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes_.clear();
+    writeWhole(path("lonlat.txt"), good + c.line + kCityLines[2]);
+    EXPECT_EQ(textToCities(path("lonlat.txt").c_str(), path("lonlat.kvt").c_str()), 0);
+    const std::vector<Ville> kept = readRecords<Ville>(path("lonlat.kvt"));
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_STREQ(kept[1].city, "Lyon");
+    ASSERT_EQ(boxes_.messages().size(), 1u);
+    EXPECT_EQ(boxes_.messages()[0].caption, "Line not valid:");
+    EXPECT_EQ(boxes_.messages()[0].text.rfind("Line 3: ", 0), 0u) << boxes_.messages()[0].text;
+  }
+
+  // A line of 398 bytes, its line end included, is still whole.
+  boxes_.clear();
+  writeWhole(path("full.txt"), good + fullCity);
+  EXPECT_EQ(textToCities(path("full.txt").c_str(), path("full.kvt").c_str()), 3);
+  EXPECT_TRUE(boxes_.messages().empty());
+
+  // Time zones: a correction of 770,707 hours is refused on its line.
+  const std::string zone = "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'000\"@CET\r\n";
+  writeWhole(path("z1.txt"), zone + "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@ 770707h00'000\"@x\r\n");
+  boxes_.clear();
+  EXPECT_EQ(textToTimeZone(path("z1.txt").c_str(), path("z1.kvt").c_str()), 0);
+  EXPECT_EQ(readRecords<RegimeHoraire>(path("z1.kvt")).size(), 1u);
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text.rfind("Line 2: ", 0), 0u);
+
+  // Stars: a long comment line is refused too, never read as a star; the
+  // count is that of the stars before it.
+  const std::string star1 = "1@2000-01-01 12:00:00.00 GD@One@1.00@A0@ 01h00'00.00\"@   1d00'00.00\"@ 00h00'00.00000\"@   0d00'00.00000\"@first\r\n";
+  writeWhole(path("stars.txt"), "# short\r\n" + star1 + "# " + std::string(500, 'c') + "\r\n" + star1);
+  boxes_.clear();
+  EXPECT_EQ(textToStars(path("stars.txt").c_str(), path("stars.kvt").c_str()), 1);
+  EXPECT_EQ(readRecords<star>(path("stars.kvt")).size(), 1u);
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text.rfind("Line 3: ", 0), 0u);
 }
 
 using TimeZoneCheck = ToolsTest;

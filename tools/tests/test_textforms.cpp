@@ -74,15 +74,54 @@ TEST(CityForms, FieldToTextAndLine) {
   EXPECT_NEAR(static_cast<double>(v.longitude), -1.0, 1e-12);
   ASSERT_TRUE(villeFromTextLine(&v, "Nowhere@@01h00'00.00\" W@ 10d00'00.00\" S@0@"));
   EXPECT_EQ(v.timezone, 1);
-  // A longitude without unit reads and stores the invalid value; a bad latitude fails.
-  ASSERT_TRUE(villeFromTextLine(&v, "Plain@@12.5@ 10d00'00.00\" S@3@"));
-  EXPECT_TRUE(std::isinf(v.longitude));
+  // A bad latitude fails (more refusals in LineReadersRefuseWhatTheyCannotStore).
   EXPECT_FALSE(villeFromTextLine(&v, "Bad@@01h00'00.00\" W@north@3@"));
   // A 40-character name is cut to 34 in a line.
   ASSERT_TRUE(villeFromTextLine(&v, "ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJ@@01h00'00.00\" W@ 10d00'00.00\" S@2@"));
   EXPECT_EQ(std::strlen(v.city), 34u);
   EXPECT_FALSE(villeFromTextLine(&v, ""));
   EXPECT_FALSE(villeFromTextLine(nullptr, "x@@1h@1d@1@"));
+}
+
+// A line whose value has no unit, is ERROR or NA, or lies outside its range
+// is refused: nothing is stored that the line writer could not write back or
+// that a reader of the binary file would take for damage.
+TEST(LineForms, LineReadersRefuseWhatTheyCannotStore) {
+  const char* cityLines[] = {
+      "Plain@@12.5@ 10d00'00.00\" S@3@",           // longitude without unit
+      "Plain@@01h00'00.00\" W@48.85@3@",           // latitude without unit
+      "Error@@ERROR@ 10d00'00.00\" S@3@",          // invalid longitude
+      "NA@@01h00'00.00\" W@NA@3@",                 // latitude not available
+      "East@@13h00'00.00\" E@ 10d00'00.00\" S@3@",  // beyond 12 hours
+      "North@@01h00'00.00\" W@ 91d00'00.00\" N@3@",  // beyond 90 degrees
+      "Zone@@01h00'00.00\" W@ 10d00'00.00\" S@-2@",  // no zone file -2
+  };
+  for (const char* line : cityLines) {
+    Ville v;
+    EXPECT_FALSE(villeFromTextLine(&v, line)) << line;
+  }
+  const char* zoneLines[] = {
+      "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@ 770707h00'000\"@huge",
+      "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@ 25h00'000\"@beyond a day",
+      "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@ERROR@invalid",
+  };
+  for (const char* line : zoneLines) {
+    RegimeHoraire r;
+    EXPECT_FALSE(regimeHoraireFromTextLine(&r, line)) << line;
+  }
+  const char* starLines[] = {
+      "1@2000-01-01 12:00:00.00 GD@X@1@A0@152.1@ 1d00'00.00\"@ 0h@ 0d@plain right ascension",
+      "1@2000-01-01 12:00:00.00 GD@X@1@A0@ 01h00'00.00\"@ERROR@ 0h@ 0d@invalid declination",
+      "1@2000-01-01 12:00:00.00 GD@X@1@A0@ 01h00'00.00\"@ 91d00'00.00\"@ 0h@ 0d@beyond the pole",
+      "1@2000-01-01 12:00:00.00 GD@X@1e999@A0@ 01h00'00.00\"@ 1d@ 0h@ 0d@infinite magnitude",
+      "1@2000-01-01 12:00:00.00 GD@X@99@A0@ 01h00'00.00\"@ 1d@ 0h@ 0d@magnitude out of range",
+      "1@2000-01-01 12:00:00.00 GD@X@1@A0@ 01h00'00.00\"@ 1d@ 2d@ 0d@proper motion of 2 degrees",
+  };
+  for (const char* line : starLines) {
+    star s;
+    EXPECT_FALSE(starFromTextLine(&s, line)) << line;
+    EXPECT_FALSE(s.valid) << line;
+  }
 }
 
 TEST(TimeZoneForms, ColumnsAndLines) {
