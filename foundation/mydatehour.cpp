@@ -268,11 +268,11 @@ bool mydatehour::isValid() const {
          weekday_ <= 6 && !::isError(jdUT_) && !::isError(jdET_);
 }
 
-// "Not valid" is the unset date-hour, whose year is unset: fields that are
-// set but out of their ranges, or Julian days that are not finite, are damage.
+// A date-hour that is not valid is taken as not set, as every user of one
+// tests; a valid one must have Julian days that the arithmetic can use.
 bool mydatehour::isStoredFormIntact() const {
-  if (year_ == kUnsetYear) return true;
-  return isValid() && std::isfinite(jdUT_) && std::isfinite(jdET_) && std::fabs(jdUT_) < kStoredJulianDayBound &&
+  if (!isValid()) return true;
+  return std::isfinite(jdUT_) && std::isfinite(jdET_) && std::fabs(jdUT_) < kStoredJulianDayBound &&
          std::fabs(jdET_) < kStoredJulianDayBound;
 }
 

@@ -202,7 +202,7 @@ TEST_F(PlaceFiles, DamagedRecordsAreLeftOut) {
       {"NaN correction", 128, kNaN80},
       {"-inf correction", 128, kMinusInf80},
       {"correction of 100 hours", 128, k100},
-      {"start whose Julian day is not a number", 32, kNaN80},
+      {"start whose Julian day is -inf", 32, kMinusInf80},
       {"end whose Julian day is -inf", 64 + 48, kMinusInf80},
   };
   for (const auto& c : regimes) {

@@ -414,7 +414,7 @@ TEST_F(StarsFile, DamagedStarsAreLeftOut) {
       {"NaN declination", [&](star& s) { s.declination.setDegrees(nan); }},
       {"proper motion of 2 degrees a year", [](star& s) { s.properMotionDeclination.setDegrees(2); }},
       {"huge proper motion", [](star& s) { s.properMotionRightAscension.setRadians(1e30L); }},
-      {"reference date with NaN Julian day", [&](star& s) { s.referenceDate.setJDUT(2451545); }},
+      {"reference date with Julian day -inf", [&](star& s) { s.referenceDate.setJDUT(2451545); }},
       {"NaN cached longitude", [&](star& s) { s.eclipticLongitude.setRadians(nan); }},
   };
   for (const auto& c : cases) {
@@ -426,10 +426,10 @@ TEST_F(StarsFile, DamagedStarsAreLeftOut) {
     encodeStar(bytes.data(), 0, good);
     encodeStar(bytes.data(), star::kStoredSize, bad);
     encodeStar(bytes.data(), 2 * star::kStoredSize, good);
-    if (std::string(c.what) == "reference date with NaN Julian day") {
-      // Only a damaged file holds it: the Julian day's ten bytes made NaN.
-      const uint8_t nanBytes[10] = {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F};
-      std::memcpy(bytes.data() + star::kStoredSize + 288 + 32, nanBytes, 10);
+    if (std::string(c.what) == "reference date with Julian day -inf") {
+      // Only a damaged file holds it: a valid date whose Julian day is -inf.
+      const uint8_t minusInf[10] = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xFF};
+      std::memcpy(bytes.data() + star::kStoredSize + 288 + 32, minusInf, 10);
     }
     writeWhole(path("stars.skvt"), std::string(bytes.begin(), bytes.end()));
     std::unique_ptr<mylist_star> list(loadStarsFile(path("stars.skvt").c_str()));
