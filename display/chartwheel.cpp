@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/aspects.h"
 #include "data/options.h"
+#include "data/stars.h"
 #include "display/chartwheelpainters.h"
 #include "engine/carteduciel.h"
+#include "engine/hinduaspects.h"
 #include "platform/strings.h"
 #include "foundation/mymath.h"
 

@@ -234,6 +234,9 @@ class Reader {
 
   void addCodePoint(char32_t cp) {
     if (state().destination != Destination::text) return;
+    // Control characters other than the tab and the line break have no
+    // place in the text: the writer could not give them back.
+    if (cp < 0x20 && cp != '\t' && cp != '\n') return;
     std::vector<Run>& runs = paragraph_.runs;
     if (runs.empty() || !(runs.back().format == state().chr)) runs.push_back(Run{state().chr, {}});
     appendUtf8(runs.back().text, cp);

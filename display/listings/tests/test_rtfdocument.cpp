@@ -131,6 +131,25 @@ TEST(RtfReader, UnicodeEscapesSkipTheirFallback) {
   }
 }
 
+// Control characters, raw or escaped, are dropped: the writer has no form
+// for them, so what a window shows would change when saved.
+TEST(RtfReader, ControlCharactersAreNotText) {
+  const char* cases[] = {
+      "{\\rtf1 a\x0b\x01\x1f" "b\\tab c}",      // raw bytes
+      "{\\rtf1 a\\'0b\\'01b\\tab c}",             // escaped bytes
+      "{\\rtf1 a\\u11?\\u31?b\\tab c}",           // code points
+      "{\\rtf1 a\\\x0b\x0b" "b\\tab c}",         // a control symbol, then a raw byte
+  };
+  for (const char* text : cases) {
+    rtf::Document doc, again;
+    std::string error;
+    ASSERT_TRUE(rtf::read(text, doc, &error)) << text << ": " << error;
+    EXPECT_EQ(doc.plainText(), "ab\tc") << text;
+    ASSERT_TRUE(rtf::read(rtf::write(doc), again, &error)) << error;
+    EXPECT_EQ(again.plainText(), doc.plainText()) << text;
+  }
+}
+
 TEST(RtfReader, FormattingWordsAndTheirZeroForms) {
   rtf::Document doc;
   ASSERT_TRUE(rtf::read("{\\rtf1 \\b\\i\\ul\\strike a\\b0 b\\i0 c\\ulnone d\\strike0 e{\\b f}g\\plain\\fs40 h}", doc));

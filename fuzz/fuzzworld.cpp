@@ -1,0 +1,215 @@
+// The fuzz targets' shared world (see fuzzworld.h).
+#include "fuzz/fuzzworld.h"
+
+#include <QGuiApplication>
+#include <QRect>
+#include <QSizeF>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "display/ashtakapicture.h"
+#include "display/chartwheel.h"
+#include "display/listings/listings.h"
+#include "engine/ashtakavarga.h"
+#include "engine/primarydirections.h"
+#include "foundation/memftxt.h"
+#include "foundation/textstyle.h"
+#include "platform/msgbox.h"
+#include "platform/programdir.h"
+#include "platform/registry.h"
+
+namespace fuzzworld {
+namespace {
+
+// Answers every box with its first button and keeps nothing: a run of
+// millions of inputs must not grow a list of messages.
+class SilentPresenter final : public msgbox::Presenter {
+ public:
+  msgbox::Answer present(const msgbox::Message& message) override {
+    return msgbox::firstButton(message.buttons);
+  }
+};
+
+struct World {
+  std::filesystem::path root;
+  std::string privateDir;
+  SilentPresenter presenter;
+  std::unique_ptr<QGuiApplication> gui;
+  CarteduCiel chart;
+};
+
+World* world = nullptr;
+
+void removeRoot() {
+  if (world) std::filesystem::remove_all(world->root);
+}
+
+World& makeWorld() {
+  auto* w = new World;
+  char pattern[] = "/tmp/korvanta-fuzz-XXXXXX";
+  if (!mkdtemp(pattern)) fail("cannot make the temporary folder");
+  w->root = pattern;
+  std::filesystem::create_directories(w->root / "private");
+  std::filesystem::create_directories(w->root / "config");
+  std::filesystem::create_directories(w->root / "runtime");
+  std::filesystem::permissions(w->root / "runtime", std::filesystem::perms::owner_all);
+  w->privateDir = (w->root / "private").string();
+  setenv("XDG_CONFIG_HOME", (w->root / "config").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (w->root / "runtime").c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  setProgramDirectory(KORVANTA_BIN_DIR);
+  if (!registry::writeValue("2.4.4", "PATH", w->privateDir)) fail("cannot store the private directory");
+  msgbox::setPresenter(&w->presenter);
+  // The wheel measures its texts with the toolkit's fonts.
+  static int argc = 1;
+  static char name[] = "korvanta-fuzz";
+  static char* argv[] = {name, nullptr};
+  w->gui = std::make_unique<QGuiApplication>(argc, argv);
+  world = w;
+  std::atexit(removeRoot);
+
+  std::unique_ptr<Options> o = testOptions();
+  CarteduCiel& c = w->chart;
+  std::snprintf(c.person.lastname, sizeof c.person.lastname, "%s", "Dupont");
+  std::snprintf(c.person.firstname, sizeof c.person.firstname, "%s", "Jean");
+  std::snprintf(c.birthplace.city, sizeof c.birthplace.city, "%s", "Paris");
+  c.birthdatehourut.setFields(1987, 6, 21, 7, 45, 0, false);
+  c.birthdatehourlocale = c.birthdatehourut;
+  c.birthplace.longitude = (2.0L + 20.0L / 60) / 15;
+  c.birthplace.latitude = 48.0L + 52.0L / 60;
+  c.birthplace.timezone = 0;
+  const signed char houses = static_cast<signed char>(o->astro.houseSystem);
+  if (!CarteduCiel::Compute(&c, 0, &o->astro.zeroDate, &houses, static_cast<signed char>(o->ephemerisAccuracy),
+                            o->binaryEphemerisPath, o->chutes))
+    fail("the Paris chart cannot be computed: is libquickeph.so in " KORVANTA_BIN_DIR "?");
+  return *w;
+}
+
+}  // namespace
+
+void setUp() {
+  if (!world) makeWorld();
+}
+
+const std::string& privateDirectory() {
+  setUp();
+  return world->privateDir;
+}
+
+std::string freshScratchFolder() {
+  setUp();
+  const std::filesystem::path scratch = world->root / "scratch";
+  std::filesystem::remove_all(scratch);
+  std::filesystem::create_directories(scratch);
+  return scratch.string();
+}
+
+bool writeFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string writePrivateFile(const char* name, const uint8_t* data, size_t size) {
+  const std::string path = privateDirectory() + "/" + name;
+  if (!writeFile(path, std::string_view(reinterpret_cast<const char*>(data), size)))
+    fail("cannot write a file of the private directory");
+  return path;
+}
+
+std::unique_ptr<Options> testOptions() {
+  std::unique_ptr<Options> o = makeDefaultOptions(946728000);
+  if (!o) fail("no default options");
+  o->ephemerisAccuracy = 1;
+  o->binaryEphemerisPath[0] = '\0';
+  return o;
+}
+
+const CarteduCiel& parisChart() {
+  setUp();
+  return world->chart;
+}
+
+void listChart(const CarteduCiel& chart, const std::unique_ptr<Options>& options,
+               const std::unique_ptr<HinduAspectList>& hinduAspects,
+               const std::unique_ptr<mylist_star>& stars) {
+  const FixedTextMeasure measure(96, 12);
+  for (TextFormat format : {TextFormat::rtfTable, TextFormat::html}) {
+    std::unique_ptr<TMemFTxt> text;
+    writeChartListing(&chart, &options, &hinduAspects, &stars, &text, measure, format);
+  }
+}
+
+void drawWheel(const CarteduCiel* outside, const CarteduCiel* inside, const Options* options,
+               mylist_star* stars, const MemTabAspects* aspects, const HinduAspectList* hinduAspects) {
+  setUp();
+  display::WheelRequest request;
+  request.right = 800;
+  request.bottom = 600;
+  request.outsideChart = outside;
+  request.insideChart = inside;
+  request.options = options;
+  request.stars = stars;
+  request.aspects = aspects;
+  request.hinduAspects = hinduAspects;
+  request.settings = display::displaySettingsFromOptions(options);
+  request.settings.hinduAspectMode = 0xFFFFFFFFu;
+  std::unique_ptr<display::MemTabObjetEcran> hovers;
+  request.hoverList = &hovers;
+  (void)display::buildChartWheel(request);
+}
+
+void listDirections(const CarteduCiel& chart, const MemTabAspects& aspects) {
+  // A damaged file can hold many records; the search's cost grows with
+  // their square, so the first ones are enough.
+  const int aspectCount = static_cast<int>(std::min<uint32_t>(aspects.getCount(), 12));
+  if (aspectCount == 0) return;
+  std::vector<int> aspectIndexes(static_cast<size_t>(aspectCount));
+  for (int i = 0; i < aspectCount; ++i) aspectIndexes[static_cast<size_t>(i)] = i;
+  const signed char bodies[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  for (bool withLatitude : {false, true}) {
+    std::unique_ptr<MemTabEnrDirection> directions(findPrimaryDirections(
+        &chart, &aspects, bodies, 10, aspectIndexes.data(), aspectCount, bodies, 10, aspectIndexes.data(),
+        aspectCount, 0.0f, 100.0f, withLatitude, true, true));
+    if (!directions) continue;
+    std::unique_ptr<TMemFTxt> text;
+    writeDirectionsListing("Directions", &aspects, directions.get(), nullptr, &text, FixedTextMeasure(96, 12),
+                           TextFormat::rtfTabs);
+  }
+}
+
+void drawAshtakavarga(const CarteduCiel& chart, const std::unique_ptr<Options>& options) {
+  const display::AshtakaTextMeasure measure = [](const QString& text, const QString&, double pixels, double) {
+    return QSizeF(0.6 * pixels * text.size(), pixels);
+  };
+  for (double years : {0.0, 10.0, 30.0}) {
+    std::unique_ptr<MemTabEnrAshtaka> periods;
+    const long double centre = chart.birthjdut + years * 365.25L;
+    if (!computeAshtakaTransits(periods, centre, &chart, options->astaka) || !periods) continue;
+    std::unique_ptr<TMemFTxt> text;
+    writeAshtakaListing(periods.get(), &options, "Ashtakavarga", &text, FixedTextMeasure(96, 12),
+                        TextFormat::rtfTabs);
+    (void)display::layoutAshtakaPicture(QRect(0, 0, 900, 300), periods.get(), chart.birthdatehourut,
+                                        options.get(), true, measure);
+  }
+}
+
+void fail(const char* what) {
+  std::fprintf(stderr, "korvanta fuzz finding: %s\n", what);
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace fuzzworld

@@ -1,0 +1,57 @@
+// Fuzz target: "hindus_aspects.ini" of the private directory, then the chart
+// listing (its aspect-quality table) and the wheel's Hindu aspect lines.
+// Blank and comment lines make no record: a file never holds more records
+// than lines with something on them (unless it is replaced by the built-in
+// list).
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/hinduaspects.h"
+#include "fuzz/fuzzworld.h"
+
+namespace {
+
+// Lines with a byte other than blank, tab, CR (or a first such byte '#').
+size_t meaningfulLines(std::string_view text) {
+  size_t count = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first != std::string_view::npos && line[first] != '#') ++count;
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return count;
+}
+
+// The built-in list, which the program may take in place of a file.
+bool isDefaultList(const HinduAspectList& list) {
+  const std::unique_ptr<HinduAspectList> defaults = defaultHinduAspects();
+  if (!defaults || defaults->getCount() != list.getCount()) return false;
+  for (uint32_t i = 0; i < list.getCount(); ++i)
+    if (std::string(formatHinduAspectLine(*list.at(i)).getTextOrEmpty()) !=
+        formatHinduAspectLine(*defaults->at(i)).getTextOrEmpty())
+      return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzworld::setUp();
+  fuzzworld::writePrivateFile("hindus_aspects.ini", data, size);
+  std::unique_ptr<HinduAspectList> hindu = loadHinduAspects();
+  if (!hindu) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (size > 0 && hindu->getCount() > meaningfulLines(text) && !isDefaultList(*hindu))
+    fuzzworld::fail("blank or comment lines of hindus_aspects.ini became records");
+
+  std::unique_ptr<Options> options = fuzzworld::testOptions();
+  std::unique_ptr<mylist_star> stars;
+  const CarteduCiel& chart = fuzzworld::parisChart();
+  fuzzworld::listChart(chart, options, hindu, stars);
+  fuzzworld::drawWheel(&chart, &chart, options.get(), nullptr, nullptr, hindu.get());
+  return 0;
+}

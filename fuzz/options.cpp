@@ -1,0 +1,35 @@
+// Fuzz target: the options record of the private directory. The input is
+// the record (cut or padded with zeros to its stored size, so that the
+// mutations reach its fields rather than the wrong-size path). What the
+// program then does with it: a chart computed with its astrology settings,
+// the listing in its fonts and colours, the wheel with its drawing settings,
+// and the ashtakavarga periods with their picture.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "data/options.h"
+#include "fuzz/fuzzworld.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzworld::setUp();
+  std::vector<uint8_t> record(Options::kStoredSize, 0);
+  std::copy_n(data, std::min(size, record.size()), record.begin());
+  fuzzworld::writePrivateFile(kOptionsFileName, record.data(), record.size());
+  std::unique_ptr<Options> options = loadOptions(nullptr, false);
+  if (!options) return 0;
+
+  // Computed with the low-accuracy library whatever the record asks: the
+  // fuzz build holds only that one.
+  CarteduCiel chart = fuzzworld::parisChart();
+  const signed char houses = static_cast<signed char>(options->astro.houseSystem);
+  (void)CarteduCiel::Compute(&chart, 0, &options->astro.zeroDate, &houses, 1, "", options->chutes);
+
+  std::unique_ptr<HinduAspectList> hindu = defaultHinduAspects();
+  std::unique_ptr<mylist_star> stars;
+  fuzzworld::listChart(chart, options, hindu, stars);
+  std::unique_ptr<MemTabAspects> aspects(makeDefaultAspects());
+  fuzzworld::drawWheel(&chart, &fuzzworld::parisChart(), options.get(), nullptr, aspects.get(), hindu.get());
+  fuzzworld::drawAshtakavarga(fuzzworld::parisChart(), options);
+  return 0;
+}
