@@ -66,6 +66,16 @@ bool appendPiece(std::string& line, const char* piece, const char* separator, in
   return static_cast<int>(line.size()) + 2 < size;
 }
 
+// Stores a field read from a text line into its fixed-size record field: cut
+// to the room it has, then without the blanks the cut may leave at its end,
+// which the next reading of the written-back line would trim away.
+void storeField(char* target, const std::string& text, size_t size) {
+  std::string kept = text.substr(0, size - 1);
+  const size_t last = kept.find_last_not_of(' ');
+  kept.erase(last == std::string::npos ? 0 : last + 1);
+  copyBounded(target, kept.c_str(), static_cast<unsigned>(size));
+}
+
 bool finishLine(const std::string& line, char* buffer, int size) {
   const std::string whole = line + "\r\n";
   if (static_cast<int>(whole.size()) >= size) return false;
@@ -197,8 +207,8 @@ bool villeFromTextLine(Ville* ville, const char* line) {
   if (text.tokenize("@") < 0) return false;
   const std::string city = lineField(text, 0, false);
   const std::string county = lineField(text, 1, false);
-  copyBounded(ville->city, city.c_str(), sizeof ville->city);
-  copyBounded(ville->county, county.c_str(), sizeof ville->county);
+  storeField(ville->city, city, sizeof ville->city);
+  storeField(ville->county, county, sizeof ville->county);
   // A coordinate without its unit, ERROR or NA has no value to store: the
   // line is refused rather than the invalid value stored, which the line
   // writer could not write back.
@@ -262,6 +272,9 @@ bool regimeHoraireTextToField(int column, RegimeHoraire& regime, const char* tex
 
 bool regimeHoraireToTextLine(const RegimeHoraire& regime, char* buffer, int size) {
   if (!buffer || size <= 0) return false;
+  // A period without both its dates would be written as ERROR, which the
+  // text transfer refuses: such a record has no line.
+  if (!regime.start.isValid() || !regime.end.isValid()) return false;
   std::string line;
   line += regime.start.toText().getTextOrEmpty();
   line += "@";
@@ -286,7 +299,7 @@ bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line) {
   if (!readHours(lineField(text, 2, false).c_str(), hours)) return false;
   regime->correction = hours;
   std::memset(regime->comment, 0, sizeof regime->comment);
-  copyBounded(regime->comment, lineField(text, 3, true).c_str(), sizeof regime->comment);
+  storeField(regime->comment, lineField(text, 3, true), sizeof regime->comment);
   return RecordCodec<RegimeHoraire>::intact(*regime);
 }
 
@@ -475,18 +488,18 @@ bool starFromTextLine(star* s, const char* line) {
   mydatehour date;
   if (!date.setFromText(mystring(field[1].c_str()))) return fail();
   s->referenceDate = date;
-  copyBounded(s->name, field[2].c_str(), sizeof s->name);
+  storeField(s->name, field[2], sizeof s->name);
   long double magnitude;
   if (!mystring(field[3].c_str()).getDecimal(magnitude)) return fail();
   s->magnitude = magnitude;
-  copyBounded(s->spectrum, field[4].c_str(), sizeof s->spectrum);
+  storeField(s->spectrum, field[4], sizeof s->spectrum);
   myangle* angles[] = {&s->rightAscension, &s->declination, &s->properMotionRightAscension,
                        &s->properMotionDeclination};
   // An angle must carry its unit: one without (a plain number, ERROR, NA) is
   // written back as what it is not.
   for (int i = 0; i < 4; ++i)
     if (!angles[i]->parseText(mystring(field[5 + i].c_str())) || !angles[i]->isValid()) return fail();
-  copyBounded(s->comment, lineField(text, 9, true).c_str(), sizeof s->comment);
+  storeField(s->comment, lineField(text, 9, true), sizeof s->comment);
   if (!RecordCodec<star>::intact(*s)) return fail();
   s->valid = true;
   return true;

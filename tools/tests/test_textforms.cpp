@@ -148,6 +148,23 @@ TEST(TimeZoneForms, ColumnsAndLines) {
   EXPECT_STREQ(r.comment, "");
   EXPECT_EQ(r.correction, 7777.0L);
   EXPECT_FALSE(regimeHoraireFromTextLine(&r, "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-1@x"));
+
+  // A comment cut where a blank falls keeps no blank at its end, so that the
+  // line written back reads into the same record.
+  const std::string longComment = std::string(58, 'c') + " tail";
+  ASSERT_TRUE(regimeHoraireFromTextLine(
+      &r, ("1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'000\"@" + longComment).c_str()));
+  EXPECT_EQ(std::string(r.comment), std::string(58, 'c'));
+  ASSERT_TRUE(regimeHoraireToTextLine(r, line, sizeof line));
+  RegimeHoraire again;
+  ASSERT_TRUE(regimeHoraireFromTextLine(&again, line));
+  char lineAgain[400];
+  ASSERT_TRUE(regimeHoraireToTextLine(again, lineAgain, sizeof lineAgain));
+  EXPECT_STREQ(lineAgain, line);
+  // A period without its dates has no line: "ERROR" could not be read back.
+  RegimeHoraire undated;
+  undated.correction = 1;
+  EXPECT_FALSE(regimeHoraireToTextLine(undated, line, sizeof line));
 }
 
 TEST(DirectoryForms, NamesAndLine) {
