@@ -1,7 +1,7 @@
 # cmake -DLIBRARY=<lib.so> -DNM=<nm> -P check_exports.cmake
 # Fails when the dynamic symbols that the library defines are not exactly the
 # ten functions of the ephemeris interface (instrumentation symbols of the
-# sanitizer builds aside, and the type information of function types that
+# sanitizer and fuzz builds aside, and the type information of function types that
 # clang's function-call check emits).
 set(expected _LoadEphemeris _FreeEphemeris _getPlanetCount _getPlanetName
     _getPlanetHelioEclipticPosition _getPlanetGeoEclipticPosition _chkfm
@@ -16,7 +16,7 @@ set(found)
 foreach(line IN LISTS lines)
   if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] ([^ ]+)$")
     set(symbol ${CMAKE_MATCH_1})
-    if(NOT symbol MATCHES "^(__asan|__ubsan|__sanitizer|__odr_asan|___asan|_ZTIF|_ZTSF)")
+    if(NOT symbol MATCHES "^(__asan|__ubsan|__sanitizer|__odr_asan|___asan|__start___sancov|__stop___sancov|_ZTIF|_ZTSF)")
       list(APPEND found ${symbol})
     endif()
   endif()
