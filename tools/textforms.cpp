@@ -66,6 +66,14 @@ bool appendPiece(std::string& line, const char* piece, const char* separator, in
   return static_cast<int>(line.size()) + 2 < size;
 }
 
+// Whether a record's text field can stand in a line and be read back the
+// same: no separator, TAB or line end inside it, no blank at either end.
+bool carriedByLine(const char* field, size_t size) {
+  const std::string text(field, strnlen(field, size));
+  if (text.find_first_of("@\t\r\n") != std::string::npos) return false;
+  return text.empty() || (text.front() != ' ' && text.back() != ' ');
+}
+
 // Stores a field read from a text line into its fixed-size record field: cut
 // to the room it has, then without the blanks the cut may leave at its end,
 // which the next reading of the written-back line would trim away.
@@ -198,6 +206,9 @@ bool villeTextToField(int column, Ville& ville, const char* text, char* message,
 }
 
 bool villeToTextLine(const Ville& ville, char* buffer, int size) {
+  // A name the line could not carry would come back as another record.
+  if (!carriedByLine(ville.city, sizeof ville.city) || !carriedByLine(ville.county, sizeof ville.county))
+    return false;
   return columnsLine(ville, villeFieldToText, 5, "@", buffer, size);
 }
 
@@ -275,6 +286,7 @@ bool regimeHoraireToTextLine(const RegimeHoraire& regime, char* buffer, int size
   // A period without both its dates would be written as ERROR, which the
   // text transfer refuses: such a record has no line.
   if (!regime.start.isValid() || !regime.end.isValid()) return false;
+  if (!carriedByLine(regime.comment, sizeof regime.comment)) return false;
   std::string line;
   line += regime.start.toText().getTextOrEmpty();
   line += "@";
@@ -449,6 +461,9 @@ bool starTextToField(int column, star& s, const char* text, char* message, int m
 bool starToTextLine(const star& s, char* buffer, int size) {
   if (!buffer || size <= 0) return false;
   if (!s.valid) return failWithError(buffer, size);
+  if (!carriedByLine(s.name, sizeof s.name) || !carriedByLine(s.spectrum, sizeof s.spectrum) ||
+      !carriedByLine(s.comment, sizeof s.comment))
+    return false;
   mystring number, magnitude;
   number.setInt(s.id);
   magnitude.setDecimal(s.magnitude, 2);

@@ -257,3 +257,33 @@ TEST(SortKeys, BytesAndUnits) {
   EXPECT_FALSE(starLess(plain, hours));
   EXPECT_FALSE(starLess(hours, plain));
 }
+
+namespace {
+
+// A record whose text field holds the separator, a TAB or a line end, or a
+// blank at an end, gets no line: read back, it would be another record.
+TEST(LineForms, LineWritersLeaveOutNamesTheLineCannotCarry) {
+  const char* names[] = {"a@b", "tab\there", "line\nend", " lead", "trail "};
+  char line[400];
+  for (const char* name : names) {
+    Ville v;
+    v.longitude = 1;
+    v.latitude = 2;
+    v.timezone = 1;
+    std::strcpy(v.city, "Plain");
+    std::strcpy(v.county, name);
+    EXPECT_FALSE(villeToTextLine(v, line, sizeof line)) << name;
+    std::strcpy(v.county, "");
+    std::strcpy(v.city, name);
+    EXPECT_FALSE(villeToTextLine(v, line, sizeof line)) << name;
+    std::strcpy(v.city, "Plain");
+    EXPECT_TRUE(villeToTextLine(v, line, sizeof line));
+
+    RegimeHoraire r;
+    ASSERT_TRUE(regimeHoraireFromTextLine(&r, "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'000\"@ok"));
+    std::strcpy(r.comment, name);
+    EXPECT_FALSE(regimeHoraireToTextLine(r, line, sizeof line)) << name;
+  }
+}
+
+}  // namespace
