@@ -220,6 +220,9 @@ bool villeFromTextLine(Ville* ville, const char* line) {
   const std::string county = lineField(text, 1, false);
   storeField(ville->city, city, sizeof ville->city);
   storeField(ville->county, county, sizeof ville->county);
+  // A name the line writer could not give back (a CR inside it) is refused.
+  if (!carriedByLine(ville->city, sizeof ville->city) || !carriedByLine(ville->county, sizeof ville->county))
+    return false;
   // A coordinate without its unit, ERROR or NA has no value to store: the
   // line is refused rather than the invalid value stored, which the line
   // writer could not write back.

@@ -287,3 +287,16 @@ TEST(LineForms, LineWritersLeaveOutNamesTheLineCannotCarry) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the line reader stores, the line writer can give back: a name with a
+// line end inside it is refused at reading.
+TEST(LineForms, ACityNameWithACarriageReturnIsRefused) {
+  Ville v;
+  EXPECT_FALSE(villeFromTextLine(&v, "\rartica@Cuyuni@03h54'29.26\" W@  6d24'28.76\" N@0@"));
+  EXPECT_FALSE(villeFromTextLine(&v, "Bartica@Cu\ryuni@03h54'29.26\" W@  6d24'28.76\" N@0@"));
+  EXPECT_TRUE(villeFromTextLine(&v, "Bartica@Cuyuni@03h54'29.26\" W@  6d24'28.76\" N@0@\r\n"));
+}
+
+}  // namespace
