@@ -14,19 +14,6 @@ namespace {
 
 // ------------------------------------------------------------------ writing
 
-// A negative value whose written form rounds to zero is written as zero
-// itself: a minus sign (or West, or South) that reading the file back would
-// not give again.
-bool writesZero(long double value, const myangle& written, int decimals) {
-  if (!std::signbit(value)) return false;  // minus zero included
-  const mystring t = written.toText(decimals);
-  const char* p = t.getText();
-  if (!p || !std::strchr(p, '0')) return false;  // "NA"
-  for (; *p; ++p)
-    if (*p >= '1' && *p <= '9') return false;
-  return true;
-}
-
 class Writer {
  public:
   mystring out;
@@ -75,7 +62,7 @@ class Writer {
   void number(const char* name, long double value, int decimals) {
     myangle a;
     a.setNumber(value);
-    if (writesZero(value, a, decimals)) a.setNumber(0);
+    if (a.writesNegativeZero(decimals)) a.setNumber(0);
     simple(name, a.toText(decimals).getText());
   }
   // An angle given in degrees, hours or radians, written in degrees or in hours.
@@ -88,7 +75,7 @@ class Writer {
     };
     myangle a;
     set(a, value);
-    if (writesZero(value, a, decimals)) set(a, 0);
+    if (a.writesNegativeZero(decimals)) set(a, 0);
     simple(name, a.toText(decimals).getText());
   }
   void degrees(const char* name, long double value, int decimals) {
@@ -173,7 +160,7 @@ mystring horoscopeToXml(const CarteduCiel& c) {
     myangle lon;
     lon.setHours(c.birthplace.longitude);
     lon.useEastWest();
-    if (writesZero(c.birthplace.longitude, lon, 2)) {
+    if (lon.writesNegativeZero(2)) {
       lon.setHours(0);
       lon.useEastWest();
     }
@@ -181,7 +168,7 @@ mystring horoscopeToXml(const CarteduCiel& c) {
     myangle lat;
     lat.setDegrees(c.birthplace.latitude);
     lat.useNorthSouth();
-    if (writesZero(c.birthplace.latitude, lat, 2)) {
+    if (lat.writesNegativeZero(2)) {
       lat.setDegrees(0);
       lat.useNorthSouth();
     }

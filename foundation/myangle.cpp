@@ -63,6 +63,16 @@ bool myangle::isStoredFormIntact() const {
   return std::isinf(value_) || std::fabs(value_) < kStoredMagnitudeBound;
 }
 
+bool myangle::writesNegativeZero(int decimals) const {
+  if (!std::signbit(value_) || std::isinf(value_) || value_ != value_) return false;
+  const mystring t = toText(decimals);
+  const char* p = t.getText();
+  if (!p || !std::strchr(p, '0')) return false;
+  for (; *p; ++p)
+    if (*p >= '1' && *p <= '9') return false;
+  return true;
+}
+
 namespace {
 // The shared start of the three getters: false, with ERROR or NA in out, when
 // the angle cannot be converted.

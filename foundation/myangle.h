@@ -44,6 +44,10 @@ class myangle {
   // kStoredMagnitudeBound in its unit. False for anything else (damage).
   static constexpr long double kStoredMagnitudeBound = 100000.0L;
   bool isStoredFormIntact() const;
+  // A negative value (minus zero included) whose text form with that many
+  // decimals shows only zeros: written as it is, its minus sign (or W, or S)
+  // would not come back when the text is read. Writers store zero instead.
+  bool writesNegativeZero(int decimals) const;
   int32_t unit() const { return unit_; }
   int32_t letterConvention() const { return letters_; }
 

@@ -136,17 +136,25 @@ bool readDegrees(const char* text, long double& degrees) {
   return a.parse(text) && a.getDegrees(degrees);
 }
 
-myangle angleInHours(long double hours, int letters) {
+// The angles the lines write, with that many decimals: a negative value that
+// would be written as zero is zero, so that the line reads back the same.
+myangle angleInHours(long double hours, int letters, int decimals) {
   myangle a;
-  a.setHours(hours);
-  if (letters == myangle::EastWest) a.useEastWest();
+  for (long double v : {hours, 0.0L}) {
+    a.setHours(v);
+    if (letters == myangle::EastWest) a.useEastWest();
+    if (!a.writesNegativeZero(decimals)) break;
+  }
   return a;
 }
 
-myangle angleInDegrees(long double degrees, int letters) {
+myangle angleInDegrees(long double degrees, int letters, int decimals) {
   myangle a;
-  a.setDegrees(degrees);
-  if (letters == myangle::NorthSouth) a.useNorthSouth();
+  for (long double v : {degrees, 0.0L}) {
+    a.setDegrees(v);
+    if (letters == myangle::NorthSouth) a.useNorthSouth();
+    if (!a.writesNegativeZero(decimals)) break;
+  }
   return a;
 }
 
@@ -162,9 +170,9 @@ bool villeFieldToText(int column, const Ville& ville, char* buffer, int size) {
     case 1:
       return copyIfRoom(ville.county, 31, buffer, size);
     case 2:
-      return angleInHours(ville.longitude, myangle::EastWest).format(buffer, size, 2);
+      return angleInHours(ville.longitude, myangle::EastWest, 2).format(buffer, size, 2);
     case 3:
-      return angleInDegrees(ville.latitude, myangle::NorthSouth).format(buffer, size, 2);
+      return angleInDegrees(ville.latitude, myangle::NorthSouth, 2).format(buffer, size, 2);
     case 4:
       formatBounded(buffer, size, "%d", ville.timezone);
       return true;
@@ -249,7 +257,7 @@ bool regimeHoraireFieldToText(int column, const RegimeHoraire& regime, char* buf
     case 1:
       return regime.end.format(buffer, size);
     case 2:
-      return angleInHours(regime.correction, myangle::NoLetters).format(buffer, size, 2);
+      return angleInHours(regime.correction, myangle::NoLetters, 2).format(buffer, size, 2);
     case 3:
       copyBounded(buffer, regime.comment, static_cast<unsigned>(size));
       return true;
@@ -295,7 +303,7 @@ bool regimeHoraireToTextLine(const RegimeHoraire& regime, char* buffer, int size
   line += "@";
   line += regime.end.toText().getTextOrEmpty();
   line += "@";
-  line += angleInHours(regime.correction, myangle::NoLetters).toText(0).getTextOrEmpty();
+  line += angleInHours(regime.correction, myangle::NoLetters, 0).toText(0).getTextOrEmpty();
   line += "@";
   line += std::string(regime.comment, strnlen(regime.comment, sizeof regime.comment));
   line += "\r\n";

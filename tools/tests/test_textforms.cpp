@@ -300,3 +300,25 @@ TEST(LineForms, ACityNameWithACarriageReturnIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value whose line form rounds to zero is written as zero, without W or S
+// or a minus sign, which reading the line back would not give again.
+TEST(LineForms, ATinyNegativeValueIsWrittenAsZero) {
+  Ville v;
+  v.longitude = -1e-7L;
+  v.latitude = -1e-9L;
+  v.timezone = 1;
+  std::strcpy(v.city, "Zero");
+  char line[400];
+  ASSERT_TRUE(villeToTextLine(v, line, sizeof line));
+  EXPECT_STREQ(line, "Zero@@00h00'00.00\" E@  0d00'00.00\" N@1@\r\n");
+  Ville again;
+  ASSERT_TRUE(villeFromTextLine(&again, line));
+  char lineAgain[400];
+  ASSERT_TRUE(villeToTextLine(again, lineAgain, sizeof lineAgain));
+  EXPECT_STREQ(lineAgain, line);
+}
+
+}  // namespace
