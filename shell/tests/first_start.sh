@@ -35,7 +35,7 @@ unset QT_QPA_PLATFORM
 # program says it has started.
 start() {
   local out=$1 shot=${2:-}
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  "$(dirname "$0")/../../cmake/xvfb-run-free.sh" bash -c '
     "$0" > "$1" 2> "$1.err" &
     pid=$!
     for i in $(seq 1 600); do
