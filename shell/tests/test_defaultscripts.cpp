@@ -28,7 +28,7 @@ class DefaultMenu : public ShellWorld {
     const fs::path sources = KORVANTA_PROGRAM_FOLDER_SOURCES;
     const fs::path program = root / "program";
     for (const char* folder : {"TCLTKscript", "txtinterpretation/us"})
-      fs::copy(sources / folder, program / folder, fs::copy_options::overwrite_existing);
+      fs::copy(sources / folder, program / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     shell::wireParts();
   }
 
