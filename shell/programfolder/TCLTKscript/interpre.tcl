@@ -107,10 +107,12 @@ proc ::interpre::run {} {
         set retro [expr {[PlanetIsRetro $number] ? ", retrograde" : ""}]
         PutTxt "$key in $signName ([inSign [LongOfPlanet $number $zodiac]]$retro)"
         passage ${key}_in_$signName
+        PutTxt ""
 
         set house [HouseOfPlanet $number -rasi $direction $center]
         PutTxt "$key in the [ordinal $house] house"
         passage ${key}_house_$house
+        PutTxt ""
 
         set aspected {}
         foreach {other otherKey} $bodies {
@@ -119,13 +121,14 @@ proc ::interpre::run {} {
         }
         if {[llength $aspected] == 0} {
             PutTxt "$key casts no Hindu aspect on another body."
+            PutTxt ""
         }
         foreach {other otherKey} $aspected {
             set distance [expr {(([SignOfPlanet $other -fix -rasi] - [SignOfPlanet $number -fix -rasi] + 12) % 12) + 1}]
             PutTxt "$key aspects $otherKey ([ordinal $distance] sign from $key)"
             passage ${key}_aspects_$otherKey
+            PutTxt ""
         }
-        PutTxt ""
     }
 }
 

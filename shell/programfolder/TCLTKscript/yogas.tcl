@@ -93,6 +93,7 @@ proc ::yogas::run {} {
     PutTxt [string repeat = [string length $title]]
     PutTxt "Born: [BirthDateHourUT] UT"
     PutTxt "Signs of the fixed zodiac (rasi chart)."
+    PutTxt "Yogas tested: Gaja Kesari, Budha-Aditya, Chandra-Mangala, Ruchaka, Bhadra, Hamsa, Malavya, Sasa, Kemadruma."
     PutTxt ""
 
     # Gaja Kesari: Jupiter in a kendra from the Moon.

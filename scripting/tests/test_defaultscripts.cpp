@@ -1,0 +1,443 @@
+// The three scripts of the default Interpretation menu, run by the script
+// runner on horoscope files made with the default options: each writes its
+// report with no error, and the signs, houses, aspects, yogas and solar
+// return it names are those of the engine's own charts, each followed by its
+// passage of the default interpretation files. The scripts and the texts are
+// read where the build takes them from (the program folder's sources).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "documents/horoscopefile.h"
+#include "documents/horoscopexml.h"
+#include "documents/interpretation.h"
+#include "documents/scriptmenu.h"
+#include "engine/ephemerisbinding.h"
+#include "engine/hinduaspects.h"
+#include "engine/riseset.h"
+#include "engine/vedictables.h"
+#include "platform/filedialogs.h"
+#include "platform/notice.h"
+#include "platform/programdir.h"
+#include "scripting/tests/scriptworld.h"
+
+#ifndef KORVANTA_HAVE_MEDEPH
+#define KORVANTA_HAVE_MEDEPH 0
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kProgramFolder = KORVANTA_PROGRAM_FOLDER_SOURCES;
+
+const char* const kSigns[12] = {"Aries", "Taurus",      "Gemini",    "Cancer",   "Leo",      "Virgo",
+                                "Libra", "Scorpio",     "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
+// The bodies the horoscope interpretation goes through, with their names.
+const std::pair<int, const char*> kBodies[] = {{0, "Sun"},     {1, "Moon"},    {2, "Mercury"}, {3, "Venus"},
+                                               {4, "Mars"},    {5, "Jupiter"}, {6, "Saturn"},  {9, "Rahu"},
+                                               {10, "Ketu"},   {11, "Uranus"}, {12, "Neptune"}, {13, "Pluto"}};
+
+std::string readWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The passages of an interpretation file by anchor identifier, read with a
+// plain scan of its <a name="ID">TITLE</a> anchors; a repeated identifier is
+// kept under "#repeated".
+std::map<std::string, std::string> passagesOf(const fs::path& file) {
+  const std::string text = readWhole(file);
+  std::map<std::string, std::string> passages;
+  const std::string open = "<a name=\"";
+  size_t at = text.find(open);
+  while (at != std::string::npos) {
+    const size_t idEnd = text.find('"', at + open.size());
+    const size_t anchorEnd = text.find("</a>", idEnd);
+    if (idEnd == std::string::npos || anchorEnd == std::string::npos) break;
+    const std::string id = text.substr(at + open.size(), idEnd - at - open.size());
+    const size_t next = text.find(open, anchorEnd);
+    const std::string passage = text.substr(anchorEnd + 4, next == std::string::npos ? std::string::npos
+                                                                                      : next - anchorEnd - 4);
+    if (!passages.emplace(id, passage).second) passages["#repeated"] += id + " ";
+    at = next;
+  }
+  return passages;
+}
+
+std::string ordinal(int n) {
+  return n == 1 ? "1st" : n == 2 ? "2nd" : n == 3 ? "3rd" : std::to_string(n) + "th";
+}
+
+// The yogas a chart has by the classical rules on the rasi signs of the fixed
+// zodiac, in the order the scan reports them.
+std::vector<std::string> yogasByRule(const CarteduCiel& chart) {
+  auto sign = [&](int body) { return int{chart.subs[body][0]}; };
+  auto distance = [&](int from, int to) { return (sign(to) - sign(from) + 12) % 12 + 1; };
+  auto kendra = [](int d) { return d == 1 || d == 4 || d == 7 || d == 10; };
+  std::vector<std::string> yogas;
+  if (kendra(distance(1, 5))) yogas.push_back("Gaja Kesari");
+  if (sign(0) == sign(2)) yogas.push_back("Budha-Aditya");
+  if (sign(1) == sign(4)) yogas.push_back("Chandra-Mangala");
+  const struct {
+    int body;
+    const char* name;
+    std::set<int> strong;  // own signs and exaltation
+  } great[] = {{4, "Ruchaka", {0, 7, 9}}, {2, "Bhadra", {2, 5}}, {5, "Hamsa", {8, 11, 3}},
+               {3, "Malavya", {1, 6, 11}}, {6, "Sasa", {9, 10, 6}}};
+  for (const auto& g : great)
+    if (g.strong.count(sign(g.body)) && kendra(distance(7, g.body))) yogas.push_back(g.name);
+  bool alone = true;
+  for (int body = 2; body <= 6; ++body)
+    if (distance(1, body) == 2 || distance(1, body) == 12) alone = false;
+  if (alone) yogas.push_back("Kemadruma");
+  return yogas;
+}
+
+// The lines of a text that hold `part` after something, whole, or only up to
+// `part` when `cut`.
+std::vector<std::string> linesWith(const std::string& text, const std::string& part, bool cut = false) {
+  std::vector<std::string> found;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find(part);
+    if (at != std::string::npos && at > 0) found.push_back(cut ? line.substr(0, at) : line);
+  }
+  return found;
+}
+
+// A birth, computed with the default options into a horoscope file.
+struct Birth {
+  const char* name;
+  const char* firstName;
+  const char* dateUT;  // "year-month-day hour:minute:second"
+  double longitudeHours;
+  double latitudeDegrees;
+  const char* city;
+  const char* country;
+};
+
+// Births: the first has a Gaja Kesari yoga, the second none of the yogas
+// scanned for, the third three of them, a Mahapurusha yoga among them (as
+// the rules below find).
+const Birth kBirths[] = {
+    {"Durand", "Marie", "1990-07-14 13:30:00", 0.156586, 48.853411, "Paris", "France"},
+    {"Okafor", "Ada", "1980-09-11 08:20:00", 0.226667, 6.455027, "Lagos", "Nigeria"},
+    {"Adeyemi", "Tunde", "1980-11-11 08:20:00", 0.226667, 6.455027, "Lagos", "Nigeria"},
+    {"Rao", "Vikram", "1962-02-05 06:40:00", 5.153333, 12.971599, "Bangalore", "India"},
+};
+
+class DefaultScripts : public ScriptWorld {
+ protected:
+  void SetUp() override {
+    ScriptWorld::SetUp();
+    if (!KORVANTA_HAVE_MEDEPH) GTEST_SKIP() << "the medium-accuracy ephemeris is not part of this build";
+    noticing = std::make_unique<notice::ScopedNotices>(notices);
+    dialogs = std::make_unique<filedialogs::ScopedFileDialogs>(recorded);
+    // The interpretation list of a program whose folder holds the sources'
+    // texts; the ephemeris libraries are those of the build.
+    setProgramDirectory(kProgramFolder.string());
+    InterpretationListHolder list = std::make_unique<MemTabInterpretation_File>();
+    makeDefaultInterpretationList(&list);
+    ASSERT_EQ(list->getCount(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) ASSERT_EQ(list->at(i)->state, kInterpretationBuildIndex) << list->at(i)->path;
+    ASSERT_TRUE(list->saveToFile((root / "private" / kInterpretationListFileName).c_str(), true, false));
+    setProgramDirectory(KORVANTA_BIN_DIR);
+    // The default options, with the scripts of the sources.
+    std::snprintf(options->scriptDirectory, sizeof options->scriptDirectory, "%s",
+                  (kProgramFolder / "TCLTKscript").c_str());
+    ASSERT_TRUE(saveOptions(options.get()));
+    // The default script menu.
+    const std::string menuPath = (root / "private" / kScriptMenuFileName).string();
+    ASSERT_TRUE(writeDefaultScriptMenu(menuPath.c_str()));
+    ASSERT_TRUE(readScriptMenu(&menu, menuPath.c_str()));
+    startOrFail();
+  }
+  void TearDown() override {
+    unloadEphemerisLibrary();
+    setProgramDirectory("");
+    dialogs.reset();
+    noticing.reset();
+    ScriptWorld::TearDown();
+  }
+
+  // The chart of a birth computed with the options, saved as a horoscope file,
+  // and the chart read back from that file (what the scripts read).
+  std::string chartFile(const Birth& b, CarteduCiel& readBack) {
+    CarteduCiel chart;
+    std::snprintf(chart.person.lastname, sizeof chart.person.lastname, "%s", b.name);
+    std::snprintf(chart.person.firstname, sizeof chart.person.firstname, "%s", b.firstName);
+    std::snprintf(chart.birthplace.city, sizeof chart.birthplace.city, "%s", b.city);
+    std::snprintf(chart.country, sizeof chart.country, "%s", b.country);
+    chart.birthdatehourut.setFromText(b.dateUT);
+    chart.birthplace.longitude = b.longitudeHours;
+    chart.birthplace.latitude = b.latitudeDegrees;
+    const signed char houses = static_cast<signed char>(options->astro.houseSystem);
+    EXPECT_TRUE(CarteduCiel::Compute(&chart, 0, &options->astro.zeroDate, &houses,
+                                     static_cast<signed char>(options->ephemerisAccuracy),
+                                     options->binaryEphemerisPath, options->chutes));
+    const std::string path = (root / (std::string(b.name) + ".xml")).string();
+    const mystring xml = horoscopeToXml(chart);
+    writeWhole(path, std::string(xml.getText(), static_cast<size_t>(xml.getLength())));
+    EXPECT_TRUE(loadHoroscopeFile(path.c_str(), &readBack, nullptr, false));
+    return path;
+  }
+
+  // Runs the script of the menu entry at that position, the horoscope file
+  // chosen in the dialog the script opens (cancelled with an empty path).
+  bool runEntry(int position, const std::string& horoscope) {
+    const script_tcl_tk* entry = nullptr;
+    for (uint32_t i = 0; i < menu->getCount(); ++i)
+      if (menu->at(i)->menuPosition == position) entry = menu->at(i);
+    if (!entry || !entry->tcl) {
+      ADD_FAILURE() << "no Tcl entry at " << position;
+      return false;
+    }
+    recorded.clear();
+    if (horoscope.empty())
+      recorded.queueCancelled();
+    else
+      recorded.queueChosen({horoscope});
+    freshTexts();
+    scriptPath = (fs::path(options->scriptDirectory) / entry->fileName).string();
+    const bool ran = runTclScript(scriptPath.c_str(), &mainInterp, &errorText, &outputText, &owner);
+    EXPECT_EQ(recorded.requests().size(), 1u) << scriptPath;
+    return ran;
+  }
+
+  // The run went through: an output, no error, every passage found.
+  void expectCleanRun(bool ran) {
+    EXPECT_TRUE(ran) << errors();
+    EXPECT_EQ(errors(), "");
+    EXPECT_EQ(output().find("(No passage"), std::string::npos) << output();
+    EXPECT_TRUE(messages.messages().empty());
+  }
+
+  std::map<std::string, std::string> passages(int file) const {
+    return passagesOf(kProgramFolder / "txtinterpretation/us" / ("inter_us" + std::to_string(file) + ".txt"));
+  }
+
+  ScriptMenuHolder menu;
+  filedialogs::RecordingFileDialogs recorded;
+  std::unique_ptr<filedialogs::ScopedFileDialogs> dialogs;
+  notice::RecordingNotices notices;
+  std::unique_ptr<notice::ScopedNotices> noticing;
+};
+
+// Every passage the scripts can ask for is in its file, once, in plain ASCII
+// (safe in any code page the texts are shown in).
+TEST(DefaultInterpretationTexts, HoldEveryPassageTheScriptsAskFor) {
+  std::vector<std::pair<int, std::string>> wanted;
+  std::vector<std::string> bodies;
+  for (const auto& [number, name] : kBodies) bodies.push_back(name);
+  for (const char* point : {"Ascendant", "Midheaven"})
+    for (const char* sign : kSigns) wanted.push_back({1, std::string(point) + "_in_" + sign});
+  for (const std::string& body : bodies) {
+    for (const char* sign : kSigns) wanted.push_back({1, body + "_in_" + sign});
+    for (int house = 1; house <= 12; ++house) wanted.push_back({1, body + "_house_" + std::to_string(house)});
+    for (const std::string& other : bodies)
+      if (other != body) wanted.push_back({1, body + "_aspects_" + other});
+  }
+  for (const char* yoga : {"Gaja_Kesari", "Budha_Aditya", "Chandra_Mangala", "Ruchaka", "Bhadra", "Hamsa",
+                           "Malavya", "Sasa", "Kemadruma"})
+    wanted.push_back({2, yoga});
+  for (const char* sign : kSigns) wanted.push_back({3, std::string("rs_Ascendant_in_") + sign});
+  for (int house = 1; house <= 12; ++house) {
+    wanted.push_back({3, "rs_Sun_house_" + std::to_string(house)});
+    wanted.push_back({3, "rs_Moon_house_" + std::to_string(house)});
+  }
+  std::map<std::string, std::string> files[4];
+  for (int file = 1; file <= 3; ++file) {
+    const fs::path path = kProgramFolder / "txtinterpretation/us" / ("inter_us" + std::to_string(file) + ".txt");
+    files[file] = passagesOf(path);
+    EXPECT_EQ(files[file].count("#repeated"), 0u) << files[file]["#repeated"];
+    const std::string text = readWhole(path);
+    for (unsigned char c : text) ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << path << " " << int{c};
+  }
+  std::map<int, size_t> perFile;
+  for (const auto& [file, id] : wanted) {
+    ++perFile[file];
+    const auto found = files[file].find(id);
+    ASSERT_NE(found, files[file].end()) << "file " << file << ": " << id;
+    // One to three sentences.
+    const std::string& text = found->second;
+    const size_t sentences = std::count(text.begin(), text.end(), '.');
+    EXPECT_GE(sentences, 1u) << id;
+    EXPECT_LE(sentences, 3u) << id << ": " << text;
+  }
+  // No passage that no script asks for.
+  for (int file = 1; file <= 3; ++file) EXPECT_EQ(files[file].size(), perFile[file]) << file;
+}
+
+// Each default menu item ends at once, with a line saying so, when the user
+// cancels the horoscope the script asks for.
+TEST_F(DefaultScripts, ACancelledChoiceEndsEachScriptPolitely) {
+  const std::pair<int, const char*> cases[] = {
+      {0, "No horoscope was chosen: nothing to interpret.\n"},
+      {1, "No horoscope was chosen: nothing to scan.\n"},
+      {2, "No horoscope was chosen: no solar return to interpret.\n"},
+  };
+  for (const auto& [position, line] : cases) {
+    SCOPED_TRACE(position);
+    expectCleanRun(runEntry(position, ""));
+    EXPECT_EQ(output(), line);
+  }
+}
+
+// The interpretation of a horoscope: its birth data, then each body's sign,
+// house and Hindu aspects as the engine gives them, each with its passage.
+TEST_F(DefaultScripts, InterpretationNamesTheChartsSignsHousesAndAspects) {
+  const std::map<std::string, std::string> texts = passages(1);
+  const std::unique_ptr<HinduAspectList> aspects = defaultHinduAspects();
+  for (const Birth& birth : kBirths) {
+    SCOPED_TRACE(birth.name);
+    CarteduCiel chart;
+    const std::string file = chartFile(birth, chart);
+    expectCleanRun(runEntry(0, file));
+    const std::string out = output();
+    EXPECT_EQ(out.rfind(std::string("Interpretation of the horoscope of ") + birth.firstName + " " + birth.name, 0), 0u)
+        << out.substr(0, 300);
+    EXPECT_NE(out.find(std::string("Born: ") + chart.birthdatehourut.toText().getText() + " UT\n"), std::string::npos);
+    EXPECT_NE(out.find(std::string("Place: ") + birth.city + ", " + birth.country + "\n"), std::string::npos);
+
+    const bool opposite = !options->astro.signsAndHousesSameDirection;
+    const bool centres = options->astro.houseCentreOnCusp;
+    for (const auto& [number, key] : {std::pair<int, std::string>{7, "Ascendant"}, {8, "Midheaven"}}) {
+      const std::string sign = kSigns[chart.subs[number][0]];
+      EXPECT_NE(out.find("\n" + key + " in " + sign + " ("), std::string::npos) << key;
+      EXPECT_NE(out.find(texts.at(key + "_in_" + sign)), std::string::npos) << key;
+    }
+    std::vector<std::string> wantedAspects;
+    for (const auto& [number, name] : kBodies) {
+      const std::string key = name;
+      const std::string sign = kSigns[chart.subs[number][0]];
+      int8_t house = 0;
+      ASSERT_TRUE(houseOfBody(number, &chart, house, opposite, centres));
+      const std::string signLine = "\n" + key + " in " + sign + " (";
+      const std::string houseLine = "\n" + key + " in the " + ordinal(house) + " house\n";
+      EXPECT_NE(out.find(signLine), std::string::npos) << signLine;
+      EXPECT_NE(out.find(houseLine + texts.at(key + "_house_" + std::to_string(house))), std::string::npos)
+          << houseLine;
+      EXPECT_NE(out.find(texts.at(key + "_in_" + sign)), std::string::npos) << key << " in " << sign;
+      for (const auto& [other, otherName] : kBodies)
+        if (other != number && hinduAspectOnPlanet(other, number, &chart, &chart, false, aspects.get(), nullptr))
+          wantedAspects.push_back(key + " aspects " + otherName + " (" +
+                                  ordinal((chart.subs[other][0] - chart.subs[number][0] + 12) % 12 + 1) +
+                                  " sign from " + key + ")");
+    }
+    // Every aspect the engine finds, and no other, each with its passage.
+    EXPECT_EQ(linesWith(out, " sign from "), wantedAspects) << out;
+    EXPECT_FALSE(wantedAspects.empty());
+    for (const std::string& a : wantedAspects) {
+      std::istringstream words(a);
+      std::string from, verb, to;
+      words >> from >> verb >> to;
+      const std::string id = from + "_aspects_" + to;
+      EXPECT_NE(out.find(texts.at(id)), std::string::npos) << id;
+    }
+  }
+}
+
+// The yoga scan reports the yogas the classical rules find in the chart, with
+// their planets and passages, and says so when there is none.
+TEST_F(DefaultScripts, YogaScanFindsWhatTheRulesFind) {
+  const std::map<std::string, std::string> texts = passages(2);
+  bool sawGajaKesari = false;
+  bool sawNone = false;
+  for (const Birth& birth : kBirths) {
+    SCOPED_TRACE(birth.name);
+    CarteduCiel chart;
+    const std::string file = chartFile(birth, chart);
+    const std::vector<std::string> wanted = yogasByRule(chart);
+    expectCleanRun(runEntry(1, file));
+    const std::string out = output();
+    std::vector<std::string> found = linesWith(out, " yoga: ", true);
+    EXPECT_EQ(found, wanted) << out;
+    for (const std::string& yoga : wanted) {
+      std::string id = yoga;
+      for (char& c : id)
+        if (c == ' ' || c == '-') c = '_';
+      EXPECT_NE(out.find(texts.at(id)), std::string::npos) << yoga;
+    }
+    if (wanted.empty()) {
+      sawNone = true;
+      EXPECT_NE(out.find("None of the yogas tested was found in this horoscope.\n"), std::string::npos) << out;
+    } else {
+      EXPECT_NE(out.find("Yogas found: " + std::to_string(wanted.size()) + ".\n"), std::string::npos) << out;
+    }
+    if (std::find(wanted.begin(), wanted.end(), "Gaja Kesari") != wanted.end()) {
+      sawGajaKesari = true;
+      // Jupiter and the Moon, in their signs, make it.
+      const std::string line = "Gaja Kesari yoga: Jupiter in " + std::string(kSigns[chart.subs[5][0]]) + ", the ";
+      EXPECT_NE(out.find(line), std::string::npos) << out;
+      EXPECT_NE(out.find(std::string(" sign from the Moon in ") + kSigns[chart.subs[1][0]] + ".\n"), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(sawGajaKesari);
+  EXPECT_TRUE(sawNone);
+}
+
+// The sidereal solar return of this year at the birth place: the moment the
+// engine finds (the script's search goes finer), the Sun back on its natal
+// longitude in the fixed zodiac, the return chart's ascendant sign and the
+// houses of its Sun and Moon.
+TEST_F(DefaultScripts, SolarReturnIsTheEnginesReturnOfThisYear) {
+  const std::map<std::string, std::string> texts = passages(3);
+  const bool opposite = !options->astro.signsAndHousesSameDirection;
+  const bool centres = options->astro.houseCentreOnCusp;
+  const signed char accuracy = static_cast<signed char>(options->ephemerisAccuracy);
+  const signed char houses = static_cast<signed char>(options->astro.houseSystem);
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  for (const Birth& birth : kBirths) {
+    SCOPED_TRACE(birth.name);
+    CarteduCiel natal;
+    const std::string file = chartFile(birth, natal);
+    const int age = utc.tm_year + 1900 - natal.birthdatehourut.year();
+    mydatehour engineMoment;
+    ASSERT_TRUE(solarReturn(natal.birthdatehourut, engineMoment, natal.zerodate.jdET(), age, false, accuracy,
+                            options->binaryEphemerisPath));
+
+    expectCleanRun(runEntry(2, file));
+    const std::string out = output();
+    EXPECT_NE(out.find("Return for the age of " + std::to_string(age) + ", at the birth place"), std::string::npos)
+        << out;
+    const size_t at = out.find("Return moment: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    // The return chart at the moment the script found, at the birth place.
+    CarteduCiel back;
+    ASSERT_TRUE(back.birthdatehourut.setFromText(out.substr(at + 15, out.find(" UT\n", at) - at - 15).c_str()));
+    EXPECT_NEAR(static_cast<double>(back.birthdatehourut.jdUT() - engineMoment.jdUT()) * 86400, 0, 30);
+    back.birthplace.longitude = natal.birthplace.longitude;
+    back.birthplace.latitude = natal.birthplace.latitude;
+    ASSERT_TRUE(CarteduCiel::Compute(&back, 0, &options->astro.zeroDate, &houses, accuracy,
+                                     options->binaryEphemerisPath, options->chutes));
+    EXPECT_NEAR(static_cast<double>(back.fixgeoplanetpositions[0].longitude),
+                static_cast<double>(natal.fixgeoplanetpositions[0].longitude), 1e-5);
+
+    const std::string asc = kSigns[back.subs[7][0]];
+    EXPECT_NE(out.find("Ascendant of the return in " + asc + "\n" + texts.at("rs_Ascendant_in_" + asc)),
+              std::string::npos)
+        << out;
+    for (const auto& [body, key] : {std::pair<int, std::string>{0, "Sun"}, {1, "Moon"}}) {
+      int8_t house = 0;
+      ASSERT_TRUE(houseOfBody(body, &back, house, opposite, centres));
+      const std::string line = key + " of the return in " + kSigns[back.subs[body][0]] + ", in the " +
+                               ordinal(house) + " house\n";
+      EXPECT_NE(out.find(line + texts.at("rs_" + key + "_house_" + std::to_string(house))), std::string::npos)
+          << line << out;
+    }
+  }
+}
+
+}  // namespace
