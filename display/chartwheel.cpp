@@ -333,8 +333,29 @@ void printChartWheel(QPainter& painter, const WheelRequest& request) {
                     q.bottom = screen.top() + screen.height();
                     q.hoverList = nullptr;
                     q.dpi = painterDpi(painter);
-                    return buildChartWheel(q);
+                    if (!q.settings.infosRight || screen.width() > screen.height()) return buildChartWheel(q);
+                    return buildPortraitPage(q);
                   });
+}
+
+WheelScene buildPortraitPage(const WheelRequest& request) {
+  WheelRequest q = request;
+  q.settings.infosRight = 0;
+  const WheelGeometry g = wheelGeometry(q);
+  if (g.tooSmall || g.empty) return buildChartWheel(q);
+  // The panel across the page's width at the top, at the wheel's margin
+  // from the edges; the wheel below it, as large as the rest allows, right
+  // under the panel.
+  const int w = q.right - q.left;
+  const int m = 25;
+  const QRectF panel(q.left + m, q.top + m, w - 2 * m,
+                     std::ceil(dataPanelHeight(w - 2 * m, g.outside, g.inside, q.options, q.dpi)));
+  WheelRequest wheel = q;
+  wheel.top = static_cast<int>(panel.bottom());
+  wheel.bottom = wheel.top + std::min(q.bottom - wheel.top, w);
+  WheelScene scene = buildChartWheel(wheel);
+  addDataPanel(scene, panel, g.outside, g.inside, q.options, q.dpi);
+  return scene;
 }
 
 }  // namespace display

@@ -127,7 +127,15 @@ void drawChartWheel(QPainter& painter, const WheelRequest& request);
 // screen shows; when its labels would pass the rectangle, it is reduced and
 // centred in it. The request's rectangle is in device pixels; no hover
 // objects are made.
+//
+// With the data panel asked for, a page wider than high has it beside the
+// wheel as the screen does; a page higher than wide has it across the top
+// (buildPortraitPage), the wheel below it as large as the rest allows.
 void printChartWheel(QPainter& painter, const WheelRequest& request);
+// The page of a portrait print with the panel: the panel wrapped at the
+// rectangle's width at its top, the wheel (without a panel of its own) in
+// the square below it.
+WheelScene buildPortraitPage(const WheelRequest& request);
 // The same for any scene: `build` makes it for a rectangle in screen pixels.
 void printWheelScene(QPainter& painter, const QRect& deviceRect,
                      const std::function<WheelScene(const QRect& screenRect)>& build);

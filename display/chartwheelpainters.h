@@ -84,6 +84,9 @@ std::vector<PanelBlock> dataPanelBlocks(const CarteduCiel* outside, const Carted
                                         const Options* options);
 void addDataPanel(WheelScene& scene, const QRectF& panel, const CarteduCiel* outside, const CarteduCiel* inside,
                   const Options* options, double dpi);
+// The height the panel's text takes when it wraps at `width`.
+double dataPanelHeight(double width, const CarteduCiel* outside, const CarteduCiel* inside, const Options* options,
+                       double dpi);
 
 // The size a text takes in a font of that pixel size (fractional sizes
 // measured as drawn); with `wrapWidth` above 0 the text wraps at it.

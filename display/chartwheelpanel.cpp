@@ -78,11 +78,30 @@ std::vector<PanelBlock> dataPanelBlocks(const CarteduCiel* outside, const Carted
   return blocks;
 }
 
+namespace {
+QString panelFamily(const Options* o) {
+  return o ? QString::fromLatin1(o->informationFont.faceName) : QStringLiteral("Arial");
+}
+double panelPixels(const Options* o, double dpi) { return o ? logFontPixels(o->informationFont, dpi) : 8 * dpi / 72; }
+}  // namespace
+
+double dataPanelHeight(double width, const CarteduCiel* outside, const CarteduCiel* inside, const Options* o,
+                       double dpi) {
+  const QString family = panelFamily(o);
+  const double pixels = panelPixels(o, dpi);
+  double height = 0;
+  for (const PanelBlock& block : dataPanelBlocks(outside, inside, o)) {
+    const QString text = ansiText(block.text);
+    if (!text.isEmpty()) height += measureWheelText(text, family, pixels, block.bold, block.italic, width).height();
+  }
+  return height;
+}
+
 void addDataPanel(WheelScene& scene, const QRectF& panel, const CarteduCiel* outside, const CarteduCiel* inside,
                   const Options* o, double dpi) {
   if (panel.width() <= 0 || panel.height() <= 0) return;
-  const QString family = o ? QString::fromLatin1(o->informationFont.faceName) : QStringLiteral("Arial");
-  const double pixels = o ? logFontPixels(o->informationFont, dpi) : 8 * dpi / 72;
+  const QString family = panelFamily(o);
+  const double pixels = panelPixels(o, dpi);
   const QColor colour = colourOf(o ? o->informationTextColour : 0);
   double y = panel.y();
   for (const PanelBlock& block : dataPanelBlocks(outside, inside, o)) {

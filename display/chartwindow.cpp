@@ -643,7 +643,8 @@ void TWAstroCarte::print() {
     placeIn(q, rect);
     printChartWheel(painter, q);
   });
-  printer->Print(this, printout, true);
+  const CarteduCiel* named = inside_ ? &inside_->chart : outside_ ? &outside_->chart : nullptr;
+  printer->Print(this, printout, true, printFileName(options(), chartDocumentName(named, "wheel")));
 }
 
 // ---- Charts: superposition, time shift, recompute, save ---------------

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "display/papertext.h"
 #include "foundation/textstyle.h"
 #include "platform/msgbox.h"
 #include "platform/qt/waitcursor.h"
@@ -71,6 +73,27 @@ PrintDialogs& printDialogs() {
 TImprimante*& applicationPrinterSlot() {
   static TImprimante* printer = nullptr;
   return printer;
+}
+
+// ------------------------------------------------------------------ file names
+
+QString safeFileName(const QString& document) {
+  static const QString refused = QStringLiteral("/\\:*?\"<>|");
+  QString name;
+  for (const QChar c : document) name += (c.category() == QChar::Other_Control || refused.contains(c)) ? QChar('_') : c;
+  auto trimmable = [](QChar c) { return c.isSpace() || c == QLatin1Char('.'); };
+  while (!name.isEmpty() && trimmable(name.front())) name.remove(0, 1);
+  while (!name.isEmpty() && trimmable(name.back())) name.chop(1);
+  name = name.left(200);
+  while (!name.isEmpty() && trimmable(name.back())) name.chop(1);
+  return name.isEmpty() ? QStringLiteral("Korvanta") : name;
+}
+
+PrintFileName printFileName(const Options* options, const QString& document) {
+  PrintFileName file;
+  if (options) file.folder = korvanta::pathText(options->horoscopeDirectory);
+  file.document = document;
+  return file;
 }
 
 // ------------------------------------------------------------------ printer
@@ -164,12 +187,32 @@ bool TImprimante::RunJob(QWidget* parent, int first, int last, const PageDrawer&
   return true;
 }
 
-bool TImprimante::Print(QWidget* parent, Printout& printout, bool prompt) {
+void TImprimante::ProposeFile(const PrintFileName& file) {
+  // A real printer prints as it did; only a print to a file is named.
+  if (file.document.isEmpty() || printer_.outputFileName().isEmpty()) return;
+  QString folder = file.folder;
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QFileInfo(printer_.outputFileName()).absolutePath();
+  printer_.setOutputFileName(QDir(folder).filePath(safeFileName(file.document) + QStringLiteral(".pdf")));
+}
+
+bool TImprimante::MayReplaceFile(QWidget* parent, bool dialogShown) {
+  const QString target = printer_.outputFileName();
+  if (target.isEmpty() || !QFileInfo::exists(target)) return true;
+  if (dialogShown && printDialogs().asksBeforeReplacing()) return true;
+  const std::string text = korvanta::toAnsi(QDir::toNativeSeparators(target)) +
+                           " already exists.\nDo you want to replace it?";
+  return msgbox::show(parent, text, korvanta::toAnsi(printer_.docName()), msgbox::Icon::question,
+                      msgbox::Buttons::yesNo) == msgbox::Answer::yes;
+}
+
+bool TImprimante::Print(QWidget* parent, Printout& printout, bool prompt, const PrintFileName& file) {
   int minPage = 1, maxPage = 1, fromPage = 1, toPage = 1;
   printout.GetDialogInfo(minPage, maxPage, fromPage, toPage);
   printer_.setFromTo(fromPage, toPage);
   printer_.setDocName(printout.title());
+  ProposeFile(file);
   if (prompt && !printDialogs().print(parent, printer_, minPage, maxPage)) return false;
+  if (!MayReplaceFile(parent, prompt)) return false;
   int first = printer_.fromPage(), last = printer_.toPage();
   if (first <= 0 || last <= 0) first = fromPage, last = toPage;
   first = std::max(first, minPage);
@@ -181,22 +224,20 @@ bool TImprimante::Print(QWidget* parent, Printout& printout, bool prompt) {
 }
 
 bool TImprimante::PrintDocument(QWidget* parent, const QTextDocument& document, const QString& title,
-                                bool prompt) {
+                                bool prompt, const PrintFileName& file) {
   printer_.setDocName(title);
   printer_.setPrintRange(QPrinter::AllPages);
+  ProposeFile(file);
   if (prompt && !printDialogs().print(parent, printer_, 1, 9999)) return false;
+  if (!MayReplaceFile(parent, prompt)) return false;
   // The text laid out again on the printer's pages, 2 cm from the edges of
-  // the printable area, as the rich-text control prints.
-  std::unique_ptr<QTextDocument> pages(document.clone());
-  pages->documentLayout()->setPaintDevice(&printer_);
-  // Lengths of the layout are in screen pixels, enlarged to the printer's.
-  QTextFrameFormat frame = pages->rootFrame()->frameFormat();
+  // the printable area, as the rich-text control prints; its tables made to
+  // fit the width. Lengths of the layout are in screen pixels, enlarged to
+  // the printer's.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double screenDpi = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
-  frame.setMargin(2 / 2.54 * screenDpi);
-  pages->rootFrame()->setFrameFormat(frame);
   const QSizeF page(printer_.width(), printer_.height());
-  pages->setPageSize(page);
+  std::unique_ptr<QTextDocument> pages = paperDocument(document, &printer_, page, 2 / 2.54 * screenDpi);
   const int count = std::max(1, pages->pageCount());
   return RunJob(parent, 1, count, [&](QPainter& painter, int number) {
     const QRectF view(0, (number - 1) * page.height(), page.width(), page.height());

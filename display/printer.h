@@ -9,6 +9,13 @@
 // in place, and anything but OK puts back the page layout, the printer and
 // the output file it had before.
 //
+// Printing to a file (PDF; the default when the system has no printer), the
+// file proposed is named after the document printed (PrintFileName), and a
+// file that exists is replaced only after the question "... already exists.
+// Do you want to replace it?" answered Yes: Qt's print dialog asks it itself
+// when the user accepts it; without that dialog (a test's, or no dialog at
+// all) the printer asks it through the message-box service.
+//
 // The dialogs are a service (PrintDialogs): the program shows Qt's
 // QPrintDialog and QPageSetupDialog; tests install a fake that answers and
 // may change the printer as a user would.
@@ -38,6 +45,9 @@ class PrintDialogs {
   virtual bool print(QWidget* parent, QPrinter& printer, int minPage, int maxPage) = 0;
   // The page-setup dialog; true when it ended with OK.
   virtual bool pageSetup(QWidget* parent, QPrinter& printer) = 0;
+  // True when an accepted print dialog has already asked before replacing
+  // an existing output file.
+  virtual bool asksBeforeReplacing() const { return false; }
 };
 
 // Qt's own dialogs, modal.
@@ -45,6 +55,7 @@ class QtPrintDialogs final : public PrintDialogs {
  public:
   bool print(QWidget* parent, QPrinter& printer, int minPage, int maxPage) override;
   bool pageSetup(QWidget* parent, QPrinter& printer) override;
+  bool asksBeforeReplacing() const override { return true; }
 };
 
 // Installs the dialogs (null: Qt's own); returns the previous ones.
@@ -67,6 +78,22 @@ class Printout {
   QString title_;
 };
 
+// The file a document is printed to when the printer prints to a file: the
+// document's name made safe for a file name, with ".pdf", in the folder (an
+// empty folder, or one that does not exist: the folder of the printer's
+// present output file). No document name: the printer's present file.
+struct PrintFileName {
+  QString folder;
+  QString document;
+};
+// The name of a document as a file name: the characters a file name cannot
+// hold (separators, control characters, and those other systems refuse,
+// \ : * ? " < > |) become "_", blanks and dots at either end are dropped, at
+// most 200 characters; "Korvanta" when nothing is left.
+QString safeFileName(const QString& document);
+// The name in the options' horoscope folder (no options: no folder).
+PrintFileName printFileName(const Options* options, const QString& document);
+
 class TImprimante {
  public:
   TImprimante();
@@ -82,10 +109,14 @@ class TImprimante {
   // under the "Printing" window; false when cancelled (in the print dialog
   // or with the window's Cancel, which drops the job: nothing is printed,
   // no output file is left), and false with a box when the printer or its
-  // output file refuses the job.
-  bool Print(QWidget* parent, Printout& printout, bool prompt);
-  // Prints a whole rich text, paginated by Qt, under the title; false as Print.
-  bool PrintDocument(QWidget* parent, const QTextDocument& document, const QString& title, bool prompt);
+  // output file refuses the job. Printing to a file, the file is the one
+  // `file` names; an existing one is replaced only after the question (No:
+  // false, the file untouched).
+  bool Print(QWidget* parent, Printout& printout, bool prompt, const PrintFileName& file = {});
+  // Prints a whole rich text under the title, laid out again for the page
+  // (display/papertext.h); false as Print.
+  bool PrintDocument(QWidget* parent, const QTextDocument& document, const QString& title, bool prompt,
+                     const PrintFileName& file = {});
 
   bool hasSavedSettings() const { return saved_.has_value(); }
 
@@ -93,6 +124,11 @@ class TImprimante {
   // Draws pages first..last under the "Printing" window; the answer as Print.
   using PageDrawer = std::function<void(QPainter& painter, int page)>;
   bool RunJob(QWidget* parent, int first, int last, const PageDrawer& drawPage);
+  // Printing to a file: proposes the file named for the document.
+  void ProposeFile(const PrintFileName& file);
+  // Printing to a file that exists: the question, unless the print dialog
+  // shown has asked it; false when the answer is No.
+  bool MayReplaceFile(QWidget* parent, bool dialogShown);
 
   struct Settings {
     QPageLayout layout;

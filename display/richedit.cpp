@@ -210,7 +210,13 @@ void TRichEdWindow::Print() {
   TImprimante* printer = applicationPrinter();
   if (!printer) return;
   const QString title = windowTitle().isEmpty() ? QStringLiteral("Korvanta") : windowTitle();
-  printer->PrintDocument(this, *document(), title, true);
+  printer->PrintDocument(this, *document(), title, true, printFile());
+}
+
+PrintFileName TRichEdWindow::printFile() const {
+  QString name = windowTitle();
+  if (name.endsWith(QLatin1Char('*'))) name.chop(1);
+  return printFileName(nullptr, name.isEmpty() ? QStringLiteral("Korvanta") : name);
 }
 
 bool TRichEdWindow::EvCommand(int command) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "display/printer.h"
 #include "foundation/memftxt.h"
 #include "foundation/textstyle.h"
 #include "platform/qt/ansi.h"
@@ -77,8 +78,12 @@ class TRichEdWindow : public QTextEdit {
   bool wordWrap() const { return wordWrap_; }
 
   // Prints the whole text on the application's printer after its dialog,
-  // titled as the window or "Korvanta"; nothing without a printer.
+  // titled as the window or "Korvanta"; nothing without a printer. Printed
+  // to a file, the file is named by printFile.
   virtual void Print();
+  // The file of a print to a file: by default named as the window (without
+  // the mark of a modified chart), in the printer's folder.
+  virtual PrintFileName printFile() const;
 
   // The resolution the tab stops of the texts are read at (the screen's).
   int textDpi() const { return dpi_; }

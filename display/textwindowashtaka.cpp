@@ -101,4 +101,8 @@ TWAshtakaTexte* openAshtakaListingWindow(const std::unique_ptr<Options>* options
       new TWAshtakaTexte(nullptr, QString(), options, std::move(periods), title), QString(), kMdiAshtakaListing, 550));
 }
 
+PrintFileName TWAshtakaTexte::printFile() const {
+  return printFileName(options_ ? options_->get() : nullptr, TRichEdWindow::printFile().document);
+}
+
 }  // namespace display

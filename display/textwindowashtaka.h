@@ -34,6 +34,8 @@ class TWAshtakaTexte : public TRichEdWindow {
   void CmConvertTo();
   void CmHelp();
   bool EvCommand(int command) override;
+  // Printed to a file: named as the window, in the options' horoscope folder.
+  PrintFileName printFile() const override;
   void EvRefresh(uint32_t mask, uint32_t bits) override;
 
   // The window's title: base title (zero date-hour, year length).

@@ -188,6 +188,10 @@ bool TWAstroTexte::CmChartPicture() {
 
 void TWAstroTexte::CmHelp() { showWindowHelp(parentWidget(), "html/dialogs/acalculs.htm"); }
 
+PrintFileName TWAstroTexte::printFile() const {
+  return printFileName(context_.optionsRecord(), chartDocumentName(chart_ ? &chart_->chart : nullptr, "calculations"));
+}
+
 bool TWAstroTexte::EvCommand(int command) {
   switch (command) {
     case kCmConvertTo: CmConvertTo(); return true;

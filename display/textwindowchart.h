@@ -46,6 +46,8 @@ class TWAstroTexte : public TRichEdWindow, public ChartView {
   bool CmChartPicture();
   void CmHelp();
   bool EvCommand(int command) override;
+  // Printed to a file: "<person> - calculations" in the options' horoscope folder.
+  PrintFileName printFile() const override;
 
   // ChartView
   WindowHandle viewWindow() const override { return const_cast<TWAstroTexte*>(this); }

@@ -9,7 +9,9 @@
 #include <strings.h>
 
 #include "display/mdichild.h"
+#include "display/listings/listingwriter.h"
 #include "display/richedit.h"
+#include "engine/carteduciel.h"
 #include "foundation/atomicfile.h"
 #include "foundation/names.h"
 #include "platform/filedialogs.h"
@@ -113,6 +115,14 @@ SystemTextStyle qtSystemTextStyle() {
   style.windowText = Rgb{static_cast<uint8_t>(text.red()), static_cast<uint8_t>(text.green()),
                          static_cast<uint8_t>(text.blue())};
   return style;
+}
+
+QString chartDocumentName(const CarteduCiel* chart, const QString& kind) {
+  if (!chart) return kind;
+  const QString name = (fromAnsi(listing::field(chart->person.firstname)).trimmed() + QLatin1Char(' ') +
+                        fromAnsi(listing::field(chart->person.lastname)).trimmed())
+                           .trimmed();
+  return name.isEmpty() ? kind : name + QStringLiteral(" - ") + kind;
 }
 
 }  // namespace display

@@ -77,6 +77,11 @@ unsigned initialBackground(const Options* options);
 // written without options.
 SystemTextStyle qtSystemTextStyle();
 
+// The name of a chart's document when it is printed to a file: the
+// person's first and last names, " - " and the kind of window ("wheel",
+// "calculations"); the kind alone for a chart without a name.
+QString chartDocumentName(const CarteduCiel* chart, const QString& kind);
+
 // Wraps a new text window in an MDI child frame through the installed opener
 // and sets it up; null (the window deleted) when there is no opener or the
 // frame could not be made.

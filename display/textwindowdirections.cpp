@@ -69,4 +69,8 @@ TWDirectionsTexte* openDirectionsWindow(const MemTabAspects* aspects, const MemT
       new TWDirectionsTexte(nullptr, QString(), aspects, directions, title, options), QString(), kMdiDirections, 2855));
 }
 
+PrintFileName TWDirectionsTexte::printFile() const {
+  return printFileName(options_ ? options_->get() : nullptr, TRichEdWindow::printFile().document);
+}
+
 }  // namespace display

@@ -30,6 +30,8 @@ class TWDirectionsTexte : public TRichEdWindow {
   void CmConvertTo();
   void CmHelp();
   bool EvCommand(int command) override;
+  // Printed to a file: named as the window, in the options' horoscope folder.
+  PrintFileName printFile() const override;
   void EvRefresh(uint32_t mask, uint32_t bits) override;
 
   const TMemFTxt* text() const { return text_.get(); }

@@ -123,4 +123,8 @@ TWInterpretationTexte* openInterpretationWindow(const QString& title, std::uniqu
       openTextWindow(new TWInterpretationTexte(nullptr, title, text, options, true), title, kind, 2856));
 }
 
+PrintFileName TWInterpretationTexte::printFile() const {
+  return printFileName(options_ ? options_->get() : nullptr, TRichEdWindow::printFile().document);
+}
+
 }  // namespace display

@@ -34,6 +34,8 @@ class TWInterpretationTexte : public TRichEdWindow {
   void CmHelp();
   bool CanClose();
   bool EvCommand(int command) override;
+  // Printed to a file: named as the window, in the options' horoscope folder.
+  PrintFileName printFile() const override;
   bool EvCloseQuestions(bool ask) override;
 
   const std::string& fileName() const { return fileName_; }

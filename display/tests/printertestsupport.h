@@ -11,11 +11,15 @@
 #include <QImageReader>
 #include <QRect>
 #include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QSizeF>
 #include <QString>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "display/printer.h"
 
@@ -84,6 +88,38 @@ inline QString pdfTitle(const std::string& file) {
 
 inline QString pdfText(const std::string& file) {
   return runTool("pdftotext", {"-layout", QString::fromStdString(file), "-"});
+}
+
+// A word of a PDF file as pdftotext -bbox reads it: its page (from 0), its
+// box in points from the sheet's top left corner, and its text.
+struct PdfWord {
+  int page = 0;
+  QRectF box;
+  QString text;
+};
+struct PdfWords {
+  std::vector<QSizeF> pages;  // each sheet's size in points
+  std::vector<PdfWord> words;  // in the order the tool reads them
+};
+inline PdfWords pdfWords(const std::string& file) {
+  PdfWords out;
+  const QString html = runTool("pdftotext", {"-bbox", QString::fromStdString(file), "-"});
+  static const QRegularExpression tag(
+      R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">(.*?)</word>)re");
+  for (auto it = tag.globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if (!m.captured(1).isEmpty()) {
+      out.pages.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+      continue;
+    }
+    QString text = m.captured(7);
+    text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'").replace("&amp;", "&");
+    out.words.push_back({static_cast<int>(out.pages.size()) - 1,
+                         QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()),
+                                QPointF(m.captured(5).toDouble(), m.captured(6).toDouble())),
+                         text});
+  }
+  return out;
 }
 
 // The first page of a PDF file as grey pixels at `dpi` (null when it cannot

@@ -16,6 +16,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "data/aspects.h"
@@ -705,6 +707,7 @@ TEST_F(ChartWindow, HelpShowsTheWheelsTopic) {
 
 TEST_F(ChartWindow, PrintsItsWheelAndSavesItsPicture) {
   printertest::TempFolder folder;
+  std::strcpy(options->horoscopeDirectory, folder.dir().c_str());
   CarteduCiel c = handChart();
   place(c, SUN, 10);
   TWAstroCarte* w = window(addChart(c));
@@ -712,7 +715,7 @@ TEST_F(ChartWindow, PrintsItsWheelAndSavesItsPicture) {
   printertest::AcceptingPrintDialogs dialogs;
   PrintDialogs* previousDialogs = setPrintDialogs(&dialogs);
   TImprimante printer;
-  printertest::printToPdf(printer, folder.path("wheel.pdf"));
+  printertest::printToPdf(printer, folder.path("korvanta.pdf"));
   printer.printer().setResolution(300);
   TImprimante* previousPrinter = applicationPrinterSlot();
   applicationPrinterSlot() = &printer;
@@ -720,15 +723,16 @@ TEST_F(ChartWindow, PrintsItsWheelAndSavesItsPicture) {
   applicationPrinterSlot() = previousPrinter;
   setPrintDialogs(previousDialogs);
   EXPECT_EQ(dialogs.calls, 1);
-  EXPECT_EQ(printertest::pdfPageCount(folder.path("wheel.pdf")), 1);
-  const QString text = printertest::pdfText(folder.path("wheel.pdf"));
-  // The house labels are on the page (a portrait page leaves no room for
-  // the data panel beside the wheel).
+  // The file is named after the chart, in the horoscope folder.
+  EXPECT_FALSE(std::filesystem::exists(folder.path("korvanta.pdf")));
+  EXPECT_EQ(printertest::pdfPageCount(folder.path("Last - wheel.pdf")), 1);
+  const QString text = printertest::pdfText(folder.path("Last - wheel.pdf"));
+  // The house labels are on the page.
   if (!text.isEmpty()) {
     EXPECT_TRUE(text.contains("MH") && text.contains("IC")) << text.toStdString();
   }
   // Printed as the screen draws it, labels included, inside the page's margins.
-  const QImage page = printertest::pdfPage(folder.path("wheel.pdf"), 300);
+  const QImage page = printertest::pdfPage(folder.path("Last - wheel.pdf"), 300);
   const QRect ink = printertest::inkBounds(page), allowed = printertest::chartArea(printer.printer(), 300);
   EXPECT_TRUE(!ink.isEmpty() && allowed.contains(ink)) << ink.left() << "," << ink.top() << " " << ink.width() << "x"
                                                       << ink.height() << " not inside " << allowed.left() << ","
@@ -741,6 +745,64 @@ TEST_F(ChartWindow, PrintsItsWheelAndSavesItsPicture) {
   w->command(CM_CONVERT_TO);
   QImage saved(QString::fromStdString(folder.path("wheel.png")));
   EXPECT_EQ(saved.size(), w->picture()->size());
+}
+
+// Without a printer, each print goes to a PDF file named after its chart in
+// the horoscope folder; a file that exists is replaced only after the
+// question, answered Yes.
+TEST_F(ChartWindow, PrintsToAFileNamedAfterItsChartAndAsksBeforeReplacing) {
+  printertest::TempFolder folder;
+  std::strcpy(options->horoscopeDirectory, folder.dir().c_str());
+  CarteduCiel first = handChart();
+  place(first, SUN, 10);
+  std::strcpy(first.person.firstname, "Marie");
+  std::strcpy(first.person.lastname, "Durand");
+  CarteduCiel second = handChart(40);
+  place(second, MOON, 100);
+  std::strcpy(second.person.firstname, "Jean");
+  std::strcpy(second.person.lastname, "Dupont/Martin");
+  TWAstroCarte* marie = window(addChart(first));
+  TWAstroCarte* jean = window(addChart(second));
+
+  printertest::AcceptingPrintDialogs dialogs;
+  PrintDialogs* previousDialogs = setPrintDialogs(&dialogs);
+  TImprimante printer;  // as without a printer: PDF into a file
+  printertest::printToPdf(printer, folder.path("korvanta.pdf"));
+  printer.printer().setResolution(72);
+  TImprimante* previousPrinter = applicationPrinterSlot();
+  applicationPrinterSlot() = &printer;
+  const std::string marieFile = folder.path("Marie Durand - wheel.pdf");
+  const std::string jeanFile = folder.path("Jean Dupont_Martin - wheel.pdf");
+  marie->command(CM_PRINT);
+  jean->command(CM_PRINT);
+  EXPECT_EQ(printertest::pdfPageCount(marieFile), 1);
+  EXPECT_EQ(printertest::pdfPageCount(jeanFile), 1);
+  EXPECT_TRUE(boxes.messages().empty()) << "no question for new files";
+
+  auto mark = [&](const std::string& file) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "earlier print";
+  };
+  auto content = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  mark(marieFile);
+  boxes.queueAnswer(msgbox::Answer::no);
+  marie->command(CM_PRINT);
+  ASSERT_EQ(boxes.messages().size(), 1u);
+  const msgbox::Message& question = boxes.messages()[0];
+  EXPECT_EQ(question.buttons, msgbox::Buttons::yesNo);
+  EXPECT_NE(question.text.find("Marie Durand - wheel.pdf already exists."), std::string::npos) << question.text;
+  EXPECT_EQ(content(marieFile), "earlier print") << "No leaves the file as it was";
+
+  boxes.queueAnswer(msgbox::Answer::yes);
+  marie->command(CM_PRINT);
+  EXPECT_EQ(boxes.messages().size(), 2u);
+  EXPECT_EQ(printertest::pdfPageCount(marieFile), 1) << "Yes replaces it";
+  EXPECT_EQ(printertest::pdfPageCount(jeanFile), 1) << "the other chart's file is untouched";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.dir()), {}), 2);
+  applicationPrinterSlot() = previousPrinter;
+  setPrintDialogs(previousDialogs);
 }
 
 // --- Dialog forms --------------------------------------------------------

@@ -259,14 +259,17 @@ TEST_F(PrinterTest, ThePrintingWindowShowsEachPageAndCloses) {
 TEST_F(PrinterTest, CancelInThePrintingWindowDropsTheJob) {
   msgbox::MessageRecorder boxes;
   msgbox::ScopedPresenter scoped(boxes);
-  // A file of an earlier print at the same place is no document of this job either.
+  // A file of an earlier print at the same place, which the user agrees to
+  // replace, is no document of this job either.
   ASSERT_TRUE(QFile(QString::fromStdString(pdf())).open(QIODevice::WriteOnly));
+  boxes.queueAnswer(msgbox::Answer::yes);
   PageLoop job(5, 2);
   EXPECT_FALSE(printer().Print(nullptr, job, true));
   EXPECT_TRUE(job.cancelled);
   EXPECT_EQ(job.drawn, (std::vector<int>{1, 2})) << "no page is made after Cancel";
   EXPECT_FALSE(std::filesystem::exists(pdf()));
-  EXPECT_TRUE(boxes.messages().empty()) << "a cancel is no failure";
+  ASSERT_EQ(boxes.messages().size(), 1u) << "a cancel is no failure";
+  EXPECT_EQ(boxes.messages()[0].buttons, msgbox::Buttons::yesNo) << "the one box asks before replacing";
   EXPECT_EQ(printingWindow(), nullptr);
 
   // The printer takes the next job as usual.

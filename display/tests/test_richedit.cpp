@@ -158,8 +158,9 @@ TEST(RichEditPrint, AWindowWithoutTitlePrintsAsKorvanta) {
   printertest::AcceptingPrintDialogs dialogs;
   PrintDialogs* previousDialogs = setPrintDialogs(&dialogs);
   TImprimante printer;
-  const std::string pdf = folder.path("text.pdf");
-  printertest::printToPdf(printer, pdf);
+  printertest::printToPdf(printer, folder.path("text.pdf"));
+  // Printed to a file, the file is named as the document, in the same folder.
+  const std::string pdf = folder.path("Korvanta.pdf");
 
   TRichEdWindow window(nullptr, nullptr, QString(), kNoColour, false);
   auto text = rtfBuffer(numberedLines(5, 3));

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,7 @@ namespace {
 struct PrintedPage {
   QImage image;     // the whole sheet at the printer's resolution, in grey
   QRect allowed;    // where the chart printout may draw: the printable area less its margins
+  printertest::PdfWords words;  // the words on the sheet
 };
 
 // Prints one page drawn by `draw` (given the printable area less the chart
@@ -54,6 +56,7 @@ PrintedPage printPage(int dpi, QPageLayout::Orientation orientation,
   EXPECT_EQ(p.logicalDpiX(), dpi);
   page.allowed = printertest::chartArea(p, dpi);
   page.image = printertest::pdfPage(folder.path("page.pdf"), dpi);
+  page.words = printertest::pdfWords(folder.path("page.pdf"));
   if (shot && !page.image.isNull()) {
     const QString shots = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
     QDir().mkpath(shots);
@@ -132,6 +135,99 @@ INSTANTIATE_TEST_SUITE_P(Pages, PrintedWheel,
                                   (info.param.panel ? "WithPanel" : "") +
                                   (info.param.paper == QPageSize::A3 ? "A3" : "");
                          });
+
+// The chart of labelledChart with a person and a birth date-hour, as the
+// data panel shows them.
+CarteduCiel namedChart() {
+  CarteduCiel chart = labelledChart();
+  std::strcpy(chart.person.firstname, "Marie");
+  std::strcpy(chart.person.lastname, "Durand");
+  std::strcpy(chart.birthplace.city, "Zurich");
+  std::strcpy(chart.country, "Switzerland");
+  chart.birthdatehourlocale.setFields(1990, 5, 17, 14, 30, 0, false);
+  chart.birthdatehourut.setFields(1990, 5, 17, 12, 30, 0, false);
+  return chart;
+}
+
+QString pageText(const printertest::PdfWords& words) {
+  QString text;
+  for (const printertest::PdfWord& w : words.words) text += w.text + " ";
+  return text;
+}
+
+// The ink of the sheet below a height in points (the rest made white).
+QRect inkBelow(const QImage& image, double points, int dpi) {
+  QImage lower = image.copy();
+  const int rows = std::min(lower.height(), static_cast<int>(std::ceil(points * dpi / 72)) + 1);
+  for (int y = 0; y < rows; ++y) std::memset(lower.scanLine(y), 255, lower.bytesPerLine());
+  return printertest::inkBounds(lower);
+}
+
+// With the data panel on, the printed wheel says whose chart it is: the
+// name and the local birth date-hour as the panel shows them, beside the
+// wheel on a landscape page, across the top of a portrait page, every mark
+// inside the printable area less its margins and the wheel as large as the
+// rest allows. With the panel off, none of it, and the wheel as before.
+TEST(PrintedWheelPanel, NamesTheChartOnPortraitAndLandscapePages) {
+  const CarteduCiel chart = namedChart();
+  const mystring local = chart.birthdatehourlocale.toLongText();
+  const QString date = QString::fromLatin1(local.getText() ? local.getText() : "");
+  ASSERT_FALSE(date.isEmpty());
+  std::unique_ptr<Options> options = wheeltest::plainOptions();
+  const int dpi = 150;
+  for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+    const bool portrait = orientation == QPageLayout::Portrait;
+    PrintedPage pages[2];  // panel off, on
+    for (const bool panel : {false, true}) {
+      pages[panel] = printPage(
+          dpi, orientation,
+          [&](QPainter& painter, const QRect& rect) {
+            WheelRequest q;
+            q.left = rect.left();
+            q.top = rect.top();
+            q.right = rect.left() + rect.width();
+            q.bottom = rect.top() + rect.height();
+            q.insideChart = &chart;
+            q.options = options.get();
+            q.settings = displaySettingsFromOptions(options.get());
+            q.settings.infosRight = panel ? 1 : 0;
+            printChartWheel(painter, q);
+          },
+          panel ? (portrait ? "printed_wheel_panel_portrait.png" : "printed_wheel_panel_landscape.png") : nullptr);
+      const PrintedPage& page = pages[panel];
+      ASSERT_FALSE(page.image.isNull());
+      const QString text = pageText(page.words);
+      const char* where = portrait ? "portrait" : "landscape";
+      EXPECT_EQ(text.contains("Marie Durand"), panel) << where << ": " << text.toStdString();
+      EXPECT_EQ(text.contains(date), panel) << where << ": " << date.toStdString() << " in " << text.toStdString();
+      EXPECT_EQ(text.contains("Zurich"), panel) << where;
+      const QRect ink = printertest::inkBounds(page.image);
+      EXPECT_TRUE(page.allowed.contains(ink)) << where << (panel ? " with" : " without") << " the panel";
+      // Every word inside the same area, in points.
+      const QRectF area(page.allowed.left() * 72.0 / dpi, page.allowed.top() * 72.0 / dpi,
+                        page.allowed.width() * 72.0 / dpi, page.allowed.height() * 72.0 / dpi);
+      for (const printertest::PdfWord& w : page.words.words)
+        EXPECT_TRUE(area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box)) << where << " '" << w.text.toStdString() << "'";
+    }
+    const QRect without = printertest::inkBounds(pages[0].image);
+    if (portrait) {
+      // The panel above the wheel; the wheel below it as wide as without it.
+      double panelBottom = 0, panelTop = 1e9;
+      for (const printertest::PdfWord& w : pages[1].words.words)
+        if (w.text == "Durand" || w.text == "PLACIDUS") {
+          panelBottom = std::max(panelBottom, w.box.bottom());
+          panelTop = std::min(panelTop, w.box.top());
+        }
+      const QRect wheel = inkBelow(pages[1].image, panelBottom, dpi);
+      EXPECT_LT(panelTop * dpi / 72, wheel.top()) << "the panel is above the wheel";
+      EXPECT_NEAR(wheel.width(), without.width(), without.width() * 0.03);
+    } else {
+      // Beside the wheel: the wheel keeps the page's height.
+      const QRect with = printertest::inkBounds(pages[1].image);
+      EXPECT_NEAR(with.height(), without.height(), without.height() * 0.03);
+    }
+  }
+}
 
 // The length of the run of dark pixels (half coverage or more) that holds
 // x on row y; 0 on a light pixel.

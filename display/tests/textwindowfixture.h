@@ -69,6 +69,8 @@ class TextWindowWorld : public ::testing::Test {
     printertest::ensureApplication();
     previousOpener_ = display::setMdiChildOpener(&opener_);
     options_ = listingtest::defaultOptions();
+    // Prints to a file go to the test's folder.
+    listingtest::setText(options_->horoscopeDirectory, folder_.dir().string().c_str());
     ASSERT_TRUE(createOpenCharts(&openCharts_));
     auto chart = std::make_unique<EnrCarteDuCielAffiche>();
     chart->chart = listingtest::handBuiltChart();

@@ -1,0 +1,411 @@
+#include "display/papertext.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace display {
+
+namespace {
+
+// A paragraph of the shown text: its lines (cut at line breaks), each cut
+// into cells at its tabs, each cell a list of runs of one format.
+struct Run {
+  QString text;
+  QTextCharFormat format;
+};
+using Cell = std::vector<Run>;
+using Row = std::vector<Cell>;
+
+struct Paragraph {
+  QTextBlockFormat format;
+  QTextCharFormat charFormat;
+  std::vector<Row> lines;
+  bool tableRow = false;
+};
+
+// How one table is printed: its paragraphs first..last, the scale of its
+// fonts and tab stops, and its column groups (columns a..b after the row
+// labels; none: the table whole).
+struct TablePlan {
+  int first = 0, last = 0;
+  double scale = 1;
+  std::vector<std::pair<int, int>> groups;
+};
+
+std::vector<Paragraph> readParagraphs(const QTextDocument& document) {
+  std::vector<Paragraph> out;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    Paragraph p;
+    p.format = block.blockFormat();
+    p.charFormat = block.charFormat();
+    p.lines.emplace_back(1);
+    bool tabs = false;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.isValid()) continue;
+      const QTextCharFormat format = fragment.charFormat();
+      QString run;
+      auto flush = [&] {
+        if (!run.isEmpty()) p.lines.back().back().push_back({run, format});
+        run.clear();
+      };
+      for (const QChar c : fragment.text()) {
+        if (c == QChar::LineSeparator) {
+          flush();
+          p.lines.emplace_back(1);
+        } else if (c == QLatin1Char('\t')) {
+          flush();
+          tabs = true;
+          p.lines.back().emplace_back();
+        } else {
+          run += c;
+        }
+      }
+      flush();
+    }
+    p.tableRow = tabs && !p.format.tabPositions().isEmpty();
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+// Consecutive table rows with the same tab stops make one table.
+std::vector<TablePlan> findTables(const std::vector<Paragraph>& paragraphs) {
+  std::vector<TablePlan> tables;
+  for (int i = 0; i < static_cast<int>(paragraphs.size()); ++i) {
+    if (!paragraphs[i].tableRow) continue;
+    if (!tables.empty() && tables.back().last == i - 1 &&
+        paragraphs[i - 1].format.tabPositions() == paragraphs[i].format.tabPositions()) {
+      tables.back().last = i;
+    } else {
+      tables.push_back(TablePlan{i, i, 1, {}});
+    }
+  }
+  return tables;
+}
+
+double pointSizeOf(const QTextCharFormat& format, double fallback) {
+  return format.fontPointSize() > 0 ? format.fontPointSize() : fallback;
+}
+
+QTextCharFormat scaled(const QTextCharFormat& format, double scale, double fallback) {
+  if (scale == 1) return format;
+  QTextCharFormat out = format;
+  out.setFontPointSize(pointSizeOf(format, fallback) * scale);
+  return out;
+}
+
+// The smallest font of a table, in points.
+double smallestPoints(const std::vector<Paragraph>& paragraphs, const TablePlan& table, double fallback) {
+  double least = 0;
+  for (int i = table.first; i <= table.last; ++i)
+    for (const Row& row : paragraphs[i].lines)
+      for (const Cell& cell : row)
+        for (const Run& run : cell) {
+          const double points = pointSizeOf(run.format, fallback);
+          if (points > 0 && (least == 0 || points < least)) least = points;
+        }
+  return least > 0 ? least : fallback;
+}
+
+// Where the text of each block written comes from: the table it belongs to (-1: none).
+struct Written {
+  std::unique_ptr<QTextDocument> document;
+  std::vector<int> tableOfBlock;
+};
+
+class Builder {
+ public:
+  Builder(const QTextDocument& shown, QPaintDevice* device, const QSizeF& page, double margin)
+      : shown_(shown), device_(device), page_(page), margin_(margin) {
+    const QFont font = shown.defaultFont();
+    defaultPoints_ = font.pointSizeF() > 0 ? font.pointSizeF() : 12;
+  }
+  double defaultPoints() const { return defaultPoints_; }
+
+  Written write(const std::vector<Paragraph>& paragraphs, const std::vector<TablePlan>& tables) const {
+    Written out;
+    out.document = std::make_unique<QTextDocument>();
+    QTextDocument& doc = *out.document;
+    doc.setUndoRedoEnabled(false);
+    doc.setDefaultFont(shown_.defaultFont());
+    QTextOption option = shown_.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc.setDefaultTextOption(option);
+    doc.documentLayout()->setPaintDevice(device_);
+    QTextFrameFormat frame = shown_.rootFrame()->frameFormat();
+    frame.setMargin(margin_);
+    doc.rootFrame()->setFrameFormat(frame);
+    doc.setPageSize(page_);
+
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    bool first = true;
+    auto startBlock = [&](const QTextBlockFormat& format, const QTextCharFormat& chars, int table) {
+      if (first) {
+        cursor.setBlockFormat(format);
+        cursor.setBlockCharFormat(chars);
+        first = false;
+      } else {
+        cursor.insertBlock(format, chars);
+      }
+      out.tableOfBlock.push_back(table);
+    };
+    auto putCell = [&](const Cell& cell, double scale) {
+      for (const Run& run : cell) cursor.insertText(run.text, scaled(run.format, scale, defaultPoints_));
+    };
+    const QChar lineBreak(QChar::LineSeparator);
+
+    size_t nextTable = 0;
+    for (int i = 0; i < static_cast<int>(paragraphs.size()); ++i) {
+      const Paragraph& p = paragraphs[i];
+      if (!p.tableRow) {
+        QTextBlockFormat format = p.format;
+        format.setNonBreakableLines(false);
+        startBlock(format, p.charFormat, -1);
+        for (size_t l = 0; l < p.lines.size(); ++l) {
+          if (l > 0) cursor.insertText(QString(lineBreak));
+          for (size_t c = 0; c < p.lines[l].size(); ++c) {
+            if (c > 0) cursor.insertText(QStringLiteral("\t"));
+            putCell(p.lines[l][c], 1);
+          }
+        }
+        continue;
+      }
+      const TablePlan& table = tables[nextTable];
+      const int index = static_cast<int>(nextTable);
+      ++nextTable;
+      writeTable(paragraphs, table, index, startBlock, putCell, cursor);
+      i = table.last;
+    }
+    cursor.endEditBlock();
+    return out;
+  }
+
+ private:
+  template <typename StartBlock, typename PutCell>
+  void writeTable(const std::vector<Paragraph>& paragraphs, const TablePlan& table, int index,
+                  StartBlock& startBlock, PutCell& putCell, QTextCursor& cursor) const {
+    const QList<QTextOption::Tab> stops = paragraphs[table.first].format.tabPositions();
+    const QChar lineBreak(QChar::LineSeparator);
+    auto tabAt = [&](double position) {
+      QTextOption::Tab tab = stops.front();
+      tab.position = position * table.scale;
+      return tab;
+    };
+    // The whole table: its rows as they are, smaller when scaled.
+    if (table.groups.empty()) {
+      for (int i = table.first; i <= table.last; ++i) {
+        const Paragraph& p = paragraphs[i];
+        QTextBlockFormat format = p.format;
+        format.setNonBreakableLines(true);
+        QList<QTextOption::Tab> tabs;
+        for (const QTextOption::Tab& t : stops) tabs.append(tabAt(t.position));
+        format.setTabPositions(tabs);
+        startBlock(format, scaled(p.charFormat, table.scale, defaultPoints_), index);
+        for (size_t l = 0; l < p.lines.size(); ++l) {
+          if (l > 0) cursor.insertText(QString(lineBreak));
+          for (size_t c = 0; c < p.lines[l].size(); ++c) {
+            if (c > 0) cursor.insertText(QStringLiteral("\t"));
+            putCell(p.lines[l][c], table.scale);
+          }
+        }
+      }
+      return;
+    }
+    // Column groups: the labels, then columns a..b, their tab stops moved
+    // left so that column a starts where column 1 did.
+    for (size_t g = 0; g < table.groups.size(); ++g) {
+      const auto [a, b] = table.groups[g];
+      if (g > 0) {
+        // A blank line between two groups.
+        QTextBlockFormat spacer = paragraphs[table.first].format;
+        spacer.setNonBreakableLines(true);
+        spacer.setTabPositions({});
+        startBlock(spacer, scaled(paragraphs[table.first].charFormat, table.scale, defaultPoints_), index);
+      }
+      auto stopOf = [&](int column) {  // where column (>= 1) starts, unscaled
+        const int k = std::min<int>(column - 1, static_cast<int>(stops.size()) - 1);
+        return stops[k].position;
+      };
+      QList<QTextOption::Tab> tabs;
+      for (int k = a; k <= b; ++k) tabs.append(tabAt(stopOf(1) + stopOf(k) - stopOf(a)));
+      for (int i = table.first; i <= table.last; ++i) {
+        const Paragraph& p = paragraphs[i];
+        QTextBlockFormat format = p.format;
+        format.setNonBreakableLines(true);
+        format.setTabPositions(tabs);
+        startBlock(format, scaled(p.charFormat, table.scale, defaultPoints_), index);
+        for (size_t l = 0; l < p.lines.size(); ++l) {
+          if (l > 0) cursor.insertText(QString(lineBreak));
+          const Row& row = p.lines[l];
+          putCell(row[0], table.scale);
+          for (int k = a; k <= b && k < static_cast<int>(row.size()); ++k) {
+            cursor.insertText(QStringLiteral("\t"));
+            putCell(row[k], table.scale);
+          }
+        }
+      }
+    }
+  }
+
+  const QTextDocument& shown_;
+  QPaintDevice* device_;
+  QSizeF page_;
+  double margin_;
+  double defaultPoints_ = 12;
+};
+
+// The width that the blocks of the root frame may fill, in layout units:
+// the page's width less the frame's margins as laid out (the frame itself
+// grows with a line that does not wrap).
+double textWidth(QTextDocument& document) {
+  QAbstractTextDocumentLayout* layout = document.documentLayout();
+  const QRectF frame = layout->frameBoundingRect(document.rootFrame());
+  const QRectF first = layout->blockBoundingRect(document.begin());
+  return document.pageSize().width() - 2 * (first.left() - frame.left());
+}
+
+// The widest line of each table, in layout units, as laid out.
+std::vector<double> tableWidths(QTextDocument& document, const std::vector<int>& tableOfBlock, size_t tables) {
+  std::vector<double> widths(tables, 0);
+  document.documentLayout()->documentSize();  // lays the whole text out
+  int n = 0;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next(), ++n) {
+    if (n >= static_cast<int>(tableOfBlock.size()) || tableOfBlock[n] < 0) continue;
+    const QTextLayout* layout = block.layout();
+    if (!layout) continue;
+    for (int l = 0; l < layout->lineCount(); ++l) {
+      const QTextLine line = layout->lineAt(l);
+      double& w = widths[tableOfBlock[n]];
+      w = std::max(w, line.x() + line.naturalTextWidth());
+    }
+  }
+  return widths;
+}
+
+// Where each column of a table starts and how far its text reaches, in
+// layout units, read from the table laid out whole at its own size.
+struct Columns {
+  std::vector<double> start, end;
+};
+
+Columns measureColumns(QTextDocument& document, const std::vector<Paragraph>& paragraphs,
+                       const std::vector<int>& tableOfBlock, int table, const TablePlan& plan) {
+  Columns columns;
+  auto grow = [&](size_t k) {
+    if (columns.start.size() <= k) {
+      columns.start.resize(k + 1, 0);
+      columns.end.resize(k + 1, 0);
+    }
+  };
+  int n = 0, paragraph = plan.first;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next(), ++n) {
+    if (n >= static_cast<int>(tableOfBlock.size()) || tableOfBlock[n] != table) continue;
+    const QTextLayout* layout = block.layout();
+    if (!layout || paragraph > plan.last) break;
+    const Paragraph& p = paragraphs[paragraph++];
+    int position = 0;
+    for (size_t l = 0; l < p.lines.size(); ++l) {
+      if (l > 0) ++position;  // the line break
+      const QTextLine line = layout->lineForTextPosition(position);
+      for (size_t k = 0; k < p.lines[l].size(); ++k) {
+        if (k > 0) ++position;  // the tab
+        int length = 0;
+        for (const Run& run : p.lines[l][k]) length += static_cast<int>(run.text.size());
+        grow(k);
+        if (line.isValid()) {
+          const double from = line.cursorToX(position);
+          const double to = line.cursorToX(position + length);
+          if (k > 0) columns.start[k] = std::max(columns.start[k], from);
+          columns.end[k] = std::max(columns.end[k], to);
+        }
+        position += length;
+      }
+    }
+  }
+  return columns;
+}
+
+// Column groups (columns a..b after the labels) that fit `width` at `scale`,
+// each as wide as it can be; at least one column each.
+std::vector<std::pair<int, int>> columnGroups(const Columns& c, double width, double scale) {
+  std::vector<std::pair<int, int>> groups;
+  const int count = static_cast<int>(c.start.size());
+  const double labels = count > 1 ? c.start[1] : 0;
+  int a = 1;
+  while (a < count) {
+    int b = a;
+    while (b + 1 < count && (labels + c.end[b + 1] - c.start[a]) * scale <= width) ++b;
+    groups.emplace_back(a, b);
+    a = b + 1;
+  }
+  return groups;
+}
+
+}  // namespace
+
+std::unique_ptr<QTextDocument> paperDocument(const QTextDocument& shown, QPaintDevice* device, const QSizeF& page,
+                                             double margin) {
+  const std::vector<Paragraph> paragraphs = readParagraphs(shown);
+  std::vector<TablePlan> tables = findTables(paragraphs);
+  const Builder builder(shown, device, page, margin);
+  Written written = builder.write(paragraphs, tables);
+  if (tables.empty()) return std::move(written.document);
+
+  // Kerning and hinting keep a smaller text from being exactly proportional:
+  // a little room is kept, and what still passes is made smaller again.
+  constexpr double kRoom = 0.98;
+  const double width = textWidth(*written.document);
+  const std::vector<double> natural = tableWidths(*written.document, written.tableOfBlock, tables.size());
+  bool changed = false;
+  for (size_t t = 0; t < tables.size(); ++t) {
+    TablePlan& table = tables[t];
+    if (natural[t] <= width) continue;
+    changed = true;
+    const double least = smallestPoints(paragraphs, table, builder.defaultPoints());
+    const double smallest = std::min(1.0, kSmallestTablePoints / least);
+    const double fit = width * kRoom / natural[t];
+    if (fit >= smallest) {
+      table.scale = fit;
+      continue;
+    }
+    const Columns columns =
+        measureColumns(*written.document, paragraphs, written.tableOfBlock, static_cast<int>(t), table);
+    const size_t fewest = columnGroups(columns, width * kRoom, smallest).size();
+    // The largest size that needs no more groups than the smallest size.
+    double scale = smallest;
+    for (double s = 1.0; s > smallest; s -= 0.01)
+      if (columnGroups(columns, width * kRoom, s).size() <= fewest) {
+        scale = s;
+        break;
+      }
+    table.scale = scale;
+    table.groups = columnGroups(columns, width * kRoom, scale);
+  }
+  if (!changed) return std::move(written.document);
+
+  bool fits = false;
+  for (int round = 0; round < 6 && !fits; ++round) {
+    written = builder.write(paragraphs, tables);
+    const std::vector<double> widths = tableWidths(*written.document, written.tableOfBlock, tables.size());
+    fits = true;
+    for (size_t t = 0; t < tables.size(); ++t)
+      if (widths[t] > width) {
+        fits = false;
+        tables[t].scale *= width * kRoom / widths[t];
+      }
+  }
+  if (!fits) written = builder.write(paragraphs, tables);
+  return std::move(written.document);
+}
+
+}  // namespace display

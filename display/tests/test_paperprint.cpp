@@ -1,0 +1,268 @@
+// Printed text windows keep every character. Read back from the PDF with
+// pdftotext -bbox, no word lies beyond the printable area less the 2 cm
+// margins, and every word of the window's text is on the pages in order;
+// tables too wide for the page are fitted one by one, the rest of the text
+// keeping its size.
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QPageSize>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "display/papertext.h"
+#include "display/printer.h"
+#include "display/tests/goldenchart.h"
+#include "display/tests/textwindowfixture.h"
+#include "display/textwindowinterp.h"
+
+using namespace display;
+using namespace textwindowtest;
+
+namespace {
+
+struct Paper {
+  QPageSize::PageSizeId size;
+  const char* name;
+};
+constexpr Paper kPapers[] = {{QPageSize::A4, "A4"}, {QPageSize::Letter, "Letter"}};
+
+// Prints a text window through its print command on a printer writing PDF
+// on that paper; the file printed ("" when none).
+std::string printWindow(TRichEdWindow& window, const Paper& paper, const printertest::TempFolder& folder,
+                        QRectF* textArea) {
+  printertest::AcceptingPrintDialogs dialogs;
+  PrintDialogs* previous = setPrintDialogs(&dialogs);
+  TImprimante printer;
+  printertest::printToPdf(printer, folder.path("korvanta.pdf"));
+  printer.printer().setPageSize(QPageSize(paper.size));
+  printer.printer().setPageOrientation(QPageLayout::Portrait);
+  applicationPrinterSlot() = &printer;
+  window.EvCommand(kCmPrint);
+  applicationPrinterSlot() = nullptr;
+  setPrintDialogs(previous);
+  // The printable area less the text's margins of 2 cm, in points.
+  const double margin = 2 / 2.54 * 72;
+  *textArea = printer.printer().pageLayout().paintRect(QPageLayout::Point).adjusted(margin, margin, -margin, -margin);
+  return printer.printer().outputFileName().toStdString();
+}
+
+::testing::AssertionResult wordsInside(const printertest::PdfWords& pdf, const QRectF& area) {
+  // A word's box is its glyphs' advances across and the font's height down:
+  // a quarter point of rounding is allowed.
+  const QRectF allowed = area.adjusted(-0.25, -0.25, 0.25, 0.25);
+  int outside = 0;
+  std::string first;
+  for (const printertest::PdfWord& w : pdf.words)
+    if (!allowed.contains(w.box)) {
+      if (outside++ < 5)
+        first += "\n  page " + std::to_string(w.page + 1) + " '" + w.text.toStdString() + "' x " +
+                 std::to_string(w.box.left()) + ".." + std::to_string(w.box.right()) + " y " +
+                 std::to_string(w.box.top()) + ".." + std::to_string(w.box.bottom());
+    }
+  if (pdf.words.empty()) return ::testing::AssertionFailure() << "no words read";
+  if (outside == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << outside << " words outside x " << area.left() << ".." << area.right()
+                                       << " y " << area.top() << ".." << area.bottom() << first;
+}
+
+// Every non-space token of the text is found in the printed words, in the
+// order of the text: each line's tokens after the line's first one, and
+// each line's first token after the previous line's (so that a table cut
+// into column groups, its row labels repeated, reads in order too). The
+// pages are read in the order they were drawn (pdftotext -raw): the words
+// of -bbox come in its own reading order, which takes a table column by
+// column.
+::testing::AssertionResult tokensInOrder(const QString& text, const std::string& pdf) {
+  static const QRegularExpression space(QStringLiteral("\\s+"));
+  const QString printed = printertest::runTool("pdftotext", {"-raw", QString::fromStdString(pdf), "-"})
+                              .normalized(QString::NormalizationForm_KC)
+                              .remove(space);
+  qsizetype lineFrom = 0;
+  int tokens = 0;
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    const QStringList words = line.normalized(QString::NormalizationForm_KC).split(space, Qt::SkipEmptyParts);
+    qsizetype at = lineFrom;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+      const qsizetype found = printed.indexOf(words[i], at);
+      if (found < 0)
+        return ::testing::AssertionFailure() << "'" << words[i].toStdString() << "' of the line '"
+                                             << line.toStdString() << "' is not printed (or not in order); printed from there: '"
+                                             << printed.mid(at, 80).toStdString() << "'";
+      at = found + words[i].size();
+      if (i == 0) lineFrom = at;
+      ++tokens;
+    }
+  }
+  return ::testing::AssertionSuccess() << tokens << " tokens";
+}
+
+// The pages of a PDF at 60 dpi under the build folder's screenshots/.
+void savePages(const std::string& pdf, const char* prefix) {
+  const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+  QDir().mkpath(folder);
+  printertest::runTool("pdftoppm", {"-r", "60", "-png", QString::fromStdString(pdf), folder + "/" + prefix});
+}
+
+TEST_F(GoldenChartWindow, ThePrintedListingKeepsEveryCharacterInsideThePage) {
+  TWAstroTexte* window = openChartListingWindow(context_, chart_, false);
+  ASSERT_NE(window, nullptr);
+  const QString shown = window->toPlainText();
+  const QString shownRtf = QString::fromStdString(window->contentRtf());
+  for (const Paper& paper : kPapers) {
+    printertest::TempFolder folder;
+    QRectF area;
+    const std::string pdf = printWindow(*window, paper, folder, &area);
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << paper.name << " " << pdf;
+    const printertest::PdfWords words = printertest::pdfWords(pdf);
+    EXPECT_TRUE(wordsInside(words, area)) << paper.name;
+    EXPECT_TRUE(tokensInOrder(shown, pdf)) << paper.name;
+    if (paper.size == QPageSize::A4) savePages(pdf, "printed_listing_a4");
+    std::filesystem::remove(pdf);
+  }
+  // The window shows what it showed.
+  EXPECT_EQ(window->toPlainText(), shown);
+  EXPECT_EQ(QString::fromStdString(window->contentRtf()), shownRtf);
+}
+
+TEST_F(TextWindowWorld, APrintedScriptResultWrapsItsLongLinesAndLosesNothing) {
+  QString longWords;
+  while (longWords.size() < 200) longWords += QStringLiteral("Saturn%1 ").arg(longWords.size());
+  longWords = longWords.left(200);
+  const QString longToken = QString(200, QLatin1Char('x')).replace(99, 2, QStringLiteral("<>"));
+  auto output = std::make_unique<TMemFTxt>(1000, 500);
+  const std::string text = "Sun in Leo: the heart of the chart.\n" + longWords.toStdString() + "\n" +
+                           longToken.toStdString() + "\n\tTabbed line\nLast line\n";
+  output->Append(text.c_str());
+  auto* result = new TWInterpretationTexte(nullptr, "Result", &output, &options_, true);
+  opener_.openChild(result, "Result", kMdiScriptResult, 2856);
+  result->SetupWindow();
+  const QString shown = result->toPlainText();
+  ASSERT_TRUE(shown.contains(longWords));
+  for (const Paper& paper : kPapers) {
+    printertest::TempFolder folder;
+    QRectF area;
+    const std::string pdf = printWindow(*result, paper, folder, &area);
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << paper.name;
+    const printertest::PdfWords words = printertest::pdfWords(pdf);
+    EXPECT_TRUE(wordsInside(words, area)) << paper.name;
+    EXPECT_TRUE(tokensInOrder(shown, pdf)) << paper.name;
+    std::filesystem::remove(pdf);
+  }
+}
+
+// ---- Tables fitted one by one ---------------------------------------------
+
+// A document of a heading, a table of `columns` columns of `cell` at 12
+// points with tab stops every `step` units, and a paragraph of running text.
+std::unique_ptr<QTextDocument> tableDocument(int columns, double step, const QString& cell) {
+  auto doc = std::make_unique<QTextDocument>();
+  QFont font("DejaVu Sans Mono");
+  font.setPointSizeF(12);
+  doc->setDefaultFont(font);
+  QTextCursor cursor(doc.get());
+  cursor.insertText("Divisional charts");
+  QTextBlockFormat row;
+  QList<QTextOption::Tab> tabs;
+  for (int c = 1; c < columns; ++c) tabs.append(QTextOption::Tab(c * step, QTextOption::LeftTab));
+  row.setTabPositions(tabs);
+  for (int r = 0; r < 4; ++r) {
+    cursor.insertBlock(row);
+    QString line = QStringLiteral("Row%1").arg(r);
+    for (int c = 1; c < columns; ++c) line += QStringLiteral("\t%1%2").arg(cell).arg(c);
+    cursor.insertText(line);
+  }
+  cursor.insertBlock(QTextBlockFormat());
+  cursor.insertText(QString("The running text wraps at the page. ").repeated(20));
+  return doc;
+}
+
+struct FittedBlock {
+  QString text;
+  double points = 0;        // the smallest font size of the block
+  double widest = 0;        // its widest line
+  int lines = 0;
+};
+
+std::vector<FittedBlock> blocksOf(QTextDocument& doc) {
+  doc.documentLayout()->documentSize();
+  std::vector<FittedBlock> out;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    FittedBlock f;
+    f.text = b.text();
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const double p = it.fragment().charFormat().fontPointSize();
+      const double points = p > 0 ? p : doc.defaultFont().pointSizeF();
+      if (f.points == 0 || points < f.points) f.points = points;
+    }
+    if (const QTextLayout* layout = b.layout()) {
+      f.lines = layout->lineCount();
+      for (int l = 0; l < layout->lineCount(); ++l)
+        f.widest = std::max(f.widest, layout->lineAt(l).naturalTextWidth());
+    }
+    out.push_back(f);
+  }
+  return out;
+}
+
+TEST(PaperText, EachTableIsFittedOnItsOwnAndTheRestKeepsItsSize) {
+  printertest::ensureApplication();
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  const QSizeF page(printer.width(), printer.height());
+  const double margin = 75;  // 2 cm at 96 dpi
+  struct Case {
+    const char* what;
+    int columns;
+    double step;
+    bool smaller;  // drawn smaller than 12 points
+    bool groups;   // cut into column groups
+  };
+  const Case cases[] = {
+      {"narrow table", 4, 80, false, false},
+      {"table somewhat too wide", 8, 80, true, false},
+      {"table far too wide", 30, 80, true, true},
+  };
+  for (const Case& c : cases) {
+    auto shown = tableDocument(c.columns, c.step, "12.34");
+    auto paper = paperDocument(*shown, &printer, page, margin);
+    // The width the text may fill, in the layout's units: that of a wrapped line.
+    const std::vector<FittedBlock> blocks = blocksOf(*paper);
+    ASSERT_GE(blocks.size(), 6u) << c.what;
+    const FittedBlock& running = blocks.back();
+    ASSERT_GT(running.lines, 1) << c.what << ": the running text wraps";
+    const QTextBlock last = paper->lastBlock();
+    const double width = last.layout()->lineAt(0).width();
+    EXPECT_EQ(running.points, 12) << c.what;
+    EXPECT_EQ(blocks.front().points, 12) << c.what << ": the heading keeps its size";
+    int labelRows = 0;
+    for (size_t i = 1; i + 1 < blocks.size(); ++i) {
+      const FittedBlock& b = blocks[i];
+      if (b.text.isEmpty()) continue;  // the line between two column groups
+      EXPECT_EQ(b.lines, 1) << c.what << ": a table row never wraps: " << b.text.toStdString();
+      EXPECT_LE(b.widest, width) << c.what << ": " << b.text.toStdString();
+      EXPECT_GE(b.points, kSmallestTablePoints - 0.01) << c.what;
+      EXPECT_EQ(b.points < 11.99, c.smaller) << c.what << " " << b.points;
+      if (b.text.startsWith("Row0")) ++labelRows;
+    }
+    EXPECT_EQ(labelRows > 1, c.groups) << c.what << ": the row labels repeat in each group";
+    // Every cell is printed once, each after its row label.
+    QString all;
+    for (const FittedBlock& b : blocks) all += b.text + "\n";
+    for (int col = 1; col < c.columns; ++col)
+      EXPECT_EQ(all.count(QStringLiteral("12.34%1\t").arg(col)) + all.count(QStringLiteral("12.34%1\n").arg(col)), 4)
+          << c.what << " column " << col;
+    // The shown document is left as it was.
+    EXPECT_EQ(shown->blockCount(), 6) << c.what;
+  }
+}
+
+}  // namespace
