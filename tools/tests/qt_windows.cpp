@@ -301,7 +301,7 @@ TEST_F(ToolsWindows, EditorHelpGoesThroughTheHelpBinding) {
   {
     RecordEditor editor(recordKind(DataKind::timeZones), file);
     RecordEditorDialog dialog(editor);
-    // The pages are not shipped: the system's error under "GetLastError".
+    // Without the page beside the program: the system's error under "GetLastError".
     QTest::keyClick(&dialog, Qt::Key_F1);
     ASSERT_EQ(boxes_.messages().size(), 1u);
     EXPECT_EQ(boxes_.messages()[0].caption, "GetLastError: korvantatools_us.chm>default_dlg");
