@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <map>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -70,7 +73,56 @@ class StderrViewer final : public help::Viewer {
     std::fprintf(stderr, "Help: %s\n", pagePath.c_str());
     return 1;
   }
+  uintptr_t showPopup(WindowHandle, const std::string& text) override {
+    std::fprintf(stderr, "Help: %s\n", text.c_str());
+    return 1;
+  }
 };
+
+help::Viewer& currentViewer() {
+  static StderrViewer stderrViewer;
+  return g_viewer ? *g_viewer : stderrViewer;
+}
+
+// A line without its line end and the blanks around it.
+std::string trimmed(const std::string& line) {
+  const size_t first = line.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return line.substr(first, line.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The context number of a ".topic N" line; false for any other line.
+bool topicNumber(const std::string& line, uint32_t& number) {
+  if (line.size() < 7 || ::strncasecmp(line.c_str(), ".topic", 6) != 0 ||
+      (line[6] != ' ' && line[6] != '\t'))
+    return false;
+  const std::string digits = trimmed(line.substr(7));
+  if (digits.empty() || digits.size() > 10 ||
+      digits.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const unsigned long long value = std::stoull(digits);
+  if (value > UINT32_MAX) return false;
+  number = static_cast<uint32_t>(value);
+  return true;
+}
+
+// The pop-up of a pair array: the text of its first pair's context number.
+uintptr_t showPopupOf(WindowHandle item, const char* file, const uint32_t* pairs) {
+  const std::string inner = file ? help::innerFileName(file) : std::string();
+  const std::string path = inner.empty() ? std::string() : findPage(help::helpFolder(file), inner);
+  std::map<uint32_t, std::string> texts;
+  if (path.empty()) {
+    errno = ENOENT;
+    return 0;
+  }
+  if (!help::readPopupTexts(path, texts)) return 0;
+  if (!pairs || pairs[0] == 0) {
+    errno = 0;
+    return 0;
+  }
+  const auto found = texts.find(pairs[1]);
+  return currentViewer().showPopup(item, found != texts.end() ? found->second : help::kNoPopupText);
+}
 
 }  // namespace
 
@@ -78,6 +130,15 @@ namespace help {
 
 uintptr_t RecordingHelpViewer::showPage(WindowHandle owner, const std::string& pagePath) {
   requests_.push_back({owner, pagePath});
+  if (fail) {
+    errno = EIO;
+    return 0;
+  }
+  return 1;
+}
+
+uintptr_t RecordingHelpViewer::showPopup(WindowHandle item, const std::string& text) {
+  popups_.push_back({item, text});
   if (fail) {
     errno = EIO;
     return 0;
@@ -94,6 +155,62 @@ std::string helpFileName(const std::string& file) {
   const size_t inner = file.find("::");
   if (inner != std::string::npos && inner < end) end = inner;
   return file.substr(0, end);
+}
+
+std::string innerFileName(const std::string& file) {
+  const size_t inner = file.find("::");
+  if (inner == std::string::npos) return {};
+  std::string name = file.substr(inner + 2);
+  const size_t window = name.find('>');
+  if (window != std::string::npos) name.erase(window);
+  return name;
+}
+
+bool readPopupTexts(const std::string& path, std::map<uint32_t, std::string>& texts) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return false;
+  bool inTopic = false;
+  bool taken = false;  // a number given before: its text is skipped
+  uint32_t number = 0;
+  std::string text;
+  bool paragraphEnd = false;
+  const auto finish = [&] {
+    if (inTopic && !taken && !text.empty()) texts.emplace(number, text);
+  };
+  std::string line;
+  int c;
+  bool more = true;
+  while (more) {
+    line.clear();
+    while ((c = std::fgetc(in)) != EOF && c != '\n') line += static_cast<char>(c);
+    more = c != EOF;
+    const std::string t = trimmed(line);
+    if (!t.empty() && t[0] == ';') continue;
+    uint32_t next = 0;
+    if (topicNumber(t, next)) {
+      finish();
+      inTopic = true;
+      number = next;
+      taken = texts.count(number) != 0;
+      text.clear();
+      paragraphEnd = false;
+      continue;
+    }
+    if (!inTopic) continue;
+    // Lines of a paragraph are joined by a blank; an empty line ends it.
+    if (t.empty()) {
+      paragraphEnd = !text.empty();
+      continue;
+    }
+    if (!text.empty()) text += paragraphEnd ? "\n" : " ";
+    text += t;
+    paragraphEnd = false;
+  }
+  finish();
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) errno = EIO;
+  return !failed;
 }
 
 std::string helpFolder(const std::string& file) {
@@ -161,12 +278,12 @@ uintptr_t htmlHelp(WindowHandle owner, const char* file, unsigned command, const
         errno = ENOENT;
         return 0;
       }
-      help::Viewer* viewer = g_viewer;
-      static StderrViewer stderrViewer;
-      return (viewer ? viewer : &stderrViewer)->showPage(owner, page);
+      return currentViewer().showPage(owner, page);
     }
+    case help::kHelpWmHelp:
+      return showPopupOf(owner, file, static_cast<const uint32_t*>(data));
     default:
-      // Uninitialise and the pop-ups of single controls: nothing to do, no error.
+      // Uninitialise: nothing to do, no error.
       errno = 0;
       return 0;
   }

@@ -16,11 +16,19 @@
 // A request fails with 0: before initHtmlHelp or after exitHtmlHelp (errno
 // untouched, so the caller's showLastError stays silent), and for a page that
 // does not exist (errno ENOENT: showLastError shows "No such file or
-// directory"). Context pop-ups of single controls have no counterpart here:
-// showControlHelp records the control and shows nothing.
+// directory").
+//
+// Context pop-ups: a dialog's F1 on a control sends its control/context pair
+// (showControlHelp). The pop-up texts are the inner file of the help file
+// ("Dorudud_ar.ade::ctxt/ctxt.txt": help/Dorudud_ar/ctxt/ctxt.txt, found
+// like a page): lines ".topic N", each followed by the text of the context
+// number N up to the next ".topic"; lines starting with ';' before the first
+// topic are comments. The viewer shows the text beside the control; a number
+// without a text shows kNoPopupText.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,7 +52,13 @@ class Viewer {
   // returns a non-zero handle of the window that shows it, 0 on failure
   // (errno then says why).
   virtual uintptr_t showPage(WindowHandle owner, const std::string& pagePath) = 0;
+  // Shows a context pop-up text beside the control `item` (null: where the
+  // pointer is); returns non-zero when shown.
+  virtual uintptr_t showPopup(WindowHandle item, const std::string& text) = 0;
 };
+
+// What a control without a pop-up text shows.
+inline constexpr const char* kNoPopupText = "No help topic is associated with this item.";
 
 // Keeps every page asked for; answers 1 (or 0 with errno EIO when told to fail).
 class RecordingHelpViewer final : public Viewer {
@@ -53,12 +67,19 @@ class RecordingHelpViewer final : public Viewer {
     WindowHandle owner;
     std::string pagePath;
   };
+  struct Popup {
+    WindowHandle item;
+    std::string text;
+  };
   uintptr_t showPage(WindowHandle owner, const std::string& pagePath) override;
+  uintptr_t showPopup(WindowHandle item, const std::string& text) override;
   const std::vector<Request>& requests() const { return requests_; }
+  const std::vector<Popup>& popups() const { return popups_; }
   bool fail = false;
 
  private:
   std::vector<Request> requests_;
+  std::vector<Popup> popups_;
 };
 
 // Installs a viewer (nullptr: pages go to stderr); returns the previous one.
@@ -73,6 +94,15 @@ std::string helpFileName(const std::string& file);
 // The folder of a help file's pages: <program folder>/help/<name without its
 // extension> ("Dorudud_ar.ade" -> ".../help/Dorudud_ar").
 std::string helpFolder(const std::string& file);
+
+// The inner file a help file names after "::" ("Dorudud_ar.ade::ctxt/ctxt.txt"
+// gives "ctxt/ctxt.txt"); empty when none.
+std::string innerFileName(const std::string& file);
+
+// The pop-up texts of a pop-up text file by context number; false when the
+// file cannot be read. A number given twice keeps its first text; a topic
+// without text is left out.
+bool readPopupTexts(const std::string& path, std::map<uint32_t, std::string>& texts);
 
 // The record of a control's help request (a dialog's F1 on a control).
 struct HelpInfo {
@@ -109,11 +139,14 @@ bool initHtmlHelp();
 // Always true.
 bool exitHtmlHelp();
 
-// One help request. kDisplayTopic shows the topic page of the file; the other
-// commands are accepted and answer 0 without an error. 0 when the binding is
-// not started or the page cannot be shown.
+// One help request. kDisplayTopic shows the topic page of the file;
+// kHelpWmHelp shows the pop-up text of the context number of the first pair
+// of the zero-ended pair array, read from the file's inner pop-up file (0 and
+// ENOENT when that file is missing); the other commands are accepted and
+// answer 0 without an error. 0 when the binding is not started or nothing
+// could be shown.
 uintptr_t htmlHelp(WindowHandle owner, const char* file, unsigned command, const void* data);
 
 // A control's help request: nothing for control 0 or 0xFFFF; otherwise the
-// pair is recorded and the pop-up request sent, which shows nothing here.
+// pair is recorded and the pop-up request sent; when it fails, the error box.
 void showControlHelp(const help::HelpInfo& info, const char* file);

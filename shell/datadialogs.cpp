@@ -134,6 +134,7 @@ void focusControl(QWidget* dialog, int id) {
 
 TextExportDialog::TextExportDialog(QWidget* parent) : QDialog(parent), form(this) {
   setObjectName(QStringLiteral("29000"));
+  answerContextHelp(this);  // F1 on a control: its pop-up
   setWindowTitle(QStringLiteral("Export horoscopes to file"));
   auto* layout = new QVBoxLayout(this);
   auto* pathRow = new QHBoxLayout;
@@ -193,6 +194,7 @@ ImportTextDialog::ImportTextDialog(QWidget* parent, std::string& importFile, std
                                    std::string& logFile, std::string& separator, bool& breakOnError)
     : QDialog(parent), form(importFile, targetDirectory, logFile, separator, breakOnError, this) {
   setObjectName(QStringLiteral("1600"));
+  answerContextHelp(this);  // F1 on a control: its pop-up
   setWindowTitle(QStringLiteral("Import txt dialog"));
   auto* layout = new QVBoxLayout(this);
   auto* fields = new QFormLayout;
@@ -263,6 +265,7 @@ void ImportTextDialog::accept() {
 
 DbExportDialog::DbExportDialog(QWidget* parent, Options* const* holder) : QDialog(parent), form(holder, this) {
   setObjectName(QStringLiteral("29100"));
+  answerContextHelp(this);  // F1 on a control: its pop-up
   setWindowTitle(QStringLiteral("Export horoscopes to database"));
   auto* layout = new QVBoxLayout(this);
   static constexpr int kFields[3] = {29104, 29105, 29106};

@@ -107,10 +107,7 @@ void FormDialog::showError(const InputError& error) {
 void FormDialog::showHelp() { showDialogHelp(this, helpTopic_); }
 
 bool FormDialog::event(QEvent* e) {
-  if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1) {
-    showFocusedControlHelp(focusWidget());
-    return true;
-  }
+  if (contextHelpEvent(this, e)) return true;
   return QDialog::event(e);
 }
 

@@ -98,12 +98,9 @@ void SettingsDialog::acceptUnless(const std::optional<Refusal>& refusal) {
   else accept();
 }
 
-void SettingsDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1 && contextHelp) {
-    showFocusedControlHelp(focusWidget());
-    return;
-  }
-  QDialog::keyPressEvent(event);
+bool SettingsDialog::event(QEvent* event) {
+  if (contextHelp && contextHelpEvent(this, event)) return true;
+  return QDialog::event(event);
 }
 
 void SettingsDialog::help(const char* topic) { showDialogHelp(this, topic); }

@@ -52,8 +52,9 @@ class SettingsDialog : public QDialog {
   // Closes with OK without a refusal; otherwise shows it and stays.
   void acceptUnless(const std::optional<Refusal>& refusal);
   void help(const char* topic);
-  // F1 asks for the focused control's context help (dialogs that have it).
-  void keyPressEvent(QKeyEvent* event) override;
+  // F1 and "What's This?" ask for a control's context help (dialogs that
+  // have it).
+  bool event(QEvent* event) override;
   bool contextHelp = false;
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "platform/messages.h"
@@ -126,17 +127,71 @@ TEST_F(HelpBinding, RequestsBeforeInitAndAfterExitGiveZeroSilently) {
   EXPECT_TRUE(exitHtmlHelp());  // twice is harmless
 }
 
-TEST_F(HelpBinding, ControlHelpSkipsTheDialogAndStaticTextsAndShowsNothing) {
+TEST_F(HelpBinding, ControlHelpShowsThePopUpTextOfTheContextNumber) {
   ASSERT_TRUE(initHtmlHelp());
+  std::ofstream(addPage("help/Dorudud_ar/ctxt/ctxt.txt"))
+      << "; Pop-up texts.\n"
+      << "; .topic 1 in a comment is no topic\n"
+      << ".topic 42\r\n"
+      << "The first line\r\n"
+      << "  and its continuation.\r\n"
+      << "\r\n"
+      << "A second paragraph.\r\n"
+      << "\r\n"
+      << ".TOPIC 60000218\n"
+      << "Last name & more.\n"
+      << ".topic 43\n"
+      << ".topic 42\n"
+      << "A second text of 42 is not taken.\n"
+      << ".topic x\n"
+      << "not a topic line: part of 42's text, which is skipped\n";
+  int item = 0;
+  showControlHelp({1561, 42, &item}, "Dorudud_ar.ade::ctxt/ctxt.txt");
+  EXPECT_EQ(help::lastPopupPair().controlId, 1561u);
+  EXPECT_EQ(help::lastPopupPair().contextId, 42u);
+  showControlHelp({218, 60000218, nullptr}, "Dorudud_ar.ade::CTXT/Ctxt.txt");
+  // A number without a topic, and one whose topic has no text: the same notice.
+  showControlHelp({7, 99, nullptr}, "Dorudud_ar.ade::ctxt/ctxt.txt");
+  showControlHelp({8, 43, nullptr}, "Dorudud_ar.ade::ctxt/ctxt.txt");
+  ASSERT_EQ(viewer_.popups().size(), 4u);
+  EXPECT_EQ(viewer_.popups()[0].item, &item);
+  EXPECT_EQ(viewer_.popups()[0].text, "The first line and its continuation.\nA second paragraph.");
+  EXPECT_EQ(viewer_.popups()[1].text, "Last name & more.");
+  EXPECT_EQ(viewer_.popups()[2].text, help::kNoPopupText);
+  EXPECT_EQ(viewer_.popups()[3].text, help::kNoPopupText);
+  EXPECT_TRUE(viewer_.requests().empty());
+  EXPECT_TRUE(boxes_.messages().empty());
+
+  std::map<uint32_t, std::string> texts;
+  ASSERT_TRUE(help::readPopupTexts(dir_.string() + "/help/Dorudud_ar/ctxt/ctxt.txt", texts));
+  EXPECT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts.count(1), 0u);
+}
+
+TEST_F(HelpBinding, ControlHelpSkipsTheDialogAndStaticTexts) {
+  ASSERT_TRUE(initHtmlHelp());
+  std::ofstream(addPage("help/Dorudud_ar/ctxt/ctxt.txt")) << ".topic 77\nSomething.\n";
   for (int control : {0, -3, 0xFFFF}) {
     showControlHelp({control, 77, nullptr}, "Dorudud_ar.ade::ctxt/ctxt.txt");
     EXPECT_EQ(help::lastPopupPair().controlId, 0u) << control;
   }
-  showControlHelp({1561, 42, nullptr}, "Dorudud_ar.ade::ctxt/ctxt.txt");
-  EXPECT_EQ(help::lastPopupPair().controlId, 1561u);
-  EXPECT_EQ(help::lastPopupPair().contextId, 42u);
-  EXPECT_TRUE(viewer_.requests().empty());
+  EXPECT_TRUE(viewer_.popups().empty());
   EXPECT_TRUE(boxes_.messages().empty());
+}
+
+TEST_F(HelpBinding, ControlHelpWithoutItsTextFileSaysSo) {
+  ASSERT_TRUE(initHtmlHelp());
+  showControlHelp({1561, 42, nullptr}, "Dorudud_ar.ade::ctxt/ctxt.txt");
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, std::strerror(ENOENT));
+  // A help file naming no inner file has no pop-ups either.
+  errno = 0;
+  const uint32_t pairs[4] = {1561, 42, 0, 0};
+  EXPECT_EQ(htmlHelp(nullptr, "Dorudud_ar.ade", help::kHelpWmHelp, pairs), 0u);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_TRUE(viewer_.popups().empty());
+  EXPECT_EQ(help::innerFileName("Dorudud_ar.ade::ctxt/ctxt.txt"), "ctxt/ctxt.txt");
+  EXPECT_EQ(help::innerFileName("Dorudud_ar.ade>default_dlg"), "");
 }
 
 TEST_F(HelpBinding, FailingViewerKeepsItsError) {

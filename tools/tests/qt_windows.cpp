@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QTest>
 
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "platform/help.h"
 #include "platform/programdir.h"
 #include "platform/qt/ansi.h"
+#include "platform/qt/helpviewer.h"
 #include "platform/qt/keyboardindicators.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/tests/qtapp.h"
@@ -299,7 +301,7 @@ TEST_F(ToolsWindows, EditorHelpGoesThroughTheHelpBinding) {
   {
     RecordEditor editor(recordKind(DataKind::timeZones), file);
     RecordEditorDialog dialog(editor);
-    // The pages are not shipped: the system's error under "GetLastError".
+    // Without the page beside the program: the system's error under "GetLastError".
     QTest::keyClick(&dialog, Qt::Key_F1);
     ASSERT_EQ(boxes_.messages().size(), 1u);
     EXPECT_EQ(boxes_.messages()[0].caption, "GetLastError: korvantatools_us.chm>default_dlg");
@@ -313,6 +315,49 @@ TEST_F(ToolsWindows, EditorHelpGoesThroughTheHelpBinding) {
   }
   exitHtmlHelp();
   std::fclose(file);
+}
+
+// With the program folder as the build lays it out, the Contents command and
+// F1 in each record editor show their pages of the tools' book in the help
+// window.
+TEST_F(ToolsWindows, ContentsAndEditorsShowTheirPagesInTheHelpWindow) {
+  QtHelpViewer viewer;
+  help::ScopedViewer scope(viewer);
+  help::resetHelp();
+  initHtmlHelp();
+  setProgramDirectory(KORVANTA_BIN_DIR);
+  const std::string book = KORVANTA_BIN_DIR "/help/korvantatools_us/";
+  {
+    ToolsMainWindow window;
+    QAction* contents = window.findChild<QAction*>(QStringLiteral("2129"));
+    ASSERT_NE(contents, nullptr);
+    contents->trigger();
+    ASSERT_NE(viewer.browser(), nullptr);
+    EXPECT_EQ(viewer.browser()->source().toLocalFile().toStdString(), book + "html/aindex.htm");
+    EXPECT_FALSE(viewer.browser()->documentTitle().isEmpty());
+    EXPECT_GT(viewer.browser()->toPlainText().size(), 200);
+    screenshot(*viewer.browser(), "tools_help_contents");
+  }
+  const std::pair<DataKind, const char*> editors[] = {{DataKind::cities, "html/iddlgville_hlp.htm"},
+                                                      {DataKind::timeZones, "html/iddlgzh_hlp.htm"},
+                                                      {DataKind::directories, "html/iddlgrep_hlp.htm"},
+                                                      {DataKind::stars, "html/iddlgetoiles_hlp.htm"}};
+  for (const auto& [kind, page] : editors) {
+    SCOPED_TRACE(page);
+    FILE* file = std::fopen(path("records.bin").c_str(), "w+b");
+    ASSERT_NE(file, nullptr);
+    {
+      RecordEditor editor(recordKind(kind), file);
+      RecordEditorDialog dialog(editor);
+      QTest::keyClick(&dialog, Qt::Key_F1);
+      ASSERT_NE(viewer.browser(), nullptr);
+      EXPECT_EQ(viewer.browser()->source().toLocalFile().toStdString(), book + page);
+      EXPECT_FALSE(viewer.browser()->documentTitle().isEmpty());
+    }
+    std::fclose(file);
+  }
+  EXPECT_TRUE(boxes_.messages().empty());
+  exitHtmlHelp();
 }
 
 // The keyboard as the X server would report it: Num Lock on, Caps Lock off.

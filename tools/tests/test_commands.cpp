@@ -8,6 +8,7 @@
 #include "platform/filedialogs.h"
 #include "platform/folderpicker.h"
 #include "platform/help.h"
+#include "platform/programdir.h"
 #include "platform/strings.h"
 #include "tools/commands.h"
 #include "tools/tests/toolsfixture.h"
@@ -183,10 +184,13 @@ TEST_F(Commands, CalculatorsHelpAndAbout) {
   for (int id : {2123, 2124, 2127}) runToolsCommand(id, host_);
   EXPECT_EQ(host_.calculators, (std::vector<Calculator>{Calculator::ayanamsaToZeroDate,
                                                         Calculator::zeroDateToAyanamsa, Calculator::changeEquinox}));
-  // The help pages are not shipped: the binding reports the missing page.
+  // A program folder without the help book: the binding reports the missing
+  // page.
+  setProgramDirectory(dir_.string());
   initHtmlHelp();
   runToolsCommand(2129, host_);
   exitHtmlHelp();
+  setProgramDirectory("");
   ASSERT_EQ(boxes_.messages().size(), 1u);
   EXPECT_EQ(boxes_.messages()[0].caption, "GetLastError: korvantatools_us.chm");
   runToolsCommand(2130, host_);
