@@ -4,6 +4,7 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS  ?= 1
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
@@ -37,13 +38,14 @@ bench: deps
 	@for b in $(BENCH_BUILD)/bin/bench_*; do echo "== $$b"; $$b; done
 
 # The readers' fuzz targets under libFuzzer with ASan and UBSan (clang), each
-# run for FUZZ_SECONDS; e.g. make fuzz FUZZ_SECONDS=600 FUZZ_TARGETS="options aspects".
+# run for FUZZ_SECONDS, FUZZ_JOBS of them side by side; e.g.
+# make fuzz FUZZ_SECONDS=600 FUZZ_TARGETS="options aspects" FUZZ_JOBS=2.
 fuzz: deps
 	@scripts/install-fuzz-deps
 	cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
-	fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+	FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -1,13 +1,18 @@
 #include "data/stars.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "data/options.h"
+#include "foundation/myfile.h"
 #include "foundation/mymath.h"
 #include "foundation/precession.h"
 #include "foundation/recordbytes.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -223,9 +228,22 @@ bool RecordCodec<star>::intact(const star& s) {
          angleWithin(s.properMotionRightAscension, 1) && angleWithin(s.properMotionDeclination, 1);
 }
 
-mylist_star* loadStarsFile(const char* path) {
+mylist_star* loadStarsFile(const char* path, uint32_t maxCount) {
   auto* list = new (std::nothrow) mylist_star;
-  if (list) list->loadFromFile(path);
+  if (!list) return nullptr;
+  maxCount = std::min(maxCount, RecordCodec<star>::kMaxCount);
+  // A file of whole records beyond the bound is refused before any of it is
+  // read, and said so: an empty star list alone would not tell why.
+  const int64_t size = path ? myfile(path).size() : -1;
+  if (size > 0 && static_cast<uint64_t>(size) % star::kStoredSize == 0 &&
+      static_cast<uint64_t>(size) / star::kStoredSize > maxCount) {
+    const std::string text = std::string(path) + "\nThe file holds " +
+                             std::to_string(static_cast<uint64_t>(size) / star::kStoredSize) +
+                             " stars; a stars file may hold at most " + std::to_string(maxCount) + ".";
+    msgbox::show(nullptr, text, loadResourceStringRotating(3106), msgbox::Icon::error);  // "Cannot read file:"
+    return list;
+  }
+  list->loadFromFile(path);
   return list;
 }
 

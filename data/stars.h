@@ -96,7 +96,7 @@ star decodeStar(const uint8_t* record, size_t offset);
 // date-hour whose stored form is damaged (see isStoredFormIntact), a
 // declination beyond 90 degrees, a right ascension beyond a full turn or a
 // yearly proper motion beyond one degree. A file of more than kMaxCount
-// stars is refused.
+// stars is refused (with a box, see loadStarsFile).
 template <>
 struct RecordCodec<star> {
   static constexpr size_t kStoredSize = star::kStoredSize;
@@ -113,8 +113,11 @@ using mylist_star = mylist<star>;
 
 // A new list holding the stars of the file at path, owned by the caller; it
 // is empty (without a message) when the file is missing, empty or not a whole
-// number of records. Null only when memory runs out.
-mylist_star* loadStarsFile(const char* path);
+// number of records. A file of more than maxCount stars (at most the codec's
+// kMaxCount; tests give a smaller one) is refused with an error box under
+// "Cannot read file:" naming the file, its count and the bound; nothing of it
+// is read and the list stays empty. Null only when memory runs out.
+mylist_star* loadStarsFile(const char* path, uint32_t maxCount = RecordCodec<star>::kMaxCount);
 
 // The stars of the options' stars file (see loadStarsFile); null when the
 // holder or the record it holds is null.

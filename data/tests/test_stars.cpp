@@ -369,7 +369,10 @@ TEST_F(StarsFile, WholeRecordsAreLoadedAsStored) {
 
 }  // namespace
 
+#include <filesystem>
+
 #include "data/options.h"
+#include "platform/msgbox.h"
 
 namespace {
 
@@ -392,6 +395,58 @@ TEST_F(StarsFile, LoadedFromTheOptionsStarsFile) {
   std::unique_ptr<mylist_star> none(loadStars(&holder));
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(none->getCount(), 0u);
+}
+
+// A file of more stars than the bound is refused with a box naming the file,
+// its count and the bound, and none of it is loaded; a file at the bound
+// loads whole. The stars are those of a small bound; the default bound is
+// tried on a sparse file, through the options' stars file as at start-up.
+TEST_F(StarsFile, FileBeyondTheBoundIsRefusedAndSaidSo) {
+  msgbox::MessageRecorder messages;
+  const msgbox::ScopedPresenter presenter(messages);
+  std::vector<uint8_t> bytes(4 * star::kStoredSize, 0);
+  for (int i = 0; i < 4; ++i) {
+    star s = pollux();
+    s.id = i + 1;
+    encodeStar(bytes.data(), i * star::kStoredSize, s);
+  }
+  const std::string atBound = path("three.skvt"), beyond = path("four.skvt");
+  writeWhole(atBound, std::string(bytes.begin(), bytes.end() - star::kStoredSize));
+  writeWhole(beyond, std::string(bytes.begin(), bytes.end()));
+
+  std::unique_ptr<mylist_star> whole(loadStarsFile(atBound.c_str(), 3));
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->getCount(), 3u);
+  EXPECT_TRUE(messages.messages().empty());
+
+  std::unique_ptr<mylist_star> refused(loadStarsFile(beyond.c_str(), 3));
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->getCount(), 0u);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
+  EXPECT_EQ(messages.messages()[0].text, beyond + "\nThe file holds 4 stars; a stars file may hold at most 3.");
+  EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::error);
+  messages.clear();
+
+  const uint32_t bound = RecordCodec<star>::kMaxCount;
+  const std::string huge = path("huge.skvt");
+  writeWhole(huge, std::string(bytes.begin(), bytes.begin() + star::kStoredSize));
+  std::filesystem::resize_file(huge, (uint64_t{bound} + 1) * star::kStoredSize);
+  auto holder = std::make_unique<Options>();
+  std::strcpy(holder->starsFile, huge.c_str());
+  std::unique_ptr<mylist_star> none(loadStars(&holder));
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->getCount(), 0u);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, huge + "\nThe file holds " + std::to_string(bound + 1) +
+                                             " stars; a stars file may hold at most " + std::to_string(bound) + ".");
+  messages.clear();
+
+  // A file that is not a whole number of records stays silent, as before.
+  writeWhole(path("short.skvt"), std::string(bytes.begin(), bytes.end() - 1));
+  std::unique_ptr<mylist_star> shortFile(loadStarsFile(path("short.skvt").c_str(), 3));
+  EXPECT_EQ(shortFile->getCount(), 0u);
+  EXPECT_TRUE(messages.messages().empty());
 }
 
 // A damaged star is left out of the list and the others are read; every

@@ -6,12 +6,16 @@
 # up, maximized, and the only dialogs allowed are the one-time "File creation"
 # notices; the second start shows no dialog at all. The user's folders must
 # then exist under ~/.local/share/korvanta. A screenshot of the display after
-# the first start goes to SHOTS/first_start.png.
-#   first_start.sh BIN SHOTS [LSAN_SUPPRESSIONS]
+# the first start goes to SHOTS/first_start.png. XVFB_RUN is the project's
+# cmake/xvfb-run-free.sh, named by the build so that the test runs from any
+# build folder.
+#   first_start.sh BIN SHOTS XVFB_RUN [LSAN_SUPPRESSIONS]
 set -u
 bin=$1
 shots=$2
-supp=${3:-}
+xvfb_run=$3
+supp=${4:-}
+[ -x "$xvfb_run" ] || { echo "FAIL: no virtual X server wrapper at $xvfb_run" >&2; exit 1; }
 work=$(mktemp -d /tmp/korvanta-first-start.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -35,7 +39,7 @@ unset QT_QPA_PLATFORM
 # program says it has started.
 start() {
   local out=$1 shot=${2:-}
-  "$(dirname "$0")/../../cmake/xvfb-run-free.sh" bash -c '
+  "$xvfb_run" bash -c '
     "$0" > "$1" 2> "$1.err" &
     pid=$!
     for i in $(seq 1 600); do
@@ -48,9 +52,11 @@ start() {
 }
 
 mkdir -p "$shots"
-timeout 180 bash -c "$(declare -f start); work='$work'; start '$work/first.txt' '$shots/first_start.png'" \
+export xvfb_run work
+export -f start
+timeout 180 bash -c 'start "$@"' start "$work/first.txt" "$shots/first_start.png" \
   || { cat "$work/first.txt.err" >&2; fail "the first start did not end well"; }
-timeout 180 bash -c "$(declare -f start); work='$work'; start '$work/second.txt'" \
+timeout 180 bash -c 'start "$@"' start "$work/second.txt" \
   || { cat "$work/second.txt.err" >&2; fail "the second start did not end well"; }
 
 for run in first second; do
