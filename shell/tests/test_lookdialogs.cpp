@@ -285,7 +285,7 @@ TEST_F(FontsDialog, ATypedSizeIsTheNewSize) {
       EXPECT_EQ(textOf(d, 20025), "14") << bad;
       EXPECT_EQ(options().titleFont.height, -19) << bad;
     }
-    screenshot(d, QStringLiteral("fonts-typed-size.png"));
+    screenshot(d, QStringLiteral("fonts-typed-size"));
     click(d, 20022);  // the chooser starts at the typed size; cancelled
     click(d, 20030);
     click(d, 1);
