@@ -26,7 +26,10 @@ DbExportForm::DbExportForm(Options* const* holder, WindowHandle owner) : holder_
   }
 }
 
-void DbExportForm::addFiles() { addChosenFiles(owner_, "Choose horoscopes to append to list", files); }
+void DbExportForm::addFiles() {
+  const Options* o = holder_ ? *holder_ : nullptr;
+  addChosenFiles(owner_, "Choose horoscopes to append to list", o ? o->horoscopeDirectory : "", files);
+}
 
 void DbExportForm::removeFiles(const std::vector<std::string>& selected) { removeListEntries(selected, files); }
 

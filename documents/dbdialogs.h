@@ -31,7 +31,8 @@ class DbExportForm {
   std::string password;      // 29106 (masked)
   std::vector<std::string> files;  // 29103, in the order added
 
-  // 29102: the open dialog "Choose horoscopes to append to list".
+  // 29102: the open dialog "Choose horoscopes to append to list", in the
+  // options' horoscope folder.
   void addFiles();
   // 29101: each selected text removes the first entry equal to it.
   void removeFiles(const std::vector<std::string>& selected);

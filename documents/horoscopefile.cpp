@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "documents/horoscopexml.h"
@@ -123,24 +124,36 @@ bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, boo
 
 bool loadHoroscopeFile(const char* path, CarteduCiel* chart, WindowHandle owner, bool showError) {
   bool accepted = false;
-  std::string problem;
+  std::string reason;
   if (path && *path && chart) {
-    myfile file(path);
-    const int64_t size = file.size();
-    mystring text;
-    if (size > 0 && size <= kXmlMaxFileSize && file.readAll(text)) {
-      problem = horoscopeBytesProblem(text);
-      const auto fresh = std::make_unique<CarteduCiel>();
-      if (problem.empty() && ReadXml(fresh.get(), text)) {
-        *chart = *fresh;
-        accepted = true;
+    struct stat st;
+    if (::stat(path, &st) != 0) {
+      reason = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+      reason = std::strerror(EISDIR);
+    } else {
+      myfile file(path);
+      const int64_t size = file.size();
+      mystring text;
+      if (size == 0) {
+        reason = "the file is empty";
+      } else if (size > kXmlMaxFileSize) {
+        reason = "the file is larger than 1 MiB";
+      } else if (size < 0 || !file.readAll(text)) {
+        reason = std::strerror(errno ? errno : EIO);
+      } else {
+        const auto fresh = std::make_unique<CarteduCiel>();
+        if (ReadXml(fresh.get(), text, &reason)) {
+          *chart = *fresh;
+          accepted = true;
+        }
       }
     }
   }
   if (!accepted && showError) {
     // The path is the file system's bytes; the box shows Windows-1252 text.
     std::string shown = path ? windows1252::fromPath(path) : "";
-    if (!problem.empty()) shown += "\n" + problem;
+    if (!reason.empty()) shown += "\n" + reason;
     msgbox::show(owner, shown, resource(3105), msgbox::Icon::warning);
   }
   return accepted;

@@ -6,8 +6,8 @@
 // Both dialogs go through the file-dialog service (platform/filedialogs.h)
 // with the filter "(Korvanta horoscope file *.xml)|*.xml|", the default
 // extension "xml" and the options' horoscopeDirectory as initial folder.
-// Boxes go through msgbox with the path as text and "Cannot open file:" as
-// caption. Saving replaces the file atomically: a failed write keeps the old
+// Boxes go through msgbox with the path (and for a refused file its reason)
+// as text and "Cannot open file:" as caption. Saving replaces the file atomically: a failed write keeps the old
 // file, and a symbolic link is followed, not replaced.
 #pragma once
 
@@ -24,8 +24,10 @@ inline constexpr const char* kHoroscopeExtension = "xml";
 
 // Reads the file into `chart`. The file is read into a fresh chart, copied to
 // `chart` only when it is accepted: on failure `chart` is untouched. With
-// showError, a failure shows a warning box owned by `owner` (text: the path;
-// caption "Cannot open file:"). Sets neither a modified flag nor a path.
+// showError, a failure shows a warning box owned by `owner` (caption "Cannot
+// open file:"; text: the path, then on a line of its own why the file was
+// refused: the system's reason, an empty or too large file, or the reader's
+// own words). Sets neither a modified flag nor a path.
 bool loadHoroscopeFile(const char* path, CarteduCiel* chart, WindowHandle owner, bool showError);
 
 // Asks for one horoscope file (title, or "Open horoscope file" when null) and

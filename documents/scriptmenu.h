@@ -17,7 +17,7 @@
 #include "foundation/mylist.h"
 
 struct script_tcl_tk {
-  char fileName[260] = {};  // relative to the options' script folder; empty: ask for a file
+  char fileName[260] = {};  // absolute, or relative to the options' script folder; empty: ask for a file
   char menuText[260] = {};
   int32_t menuPosition = -1;
   uint8_t tcl = 1;  // 1 Tcl script in the main interpreter, 0 Tk script

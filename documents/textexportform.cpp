@@ -23,11 +23,13 @@ std::vector<std::string> chosenPaths(const filedialogs::FileDialogRequest& reque
   return std::move(result.paths);
 }
 
-void addChosenFiles(WindowHandle owner, const char* title, std::vector<std::string>& list) {
+void addChosenFiles(WindowHandle owner, const char* title, const std::string& horoscopeFolder,
+                    std::vector<std::string>& list) {
   filedialogs::FileDialogRequest r;
   r.kind = filedialogs::Kind::Open;
   r.owner = owner;
   r.title = title;
+  r.initialDirectory = filedialogs::fieldStartFolder({}, horoscopeFolder);
   r.filter = kHoroscopeFilter;
   r.defaultExtension = kHoroscopeExtension;
   r.filterIndex = 1;
@@ -54,12 +56,13 @@ void TextExportForm::chooseExportFile() {
   r.owner = owner_;
   r.title = "Choose file to export to";
   r.filter = "(*.*)|*.*|";
+  r.initialDirectory = filedialogs::fieldStartFolder(exportPath, horoscopeFolder);
   r.flags = filedialogs::kHideReadOnly | filedialogs::kPathMustExist;  // appends: no replace question
   const std::vector<std::string> paths = chosenPaths(r);
   if (!paths.empty()) exportPath = paths.front();
 }
 
-void TextExportForm::addFiles() { addChosenFiles(owner_, "Choose horoscopes to append to export file", files); }
+void TextExportForm::addFiles() { addChosenFiles(owner_, "Choose horoscopes to append to export file", horoscopeFolder, files); }
 
 bool TextExportForm::exportFiles(const ChartLoader& load) {
   auto chart = std::make_unique<CarteduCiel>();

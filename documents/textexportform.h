@@ -22,9 +22,10 @@ std::string unescapeSeparator(const std::string& typed);
 std::vector<std::string> chosenPaths(const filedialogs::FileDialogRequest& request);
 
 // Adds the chosen files at the end of the list, in the dialog's order,
-// duplicates included; a failed dialog is reported. Shared by the export
-// dialogs.
-void addChosenFiles(WindowHandle owner, const char* title, std::vector<std::string>& list);
+// duplicates included; a failed dialog is reported. The dialog starts in the
+// horoscope folder given. Shared by the export dialogs.
+void addChosenFiles(WindowHandle owner, const char* title, const std::string& horoscopeFolder,
+                    std::vector<std::string>& list);
 // For each selected text, removes the first list entry with exactly that text.
 void removeListEntries(const std::vector<std::string>& selected, std::vector<std::string>& list);
 
@@ -35,6 +36,9 @@ class TextExportForm {
   std::string exportPath;        // 29006
   std::string separator = ";";   // 29005
   std::vector<std::string> files;  // 29003, in list order
+  // Where the file dialogs start: "&Add..." always, "..." when the export
+  // path names no existing folder (the options' horoscope folder).
+  std::string horoscopeFolder;
 
   // 29004: the save dialog "Choose file to export to"; OK fills exportPath.
   void chooseExportFile();

@@ -12,10 +12,12 @@ namespace {
 std::string field(const std::string& text) { return text.substr(0, 259); }
 
 // A path chosen in an open dialog, or empty.
-std::string chooseFile(WindowHandle owner, const char* title, const char* filter, uint32_t flags) {
+std::string chooseFile(WindowHandle owner, const char* title, const char* filter, uint32_t flags,
+                       const std::string& startFolder) {
   filedialogs::FileDialogRequest r;
   r.kind = filedialogs::Kind::Open;
   r.owner = owner;
+  r.initialDirectory = startFolder;
   r.title = title;
   r.filter = filter;
   r.flags = flags;
@@ -43,14 +45,15 @@ ImportTextForm::ImportTextForm(std::string& importFile, std::string& targetDirec
 void ImportTextForm::chooseImportFile() {
   const std::string p = chooseFile(owner_, "Import txt file", "(TXT file *.txt)|*.txt|",
                                     filedialogs::kHideReadOnly | filedialogs::kPathMustExist |
-                                        filedialogs::kFileMustExist);
+                                        filedialogs::kFileMustExist,
+                                    filedialogs::fieldStartFolder(importFile, horoscopeFolder));
   if (!p.empty()) importFile = p;
   focus_ = 1605;
 }
 
 void ImportTextForm::chooseTargetDirectory() {
   bool failed = false;
-  const auto chosen = browseForFolder(owner_, "Target Directory", &failed);
+  const auto chosen = browseForFolder(owner_, "Target Directory", &failed, targetDirectory);
   if (chosen) {
     const std::string p = chosen.get();
     if (p.size() <= 258) targetDirectory = p;
@@ -60,7 +63,8 @@ void ImportTextForm::chooseTargetDirectory() {
 
 void ImportTextForm::chooseLogFile() {
   const std::string p = chooseFile(owner_, "Log file", "(Log file *.log)|*.log|",
-                                    filedialogs::kHideReadOnly | filedialogs::kPathMustExist);
+                                    filedialogs::kHideReadOnly | filedialogs::kPathMustExist,
+                                    filedialogs::fieldStartFolder(logFile, horoscopeFolder));
   if (!p.empty()) logFile = p;
   focus_ = 1603;
 }

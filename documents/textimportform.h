@@ -20,6 +20,10 @@ class ImportTextForm {
   std::string logFile;          // 1603
   std::string separator;        // 1602
   bool breakOnError;            // 1601
+  // Where the file dialogs start when their field names no existing folder
+  // (the options' horoscope folder); the folder picker starts in the target
+  // folder, else in the user's data folder.
+  std::string horoscopeFolder;
 
   // The buttons "...": a chosen path replaces the field; each names the
   // field to focus (focusControl).

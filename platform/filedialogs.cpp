@@ -1,5 +1,7 @@
 #include "platform/filedialogs.h"
 
+#include <sys/stat.h>
+
 #include <utility>
 
 namespace {
@@ -51,6 +53,25 @@ FileDialogResult runFileDialog(const FileDialogRequest& request) {
     }
   }
   return result;
+}
+
+namespace {
+
+bool isAbsoluteFolder(const std::string& path) {
+  struct stat st;
+  return !path.empty() && path.front() == '/' && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string fieldStartFolder(const std::string& value, const std::string& otherwise) {
+  if (isAbsoluteFolder(value)) return value;
+  const size_t slash = value.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string holder = slash == 0 ? std::string("/") : value.substr(0, slash);
+    if (isAbsoluteFolder(holder)) return holder;
+  }
+  return isAbsoluteFolder(otherwise) ? otherwise : std::string();
 }
 
 std::vector<std::pair<std::string, std::string>> splitFilter(const std::string& filter) {

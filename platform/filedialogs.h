@@ -89,6 +89,13 @@ using ScopedFileDialogs = ScopedService<FileDialogs, setFileDialogs>;
 // request.maxPathLength makes the result Failed with kErrorBufferTooSmall.
 FileDialogResult runFileDialog(const FileDialogRequest& request);
 
+// The folder a dialog opened from a field starts in: the field's value when
+// it is an existing folder, else the folder that holds it when that exists,
+// else `otherwise` when that is an existing folder, else empty (the
+// presenter's own choice). Only absolute paths count: a relative one would
+// name a folder of wherever the program happened to be started.
+std::string fieldStartFolder(const std::string& value, const std::string& otherwise);
+
 // Splits "(text)|pattern|(text)|pattern|" into (text, pattern) pairs; a
 // trailing piece without its pattern is dropped.
 std::vector<std::pair<std::string, std::string>> splitFilter(const std::string& filter);

@@ -23,7 +23,8 @@ struct Choice {
 class FolderPicker {
  public:
   virtual ~FolderPicker() = default;
-  virtual Choice pick(WindowHandle owner, const std::string& title) = 0;
+  // `start`: the folder the picker shows first; empty: its own choice.
+  virtual Choice pick(WindowHandle owner, const std::string& title, const std::string& start) = 0;
 };
 
 // Keeps every request and answers from a queue (cancelled when empty).
@@ -32,8 +33,9 @@ class RecordingFolderPicker final : public FolderPicker {
   struct Request {
     WindowHandle owner;
     std::string title;
+    std::string start;
   };
-  Choice pick(WindowHandle owner, const std::string& title) override;
+  Choice pick(WindowHandle owner, const std::string& title, const std::string& start) override;
   void queueChoice(Choice choice) { choices_.push_back(std::move(choice)); }
   const std::vector<Request>& requests() const { return requests_; }
 
@@ -55,4 +57,8 @@ inline constexpr int kFolderPathBufferSize = 261;
 // Asks the user for a folder. Cancelled: null, *failed false. A folder whose
 // path is empty or does not fit the buffer: null, *failed true. Otherwise a
 // zero-filled buffer of kFolderPathBufferSize bytes holding the path.
-std::unique_ptr<char[]> browseForFolder(WindowHandle owner, const char* title, bool* failed);
+// `field`: the value of the field the picker fills; the picker starts in that
+// folder when it exists, else in the user's data folder (fieldStartFolder,
+// platform/filedialogs.h).
+std::unique_ptr<char[]> browseForFolder(WindowHandle owner, const char* title, bool* failed,
+                                        const std::string& field = {});

@@ -397,6 +397,7 @@ void addDataCommands(Parts& parts) {
     bool accepted = false;
     {
       ImportTextDialog dialog(&frame, importFile, targetDirectory, logFile, separator, breakOnError);
+      dialog.form.horoscopeFolder = targetDirectory;
       accepted = korvanta::runModal(dialog) == QDialog::Accepted;
     }
     if (!accepted) return;
@@ -417,6 +418,7 @@ void addDataCommands(Parts& parts) {
   parts.commands[10504] = [](MDIFPCadre& frame) {
     frame.EnsureOptions();
     TextExportDialog dialog(&frame);
+    if (frame.holders().options) dialog.form.horoscopeFolder = frame.holders().options->horoscopeDirectory;
     korvanta::runModal(dialog);
   };
   parts.commands[10616] = [](MDIFPCadre& frame) {

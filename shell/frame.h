@@ -95,12 +95,16 @@ class MDIFPCadre final : public QMainWindow {
   void RecomputeCommand();
   void HoroscopeForNow();
 
-  // The script of that command's entry (10310 to 10400).
+  // The script of that command's entry (10310 to 10400): its file name as it
+  // stands when absolute, else in the options' script folder.
   void RunScriptCommand(int command);
   std::string ChooseScriptFile(const std::string& title);
-  // One run at a time: asked for while a run waits, nothing is run. A close
-  // of the frame meanwhile is carried out when the run has ended.
+  // One run at a time: asked for while a run waits, nothing is run and a box
+  // says why. A close of the frame meanwhile is carried out when the run has
+  // ended.
   void RunScript(const std::string& path, bool tk);
+  // The box of a script asked for while another runs.
+  void refuseSecondScript();
 
   // The box of an unexpected failure: "Run time error" under "Error".
   void runTimeError();

@@ -43,6 +43,10 @@ std::vector<QRect> cascadePlaces(int count, QSize area, int step, QSize least) {
 
 MDIFPClient::MDIFPClient(QWidget* parent) : QMdiArea(parent) {
   setObjectName(QStringLiteral("MDIFPClient"));
+  // Children reaching beyond the client stay within reach through scroll
+  // bars, which show only then.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   connect(this, &QMdiArea::subWindowActivated, this, &MDIFPClient::activationChanged);
 }
 

@@ -17,7 +17,8 @@
 // Windows menu keeps every child usable: each one title bar lower and to the
 // right of the one below it, as large as the client allows from there, and
 // back to the corner before a child would shrink below half the client or the
-// size a chart wheel needs.
+// size a chart wheel needs. Children that reach beyond the client (after the
+// main window was made smaller) bring scroll bars.
 #pragma once
 
 #include <QMdiArea>

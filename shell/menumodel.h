@@ -21,7 +21,7 @@ inline constexpr int kLastScriptCommand = 10400;
 // One entry of the script menu as the frame uses it (texts Windows-1252).
 struct ScriptEntry {
   int position = -1;
-  std::string fileName;  // relative to the options' scriptDirectory; blank: ask for a file
+  std::string fileName;  // absolute, or relative to the options' scriptDirectory; blank: ask for a file
   std::string menuText;
   bool tcl = true;  // false: a Tk script
 };

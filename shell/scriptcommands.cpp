@@ -33,15 +33,26 @@ bool isBlank(const std::string& text) { return text.find_first_not_of(' ') == st
 
 }  // namespace
 
+void MDIFPCadre::refuseSecondScript() {
+  msgbox::show(this, "A script is already running; wait until it ends, or close its windows.", "Korvanta",
+               msgbox::Icon::information);
+}
+
 void MDIFPCadre::RunScriptCommand(int command) {
-  if (!holders_.options || scriptRunning_) return;
+  if (!holders_.options) return;
   const ScriptEntry* entry = findScriptEntry(scripts_, command);
   if (!entry) return;
+  if (scriptRunning_) {
+    refuseSecondScript();
+    return;
+  }
   std::string path;
   if (isBlank(entry->fileName)) {
     path = ChooseScriptFile(entry->menuText);
+  } else if (entry->fileName.front() == '/') {
+    path = entry->fileName;  // an absolute path is used as it stands
   } else {
-    // The file name is always relative to the script directory.
+    // A relative file name is relative to the script directory.
     path = holders_.options->scriptDirectory;
     if (path.empty() || path.back() != '/') path += '/';
     path += entry->fileName;
@@ -64,8 +75,11 @@ std::string MDIFPCadre::ChooseScriptFile(const std::string& title) {
 
 void MDIFPCadre::RunScript(const std::string& path, bool tk) {
   // While a run waits in an event loop, this window answers, its menu
-  // included: a second run is refused.
-  if (scriptRunning_) return;
+  // included: a second run is refused, and the user told so.
+  if (scriptRunning_) {
+    refuseSecondScript();
+    return;
+  }
   const Parts& p = parts();
   bool failed = true;
   std::unique_ptr<TMemFTxt> output;

@@ -559,9 +559,14 @@ DlgKorvantaFonte::DlgKorvantaFonte(QWidget* parent, std::unique_ptr<Options>& op
     QLineEdit* face = lineEdit(this, row.face);
     face->setReadOnly(true);
     face->setMinimumWidth(200);
+    // A size typed here is taken as "Change..." takes one; a text that is
+    // no size gives the box its size back.
     QLineEdit* size = lineEdit(this, row.size);
-    size->setReadOnly(true);
     size->setFixedWidth(48);
+    connect(size, &QLineEdit::editingFinished, this, [this, r, size] {
+      form_.typeSize(r, toAnsi(size->text()));
+      showRows();
+    });
     QPushButton* change = addButton(row.change, "Change...");
     auto* colour = new ColourSwatch(this);
     colour->setObjectName(QStringLiteral("%1-colour").arg(row.change));

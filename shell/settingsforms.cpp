@@ -88,7 +88,7 @@ void PrivateDirectoryForm::setup(WindowHandle owner) {
 bool PrivateDirectoryForm::browse(WindowHandle owner) {
   const std::string title = std::string(text(3342)).substr(0, 197);
   bool failed = false;
-  std::unique_ptr<char[]> path = browseForFolder(owner, title.c_str(), &failed);
+  std::unique_ptr<char[]> path = browseForFolder(owner, title.c_str(), &failed, newDirectory);
   if (!path || failed) return false;
   newDirectory = path.get();
   return true;
@@ -226,13 +226,15 @@ bool DirectoriesForm::browse(int button, WindowHandle owner) {
   if (field->folder) {
     const int title = button == 1821 ? 3386 : button == 1820 ? 3344 : 3348;
     bool failed = false;
-    std::unique_ptr<char[]> path = browseForFolder(owner, text(title).c_str(), &failed);
+    std::unique_ptr<char[]> path = browseForFolder(owner, text(title).c_str(), &failed, texts[field->edit]);
     if (!path || failed) return false;
     chosen = path.get();
   } else {
     filedialogs::FileDialogRequest request;
     request.kind = filedialogs::Kind::Open;
     request.owner = owner;
+    request.initialDirectory =
+        filedialogs::fieldStartFolder(texts[field->edit], options_ ? options_->horoscopeDirectory : "");
     request.flags = filedialogs::kFileMustExist | filedialogs::kPathMustExist | filedialogs::kHideReadOnly;
     switch (button) {
       case 1823: request.title = "TCL DLL"; request.filter = "(Shared library *.so*)|*.so*|"; break;
@@ -474,6 +476,9 @@ void DrawingForm::close() {
 
 // ---------------------------------------------------------------- 2860
 
+const char* const kHighAccuracyFiles =
+    "High accuracy reads a JPL DE200, DE405 or DE406 binary ephemeris file (little-endian).";
+
 AccuracyForm::AccuracyForm(std::unique_ptr<Options>& options) : options_(options) {
   pathEnabled_ = true;
   if (!options_) return;
@@ -493,6 +498,7 @@ bool AccuracyForm::browse(WindowHandle owner) {
   request.owner = owner;
   request.title = "Binary file";
   request.filter = "(*.*)|*.*|";
+  request.initialDirectory = filedialogs::fieldStartFolder(path, options_ ? options_->horoscopeDirectory : "");
   request.flags = filedialogs::kFileMustExist | filedialogs::kPathMustExist | filedialogs::kHideReadOnly;
   const filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
   if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return false;
@@ -512,8 +518,12 @@ std::optional<Refusal> AccuracyForm::ok(WindowHandle) {
     return std::nullopt;
   }
   const bool high = checked == EPHEMERIS_HIGH;
-  if (high && (path.size() > kPathWidth - 1 || !isRegularFile(path.c_str())))
-    return Refusal{path, "File not found:", msgbox::Icon::warning, 2862};
+  if (high && (path.size() > kPathWidth - 1 || !isRegularFile(path.c_str()))) {
+    // The box never stands empty: it names the setting when no path is set,
+    // and says which file the high accuracy reads.
+    const std::string named = path.empty() ? std::string("Path to binary file: no path is set") : path;
+    return Refusal{named + "\n" + kHighAccuracyFiles, "File not found:", msgbox::Icon::warning, 2862};
+  }
 
   const signed char previousCode = static_cast<signed char>(o.ephemerisAccuracy);
   const std::string previousPath = o.binaryEphemerisPath;
@@ -549,8 +559,9 @@ const FontRow (&fontRows())[4] {
 
 FontsForm::FontsForm(std::unique_ptr<Options>& options, RefreshPoster post, int dpiY)
     : options_(options), post_(std::move(post)) {
-  if (!options_) return;
   if (dpiY <= 0) dpiY = 96;
+  dpiY_ = dpiY;
+  if (!options_) return;
   for (int r = 0; r < 4; ++r) {
     const FontRow& row = fontRows()[r];
     backupFonts_[r] = (*options_).*row.font;
@@ -585,6 +596,20 @@ std::optional<Refusal> FontsForm::change(int r, WindowHandle owner) {
   rows[r].font = choice->font;
   rows[r].tenths = choice->tenths;
   return std::nullopt;
+}
+
+bool FontsForm::typeSize(int r, const std::string& typed) {
+  if (!options_ || r < 0 || r > 3) return false;
+  const std::string text = trimmed(typed);
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const int points = std::stoi(text);
+  if (points < 1 || points > kMostTypedPoints) return false;
+  if (points == rows[r].tenths / 10) return true;  // as shown: a size of 10.5 stays 10.5
+  rows[r].tenths = 10 * points;
+  // The height of the character, as the font chooser gives it.
+  rows[r].font.height = -mulDiv(rows[r].tenths, dpiY_, 720);
+  (*options_).*fontRows()[r].font = rows[r].font;
+  return true;
 }
 
 void FontsForm::setColour(int r, ColorRef colour) {

@@ -192,7 +192,8 @@ class AccuracyForm {
   bool pathEnabled() const { return pathEnabled_; }
   void check(int code);
 
-  // "...": the file dialog; true when it gave a path.
+  // "...": the file dialog, in the folder of the path when it exists, else
+  // in the horoscope folder; true when it gave a path.
   bool browse(WindowHandle owner);
   // Makes the choice the loaded, initialised library and saves it. A
   // failure re-selects the library in force and leaves the record alone.
@@ -232,6 +233,12 @@ class FontsForm {
   // "Change...": the font chooser on the row; a chosen font goes into the
   // live record at once. A face name the record cannot hold is refused.
   std::optional<Refusal> change(int row, WindowHandle owner);
+  // A size typed into the row's size box, in whole points (1 to
+  // kMostTypedPoints): taken as "Change..." takes a size, into the live
+  // record at once, the face and style kept. False for a text that is no
+  // such size; a size equal to the one shown changes nothing.
+  bool typeSize(int row, const std::string& typed);
+  static constexpr int kMostTypedPoints = 999;
   // The row's colour swatch: into the live record at once.
   void setColour(int row, ColorRef colour);
   void test();
@@ -241,6 +248,7 @@ class FontsForm {
  private:
   std::unique_ptr<Options>& options_;
   RefreshPoster post_;
+  int dpiY_ = 96;
   LogFont backupFonts_[4];
   ColorRef backupColours_[4] = {};
   bool accepted_ = false;

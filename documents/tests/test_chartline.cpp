@@ -202,4 +202,32 @@ TEST_F(TextExport, ChoosingTheExportFileAsksNoReplaceQuestion) {
   EXPECT_TRUE(form.files.empty());
 }
 
+// "..." starts in the folder of the export path when it exists, else in the
+// horoscope folder; "&Add..." always in the horoscope folder.
+TEST_F(TextExport, DialogsStartInThePathsFolderElseTheHoroscopeFolder) {
+  const std::filesystem::path charts = root / "charts";
+  const std::filesystem::path exports = root / "exports";
+  std::filesystem::create_directories(charts);
+  std::filesystem::create_directories(exports);
+  form.horoscopeFolder = charts.string();
+  const struct {
+    std::string exportPath, start;
+  } cases[] = {
+      {(exports / "lines.txt").string(), exports.string()},  // a file not made yet, in an existing folder
+      {exports.string(), exports.string()},
+      {"", charts.string()},
+      {(root / "gone" / "lines.txt").string(), charts.string()},
+      {"lines.txt", charts.string()},  // relative: not the working folder
+  };
+  for (const auto& c : cases) {
+    dialogs.clear();
+    form.exportPath = c.exportPath;
+    form.chooseExportFile();
+    form.addFiles();
+    ASSERT_EQ(dialogs.requests().size(), 2u);
+    EXPECT_EQ(dialogs.requests()[0].initialDirectory, c.start) << c.exportPath;
+    EXPECT_EQ(dialogs.requests()[1].initialDirectory, charts.string()) << c.exportPath;
+  }
+}
+
 }  // namespace

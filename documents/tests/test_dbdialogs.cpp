@@ -1,6 +1,8 @@
 // The forms of the database export, options and login dialogs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "documents/dbdialogs.h"
 #include "data/options.h"
 #include "data/tests/privatefixture.h"
@@ -70,6 +72,28 @@ TEST_F(DbDialogs, ExportRunsWithTheFieldsAndKeepsTheList) {
   EXPECT_EQ(messages.messages()[1].icon, msgbox::exclamation);
   form.removeFiles({"/h/a.xml"});
   EXPECT_EQ(form.files.size(), 1u);
+}
+
+// "&Add..." starts in the options' horoscope folder, whatever folder the
+// program was started in.
+TEST_F(DbDialogs, AddingFilesStartsInTheHoroscopeFolder) {
+  const std::filesystem::path charts = root / "charts";
+  std::filesystem::create_directories(charts);
+  const struct {
+    std::string folder, start;
+  } cases[] = {
+      {charts.string(), charts.string()},
+      {"", ""},
+      {(root / "gone").string(), ""},
+  };
+  for (const auto& c : cases) {
+    dialogs.clear();
+    copyBounded(options->horoscopeDirectory, c.folder.c_str(), sizeof options->horoscopeDirectory);
+    DbExportForm form(&holder);
+    form.addFiles();
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.requests()[0].initialDirectory, c.start) << c.folder;
+  }
 }
 
 TEST_F(DbDialogs, OptionsTestWithAnEmptyNameFailsWithoutTheDatabase) {

@@ -152,15 +152,26 @@ TEST_F(HoroscopeFile, OpenDeliversTheFileAsAChart) {
 
 TEST_F(HoroscopeFile, RefusedFileLeavesEverythingAsItWas) {
   const std::string good = xmlOf(chart->chart);
+  const size_t sidereal = good.find("<siderealtime>") + 14;
+  const size_t doc = good.find("?>") + 2;
   struct Case {
     const char* name;
     std::string bytes;
+    std::string reason;  // the box's line under the path
   } cases[] = {
-      {"truncated.xml", good.substr(0, good.size() - 200)},
-      {"empty.xml", ""},
+      {"truncated.xml", good.substr(0, good.size() - 200), "line "},
+      {"empty.xml", "", "the file is empty"},
       {"huge.xml", good.substr(0, good.find("<id>") + 4) + std::string(2 * 1024 * 1024, 'x') +
-                       good.substr(good.find("</id>"))},
-      {"nosex.xml", good.substr(0, good.find("<sex>")) + good.substr(good.find("</person>"))},
+                       good.substr(good.find("</id>")), "the file is larger than 1 MiB"},
+      {"nosex.xml", good.substr(0, good.find("<sex>")) + good.substr(good.find("</person>")),
+       "no sex 0, 1 or 2 in <person>"},
+      // A sidereal time written without its unit.
+      {"unitless.xml", good.substr(0, sidereal) + "1.5" + good.substr(good.find("</siderealtime>")),
+       "bad <siderealtime>"},
+      {"nul.xml", good.substr(0, 100) + '\0' + good.substr(100),
+       "The file holds a NUL byte (at byte 100): a horoscope file holds none."},
+      {"dtd.xml", good.substr(0, doc) + "<!DOCTYPE horoscope []>" + good.substr(doc),
+       "a document type declaration is not allowed"},
   };
   for (const Case& k : cases) {
     messages.clear();
@@ -172,7 +183,16 @@ TEST_F(HoroscopeFile, RefusedFileLeavesEverythingAsItWas) {
     EXPECT_FALSE(openHoroscopeFile(&opened, nullptr, nullptr, &options, cancelled, nullptr)) << k.name;
     EXPECT_EQ(opened, nullptr) << k.name;
     ASSERT_EQ(messages.messages().size(), 1u) << k.name;
-    EXPECT_EQ(messages.messages()[0].text, path);
+    const std::string& text = messages.messages()[0].text;
+    ASSERT_EQ(text.rfind(path + "\n", 0), 0u) << text;
+    const std::string reason = text.substr(path.size() + 1);
+    EXPECT_EQ(reason.find('\n'), std::string::npos) << text;
+    if (k.reason == "line ")
+      EXPECT_EQ(reason.rfind(k.reason, 0), 0u) << reason;
+    else if (k.name == std::string("dtd.xml"))
+      EXPECT_NE(reason.find(k.reason), std::string::npos) << reason;  // after its line and column
+    else
+      EXPECT_EQ(reason, k.reason);
     EXPECT_EQ(messages.messages()[0].caption, "Cannot open file:");
     EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::warning);
     // The caller's chart is never half filled.
@@ -184,6 +204,28 @@ TEST_F(HoroscopeFile, RefusedFileLeavesEverythingAsItWas) {
   }
   EXPECT_FALSE(loadHoroscopeFile(file("absent.xml").c_str(), &chart->chart, nullptr, false));
   EXPECT_FALSE(loadHoroscopeFile(nullptr, &chart->chart, nullptr, false));
+
+  // A missing file and a folder say so, unlike a damaged file.
+  messages.clear();
+  EXPECT_FALSE(loadHoroscopeFile(file("absent.xml").c_str(), &chart->chart, nullptr, true));
+  EXPECT_FALSE(loadHoroscopeFile(root.c_str(), &chart->chart, nullptr, true));
+  ASSERT_EQ(messages.messages().size(), 2u);
+  EXPECT_EQ(messages.messages()[0].text, file("absent.xml") + "\nNo such file or directory");
+  EXPECT_EQ(messages.messages()[1].text, root.string() + "\nIs a directory");
+}
+
+// Without a display the box is printed, the reason included.
+TEST_F(HoroscopeFile, RefusedFileIsPrintedWithItsReasonWithoutADisplay) {
+  const std::string good = xmlOf(chart->chart);
+  const std::string path = file("unitless.xml");
+  writeWhole(path, good.substr(0, good.find("<siderealtime>") + 14) + "1.5" +
+                       good.substr(good.find("</siderealtime>")));
+  msgbox::StderrPresenter printer;
+  msgbox::ScopedPresenter printed(printer);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(loadHoroscopeFile(path.c_str(), &chart->chart, nullptr, true));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[warning] Cannot open file: " + path + "\nbad <siderealtime>\n");
 }
 
 }  // namespace

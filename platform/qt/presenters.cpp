@@ -143,12 +143,13 @@ filedialogs::FileDialogResult QtFileDialogs::run(const filedialogs::FileDialogRe
   return fileDialogResult(*dialog, code, request);
 }
 
-folderpicker::Choice QtFolderPicker::pick(WindowHandle owner, const std::string& title) {
+folderpicker::Choice QtFolderPicker::pick(WindowHandle owner, const std::string& title, const std::string& start) {
   QFileDialog dialog(ownerWidget(owner));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setWindowTitle(applicationCaption(title));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  if (!start.empty()) dialog.setDirectory(pathText(start));
   folderpicker::Choice choice;
   if (runModal(dialog) != QDialog::Accepted) return choice;
   choice.chosen = true;

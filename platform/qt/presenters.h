@@ -44,7 +44,7 @@ class QtMessageBoxPresenter final : public msgbox::Presenter {
 
 class QtFolderPicker final : public folderpicker::FolderPicker {
  public:
-  folderpicker::Choice pick(WindowHandle owner, const std::string& title) override;
+  folderpicker::Choice pick(WindowHandle owner, const std::string& title, const std::string& start) override;
 };
 
 class QtFileDialogs final : public filedialogs::FileDialogs {

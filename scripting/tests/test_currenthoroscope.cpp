@@ -154,7 +154,7 @@ TEST_F(CurrentHoroscope, TheDialogPicksCancelsOrWarns) {
   recorded.queueChosen({(root / "gone.xml").string()});
   EXPECT_EQ(eval("SetCurrentHoroscope"), std::string("ERROR: ") + kOpen);
   ASSERT_EQ(messages.messages().size(), 1u);
-  EXPECT_EQ(messages.messages()[0].text, (root / "gone.xml").string());
+  EXPECT_EQ(messages.messages()[0].text, (root / "gone.xml").string() + "\nNo such file or directory");
   EXPECT_EQ(messages.messages()[0].caption, "Cannot open file:");
   EXPECT_EQ(messages.messages()[0].owner, &owner);
   EXPECT_EQ(count(), 1);

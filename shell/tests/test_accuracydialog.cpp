@@ -99,15 +99,27 @@ TEST_F(AccuracyDialog, MissingLibraryOrFile) {
   EXPECT_EQ(marsLongitude(), before);
   EXPECT_EQ(recordBytes(options()), record);
 
-  messages.clear();
+  // A missing or unset file: the box names the path, or the setting when
+  // none is set, and the files the high accuracy reads.
   const std::string missing = (root / "no-such.405").string();
-  EXPECT_FALSE(choose(2863, missing));
-  ASSERT_EQ(messages.messages().size(), 1u);
-  EXPECT_EQ(messages.messages()[0].text, missing);
-  EXPECT_EQ(messages.messages()[0].caption, "File not found:");
-  EXPECT_TRUE(focusedOnPath);
-  EXPECT_EQ(marsLongitude(), before);
-  EXPECT_EQ(recordBytes(options()), record);
+  const std::string files = "High accuracy reads a JPL DE200, DE405 or DE406 binary ephemeris file (little-endian).";
+  const struct {
+    std::string path, text;
+  } cases[] = {
+      {missing, missing + "\n" + files},
+      {"", "Path to binary file: no path is set\n" + files},
+  };
+  for (const auto& c : cases) {
+    messages.clear();
+    EXPECT_FALSE(choose(2863, c.path)) << c.path;
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, c.text);
+    EXPECT_EQ(messages.messages()[0].caption, "File not found:");
+    EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::warning);
+    EXPECT_TRUE(focusedOnPath);
+    EXPECT_EQ(marsLongitude(), before);
+    EXPECT_EQ(recordBytes(options()), record);
+  }
 }
 
 // Low and Medium grey the path and its button; High opens them; the "..."

@@ -155,4 +155,49 @@ TEST_F(DirectoriesDialog, PickersFillTheEdits) {
   ASSERT_EQ(messages.messages().size(), 1u);  // the Tcl note
 }
 
+// Every "..." starts in the folder of its edit's path when that exists; else
+// a file dialog starts in the horoscope folder and a folder picker in the
+// user's data folder, never in the folder the program was started from.
+TEST_F(DirectoriesDialog, PickersStartInTheFieldsFolder) {
+  const std::filesystem::path charts = root / "charts";
+  const std::filesystem::path userData = root / "userdata" / "korvanta";
+  std::filesystem::create_directories(charts);
+  std::filesystem::create_directories(userData);
+  copyBounded(options().horoscopeDirectory, charts.c_str(), sizeof options().horoscopeDirectory);
+  const std::string folder = (root / "folder").string();
+  const struct {
+    int edit, button;
+    std::string value, start;
+    bool picker;
+  } cases[] = {
+      {1814, 1823, folder + "/libtcl.so", folder, false},  // need not exist: its folder does
+      {1814, 1823, "", charts.string(), false},
+      {1814, 1823, "libtcl.so", charts.string(), false},  // relative
+      {1825, 1824, folder + "/backup.txt", folder, false},
+      {1825, 1824, (root / "gone/backup.txt").string(), charts.string(), false},
+      {1811, 1821, folder, folder, true},
+      {1811, 1821, "", userData.string(), true},
+      {1802, 1818, (root / "gone").string(), root.string(), true},  // the folder that would hold it
+      {1804, 1820, "", userData.string(), true},
+  };
+  run<DlgOptRepertoires>(10611, [&](DlgOptRepertoires& d) {
+    for (const auto& c : cases) {
+      setText(d, c.edit, QString::fromStdString(c.value));
+      click(d, c.button);  // cancelled
+    }
+    click(d, 2);
+  });
+  size_t files = 0, folders = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.button) + " " + c.value);
+    if (c.picker) {
+      ASSERT_LT(folders, picker.requests().size());
+      EXPECT_EQ(picker.requests()[folders++].start, c.start);
+    } else {
+      ASSERT_LT(files, fileDialogs.requests().size());
+      EXPECT_EQ(fileDialogs.requests()[files++].initialDirectory, c.start);
+    }
+  }
+}
+
 }  // namespace

@@ -469,8 +469,8 @@ TEST_F(EndToEnd, AMissingScriptFileIsNamedInOneBoxAndSilenceOpensNothing) {
 }
 
 // A script waiting in Tcl's event loop: the program's own timer keeps
-// ticking, a second run is refused, and closing the program waits for the run
-// to end; then the program closes and Tcl is stopped.
+// ticking, a second run is refused with its box, and closing the program
+// waits for the run to end; then the program closes and Tcl is stopped.
 TEST_F(EndToEnd, AWaitingScriptKeepsTheProgramAnsweringAndItsCloseWaits) {
   std::ofstream(scripts / "wait.tcl") << "after 400 {set ::done 1}\nvwait ::done\nPutTxt waited\n";
   startProgram({{0, "wait.tcl", "Wait", true}});
@@ -504,7 +504,8 @@ TEST_F(EndToEnd, AWaitingScriptKeepsTheProgramAnsweringAndItsCloseWaits) {
   EXPECT_TRUE(tclDuringRun);
   EXPECT_EQ(closed, 1);
   EXPECT_FALSE(tclLibraryLoaded());
-  EXPECT_TRUE(boxes().empty()) << boxes().front();
+  EXPECT_EQ(boxes(), std::vector<std::string>{
+                         "Korvanta/A script is already running; wait until it ends, or close its windows."});
 }
 
 // The Windows menu over the listings, wheels and result window; then every

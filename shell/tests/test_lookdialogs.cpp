@@ -5,6 +5,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 
+#include <algorithm>
 #include <set>
 
 #include "platform/desktop.h"
@@ -252,6 +253,50 @@ TEST_F(FontsDialog, SizesFacesAndFixedPitch) {
   EXPECT_EQ(back.family(), QStringLiteral("DejaVu Sans Mono"));
   EXPECT_TRUE(back.bold());
   EXPECT_TRUE(back.italic());
+}
+
+// A size typed into a size box is taken as "Change..." takes one: into the
+// live record with the face kept, shown, given to the chooser next, sent to
+// the windows by "&Test" and saved by "Ok". A text that is no size gives the
+// box its size back and changes nothing.
+TEST_F(FontsDialog, ATypedSizeIsTheNewSize) {
+  options().titleFont.height = -16;  // 12 points
+  const std::string face = options().titleFont.faceName;
+  const LogFont global = options().globalFont;
+  fonts.queue(std::nullopt);
+  takeRefreshes();
+  // Typing, then leaving the box.
+  auto type = [](QLineEdit* box, const QString& text) {
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &leave);
+  };
+  run<DlgKorvantaFonte>(10607, [&](DlgKorvantaFonte& d) {
+    auto* size = d.findChild<QLineEdit*>(QStringLiteral("20025"));
+    ASSERT_NE(size, nullptr);
+    EXPECT_FALSE(size->isReadOnly());
+    type(size, QStringLiteral("14"));
+    EXPECT_EQ(textOf(d, 20025), "14");
+    EXPECT_EQ(options().titleFont.height, -19);  // 14 points at 96 dots an inch
+    EXPECT_EQ(options().titleFont.faceName, face);
+    for (const char* bad : {"x", "0", "", "1000", "-3"}) {
+      type(size, QString::fromLatin1(bad));
+      EXPECT_EQ(textOf(d, 20025), "14") << bad;
+      EXPECT_EQ(options().titleFont.height, -19) << bad;
+    }
+    screenshot(d, QStringLiteral("fonts-typed-size"));
+    click(d, 20022);  // the chooser starts at the typed size; cancelled
+    click(d, 20030);
+    click(d, 1);
+  });
+  ASSERT_EQ(fonts.requests().size(), 1u);
+  EXPECT_EQ(fonts.requests()[0].tenths, 140);
+  const Refreshes refreshes = takeRefreshes();
+  EXPECT_NE(std::find(refreshes.begin(), refreshes.end(), std::make_pair(31u, 6u)), refreshes.end());
+  EXPECT_EQ(stored().titleFont.height, -19);
+  EXPECT_EQ(stored().globalFont.height, global.height);  // the other rows untouched
+  EXPECT_STREQ(stored().globalFont.faceName, global.faceName);
 }
 
 // A changed title font and colour go back at Cancel; the windows rebuild.

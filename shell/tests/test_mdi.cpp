@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QScrollBar>
 
 #include <fstream>
 #include <sstream>
@@ -88,6 +89,31 @@ TEST_F(MdiChildren, NewChildrenCascadeFromTheNewestAndRestartWhenAllClosed) {
   ASSERT_TRUE(frame()->client()->subWindowList().isEmpty());
   openText();
   EXPECT_EQ(child(0)->geometry(), QRect(0, 0, 800, 600));
+}
+
+// A client made smaller than its children shows scroll bars, the children
+// keeping their places; once every child fits again, none shows.
+TEST_F(MdiChildren, ScrollBarsShowWhileChildrenReachBeyondTheClient) {
+  QMdiArea* client = frame()->client();
+  openText();
+  frame()->grab();  // painted: from now on a new size leaves the child where it is
+  ASSERT_TRUE(frame()->client()->placementSettled());
+  EXPECT_FALSE(client->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(client->verticalScrollBar()->isVisible());
+
+  frame()->resize(frame()->size() - QSize(300, 200));
+  QApplication::processEvents();
+  EXPECT_EQ(child(0)->geometry(), QRect(0, 0, 800, 600));
+  EXPECT_TRUE(client->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(client->verticalScrollBar()->isVisible());
+  const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+  QDir().mkpath(folder);
+  EXPECT_TRUE(frame()->grab().save(folder + QStringLiteral("/mdi-scroll-bars.png")));
+
+  frame()->resize(frame()->size() + QSize(300, 200));
+  QApplication::processEvents();
+  EXPECT_FALSE(client->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(client->verticalScrollBar()->isVisible());
 }
 
 TEST_F(MdiChildren, ANewChildWhileAnotherIsMaximisedOpensMaximisedOverTheWholeClient) {

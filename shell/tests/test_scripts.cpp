@@ -47,6 +47,8 @@ class ScriptCommands : public ShellWorld {
           {0, "interpre.tcl", "Interpretation", true},
           {1, "window.tcl", "Window", false},
           {2, "  ", "Choose a script", true},
+          {3, "/elsewhere/mine.tcl", "Mine", true},
+          {4, "sub/theirs.tcl", "Theirs", false},
       });
       std::snprintf(a.holders.options->scriptDirectory, 260, "%s", (root / "scripts").c_str());
     });
@@ -93,6 +95,7 @@ class ScriptCommands : public ShellWorld {
 
 const char* kErrorQuestion = "Error/Error running script Do you want to see the error file?";
 const char* kScriptFailed = "Error/Error running TCL script";
+const char* kAlreadyRunning = "Korvanta/A script is already running; wait until it ends, or close its windows.";
 
 TEST_F(ScriptCommands, OutcomesOfARunWithTheResultWindow) {
   const struct {
@@ -145,6 +148,17 @@ TEST_F(ScriptCommands, ScriptPathJoinsTheDirectoryOnceAndTkRunsAsTk) {
   };
   frame()->EvCommand(10311);
   EXPECT_EQ(runs.back(), "tk " + (root / "scripts/window.tcl").string());
+}
+
+// An absolute file name of the script menu file is used as it stands; a
+// relative one, in a sub-folder too, lies in the script folder.
+TEST_F(ScriptCommands, AbsoluteScriptPathsStandAndRelativeOnesLieInTheScriptFolder) {
+  frame()->EvCommand(10313);
+  frame()->EvCommand(10314);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0], "tcl /elsewhere/mine.tcl");
+  EXPECT_EQ(runs[1], "tk " + (root / "scripts/sub/theirs.tcl").string());
+  EXPECT_TRUE(messages.messages().empty());
 }
 
 TEST_F(ScriptCommands, BlankFileNameAsksForTheScript) {
@@ -261,7 +275,39 @@ TEST_F(ScriptCommands, DuringAWaitingRunASecondRunIsRefusedAndTheCloseWaits) {
   EXPECT_EQ(closedDuringRun, 0);
   EXPECT_EQ(closed, 1);
   EXPECT_FALSE(frame()->isVisible());
-  EXPECT_TRUE(messages.messages().empty());
+  // Each refused command said why; the close did not.
+  EXPECT_EQ(boxTexts(), std::vector<std::string>(2, kAlreadyRunning));
+}
+
+// A Tk script keeps its windows open while the main window answers: a script
+// chosen meanwhile, of either kind, is refused with its box and never queued.
+TEST_F(ScriptCommands, DuringATkRunAnotherScriptIsRefusedWithItsBox) {
+  int during = -1;
+  shell::parts().runTkScript = [&](const char* path, std::unique_ptr<TMemFTxt>*, std::unique_ptr<TMemFTxt>*,
+                                   QWidget*) {
+    runs.push_back(std::string("tk ") + path);
+    QEventLoop wait;
+    QTimer::singleShot(20, [&] {
+      frame()->EvCommand(10310);
+      frame()->EvCommand(10311);
+      during = static_cast<int>(runs.size());
+    });
+    QTimer::singleShot(100, &wait, &QEventLoop::quit);
+    wait.exec();
+    return true;
+  };
+  frame()->show();
+  frame()->EvCommand(10311);
+  EXPECT_EQ(during, 1);
+  EXPECT_EQ(boxTexts(), std::vector<std::string>(2, kAlreadyRunning));
+  ASSERT_EQ(messages.messages().size(), 2u);
+  EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::information);
+  // Nothing was queued: after the run, the next command runs at once, alone.
+  QApplication::processEvents();
+  EXPECT_EQ(runs.size(), 1u);
+  frame()->EvCommand(10310);
+  EXPECT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs.back(), "tcl " + (root / "scripts/interpre.tcl").string());
 }
 
 // A run that failed without a report (its runner has shown why) opens no

@@ -155,15 +155,26 @@ TEST_F(QtPresenters, FolderPickerGivesTheChosenFolderOrNothing) {
       d.accept();
       return fd.result();
     });
-    const auto choice = picker.pick(nullptr, "");
+    const auto choice = picker.pick(nullptr, "", "");
     EXPECT_TRUE(choice.chosen);
     EXPECT_EQ(QDir(QString::fromStdString(choice.path)).canonicalPath(), QDir(dir.path()).canonicalPath());
+  }
+  {
+    // The picker shows the folder it is told to start in.
+    QString shown;
+    ScopedModalHook hook([&](QDialog& d) {
+      shown = static_cast<QFileDialog&>(d).directory().absolutePath();
+      d.reject();
+      return d.result();
+    });
+    EXPECT_FALSE(picker.pick(nullptr, "", dir.path().toStdString()).chosen);
+    EXPECT_EQ(QDir(shown).canonicalPath(), QDir(dir.path()).canonicalPath());
   }
   ScopedModalHook hook([](QDialog& d) {
     d.reject();
     return d.result();
   });
-  EXPECT_FALSE(picker.pick(nullptr, "Choose").chosen);
+  EXPECT_FALSE(picker.pick(nullptr, "Choose", "").chosen);
 }
 
 TEST_F(QtPresenters, NoticeShowsItsTextUntilHidden) {
@@ -251,7 +262,7 @@ TEST_F(QtPresenters, DialogsGiveBackTheBytesOfNamesThatAreNotAscii) {
     d.accept();
     return fd.result();
   });
-  const auto choice = picker.pick(nullptr, "");
+  const auto choice = picker.pick(nullptr, "", "");
   EXPECT_TRUE(choice.chosen);
   EXPECT_EQ(choice.path, folder);
 }

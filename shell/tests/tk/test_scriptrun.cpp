@@ -1,0 +1,67 @@
+// The Interpretation menu's scripts with the real Tcl/Tk binding under a
+// virtual X display: while a Tk script keeps its window open the main window
+// answers, and a script chosen meanwhile is refused with its box.
+#include <gtest/gtest.h>
+
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include <fstream>
+
+#include "shell/tests/shellworld.h"
+#include "shell/wiring.h"
+
+namespace {
+
+const char* kAlreadyRunning = "A script is already running; wait until it ends, or close its windows.";
+
+class TkScriptRun : public ShellWorld {
+ protected:
+  void SetUp() override {
+    ShellWorld::SetUp();
+    shell::wireParts();
+  }
+};
+
+TEST_F(TkScriptRun, AScriptChosenWhileATkScriptRunsIsRefusedWithItsBox) {
+  const std::filesystem::path scripts = root / "scripts";
+  std::filesystem::create_directories(scripts);
+  std::ofstream(scripts / "window.tcl") << "button .b -text Waiting\npack .b\nPutTxt opened\n"
+                                           "after 600 {destroy .}\n";
+  std::ofstream(scripts / "other.tcl") << "PutTxt other\n";
+  start({"korvanta"}, [&](shell::TKorvantaApp& a) {
+    a.holders.scriptMenu = scriptMenuOf({{0, "other.tcl", "Other", true}, {1, "window.tcl", "Window", false}});
+    std::snprintf(a.holders.options->scriptDirectory, 260, "%s", scripts.c_str());
+  });
+  frame()->show();
+  ASSERT_NE(app->holders.mainInterpreter, nullptr) << "Tcl/Tk did not start";
+  messages.clear();
+
+  std::vector<std::string> during;
+  QTimer::singleShot(200, [&] {
+    frame()->EvCommand(10310);  // a Tcl script
+    frame()->EvCommand(10311);  // the Tk script again
+    for (const msgbox::Message& m : messages.messages()) during.push_back(m.caption + "/" + m.text);
+  });
+  frame()->EvCommand(10311);
+
+  const std::string refused = std::string("Korvanta/") + kAlreadyRunning;
+  EXPECT_EQ(during, std::vector<std::string>(2, refused));
+  // The first run's result alone: nothing was queued behind it.
+  QApplication::processEvents();
+  std::vector<QString> titles;
+  for (QMdiSubWindow* w : frame()->client()->subWindowList()) titles.push_back(w->windowTitle());
+  EXPECT_EQ(titles, std::vector<QString>{QStringLiteral("Result")});
+  std::vector<std::string> boxes;
+  for (const msgbox::Message& m : messages.messages()) boxes.push_back(m.caption + "/" + m.text);
+  EXPECT_EQ(boxes, std::vector<std::string>(2, refused));
+
+  // Once it has ended, the next script runs.
+  frame()->EvCommand(10310);
+  titles.clear();
+  for (QMdiSubWindow* w : frame()->client()->subWindowList()) titles.push_back(w->windowTitle());
+  EXPECT_EQ(titles.size(), 2u);
+  EXPECT_EQ(messages.messages().size(), 2u);
+}
+
+}  // namespace
