@@ -45,10 +45,19 @@ bool checkConfiguration(WindowHandle owner, const std::unique_ptr<Options>* hold
     ok = false;
   }
   if (!selectEphemeris(static_cast<signed char>(o.ephemerisAccuracy), o.binaryEphemerisPath)) {
-    warn(owner, loadResourceStringRotating(3583), kFileMissing);
+    // A high accuracy without its file is named as such, not as a library
+    // that failed to load.
+    const bool noJplFile = o.ephemerisAccuracy == EPHEMERIS_HIGH && !isRegularFile(o.binaryEphemerisPath);
+    warn(owner, noJplFile ? missingJplFileText(o.binaryEphemerisPath) : std::string(loadResourceStringRotating(3583)),
+         kFileMissing);
     ok = false;
   }
   return ok;
+}
+
+std::string missingJplFileText(const std::string& path) {
+  const std::string named = path.empty() ? std::string("Path to binary file: no path is set") : path;
+  return named + "\n" + kHighAccuracyFiles;
 }
 
 bool checkInterpretationFiles(WindowHandle owner, const InterpretationListHolder* holder) {

@@ -9,16 +9,27 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "documents/interpretation.h"
 #include "platform/windowhandle.h"
 
 struct Options;
 
+// What the high accuracy reads, said wherever its file is missing.
+inline constexpr const char* kHighAccuracyFiles =
+    "High accuracy reads a JPL DE200, DE405 or DE406 binary ephemeris file (little-endian).";
+
+// The text of the box for a missing JPL file: the path, or the setting when
+// no path is set, then which files the high accuracy reads.
+std::string missingJplFileText(const std::string& path);
+
 // Checks, in order, horoscopeDirectory, scriptDirectory (folders), starsFile
 // (file), countriesDirectory (folder), databaseIniFile (file), then loads the
-// ephemeris library of ephemerisAccuracy. True when everything was found and
-// loaded; false at once, checking nothing, without options.
+// ephemeris library of ephemerisAccuracy (when that fails with the high
+// accuracy and its JPL file is missing, the box names the file). True when
+// everything was found and loaded; false at once, checking nothing, without
+// options.
 bool checkConfiguration(WindowHandle owner, const std::unique_ptr<Options>* holder);
 // One box per listed text file that is not an existing regular file. False
 // without a box for a missing or empty list.

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "data/privatedir.h"
+#include "documents/startupcheck.h"
 #include "engine/ephemerisbinding.h"
 #include "foundation/myfile.h"
 #include "platform/choosers.h"
@@ -476,9 +477,6 @@ void DrawingForm::close() {
 
 // ---------------------------------------------------------------- 2860
 
-const char* const kHighAccuracyFiles =
-    "High accuracy reads a JPL DE200, DE405 or DE406 binary ephemeris file (little-endian).";
-
 AccuracyForm::AccuracyForm(std::unique_ptr<Options>& options) : options_(options) {
   pathEnabled_ = true;
   if (!options_) return;
@@ -521,8 +519,7 @@ std::optional<Refusal> AccuracyForm::ok(WindowHandle) {
   if (high && (path.size() > kPathWidth - 1 || !isRegularFile(path.c_str()))) {
     // The box never stands empty: it names the setting when no path is set,
     // and says which file the high accuracy reads.
-    const std::string named = path.empty() ? std::string("Path to binary file: no path is set") : path;
-    return Refusal{named + "\n" + kHighAccuracyFiles, "File not found:", msgbox::Icon::warning, 2862};
+    return Refusal{missingJplFileText(path), "File not found:", msgbox::Icon::warning, 2862};
   }
 
   const signed char previousCode = static_cast<signed char>(o.ephemerisAccuracy);

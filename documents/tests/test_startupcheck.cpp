@@ -68,6 +68,27 @@ TEST_F(StartupCheck, EveryMissingItemHasItsBoxInOrder) {
   EXPECT_TRUE(messages.messages().empty());
 }
 
+TEST_F(StartupCheck, AHighAccuracyWithoutItsFileNamesTheFileExpected) {
+  // The library may load or not: either way the box names the JPL file (or
+  // the setting when no path is set) and which files are read.
+  setProgramDirectory(KORVANTA_BIN_DIR);
+  options->ephemerisAccuracy = EPHEMERIS_HIGH;
+  const std::string missing = (root / "lnxp1600p2200.405").string();
+  const struct {
+    std::string path;
+    std::string firstLine;
+  } cases[] = {{"", "Path to binary file: no path is set"}, {missing, missing}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    messages.clear();
+    std::strcpy(options->binaryEphemerisPath, c.path.c_str());
+    EXPECT_FALSE(checkConfiguration(nullptr, &options));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, c.firstLine + "\n" + kHighAccuracyFiles);
+    EXPECT_EQ(messages.messages()[0].caption, "Check your configuration. File not find:");
+  }
+}
+
 TEST_F(StartupCheck, EverythingInPlaceShowsNothing) {
   if (!KORVANTA_HAVE_QUICKEPH) GTEST_SKIP() << "no ephemeris library in this build";
   setProgramDirectory(KORVANTA_BIN_DIR);
