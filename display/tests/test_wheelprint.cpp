@@ -33,6 +33,20 @@ struct PrintedPage {
 
 // Prints one page drawn by `draw` (given the printable area less the chart
 // printout's margins, in device pixels) to PDF at `dpi`, and reads it back.
+// The wheel of one chart over the page's rectangle, its data panel on or off.
+WheelRequest wheelOnPage(const QRect& rect, const CarteduCiel& chart, const Options& options, bool panel) {
+  WheelRequest q;
+  q.left = rect.left();
+  q.top = rect.top();
+  q.right = rect.left() + rect.width();
+  q.bottom = rect.top() + rect.height();
+  q.insideChart = &chart;
+  q.options = &options;
+  q.settings = displaySettingsFromOptions(&options);
+  q.settings.infosRight = panel ? 1 : 0;
+  return q;
+}
+
 PrintedPage printPage(int dpi, QPageLayout::Orientation orientation,
                       const std::function<void(QPainter&, const QRect&)>& draw, const char* shot = nullptr,
                       QPageSize::PageSizeId paper = QPageSize::A4) {
@@ -94,16 +108,8 @@ TEST_P(PrintedWheel, LiesInsideThePrintableAreaLessItsMargins) {
       c.dpi, c.orientation,
       [&](QPainter& painter, const QRect& rect) {
         drawn = rect;
-        WheelRequest q;
-        q.left = rect.left();
-        q.top = rect.top();
-        q.right = rect.left() + rect.width();
-        q.bottom = rect.top() + rect.height();
-        q.insideChart = &chart;
-        q.options = options.get();
+        WheelRequest q = wheelOnPage(rect, chart, *options, c.panel);
         q.stars = stars.get();
-        q.settings = displaySettingsFromOptions(options.get());
-        q.settings.infosRight = c.panel ? 1 : 0;
         q.settings.houseBits = 3;
         printChartWheel(painter, q);
       },
@@ -182,16 +188,7 @@ TEST(PrintedWheelPanel, NamesTheChartOnPortraitAndLandscapePages) {
       pages[panel] = printPage(
           dpi, orientation,
           [&](QPainter& painter, const QRect& rect) {
-            WheelRequest q;
-            q.left = rect.left();
-            q.top = rect.top();
-            q.right = rect.left() + rect.width();
-            q.bottom = rect.top() + rect.height();
-            q.insideChart = &chart;
-            q.options = options.get();
-            q.settings = displaySettingsFromOptions(options.get());
-            q.settings.infosRight = panel ? 1 : 0;
-            printChartWheel(painter, q);
+            printChartWheel(painter, wheelOnPage(rect, chart, *options, panel));
           },
           panel ? (portrait ? "printed_wheel_panel_portrait.png" : "printed_wheel_panel_landscape.png") : nullptr);
       const PrintedPage& page = pages[panel];
