@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!aspects) return 0;
   std::unique_ptr<Options> options = fuzzworld::testOptions();
   const CarteduCiel& chart = fuzzworld::parisChart();
-  fuzzworld::drawWheel(&chart, &chart, options.get(), nullptr, aspects.get(), nullptr);
+  fuzzworld::drawWheel(&chart, &chart, options.get(), nullptr, aspects.get(), nullptr,
+                       fuzzworld::WheelParts::lists);
   fuzzworld::listDirections(chart, *aspects);
   return 0;
 }

@@ -15,7 +15,9 @@
 
 #include "display/ashtakapicture.h"
 #include "display/chartwheel.h"
+#include "display/listings/chartsections.h"
 #include "display/listings/listings.h"
+#include "display/listings/listingwriter.h"
 #include "engine/ashtakavarga.h"
 #include "engine/primarydirections.h"
 #include "foundation/memftxt.h"
@@ -42,6 +44,10 @@ struct World {
   SilentPresenter presenter;
   std::unique_ptr<QGuiApplication> gui;
   CarteduCiel chart;
+  // The listings' texts, kept from one input to the next as a text window
+  // keeps its buffer: a listing of a few hundred kilobytes grown afresh
+  // step by step at each input would cost more than writing it.
+  std::unique_ptr<TMemFTxt> listingTexts[4];
 };
 
 World* world = nullptr;
@@ -142,18 +148,41 @@ const CarteduCiel& parisChart() {
   return world->chart;
 }
 
+unsigned variantOf(const uint8_t* data, size_t size) {
+  unsigned sum = 0;
+  for (size_t i = 0; i < size; ++i) sum += data[i];
+  return sum;
+}
+
+TextFormat listingFormatFor(const uint8_t* data, size_t size) {
+  return (variantOf(data, size) & 1) == 0 ? TextFormat::rtfTable : TextFormat::html;
+}
+
 void listChart(const CarteduCiel& chart, const std::unique_ptr<Options>& options,
                const std::unique_ptr<HinduAspectList>& hinduAspects,
-               const std::unique_ptr<mylist_star>& stars) {
-  const FixedTextMeasure measure(96, 12);
-  for (TextFormat format : {TextFormat::rtfTable, TextFormat::html}) {
-    std::unique_ptr<TMemFTxt> text;
-    writeChartListing(&chart, &options, &hinduAspects, &stars, &text, measure, format);
-  }
+               const std::unique_ptr<mylist_star>& stars, TextFormat format) {
+  setUp();
+  writeChartListing(&chart, &options, &hinduAspects, &stars, &world->listingTexts[0], FixedTextMeasure(96, 12),
+                    format);
+}
+
+void listChartLists(const CarteduCiel& chart, const std::unique_ptr<Options>& options,
+                    const HinduAspectList* hinduAspects, mylist_star* stars) {
+  setUp();
+  std::unique_ptr<TMemFTxt>& text = world->listingTexts[3];
+  if (!text) text = std::make_unique<TMemFTxt>(18000, 1000);
+  text->Clear();
+  const FixedTextMeasure measure(96, 12);  // the writer keeps a reference to it
+  listing::Writer w(*text, TextFormat::rtfTable, measure, listing::styleOf(*options));
+  w.documentStart();
+  if (hinduAspects) listing::writeVedicTables(w, chart, hinduAspects);
+  if (stars) listing::writeSkyTables(w, chart, stars);
+  w.documentEnd();
 }
 
 void drawWheel(const CarteduCiel* outside, const CarteduCiel* inside, const Options* options,
-               mylist_star* stars, const MemTabAspects* aspects, const HinduAspectList* hinduAspects) {
+               mylist_star* stars, const MemTabAspects* aspects, const HinduAspectList* hinduAspects,
+               WheelParts parts) {
   setUp();
   display::WheelRequest request;
   request.right = 800;
@@ -166,44 +195,54 @@ void drawWheel(const CarteduCiel* outside, const CarteduCiel* inside, const Opti
   request.hinduAspects = hinduAspects;
   request.settings = display::displaySettingsFromOptions(options);
   request.settings.hinduAspectMode = 0xFFFFFFFFu;
+  if (parts == WheelParts::lists) {
+    display::ChartDisplaySettings& shown = request.settings;
+    shown.showStars = stars != nullptr;
+    shown.showSigns = shown.showNakshatras = shown.showGraduations = shown.showExaltations = 0;
+    shown.infosRight = 0;
+    shown.aspectsOnHouses = 1;
+    // The lights and the bodies of the special Hindu aspects: every line
+    // kind is drawn for them, at a fraction of the cost of all the bodies.
+    shown.insidePlanetSet = shown.outsidePlanetSet =
+        (1u << SUN) | (1u << MOON) | (1u << MARS) | (1u << JUPITER) | (1u << SATURN);
+  }
   std::unique_ptr<display::MemTabObjetEcran> hovers;
-  request.hoverList = &hovers;
+  // The hover texts name the bodies, houses and stars, no aspect.
+  if (parts == WheelParts::whole || stars) request.hoverList = &hovers;
   (void)display::buildChartWheel(request);
 }
 
 void listDirections(const CarteduCiel& chart, const MemTabAspects& aspects) {
+  setUp();
   // A damaged file can hold many records; the search's cost grows with
   // their square, so the first ones are enough.
   const int aspectCount = static_cast<int>(std::min<uint32_t>(aspects.getCount(), 12));
   if (aspectCount == 0) return;
   std::vector<int> aspectIndexes(static_cast<size_t>(aspectCount));
   for (int i = 0; i < aspectCount; ++i) aspectIndexes[static_cast<size_t>(i)] = i;
-  const signed char bodies[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const signed char bodies[] = {SUN, MOON, MARS};
+  const signed char bodyCount = static_cast<signed char>(std::size(bodies));
   for (bool withLatitude : {false, true}) {
     std::unique_ptr<MemTabEnrDirection> directions(findPrimaryDirections(
-        &chart, &aspects, bodies, 10, aspectIndexes.data(), aspectCount, bodies, 10, aspectIndexes.data(),
-        aspectCount, 0.0f, 100.0f, withLatitude, true, true));
+        &chart, &aspects, bodies, bodyCount, aspectIndexes.data(), aspectCount, bodies, bodyCount,
+        aspectIndexes.data(), aspectCount, 0.0f, 100.0f, withLatitude, true, true));
     if (!directions) continue;
-    std::unique_ptr<TMemFTxt> text;
-    writeDirectionsListing("Directions", &aspects, directions.get(), nullptr, &text, FixedTextMeasure(96, 12),
-                           TextFormat::rtfTabs);
+    writeDirectionsListing("Directions", &aspects, directions.get(), nullptr, &world->listingTexts[1],
+                           FixedTextMeasure(96, 12), TextFormat::rtfTabs);
   }
 }
 
 void drawAshtakavarga(const CarteduCiel& chart, const std::unique_ptr<Options>& options) {
+  setUp();
   const display::AshtakaTextMeasure measure = [](const QString& text, const QString&, double pixels, double) {
     return QSizeF(0.6 * pixels * text.size(), pixels);
   };
-  for (double years : {0.0, 10.0, 30.0}) {
-    std::unique_ptr<MemTabEnrAshtaka> periods;
-    const long double centre = chart.birthjdut + years * 365.25L;
-    if (!computeAshtakaTransits(periods, centre, &chart, options->astaka) || !periods) continue;
-    std::unique_ptr<TMemFTxt> text;
-    writeAshtakaListing(periods.get(), &options, "Ashtakavarga", &text, FixedTextMeasure(96, 12),
-                        TextFormat::rtfTabs);
-    (void)display::layoutAshtakaPicture(QRect(0, 0, 900, 300), periods.get(), chart.birthdatehourut,
-                                        options.get(), true, measure);
-  }
+  std::unique_ptr<MemTabEnrAshtaka> periods;
+  if (!computeAshtakaTransits(periods, chart.birthjdut, &chart, options->astaka) || !periods) return;
+  writeAshtakaListing(periods.get(), &options, "Ashtakavarga", &world->listingTexts[2], FixedTextMeasure(96, 12),
+                      TextFormat::rtfTabs);
+  (void)display::layoutAshtakaPicture(QRect(0, 0, 900, 300), periods.get(), chart.birthdatehourut, options.get(),
+                                      true, measure);
 }
 
 void fail(const char* what) {

@@ -22,6 +22,7 @@
 #include "data/stars.h"
 #include "engine/carteduciel.h"
 #include "engine/hinduaspects.h"
+#include "foundation/textemit.h"
 
 namespace fuzzworld {
 
@@ -45,18 +46,44 @@ std::unique_ptr<Options> testOptions();
 // The Paris chart of 1987-06-21 07:45 UT, computed once with those options.
 const CarteduCiel& parisChart();
 
-// What the program does with a chart: the listing (RTF table and HTML), and the
-// wheel's figures (with the given lists; any may be null).
+// Where a target can show its result in two ways that cost alike (the
+// listing in RTF or HTML, the wheel alone or with a second chart), each
+// input takes one of them, chosen from its bytes: the fuzzer reaches both
+// while each input pays for one, and an input takes the same way at every
+// run. Bit 0 of variantOf() chooses the listing's format (listingFormatFor),
+// bit 1 the wheel.
+unsigned variantOf(const uint8_t* data, size_t size);
+TextFormat listingFormatFor(const uint8_t* data, size_t size);
+
+// What the program does with a chart: the listing in the format given, and
+// the wheel's figures (with the given lists; any may be null).
 void listChart(const CarteduCiel& chart, const std::unique_ptr<Options>& options,
                const std::unique_ptr<HinduAspectList>& hinduAspects,
-               const std::unique_ptr<mylist_star>& stars);
+               const std::unique_ptr<mylist_star>& stars, TextFormat format);
+// The sections of the chart listing that show the lists (the Vedic tables
+// for the Hindu aspects, the sky tables for the stars; either may be null),
+// as an RTF table: the rest of the listing does not read them.
+void listChartLists(const CarteduCiel& chart, const std::unique_ptr<Options>& options,
+                    const HinduAspectList* hinduAspects, mylist_star* stars);
+// The wheel whole, as the options show it, or only the parts that read the
+// lists: the planet rings and the houses with the star ring and every kind
+// of aspect line (to the houses too), without the signs, nakshatras,
+// graduations, exaltation marks and data panel, which read none of them,
+// for the lights and the bodies of the special Hindu aspects (Mars, Jupiter,
+// Saturn) only, and with hover texts only when there are stars (the others
+// name no aspect).
+enum class WheelParts { whole, lists };
 void drawWheel(const CarteduCiel* outside, const CarteduCiel* inside, const Options* options,
-               mylist_star* stars, const MemTabAspects* aspects, const HinduAspectList* hinduAspects);
-// The primary directions of the chart's ten planets for every aspect of the
-// list (the first twelve), ages 0 to 100, and their listing.
+               mylist_star* stars, const MemTabAspects* aspects, const HinduAspectList* hinduAspects,
+               WheelParts parts = WheelParts::whole);
+// The primary directions of the Sun, the Moon and Mars for every aspect of
+// the list (the first twelve), ages 0 to 100, with and without latitude, and
+// their listing. Three bodies reach every path of the search that an aspect
+// takes (the search visits each body against every aspected point, so its
+// cost grows with the square of the bodies).
 void listDirections(const CarteduCiel& chart, const MemTabAspects& aspects);
-// The ashtakavarga periods of the chart around its birth and the next 30
-// years with the options' settings, their listing and their picture's layout.
+// The ashtakavarga periods of the chart around its birth with the options'
+// settings, their listing and their picture's layout.
 void drawAshtakavarga(const CarteduCiel& chart, const std::unique_ptr<Options>& options);
 
 // Reports a finding and aborts.

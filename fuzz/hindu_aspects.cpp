@@ -1,5 +1,6 @@
 // Fuzz target: "hindus_aspects.ini" of the private directory, then the chart
-// listing (its aspect-quality table) and the wheel's Hindu aspect lines.
+// listing's Vedic tables (with the aspect-quality table) and the wheel's
+// Hindu aspect lines.
 // Blank and comment lines make no record: a file never holds more records
 // than lines with something on them (unless it is replaced by the built-in
 // list).
@@ -49,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzworld::fail("blank or comment lines of hindus_aspects.ini became records");
 
   std::unique_ptr<Options> options = fuzzworld::testOptions();
-  std::unique_ptr<mylist_star> stars;
   const CarteduCiel& chart = fuzzworld::parisChart();
-  fuzzworld::listChart(chart, options, hindu, stars);
-  fuzzworld::drawWheel(&chart, &chart, options.get(), nullptr, nullptr, hindu.get());
+  fuzzworld::listChartLists(chart, options, hindu.get(), nullptr);
+  fuzzworld::drawWheel(&chart, &chart, options.get(), nullptr, nullptr, hindu.get(),
+                       fuzzworld::WheelParts::lists);
   return 0;
 }

@@ -1,6 +1,8 @@
-// Fuzz target: a horoscope file. What opens is listed, drawn as a wheel
-// (alone and with the Paris chart inside), and saved and reopened: a file
-// that opened must read back after saving, with the same text.
+// Fuzz target: a horoscope file. What opens is saved and reopened (a file
+// that opened must read back after saving, with the same text), listed (in
+// RTF or HTML), drawn as a wheel (alone or with the Paris chart inside; see
+// fuzzworld::variantOf), searched for primary directions and its
+// ashtakavarga periods drawn.
 #include <memory>
 #include <string>
 
@@ -23,10 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<Options> options = fuzzworld::testOptions();
   std::unique_ptr<HinduAspectList> hindu = defaultHinduAspects();
   std::unique_ptr<mylist_star> stars;
-  fuzzworld::listChart(*chart, options, hindu, stars);
+  fuzzworld::listChart(*chart, options, hindu, stars, fuzzworld::listingFormatFor(data, size));
   std::unique_ptr<MemTabAspects> aspects(makeDefaultAspects());
-  fuzzworld::drawWheel(chart.get(), nullptr, options.get(), nullptr, aspects.get(), hindu.get());
-  fuzzworld::drawWheel(chart.get(), &fuzzworld::parisChart(), options.get(), nullptr, aspects.get(), hindu.get());
+  const bool withParis = (fuzzworld::variantOf(data, size) & 2) != 0;
+  fuzzworld::drawWheel(chart.get(), withParis ? &fuzzworld::parisChart() : nullptr, options.get(), nullptr,
+                       aspects.get(), hindu.get());
   fuzzworld::listDirections(*chart, *aspects);
   fuzzworld::drawAshtakavarga(*chart, options);
   return 0;

@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::unique_ptr<Options> options = fuzzworld::testOptions();
   options->showStars = 1;
-  std::unique_ptr<HinduAspectList> hindu;
   const CarteduCiel& chart = fuzzworld::parisChart();
-  fuzzworld::listChart(chart, options, hindu, stars);
-  fuzzworld::drawWheel(&chart, nullptr, options.get(), stars.get(), nullptr, nullptr);
+  fuzzworld::listChartLists(chart, options, nullptr, stars.get());
+  fuzzworld::drawWheel(&chart, nullptr, options.get(), stars.get(), nullptr, nullptr,
+                       fuzzworld::WheelParts::lists);
   return 0;
 }

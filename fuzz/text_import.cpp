@@ -1,7 +1,8 @@
 // Fuzz target: the text import of chart lines (separator ";"), with the
 // build's countries folder for the lines that name only a place. Every file
 // it writes lies directly in the target folder and opens as a horoscope
-// file; the charts it makes are listed.
+// file; the charts it makes are listed (in RTF or HTML, see
+// fuzzworld::variantOf).
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzzworld::fail("a horoscope file written by the import does not open");
     std::unique_ptr<HinduAspectList> hindu;
     std::unique_ptr<mylist_star> stars;
-    fuzzworld::listChart(*chart, options, hindu, stars);
+    fuzzworld::listChart(*chart, options, hindu, stars, fuzzworld::listingFormatFor(data, size));
   }
   return 0;
 }
