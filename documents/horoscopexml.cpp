@@ -409,9 +409,11 @@ bool readPositions(const XmlElement* doc, const char* name, BodyPosition (&table
   return true;
 }
 
-// False, with the reason, when the table is missing or a cusp cannot be read:
-// a longitude without its unit (a bare number) has no value in radians, and
-// storing the invalid value would make a file that opened refuse to reopen.
+// False, with the reason, when the table is missing, a cusp cannot be read,
+// or the house numbers do not name each house once: a longitude without its
+// unit (a bare number) has no value in radians, and a house left without its
+// cusp would hold the invalid value; either would make a file that opened
+// refuse to reopen once saved.
 bool readHouses(const XmlElement* doc, const char* name, long double (&cusps)[kHouseCount],
                 std::string& why) {
   why = std::string("bad house table <") + name + ">";
@@ -427,7 +429,11 @@ bool readHouses(const XmlElement* doc, const char* name, long double (&cusps)[kH
       why = std::string("bad <longitude> in <houseposition> of <") + name + ">";
       return false;
     }
-    if (n >= 1 && n <= kHouseCount) cusps[n - 1] = a.radians();
+    if (n < 1 || n > kHouseCount || cusps[n - 1] != MYLONGDOUBLERROR) {
+      why = std::string("bad <nhouse> in <houseposition> of <") + name + ">";
+      return false;
+    }
+    cusps[n - 1] = a.radians();
   }
   return true;
 }

@@ -229,7 +229,7 @@ std::string withValue(const std::string& text, const std::string& name, const st
 
 // A value that cannot be read is refused with the element's name, never
 // stored as the invalid value: such a file, once saved, could not reopen.
-TEST(HoroscopeXml, BareNumbersWhereAnAngleIsDueAreRefusedWithTheElementsName) {
+TEST(HoroscopeXml, UnreadableAnglesAndHouseNumbersAreRefusedWithTheElementsName) {
   const std::string xml = toXml(*sample());
   const size_t fixHouses = xml.find("<fixhouses>");
   const struct {
@@ -243,6 +243,13 @@ TEST(HoroscopeXml, BareNumbersWhereAnAngleIsDueAreRefusedWithTheElementsName) {
        "bad <longitude> in <houseposition> of <movablehouses>"},
       {"bare fixed cusp", withValue(xml, "longitude", "99", fixHouses),
        "bad <longitude> in <houseposition> of <fixhouses>"},
+      // Twelve cusps but one house named twice: the fourth would stay unset.
+      {"repeated house number", replaced(xml, "<nhouse>4</nhouse>", "<nhouse>2</nhouse>"),
+       "bad <nhouse> in <houseposition> of <movablehouses>"},
+      {"house number 13", withValue(xml, "nhouse", "13", fixHouses),
+       "bad <nhouse> in <houseposition> of <fixhouses>"},
+      {"house number 0", withValue(xml, "nhouse", "0", fixHouses),
+       "bad <nhouse> in <houseposition> of <fixhouses>"},
   };
   for (const auto& c : cases) {
     auto chart = std::make_unique<CarteduCiel>();
@@ -281,14 +288,8 @@ TEST(HoroscopeXml, ToleratedValuesTakeTheirDocumentedMeaning) {
                             "<longitude>ERROR</longitude>"),
                    *c));
   EXPECT_TRUE(isError(c->movablehelioplanetpositions[0].longitude));
-  // House number 13 is skipped (cusp 5 stays invalid); of two elements
-  // numbering house 1, the later one's value stays.
-  c = std::make_unique<CarteduCiel>();
-  std::string houses = replaced(xml, "<nhouse>5</nhouse>", "<nhouse>13</nhouse>");
-  houses = replaced(houses, "<nhouse>6</nhouse>", "<nhouse>1</nhouse>");
-  ASSERT_TRUE(read(houses, *c));
-  EXPECT_TRUE(isError(c->movablehouses[4]));
-  EXPECT_TRUE(near(c->movablehouses[0], 0.5L * 5 + 0.1L, 1e-9L));
+  // (House numbers outside 1-12 or named twice are refused: see
+  // UnreadableAnglesAndHouseNumbersAreRefusedWithTheElementsName.)
   // Fewer <fs> than pairs: the missing pairs keep their earlier values.
   c = std::make_unique<CarteduCiel>();
   c->planetfriendships[17][17][0] = 77;
