@@ -154,6 +154,10 @@ unsigned variantOf(const uint8_t* data, size_t size) {
   return sum;
 }
 
+unsigned viewOf(const uint8_t* data, size_t size, unsigned count) {
+  return count == 0 ? 0 : (variantOf(data, size) >> 2) % count;
+}
+
 TextFormat listingFormatFor(const uint8_t* data, size_t size) {
   return (variantOf(data, size) & 1) == 0 ? TextFormat::rtfTable : TextFormat::html;
 }

@@ -54,6 +54,11 @@ const CarteduCiel& parisChart();
 // bit 1 the wheel.
 unsigned variantOf(const uint8_t* data, size_t size);
 TextFormat listingFormatFor(const uint8_t* data, size_t size);
+// Where a chart read from the input feeds several independent views (its
+// listing, its wheel, its directions, its ashtakavarga), each input shows
+// it in one of them, the same one at every run: which of `count`, from the
+// bits of variantOf() above the two used for the variants.
+unsigned viewOf(const uint8_t* data, size_t size, unsigned count);
 
 // What the program does with a chart: the listing in the format given, and
 // the wheel's figures (with the given lists; any may be null).

@@ -1,7 +1,8 @@
 // Fuzz target: a horoscope file. What opens is saved and reopened (a file
-// that opened must read back after saving, with the same text), listed (in
-// RTF or HTML), drawn as a wheel (alone or with the Paris chart inside; see
-// fuzzworld::variantOf), searched for primary directions and its
+// that opened must read back after saving, with the same text), then shown
+// in one view chosen from the input (fuzzworld::viewOf): listed (in RTF or
+// HTML), drawn as a wheel (alone or with the Paris chart inside; see
+// fuzzworld::variantOf), searched for primary directions, or its
 // ashtakavarga periods drawn.
 #include <memory>
 #include <string>
@@ -24,13 +25,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::unique_ptr<Options> options = fuzzworld::testOptions();
   std::unique_ptr<HinduAspectList> hindu = defaultHinduAspects();
-  std::unique_ptr<mylist_star> stars;
-  fuzzworld::listChart(*chart, options, hindu, stars, fuzzworld::listingFormatFor(data, size));
   std::unique_ptr<MemTabAspects> aspects(makeDefaultAspects());
-  const bool withParis = (fuzzworld::variantOf(data, size) & 2) != 0;
-  fuzzworld::drawWheel(chart.get(), withParis ? &fuzzworld::parisChart() : nullptr, options.get(), nullptr,
-                       aspects.get(), hindu.get());
-  fuzzworld::listDirections(*chart, *aspects);
-  fuzzworld::drawAshtakavarga(*chart, options);
+  switch (fuzzworld::viewOf(data, size, 4)) {
+    case 0: {
+      std::unique_ptr<mylist_star> stars;
+      fuzzworld::listChart(*chart, options, hindu, stars, fuzzworld::listingFormatFor(data, size));
+      break;
+    }
+    case 1: {
+      const bool withParis = (fuzzworld::variantOf(data, size) & 2) != 0;
+      fuzzworld::drawWheel(chart.get(), withParis ? &fuzzworld::parisChart() : nullptr, options.get(), nullptr,
+                           aspects.get(), hindu.get());
+      break;
+    }
+    case 2:
+      fuzzworld::listDirections(*chart, *aspects);
+      break;
+    default:
+      fuzzworld::drawAshtakavarga(*chart, options);
+  }
   return 0;
 }

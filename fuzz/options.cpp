@@ -2,9 +2,10 @@
 // the record (cut or padded with zeros to its stored size, so that the
 // mutations reach its fields rather than the wrong-size path). What the
 // program then does with it: a chart computed with its astrology settings,
-// the listing in its fonts and colours (in RTF or HTML), the wheel with its
-// drawing settings (alone or with the Paris chart inside; see
-// fuzzworld::variantOf), and the ashtakavarga periods with their picture.
+// then one view of it chosen from the input (fuzzworld::viewOf): the listing
+// in its fonts and colours (in RTF or HTML), the wheel with its drawing
+// settings (alone or with the Paris chart inside; see fuzzworld::variantOf),
+// or the ashtakavarga periods with their picture.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -27,12 +28,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)CarteduCiel::Compute(&chart, 0, &options->astro.zeroDate, &houses, 1, "", options->chutes);
 
   std::unique_ptr<HinduAspectList> hindu = defaultHinduAspects();
-  std::unique_ptr<mylist_star> stars;
-  fuzzworld::listChart(chart, options, hindu, stars, fuzzworld::listingFormatFor(data, size));
-  std::unique_ptr<MemTabAspects> aspects(makeDefaultAspects());
-  const bool withParis = (fuzzworld::variantOf(data, size) & 2) != 0;
-  fuzzworld::drawWheel(&chart, withParis ? &fuzzworld::parisChart() : nullptr, options.get(), nullptr, aspects.get(),
-                       hindu.get());
-  fuzzworld::drawAshtakavarga(fuzzworld::parisChart(), options);
+  switch (fuzzworld::viewOf(data, size, 3)) {
+    case 0: {
+      std::unique_ptr<mylist_star> stars;
+      fuzzworld::listChart(chart, options, hindu, stars, fuzzworld::listingFormatFor(data, size));
+      break;
+    }
+    case 1: {
+      std::unique_ptr<MemTabAspects> aspects(makeDefaultAspects());
+      const bool withParis = (fuzzworld::variantOf(data, size) & 2) != 0;
+      fuzzworld::drawWheel(&chart, withParis ? &fuzzworld::parisChart() : nullptr, options.get(), nullptr,
+                           aspects.get(), hindu.get());
+      break;
+    }
+    default:
+      fuzzworld::drawAshtakavarga(fuzzworld::parisChart(), options);
+  }
   return 0;
 }

@@ -74,6 +74,45 @@ std::string listingOf(TextFormat format, const CarteduCiel& chart) {
   return text && text->GetText() ? std::string(text->GetText(), text->GetLength()) : std::string();
 }
 
+// A listing cut into small RTF documents of at most `limit` bytes, each its
+// font and colour tables followed by whole top-level blocks of the listing
+// and the closing brace: together they hold every construct of the listing
+// in inputs of the size the fuzzer mutates. A block too long alone is left
+// out.
+std::vector<std::string> rtfPieces(const std::string& rtf, size_t limit) {
+  std::vector<std::pair<size_t, size_t>> blocks;  // top-level groups
+  int depth = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    const char c = rtf[i];
+    if (c == '\\') {
+      ++i;  // an escaped character, braces included
+    } else if (c == '{') {
+      if (++depth == 2) start = i;
+    } else if (c == '}') {
+      if (depth-- == 2) blocks.emplace_back(start, i + 1);
+    }
+  }
+  size_t headerEnd = 0, first = 0;
+  while (first < blocks.size() && (rtf.compare(blocks[first].first, 9, "{\\fonttbl") == 0 ||
+                                   rtf.compare(blocks[first].first, 10, "{\\colortbl") == 0))
+    headerEnd = blocks[first++].second;
+  const std::string header = rtf.substr(0, headerEnd) + "\n";
+  std::vector<std::string> pieces;
+  std::string piece = header;
+  for (size_t b = first; b < blocks.size(); ++b) {
+    const std::string block = rtf.substr(blocks[b].first, blocks[b].second - blocks[b].first) + "\n";
+    if (header.size() + block.size() + 1 > limit) continue;
+    if (piece.size() + block.size() + 1 > limit) {
+      pieces.push_back(piece + "}");
+      piece = header;
+    }
+    piece += block;
+  }
+  if (piece.size() > header.size()) pieces.push_back(piece + "}");
+  return pieces;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,8 +135,15 @@ int main(int argc, char** argv) {
     CarteduCiel::Compute(&fixed, 0, &o->astro.zeroDate, &placidus, 1, "", o->chutes);
   }
   put("horoscope_xml", "paris-placidus.xml", horoscopeToXml(fixed).getTextOrEmpty());
-  put("rtf_reader", "listing-tabs.rtf", listingOf(TextFormat::rtfTabs, paris));
-  put("rtf_reader", "listing-table.rtf", listingOf(TextFormat::rtfTable, paris));
+  // The whole listings for the replays, and their pieces for the fuzzer,
+  // which mutates only inputs of a few kilobytes.
+  for (const auto& [format, name] : {std::pair{TextFormat::rtfTabs, "tabs"}, std::pair{TextFormat::rtfTable, "table"}}) {
+    const std::string listing = listingOf(format, paris);
+    put("rtf_reader", (std::string("listing-") + name + ".rtf").c_str(), listing);
+    int n = 0;
+    for (const std::string& piece : rtfPieces(listing, 8192))
+      put("rtf_reader", (std::string("listing-") + name + "-part" + std::to_string(++n) + ".rtf").c_str(), piece);
+  }
   put("text_import", "paris.txt", horoscopeLine(paris, ";") + horoscopeLine(fixed, ";"));
 
   // The private directory's files, as the program writes them.

@@ -1,7 +1,7 @@
 // Fuzz target: the text import of chart lines (separator ";"), with the
 // build's countries folder for the lines that name only a place. Every file
 // it writes lies directly in the target folder and opens as a horoscope
-// file; the charts it makes are listed (in RTF or HTML, see
+// file; the first chart it makes is listed (in RTF or HTML, see
 // fuzzworld::variantOf).
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Options* holder = options.get();
   importHoroscopesFromText(source, target, folder + "/import.log", ";", nullptr, &holder, false);
 
+  bool listed = false;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     const std::filesystem::path& p = entry.path();
     if (p == source || p == folder + "/import.log" || p == target) continue;
@@ -31,9 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto chart = std::make_unique<CarteduCiel>();
     if (!loadHoroscopeFile(p.c_str(), chart.get(), nullptr, false))
       fuzzworld::fail("a horoscope file written by the import does not open");
+    if (listed) continue;
+    // One listing an input: the charts of one import are made alike.
     std::unique_ptr<HinduAspectList> hindu;
     std::unique_ptr<mylist_star> stars;
     fuzzworld::listChart(*chart, options, hindu, stars, fuzzworld::listingFormatFor(data, size));
+    listed = true;
   }
   return 0;
 }
