@@ -1,7 +1,8 @@
 // Writes the first inputs of the fuzz targets, each made by the program
-// itself: a computed chart saved as a horoscope file, its listings as RTF,
-// its text line, the default options, aspects, Hindu aspects and script
-// menu, an interpretation text with its index and list, and the first
+// itself: a computed chart saved as a horoscope file, its listings as RTF
+// (cut into documents of whole blocks), its text line, the default options,
+// aspects, Hindu aspects and script menu, an interpretation text with its
+// index and list, and the first
 // records of the build's place and stars files with their tools' text form.
 // The ephemeris file head is a small synthetic DE406 file.
 //
@@ -135,13 +136,11 @@ int main(int argc, char** argv) {
     CarteduCiel::Compute(&fixed, 0, &o->astro.zeroDate, &placidus, 1, "", o->chutes);
   }
   put("horoscope_xml", "paris-placidus.xml", horoscopeToXml(fixed).getTextOrEmpty());
-  // The whole listings for the replays, and their pieces for the fuzzer,
-  // which mutates only inputs of a few kilobytes.
+  // The listings in pieces: the fuzzer mutates only inputs of a few
+  // kilobytes, and the pieces together hold every block of a listing.
   for (const auto& [format, name] : {std::pair{TextFormat::rtfTabs, "tabs"}, std::pair{TextFormat::rtfTable, "table"}}) {
-    const std::string listing = listingOf(format, paris);
-    put("rtf_reader", (std::string("listing-") + name + ".rtf").c_str(), listing);
     int n = 0;
-    for (const std::string& piece : rtfPieces(listing, 8192))
+    for (const std::string& piece : rtfPieces(listingOf(format, paris), 8192))
       put("rtf_reader", (std::string("listing-") + name + "-part" + std::to_string(++n) + ".rtf").c_str(), piece);
   }
   put("text_import", "paris.txt", horoscopeLine(paris, ";") + horoscopeLine(fixed, ";"));
