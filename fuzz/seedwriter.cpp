@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,11 @@ namespace {
 
 fs::path out;
 
+// A target's seed folder, emptied the first time it is asked for in a run:
+// a seed that a newer build no longer writes is not left behind.
 fs::path folder(const char* target) {
+  static std::set<std::string> emptied;
+  if (emptied.insert(target).second) fs::remove_all(out / target);
   fs::create_directories(out / target);
   return out / target;
 }
