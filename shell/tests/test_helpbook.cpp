@@ -234,8 +234,9 @@ TEST_F(HelpBook, EveryLinkResolvesAndEveryPageIsReachedFromTheContents) {
         const bool inside = !resolved.empty() && *resolved.begin() != "..";
         EXPECT_TRUE(inside && fs::is_regular_file(folder / resolved)) << where << ": broken link " << link;
         if (!inside || !fs::is_regular_file(folder / resolved)) continue;
-        if (!anchor.empty())
+        if (!anchor.empty()) {
           EXPECT_TRUE(definesAnchor(readWhole(folder / resolved), anchor)) << where << ": no anchor " << link;
+        }
         linksFrom[page].push_back(resolved);
       }
     }
@@ -263,7 +264,9 @@ TEST_F(HelpBook, TheScriptPageListsEveryCommandWithItsUsage) {
     const std::regex name("(^|[^A-Za-z0-9_])" + std::string(command.name) + "($|[^A-Za-z0-9_])");
     EXPECT_TRUE(std::regex_search(page, name)) << command.name << " is not on the page";
     const std::string usage = collapsed(command.usage);
-    if (!usage.empty()) EXPECT_NE(page.find(usage), std::string::npos) << command.name << ": usage not on the page: " << usage;
+    if (!usage.empty()) {
+      EXPECT_NE(page.find(usage), std::string::npos) << command.name << ": usage not on the page: " << usage;
+    }
   }
 }
 
