@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "documents/texttrim.h"
 #include "documents/xmlelements.h"
@@ -331,11 +332,25 @@ const XmlElement* find(const XmlElement* scope, const char* name, int capacity, 
   return scope ? within(scope->find(name, n), capacity) : nullptr;
 }
 
+// Every `name` below scope, in document order, for a table read row by row:
+// row n is what find(scope, name, capacity, n) gives.
+class Rows {
+ public:
+  Rows(const XmlElement* scope, const char* name)
+      : all_(scope ? scope->findAll(name) : std::vector<const XmlElement*>()) {}
+  const XmlElement* operator()(int n, int capacity) const {
+    return n >= 0 && static_cast<size_t>(n) < all_.size() ? within(all_[static_cast<size_t>(n)], capacity) : nullptr;
+  }
+
+ private:
+  std::vector<const XmlElement*> all_;
+};
+
 std::string valueOf(const XmlElement* e) { return e ? e->text : std::string(); }
 
 // Missing, or holding nothing but blanks and line breaks.
 bool isBlankElement(const XmlElement* e) {
-  return !e || (e->children.empty() && trimmed(e->text).empty());
+  return !e || (!e->hasChildren() && trimmed(e->text).empty());
 }
 
 bool integerOf(const XmlElement* e, int& out) {
@@ -393,8 +408,9 @@ bool dateOf(const XmlElement* e, mydatehour& d) {
 bool readPositions(const XmlElement* doc, const char* name, BodyPosition (&table)[kBodyCount]) {
   const XmlElement* t = find(doc, name, kWholeFile);
   if (isBlankElement(t)) return false;
+  const Rows rows(t, "planetposition");
   for (int i = 0; i < kBodyCount; ++i) {
-    const XmlElement* p = find(t, "planetposition", kWholeFile, i);
+    const XmlElement* p = rows(i, kWholeFile);
     BodyPosition r;
     int id, retro;
     if (!integerOf(find(p, "idplanet", kSmall), id)) return false;
@@ -420,8 +436,9 @@ bool readHouses(const XmlElement* doc, const char* name, long double (&cusps)[kH
   const XmlElement* t = find(doc, name, kWholeFile);
   if (isBlankElement(t)) return false;
   for (long double& cusp : cusps) cusp = MYLONGDOUBLERROR;
+  const Rows rows(t, "houseposition");
   for (int i = 0; i < kHouseCount; ++i) {
-    const XmlElement* h = find(t, "houseposition", kWholeFile, i);
+    const XmlElement* h = rows(i, kWholeFile);
     int n;
     myangle a;
     if (!integerOf(find(h, "nhouse", kSmall), n)) return false;
@@ -448,11 +465,11 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   };
   if (!chart || text.isNull()) return refuse("no text");
   if (const std::string problem = horoscopeBytesProblem(text); !problem.empty()) return refuse(problem);
-  XmlElement document;
+  XmlDocument document;
   if (!parseXmlElements(QByteArray(text.getText(), text.getLength()), document, why))
     return refuse(why);
   CarteduCiel& c = *chart;
-  const XmlElement* doc = &document;
+  const XmlElement* doc = &document.top;
 
   copyText(c.id, sizeof c.id, find(doc, "id", kWholeFile));
   const XmlElement* person = find(doc, "person", kWholeFile);
@@ -507,8 +524,9 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
 
   const XmlElement* azel = find(doc, "azimuthelevation", kWholeFile);
   if (isBlankElement(azel)) return refuse("no <azimuthelevation>");
+  const Rows azelRows(azel, "planetazimuthelevation");
   for (int i = 0; i < kBodyCount; ++i) {
-    const XmlElement* p = find(azel, "planetazimuthelevation", kWholeFile, i);
+    const XmlElement* p = azelRows(i, kWholeFile);
     BodyAzimuthElevation r;
     int id;
     if (!integerOf(find(p, "idplanet", kSmall), id)) return refuse("bad <planetazimuthelevation>");
@@ -519,8 +537,9 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   }
   const XmlElement* radec = find(doc, "radec", kWholeFile);
   if (isBlankElement(radec)) return refuse("no <radec>");
+  const Rows radecRows(radec, "planetradec");
   for (int i = 0; i < kBodyCount; ++i) {
-    const XmlElement* p = find(radec, "planetradec", kWholeFile, i);
+    const XmlElement* p = radecRows(i, kWholeFile);
     BodyRaDec r;
     int id;
     if (!integerOf(find(p, "idplanet", kSmall), id)) return refuse("bad <planetradec>");
@@ -568,18 +587,20 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   byteOf(find(lords, "hourlord", kSmall), c.lords.hourlord);
 
   const XmlElement* planets = find(doc, "planetstrengths", kWholeFile);
+  const Rows planetRows(planets, "strengthdetail");
   for (int i = 0; i < kPlanetStrengthCount; ++i) {
     PlanetStrength r;
-    const XmlElement* s = find(planets, "strengthdetail", kStrength, i);
+    const XmlElement* s = planetRows(i, kStrength);
     int id;
     if (integerOf(find(s, "idplanet", kStrength), id)) r.idplanet = id;
     for (const PlanetField& f : kPlanetFields) r.*f.member = numberOf(find(s, f.name, kStrength));
     c.planetstrengths[i] = r;
   }
   const XmlElement* housesStrength = find(doc, "housestrengths", kWholeFile);
+  const Rows houseRows(housesStrength, "strengthdetail");
   for (int i = 0; i < kHouseCount; ++i) {
     HouseStrength r;
-    const XmlElement* s = find(housesStrength, "strengthdetail", kStrength, i);
+    const XmlElement* s = houseRows(i, kStrength);
     int id;
     if (integerOf(find(s, "idhouse", kStrength), id)) r.idhouse = id;
     for (const HouseField& f : kHouseFields) r.*f.member = numberOf(find(s, f.name, kStrength));

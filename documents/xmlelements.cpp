@@ -1,18 +1,22 @@
 #include "documents/xmlelements.h"
 
+#include <algorithm>
+
 #include <QByteArray>
+#include <QStringEncoder>
+#include <QStringView>
 #include <QXmlStreamReader>
 
 namespace {
 
 void collect(const XmlElement& e, std::string_view name, int& n,
              std::vector<const XmlElement*>* all, const XmlElement** found) {
-  for (const auto& child : e.children) {
+  for (const XmlElement* child = e.firstChild; child; child = child->nextSibling) {
     if (child->name == name) {
       if (all) {
-        all->push_back(child.get());
+        all->push_back(child);
       } else if (n-- == 0) {
-        *found = child.get();
+        *found = child;
         return;
       }
     }
@@ -40,6 +44,35 @@ bool isReference(const QByteArray& b, qsizetype at) {
   return i > digits && i < b.size() && b[i] == ';';
 }
 
+// Qt 6.4's stream reader asks for 256 characters of room in its token
+// buffer before every token, and a buffer of exactly that room is made anew
+// each time: one allocation per token, most of the parse. Once a token has
+// grown the buffer beyond 256 the request is already met. Blanks right after
+// the XML declaration, where the grammar allows any, are such a token; the
+// tree read is the same, and a position reported on the declaration's line
+// is given back without them.
+constexpr qsizetype kPrologBlanks = 300;
+
+// Where the blanks go: right after an XML declaration that starts the text
+// and holds no line break; -1 when there is none (the text is read as it is).
+qsizetype afterXmlDeclaration(const QByteArray& text) {
+  if (!text.startsWith("<?xml") || text.size() < 6 || (text[5] != ' ' && text[5] != '\t')) return -1;
+  const qsizetype end = text.indexOf("?>", 5);
+  if (end < 0) return -1;
+  for (qsizetype i = 0; i < end; ++i)
+    if (text[i] == '\n' || text[i] == '\r') return -1;
+  return end + 2;
+}
+
+// The Latin-1 bytes of a token appended to `out`; a character beyond
+// Latin-1 reads as '?', as QString::toLatin1 gives it.
+void appendLatin1(QStringEncoder& latin1, std::string& out, QStringView s) {
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(latin1.requiredSpace(s.size())));
+  char* end = latin1.appendToBuffer(out.data() + at, s);
+  out.resize(static_cast<size_t>(end - out.data()));
+}
+
 }  // namespace
 
 const XmlElement* XmlElement::find(std::string_view wanted, int n) const {
@@ -58,42 +91,67 @@ std::vector<const XmlElement*> XmlElement::findAll(std::string_view wanted) cons
 
 std::string XmlElement::serialize() const {
   std::string out = "<" + name + ">";
-  if (children.empty()) {
+  if (!hasChildren()) {
     out += text;
   } else {
     out += "\n";
-    for (const auto& child : children) out += child->serialize();
+    for (const XmlElement* child = firstChild; child; child = child->nextSibling) out += child->serialize();
   }
   out += "</" + name + ">\n";
   return out;
 }
 
+XmlElement* XmlDocument::make() {
+  if (usedInLast_ == kBlock) {
+    blocks_.push_back(std::make_unique<XmlElement[]>(kBlock));
+    usedInLast_ = 0;
+  }
+  return &blocks_.back()[usedInLast_++];
+}
+
+void XmlDocument::clear() {
+  top = XmlElement{};
+  blocks_.clear();
+  usedInLast_ = kBlock;
+}
+
 QByteArray escapeLoneAmpersands(const QByteArray& bytes) {
   QByteArray out;
   out.reserve(bytes.size());
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
-    out.append(bytes[i]);
-    if (bytes[i] == '&' && !isReference(bytes, i)) out.append("amp;");
+  qsizetype from = 0;
+  for (qsizetype amp = bytes.indexOf('&'); amp >= 0; amp = bytes.indexOf('&', amp + 1)) {
+    if (isReference(bytes, amp)) continue;
+    out.append(bytes.constData() + from, amp + 1 - from);
+    out.append("amp;");
+    from = amp + 1;
   }
+  out.append(bytes.constData() + from, bytes.size() - from);
   return out;
 }
 
-bool parseXmlElements(const QByteArray& bytes, XmlElement& document, std::string& error) {
-  document = XmlElement{};
+bool parseXmlElements(const QByteArray& bytes, XmlDocument& document, std::string& error) {
+  document.clear();
   error.clear();
   if (bytes.size() > kXmlMaxFileSize) {
     error = "line 1, column 1: the file is larger than 1 MiB";
     return false;
   }
-  const QByteArray text = escapeLoneAmpersands(bytes);
+  QByteArray text = escapeLoneAmpersands(bytes);
+  const qsizetype blanksAt = afterXmlDeclaration(text);
+  if (blanksAt >= 0) text.insert(blanksAt, QByteArray(kPrologBlanks, ' '));
   QXmlStreamReader reader(text);
   reader.setNamespaceProcessing(false);
-  std::vector<XmlElement*> open{&document};
+  QStringEncoder latin1(QStringEncoder::Latin1);
+  std::vector<XmlElement*> open{&document.top};
+  // The last child of each open element, where the next one is linked.
+  std::vector<XmlElement*> lastChild{nullptr};
   std::vector<int64_t> contentStart{0};
   auto fail = [&](const std::string& why) {
-    error = "line " + std::to_string(reader.lineNumber()) + ", column " +
-            std::to_string(reader.columnNumber()) + ": " + why;
-    document = XmlElement{};
+    int64_t column = reader.columnNumber();
+    if (blanksAt >= 0 && reader.lineNumber() == 1 && column > blanksAt)
+      column = std::max<int64_t>(blanksAt, column - kPrologBlanks);
+    error = "line " + std::to_string(reader.lineNumber()) + ", column " + std::to_string(column) + ": " + why;
+    document.clear();
     return false;
   };
   while (!reader.atEnd()) {
@@ -106,11 +164,12 @@ bool parseXmlElements(const QByteArray& bytes, XmlElement& document, std::string
       case QXmlStreamReader::StartElement: {
         if (static_cast<int>(open.size()) > kXmlMaxDepth)
           return fail("elements nested deeper than " + std::to_string(kXmlMaxDepth));
-        auto element = std::make_unique<XmlElement>();
-        element->name = reader.name().toLatin1().toStdString();
-        XmlElement* raw = element.get();
-        open.back()->children.push_back(std::move(element));
-        open.push_back(raw);
+        XmlElement* element = document.make();
+        appendLatin1(latin1, element->name, reader.name());
+        (lastChild.back() ? lastChild.back()->nextSibling : open.back()->firstChild) = element;
+        lastChild.back() = element;
+        open.push_back(element);
+        lastChild.push_back(nullptr);
         contentStart.push_back(reader.characterOffset());
         break;
       }
@@ -121,16 +180,17 @@ bool parseXmlElements(const QByteArray& bytes, XmlElement& document, std::string
                                  contentStart.back();
         if (open.back()->rawLength < 0) open.back()->rawLength = 0;
         open.pop_back();
+        lastChild.pop_back();
         contentStart.pop_back();
         break;
       case QXmlStreamReader::Characters:
-        if (open.size() > 1) open.back()->text += reader.text().toLatin1().toStdString();
+        if (open.size() > 1) appendLatin1(latin1, open.back()->text, reader.text());
         break;
       default:
         break;
     }
   }
   if (reader.hasError()) return fail(reader.errorString().toLatin1().toStdString());
-  if (document.children.empty()) return fail("no root element");
+  if (!document.top.hasChildren()) return fail("no root element");
   return true;
 }

@@ -24,8 +24,12 @@ struct XmlElement {
   // Length of the element's content as it stands in the file (between the
   // end of its start tag and the beginning of its end tag).
   int64_t rawLength = 0;
-  std::vector<std::unique_ptr<XmlElement>> children;
+  // The elements directly inside, in document order: the first, then each
+  // one's next. They live in the document's store.
+  XmlElement* firstChild = nullptr;
+  XmlElement* nextSibling = nullptr;
 
+  bool hasChildren() const { return firstChild != nullptr; }
   // The (n+1)-th element named `name` below this one, in document order.
   const XmlElement* find(std::string_view name, int n = 0) const;
   // Every element named `name` below this one, in document order.
@@ -35,12 +39,34 @@ struct XmlElement {
   std::string serialize() const;
 };
 
+// A file's elements: `top` is a nameless element whose one child is the
+// root element. The elements are made in blocks, a few allocations for a
+// file of thousands of elements.
+class XmlDocument {
+ public:
+  XmlElement top;
+
+  XmlDocument() = default;
+  XmlDocument(const XmlDocument&) = delete;
+  XmlDocument& operator=(const XmlDocument&) = delete;
+
+  // A new empty element, kept until clear().
+  XmlElement* make();
+  // Forgets every element; `top` is empty again.
+  void clear();
+
+ private:
+  static constexpr size_t kBlock = 256;
+  std::vector<std::unique_ptr<XmlElement[]>> blocks_;
+  size_t usedInLast_ = kBlock;
+};
+
 inline constexpr int64_t kXmlMaxFileSize = 1024 * 1024;
 inline constexpr int kXmlMaxDepth = 16;
 
-// Parses the whole file text into `document`, a nameless element whose one
-// child is the root element. False with a reason ("line L, column C: ...").
-bool parseXmlElements(const QByteArray& bytes, XmlElement& document, std::string& error);
+// Parses the whole file text into `document`. False with a reason ("line L,
+// column C: ...") and an empty document.
+bool parseXmlElements(const QByteArray& bytes, XmlDocument& document, std::string& error);
 
 // The text with every '&' that begins no entity or character reference
 // written as "&amp;".

@@ -271,6 +271,14 @@ void mystring::clear() {
   clearTokens();
 }
 
+bool mystring::reuse(const char* bytes, size_t n) {
+  if (!text_ || n >= static_cast<size_t>(capacity_)) return false;
+  std::memmove(text_, bytes, n);  // the bytes may lie in this very buffer
+  text_[n] = '\0';
+  length_ = static_cast<int32_t>(n);
+  return true;
+}
+
 void mystring::adopt(char* text, int32_t length) {
   std::free(text_);
   text_ = text;
@@ -289,6 +297,12 @@ bool mystring::adoptConverted(char* text, size_t length) {
 
 bool mystring::assign(const mystring& other) {
   if (&other == this) return true;
+  if (other.text_ && reuse(other.text_, static_cast<size_t>(other.length_))) {
+    clearTokens();
+    decimals_ = other.decimals_;
+    codePage_ = other.codePage_;
+    return true;
+  }
   char* copy = nullptr;
   if (other.text_ && !(copy = duplicateBytes(other.text_, static_cast<size_t>(other.length_))))
     return false;
@@ -306,6 +320,10 @@ bool mystring::assign(const char* text) {
   }
   const size_t n = std::strlen(text);
   if (n >= INT32_MAX) return false;
+  if (reuse(text, n)) {
+    clearTokens();
+    return true;
+  }
   char* copy = duplicateBytes(text, n);
   if (!copy) return false;
   clear();
@@ -478,13 +496,20 @@ bool mystring::getIntegerValue(long double& out) const {
   if (begin == end) return false;
   for (int32_t i = begin; i < end; ++i)
     if (!isDigit(text_[i])) return false;
-  char* digits = duplicateBytes(text_ + begin, static_cast<size_t>(end - begin));
+  // Digits only, so a short run is copied on the stack.
+  char local[64];
+  const size_t n = static_cast<size_t>(end - begin);
+  char* digits = n < sizeof local ? local : duplicateBytes(text_ + begin, n);
   if (!digits) return false;
+  if (digits == local) {
+    std::memcpy(local, text_ + begin, n);
+    local[n] = '\0';
+  }
   char* stop = nullptr;
   errno = 0;
   long double value = strtold_l(digits, &stop, cLocale());
   const bool ok = errno != ERANGE && value != 0 && *stop == '\0';
-  std::free(digits);
+  if (digits != local) std::free(digits);
   if (!ok) return false;
   out = negative ? -value : value;
   return true;
@@ -994,6 +1019,7 @@ bool mystring::vformat(const char* fmt, va_list args) {
   int length = 0;
   const char* output = formatAnywhere(local, sizeof local, heap, length, fmt, args);
   if (!output) return false;
+  if (!heap && reuse(output, static_cast<size_t>(length))) return true;
   char* text = heap ? heap : duplicateBytes(output, static_cast<size_t>(length));
   if (!text) return false;
   adopt(text, length);

@@ -185,6 +185,9 @@ class mystring {
   bool insertBytes(int32_t offset, const char* bytes, int32_t n);
   void eraseBytes(int32_t offset, int32_t n);
   void adopt(char* text, int32_t length);  // takes a malloc'd, terminated text
+  // Copies n bytes into the buffer already owned when it has room (false,
+  // and nothing done, when there is none): no allocation for a string reused.
+  bool reuse(const char* bytes, size_t n);
   bool adoptConverted(char* text, size_t length);  // the same; false (and freed) when null or too long
   bool prepareTokens();
 

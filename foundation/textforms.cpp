@@ -55,17 +55,50 @@ mystring weekdayName(const mylanguage& language, int weekday) {
   return mystring(isFrench(language) ? kFrenchWeekdays[weekday] : kEnglishWeekdays[weekday]);
 }
 
-mystring degreeMark(const mylanguage&) { return mystring("d"); }
-mystring hourMark(const mylanguage&) { return mystring("h"); }
-mystring minuteMark(const mylanguage&) { return mystring("'"); }
-mystring secondMark(const mylanguage&) { return mystring("\""); }
-mystring eastLetter(const mylanguage&) { return mystring("E"); }
-mystring westLetter(const mylanguage&) { return mystring("W"); }
-mystring northLetter(const mylanguage&) { return mystring("N"); }
-mystring southLetter(const mylanguage&) { return mystring("S"); }
-mystring julianMark(const mylanguage&) { return mystring("JD"); }
-mystring gregorianMark(const mylanguage&) { return mystring("GD"); }
-mystring decimalMark(const mylanguage&) { return mystring("."); }
+const mystring& degreeMark(const mylanguage&) {
+  static const mystring mark("d");
+  return mark;
+}
+const mystring& hourMark(const mylanguage&) {
+  static const mystring mark("h");
+  return mark;
+}
+const mystring& minuteMark(const mylanguage&) {
+  static const mystring mark("'");
+  return mark;
+}
+const mystring& secondMark(const mylanguage&) {
+  static const mystring mark("\"");
+  return mark;
+}
+const mystring& eastLetter(const mylanguage&) {
+  static const mystring mark("E");
+  return mark;
+}
+const mystring& westLetter(const mylanguage&) {
+  static const mystring mark("W");
+  return mark;
+}
+const mystring& northLetter(const mylanguage&) {
+  static const mystring mark("N");
+  return mark;
+}
+const mystring& southLetter(const mylanguage&) {
+  static const mystring mark("S");
+  return mark;
+}
+const mystring& julianMark(const mylanguage&) {
+  static const mystring mark("JD");
+  return mark;
+}
+const mystring& gregorianMark(const mylanguage&) {
+  static const mystring mark("GD");
+  return mark;
+}
+const mystring& decimalMark(const mylanguage&) {
+  static const mystring mark(".");
+  return mark;
+}
 
 mystring angleToText(const mylanguage& language, long double magnitude, int unit, int letters,
                      bool negative, int decimals) {
@@ -117,9 +150,11 @@ bool angleFromText(const mylanguage& language, const char* text, int& unit, int&
   t.trim(" ");
   if (t.isNullOrBlank()) return false;
 
-  const mystring east = eastLetter(language), west = westLetter(language);
-  const mystring north = northLetter(language), south = southLetter(language);
-  const mystring unitMark = t.contains(hourMark(language)) ? hourMark(language) : degreeMark(language);
+  const mystring& east = eastLetter(language);
+  const mystring& west = westLetter(language);
+  const mystring& north = northLetter(language);
+  const mystring& south = southLetter(language);
+  const mystring& unitMark = t.contains(hourMark(language)) ? hourMark(language) : degreeMark(language);
   unit = myangle::NoUnit;
   if (t.contains(degreeMark(language))) unit = myangle::Degrees;
   if (t.contains(hourMark(language))) unit = myangle::Hours;
@@ -147,7 +182,8 @@ bool angleFromText(const mylanguage& language, const char* text, int& unit, int&
 
   if (unit == myangle::NoUnit) return t.getDecimal(magnitude);
 
-  const mystring minute = minuteMark(language), second = secondMark(language);
+  const mystring& minute = minuteMark(language);
+  const mystring& second = secondMark(language);
   const int pieces = t.tokenizeSequence({unitMark.getText(), minute.getText(), second.getText()});
   if (pieces < 1) return false;
   if (pieces == 4 && !t.getToken(3).isNullOrEmpty()) return false;  // text after the seconds

@@ -11,18 +11,19 @@
 mystring monthName(const mylanguage& language, int month);
 mystring weekdayName(const mylanguage& language, int weekday);
 
-// Marks and letters, the same in both languages.
-mystring degreeMark(const mylanguage& language);     // "d"
-mystring hourMark(const mylanguage& language);       // "h"
-mystring minuteMark(const mylanguage& language);     // "'"
-mystring secondMark(const mylanguage& language);     // '"'
-mystring eastLetter(const mylanguage& language);     // "E"
-mystring westLetter(const mylanguage& language);     // "W"
-mystring northLetter(const mylanguage& language);    // "N"
-mystring southLetter(const mylanguage& language);    // "S"
-mystring julianMark(const mylanguage& language);     // "JD"
-mystring gregorianMark(const mylanguage& language);  // "GD"
-mystring decimalMark(const mylanguage& language);    // "."
+// Marks and letters, the same in both languages (made once, kept for the
+// whole run).
+const mystring& degreeMark(const mylanguage& language); // "d"
+const mystring& hourMark(const mylanguage& language); // "h"
+const mystring& minuteMark(const mylanguage& language); // "'"
+const mystring& secondMark(const mylanguage& language); // '"'
+const mystring& eastLetter(const mylanguage& language); // "E"
+const mystring& westLetter(const mylanguage& language); // "W"
+const mystring& northLetter(const mylanguage& language); // "N"
+const mystring& southLetter(const mylanguage& language); // "S"
+const mystring& julianMark(const mylanguage& language); // "JD"
+const mystring& gregorianMark(const mylanguage& language); // "GD"
+const mystring& decimalMark(const mylanguage& language); // "."
 
 // An angle of the given magnitude (not negative) and sign. Degrees and hours
 // are written as units, minutes and seconds with `decimals` decimals (" 12d30'00.00\""),

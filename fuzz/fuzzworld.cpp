@@ -1,6 +1,8 @@
 // The fuzz targets' shared world (see fuzzworld.h).
 #include "fuzz/fuzzworld.h"
 
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <QRect>
 #include <QSizeF>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "display/ashtakapicture.h"
@@ -58,8 +61,13 @@ void removeRoot() {
 
 World& makeWorld() {
   auto* w = new World;
-  char pattern[] = "/tmp/korvanta-fuzz-XXXXXX";
-  if (!mkdtemp(pattern)) fail("cannot make the temporary folder");
+  // Every input writes and removes a few files: in memory (/dev/shm) when
+  // the machine has it, else under TMPDIR or /tmp.
+  std::string base = "/tmp";
+  if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) base = tmp;
+  if (access("/dev/shm", W_OK | X_OK) == 0) base = "/dev/shm";
+  std::string pattern = base + "/korvanta-fuzz-XXXXXX";
+  if (!mkdtemp(pattern.data())) fail("cannot make the temporary folder");
   w->root = pattern;
   std::filesystem::create_directories(w->root / "private");
   std::filesystem::create_directories(w->root / "config");
@@ -136,11 +144,15 @@ std::string writePrivateFile(const char* name, const uint8_t* data, size_t size)
 }
 
 std::unique_ptr<Options> testOptions() {
-  std::unique_ptr<Options> o = makeDefaultOptions(946728000);
-  if (!o) fail("no default options");
-  o->ephemerisAccuracy = 1;
-  o->binaryEphemerisPath[0] = '\0';
-  return o;
+  // Made once; each input gets its own copy.
+  static const std::unique_ptr<Options> made = [] {
+    std::unique_ptr<Options> o = makeDefaultOptions(946728000);
+    if (!o) fail("no default options");
+    o->ephemerisAccuracy = 1;
+    o->binaryEphemerisPath[0] = '\0';
+    return o;
+  }();
+  return std::make_unique<Options>(*made);
 }
 
 const CarteduCiel& parisChart() {

@@ -7,6 +7,7 @@
 // settings (alone or with the Paris chart inside; see fuzzworld::variantOf),
 // or the ashtakavarga periods with their picture.
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -22,10 +23,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!options) return 0;
 
   // Computed with the low-accuracy library whatever the record asks: the
-  // fuzz build holds only that one.
-  CarteduCiel chart = fuzzworld::parisChart();
-  const signed char houses = static_cast<signed char>(options->astro.houseSystem);
-  (void)CarteduCiel::Compute(&chart, 0, &options->astro.zeroDate, &houses, 1, "", options->chutes);
+  // fuzz build holds only that one. The chart depends on the record only
+  // through the zodiac's origin date and the house system (bytes 8 to 72)
+  // and the fall points (bytes 3952 to 4599); most mutations of an input
+  // leave them alone, so the charts computed are kept by those bytes (64 at
+  // most: one made, one dropped, so that the fuzzer's leak check, which
+  // looks for an input that allocates more than it frees, is not set off)
+  // and taken again.
+  static std::map<std::vector<uint8_t>, std::unique_ptr<CarteduCiel>> computed;
+  std::vector<uint8_t> key(record.begin() + 8, record.begin() + 73);
+  key.insert(key.end(), record.begin() + 3952, record.begin() + 4600);
+  if (computed.size() >= 64 && computed.count(key) == 0) computed.erase(computed.begin());
+  std::unique_ptr<CarteduCiel>& kept = computed[key];
+  if (!kept) {
+    kept = std::make_unique<CarteduCiel>(fuzzworld::parisChart());
+    const signed char houses = static_cast<signed char>(options->astro.houseSystem);
+    (void)CarteduCiel::Compute(kept.get(), 0, &options->astro.zeroDate, &houses, 1, "", options->chutes);
+  }
+  CarteduCiel chart = *kept;
 
   std::unique_ptr<HinduAspectList> hindu = defaultHinduAspects();
   switch (fuzzworld::viewOf(data, size, 3)) {

@@ -9,7 +9,8 @@
 # last run left there, the seeds that fuzz_seedwriter makes and those of
 # fuzz/seeds/ and fuzz/regressions/: only the inputs no longer than the
 # target's -max_len go in, so that a kept input of megabytes (replayed by
-# `make test`) never slows the mutations down. --corpora only assembles the
+# `make test`) never slows the mutations down; then cut (-merge=1) to the
+# inputs that each add some coverage, before the timed run. --corpora only assembles the
 # corpora, into OUT-FOLDER/<target>, and fuzzes nothing (BUILD-FOLDER needs
 # only the seeds of fuzz_seedwriter, which any build has).
 #
@@ -77,6 +78,28 @@ assemble() {
        "(left to the replay: $left_out longer)"
 }
 
+# minimize TARGET MAX_LEN: the corpus cut to inputs that each reach some
+# coverage the others miss (libFuzzer's -merge=1), so that a run does not
+# spend its first seconds replaying the many inputs that earlier runs kept
+# along the way. Left whole when the merge fails.
+minimize() {
+  local t=$1 max=$2 corpus=$corpus_root/$1
+  local kept=$corpus.minimized before after
+  rm -rf "$kept"
+  mkdir -p "$kept"
+  before=$(find "$corpus" -type f | wc -l)
+  if "$build/bin/fuzz_$t" -merge=1 -max_len="$max" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
+       -close_fd_mask=1 "$kept" "$corpus" >"$build/fuzz-logs/$t.merge.log" 2>&1; then
+    after=$(find "$kept" -type f | wc -l)
+    rm -rf "$corpus"
+    mv "$kept" "$corpus"
+    echo "fuzz_$t: corpus cut to $after of its $before inputs (the others reach nothing new)"
+  else
+    rm -rf "$kept"
+    echo "fuzz_$t: the corpus could not be cut (see $build/fuzz-logs/$t.merge.log); all $before inputs are fuzzed"
+  fi
+}
+
 # --corpora takes the seeds already written (as by the fuzz_seedwriter test,
 # while other tests read them).
 if [ $corpora_only -eq 0 ] || [ ! -d "$build/fuzz-seeds" ]; then
@@ -103,6 +126,7 @@ fuzz() {
   local findings="$build/fuzz-findings/$t" log="$build/fuzz-logs/$t.log"
   mkdir -p "$findings"
   assemble "$t" "$max" || return 1
+  minimize "$t" "$max"
   echo "== fuzz_$t for $seconds s, -max_len=$max"
   "$build/bin/fuzz_$t" "$corpus_root/$t" -max_len="$max" -max_total_time="$seconds" -timeout=10 \
       -rss_limit_mb=2048 -malloc_limit_mb=2048 -close_fd_mask=1 -print_final_stats=1 \

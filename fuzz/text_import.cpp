@@ -1,8 +1,11 @@
 // Fuzz target: the text import of chart lines (separator ";"), with the
 // build's countries folder for the lines that name only a place. Every file
 // it writes lies directly in the target folder and opens as a horoscope
-// file; the first chart it makes is listed (in RTF or HTML, see
-// fuzzworld::variantOf).
+// file; for one input in four (chosen from its bytes, see fuzzworld::viewOf)
+// the first chart it makes is listed too (in RTF or HTML, see
+// fuzzworld::variantOf): the listing of charts read from files is the
+// horoscope_xml target's work, here it only shows that an imported chart
+// lists.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -24,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Options* holder = options.get();
   importHoroscopesFromText(source, target, folder + "/import.log", ";", nullptr, &holder, false);
 
-  bool listed = false;
+  bool listed = fuzzworld::viewOf(data, size, 4) != 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     const std::filesystem::path& p = entry.path();
     if (p == source || p == folder + "/import.log" || p == target) continue;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QXmlStreamReader>
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -358,6 +361,40 @@ TEST(HoroscopeXml, RefusesHostileOrBrokenFilesWithLineAndColumn) {
     EXPECT_EQ(why.rfind("line ", 0), 0u) << k.what << ": " << why;
     EXPECT_NE(why.find(", column "), std::string::npos) << k.what;
     EXPECT_STREQ(c->person.lastname, "") << k.what;
+  }
+}
+
+
+// "line L, column C: " where Qt's stream reader stops on the text as it
+// stands (at its error, or at a document type declaration).
+std::string positionQtGives(const std::string& text) {
+  QXmlStreamReader reader(QByteArray::fromStdString(text));
+  reader.setNamespaceProcessing(false);
+  while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::DTD) {
+  }
+  return "line " + std::to_string(reader.lineNumber()) + ", column " + std::to_string(reader.columnNumber()) + ": ";
+}
+
+TEST(HoroscopeXml, ErrorPositionsAreThoseOfTheFileAsItStands) {
+  // Files on one line put the fault on the XML declaration's line, where the
+  // reader works with room of its own after the declaration.
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+  const std::string cases[] = {
+      declaration + "<horoscope><id>x</idd></horoscope>",
+      declaration + "<horoscope><id>x</id>",
+      declaration + "  <horoscope><id>x</id></horoscope><extra/>",
+      declaration + "<horoscope><id>x<</id></horoscope>",
+      declaration + "<!DOCTYPE horoscope><horoscope/>",
+      declaration,
+      declaration + "\n<horoscope><id>x</idd></horoscope>",
+      "<?xml version=\"1.0\"?><horoscope><id>x</id><id></horoscope>",
+      "<horoscope><id>x</idd></horoscope>",
+  };
+  for (const std::string& text : cases) {
+    auto c = std::make_unique<CarteduCiel>();
+    std::string why;
+    EXPECT_FALSE(read(text, *c, &why)) << text;
+    EXPECT_EQ(why.substr(0, positionQtGives(text).size()), positionQtGives(text)) << text << "\n" << why;
   }
 }
 
