@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "documents/texttrim.h"
@@ -332,6 +333,30 @@ const XmlElement* find(const XmlElement* scope, const char* name, int capacity, 
   return scope ? within(scope->find(name, n), capacity) : nullptr;
 }
 
+// The first element of each name in a document, found in one pass: what
+// find(document, name, capacity) gives, without a search of the whole tree
+// for each of the file's thirty top-level values.
+class FirstOfEachName {
+ public:
+  explicit FirstOfEachName(const XmlElement& document) {
+    first_.reserve(256);
+    note(document);
+  }
+  const XmlElement* operator()(const char* name, int capacity) const {
+    const auto hit = first_.find(std::string_view(name));
+    return hit == first_.end() ? nullptr : within(hit->second, capacity);
+  }
+
+ private:
+  void note(const XmlElement& e) {
+    for (const XmlElement* child = e.firstChild; child; child = child->nextSibling) {
+      first_.try_emplace(child->name, child);  // kept only when the name is new
+      note(*child);
+    }
+  }
+  std::unordered_map<std::string_view, const XmlElement*> first_;
+};
+
 // Every `name` below scope, in document order, for a table read row by row:
 // row n is what find(scope, name, capacity, n) gives.
 class Rows {
@@ -353,10 +378,15 @@ bool isBlankElement(const XmlElement* e) {
   return !e || (!e->hasChildren() && trimmed(e->text).empty());
 }
 
-bool integerOf(const XmlElement* e, int& out) {
-  const mystring t(trimmed(valueOf(e)).c_str());
-  return t.getInt(out);
+// The value's text, trimmed, in a string kept for the thread's readings (its
+// buffer is reused: a file holds thousands of values).
+const mystring& scratchText(const XmlElement* e) {
+  thread_local mystring scratch;
+  scratch.assign(trimmed(valueOf(e)).c_str());
+  return scratch;
 }
+
+bool integerOf(const XmlElement* e, int& out) { return scratchText(e).getInt(out); }
 
 void byteOf(const XmlElement* e, signed char& out) {
   int v;
@@ -396,7 +426,7 @@ long double hoursOf(const XmlElement* e) {
 long double numberOf(const XmlElement* e) {
   long double v;
   if (invalidWordOf(e, v)) return v;
-  return mystring(trimmed(valueOf(e)).c_str()).getDecimal(v) ? v : MYLONGDOUBLERROR;
+  return scratchText(e).getDecimal(v) ? v : MYLONGDOUBLERROR;
 }
 
 bool dateOf(const XmlElement* e, mydatehour& d) {
@@ -405,8 +435,8 @@ bool dateOf(const XmlElement* e, mydatehour& d) {
   return false;
 }
 
-bool readPositions(const XmlElement* doc, const char* name, BodyPosition (&table)[kBodyCount]) {
-  const XmlElement* t = find(doc, name, kWholeFile);
+bool readPositions(const FirstOfEachName& first, const char* name, BodyPosition (&table)[kBodyCount]) {
+  const XmlElement* t = first(name, kWholeFile);
   if (isBlankElement(t)) return false;
   const Rows rows(t, "planetposition");
   for (int i = 0; i < kBodyCount; ++i) {
@@ -430,10 +460,10 @@ bool readPositions(const XmlElement* doc, const char* name, BodyPosition (&table
 // unit (a bare number) has no value in radians, and a house left without its
 // cusp would hold the invalid value; either would make a file that opened
 // refuse to reopen once saved.
-bool readHouses(const XmlElement* doc, const char* name, long double (&cusps)[kHouseCount],
+bool readHouses(const FirstOfEachName& first, const char* name, long double (&cusps)[kHouseCount],
                 std::string& why) {
   why = std::string("bad house table <") + name + ">";
-  const XmlElement* t = find(doc, name, kWholeFile);
+  const XmlElement* t = first(name, kWholeFile);
   if (isBlankElement(t)) return false;
   for (long double& cusp : cusps) cusp = MYLONGDOUBLERROR;
   const Rows rows(t, "houseposition");
@@ -469,26 +499,26 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   if (!parseXmlElements(QByteArray(text.getText(), text.getLength()), document, why))
     return refuse(why);
   CarteduCiel& c = *chart;
-  const XmlElement* doc = &document.top;
+  const FirstOfEachName first(document.top);
 
-  copyText(c.id, sizeof c.id, find(doc, "id", kWholeFile));
-  const XmlElement* person = find(doc, "person", kWholeFile);
+  copyText(c.id, sizeof c.id, first("id", kWholeFile));
+  const XmlElement* person = first("person", kWholeFile);
   copyText(c.person.lastname, sizeof c.person.lastname, find(person, "lastname", kSmall));
   copyText(c.person.firstname, sizeof c.person.firstname, find(person, "firstname", kSmall));
   int sex;
   if (!integerOf(find(person, "sex", kSmall), sex) || sex < 0 || sex > 2)
     return refuse("no sex 0, 1 or 2 in <person>");
   c.person.sex = static_cast<signed char>(sex);
-  if (!dateOf(find(doc, "birthdatehourut", kWholeFile), c.birthdatehourut))
+  if (!dateOf(first("birthdatehourut", kWholeFile), c.birthdatehourut))
     return refuse("bad <birthdatehourut>");
-  dateOf(find(doc, "birthdatehourlocale", kWholeFile), c.birthdatehourlocale);
+  dateOf(first("birthdatehourlocale", kWholeFile), c.birthdatehourlocale);
   myangle jd;
-  if (!angleOf(find(doc, "birthjdut", kWholeFile), jd)) return refuse("bad <birthjdut>");
+  if (!angleOf(first("birthjdut", kWholeFile), jd)) return refuse("bad <birthjdut>");
   c.birthjdut = jd.rawValue();
-  if (!angleOf(find(doc, "birthjdet", kWholeFile), jd)) return refuse("bad <birthjdet>");
+  if (!angleOf(first("birthjdet", kWholeFile), jd)) return refuse("bad <birthjdet>");
   c.birthjdet = jd.rawValue();
 
-  const XmlElement* place = find(doc, "birthplace", kWholeFile);
+  const XmlElement* place = first("birthplace", kWholeFile);
   c.birthplace = Ville{};
   copyText(c.birthplace.county, sizeof c.birthplace.county, find(place, "county", kSmall));
   copyText(c.birthplace.city, sizeof c.birthplace.city, find(place, "city", kSmall));
@@ -503,26 +533,26 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   int zone;
   if (integerOf(find(place, "timezone", kSmall), zone)) c.birthplace.timezone = static_cast<int16_t>(zone);
 
-  copyText(c.state, sizeof c.state, find(doc, "state", kWholeFile));
-  copyText(c.country, sizeof c.country, find(doc, "country", kWholeFile));
-  if (!dateOf(find(doc, "zerodate", kWholeFile), c.zerodate)) return refuse("bad <zerodate>");
-  const XmlElement* houses = find(doc, "domification", kWholeFile);
+  copyText(c.state, sizeof c.state, first("state", kWholeFile));
+  copyText(c.country, sizeof c.country, first("country", kWholeFile));
+  if (!dateOf(first("zerodate", kWholeFile), c.zerodate)) return refuse("bad <zerodate>");
+  const XmlElement* houses = first("domification", kWholeFile);
   if (isBlankElement(houses)) return refuse("no <domification>");
   byteOf(houses, c.domification);
   myangle st;
-  const XmlElement* sidereal = find(doc, "siderealtime", kWholeFile);
+  const XmlElement* sidereal = first("siderealtime", kWholeFile);
   // A bare number has no unit, hence no value in radians: refused, not stored invalid.
   if (isBlankElement(sidereal) || !angleOf(sidereal, st) || !st.isValid())
     return refuse("bad <siderealtime>");
   c.siderealtime = st.radians();
 
-  if (!readPositions(doc, "movablehelioplanetpositions", c.movablehelioplanetpositions) ||
-      !readPositions(doc, "fixhelioplanetpositions", c.fixhelioplanetpositions) ||
-      !readPositions(doc, "movablegeoplanetpositions", c.movablegeoplanetpositions) ||
-      !readPositions(doc, "fixgeoplanetpositions", c.fixgeoplanetpositions))
+  if (!readPositions(first, "movablehelioplanetpositions", c.movablehelioplanetpositions) ||
+      !readPositions(first, "fixhelioplanetpositions", c.fixhelioplanetpositions) ||
+      !readPositions(first, "movablegeoplanetpositions", c.movablegeoplanetpositions) ||
+      !readPositions(first, "fixgeoplanetpositions", c.fixgeoplanetpositions))
     return refuse("bad position table");
 
-  const XmlElement* azel = find(doc, "azimuthelevation", kWholeFile);
+  const XmlElement* azel = first("azimuthelevation", kWholeFile);
   if (isBlankElement(azel)) return refuse("no <azimuthelevation>");
   const Rows azelRows(azel, "planetazimuthelevation");
   for (int i = 0; i < kBodyCount; ++i) {
@@ -535,7 +565,7 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
     r.elevation = degreesOf(find(p, "elevation", kSmall));
     c.azimuthelevation[i] = r;
   }
-  const XmlElement* radec = find(doc, "radec", kWholeFile);
+  const XmlElement* radec = first("radec", kWholeFile);
   if (isBlankElement(radec)) return refuse("no <radec>");
   const Rows radecRows(radec, "planetradec");
   for (int i = 0; i < kBodyCount; ++i) {
@@ -548,23 +578,23 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
     r.dec = degreesOf(find(p, "dec", kSmall));
     c.radec[i] = r;
   }
-  if (!readHouses(doc, "movablehouses", c.movablehouses, why) ||
-      !readHouses(doc, "fixhouses", c.fixhouses, why))
+  if (!readHouses(first, "movablehouses", c.movablehouses, why) ||
+      !readHouses(first, "fixhouses", c.fixhouses, why))
     return refuse(why);
 
-  const XmlElement* day = find(doc, "sunriseset", kWholeFile);
+  const XmlElement* day = first("sunriseset", kWholeFile);
   dateOf(find(day, "previoussunrise", kSmall), c.sunriseset.previoussunrise);
   dateOf(find(day, "sunset", kSmall), c.sunriseset.sunset);
   dateOf(find(day, "nextsunrise", kSmall), c.sunriseset.nextsunrise);
   int hour;
-  if (!integerOf(find(doc, "solarhour", kWholeFile), hour)) return refuse("bad <solarhour>");
+  if (!integerOf(first("solarhour", kWholeFile), hour)) return refuse("bad <solarhour>");
   c.solarhour = static_cast<signed char>(hour & 0xFF);
 
-  const XmlElement* lunation = find(doc, "lunation", kWholeFile);
+  const XmlElement* lunation = first("lunation", kWholeFile);
   if (isBlankElement(lunation)) return refuse("no <lunation>");
   c.lunation.FromXml(mystring(lunation->serialize().c_str()));
 
-  const XmlElement* friendships = find(doc, "planetfriendships", kWholeFile);
+  const XmlElement* friendships = first("planetfriendships", kWholeFile);
   if (friendships) {
     const std::vector<const XmlElement*> pairs = friendships->findAll("fs");
     for (size_t k = 0; k < pairs.size() && k < kBodyCount * kBodyCount; ++k) {
@@ -573,20 +603,20 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
       byteOf(find(fs, "nfs", kPair), c.planetfriendships[k / kBodyCount][k % kBodyCount][1]);
     }
   }
-  const XmlElement* subs = find(doc, "subs", kWholeFile);
+  const XmlElement* subs = first("subs", kWholeFile);
   if (subs) {
     const std::vector<const XmlElement*> values = subs->findAll("d");
     for (size_t k = 0; k < values.size() && k < kBodyCount * 13; ++k)
       byteOf(within(values[k], kPair), c.subs[k / 13][k % 13]);
   }
-  const XmlElement* lords = find(doc, "lords", kWholeFile);
+  const XmlElement* lords = first("lords", kWholeFile);
   if (isBlankElement(lords)) return refuse("no <lords>");
   byteOf(find(lords, "yearlord", kSmall), c.lords.yearlord);
   byteOf(find(lords, "monthlord", kSmall), c.lords.monthlord);
   byteOf(find(lords, "daylord", kSmall), c.lords.daylord);
   byteOf(find(lords, "hourlord", kSmall), c.lords.hourlord);
 
-  const XmlElement* planets = find(doc, "planetstrengths", kWholeFile);
+  const XmlElement* planets = first("planetstrengths", kWholeFile);
   const Rows planetRows(planets, "strengthdetail");
   for (int i = 0; i < kPlanetStrengthCount; ++i) {
     PlanetStrength r;
@@ -596,7 +626,7 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
     for (const PlanetField& f : kPlanetFields) r.*f.member = numberOf(find(s, f.name, kStrength));
     c.planetstrengths[i] = r;
   }
-  const XmlElement* housesStrength = find(doc, "housestrengths", kWholeFile);
+  const XmlElement* housesStrength = first("housestrengths", kWholeFile);
   const Rows houseRows(housesStrength, "strengthdetail");
   for (int i = 0; i < kHouseCount; ++i) {
     HouseStrength r;
@@ -606,16 +636,16 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
     for (const HouseField& f : kHouseFields) r.*f.member = numberOf(find(s, f.name, kStrength));
     c.housestrengths[i] = r;
   }
-  byteOf(find(doc, "naturalqualitymercury", kWholeFile), c.naturalqualitymercury);
-  byteOf(find(doc, "naturalqualitymoon", kWholeFile), c.naturalqualitymoon);
+  byteOf(first("naturalqualitymercury", kWholeFile), c.naturalqualitymercury);
+  byteOf(first("naturalqualitymoon", kWholeFile), c.naturalqualitymoon);
 
-  const XmlElement* qualities = find(doc, "planetsqualities", kWholeFile);
+  const XmlElement* qualities = first("planetsqualities", kWholeFile);
   if (qualities) {
     const std::vector<const XmlElement*> values = qualities->findAll("q");
     for (size_t k = 0; k < values.size() && k < kBodyCount * 19; ++k)
       byteOf(within(values[k], kPair), c.planetsqualities[k / 19][k % 19]);
   }
-  const XmlElement* bindus = find(doc, "signsbindus", kWholeFile);
+  const XmlElement* bindus = first("signsbindus", kWholeFile);
   if (bindus) {
     const std::vector<const XmlElement*> groups = bindus->findAll("ba");
     for (size_t k = 0; k < groups.size() && k < kHouseCount * 8; ++k) {
@@ -624,9 +654,9 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
       byteOf(find(ba, "bar", kPair), c.signsbindus[k / 8][2 * (k % 8) + 1]);
     }
   }
-  byteOf(find(doc, "fmaccuracy", kWholeFile), c.fmaccuracy);
-  copyText(c.fmpath2binary, sizeof c.fmpath2binary, find(doc, "fmpath2binary", kWholeFile));
-  c.meanrasunspeed = numberOf(find(doc, "meanrasunspeed", kWholeFile));
+  byteOf(first("fmaccuracy", kWholeFile), c.fmaccuracy);
+  copyText(c.fmpath2binary, sizeof c.fmpath2binary, first("fmpath2binary", kWholeFile));
+  c.meanrasunspeed = numberOf(first("meanrasunspeed", kWholeFile));
   return true;
 }
 

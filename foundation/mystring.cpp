@@ -369,7 +369,10 @@ bool mystring::insertBytes(int32_t offset, const char* bytes, int32_t n) {
     return false;
   }
   if (wasNull) offset = 0;
-  std::memmove(text_ + offset + n, text_ + offset, static_cast<size_t>(before - offset) + 1);
+  if (offset == before)  // appended: only the terminator moves
+    text_[before + n] = '\0';
+  else
+    std::memmove(text_ + offset + n, text_ + offset, static_cast<size_t>(before - offset) + 1);
   std::memcpy(text_ + offset, bytes, static_cast<size_t>(n));
   length_ = before + n;
   std::free(own);

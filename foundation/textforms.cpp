@@ -1,6 +1,7 @@
 #include "foundation/textforms.h"
 
 #include <climits>
+#include <cstdio>
 
 #include "foundation/myangle.h"
 #include "foundation/mymath.h"
@@ -102,31 +103,29 @@ const mystring& decimalMark(const mylanguage&) {
 
 mystring angleToText(const mylanguage& language, long double magnitude, int unit, int letters,
                      bool negative, int decimals) {
-  mystring secondsFormat;
-  if (decimals >= 0) secondsFormat.format("%%0%d.%dLf", decimals + 3, decimals);
-  else secondsFormat.assign("%.Lf");
+  char secondsFormat[32];
+  if (decimals >= 0) std::snprintf(secondsFormat, sizeof secondsFormat, "%%0%d.%dLf", decimals + 3, decimals);
+  else std::snprintf(secondsFormat, sizeof secondsFormat, "%s", "%.Lf");
 
   if (!(magnitude >= 0) || isError(magnitude)) return mystring("ERROR");
 
   mystring text("???");
   if (unit == myangle::NoUnit || unit == myangle::Radians) {
-    text.format(secondsFormat.getText(), negative ? -magnitude : magnitude);
+    text.format(secondsFormat, negative ? -magnitude : magnitude);
   } else if (unit == myangle::Degrees || unit == myangle::Hours) {
     // Beyond the split's range (596,523 units) the text would be meaningless.
     if (!(magnitude * 3600 < 2147483647.0L)) return mystring("ERROR");
-    mystring pattern(unit == myangle::Degrees ? "%3d" : "%02d");
-    pattern.append(unit == myangle::Degrees ? degreeMark(language) : hourMark(language));
-    pattern.append("%02d");
-    pattern.append(minuteMark(language));
-    pattern.append(secondsFormat);
-    pattern.append(secondMark(language));
+    char pattern[96];
+    std::snprintf(pattern, sizeof pattern, "%s%s%%02d%s%s%s", unit == myangle::Degrees ? "%3d" : "%02d",
+                  (unit == myangle::Degrees ? degreeMark(language) : hourMark(language)).getText(),
+                  minuteMark(language).getText(), secondsFormat, secondMark(language).getText());
     bool ignored;
     int whole;
     signed char minutes;
     long double seconds;
     if (!splitSexagesimal(magnitude, ignored, whole, minutes, seconds, decimals))
       return mystring("ERROR");
-    text.format(pattern.getText(), whole, static_cast<int>(minutes), seconds);
+    text.format(pattern, whole, static_cast<int>(minutes), seconds);
     if (letters == myangle::EastWest) {
       text.append(" ");
       text.append(negative ? westLetter(language) : eastLetter(language));
