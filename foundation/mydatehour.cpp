@@ -298,6 +298,14 @@ bool mydatehour::getDecimalHour(long double* out) const {
 
 bool mydatehour::format(char* buffer, int size) const {
   if (!buffer) return false;
+  if (hour_ == 24 && isValid()) {
+    // Only a stored record holds 24:00 (the time-zone files close a day so);
+    // the text, whose hours run from 0 to 23, gives the same moment as 00:00
+    // of the next day, so that it reads back.
+    mydatehour next = *this;
+    if (next.setFields(year_, month_, day_, 0, minute_, seconds_, julian_) && next.addDays(1))
+      return next.format(buffer, size);
+  }
   mystring text;
   if (size >= 2 && isValid())
     text = dateHourShortText(language_, day_, month_, year_, hour_, minute_, seconds_, julian_);

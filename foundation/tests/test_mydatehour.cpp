@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/mydatehour.h"
@@ -339,6 +340,38 @@ TEST(DateHourText, SetFromText) {
     b.setJDUT(2451545);
     EXPECT_FALSE(b.setFromText(mystring(bad))) << bad;
     EXPECT_FALSE(b.isValid()) << bad;
+  }
+}
+
+TEST(DateHourText, AStoredMidnightClosingADayIsWrittenAsTheNextDaysMidnight) {
+  // The time-zone files hold ends of days as 24:00, which no setter makes:
+  // the stored form of 23:00 with its hour byte raised to 24.
+  mydatehour eleven, ten;
+  ASSERT_TRUE(eleven.setFields(1992, 3, 29, 23, 0, 0, false));
+  ASSERT_TRUE(ten.setFields(1992, 3, 29, 22, 0, 0, false));
+  uint8_t stored[kDateHourStoredSize], other[kDateHourStoredSize];
+  encodeDateHour(stored, 0, eleven);
+  encodeDateHour(other, 0, ten);
+  size_t hourAt = 0;
+  while (hourAt < kDateHourStoredSize && !(stored[hourAt] == 23 && other[hourAt] == 22)) ++hourAt;
+  ASSERT_LT(hourAt, kDateHourStoredSize);
+  stored[hourAt] = 24;
+  const mydatehour closing = decodeDateHour(stored, 0);
+  ASSERT_TRUE(closing.isValid());
+  ASSERT_EQ(closing.hour(), 24);
+
+  const mystring text = closing.toText();
+  EXPECT_STREQ(text.getText(), "1992-03-30 00:00:00.00 GD");
+  mydatehour again;
+  EXPECT_TRUE(again.setFromText(text));
+  // A 24:00 at the end of a year and of February of a leap year.
+  for (const auto& [year, month, day, written] :
+       {std::tuple{1999, 12, 31, "2000-01-01 00:00:00.00 GD"}, std::tuple{2000, 2, 28, "2000-02-29 00:00:00.00 GD"}}) {
+    mydatehour d;
+    ASSERT_TRUE(d.setFields(year, month, day, 23, 0, 0, false));
+    encodeDateHour(stored, 0, d);
+    stored[hourAt] = 24;
+    EXPECT_STREQ(decodeDateHour(stored, 0).toText().getText(), written);
   }
 }
 
