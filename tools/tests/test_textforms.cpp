@@ -319,6 +319,23 @@ TEST(LineForms, ATinyNegativeValueIsWrittenAsZero) {
   char lineAgain[400];
   ASSERT_TRUE(villeToTextLine(again, lineAgain, sizeof lineAgain));
   EXPECT_STREQ(lineAgain, line);
+
+  // The stars keep their angles as read: a right ascension read as
+  // "00h00'00.00\" W" (a negative zero) and a tiny negative declination.
+  star st;
+  ASSERT_TRUE(starFromTextLine(&st, "677@2000-01-01 12:00:00.00 GD@Alpheratz@2.07@B8@00h00'00.00\" W@"
+                                    "-  0d00'00.001\"@ 00h00'00.00032\"@-  0d00'00.00820\"@HD 886"));
+  ASSERT_TRUE(starToTextLine(st, line, sizeof line));
+  EXPECT_STREQ(line,
+               "677@2000-01-01 12:00:00.00 GD@Alpheratz@2.07@B8@00h00'00.00\" E@   0d00'00.00\"@ 00h00'00.00032\"@"
+               "-  0d00'00.00820\"@HD 886\r\n");
+  star stAgain;
+  ASSERT_TRUE(starFromTextLine(&stAgain, line));
+  ASSERT_TRUE(starToTextLine(stAgain, lineAgain, sizeof lineAgain));
+  EXPECT_STREQ(lineAgain, line);
+  char column[100];
+  ASSERT_TRUE(starFieldToText(5, st, column, sizeof column));
+  EXPECT_EQ(std::string(column).find('W'), std::string::npos) << column;
 }
 
 }  // namespace
