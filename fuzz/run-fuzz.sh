@@ -9,10 +9,11 @@
 # last run left there, the seeds that fuzz_seedwriter makes and those of
 # fuzz/seeds/ and fuzz/regressions/: only the inputs no longer than the
 # target's -max_len go in, so that a kept input of megabytes (replayed by
-# `make test`) never slows the mutations down; then cut (-merge=1) to the
-# inputs that each add some coverage, before the timed run. --corpora only assembles the
-# corpora, into OUT-FOLDER/<target>, and fuzzes nothing (BUILD-FOLDER needs
-# only the seeds of fuzz_seedwriter, which any build has).
+# `make test`) never slows the mutations down; then cut (-set_cover_merge=1)
+# to a small set of inputs that together reach all they reached, before the
+# timed run. --corpora only assembles the corpora, into OUT-FOLDER/<target>,
+# and fuzzes nothing (BUILD-FOLDER needs only the seeds of fuzz_seedwriter,
+# which any build has).
 #
 # A crash, a sanitizer report, an input that runs past 10 s (-timeout) or
 # takes the process past 2 GB (-rss_limit_mb) is a finding: its input is left
@@ -78,22 +79,23 @@ assemble() {
        "(left to the replay: $left_out longer)"
 }
 
-# minimize TARGET MAX_LEN: the corpus cut to inputs that each reach some
-# coverage the others miss (libFuzzer's -merge=1), so that a run does not
-# spend its first seconds replaying the many inputs that earlier runs kept
-# along the way. Left whole when the merge fails.
+# minimize TARGET MAX_LEN: the corpus cut to a small set of inputs that
+# together reach all that the whole reached (libFuzzer's -set_cover_merge=1,
+# a greedy set cover), so that a run does not spend its first seconds
+# replaying the many inputs that earlier runs kept along the way. Left whole
+# when the merge fails.
 minimize() {
   local t=$1 max=$2 corpus=$corpus_root/$1
   local kept=$corpus.minimized before after
   rm -rf "$kept"
   mkdir -p "$kept"
   before=$(find "$corpus" -type f | wc -l)
-  if "$build/bin/fuzz_$t" -merge=1 -max_len="$max" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
+  if "$build/bin/fuzz_$t" -set_cover_merge=1 -max_len="$max" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
        -close_fd_mask=1 "$kept" "$corpus" >"$build/fuzz-logs/$t.merge.log" 2>&1; then
     after=$(find "$kept" -type f | wc -l)
     rm -rf "$corpus"
     mv "$kept" "$corpus"
-    echo "fuzz_$t: corpus cut to $after of its $before inputs (the others reach nothing new)"
+    echo "fuzz_$t: corpus cut to $after of its $before inputs (the others add no coverage)"
   else
     rm -rf "$kept"
     echo "fuzz_$t: the corpus could not be cut (see $build/fuzz-logs/$t.merge.log); all $before inputs are fuzzed"
