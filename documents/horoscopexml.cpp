@@ -64,21 +64,16 @@ class Writer {
   void number(const char* name, long double value, int decimals) {
     myangle a;
     a.setNumber(value);
-    if (a.writesNegativeZero(decimals)) a.setNumber(0);
-    simple(name, a.toText(decimals).getText());
+    simple(name, a.withoutNegativeZero(decimals).toText(decimals).getText());
   }
   // An angle given in degrees, hours or radians, written in degrees or in hours.
   void angle(const char* name, long double value, int32_t unit, int32_t shownIn, int decimals) {
-    const auto set = [&](myangle& a, long double v) {
-      if (unit == myangle::Degrees) a.setDegrees(v);
-      else if (unit == myangle::Hours) a.setHours(v);
-      else a.setRadians(v);
-      if (unit != shownIn) shownIn == myangle::Hours ? a.convertToHours() : a.convertToDegrees();
-    };
     myangle a;
-    set(a, value);
-    if (a.writesNegativeZero(decimals)) set(a, 0);
-    simple(name, a.toText(decimals).getText());
+    if (unit == myangle::Degrees) a.setDegrees(value);
+    else if (unit == myangle::Hours) a.setHours(value);
+    else a.setRadians(value);
+    if (unit != shownIn) shownIn == myangle::Hours ? a.convertToHours() : a.convertToDegrees();
+    simple(name, a.withoutNegativeZero(decimals).toText(decimals).getText());
   }
   void degrees(const char* name, long double value, int decimals) {
     angle(name, value, myangle::Degrees, myangle::Degrees, decimals);
@@ -162,19 +157,11 @@ mystring horoscopeToXml(const CarteduCiel& c) {
     myangle lon;
     lon.setHours(c.birthplace.longitude);
     lon.useEastWest();
-    if (lon.writesNegativeZero(2)) {
-      lon.setHours(0);
-      lon.useEastWest();
-    }
-    w.simple("longitude", lon.toText(2).getText());
+    w.simple("longitude", lon.withoutNegativeZero(2).toText(2).getText());
     myangle lat;
     lat.setDegrees(c.birthplace.latitude);
     lat.useNorthSouth();
-    if (lat.writesNegativeZero(2)) {
-      lat.setDegrees(0);
-      lat.useNorthSouth();
-    }
-    w.simple("latitude", lat.toText(2).getText());
+    w.simple("latitude", lat.withoutNegativeZero(2).toText(2).getText());
   }
   w.integer("timezone", c.birthplace.timezone);
   w.close("birthplace");

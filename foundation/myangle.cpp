@@ -73,6 +73,12 @@ bool myangle::writesNegativeZero(int decimals) const {
   return true;
 }
 
+myangle myangle::withoutNegativeZero(int decimals) const {
+  myangle a = *this;
+  if (writesNegativeZero(decimals)) a.value_ = 0;
+  return a;
+}
+
 namespace {
 // The shared start of the three getters: false, with ERROR or NA in out, when
 // the angle cannot be converted.

@@ -48,6 +48,10 @@ class myangle {
   // decimals shows only zeros: written as it is, its minus sign (or W, or S)
   // would not come back when the text is read. Writers store zero instead.
   bool writesNegativeZero(int decimals) const;
+  // The angle as it should be written with that many decimals: zero, in the
+  // same unit and letters, when it would be written as a negative zero (a
+  // text that reads back as zero must be written as zero); else itself.
+  myangle withoutNegativeZero(int decimals) const;
   int32_t unit() const { return unit_; }
   int32_t letterConvention() const { return letters_; }
 

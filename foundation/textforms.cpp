@@ -250,7 +250,8 @@ bool dateHourFromText(const mylanguage& language, const mystring& text, int& day
   if (t.isNullOrBlank()) return false;
 
   bool marked = true, julianMarked = false;
-  const mystring julianText = julianMark(language), gregorianText = gregorianMark(language);
+  const mystring& julianText = julianMark(language);
+  const mystring& gregorianText = gregorianMark(language);
   if (t.contains(julianText)) {
     t.removeAll(julianText);
     julianMarked = true;

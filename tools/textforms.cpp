@@ -140,38 +140,16 @@ bool readDegrees(const char* text, long double& degrees) {
 // would be written as zero is zero, so that the line reads back the same.
 myangle angleInHours(long double hours, int letters, int decimals) {
   myangle a;
-  for (long double v : {hours, 0.0L}) {
-    a.setHours(v);
-    if (letters == myangle::EastWest) a.useEastWest();
-    if (!a.writesNegativeZero(decimals)) break;
-  }
-  return a;
+  a.setHours(hours);
+  if (letters == myangle::EastWest) a.useEastWest();
+  return a.withoutNegativeZero(decimals);
 }
 
 myangle angleInDegrees(long double degrees, int letters, int decimals) {
   myangle a;
-  for (long double v : {degrees, 0.0L}) {
-    a.setDegrees(v);
-    if (letters == myangle::NorthSouth) a.useNorthSouth();
-    if (!a.writesNegativeZero(decimals)) break;
-  }
-  return a;
-}
-
-// The angle's text with that many decimals as a line or a grid shows it: a
-// negative value that would be written as zero is written as zero (a read
-// "00h00'00.00\" W" is a negative zero, which would be written "E"), so
-// that the text reads back the same.
-mystring shownAngleText(const myangle& angle, int decimals) {
-  if (!angle.writesNegativeZero(decimals)) return angle.toText(decimals);
-  myangle zero;
-  if (angle.unit() == myangle::Hours) zero.setHours(0);
-  else if (angle.unit() == myangle::Degrees) zero.setDegrees(0);
-  else if (angle.unit() == myangle::Radians) zero.setRadians(0);
-  else zero.setNumber(0);
-  if (angle.letterConvention() == myangle::EastWest) zero.useEastWest();
-  else if (angle.letterConvention() == myangle::NorthSouth) zero.useNorthSouth();
-  return zero.toText(decimals);
+  a.setDegrees(degrees);
+  if (letters == myangle::NorthSouth) a.useNorthSouth();
+  return a.withoutNegativeZero(decimals);
 }
 
 }  // namespace
@@ -428,8 +406,7 @@ bool starFieldToText(int column, const star& s, char* buffer, int size) {
                   : column == 7 ? s.properMotionRightAscension
                                 : s.properMotionDeclination;
       if (a.hasNoUnit() || !a.isValid() || !a.convertToDegrees()) return failWithError(buffer, size);
-      copyBounded(buffer, shownAngleText(a, 2).getText(), static_cast<unsigned>(size));
-      return true;
+      return a.withoutNegativeZero(2).format(buffer, size, 2);
     }
     case 9:
       return copyText(s.comment, buffer, size);
@@ -501,10 +478,10 @@ bool starToTextLine(const star& s, char* buffer, int size) {
   line += std::string(s.name, strnlen(s.name, sizeof s.name)) + "@";
   line += std::string(magnitude.getTextOrEmpty()) + "@";
   line += std::string(s.spectrum, strnlen(s.spectrum, sizeof s.spectrum)) + "@";
-  line += std::string(shownAngleText(s.rightAscension, 2).getTextOrEmpty()) + "@";
-  line += std::string(shownAngleText(s.declination, 2).getTextOrEmpty()) + "@";
-  line += std::string(shownAngleText(s.properMotionRightAscension, 5).getTextOrEmpty()) + "@";
-  line += std::string(shownAngleText(s.properMotionDeclination, 5).getTextOrEmpty()) + "@";
+  line += std::string(s.rightAscension.withoutNegativeZero(2).toText(2).getTextOrEmpty()) + "@";
+  line += std::string(s.declination.withoutNegativeZero(2).toText(2).getTextOrEmpty()) + "@";
+  line += std::string(s.properMotionRightAscension.withoutNegativeZero(5).toText(5).getTextOrEmpty()) + "@";
+  line += std::string(s.properMotionDeclination.withoutNegativeZero(5).toText(5).getTextOrEmpty()) + "@";
   line += std::string(s.comment, strnlen(s.comment, sizeof s.comment));
   line += "\r\n";
   copyBounded(buffer, line.c_str(), static_cast<unsigned>(size));
