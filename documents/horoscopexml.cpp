@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -40,9 +41,9 @@ class Writer {
     close(name);
   }
   void integer(const char* name, int value) {
-    mystring v;
-    v.setInt(value);
-    simple(name, v.getText());
+    char v[16];
+    std::snprintf(v, sizeof v, "%d", value);
+    simple(name, v);
   }
   // At most `limit` characters of the field, escaped.
   void text(const char* name, const char* field, size_t limit) {
@@ -358,18 +359,24 @@ class Rows {
   std::vector<const XmlElement*> all_;
 };
 
-std::string valueOf(const XmlElement* e) { return e ? e->text : std::string(); }
+// The element's value without blanks at either end; empty when it is missing.
+std::string_view valueOf(const XmlElement* e) { return e ? trimmedView(e->text) : std::string_view(); }
 
 // Missing, or holding nothing but blanks and line breaks.
-bool isBlankElement(const XmlElement* e) {
-  return !e || (!e->hasChildren() && trimmed(e->text).empty());
+bool isBlankElement(const XmlElement* e) { return !e || (!e->hasChildren() && valueOf(e).empty()); }
+
+// The value as a terminated text, in a string kept for the thread's readings
+// (its buffer is reused: a file holds thousands of values).
+const char* valueText(const XmlElement* e) {
+  thread_local std::string scratch;
+  scratch.assign(valueOf(e));
+  return scratch.c_str();
 }
 
-// The value's text, trimmed, in a string kept for the thread's readings (its
-// buffer is reused: a file holds thousands of values).
+// The same in a mystring, for its number readers.
 const mystring& scratchText(const XmlElement* e) {
   thread_local mystring scratch;
-  scratch.assign(trimmed(valueOf(e)).c_str());
+  scratch.assign(valueText(e));
   return scratch;
 }
 
@@ -381,15 +388,15 @@ void byteOf(const XmlElement* e, signed char& out) {
 }
 
 void copyText(char* target, size_t size, const XmlElement* e) {
-  copyBounded(target, valueOf(e).c_str(), static_cast<unsigned>(size));
+  copyBounded(target, e ? e->text.c_str() : "", static_cast<unsigned>(size));
 }
 
-bool angleOf(const XmlElement* e, myangle& a) { return a.parse(trimmed(valueOf(e)).c_str()); }
+bool angleOf(const XmlElement* e, myangle& a) { return a.parse(valueText(e)); }
 
 // The words of the two invalid values: "ERROR" (invalid) and "NA" (not
 // applicable), read back as the values they were written for.
 bool invalidWordOf(const XmlElement* e, long double& out) {
-  const std::string t = trimmed(valueOf(e));
+  const std::string_view t = valueOf(e);
   if (t == "ERROR") out = MYLONGDOUBLERROR;
   else if (t == "NA") out = -MYLONGDOUBLERROR;
   else return false;
@@ -417,7 +424,7 @@ long double numberOf(const XmlElement* e) {
 }
 
 bool dateOf(const XmlElement* e, mydatehour& d) {
-  if (d.setFromText(mystring(trimmed(valueOf(e)).c_str()))) return true;
+  if (d.setFromText(mystring(valueText(e)))) return true;
   d.reset();
   return false;
 }

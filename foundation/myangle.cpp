@@ -65,6 +65,8 @@ bool myangle::isStoredFormIntact() const {
 
 bool myangle::writesNegativeZero(int decimals) const {
   if (!std::signbit(value_) || std::isinf(value_) || value_ != value_) return false;
+  // A magnitude of one unit or more writes a digit other than zero.
+  if (fabsl(value_) >= 1) return false;
   const mystring t = toText(decimals);
   const char* p = t.getText();
   if (!p || !std::strchr(p, '0')) return false;
@@ -194,8 +196,8 @@ bool operator<(const myangle& a, const myangle& b) {
 }
 
 mystring myangle::toText(int decimals) const {
-  mystring text;
-  if (invalidTextString(text)) return text;
+  if (isError()) return mystring("ERROR");
+  if (isNA()) return mystring("NA");
   return angleToText(language_, fabsl(value_), unit_, letters_, value_ < 0, decimals);
 }
 

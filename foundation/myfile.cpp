@@ -165,7 +165,23 @@ bool myfile::writeAll(const mystring& text) {
 
 bool myfile::readAll(mystring& out) {
   if (!open(myopen::read)) return false;
-  const bool ok = readUntil(out, nullptr);
+  struct stat status;
+  bool ok;
+  if (::fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+      status.st_size < INT32_MAX - 1) {
+    // A regular file is read in one piece into a buffer of its size; what it
+    // may have grown by since is read after it.
+    const int32_t expected = static_cast<int32_t>(status.st_size);
+    out.assign("");
+    const int64_t got = out.padRight('\0', expected) ? readBytes(out.at(0), static_cast<size_t>(expected)) : -1;
+    ok = got >= 0;
+    if (ok) out.truncate(static_cast<int32_t>(got), nullptr);
+    mystring rest;
+    if (ok && got == expected && readUntil(rest, nullptr)) ok = out.appendBytes(rest.getText(), rest.getLength());
+    ok = ok && out.getLength() > 0;
+  } else {
+    ok = readUntil(out, nullptr);
+  }
   close();
   return ok;
 }

@@ -58,8 +58,8 @@ class myfile {
 
   // The text up to the next terminator (never included; it may span reads),
   // leaving the file just after it; with a null terminator, the rest of the
-  // file. True when a terminator was found or some text was read. A zero byte
-  // ends the text of its 255-byte read.
+  // file. True when a terminator was found or some text was read. Zero bytes
+  // are kept with the rest.
   bool readUntil(mystring& out, const char* terminator);
   // One line ended by LF or CR LF, without its end.
   bool readLine(mystring& out);

@@ -482,8 +482,28 @@ bool mystring::isZero() const {
   return begin == end;
 }
 
+namespace {
+// The value of n (1 to 18) bytes that are all digits: below 10^18, exact in a
+// long double, the value strtold would give. False when a byte is no digit.
+bool shortDigitsValue(const char* p, int32_t n, uint64_t& value) {
+  value = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (!mystring::isDigit(p[i])) return false;
+    value = value * 10 + static_cast<uint64_t>(p[i] - '0');
+  }
+  return true;
+}
+}  // namespace
+
 bool mystring::getIntegerValue(long double& out) const {
   out = MYLONGDOUBLERROR;
+  // The common form, a sign or none and a few digits, read at once.
+  const int32_t sign = length_ > 0 && (text_[0] == '-' || text_[0] == '+') ? 1 : 0;
+  uint64_t whole;
+  if (length_ > sign && length_ - sign <= 18 && shortDigitsValue(text_ + sign, length_ - sign, whole)) {
+    out = whole == 0 ? 0 : text_[0] == '-' ? -static_cast<long double>(whole) : static_cast<long double>(whole);
+    return true;
+  }
   if (isNullOrBlank()) return false;
   if (isZero()) {
     out = 0;
@@ -499,9 +519,14 @@ bool mystring::getIntegerValue(long double& out) const {
   if (begin == end) return false;
   for (int32_t i = begin; i < end; ++i)
     if (!isDigit(text_[i])) return false;
+  const size_t n = static_cast<size_t>(end - begin);
+  if (n <= 18 && shortDigitsValue(text_ + begin, static_cast<int32_t>(n), whole)) {
+    if (whole == 0) return false;
+    out = negative ? -static_cast<long double>(whole) : static_cast<long double>(whole);
+    return true;
+  }
   // Digits only, so a short run is copied on the stack.
   char local[64];
-  const size_t n = static_cast<size_t>(end - begin);
   char* digits = n < sizeof local ? local : duplicateBytes(text_ + begin, n);
   if (!digits) return false;
   if (digits == local) {
@@ -580,11 +605,19 @@ bool mystring::removeAll(const char* pattern) {
   if (!pattern || !*pattern || isNullOrEmpty()) return false;
   const size_t n = std::strlen(pattern);
   int32_t read = 0, write = 0;
-  while (read < length_) {
-    if (static_cast<size_t>(length_ - read) >= n && bytesAt(text_, read, pattern, n))
-      read += static_cast<int32_t>(n);
-    else
-      text_[write++] = text_[read++];
+  if (n == 1) {  // one byte: no comparison of runs
+    const char* hit = static_cast<const char*>(std::memchr(text_, pattern[0], static_cast<size_t>(length_)));
+    if (!hit) return true;
+    read = write = static_cast<int32_t>(hit - text_);
+    for (; read < length_; ++read)
+      if (text_[read] != pattern[0]) text_[write++] = text_[read];
+  } else {
+    while (read < length_) {
+      if (static_cast<size_t>(length_ - read) >= n && bytesAt(text_, read, pattern, n))
+        read += static_cast<int32_t>(n);
+      else
+        text_[write++] = text_[read++];
+    }
   }
   text_[write] = '\0';
   length_ = write;

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/myangle.h"
 #include "foundation/mymath.h"
@@ -109,14 +110,23 @@ mystring angleToText(const mylanguage& language, long double magnitude, int unit
 
   if (!(magnitude >= 0) || isError(magnitude)) return mystring("ERROR");
 
-  mystring text("???");
+  // Made by one format, sign and letter included: one allocation a text.
+  mystring text;
   if (unit == myangle::NoUnit || unit == myangle::Radians) {
     text.format(secondsFormat, negative ? -magnitude : magnitude);
   } else if (unit == myangle::Degrees || unit == myangle::Hours) {
     // Beyond the split's range (596,523 units) the text would be meaningless.
     if (!(magnitude * 3600 < 2147483647.0L)) return mystring("ERROR");
+    const char* sign = "";
+    const char* letter = "";
+    if (letters == myangle::EastWest)
+      letter = (negative ? westLetter(language) : eastLetter(language)).getText();
+    else if (letters == myangle::NorthSouth)
+      letter = (negative ? southLetter(language) : northLetter(language)).getText();
+    else
+      sign = negative ? "-" : " ";
     char pattern[96];
-    std::snprintf(pattern, sizeof pattern, "%s%s%%02d%s%s%s", unit == myangle::Degrees ? "%3d" : "%02d",
+    std::snprintf(pattern, sizeof pattern, "%%s%s%s%%02d%s%s%s%%s%%s", unit == myangle::Degrees ? "%3d" : "%02d",
                   (unit == myangle::Degrees ? degreeMark(language) : hourMark(language)).getText(),
                   minuteMark(language).getText(), secondsFormat, secondMark(language).getText());
     bool ignored;
@@ -125,19 +135,11 @@ mystring angleToText(const mylanguage& language, long double magnitude, int unit
     long double seconds;
     if (!splitSexagesimal(magnitude, ignored, whole, minutes, seconds, decimals))
       return mystring("ERROR");
-    text.format(pattern, whole, static_cast<int>(minutes), seconds);
-    if (letters == myangle::EastWest) {
-      text.append(" ");
-      text.append(negative ? westLetter(language) : eastLetter(language));
-    } else if (letters == myangle::NorthSouth) {
-      text.append(" ");
-      text.append(negative ? southLetter(language) : northLetter(language));
-    } else {
-      text.prepend(negative ? "-" : " ");
-    }
+    text.format(pattern, sign, whole, static_cast<int>(minutes), seconds, *letter ? " " : "", letter);
   } else {
     return mystring("ERROR");
   }
+  if (text.isNull()) text.assign("???");
   if (text.isZero()) text.assign("0");
   return text;
 }
@@ -145,7 +147,10 @@ mystring angleToText(const mylanguage& language, long double magnitude, int unit
 bool angleFromText(const mylanguage& language, const char* text, int& unit, int& letters,
                    long double& magnitude, bool& negative) {
   if (!text) return false;
-  mystring t(text);
+  // Work strings kept for the thread: a horoscope file holds hundreds of
+  // angles, and their buffers are reused from one to the next.
+  thread_local mystring t, piece;
+  t.assign(text);
   t.trim(" ");
   if (t.isNullOrBlank()) return false;
 
@@ -160,17 +165,23 @@ bool angleFromText(const mylanguage& language, const char* text, int& unit, int&
 
   letters = myangle::NoLetters;
   negative = false;
-  if (t.contains(north)) letters = myangle::NorthSouth;
-  if (t.contains(south)) {
+  const bool hasNorth = t.contains(north), hasSouth = t.contains(south);
+  const bool hasEast = t.contains(east), hasWest = t.contains(west);
+  if (hasNorth) letters = myangle::NorthSouth;
+  if (hasSouth) {
     letters = myangle::NorthSouth;
     negative = true;
   }
-  if (t.contains(east)) letters = myangle::EastWest;
-  if (t.contains(west)) {
+  if (hasEast) letters = myangle::EastWest;
+  if (hasWest) {
     letters = myangle::EastWest;
     negative = true;
   }
-  for (const mystring* removed : {&east, &west, &north, &south}) t.removeAll(*removed);
+  // Every letter found, then every blank, taken out.
+  if (hasEast) t.removeAll(east);
+  if (hasWest) t.removeAll(west);
+  if (hasNorth) t.removeAll(north);
+  if (hasSouth) t.removeAll(south);
   t.removeAll(" ");
 
   if (t.find("-") == 0) {
@@ -180,17 +191,39 @@ bool angleFromText(const mylanguage& language, const char* text, int& unit, int&
   }
 
   if (unit == myangle::NoUnit) return t.getDecimal(magnitude);
+  if (t.isNullOrEmpty()) return false;
 
-  const mystring& minute = minuteMark(language);
-  const mystring& second = secondMark(language);
-  const int pieces = t.tokenizeSequence({unitMark.getText(), minute.getText(), second.getText()});
-  if (pieces < 1) return false;
-  if (pieces == 4 && !t.getToken(3).isNullOrEmpty()) return false;  // text after the seconds
-  // The blanks are gone already.
+  // The pieces before the unit, minute and second marks, each mark looked
+  // for after the one before; the text after the last mark found is the
+  // last piece. The blanks are gone already.
+  const mystring* marks[] = {&unitMark, &minuteMark(language), &secondMark(language)};
+  int32_t begin[4] = {0, 0, 0, 0}, end[4] = {0, 0, 0, 0};
+  int found = 0;
+  for (const mystring* mark : marks) {
+    const int32_t at = begin[found];
+    const void* hit = memmem(t.getText() + at, static_cast<size_t>(t.getLength() - at), mark->getText(),
+                             static_cast<size_t>(mark->getLength()));
+    if (!hit) break;
+    end[found] = static_cast<int32_t>(static_cast<const char*>(hit) - t.getText());
+    begin[found + 1] = end[found] + mark->getLength();
+    ++found;
+  }
+  end[found] = t.getLength();
+  if (found == 3 && end[3] > begin[3]) return false;  // text after the seconds
+  // Piece i, or the null string when the text has fewer pieces.
+  auto pieceAt = [&](int i) -> const mystring& {
+    if (i > found) {
+      piece.clear();
+    } else {
+      piece.assign("");
+      piece.appendBytes(t.getText() + begin[i], end[i] - begin[i]);
+    }
+    return piece;
+  };
   int whole, minutes;
   long double seconds;
-  if (!integerPiece(t.getToken(0), INT_MIN, INT_MAX, false, 0, whole) ||
-      !integerPiece(t.getToken(1), 0, 59, true, 0, minutes) || !secondsPiece(t.getToken(2), seconds))
+  if (!integerPiece(pieceAt(0), INT_MIN, INT_MAX, false, 0, whole) ||
+      !integerPiece(pieceAt(1), 0, 59, true, 0, minutes) || !secondsPiece(pieceAt(2), seconds))
     return false;
   magnitude = whole + minutes * kOneOver60 + seconds * kOneOver3600;
   if (letters == myangle::EastWest) {

@@ -158,6 +158,9 @@ TEST_F(MyFile, ReadAllAndWriteAll) {
   EXPECT_EQ(std::string(text.getText()), thousand);
   EXPECT_FALSE(myfile(path("empty").c_str()).readAll(text));
   EXPECT_FALSE(myfile(path("missing").c_str()).readAll(text));
+  // A file whose size the system gives as 0 is read to its end all the same.
+  EXPECT_TRUE(myfile("/proc/self/status").readAll(text));
+  EXPECT_NE(std::string(text.getText()).find("\nPid:"), std::string::npos);
 
   myfile out(path("big").c_str());
   EXPECT_TRUE(out.writeAll(mystring("")));

@@ -201,6 +201,9 @@ TEST(MyString, GetIntBounds) {
       {"", false, MYINTERROR},
       {"  ", false, MYINTERROR},
       {"+42", true, 42},
+      {"-7", true, -7},
+      {"+000", true, 0},
+      {"7-", false, MYINTERROR},
   };
   for (const auto& c : cases) {
     int out = 7;
@@ -210,6 +213,25 @@ TEST(MyString, GetIntBounds) {
   long double big = 0;
   EXPECT_TRUE(mystring("99999999999999999999").getIntegerValue(big));
   EXPECT_EQ(big, 99999999999999999999.0L);
+  // Short runs of digits are added up, long ones left to strtold: the same
+  // values on both sides of the 18 digits, leading zeros counted.
+  const struct {
+    const char* text;
+    bool ok;
+    long double value;
+  } values[] = {
+      {"999999999999999999", true, 999999999999999999.0L},
+      {"-1000000000000000000", true, -1000000000000000000.0L},
+      {"000000000000000000000000007", true, 7.0L},
+      {"-000000000000000012", true, -12.0L},
+      {"-+0", false, MYLONGDOUBLERROR},
+      {"-+00000000000000000000", false, MYLONGDOUBLERROR},
+  };
+  for (const auto& v : values) {
+    long double value = 0;
+    EXPECT_EQ(mystring(v.text).getIntegerValue(value), v.ok) << v.text;
+    EXPECT_EQ(value, v.value) << v.text;
+  }
   int out = 0;
   EXPECT_FALSE(mystring().getInt(out));
   EXPECT_EQ(out, MYINTERROR);
@@ -288,6 +310,9 @@ TEST(MyString, RemoveCollapseReplace) {
       {"aaa", "remove", "a", nullptr, true, ""},
       {"abcabc", "remove", "bc", nullptr, true, "aa"},
       {"abbc", "remove", "bc", nullptr, true, "ab"},
+      {" 1 2  3 ", "remove", " ", nullptr, true, "123"},
+      {"xyz", "remove", "q", nullptr, true, "xyz"},
+      {"\xe9t\xe9", "remove", "\xe9", nullptr, true, "t"},
       {"abc", "remove", "", nullptr, false, "abc"},
       {"", "remove", "a", nullptr, false, ""},
       {"a   b  c", "collapse", " ", nullptr, true, "a b c"},
