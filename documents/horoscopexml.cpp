@@ -65,7 +65,8 @@ class Writer {
   void number(const char* name, long double value, int decimals) {
     myangle a;
     a.setNumber(value);
-    simple(name, a.withoutNegativeZero(decimals).toText(decimals).getText());
+    a.withoutNegativeZero(decimals).textInto(value_, decimals);
+    simple(name, value_.getText());
   }
   // An angle given in degrees, hours or radians, written in degrees or in hours.
   void angle(const char* name, long double value, int32_t unit, int32_t shownIn, int decimals) {
@@ -74,11 +75,15 @@ class Writer {
     else if (unit == myangle::Hours) a.setHours(value);
     else a.setRadians(value);
     if (unit != shownIn) shownIn == myangle::Hours ? a.convertToHours() : a.convertToDegrees();
-    simple(name, a.withoutNegativeZero(decimals).toText(decimals).getText());
+    a.withoutNegativeZero(decimals).textInto(value_, decimals);
+    simple(name, value_.getText());
   }
   void degrees(const char* name, long double value, int decimals) {
     angle(name, value, myangle::Degrees, myangle::Degrees, decimals);
   }
+
+ private:
+  mystring value_;  // the text of the value being written, its buffer reused
 };
 
 void writePositions(Writer& w, const char* name, const BodyPosition (&table)[kBodyCount]) {

@@ -73,6 +73,13 @@ void appendLatin1(QStringEncoder& latin1, std::string& out, QStringView s) {
   out.resize(static_cast<size_t>(end - out.data()));
 }
 
+// The same for a token of blanks and line breaks only (most of a file's
+// character tokens, between its tags): XML's four blanks are the same bytes
+// in Latin-1, copied without the encoder.
+void appendBlanks(std::string& out, QStringView s) {
+  for (const QChar c : s) out.push_back(static_cast<char>(c.unicode()));
+}
+
 }  // namespace
 
 const XmlElement* XmlElement::find(std::string_view wanted, int n) const {
@@ -184,7 +191,10 @@ bool parseXmlElements(const QByteArray& bytes, XmlDocument& document, std::strin
         contentStart.pop_back();
         break;
       case QXmlStreamReader::Characters:
-        if (open.size() > 1) appendLatin1(latin1, open.back()->text, reader.text());
+        if (open.size() > 1) {
+          if (reader.isWhitespace()) appendBlanks(open.back()->text, reader.text());
+          else appendLatin1(latin1, open.back()->text, reader.text());
+        }
         break;
       default:
         break;

@@ -67,7 +67,8 @@ bool myangle::writesNegativeZero(int decimals) const {
   if (!std::signbit(value_) || std::isinf(value_) || value_ != value_) return false;
   // A magnitude of one unit or more writes a digit other than zero.
   if (fabsl(value_) >= 1) return false;
-  const mystring t = toText(decimals);
+  thread_local mystring t;
+  textInto(t, decimals);
   const char* p = t.getText();
   if (!p || !std::strchr(p, '0')) return false;
   for (; *p; ++p)
@@ -196,9 +197,15 @@ bool operator<(const myangle& a, const myangle& b) {
 }
 
 mystring myangle::toText(int decimals) const {
-  if (isError()) return mystring("ERROR");
-  if (isNA()) return mystring("NA");
-  return angleToText(language_, fabsl(value_), unit_, letters_, value_ < 0, decimals);
+  mystring text;
+  textInto(text, decimals);
+  return text;
+}
+
+void myangle::textInto(mystring& out, int decimals) const {
+  if (isError()) out.assign("ERROR");
+  else if (isNA()) out.assign("NA");
+  else angleTextInto(out, language_, fabsl(value_), unit_, letters_, value_ < 0, decimals);
 }
 
 bool myangle::format(char* buffer, int size, int decimals) const {

@@ -77,6 +77,8 @@ class myangle {
   // degrees " 12d30'00.00\"", hours "05h30'00.00\"" (a letter after, or a sign
   // before), radians and plain numbers as numbers.
   mystring toText(int decimals) const;
+  // The same text made in `out`, whose buffer is reused when it has room.
+  void textInto(mystring& out, int decimals) const;
   // toText, bounded by the buffer size; false only for a null buffer.
   bool format(char* buffer, int size, int decimals) const;
   // "ERROR" or "NA" and true when the angle holds one of them; else nothing

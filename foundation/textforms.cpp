@@ -104,19 +104,31 @@ const mystring& decimalMark(const mylanguage&) {
 
 mystring angleToText(const mylanguage& language, long double magnitude, int unit, int letters,
                      bool negative, int decimals) {
+  mystring text;
+  angleTextInto(text, language, magnitude, unit, letters, negative, decimals);
+  return text;
+}
+
+void angleTextInto(mystring& text, const mylanguage& language, long double magnitude, int unit, int letters,
+                   bool negative, int decimals) {
   char secondsFormat[32];
   if (decimals >= 0) std::snprintf(secondsFormat, sizeof secondsFormat, "%%0%d.%dLf", decimals + 3, decimals);
   else std::snprintf(secondsFormat, sizeof secondsFormat, "%s", "%.Lf");
 
-  if (!(magnitude >= 0) || isError(magnitude)) return mystring("ERROR");
-
-  // Made by one format, sign and letter included: one allocation a text.
-  mystring text;
+  if (!(magnitude >= 0) || isError(magnitude)) {
+    text.assign("ERROR");
+    return;
+  }
+  // Made by one format, sign and letter included.
+  bool made = false;
   if (unit == myangle::NoUnit || unit == myangle::Radians) {
-    text.format(secondsFormat, negative ? -magnitude : magnitude);
+    made = text.format(secondsFormat, negative ? -magnitude : magnitude);
   } else if (unit == myangle::Degrees || unit == myangle::Hours) {
     // Beyond the split's range (596,523 units) the text would be meaningless.
-    if (!(magnitude * 3600 < 2147483647.0L)) return mystring("ERROR");
+    if (!(magnitude * 3600 < 2147483647.0L)) {
+      text.assign("ERROR");
+      return;
+    }
     const char* sign = "";
     const char* letter = "";
     if (letters == myangle::EastWest)
@@ -133,15 +145,17 @@ mystring angleToText(const mylanguage& language, long double magnitude, int unit
     int whole;
     signed char minutes;
     long double seconds;
-    if (!splitSexagesimal(magnitude, ignored, whole, minutes, seconds, decimals))
-      return mystring("ERROR");
-    text.format(pattern, sign, whole, static_cast<int>(minutes), seconds, *letter ? " " : "", letter);
+    if (!splitSexagesimal(magnitude, ignored, whole, minutes, seconds, decimals)) {
+      text.assign("ERROR");
+      return;
+    }
+    made = text.format(pattern, sign, whole, static_cast<int>(minutes), seconds, *letter ? " " : "", letter);
   } else {
-    return mystring("ERROR");
+    text.assign("ERROR");
+    return;
   }
-  if (text.isNull()) text.assign("???");
+  if (!made) text.assign("???");
   if (text.isZero()) text.assign("0");
-  return text;
 }
 
 bool angleFromText(const mylanguage& language, const char* text, int& unit, int& letters,

@@ -32,6 +32,9 @@ const mystring& decimalMark(const mylanguage& language); // "."
 // unusable magnitude or an unknown unit.
 mystring angleToText(const mylanguage& language, long double magnitude, int unit, int letters,
                      bool negative, int decimals);
+// The same text made in `text`, whose buffer is reused when it has room.
+void angleTextInto(mystring& text, const mylanguage& language, long double magnitude, int unit, int letters,
+                   bool negative, int decimals);
 // Reads "12d30'15.5\" W", "-3h20", "12.5": unit (0 for a plain number), letter
 // convention, magnitude and sign. False for a malformed text, a sign together
 // with a letter, or East/West beyond 180 degrees or 12 hours.

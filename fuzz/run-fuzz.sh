@@ -116,7 +116,11 @@ if [ $corpora_only -eq 1 ]; then
   exit 0
 fi
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
+# Freed memory waits in a quarantine of 32 MB, not ASan's 256 MB: still the
+# memory of some twenty inputs of the text import (1.7 MB an input), so a
+# use after free within an input is seen, while memory comes back warm
+# instead of as fresh pages (a tenth to a quarter of the heavy targets' time).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:quarantine_size_mb=32}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$source_dir/fuzz/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 mkdir -p "$build/fuzz-logs"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "documents/horoscopexml.h"
+#include "documents/xmlelements.h"
 #include "documents/tests/samplechart.h"
 
 namespace {
@@ -399,3 +400,23 @@ TEST(HoroscopeXml, ErrorPositionsAreThoseOfTheFileAsItStands) {
 }
 
 }  // namespace
+
+// An element's text is all the character data directly inside it, the blanks
+// and line breaks between its children included, in Latin-1 bytes.
+TEST(XmlElements, ElementTextIsItsCharacterDataInLatin1) {
+  XmlDocument document;
+  std::string error;
+  const QByteArray file(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<root>a<b>caf\xc3\xa9 \xe2\x82\xac</b>\n\t<c/> \r\n<![CDATA[ x ]]>z</root>");
+  ASSERT_TRUE(parseXmlElements(file, document, error)) << error;
+  const XmlElement* root = document.top.firstChild;
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->name, "root");
+  // The parser gives a CR LF as one LF, as XML asks.
+  EXPECT_EQ(root->text, "a\n\t \n x z");
+  ASSERT_NE(root->find("b"), nullptr);
+  EXPECT_EQ(root->find("b")->text, "caf\xe9 ?");  // beyond Latin-1: '?'
+  ASSERT_NE(root->find("c"), nullptr);
+  EXPECT_EQ(root->find("c")->text, "");
+}
