@@ -251,8 +251,21 @@ void rtfFontFamily(char* buffer, int size, int pitchAndFamily) {
 
 int appendEscapedText(TMemFTxt& out, TextFormat format, const char* text) {
   if (!text) return 1;
-  const std::string escapedText = escaped(format, text);
-  return out.AppendBytes(escapedText.data(), static_cast<unsigned>(escapedText.size()));
+  // The runs between the format's special characters are appended as they
+  // stand (a text without any in one piece), each special one escaped.
+  const bool html = format == TextFormat::html;
+  const char* specials = html ? "&<>\"" : isRtf(format) ? "\\{}" : "";
+  while (*text) {
+    const size_t run = std::strcspn(text, specials);
+    if (run > 0 && out.AppendBytes(text, static_cast<unsigned>(run)) != 0) return 1;
+    text += run;
+    if (!*text) break;
+    const char c = *text++;
+    const char rtfEscape[3] = {'\\', c, '\0'};
+    const char* replacement = !html ? rtfEscape : c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;";
+    if (out.Append(replacement) != 0) return 1;
+  }
+  return 0;
 }
 
 bool replaceRtfColorTable(const Rgb* colours, int n, TMemFTxt* text) {

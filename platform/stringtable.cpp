@@ -1,6 +1,6 @@
 // The texts of the string table. Their spelling is the programs' own, slips
 // included: users and scripts compare them as they stand.
-#include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "platform/strings.h"
@@ -477,11 +477,18 @@ constexpr bool strictlyIncreasing() {
 }
 static_assert(strictlyIncreasing(), "string table numbers must be sorted and unique");
 
+// The texts by number from the first to the last, null where a number has
+// none: a listing looks up thousands of texts, each in one step.
+constexpr int kFirstId = kStringTable[0].id;
+constexpr int kLastId = kStringTable[std::size(kStringTable) - 1].id;
+constexpr auto kTextById = [] {
+  std::array<const char*, kLastId - kFirstId + 1> texts{};
+  for (const StringTableEntry& e : kStringTable) texts[static_cast<size_t>(e.id - kFirstId)] = e.text;
+  return texts;
+}();
+
 }  // namespace
 
 const char* stringTableText(int id) {
-  const auto* end = std::end(kStringTable);
-  const auto* it = std::lower_bound(std::begin(kStringTable), end, id,
-                                    [](const StringTableEntry& e, int key) { return e.id < key; });
-  return it != end && it->id == id ? it->text : nullptr;
+  return id >= kFirstId && id <= kLastId ? kTextById[static_cast<size_t>(id - kFirstId)] : nullptr;
 }

@@ -252,6 +252,21 @@ TEST(TextEmit, EscapedTextForEachFormat) {
     ASSERT_EQ(appendEscapedText(out, c.format, text), 0);
     EXPECT_STREQ(out.GetText(), c.expected) << static_cast<int>(c.format);
   }
+  // Special characters at both ends and side by side; an empty text adds nothing.
+  const struct {
+    TextFormat format;
+    const char* text;
+    const char* expected;
+  } edges[] = {
+      {kHtml, "<<&>>", "&lt;&lt;&amp;&gt;&gt;"},
+      {kRtfTable, "{}\\", "\\{\\}\\\\"},
+      {kHtml, "", ""},
+  };
+  for (const auto& e : edges) {
+    TMemFTxt out(8, 8);
+    ASSERT_EQ(appendEscapedText(out, e.format, e.text), 0) << e.text;
+    EXPECT_STREQ(out.GetText(), e.expected) << e.text;
+  }
   TMemFTxt out(8, 8);
   EXPECT_EQ(appendEscapedText(out, kHtml, nullptr), 1);
 }

@@ -35,12 +35,14 @@ TEST(StringTable, TextsAsTheProgramsSpellThem) {
       {10703, "Verticale tile"},
       {2500, "Korvanta tools"},
       {2528, "Total line in output file: %d "},
+      {2101, "Edit a Korvanta file with cities longitude and latitude"},  // the first number
+      {10802, "About..."},                                                // the last
   };
   for (const Case& c : cases) {
     ASSERT_NE(stringTableText(c.id), nullptr) << c.id;
     EXPECT_STREQ(stringTableText(c.id), c.text) << c.id;
   }
-  for (const int missing : {0, -1, 2127, 3100, 3379 + 1000, 99999}) EXPECT_EQ(stringTableText(missing), nullptr) << missing;
+  for (const int missing : {0, -1, 2100, 2127, 3100, 3379 + 1000, 10803, 99999}) EXPECT_EQ(stringTableText(missing), nullptr) << missing;
 }
 
 TEST(StringTable, BlocksIndexedByAnOffsetAreComplete) {
