@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QStringEncoder>
 #include <QStringView>
+#include <QBuffer>
 #include <QXmlStreamReader>
 
 namespace {
@@ -146,7 +147,12 @@ bool parseXmlElements(const QByteArray& bytes, XmlDocument& document, std::strin
   QByteArray text = escapeLoneAmpersands(bytes);
   const qsizetype blanksAt = afterXmlDeclaration(text);
   if (blanksAt >= 0) text.insert(blanksAt, QByteArray(kPrologBlanks, ' '));
-  QXmlStreamReader reader(text);
+  // Read through a device, which the reader takes in pieces of a few
+  // kilobytes: given the whole array it would decode it into one text twice
+  // the file's size.
+  QBuffer device(&text);
+  device.open(QIODevice::ReadOnly);
+  QXmlStreamReader reader(&device);
   reader.setNamespaceProcessing(false);
   QStringEncoder latin1(QStringEncoder::Latin1);
   std::vector<XmlElement*> open{&document.top};
