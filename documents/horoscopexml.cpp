@@ -3,7 +3,6 @@
 #include <QByteArray>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -41,9 +40,9 @@ class Writer {
     close(name);
   }
   void integer(const char* name, int value) {
-    char v[16];
-    std::snprintf(v, sizeof v, "%d", value);
-    simple(name, v);
+    tag(name, false);
+    out.appendInt(value);
+    close(name);
   }
   // At most `limit` characters of the field, escaped.
   void text(const char* name, const char* field, size_t limit) {
@@ -381,7 +380,9 @@ const char* valueText(const XmlElement* e) {
 // The same in a mystring, for its number readers.
 const mystring& scratchText(const XmlElement* e) {
   thread_local mystring scratch;
-  scratch.assign(valueText(e));
+  const std::string_view value = valueOf(e);
+  scratch.assign("");
+  scratch.appendBytes(value.data(), static_cast<int32_t>(value.size()));
   return scratch;
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QStringEncoder>
 #include <QStringView>
-#include <QBuffer>
 #include <QXmlStreamReader>
 
 namespace {

@@ -517,14 +517,14 @@ bool mystring::getIntegerValue(long double& out) const {
   trimRange(text_, begin, end, ' ');
   // Only digits may be left: a sign behind the stripped ones ("+-5") is no number.
   if (begin == end) return false;
-  for (int32_t i = begin; i < end; ++i)
-    if (!isDigit(text_[i])) return false;
   const size_t n = static_cast<size_t>(end - begin);
-  if (n <= 18 && shortDigitsValue(text_ + begin, static_cast<int32_t>(n), whole)) {
-    if (whole == 0) return false;
+  if (n <= 18) {
+    if (!shortDigitsValue(text_ + begin, static_cast<int32_t>(n), whole) || whole == 0) return false;
     out = negative ? -static_cast<long double>(whole) : static_cast<long double>(whole);
     return true;
   }
+  for (int32_t i = begin; i < end; ++i)
+    if (!isDigit(text_[i])) return false;
   // Digits only, so a short run is copied on the stack.
   char local[64];
   char* digits = n < sizeof local ? local : duplicateBytes(text_ + begin, n);

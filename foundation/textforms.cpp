@@ -109,53 +109,49 @@ mystring angleToText(const mylanguage& language, long double magnitude, int unit
   return text;
 }
 
-void angleTextInto(mystring& text, const mylanguage& language, long double magnitude, int unit, int letters,
-                   bool negative, int decimals) {
+namespace {
+// The text of angleToText in `text`; false, with the text untouched, when it
+// is "ERROR". Made by one format, sign and letter included.
+bool formatAngle(mystring& text, const mylanguage& language, long double magnitude, int unit, int letters,
+                 bool negative, int decimals) {
   char secondsFormat[32];
   if (decimals >= 0) std::snprintf(secondsFormat, sizeof secondsFormat, "%%0%d.%dLf", decimals + 3, decimals);
   else std::snprintf(secondsFormat, sizeof secondsFormat, "%s", "%.Lf");
-
-  if (!(magnitude >= 0) || isError(magnitude)) {
-    text.assign("ERROR");
-    return;
-  }
-  // Made by one format, sign and letter included.
-  bool made = false;
+  if (!(magnitude >= 0) || isError(magnitude)) return false;
   if (unit == myangle::NoUnit || unit == myangle::Radians) {
-    made = text.format(secondsFormat, negative ? -magnitude : magnitude);
-  } else if (unit == myangle::Degrees || unit == myangle::Hours) {
-    // Beyond the split's range (596,523 units) the text would be meaningless.
-    if (!(magnitude * 3600 < 2147483647.0L)) {
-      text.assign("ERROR");
-      return;
-    }
-    const char* sign = "";
-    const char* letter = "";
-    if (letters == myangle::EastWest)
-      letter = (negative ? westLetter(language) : eastLetter(language)).getText();
-    else if (letters == myangle::NorthSouth)
-      letter = (negative ? southLetter(language) : northLetter(language)).getText();
-    else
-      sign = negative ? "-" : " ";
-    char pattern[96];
-    std::snprintf(pattern, sizeof pattern, "%%s%s%s%%02d%s%s%s%%s%%s", unit == myangle::Degrees ? "%3d" : "%02d",
-                  (unit == myangle::Degrees ? degreeMark(language) : hourMark(language)).getText(),
-                  minuteMark(language).getText(), secondsFormat, secondMark(language).getText());
-    bool ignored;
-    int whole;
-    signed char minutes;
-    long double seconds;
-    if (!splitSexagesimal(magnitude, ignored, whole, minutes, seconds, decimals)) {
-      text.assign("ERROR");
-      return;
-    }
-    made = text.format(pattern, sign, whole, static_cast<int>(minutes), seconds, *letter ? " " : "", letter);
-  } else {
-    text.assign("ERROR");
-    return;
+    if (!text.format(secondsFormat, negative ? -magnitude : magnitude)) text.assign("???");
+    return true;
   }
-  if (!made) text.assign("???");
-  if (text.isZero()) text.assign("0");
+  if (unit != myangle::Degrees && unit != myangle::Hours) return false;
+  // Beyond the split's range (596,523 units) the text would be meaningless.
+  if (!(magnitude * 3600 < 2147483647.0L)) return false;
+  const char* sign = "";
+  const char* letter = "";
+  if (letters == myangle::EastWest)
+    letter = (negative ? westLetter(language) : eastLetter(language)).getText();
+  else if (letters == myangle::NorthSouth)
+    letter = (negative ? southLetter(language) : northLetter(language)).getText();
+  else
+    sign = negative ? "-" : " ";
+  char pattern[96];
+  std::snprintf(pattern, sizeof pattern, "%%s%s%s%%02d%s%s%s%%s%%s", unit == myangle::Degrees ? "%3d" : "%02d",
+                (unit == myangle::Degrees ? degreeMark(language) : hourMark(language)).getText(),
+                minuteMark(language).getText(), secondsFormat, secondMark(language).getText());
+  bool ignored;
+  int whole;
+  signed char minutes;
+  long double seconds;
+  if (!splitSexagesimal(magnitude, ignored, whole, minutes, seconds, decimals)) return false;
+  if (!text.format(pattern, sign, whole, static_cast<int>(minutes), seconds, *letter ? " " : "", letter))
+    text.assign("???");
+  return true;
+}
+}  // namespace
+
+void angleTextInto(mystring& text, const mylanguage& language, long double magnitude, int unit, int letters,
+                   bool negative, int decimals) {
+  if (!formatAngle(text, language, magnitude, unit, letters, negative, decimals)) text.assign("ERROR");
+  else if (text.isZero()) text.assign("0");
 }
 
 bool angleFromText(const mylanguage& language, const char* text, int& unit, int& letters,
