@@ -373,7 +373,7 @@ bool mystring::insertBytes(int32_t offset, const char* bytes, int32_t n) {
     text_[before + n] = '\0';
   else
     std::memmove(text_ + offset + n, text_ + offset, static_cast<size_t>(before - offset) + 1);
-  std::memcpy(text_ + offset, bytes, static_cast<size_t>(n));
+  if (n > 0) std::memcpy(text_ + offset, bytes, static_cast<size_t>(n));  // no bytes may come as null
   length_ = before + n;
   std::free(own);
   return true;

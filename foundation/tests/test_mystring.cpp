@@ -297,6 +297,21 @@ TEST(MyString, PadAndTruncate) {
   EXPECT_EQ(text(s), "a");
 }
 
+// Bytes are appended as they are, zero bytes included; no bytes may be given
+// as a null pointer (an empty view), which makes a null string empty.
+TEST(MyString, AppendBytes) {
+  mystring s("ab");
+  EXPECT_TRUE(s.appendBytes("c\0d", 3));
+  EXPECT_EQ(s.getLength(), 5);
+  EXPECT_EQ(std::string(s.getText(), 5), std::string("abc\0d", 5));
+  EXPECT_TRUE(s.appendBytes(nullptr, 0));
+  EXPECT_EQ(s.getLength(), 5);
+  EXPECT_FALSE(s.appendBytes(nullptr, 1));
+  mystring empty;
+  EXPECT_TRUE(empty.appendBytes(nullptr, 0));
+  EXPECT_TRUE(empty.isEmpty());
+}
+
 TEST(MyString, RemoveCollapseReplace) {
   struct Case {
     const char* text;
