@@ -435,7 +435,14 @@ bool dateOf(const XmlElement* e, mydatehour& d) {
   return false;
 }
 
-bool readPositions(const FirstOfEachName& first, const char* name, BodyPosition (&table)[kBodyCount]) {
+// False, with the reason, when the table is missing or short, a row has no
+// integer <idplanet> or <isretro>, or a stored position cannot be read: the
+// words "ERROR" and "NA" are values, any other text that does not read (an
+// angle without its degree mark, a distance that is not a number) is no
+// position, never shown as one.
+bool readPositions(const FirstOfEachName& first, const char* name, BodyPosition (&table)[kBodyCount],
+                   std::string& why) {
+  why = "bad position table";
   const XmlElement* t = first(name, kWholeFile);
   if (isBlankElement(t)) return false;
   const Rows rows(t, "planetposition");
@@ -445,9 +452,21 @@ bool readPositions(const FirstOfEachName& first, const char* name, BodyPosition 
     int id, retro;
     if (!integerOf(find(p, "idplanet", kSmall), id)) return false;
     r.idplanet = id;
-    r.longitude = degreesOf(find(p, "longitude", kSmall));
-    r.latitude = degreesOf(find(p, "latitude", kSmall));
-    r.distance = numberOf(find(p, "distance", kSmall));
+    const struct {
+      const char* element;
+      long double BodyPosition::*field;
+      long double (*reader)(const XmlElement*);
+    } values[] = {{"longitude", &BodyPosition::longitude, degreesOf},
+                  {"latitude", &BodyPosition::latitude, degreesOf},
+                  {"distance", &BodyPosition::distance, numberOf}};
+    for (const auto& v : values) {
+      const XmlElement* e = find(p, v.element, kSmall);
+      r.*v.field = v.reader(e);
+      if (isError(r.*v.field) && valueOf(e) != "ERROR") {
+        why = std::string("bad <") + v.element + "> in <planetposition> of <" + name + ">";
+        return false;
+      }
+    }
     if (!integerOf(find(p, "isretro", kSmall), retro)) return false;
     r.isretro = retro == 1 ? 1 : 0;
     table[i] = r;
@@ -546,11 +565,11 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
     return refuse("bad <siderealtime>");
   c.siderealtime = st.radians();
 
-  if (!readPositions(first, "movablehelioplanetpositions", c.movablehelioplanetpositions) ||
-      !readPositions(first, "fixhelioplanetpositions", c.fixhelioplanetpositions) ||
-      !readPositions(first, "movablegeoplanetpositions", c.movablegeoplanetpositions) ||
-      !readPositions(first, "fixgeoplanetpositions", c.fixgeoplanetpositions))
-    return refuse("bad position table");
+  if (!readPositions(first, "movablehelioplanetpositions", c.movablehelioplanetpositions, why) ||
+      !readPositions(first, "fixhelioplanetpositions", c.fixhelioplanetpositions, why) ||
+      !readPositions(first, "movablegeoplanetpositions", c.movablegeoplanetpositions, why) ||
+      !readPositions(first, "fixgeoplanetpositions", c.fixgeoplanetpositions, why))
+    return refuse(why);
 
   const XmlElement* azel = first("azimuthelevation", kWholeFile);
   if (isBlankElement(azel)) return refuse("no <azimuthelevation>");

@@ -231,6 +231,12 @@ std::string withValue(const std::string& text, const std::string& name, const st
   return text.substr(0, b + open.size()) + value + text.substr(e);
 }
 
+// The first <longitude> from `from` on without its degree mark.
+std::string withoutDegreeMark(const std::string& text, size_t from) {
+  const size_t mark = text.find('d', text.find("<longitude>", from) + 11);
+  return text.substr(0, mark) + text.substr(mark + 1);
+}
+
 // A value that cannot be read is refused with the element's name, never
 // stored as the invalid value: such a file, once saved, could not reopen.
 TEST(HoroscopeXml, UnreadableAnglesAndHouseNumbersAreRefusedWithTheElementsName) {
@@ -254,6 +260,18 @@ TEST(HoroscopeXml, UnreadableAnglesAndHouseNumbersAreRefusedWithTheElementsName)
        "bad <nhouse> in <houseposition> of <fixhouses>"},
       {"house number 0", withValue(xml, "nhouse", "0", fixHouses),
        "bad <nhouse> in <houseposition> of <fixhouses>"},
+      // A stored position: the Sun's longitude without its degree mark, a
+      // bare latitude, a distance that is not a number.
+      {"Sun without degree mark", withoutDegreeMark(xml, xml.find("<movablegeoplanetpositions>")),
+       "bad <longitude> in <planetposition> of <movablegeoplanetpositions>"},
+      {"bare planet longitude", withValue(xml, "longitude", "12.5", xml.find("<fixgeoplanetpositions>")),
+       "bad <longitude> in <planetposition> of <fixgeoplanetpositions>"},
+      {"bare planet latitude", withValue(xml, "latitude", "1.25", xml.find("<fixhelioplanetpositions>")),
+       "bad <latitude> in <planetposition> of <fixhelioplanetpositions>"},
+      {"empty planet latitude", withValue(xml, "latitude", " ", xml.find("<movablehelioplanetpositions>")),
+       "bad <latitude> in <planetposition> of <movablehelioplanetpositions>"},
+      {"distance not a number", withValue(xml, "distance", "far", xml.find("<movablegeoplanetpositions>")),
+       "bad <distance> in <planetposition> of <movablegeoplanetpositions>"},
   };
   for (const auto& c : cases) {
     auto chart = std::make_unique<CarteduCiel>();
@@ -270,7 +288,8 @@ TEST(HoroscopeXml, WhatOpensCanBeSavedAndReopened) {
   const std::string opened[] = {
       xml,
       withValue(xml, "longitude", "ERROR", xml.find("<movablehelioplanetpositions>")),
-      withValue(xml, "longitude", "12.5", xml.find("<fixgeoplanetpositions>")),  // planet: invalid, tolerated
+      withValue(xml, "longitude", "NA", xml.find("<fixgeoplanetpositions>")),
+      withValue(xml, "distance", "ERROR", xml.find("<movablehelioplanetpositions>")),
       withValue(xml, "siderealtime", " 10d00'00.00000\""),  // degrees are an angle too
       withValue(xml, "meanrasunspeed", "not a number"),
   };
