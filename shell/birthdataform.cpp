@@ -259,10 +259,10 @@ std::optional<InputError> BirthDataForm::checkUt() const {
   if (auto error = checkDateFields(ut, kControls)) return error;
   const Options* o = options();
   if (!isInEphemerisRange(ut.build(), o ? o->ephemerisAccuracy : 2)) return badInput(228, 3124);
-  // A bare number has no hour or degree mark: it names no coordinate.
-  if (!hoursOf(longitude)) return badInput(206, 3152);
-  if (!degreesOf(latitude)) return badInput(205, 3153);
-  return std::nullopt;
+  // A bare number has no hour or degree mark: it names no coordinate. A
+  // place beyond 12 hours or 90 degrees could be neither computed nor kept in
+  // the backup text.
+  return checkCoordinates(longitude, 206, latitude, 205);
 }
 
 bool BirthDataForm::writeChart(CarteduCiel& chart) const {

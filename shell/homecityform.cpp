@@ -45,11 +45,8 @@ void HomeCityForm::chooseRegime() {
 
 std::optional<InputError> HomeCityForm::check() const {
   if (city.empty()) return badInput(2502, 3127);
-  // A plain number has no value in hours or degrees: it fails its range test.
-  const std::optional<long double> lon = hoursOf(longitude);
-  if (!lon || !(*lon > -12 && *lon <= 12)) return badInput(2504, 3152);
-  const std::optional<long double> lat = degreesOf(latitude);
-  if (!lat || !(*lat > -90 && *lat < 90)) return badInput(2503, 3153);
+  // The home place is never 12 hours west or at a pole.
+  if (auto error = checkCoordinates(longitude, 2504, latitude, 2503, {.west = false, .poles = false})) return error;
   const std::optional<long double> hours = hoursOf(correction);
   if (!hours || !(*hours >= -12 && *hours <= 12)) return badInput(2517, 3125);
   return std::nullopt;

@@ -1,5 +1,6 @@
 #include "shell/placeforms.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "documents/citylookup.h"
@@ -58,6 +59,21 @@ std::string hoursText(long double hours) {
 
 std::optional<long double> hoursOf(const std::string& text) { return angleOf(text, true); }
 std::optional<long double> degreesOf(const std::string& text) { return angleOf(text, false); }
+
+std::optional<InputError> checkCoordinates(const std::string& longitude, int longitudeControl,
+                                           const std::string& latitude, int latitudeControl, CoordinateEnds ends) {
+  // The texts hold hundredths of seconds: a bound typed exactly may read a
+  // hair away from it.
+  constexpr long double kSlack = 1e-9L;
+  const std::optional<long double> lon = hoursOf(longitude);
+  const bool lonIn = lon && *lon <= 12 + kSlack && (ends.west ? *lon >= -12 - kSlack : *lon > -12 + kSlack);
+  if (!lonIn) return badInput(longitudeControl, 3152);
+  const std::optional<long double> lat = degreesOf(latitude);
+  const long double limit = ends.poles ? 90 + kSlack : 90 - kSlack;
+  const bool latIn = lat && (ends.poles ? std::fabs(*lat) <= limit : std::fabs(*lat) < limit);
+  if (!latIn) return badInput(latitudeControl, 3153);
+  return std::nullopt;
+}
 
 std::string joinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;

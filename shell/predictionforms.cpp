@@ -256,13 +256,8 @@ bool SolarReturnForm::ok(std::optional<InputError>& error) {
   }
   const int32_t years = returnAge(age);
   if (years == 0) return error = badInput(2714, 3313), false;
-  const std::optional<long double> lon = hoursOf(longitude);
-  // The texts hold hundredths of seconds: a bound typed exactly may read a
-  // hair away from it.
-  constexpr long double kSlack = 1e-9L;
-  if (!lon || !(*lon > -12 + kSlack && *lon <= 12 + kSlack)) return error = badInput(2704, 3152), false;
-  const std::optional<long double> lat = degreesOf(latitude);
-  if (!lat || !(*lat >= -90 - kSlack && *lat <= 90 + kSlack)) return error = badInput(2703, 3153), false;
+  error = checkCoordinates(longitude, 2704, latitude, 2703, {.west = false});
+  if (error) return false;
 
   if (o->ephemerisAccuracy != static_cast<uint8_t>(natal->chart.fmaccuracy) ||
       ephemerisFileName(o->binaryEphemerisPath) != ephemerisFileName(natal->chart.fmpath2binary))

@@ -171,6 +171,9 @@ TEST_F(NewHoroscope, EveryCheckNamesItsFieldAndString) {
       {228, "5001", 3571, 228, true},   {226, "24", 3572, 226, true},   {225, "60", 3573, 225, true},
       {224, "60", 3574, 224, true},     {228, "3001", 3124, 228, true}, {206, "abc", 3152, 206, true},
       {206, "5", 3152, 206, true},      {205, "abc", 3153, 205, true},  {205, "40", 3153, 205, true},
+      // A place beyond 12 hours or 90 degrees either way.
+      {206, "200d", 3152, 206, true},   {206, "13h W", 3152, 206, true}, {205, "95d N", 3153, 205, true},
+      {205, "-91d", 3153, 205, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.field) + " = " + row.value);
@@ -193,6 +196,30 @@ TEST_F(NewHoroscope, EveryCheckNamesItsFieldAndString) {
     EXPECT_EQ(focused->hasSelectedText() && focused->selectedText() == focused->text(), row.selected);
     EXPECT_TRUE(d->isVisible());
     EXPECT_STREQ(chart.person.lastname, "");
+  }
+}
+
+// The ends of the coordinate ranges are places: 12 hours west, 180 degrees
+// east and the south pole make the chart.
+TEST_F(NewHoroscope, TheEndsOfTheCoordinateRangesAreAccepted) {
+  const struct {
+    const char* longitude;
+    const char* latitude;
+    long double hours, degrees;
+  } cases[] = {{"12h W", "40d N", -12, 40}, {"180d", "40d N", 12, 40}, {"5h W", "90d S", -5, -90}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.longitude) + " " + c.latitude);
+    auto d = open();
+    typeLocal(*d, "14", "7", "1990");
+    typeUt(*d, "14", "7", "1990");
+    type(*d, 206, c.longitude);
+    type(*d, 205, c.latitude);
+    messages.clear();
+    click(*d, 1);
+    EXPECT_TRUE(messages.messages().empty()) << lastBox().first;
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_NEAR(static_cast<double>(chart.birthplace.longitude - c.hours), 0.0, 1e-12);
+    EXPECT_NEAR(static_cast<double>(chart.birthplace.latitude - c.degrees), 0.0, 1e-12);
   }
 }
 
