@@ -106,6 +106,29 @@ void FormDialog::showError(const InputError& error) {
 
 void FormDialog::showHelp() { showDialogHelp(this, helpTopic_); }
 
+bool FormDialog::keptAsTyped(std::initializer_list<NamedEdit> fields) {
+  for (const NamedEdit& field : fields) {
+    const std::u32string outside = korvanta::charactersOutsideAnsi(field.edit->text());
+    if (outside.empty()) continue;
+    const std::string text = std::string(field.name) + ": " + (outside.size() == 1 ? "the character " : "the characters ") +
+                             korvanta::characterNumbers(outside) +
+                             " cannot be stored: the program keeps its texts in Windows-1252 (Western European "
+                             "letters).";
+    showError(InputError{field.edit->objectName().toInt(), 0, true, 3293, text});
+    return false;
+  }
+  return true;
+}
+
+bool FormDialog::keptAsTyped(std::initializer_list<NamedEdit> fields, const PlaceEdits& place) {
+  return keptAsTyped(fields) && keptAsTyped({{place.city, "City"},
+                                             {place.county, "County"},
+                                             {place.state, "State"},
+                                             {place.country, "Country"},
+                                             {place.longitude, "Longitude"},
+                                             {place.latitude, "Latitude"}});
+}
+
 bool FormDialog::event(QEvent* e) {
   if (contextHelpEvent(this, e)) return true;
   return QDialog::event(e);
@@ -302,7 +325,10 @@ void DlgNouvelleCarte::fromForm() {
   databaseBox_->setChecked(form.database);
 }
 
+bool DlgNouvelleCarte::textsKept() { return keptAsTyped({{lastName_, "Last Name"}, {firstName_, "First Name"}}, place_); }
+
 void DlgNouvelleCarte::run(std::optional<InputError> (BirthDataForm::*action)()) {
+  if (!textsKept()) return;
   toForm();
   const std::optional<InputError> error = (form.*action)();
   fromForm();
@@ -310,6 +336,7 @@ void DlgNouvelleCarte::run(std::optional<InputError> (BirthDataForm::*action)())
 }
 
 void DlgNouvelleCarte::okPressed() {
+  if (!textsKept()) return;
   toForm();
   std::optional<InputError> error;
   bool backup = false;
@@ -550,22 +577,26 @@ DlgVotreVille::DlgVotreVille(QWidget* parent, OptionsHolder options)
   top->addLayout(buttons);
 
   connect(find, &QPushButton::clicked, this, [this] {
+    if (!textsKept()) return;
     toForm();
     korvanta::WaitCursor wait;
     form.find(std::time(nullptr));
     fromForm();
   });
   connect(cities, &QPushButton::clicked, this, [this] {
+    if (!textsKept()) return;
     toForm();
     form.chooseCity(std::time(nullptr));
     fromForm();
   });
   connect(zones, &QPushButton::clicked, this, [this] {
+    if (!textsKept()) return;
     toForm();
     form.chooseRegime();
     fromForm();
   });
   connect(ok, &QPushButton::clicked, this, [this] {
+    if (!textsKept()) return;
     toForm();
     std::optional<InputError> error;
     if (form.ok(error)) accept();
@@ -576,6 +607,8 @@ DlgVotreVille::DlgVotreVille(QWidget* parent, OptionsHolder options)
   form.setUp();
   fromForm();
 }
+
+bool DlgVotreVille::textsKept() { return keptAsTyped({}, place_) && keptAsTyped({{correction_, "U.T. - Legal"}}); }
 
 void DlgVotreVille::toForm() {
   readPlace(place_, placeTextsOf(form));

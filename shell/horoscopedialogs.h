@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include <initializer_list>
 #include <string>
 
 #include "shell/birthdataform.h"
@@ -31,6 +32,13 @@ struct Parts;
 // Puts the new-chart dialog and the home-city command (10615) into the parts.
 void addNewChartDialogs(Parts& parts);
 
+// The place edits of a dialog and its feedback box, shown from and read into
+// a form's place texts.
+struct PlaceEdits {
+  QLineEdit *city, *county, *state, *country, *longitude, *latitude;
+  QPlainTextEdit* feedback;
+};
+
 // A dialog over a form: the box of a failed check, the help topic of its help
 // button and the context help of F1 on a control.
 class FormDialog : public QDialog {
@@ -43,6 +51,20 @@ class FormDialog : public QDialog {
   // The help button's page; a page that cannot be shown says why.
   void showHelp();
 
+  // A text field and the name its box gives it.
+  struct NamedEdit {
+    const QLineEdit* edit;
+    const char* name;
+  };
+  // The program keeps its texts in Windows-1252: true when every field's text
+  // can be kept as typed. Otherwise the box of the first field that cannot
+  // names the field and the characters it cannot store, the field takes the
+  // focus with its text selected, and nothing is read: no character is ever
+  // turned into '?' behind the user's back.
+  bool keptAsTyped(std::initializer_list<NamedEdit> fields);
+  // The fields, then City, County, State, Country, Longitude and Latitude.
+  bool keptAsTyped(std::initializer_list<NamedEdit> fields, const PlaceEdits& place);
+
  protected:
   bool event(QEvent* event) override;
   QLineEdit* edit(int id, int limit);
@@ -54,12 +76,6 @@ class FormDialog : public QDialog {
   const char* helpTopic_;
 };
 
-// The place edits of a dialog and its feedback box, shown from and read into
-// a form's place texts.
-struct PlaceEdits {
-  QLineEdit *city, *county, *state, *country, *longitude, *latitude;
-  QPlainTextEdit* feedback;
-};
 // The edits' Windows-1252 texts into the form (the feedback is the form's own).
 void readPlace(const PlaceEdits& edits, const PlaceTexts& texts);
 // The form's texts, feedback included, into the edits.
@@ -81,6 +97,9 @@ class DlgNouvelleCarte final : public FormDialog {
   BirthDataForm form;
   void toForm();
   void fromForm();
+  // The names, the place and the coordinates can be kept as typed (else the
+  // box).
+  bool textsKept();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -148,6 +167,8 @@ class DlgVotreVille final : public FormDialog {
   HomeCityForm form;
   void toForm();
   void fromForm();
+  // The place and the correction can be kept as typed (else the box).
+  bool textsKept();
 
  private:
   PlaceEdits place_;

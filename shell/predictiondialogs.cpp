@@ -262,6 +262,7 @@ DlgRevolutionSolaire::DlgRevolutionSolaire(QWidget* parent, OptionsHolder option
   connect(list, &QPushButton::clicked, this, [this] { run(&SolarReturnForm::chooseCity); });
   connect(home, &QPushButton::clicked, this, [this] { run(&SolarReturnForm::homeCity); });
   connect(find, &QPushButton::clicked, this, [this] {
+    if (!textsKept()) return;
     toForm();
     std::optional<InputError> error = form.findPlace();
     fromForm();
@@ -284,13 +285,17 @@ void DlgRevolutionSolaire::toForm() {
   readPlace(place_, placeTextsOf(form));
 }
 
+bool DlgRevolutionSolaire::textsKept() { return keptAsTyped({{title_, "Title"}}, place_); }
+
 void DlgRevolutionSolaire::run(void (SolarReturnForm::*action)()) {
+  if (!textsKept()) return;
   toForm();
   (form.*action)();
   fromForm();
 }
 
 void DlgRevolutionSolaire::okPressed() {
+  if (!textsKept()) return;
   toForm();
   std::optional<InputError> error;
   if (form.ok(error)) {

@@ -58,6 +58,8 @@ class DlgRevolutionSolaire final : public FormDialog {
   SolarReturnForm form;
   void toForm();
   void fromForm();
+  // The title and the place can be kept as typed (else the box).
+  bool textsKept();
 
  private:
   void run(void (SolarReturnForm::*action)());

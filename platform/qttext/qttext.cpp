@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <cstdio>
+
 #include "foundation/windows1252.h"
 
 namespace korvanta {
@@ -14,6 +16,25 @@ QString fromAnsi(std::string_view text) { return QString::fromStdU16String(windo
 std::string toAnsi(const QString& text) {
   return windows1252::fromUtf16(
       std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+}
+
+std::u32string charactersOutsideAnsi(const QString& text) {
+  std::u32string outside;
+  for (const char32_t c : text.toUcs4()) {
+    if (c == U'?' || windows1252::fromUnicode(c) != '?') continue;
+    if (outside.find(c) == std::u32string::npos) outside += c;
+  }
+  return outside;
+}
+
+std::string characterNumbers(const std::u32string& characters) {
+  std::string out;
+  for (const char32_t c : characters) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%sU+%04X", out.empty() ? "" : " ", static_cast<unsigned>(c));
+    out += number;
+  }
+  return out;
 }
 
 QString pathText(const char* bytes) { return bytes ? pathText(std::string_view(bytes)) : QString(); }

@@ -21,6 +21,11 @@ QString fromAnsi(std::string_view text);
 inline QString fromAnsi(const std::string& text) { return fromAnsi(std::string_view(text)); }
 // A Qt string as Windows-1252 bytes; characters it cannot hold become '?'.
 std::string toAnsi(const QString& text);
+// The characters of a Qt string that Windows-1252 cannot hold, each once, in
+// the order they first come: empty when toAnsi keeps the whole text.
+std::u32string charactersOutsideAnsi(const QString& text);
+// Such characters named for a Windows-1252 message: "U+03A3 U+03C9".
+std::string characterNumbers(const std::u32string& characters);
 
 // A path's bytes as a Qt string for a widget, a dialog, QFile or QProcess (null pointer: empty).
 QString pathText(const char* bytes);

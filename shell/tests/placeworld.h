@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <cstring>
 #include <filesystem>
@@ -117,6 +118,31 @@ class PlaceWorld : public ShellWorld {
     QLineEdit* e = control(dialog, id);
     return e ? e->text().toStdString() : std::string();
   }
+  // A text field given characters Windows-1252 cannot hold, the button then
+  // pressed, and the start of the box that refuses them.
+  struct UnstorableText {
+    int field;
+    const char* utf8;
+    int button;
+    const char* box;
+  };
+  // Types the case's text and presses its button: one box under "Bad input",
+  // the focus on the field with its text selected, the text kept as typed and
+  // the dialog open.
+  void expectRefused(QWidget& dialog, const UnstorableText& c) {
+    SCOPED_TRACE(c.utf8);
+    control(dialog, c.field)->setText(QString::fromUtf8(c.utf8));
+    messages.clear();
+    if (auto* b = dialog.findChild<QPushButton*>(QString::number(c.button))) b->click();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(lastBox().first.rfind(c.box, 0), 0u) << lastBox().first;
+    EXPECT_EQ(lastBox().second, "Bad input");
+    ASSERT_NE(dialog.focusWidget(), nullptr);
+    EXPECT_EQ(dialog.focusWidget()->objectName(), QString::number(c.field));
+    EXPECT_EQ(control(dialog, c.field)->selectedText(), QString::fromUtf8(c.utf8));
+    EXPECT_TRUE(dialog.isVisible());
+  }
+
   // The last box: text and caption.
   std::pair<std::string, std::string> lastBox() const {
     if (messages.messages().empty()) return {};

@@ -97,6 +97,19 @@ TEST_F(HomeCity, TheDialogFocusesTheRefusedCorrection) {
   EXPECT_TRUE(d.isVisible());
 }
 
+// A place name Windows-1252 cannot hold is refused at Find and at OK, kept in
+// its field as typed; the options stay as they were.
+TEST_F(HomeCity, APlaceNameWindows1252CannotHoldIsRefused) {
+  const std::vector<uint8_t> before = optionsBytes();
+  for (const int button : {207, 1}) {
+    shell::DlgVotreVille d(nullptr, &options);
+    d.show();
+    d.activateWindow();
+    expectRefused(d, {2502, "東京", button, "City: the characters U+6771 U+4EAC cannot be stored"});
+  }
+  EXPECT_EQ(optionsBytes(), before);
+}
+
 TEST_F(HomeCity, FindTakesTheComputersCorrectionOfThatDay) {
   setenv("TZ", "America/New_York", 1);
   tzset();

@@ -223,6 +223,47 @@ TEST_F(NewHoroscope, TheEndsOfTheCoordinateRangesAreAccepted) {
   }
 }
 
+// The program's texts are Windows-1252: a name it cannot hold is refused at
+// OK and at Correction, naming the field and the characters, and stays in
+// its field as typed; a Western name is kept.
+TEST_F(NewHoroscope, ANameWindows1252CannotHoldIsRefusedAndKeptAsTyped) {
+  const UnstorableText cases[] = {
+      {218, "Σωκράτης", 1,
+       "Last Name: the characters U+03A3 U+03C9 U+03BA U+03C1 U+03AC U+03C4 U+03B7 U+03C2 cannot be stored"},
+      {217, "村上 春樹", 1, "First Name: the characters U+6751 U+4E0A U+6625 U+6A39 cannot be stored"},
+      {211, "Αθήνα", 207, "City: the characters U+0391 U+03B8 U+03AE U+03BD U+03B1 cannot be stored"},
+      {208, "日本", 207, "Country: the characters U+65E5 U+672C cannot be stored"},
+      {210, "Kent Ω", 207, "County: the character U+03A9 cannot be stored"},
+  };
+  for (const UnstorableText& c : cases) {
+    auto d = open();
+    typeLocal(*d, "14", "7", "1990");
+    typeUt(*d, "14", "7", "1990");
+    type(*d, 211, "Marbury");
+    type(*d, 206, "5h12'34.00\"W");
+    type(*d, 205, "40d26'15.00\"N");
+    expectRefused(*d, c);
+    EXPECT_STREQ(chart.person.lastname, "");
+  }
+
+  auto d = open();
+  typeLocal(*d, "14", "7", "1990");
+  control(*d, 218)->setText(QString::fromUtf8("Zoë Müller"));
+  control(*d, 211)->setText(QString::fromUtf8("São Paulo"));
+  type(*d, 208, "Plainland");
+  messages.clear();
+  click(*d, 207);
+  EXPECT_EQ(control(*d, 218)->text(), QString::fromUtf8("Zoë Müller"));
+  EXPECT_EQ(control(*d, 211)->text(), QString::fromUtf8("São Paulo"));
+  typeUt(*d, "14", "7", "1990");
+  type(*d, 206, "3h W");
+  type(*d, 205, "23d S");
+  click(*d, 1);
+  EXPECT_TRUE(messages.messages().empty()) << lastBox().first;
+  EXPECT_STREQ(chart.person.lastname, "Zo\xEB M\xFCller");
+  EXPECT_STREQ(chart.birthplace.city, "S\xE3o Paulo");
+}
+
 // A date that does not exist is not moved to the next month: local
 // 29-02-2001 is "Not a valid date." on the day without selection; in UT it is
 // out of range, and the chart refuses it.

@@ -437,4 +437,20 @@ TEST_F(SolarReturn, TheDialogCopiesItsFieldsAndFocusesABadAge) {
   EXPECT_EQ(shown(d, 2702), options->homeCity.city);
 }
 
+// A title or a place Windows-1252 cannot hold is refused at OK and before any
+// lookup, named with its characters and kept in its field as typed.
+TEST_F(SolarReturn, TextsWindows1252CannotHoldAreRefused) {
+  const UnstorableText cases[] = {
+      {2719, "SR38 Σωκράτης", 1, "Title: the characters U+03A3 U+03C9 U+03BA U+03C1 U+03AC U+03C4 U+03B7 U+03C2"},
+      {2702, "大阪", 2718, "City: the characters U+5927 U+962A"},
+      {2701, "Ωmega", 2707, "County: the character U+03A9"},
+  };
+  for (const UnstorableText& c : cases) {
+    DlgRevolutionSolaire d(nullptr, &options, &openCharts, &natal, [] { return noonUtc(2025, 1, 1); },
+                           [](EnrCarteDuCielAffiche*, EnrCarteDuCielAffiche*) { return true; }, cities);
+    shownAndActive(d);
+    expectRefused(d, c);
+  }
+}
+
 }  // namespace

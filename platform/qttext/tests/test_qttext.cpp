@@ -33,6 +33,28 @@ TEST(QtText, AnsiTextsCrossBothWaysUnchanged) {
   EXPECT_TRUE(fromAnsi(static_cast<const char*>(nullptr)).isEmpty());
 }
 
+// The characters a typed text loses to the code page are named, each once;
+// Western names lose none.
+TEST(QtText, CharactersOutsideAnsiAreNamedOnce) {
+  const struct {
+    const char* utf8;
+    std::u32string outside;
+    const char* numbers;
+  } cases[] = {
+      {"Zoë Müller", U"", ""},
+      {"São Paulo? “Œdipe” €", U"", ""},
+      {"Σωκράτης", U"Σωκράτης", "U+03A3 U+03C9 U+03BA U+03C1 U+03AC U+03C4 U+03B7 U+03C2"},
+      {"村上 春樹", U"村上春樹", "U+6751 U+4E0A U+6625 U+6A39"},
+      {"Anna Ωmega Ω", U"Ω", "U+03A9"},
+      {"Ren\xF0\x9F\x99\x82", U"\U0001F642", "U+1F642"},
+  };
+  for (const auto& c : cases) {
+    const std::u32string outside = charactersOutsideAnsi(QString::fromUtf8(c.utf8));
+    EXPECT_EQ(outside, c.outside) << c.utf8;
+    EXPECT_EQ(characterNumbers(outside), c.numbers) << c.utf8;
+  }
+}
+
 // A path keeps the file system's bytes; it never goes through the code page.
 TEST(QtText, PathsCrossAsTheFileSystemsBytes) {
   const std::string bytes = "/tmp/\xC3\x89ph\xC3\xA9m\xC3\xA9rides/Andr\xC3\xA9 M\xC3\xBCller.xml";
