@@ -16,6 +16,7 @@
 #include "platform/msgbox.h"
 #include "platform/qt/waitcursor.h"
 #include "platform/strings.h"
+#include "shell/birthdataform.h"
 
 namespace shell {
 
@@ -263,6 +264,11 @@ bool SolarReturnForm::ok(std::optional<InputError>& error) {
   if (!lon || !(*lon > -12 + kSlack && *lon <= 12 + kSlack)) return error = badInput(2704, 3152), false;
   const std::optional<long double> lat = degreesOf(latitude);
   if (!lat || !(*lat >= -90 - kSlack && *lat <= 90 + kSlack)) return error = badInput(2703, 3153), false;
+  // The return falls about that many years of 365.25 days after birth (where
+  // its search starts): it must lie inside the ephemeris in use.
+  if (!isInEphemerisRange(natal->chart.birthdatehourut + years * 365.25L, o->ephemerisAccuracy,
+                          o->binaryEphemerisPath))
+    return error = badInput(2714, 3124), false;
 
   if (o->ephemerisAccuracy != static_cast<uint8_t>(natal->chart.fmaccuracy) ||
       ephemerisFileName(o->binaryEphemerisPath) != ephemerisFileName(natal->chart.fmpath2binary))
