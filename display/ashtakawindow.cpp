@@ -20,6 +20,7 @@
 #include "display/picture.h"
 #include "display/textwindowcommon.h"
 #include "display/textwindowservices.h"
+#include "documents/ephemerisrange.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/waitcursor.h"
 #include "display/wheelscene.h"
@@ -80,6 +81,9 @@ bool AshtakaWindowState::goToYear(const std::string& text) {
   mydatehour date;
   const std::string full = text + "-06-06";
   if (!date.setFromText(full.c_str()) || !date.isValid()) return false;
+  // A year the ephemeris in use does not cover is out of range too.
+  const Options* o = options();
+  if (o && !isInEphemerisRange(date, o->ephemerisAccuracy, o->binaryEphemerisPath)) return false;
   start_ = date;
   if (chart_) {
     currentJD_ = jdOf(start_);

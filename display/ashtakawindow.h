@@ -77,7 +77,8 @@ class AshtakaWindowState {
   bool stepForward();
   bool stepBack();
   // "Go to year": the year text followed by "-06-06" as the new start; false,
-  // nothing changed, when that is not a date-hour.
+  // nothing changed, when that is not a date-hour or one outside the range of
+  // the ephemeris in use.
   bool goToYear(const std::string& text);
 
   // "List of lunar periods <last> <first>"; empty without a chart.

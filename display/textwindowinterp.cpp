@@ -54,8 +54,9 @@ bool TWInterpretationTexte::CmSaveAs() {
   request.fileName = fileName_;
   request.flags = filedialogs::kOverwritePrompt | filedialogs::kHideReadOnly | filedialogs::kPathMustExist;
   const filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
-  bool ok = false;
-  if (result.outcome == filedialogs::Outcome::Chosen && !result.paths.empty()) ok = writeFile(result.paths.front());
+  // A cancelled dialog names no file: nothing is written and nothing is said.
+  if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return false;
+  const bool ok = writeFile(result.paths.front());
   if (!ok) showErrorBox(this, 3291);
   return ok;
 }

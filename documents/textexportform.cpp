@@ -69,7 +69,9 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
   const std::string path = exportPath.substr(0, 259);
   ChartLineFile file;
   if (!file.open(path)) {
-    msgbox::show(owner_, windows1252::fromPath(path), "Cannot open file:", msgbox::Icon::error);
+    // The box never stands empty: an empty path says that no file is named.
+    msgbox::show(owner_, path.empty() ? std::string("File path: no file is named") : windows1252::fromPath(path),
+                 "Cannot open file:", msgbox::Icon::error);
     return false;
   }
   const std::string typed = separator.substr(0, 259);

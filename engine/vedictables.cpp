@@ -53,10 +53,6 @@ constexpr int8_t kShodasamsaSigns[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 9
 // would not fit the integers used below.
 constexpr long double kLongitudeLimit = 1e8L;
 
-bool isUsableLongitude(long double longitude) {
-  return std::isfinite(longitude) && std::fabs(longitude) < kLongitudeLimit;
-}
-
 // Integer part (toward zero) of a value known to fit an int.
 int whole(long double x) { return static_cast<int>(x); }
 
@@ -84,6 +80,10 @@ int8_t trimsamsaSign(int s, long double d) {
 }
 
 }  // namespace
+
+bool isUsableLongitude(long double longitude) {
+  return std::isfinite(longitude) && std::fabs(longitude) < kLongitudeLimit;
+}
 
 int normalizeSign(int n) {
   const int r = n % kSignCount;

@@ -12,6 +12,10 @@
 // Any integer brought into 0..11.
 int normalizeSign(int n);
 
+// Whether a longitude names a place on the circle: a finite number (not
+// ERROR or NA) small enough for its sign to be counted.
+bool isUsableLongitude(long double longitude);
+
 // The integer part of longitude / 30, written to `sign` and returned; -1 for
 // a longitude that is not a finite number (ERROR, NA) or too large to be one.
 int8_t signOfLongitude(long double longitude, int8_t& sign);

@@ -14,21 +14,6 @@
 
 namespace shell {
 
-bool isInEphemerisRange(const mydatehour& date, int accuracy) {
-  if (!date.isValid()) return false;
-  const char* to = nullptr;
-  switch (accuracy) {
-    case 0: to = "3000-05-06 GD"; break;
-    case 1:
-    case 2: to = "3000-06-05 GD"; break;
-    default: return true;
-  }
-  mydatehour from, until;
-  from.setFromText(mystring("-3000-02-23 JD"));
-  until.setFromText(mystring(to));
-  return date.jdUT() > from.jdUT() && date.jdUT() < until.jdUT();
-}
-
 namespace {
 
 // The integer a text begins with, as the dialog reads its fields: 0 when it
@@ -258,7 +243,8 @@ std::optional<InputError> BirthDataForm::checkUt() const {
   static const int kControls[6] = {230, 229, 228, 226, 225, 224};
   if (auto error = checkDateFields(ut, kControls)) return error;
   const Options* o = options();
-  if (!isInEphemerisRange(ut.build(), o ? o->ephemerisAccuracy : 2)) return badInput(228, 3124);
+  if (!isInEphemerisRange(ut.build(), o ? o->ephemerisAccuracy : 2, o ? o->binaryEphemerisPath : nullptr))
+    return badInput(228, 3124);
   // A bare number has no hour or degree mark: it names no coordinate. A
   // place beyond 12 hours or 90 degrees could be neither computed nor kept in
   // the backup text.

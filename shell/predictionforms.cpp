@@ -16,6 +16,7 @@
 #include "platform/msgbox.h"
 #include "platform/qt/waitcursor.h"
 #include "platform/strings.h"
+#include "shell/birthdataform.h"
 
 namespace shell {
 
@@ -258,6 +259,11 @@ bool SolarReturnForm::ok(std::optional<InputError>& error) {
   if (years == 0) return error = badInput(2714, 3313), false;
   error = checkCoordinates(longitude, 2704, latitude, 2703, {.west = false});
   if (error) return false;
+  // The return falls about that many years of 365.25 days after birth (where
+  // its search starts): it must lie inside the ephemeris in use.
+  if (!isInEphemerisRange(natal->chart.birthdatehourut + years * 365.25L, o->ephemerisAccuracy,
+                          o->binaryEphemerisPath))
+    return error = badInput(2714, 3124), false;
 
   if (o->ephemerisAccuracy != static_cast<uint8_t>(natal->chart.fmaccuracy) ||
       ephemerisFileName(o->binaryEphemerisPath) != ephemerisFileName(natal->chart.fmpath2binary))

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "data/privatedir.h"
+#include "documents/ephemerisrange.h"
 #include "documents/startupcheck.h"
 #include "engine/ephemerisbinding.h"
 #include "foundation/myfile.h"
@@ -534,7 +535,14 @@ std::optional<Refusal> AccuracyForm::ok(WindowHandle) {
   }
   if (!selectEphemeris(static_cast<signed char>(checked), high ? path.c_str() : previousPath.c_str())) {
     restore();
-    return initFailed;
+    if (!high) return initFailed;
+    // The box names the file the library refused and, on a line of its own,
+    // why the reader refuses it.
+    Refusal named = initFailed;
+    std::string reason;
+    named.text += "\n" + path;
+    if (!binaryEphemerisSpan(path, &reason) && !reason.empty()) named.text += "\n" + reason;
+    return named;
   }
   o.ephemerisAccuracy = static_cast<uint8_t>(checked);
   if (high) copyInto(o.binaryEphemerisPath, sizeof o.binaryEphemerisPath, path);
@@ -636,6 +644,10 @@ void FontsForm::close() {
     }
   }
   post_(7, 1);
+  // The chart pictures and the ashtakavarga drawings draw their panels and
+  // labels in the information font: they too redraw with the fonts now in
+  // force (saved at OK, put back otherwise), their settings untouched.
+  post_(24, 0);
 }
 
 }  // namespace shell

@@ -152,9 +152,10 @@ void lunationLine(Writer& w, int label, const mydatehour& date, bool reopen) {
   w.close();
 }
 
-// The eclipse at a syzygy, in the eclipse font; nothing without an eclipse.
-void eclipseLine(Writer& w, const EclipseInfo& eclipse) {
-  if (!eclipse.iseclipse) return;
+// The eclipse at a syzygy, in the eclipse font; nothing without an eclipse,
+// nor when the syzygy itself could not be found.
+void eclipseLine(Writer& w, const mydatehour& syzygy, const EclipseInfo& eclipse) {
+  if (!eclipse.iseclipse || !syzygy.isValid()) return;
   char description[256];
   describeEclipse(description, sizeof description, eclipse);
   w.fontStart(kEclipse);
@@ -177,7 +178,9 @@ void writeSunAndMoon(Writer& w, const CarteduCiel& chart) {
     w.reopen();
     w.lineBreak();
   }
-  w.put(text(3314) + format("%d", chart.solarhour));
+  // The solar hour counts from the sunrise: none without it.
+  const bool hourKnown = day.previoussunrise.isValid() && chart.solarhour >= 1 && chart.solarhour <= 24;
+  w.put(text(3314) + (hourKnown ? format("%d", chart.solarhour) : std::string("ERROR")));
   w.lineBreak(2);
   w.close();
 
@@ -185,15 +188,18 @@ void writeSunAndMoon(Writer& w, const CarteduCiel& chart) {
   w.titleBlock(text(3219));
   w.lineBreak(2);
   lunationLine(w, 3220, moon.GetPreviousNewMoon(), false);
-  eclipseLine(w, moon.GetPreviousNewMoonEclipse());
+  eclipseLine(w, moon.GetPreviousNewMoon(), moon.GetPreviousNewMoonEclipse());
   lunationLine(w, 3221, moon.GetFirstQuarter(), true);
   lunationLine(w, 3222, moon.GetFullMoon(), true);
-  eclipseLine(w, moon.GetFullMoonEclipse());
+  eclipseLine(w, moon.GetFullMoon(), moon.GetFullMoonEclipse());
   lunationLine(w, 3223, moon.GetLastQuarter(), true);
   lunationLine(w, 3220, moon.GetNextNewMoon(), true);
-  eclipseLine(w, moon.GetNextNewMoonEclipse());
+  eclipseLine(w, moon.GetNextNewMoon(), moon.GetNextNewMoonEclipse());
   w.reopen();
-  w.put(text(3238) + ": " + format("%d", moon.GetMoonDay()));
+  // The lunar day counts from the new moon before birth: none without it.
+  const int moonDay = moon.GetMoonDay();
+  const bool moonDayKnown = moon.GetPreviousNewMoon().isValid() && moonDay >= 1 && moonDay <= 30;
+  w.put(text(3238) + ": " + (moonDayKnown ? format("%d", moonDay) : std::string("ERROR")));
   w.lineBreak(2);
   w.close();
 }

@@ -2,6 +2,7 @@
 // with their details, the quality, relationship and aspect-quality tables,
 // the lords of the time units, the subdivisions, the bindus and the
 // simplified quality of the planets.
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -31,9 +32,35 @@ struct Ranked {
   int index;
 };
 
+// What the tables may show of a chart. They are computed from the fixed
+// geocentric places: a body whose place is unknown (ERROR or NA: a date the
+// ephemeris does not cover, an old file) has no subdivisions, relationships
+// or qualities; without the places of all seven planets no strength, bindu,
+// nor the natural quality of the Moon and Mercury that every quality starts
+// from, is known.
+struct KnownPlaces {
+  bool body[kBodyCount];
+  bool planets;
+};
+
+KnownPlaces knownPlaces(const CarteduCiel& chart) {
+  KnownPlaces known{};
+  known.planets = true;
+  for (int b = 0; b < kBodyCount; ++b) {
+    known.body[b] = isUsableLongitude(chart.fixgeoplanetpositions[b].longitude);
+    if (b < kPlanetCount && !known.body[b]) known.planets = false;
+  }
+  return known;
+}
+
+// What a value that cannot be known shows: a number "ERROR", a judgement "NA".
+constexpr const char* kUnknownNumber = "ERROR";
+constexpr const char* kUnknownLabel = "NA";
+
 // A strength in virupas: two decimals, zero-padded to six characters when it
-// is not negative, to five when it is.
-std::string virupas(long double value) {
+// is not negative, to five when it is; "ERROR" when unknown or not a number.
+std::string virupas(long double value, bool known = true) {
+  if (!known || !std::isfinite(value)) return kUnknownNumber;
   return value >= 0 ? format("%06.2Lf", value) : format("%05.2Lf", value);
 }
 
@@ -48,12 +75,13 @@ void uniformTableStart(Writer& w, int count, int width) {
   w.tableStart(count, widths.data());
 }
 
-void planetStrengths(Writer& w, const CarteduCiel& chart) {
+// Without known strengths the ranking is the planets' own order, each ERROR.
+void planetStrengths(Writer& w, const CarteduCiel& chart, bool known) {
   Ranked ranking[kPlanetCount];
   float required[kPlanetCount];
   for (int p = 0; p < kPlanetCount; ++p) {
     required[p] = static_cast<float>(minimumShadbala(p) * 60);
-    ranking[p] = {chart.planetstrengths[p].atotal / required[p] * 100, p};
+    ranking[p] = {known ? chart.planetstrengths[p].atotal / required[p] * 100 : kPlanetCount - p, p};
   }
   std::qsort(ranking, kPlanetCount, sizeof ranking[0], compareLongDoubles);
   w.titleBlock(text(3224));
@@ -63,8 +91,11 @@ void planetStrengths(Writer& w, const CarteduCiel& chart) {
     const Ranked& entry = ranking[k];
     w.rowStart();
     w.cell(text(3173 + entry.index), 12);
-    w.cell(format("%05.2Lf", entry.value * 0.01L * required[entry.index] / 60) + " rupas" + " (" +
-           format("%06.2Lf", entry.value) + "%)");
+    if (known && std::isfinite(entry.value))
+      w.cell(format("%05.2Lf", entry.value * 0.01L * required[entry.index] / 60) + " rupas" + " (" +
+             format("%06.2Lf", entry.value) + "%)");
+    else
+      w.cell(kUnknownNumber);
     w.rowEnd();
   }
   endTable(w);
@@ -76,7 +107,7 @@ void planetStrengths(Writer& w, const CarteduCiel& chart) {
 template <class Record, size_t N>
 void detailsTable(Writer& w, int title, std::initializer_list<int> widths,
                   const std::vector<std::string>& headings, int firstLabel,
-                  long double Record::* const (&components)[N], const Record* records) {
+                  long double Record::* const (&components)[N], const Record* records, bool known) {
   w.titleBlock(text(title));
   w.lineBreak();
   w.tableStart(widths);
@@ -87,13 +118,13 @@ void detailsTable(Writer& w, int title, std::initializer_list<int> widths,
   for (size_t c = 0; c < N; ++c) {
     w.rowStart();
     w.cell(text(firstLabel + static_cast<int>(c)));
-    for (size_t r = 0; r < headings.size(); ++r) w.cell(virupas(records[r].*components[c]));
+    for (size_t r = 0; r < headings.size(); ++r) w.cell(virupas(records[r].*components[c], known));
     w.rowEnd();
   }
   endTable(w);
 }
 
-void planetStrengthDetails(Writer& w, const CarteduCiel& chart) {
+void planetStrengthDetails(Writer& w, const CarteduCiel& chart, bool known) {
   static constexpr long double PlanetStrength::*kComponents[17] = {
       &PlanetStrength::aexaltation,  &PlanetStrength::asubs,     &PlanetStrength::amoola,
       &PlanetStrength::asexsignnav,  &PlanetStrength::acfd,      &PlanetStrength::asexdecan,
@@ -103,12 +134,13 @@ void planetStrengthDetails(Writer& w, const CarteduCiel& chart) {
       &PlanetStrength::aaspectsp,    &PlanetStrength::atotal};
   std::vector<std::string> headings;
   for (int p = 0; p < kPlanetCount; ++p) headings.push_back("   " + text(3364 + p));
-  detailsTable(w, 3477, {50, 7, 7, 7, 7, 7, 7, 7}, headings, 3478, kComponents, chart.planetstrengths);
+  detailsTable(w, 3477, {50, 7, 7, 7, 7, 7, 7, 7}, headings, 3478, kComponents, chart.planetstrengths, known);
 }
 
-void houseStrengths(Writer& w, const CarteduCiel& chart) {
+void houseStrengths(Writer& w, const CarteduCiel& chart, bool known) {
   Ranked ranking[kHouseCount];
-  for (int h = 0; h < kHouseCount; ++h) ranking[h] = {chart.housestrengths[h].atotal / 60, h};
+  for (int h = 0; h < kHouseCount; ++h)
+    ranking[h] = {known ? chart.housestrengths[h].atotal / 60 : kHouseCount - h, h};
   std::qsort(ranking, kHouseCount, sizeof ranking[0], compareLongDoubles);
   w.titleBlock(text(3232));
   w.lineBreak();
@@ -116,22 +148,26 @@ void houseStrengths(Writer& w, const CarteduCiel& chart) {
   for (int k = kHouseCount - 1; k >= 0; --k) {
     w.rowStart();
     w.cell(text(3204 + ranking[k].index), 12);
-    w.cell(format("%05.2Lf", ranking[k].value) + " rupas");
+    w.cell(known && std::isfinite(ranking[k].value) ? format("%05.2Lf", ranking[k].value) + " rupas"
+                                                    : std::string(kUnknownNumber));
     w.rowEnd();
   }
   endTable(w);
 }
 
-void houseStrengthDetails(Writer& w, const CarteduCiel& chart) {
+void houseStrengthDetails(Writer& w, const CarteduCiel& chart, bool known) {
   static constexpr long double HouseStrength::*kComponents[4] = {
       &HouseStrength::ahlord, &HouseStrength::ahdigbala, &HouseStrength::aaspectsh, &HouseStrength::atotal};
   std::vector<std::string> headings;
   for (int h = 0; h < kHouseCount; ++h) headings.push_back(format("%6s", text(3204 + h).c_str()));
   detailsTable(w, 3496, {15, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}, headings, 3497, kComponents,
-               chart.housestrengths);
+               chart.housestrengths, known);
 }
 
-void qualities(Writer& w, const CarteduCiel& chart) {
+// A body's quality for a column's ascendant needs the body's place, the
+// column's (the last column is the navamsa of the ascendant) and the natural
+// qualities; the mean needs every cell of its row.
+void qualities(Writer& w, const CarteduCiel& chart, const KnownPlaces& known) {
   constexpr int kColumns = kQualityColumnCount;
   const auto boldColumn = [](int j) { return j == 7 || j == 18; };
   w.titleBlock(text(3363));
@@ -146,8 +182,14 @@ void qualities(Writer& w, const CarteduCiel& chart) {
     const auto& row = chart.planetsqualities[v];
     w.rowStart();
     w.cell(shortBodyName(v), 4);
-    for (int j = 0; j < kColumns; ++j) w.cell(qualityLabel(row[j]), 4, boldColumn(j));
-    w.cell(qualityLabel(meanQualityClass(reinterpret_cast<const int8_t*>(row), kColumns)), 4);
+    bool rowKnown = known.planets && known.body[v];
+    for (int j = 0; j < kColumns; ++j) {
+      const bool cellKnown = known.planets && known.body[v] && known.body[j == 18 ? AS : j];
+      rowKnown = rowKnown && cellKnown;
+      w.cell(cellKnown ? qualityLabel(row[j]) : kUnknownLabel, 4, boldColumn(j));
+    }
+    w.cell(rowKnown ? qualityLabel(meanQualityClass(reinterpret_cast<const int8_t*>(row), kColumns)) : kUnknownLabel,
+           4);
     w.rowEnd();
   }
   endTable(w);
@@ -174,15 +216,19 @@ void bodyGrid(Writer& w, int title, int width, CellText cellText) {
   endTable(w);
 }
 
-void relationships(Writer& w, const CarteduCiel& chart) {
+void relationships(Writer& w, const CarteduCiel& chart, const KnownPlaces& known) {
   bodyGrid(w, 3450, 4, [&](int v, int c) {
+    if (!known.body[v] || !known.body[c]) return std::string(kUnknownLabel);
     const auto& pair = chart.planetfriendships[v][c];
     return text(relationshipLabelId(pair[0])) + "." + text(relationshipLabelId(pair[1]));
   });
 }
 
-void aspectQualities(Writer& w, const CarteduCiel& chart, const HinduAspectList* hinduAspects) {
+void aspectQualities(Writer& w, const CarteduCiel& chart, const HinduAspectList* hinduAspects,
+                     const KnownPlaces& known) {
   const auto label = [&](int v, int c, int column) {
+    if (!known.planets || !known.body[v] || !known.body[c] || (column == 18 && !known.body[AS]))
+      return std::string(kUnknownLabel);
     int8_t quality = 99;
     if (!combinedAspectQuality(v, c, column, &chart, hinduAspects, &quality)) quality = 99;
     return quality >= -2 && quality <= 2 ? qualityLabel(quality) : text(3449);
@@ -190,20 +236,22 @@ void aspectQualities(Writer& w, const CarteduCiel& chart, const HinduAspectList*
   bodyGrid(w, 3448, 6, [&](int v, int c) { return label(v, c, 7) + "." + label(v, c, 18); });
 }
 
+// The lords are counted from the sunrise before birth: none without it.
 void lords(Writer& w, const CarteduCiel& chart) {
   w.titleBlock(text(3233));
   w.lineBreak(2);
+  const bool known = chart.sunriseset.previoussunrise.isValid();
   const signed char lordOf[4] = {chart.lords.yearlord, chart.lords.monthlord, chart.lords.daylord,
                                  chart.lords.hourlord};
   for (int k = 0; k < 4; ++k) {
-    w.put(text(3234 + k) + ": " + indexedText(3173, 3187, lordOf[k]));
+    w.put(text(3234 + k) + ": " + (known ? indexedText(3173, 3187, lordOf[k]) : std::string("?")));
     w.lineBreak();
   }
   w.lineBreak();
   w.close();
 }
 
-void subdivisions(Writer& w, const CarteduCiel& chart) {
+void subdivisions(Writer& w, const CarteduCiel& chart, const KnownPlaces& known) {
   w.titleBlock(text(3239));
   w.lineBreak();
   uniformTableStart(w, kSubdivisionCount + 1, 14);
@@ -219,13 +267,15 @@ void subdivisions(Writer& w, const CarteduCiel& chart) {
     w.rowStart();
     w.boldCell(bodyName(v), 12);
     for (int k = 0; k < kSubdivisionCount; ++k)
-      w.cell(indexedText(3188, 3199, chart.subs[v][k]), 12, k == kNavamsaColumn);
+      w.cell(known.body[v] ? indexedText(3188, 3199, chart.subs[v][k]) : std::string(kUnknownLabel), 12,
+             k == kNavamsaColumn);
     w.rowEnd();
   }
   endTable(w);
 }
 
-void bindus(Writer& w, const CarteduCiel& chart) {
+// The bindus count the signs of the seven planets and of the ascendant.
+void bindus(Writer& w, const CarteduCiel& chart, const KnownPlaces& known) {
   w.titleBlock(text(3316));
   w.lineBreak();
   w.tableStart({14, 7, 7, 7, 7, 7, 7, 7, 7});
@@ -238,16 +288,28 @@ void bindus(Writer& w, const CarteduCiel& chart) {
     w.rowStart();
     w.boldCell(text(3188 + s), 12);
     for (int k = 0; k < 8; ++k)
-      w.cell(format("%d, %d", chart.signsbindus[s][2 * k], chart.signsbindus[s][2 * k + 1]), 5);
+      w.cell(known.planets && known.body[AS]
+                 ? format("%d, %d", chart.signsbindus[s][2 * k], chart.signsbindus[s][2 * k + 1])
+                 : std::string(kUnknownNumber),
+             5);
     w.rowEnd();
   }
   endTable(w);
 }
 
-void simplifiedQualities(Writer& w, const CarteduCiel& chart) {
+// The qualities follow from the sign of the ascendant alone: without it
+// there is no judgement to show.
+void simplifiedQualities(Writer& w, const CarteduCiel& chart, const KnownPlaces& known) {
   w.titleBlock(text(3535));
   w.lineBreak(2);
-  const int ascendantSign = chart.subs[AS][0];
+  const int ascendantSign = known.body[AS] ? chart.subs[AS][0] : -1;
+  if (ascendantSign < 0 || ascendantSign >= kSignCount) {
+    w.put(std::string("As ") + kUnknownLabel);
+    w.lineBreak();
+    w.lineBreak(2);
+    w.close();
+    return;
+  }
   char sign[32];
   signName(ascendantSign, sign, sizeof sign);
   w.put(std::string("As ") + sign);
@@ -271,17 +333,19 @@ void simplifiedQualities(Writer& w, const CarteduCiel& chart) {
 }  // namespace
 
 void writeVedicTables(Writer& w, const CarteduCiel& chart, const HinduAspectList* hinduAspects) {
-  planetStrengths(w, chart);
-  planetStrengthDetails(w, chart);
-  houseStrengths(w, chart);
-  houseStrengthDetails(w, chart);
-  qualities(w, chart);
-  relationships(w, chart);
-  aspectQualities(w, chart, hinduAspects);
+  const KnownPlaces known = knownPlaces(chart);
+  // The house strengths count the planets' strengths and aspects too.
+  planetStrengths(w, chart, known.planets);
+  planetStrengthDetails(w, chart, known.planets);
+  houseStrengths(w, chart, known.planets && known.body[AS]);
+  houseStrengthDetails(w, chart, known.planets && known.body[AS]);
+  qualities(w, chart, known);
+  relationships(w, chart, known);
+  aspectQualities(w, chart, hinduAspects, known);
   lords(w, chart);
-  subdivisions(w, chart);
-  bindus(w, chart);
-  simplifiedQualities(w, chart);
+  subdivisions(w, chart, known);
+  bindus(w, chart, known);
+  simplifiedQualities(w, chart, known);
 }
 
 }  // namespace listing

@@ -164,6 +164,24 @@ TEST_F(AshtakaDrawing, GoToYearStartsAtTheSixthOfJuneOrSaysTheYearIsBad) {
   EXPECT_EQ(boxes_.messages().back().text, "Ann\xE9" "e non valide ou hors intervalle");
   EXPECT_EQ(boxes_.messages().back().caption, "Korvanta");
   EXPECT_EQ(w->state().currentJD(), jd);
+
+  // At high accuracy, a year outside the JPL file in use (1959-2060) is out
+  // of range as well; at medium accuracy it is taken.
+  std::snprintf(options_->binaryEphemerisPath, sizeof options_->binaryEphemerisPath, "%s",
+                KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405");
+  TWDessinAshtaka::setYearInput([](QWidget*) { return std::optional<std::string>("1879"); });
+  options_->ephemerisAccuracy = 0;
+  boxes_.clear();
+  w->command(display::CM_ASHTAKA_GO_TO_YEAR);
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages().back().text, "Ann\xE9" "e non valide ou hors intervalle");
+  EXPECT_EQ(w->state().currentJD(), jd);
+  EXPECT_EQ(w->state().start().year(), 1990);
+  options_->ephemerisAccuracy = 2;
+  boxes_.clear();
+  w->command(display::CM_ASHTAKA_GO_TO_YEAR);
+  EXPECT_TRUE(boxes_.messages().empty());
+  EXPECT_EQ(w->state().start().year(), 1879);
   TWDessinAshtaka::setYearInput(previous);
 }
 

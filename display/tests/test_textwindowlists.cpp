@@ -211,6 +211,11 @@ TEST_F(InterpretationWindow, SaveUnsavedActsAsSaveAsAndTheFileReadsBackAsEdited)
   // Saved again without a change: no dialog, nothing written.
   EXPECT_TRUE(window->CmSave());
   EXPECT_EQ(dialogs_.requests().size(), 1u);
+  // Save As cancelled: nothing written, nothing said.
+  dialogs_.queueCancelled();
+  EXPECT_FALSE(window->CmSaveAs());
+  EXPECT_TRUE(boxes_.messages().empty());
+  EXPECT_EQ(window->fileName(), path);
   // A failed save: the box.
   dialogs_.queueChosen({"/proc/result.rtf"});
   EXPECT_FALSE(window->CmSaveAs());

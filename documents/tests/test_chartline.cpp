@@ -162,6 +162,7 @@ TEST_F(TextExport, RefusalsAndTheirBoxes) {
   const std::string a = horoscopeLine(charts["a.xml"], ";");
   const Case cases[] = {
       {"no file", (root / "no/x.txt").string(), ";", {"a.xml"}, (root / "no/x.txt").string(), "Cannot open file:", ""},
+      {"no path", "", ";", {"a.xml"}, "File path: no file is named", "Cannot open file:", ""},
       {"empty separator", form.exportPath, "", {"a.xml"}, "Separator connot be empty", "Error", ""},
       {"empty list", form.exportPath, ";", {}, "No horoscope to export", "Error exporting horoscope:", ""},
       {"unreadable file", form.exportPath, ";", {"a.xml", "gone.xml", "b.xml"}, "gone.xml", "Cannot open file:", a},

@@ -76,8 +76,10 @@ TEST_F(AccuracyDialog, NoiseLeavesTheLibraryInForce) {
   const double before = marsLongitude();
   EXPECT_FALSE(choose(2863, (root / "noise.bin").string()));
   ASSERT_EQ(messages.messages().size(), 1u);
+  // The path and the reader's reason, each on a line of its own.
   EXPECT_EQ(messages.messages()[0].text,
-            "An error occurs while initializing the ephemeris: please check your configuration.");
+            "An error occurs while initializing the ephemeris: please check your configuration.\n" +
+                (root / "noise.bin").string() + "\ncannot read the header record");
   EXPECT_EQ(messages.messages()[0].caption, "Error");
   EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::error);
   EXPECT_EQ(marsLongitude(), before);

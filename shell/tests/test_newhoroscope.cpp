@@ -308,6 +308,54 @@ TEST_F(NewHoroscope, TheRangeOfTheEphemerisBoundsTheUt) {
   EXPECT_FALSE(shell::isInEphemerisRange(mydatehour(), 7));
 }
 
+// At high accuracy the JPL file in use bounds the UT where it covers less
+// than the longest file; a file the reader refuses leaves the fixed bounds.
+TEST_F(NewHoroscope, AtHighAccuracyTheFileInUseBoundsTheUt) {
+  const std::string de405 = KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405";  // 1959-2060
+  const std::string missing = KORVANTA_DATA_DIR "/jpl/no-such.405";
+  const struct {
+    const char* date;
+    int accuracy;
+    const std::string& path;
+    bool in;
+  } cases[] = {
+      {"1879-03-14 GD", 0, de405, false},  {"1879-03-14 GD", 2, de405, true},
+      {"1879-03-14 GD", 1, de405, true},   {"1990-07-14 GD", 0, de405, true},
+      {"2061-06-01 GD", 0, de405, false},  {"1879-03-14 GD", 0, missing, true},
+      {"3000-05-10 GD", 0, missing, false},
+  };
+  for (const auto& c : cases) {
+    mydatehour date;
+    ASSERT_TRUE(date.setFromText(mystring(c.date))) << c.date;
+    EXPECT_EQ(shell::isInEphemerisRange(date, c.accuracy, c.path.c_str()), c.in)
+        << c.date << " at " << c.accuracy << " with " << c.path;
+  }
+
+  // The dialog refuses 1879 with the file of 1959-2060, and takes it at medium accuracy.
+  setField(options->binaryEphemerisPath, de405);
+  for (const int accuracy : {0, 2}) {
+    SCOPED_TRACE(accuracy);
+    options->ephemerisAccuracy = static_cast<uint8_t>(accuracy);
+    auto d = open();
+    typeLocal(*d, "14", "3", "1879");
+    typeUt(*d, "14", "3", "1879");
+    type(*d, 206, "0h40'00.00\"E");
+    type(*d, 205, "48d24'00.00\"N");
+    messages.clear();
+    bool accepted = false;
+    QObject::connect(d.get(), &QDialog::accepted, [&] { accepted = true; });
+    click(*d, 1);
+    if (accuracy == 0) {
+      EXPECT_FALSE(accepted);
+      EXPECT_EQ(lastBox().first, "Date out of range.");
+      EXPECT_EQ(d->focusWidget()->objectName(), QStringLiteral("228"));
+    } else {
+      EXPECT_TRUE(accepted) << lastBox().first;
+      EXPECT_EQ(chart.birthdatehourut.year(), 1879);
+    }
+  }
+}
+
 // The UT check reads the UT boxes, whatever the local ones say.
 TEST_F(NewHoroscope, TheRangeCheckUsesTheUtBoxes) {
   const struct {

@@ -284,7 +284,7 @@ TEST_F(SolarReturn, ChecksOfAgeLongitudeAndLatitude) {
       {"0", lon, lat, 2714, 3313},
       {"abc", lon, lat, 2714, 3313},
       {"-5", lon, lat, 0, 0},  // a return before birth
-      {"99999999999", lon, lat, 0, 3430},
+      {"99999999999", lon, lat, 2714, 3124},  // beyond the ephemeris
       {"30", shell::longitudeText(12.0L), lat, 0, 0},
       {"30", shell::longitudeText(-12.0L), lat, 2704, 3152},
       {"30", "2.3", lat, 2704, 3152},
@@ -317,6 +317,34 @@ TEST_F(SolarReturn, ChecksOfAgeLongitudeAndLatitude) {
     } else {
       EXPECT_TRUE(ended) << lastBox().first;
       EXPECT_TRUE(messages.messages().empty()) << lastBox().first;
+    }
+  }
+}
+
+// At high accuracy the JPL file in use bounds the return: the file of
+// 1959-2060 has no return of 2070; the medium accuracy computes it.
+TEST_F(SolarReturn, AReturnOutsideTheFileInUseIsOutOfRange) {
+  std::snprintf(options->binaryEphemerisPath, sizeof options->binaryEphemerisPath, "%s",
+                KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405");
+  for (const int accuracy : {0, 2}) {
+    SCOPED_TRACE(accuracy);
+    options->ephemerisAccuracy = static_cast<uint8_t>(accuracy);
+    auto f = form();
+    natal->chart.birthdatehourut.setFields(1950, 6, 21, 7, 45, 0, false);
+    paris(*f);
+    f->age = "120";
+    messages.clear();
+    std::optional<shell::InputError> error;
+    const bool ended = f->ok(error);
+    if (accuracy == 0) {
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error->control, 2714);
+      EXPECT_EQ(error->stringId, 3124);
+      EXPECT_FALSE(ended);
+      EXPECT_TRUE(wheels.empty());
+    } else {
+      EXPECT_FALSE(error);
+      EXPECT_TRUE(ended) << lastBox().first;
     }
   }
 }

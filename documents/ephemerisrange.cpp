@@ -1,0 +1,38 @@
+#include "documents/ephemerisrange.h"
+
+#include "engine/ephemerisbinding.h"
+#include "ephemeris/exacteph/jplfile.h"
+#include "foundation/mystring.h"
+
+std::optional<EphemerisSpan> binaryEphemerisSpan(const std::string& path, std::string* reason) {
+  JplFile file;
+  char message[500] = {};
+  if (!file.open(path.c_str(), message, sizeof message)) {
+    if (reason) *reason = message;
+    return std::nullopt;
+  }
+  if (reason) reason->clear();
+  return EphemerisSpan{file.header().firstDay, file.header().lastDay};
+}
+
+bool isInEphemerisRange(const mydatehour& date, int accuracy, const char* binaryPath) {
+  if (!date.isValid()) return false;
+  const char* to = nullptr;
+  switch (accuracy) {
+    case 0: to = "3000-05-06 GD"; break;
+    case 1:
+    case 2: to = "3000-06-05 GD"; break;
+    default: return true;
+  }
+  mydatehour from, until;
+  from.setFromText(mystring("-3000-02-23 JD"));
+  until.setFromText(mystring(to));
+  if (!(date.jdUT() > from.jdUT() && date.jdUT() < until.jdUT())) return false;
+  // The bounds above are those of the longest file: the file in use may
+  // cover far less, and outside it the library computes nothing.
+  if (accuracy != EPHEMERIS_HIGH || !binaryPath || !*binaryPath) return true;
+  const std::optional<EphemerisSpan> span = binaryEphemerisSpan(binaryPath);
+  if (!span) return true;
+  const long double jd = date.jdET();
+  return jd >= span->firstDay && jd < span->lastDay;
+}

@@ -1,0 +1,28 @@
+// The dates the ephemeris in use computes. The fixed bounds of each accuracy
+// are those of its longest source; at high accuracy the JPL DE binary file in
+// use may cover far less, and outside it the library computes nothing. The
+// library itself only answers yes or no: the file's span, and the reason a
+// file is refused, are read here with the library's own reader. Julian days
+// of the file in Ephemeris Time.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "foundation/mydatehour.h"
+
+struct EphemerisSpan {
+  double firstDay = 0;  // the first day a position can be read for
+  double lastDay = 0;   // the end of the last record
+};
+
+// The days the JPL file at `path` covers, or nothing when the reader refuses
+// it; then `reason` (when not null) holds the reader's message.
+std::optional<EphemerisSpan> binaryEphemerisSpan(const std::string& path, std::string* reason = nullptr);
+
+// Whether the date-hour lies strictly inside the range of the ephemeris of
+// that accuracy code (0 high, 1 low, 2 medium; any other code has no bounds).
+// At high accuracy the binary file at `binaryPath` (the one the library
+// reads), when the reader takes it, narrows the range to the days it covers.
+// An invalid date-hour never does.
+bool isInEphemerisRange(const mydatehour& date, int accuracy, const char* binaryPath = nullptr);
