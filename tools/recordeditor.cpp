@@ -86,22 +86,23 @@ bool applyRowOf(const uint8_t* stored, const std::vector<std::string>& texts, co
   return true;
 }
 
-const RecordKind kCities{DataKind::cities, 2101, "lonlat.kvt", 2300, "Cities", 5, 12, 1101,
+const RecordKind kCities{DataKind::cities, 2101, "lonlat.kvt", "countries", 2300, "Cities", 5, 12, 1101,
                          "html/iddlgville_hlp.htm", RecordCodec<Ville>::kStoredSize,
                          fieldTextOf<Ville, villeFieldToText>, applyRowOf<Ville, villeTextToField>,
                          {"City", "County", "Longitude", "Latitude", "T. Z."}};
-const RecordKind kTimeZones{DataKind::timeZones, 2102, "z1.kvt", 2600, "Time zones", 4, 6, 5011,
+const RecordKind kTimeZones{DataKind::timeZones, 2102, "z1.kvt", "countries", 2600, "Time zones", 4, 6, 5011,
                             "html/iddlgzh_hlp.htm", RecordCodec<RegimeHoraire>::kStoredSize,
                             fieldTextOf<RegimeHoraire, regimeHoraireFieldToText>,
                             applyRowOf<RegimeHoraire, regimeHoraireTextToField>,
                             {"Start Date/hour", "End Date/Hour", "Correction (hours)", "Comments"}};
-const RecordKind kDirectories{DataKind::directories, 2103, "dircountries.kvt", 2700, "Directories for countries",
-                              3, 12, 5111, "html/iddlgrep_hlp.htm", RecordCodec<RepertoirePaysEtat>::kStoredSize,
+const RecordKind kDirectories{DataKind::directories, 2103, "dircountries.kvt", "countries", 2700,
+                              "Directories for countries", 3, 12, 5111, "html/iddlgrep_hlp.htm",
+                              RecordCodec<RepertoirePaysEtat>::kStoredSize,
                               fieldTextOf<RepertoirePaysEtat, repertoirePaysEtatFieldToText>,
                               applyRowOf<RepertoirePaysEtat, repertoirePaysEtatTextToField>,
                               {"Name of country or state", "Associated directory", "Owner country (if any)"},
                               1};
-const RecordKind kStars{DataKind::stars, 2104, "stars2000_min.skvt", 2900, "Stars", 10, 3, 5212,
+const RecordKind kStars{DataKind::stars, 2104, "stars2000_min.skvt", "stars", 2900, "Stars", 10, 3, 5212,
                         "html/iddlgetoiles_hlp.htm", RecordCodec<star>::kStoredSize,
                         fieldTextOf<star, starFieldToText>, applyRowOf<star, starTextToField>,
                         {"n\xB0", "Name", "Ref Date", "Magnitude", "Spectrum", "AR", "DEC", "AR annual proper motion",

@@ -18,6 +18,7 @@ struct RecordKind {
   DataKind kind;
   int command;              // the Edit menu command
   const char* defaultName;  // preset in the file dialog
+  const char* folder;       // where such files live in the program folder: the dialog starts there
   int dialogId;
   const char* caption;
   int fields, rows, firstEditId;
