@@ -65,8 +65,8 @@ void RecordCodec<RegimeHoraire>::decode(const uint8_t* p, RegimeHoraire& r) {
 
 bool RecordCodec<Ville>::intact(const Ville& v) {
   // Written so that a value that is not a number fails.
-  return v.longitude >= -12 && v.longitude <= 12 && v.latitude >= -90 && v.latitude <= 90 &&
-         v.timezone >= -1;
+  return v.longitude >= -kMaxLongitude && v.longitude <= kMaxLongitude && v.latitude >= -kMaxLatitude &&
+         v.latitude <= kMaxLatitude && v.timezone >= -1;
 }
 
 bool RecordCodec<RegimeHoraire>::intact(const RegimeHoraire& r) {

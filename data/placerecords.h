@@ -55,6 +55,8 @@ struct Ville {
 template <>
 struct RecordCodec<Ville> {
   static constexpr size_t kStoredSize = 104;
+  static constexpr long double kMaxLongitude = 12;  // hours, either way
+  static constexpr long double kMaxLatitude = 90;   // degrees, either way
   static constexpr uint32_t kMaxCount = 1000000;  // cities of one country or state
   static constexpr RecordDamage kOnDamage = RecordDamage::skipRecord;
   static void encode(const Ville& v, uint8_t* bytes);

@@ -11,6 +11,7 @@
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
+#include "platform/programdir.h"
 #include "platform/strings.h"
 
 const ToolsCommand kToolsCommands[kToolsCommandCount] = {
@@ -50,15 +51,17 @@ constexpr const char* kVersion = "2.4.4";
 
 // An open or save dialog of the file commands; empty when it gave no file.
 // An open dialog asks for an existing file unless mustExist is false (the
-// editors, which create a file that is not there).
+// editors, which create a file that is not there). The dialog starts in
+// folder when that is an existing folder, else where the presenter chooses.
 std::string askFile(ToolsHost& host, filedialogs::Kind kind, const char* title, const std::string& fileName,
-                    bool mustExist = true) {
+                    bool mustExist = true, const std::string& folder = std::string()) {
   filedialogs::FileDialogRequest request;
   request.kind = kind;
   request.owner = host.frame();
   request.title = title;
   request.filter = kAllFiles;
   request.fileName = fileName;
+  request.initialDirectory = filedialogs::fieldStartFolder(std::string(), folder);
   request.maxPathLength = kToolsMaxPath;
   request.flags = filedialogs::kHideReadOnly | filedialogs::kPathMustExist;
   if (kind == filedialogs::Kind::Save)
@@ -104,11 +107,30 @@ class BusyCursor {
   ToolsHost& host_;
 };
 
+// The folder of the program folder that holds a kind of data file; empty when
+// the program's folder is unknown.
+std::string dataFolder(const RecordKind& settings) {
+  const std::string program = programDirectory();
+  return program.empty() ? std::string() : program + "/" + settings.folder;
+}
+
+// A name chosen in an editor's Open dialog that names no file becomes a new,
+// empty file only when the user says so.
+bool createAsked(ToolsHost& host, const std::string& path) {
+  const std::string question =
+      windows1252::fromPath(path) + "\nThis file does not exist. Do you want to create a new empty file?";
+  return msgbox::show(host.frame(), question, stringTableText(2506), msgbox::Icon::question,
+                      msgbox::Buttons::yesNo) == msgbox::Answer::yes;
+}
+
 void editFile(ToolsHost& host, DataKind kind) {
   const RecordKind& settings = recordKind(kind);
-  const std::string path = askFile(host, filedialogs::Kind::Open, "", settings.defaultName, false);
+  const std::string path =
+      askFile(host, filedialogs::Kind::Open, "", settings.defaultName, false, dataFolder(settings));
   if (path.empty()) return;
-  FILE* file = std::fopen(path.c_str(), fileExists(path.c_str()) ? "r+b" : "w+b");
+  const bool exists = fileExists(path.c_str());
+  if (!exists && !createAsked(host, path)) return;
+  FILE* file = std::fopen(path.c_str(), exists ? "r+b" : "w+b");
   if (!file) return;
   {
     RecordEditor editor(settings, file, host.frame());

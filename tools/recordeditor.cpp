@@ -18,15 +18,19 @@ constexpr int kCellBufferSize = 300;
 constexpr int kCheckedTextLength = 298;
 constexpr int kMessageSize = 299;
 
-// A star written by the editor is valid, and its cached positions are empty
-// (they belonged to the fields it had before).
+// A star written by the editor is valid. Its cached positions belong to its
+// reference date, coordinates and proper motions: when one of those columns
+// changed they are emptied, else they stay.
 template <typename T>
-void finishRecord(T&) {}
+void finishRecord(T&, const std::vector<bool>&) {}
 
 template <>
-void finishRecord<star>(star& s) {
-  const star empty;
+void finishRecord<star>(star& s, const std::vector<bool>& changed) {
   s.valid = true;
+  bool moved = false;
+  for (int column : {2, 5, 6, 7, 8}) moved = moved || changed[static_cast<size_t>(column)];
+  if (!moved) return;
+  const star empty;
   s.eclipticEquinox = empty.eclipticEquinox;
   s.eclipticObservation = empty.eclipticObservation;
   s.eclipticLongitude = empty.eclipticLongitude;
@@ -44,43 +48,61 @@ bool fieldTextOf(int column, const uint8_t* stored, char* buffer, int size) {
   return FieldToText(column, record, buffer, size);
 }
 
+// A stored record takes the texts of its changed columns; a row past the end
+// (stored null) starts from a fresh record and takes every column.
 template <typename T, bool (*TextToField)(int, T&, const char*, char*, int)>
-bool applyRowOf(const uint8_t* stored, const std::vector<std::string>& texts, uint8_t* out, char* message,
-                int messageSize, int& refusedColumn) {
-  T record = stored ? decodeRecord<T>(stored) : T{};  // a row past the end starts from a fresh record
+bool applyRowOf(const uint8_t* stored, const std::vector<std::string>& texts, const std::vector<bool>& changed,
+                uint8_t* out, char* message, int messageSize, int& refusedColumn) {
+  constexpr size_t kSize = RecordCodec<T>::kStoredSize;
+  const std::vector<bool> apply = stored ? changed : std::vector<bool>(texts.size(), true);
+  const T before = stored ? decodeRecord<T>(stored) : T{};
+  T record = before;
   for (size_t column = 0; column < texts.size(); ++column) {
+    if (!apply[column]) continue;
     const std::string text = texts[column].substr(0, kCheckedTextLength);
     if (!TextToField(static_cast<int>(column), record, text.c_str(), message, messageSize)) {
       refusedColumn = static_cast<int>(column);
       return false;
     }
   }
-  finishRecord(record);
-  constexpr size_t kSize = RecordCodec<T>::kStoredSize;
-  if (stored)
-    std::memmove(out, stored, kSize);
-  else
-    std::memset(out, 0, kSize);
-  RecordCodec<T>::encode(record, out);
+  finishRecord(record, apply);
+  uint8_t applied[kSize] = {};
+  if (stored) std::memcpy(applied, stored, kSize);
+  RecordCodec<T>::encode(record, applied);
+  if (!stored) {
+    std::memcpy(out, applied, kSize);
+    return true;
+  }
+  // The record before and after, each encoded over the stored bytes: only the
+  // bytes that differ between the two are taken, so that a field whose
+  // decoding and encoding would not give back its bytes (those after a text's
+  // terminating zero) stays as stored too.
+  uint8_t unchanged[kSize];
+  std::memcpy(unchanged, stored, kSize);
+  RecordCodec<T>::encode(before, unchanged);
+  std::memcpy(out, stored, kSize);
+  for (size_t i = 0; i < kSize; ++i)
+    if (applied[i] != unchanged[i]) out[i] = applied[i];
   return true;
 }
 
-const RecordKind kCities{DataKind::cities, 2101, "lonlat.kvt", 2300, "Cities", 5, 12, 1101,
+const RecordKind kCities{DataKind::cities, 2101, "lonlat.kvt", "countries", 2300, "Cities", 5, 12, 1101,
                          "html/iddlgville_hlp.htm", RecordCodec<Ville>::kStoredSize,
                          fieldTextOf<Ville, villeFieldToText>, applyRowOf<Ville, villeTextToField>,
                          {"City", "County", "Longitude", "Latitude", "T. Z."}};
-const RecordKind kTimeZones{DataKind::timeZones, 2102, "z1.kvt", 2600, "Time zones", 4, 6, 5011,
+const RecordKind kTimeZones{DataKind::timeZones, 2102, "z1.kvt", "countries", 2600, "Time zones", 4, 6, 5011,
                             "html/iddlgzh_hlp.htm", RecordCodec<RegimeHoraire>::kStoredSize,
                             fieldTextOf<RegimeHoraire, regimeHoraireFieldToText>,
                             applyRowOf<RegimeHoraire, regimeHoraireTextToField>,
                             {"Start Date/hour", "End Date/Hour", "Correction (hours)", "Comments"}};
-const RecordKind kDirectories{DataKind::directories, 2103, "dircountries.kvt", 2700, "Directories for countries",
-                              3, 12, 5111, "html/iddlgrep_hlp.htm", RecordCodec<RepertoirePaysEtat>::kStoredSize,
+const RecordKind kDirectories{DataKind::directories, 2103, "dircountries.kvt", "countries", 2700,
+                              "Directories for countries", 3, 12, 5111, "html/iddlgrep_hlp.htm",
+                              RecordCodec<RepertoirePaysEtat>::kStoredSize,
                               fieldTextOf<RepertoirePaysEtat, repertoirePaysEtatFieldToText>,
                               applyRowOf<RepertoirePaysEtat, repertoirePaysEtatTextToField>,
                               {"Name of country or state", "Associated directory", "Owner country (if any)"},
                               1};
-const RecordKind kStars{DataKind::stars, 2104, "stars2000_min.skvt", 2900, "Stars", 10, 3, 5212,
+const RecordKind kStars{DataKind::stars, 2104, "stars2000_min.skvt", "stars", 2900, "Stars", 10, 3, 5212,
                         "html/iddlgetoiles_hlp.htm", RecordCodec<star>::kStoredSize,
                         fieldTextOf<star, starFieldToText>, applyRowOf<star, starTextToField>,
                         {"n\xB0", "Name", "Ref Date", "Magnitude", "Spectrum", "AR", "DEC", "AR annual proper motion",
@@ -106,6 +128,7 @@ RecordEditor::RecordEditor(const RecordKind& kind, FILE* file, WindowHandle owne
     : kind_(kind), file_(file), owner_(owner) {
   const size_t cells = static_cast<size_t>(kind_.fields * kind_.rows);
   texts_.assign(cells, std::string());
+  loaded_.assign(cells, std::string());
   modified_.assign(cells, false);
   struct stat st;
   if (!file_ || kind_.recordSize == 0 || fstat(fileno(file_), &st) != 0) {
@@ -128,6 +151,10 @@ std::string RecordEditor::lastInFileText() const { return count_ ? std::to_strin
 void RecordEditor::type(int row, int column, const std::string& text) {
   texts_[cell(row, column)] = text;
   modified_[cell(row, column)] = true;
+}
+
+bool RecordEditor::isChanged(int row, int column) const {
+  return modified_[cell(row, column)] && texts_[cell(row, column)] != loaded_[cell(row, column)];
 }
 
 bool RecordEditor::anyModified() const {
@@ -180,6 +207,7 @@ void RecordEditor::loadPage() {
   }
   for (int r = filled; r < kind_.rows; ++r)
     for (int c = 0; c < kind_.fields; ++c) texts_[cell(r, c)].clear();
+  loaded_ = texts_;
   clearModified();
   focusRow = filled % kind_.rows;
   focusColumn = 0;
@@ -192,20 +220,26 @@ void RecordEditor::loadPage() {
 bool RecordEditor::rowIsWritten(int row) const {
   if (first_ + static_cast<uint32_t>(row) >= count_) return true;
   for (int c = 0; c < kind_.fields; ++c)
-    if (isModified(row, c)) return true;
+    if (isChanged(row, c)) return true;
   return false;
 }
 
+// The columns shown are no faithful copy of a record (angles and dates are
+// shown rounded, in degrees): a stored record takes only its changed columns.
 bool RecordEditor::buildRow(int row, uint8_t* out, int& refusedColumn, char* message, int messageSize) {
   std::vector<std::string> columns;
-  for (int c = 0; c < kind_.fields; ++c) columns.push_back(text(row, c));
+  std::vector<bool> changed;
+  for (int c = 0; c < kind_.fields; ++c) {
+    columns.push_back(text(row, c));
+    changed.push_back(isChanged(row, c));
+  }
   const uint32_t index = first_ + static_cast<uint32_t>(row);
   std::unique_ptr<uint8_t[]> stored;
   if (index < count_) {
     stored.reset(new uint8_t[kind_.recordSize]);
     if (!readRecord(index, stored.get())) return false;
   }
-  return kind_.applyRow(stored.get(), columns, out, message, messageSize, refusedColumn);
+  return kind_.applyRow(stored.get(), columns, changed, out, message, messageSize, refusedColumn);
 }
 
 bool RecordEditor::savePage() {

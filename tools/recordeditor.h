@@ -18,6 +18,7 @@ struct RecordKind {
   DataKind kind;
   int command;              // the Edit menu command
   const char* defaultName;  // preset in the file dialog
+  const char* folder;       // where such files live in the program folder: the dialog starts there
   int dialogId;
   const char* caption;
   int fields, rows, firstEditId;
@@ -25,11 +26,13 @@ struct RecordKind {
   size_t recordSize;
   // The text of one column of a stored record ("ERROR" on failure).
   bool (*fieldText)(int column, const uint8_t* stored, char* buffer, int size);
-  // The stored record of a row: the file's record (stored, or a fresh record
-  // when null) with every column's text applied, written over a copy of the
-  // same bytes. False with the message and column of the first refusal.
-  bool (*applyRow)(const uint8_t* stored, const std::vector<std::string>& texts, uint8_t* out, char* message,
-                   int messageSize, int& refusedColumn);
+  // The stored record of a row. A stored record (stored not null) takes the
+  // texts of its changed columns only, and only the bytes that those columns
+  // change are written over a copy of it: every other byte stays as stored.
+  // A fresh record (stored null) takes every column's text. False with the
+  // message and column of the first refusal.
+  bool (*applyRow)(const uint8_t* stored, const std::vector<std::string>& texts, const std::vector<bool>& changed,
+                   uint8_t* out, char* message, int messageSize, int& refusedColumn);
   // The column labels, left to right.
   std::vector<const char*> labels;
   // The column that holds a path (the file system's bytes, not text in the
@@ -60,6 +63,9 @@ class RecordEditor {
   // Typing in a cell: the text changes and the cell is modified.
   void type(int row, int column, const std::string& text);
   bool isModified(int row, int column) const { return modified_[cell(row, column)]; }
+  // A cell the save applies to its record: typed in, and no longer holding
+  // the text the page load showed.
+  bool isChanged(int row, int column) const;
   bool anyModified() const;
   void clearModified();
   bool rowIsEmpty(int row) const;
@@ -107,5 +113,6 @@ class RecordEditor {
   uint32_t first_ = 0;
   int lastFilled_ = -1;
   std::vector<std::string> texts_;
+  std::vector<std::string> loaded_;  // the texts of the last page load
   std::vector<bool> modified_;
 };

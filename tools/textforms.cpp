@@ -1,6 +1,7 @@
 #include "tools/textforms.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,16 +125,21 @@ bool readWholeNumber(const char* text, long double& out) {
   return end != p && *end == '\0';
 }
 
-// An angle text read as hours or as degrees; false when it does not parse or
-// has no unit.
+// An angle text that carries its unit. A plain number reads as an angle
+// without unit, which has no value in degrees or hours and would be written
+// back as "ERROR"; it is refused, and so are "ERROR" and "NA".
+bool readAngleWithUnit(const char* text, myangle& angle) { return angle.parse(text) && angle.isValid(); }
+
+// An angle text read as hours or as degrees; false when it is no angle with
+// its unit.
 bool readHours(const char* text, long double& hours) {
   myangle a;
-  return a.parse(text) && a.getHours(hours);
+  return readAngleWithUnit(text, a) && a.getHours(hours);
 }
 
 bool readDegrees(const char* text, long double& degrees) {
   myangle a;
-  return a.parse(text) && a.getDegrees(degrees);
+  return readAngleWithUnit(text, a) && a.getDegrees(degrees);
 }
 
 // The angles the lines write, with that many decimals: a negative value that
@@ -186,15 +192,19 @@ bool villeTextToField(int column, Ville& ville, const char* text, char* message,
       if (std::strlen(text) > 30) return refuse(message, messageSize, "Field not valid");
       copyBounded(ville.county, text, sizeof ville.county);
       return true;
+    // A place beyond 12 hours or 90 degrees is no place: the main program
+    // would leave such a city out of its lists.
     case 2: {
       long double hours;
-      if (!readHours(text, hours)) return refuse(message, messageSize, "Longitude not valid");
+      if (!readHours(text, hours) || !(std::fabs(hours) <= RecordCodec<Ville>::kMaxLongitude))
+        return refuse(message, messageSize, "Longitude not valid");
       ville.longitude = hours;
       return true;
     }
     case 3: {
       long double degrees;
-      if (!readDegrees(text, degrees)) return refuse(message, messageSize, "Latitude not valid");
+      if (!readDegrees(text, degrees) || !(std::fabs(degrees) <= RecordCodec<Ville>::kMaxLatitude))
+        return refuse(message, messageSize, "Latitude not valid");
       ville.latitude = degrees;
       return true;
     }
@@ -448,7 +458,7 @@ bool starTextToField(int column, star& s, const char* text, char* message, int m
       static const char* const kMessages[] = {"Not a valid longitude", "Not a valid latitude",
                                               "Not a valid proper motion ar", "Not a valid proper motion dec"};
       myangle a;
-      if (!a.parse(text)) return refuse(message, messageSize, kMessages[column - 5]);
+      if (!readAngleWithUnit(text, a)) return refuse(message, messageSize, kMessages[column - 5]);
       (column == 5   ? s.rightAscension
        : column == 6 ? s.declination
        : column == 7 ? s.properMotionRightAscension
@@ -515,10 +525,8 @@ bool starFromTextLine(star* s, const char* line) {
   storeField(s->spectrum, field[4], sizeof s->spectrum);
   myangle* angles[] = {&s->rightAscension, &s->declination, &s->properMotionRightAscension,
                        &s->properMotionDeclination};
-  // An angle must carry its unit: one without (a plain number, ERROR, NA) is
-  // written back as what it is not.
   for (int i = 0; i < 4; ++i)
-    if (!angles[i]->parseText(mystring(field[5 + i].c_str())) || !angles[i]->isValid()) return fail();
+    if (!readAngleWithUnit(field[5 + i].c_str(), *angles[i])) return fail();
   storeField(s->comment, lineField(text, 9, true), sizeof s->comment);
   if (!RecordCodec<star>::intact(*s)) return fail();
   s->valid = true;

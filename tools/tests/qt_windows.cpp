@@ -254,6 +254,54 @@ TEST_F(ToolsWindows, StarsAndTimeZoneEditorsShowTheirLayout) {
   std::fclose(file);
 }
 
+// On the stars file the build made: a magnitude retyped changes its own ten
+// bytes, and a right ascension typed without its unit is refused.
+TEST_F(ToolsWindows, StarsEditorWritesOnlyWhatWasTyped) {
+  const std::string stars = std::string(KORVANTA_BIN_DIR) + "/stars/stars2000_min.skvt";
+  std::filesystem::copy_file(stars, path("stars.skvt"));
+  const std::string before = readWhole(stars);
+  FILE* file = std::fopen(path("stars.skvt").c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  std::string saved;
+  {
+    RecordEditor editor(recordKind(DataKind::stars), file);
+    RecordEditorDialog dialog(editor);
+    dialog.show();
+    QLineEdit* magnitude = child<QLineEdit>(dialog, 5215);
+    magnitude->setFocus();
+    magnitude->selectAll();
+    QTest::keyClicks(magnitude, "2.5");
+    child<QPushButton>(dialog, 5008)->click();
+    EXPECT_TRUE(boxes_.messages().empty());
+    EXPECT_EQ(magnitude->text(), QStringLiteral("2.5"));
+    std::fflush(file);
+    saved = readWhole(path("stars.skvt"));
+    ASSERT_EQ(saved.size(), before.size());
+    for (size_t i = 0; i < saved.size(); ++i)
+      if (i < 40 || i >= 50) {
+        ASSERT_EQ(saved[i], before[i]) << "byte " << i;
+      }
+    EXPECT_NE(saved.substr(40, 10), before.substr(40, 10));
+
+    QLineEdit* rightAscension = child<QLineEdit>(dialog, 5227);  // the second star's AR
+    rightAscension->setFocus();
+    rightAscension->selectAll();
+    QTest::keyClicks(rightAscension, "30");
+    child<QPushButton>(dialog, 5008)->click();
+    ASSERT_EQ(boxes_.messages().size(), 1u);
+    EXPECT_EQ(boxes_.messages()[0].text, "Not a valid longitude");
+    EXPECT_EQ(boxes_.messages()[0].caption, "Error");
+    EXPECT_EQ(dialog.focusWidget(), rightAscension);
+    EXPECT_EQ(rightAscension->selectedText(), QStringLiteral("30"));
+    dialog.resize(900, 500);
+    screenshot(dialog, "tools_stars_editor_unitless_refused");
+    boxes_.queueAnswer(msgbox::Answer::no);
+    child<QPushButton>(dialog, 2)->click();
+  }
+  std::fclose(file);
+  EXPECT_EQ(readWhole(path("stars.skvt")), saved);
+}
+
 TEST_F(ToolsWindows, Calculators) {
   CalculatorDialog toZero(Calculator::ayanamsaToZeroDate);
   child<QLineEdit>(toZero, 2544)->setText(QStringLiteral("2000-01-01 12:00:00.00 GD"));

@@ -132,6 +132,19 @@ TEST_F(Commands, EditorCheckAndTreeJobs) {
   EXPECT_TRUE(host_.editorRecords.empty());
   ASSERT_EQ(boxes_.messages().size(), 1u);
   EXPECT_EQ(boxes_.messages()[0].text, "Bad file type");
+  // A name that is no file becomes a new empty file only when the user says so.
+  boxes_.clear();
+  boxes_.queueAnswer(msgbox::Answer::no);
+  dialogs_.queueChosen({path("new.kvt")});
+  runToolsCommand(2104, host_);
+  EXPECT_TRUE(host_.editorRecords.empty());
+  EXPECT_FALSE(std::filesystem::exists(path("new.kvt")));
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text,
+            path("new.kvt") + "\nThis file does not exist. Do you want to create a new empty file?");
+  EXPECT_EQ(boxes_.messages()[0].caption, "Confirmation ");
+  EXPECT_EQ(boxes_.messages()[0].buttons, msgbox::Buttons::yesNo);
+  boxes_.queueAnswer(msgbox::Answer::yes);
   dialogs_.queueChosen({path("new.kvt")});
   runToolsCommand(2104, host_);
   EXPECT_EQ(host_.editorRecords, (std::vector<uint32_t>{0}));
@@ -178,6 +191,40 @@ TEST_F(Commands, EditorCheckAndTreeJobs) {
   EXPECT_EQ(boxes_.messages()[1].text, "Error during rebuid, please check log file");
   EXPECT_EQ(boxes_.messages()[2].caption, "End of Job");
   EXPECT_EQ(readWhole(path("regenerate.log")), "Cannot open directory " + path("nowhere") + "\n");
+}
+
+// The four Edit dialogs start in the folder of the program folder that holds
+// their kind of file, with its default name; without that folder, where the
+// dialog chooses.
+TEST_F(Commands, EditDialogsStartWhereTheirFilesLive) {
+  const struct {
+    int command;
+    const char* folder;
+    const char* name;
+  } cases[] = {
+      {2101, "countries", "lonlat.kvt"},
+      {2102, "countries", "z1.kvt"},
+      {2103, "countries", "dircountries.kvt"},
+      {2104, "stars", "stars2000_min.skvt"},
+  };
+  struct ProgramFolder {
+    explicit ProgramFolder(const std::string& folder) { setProgramDirectory(folder); }
+    ~ProgramFolder() { setProgramDirectory(""); }
+  } program(path("program"));
+  makeFolder("program/countries");
+  makeFolder("program/stars");
+  for (const auto& c : cases) {
+    dialogs_.clear();
+    runToolsCommand(c.command, host_);
+    ASSERT_EQ(dialogs_.requests().size(), 1u);
+    EXPECT_EQ(dialogs_.requests()[0].initialDirectory, path("program") + "/" + c.folder) << c.command;
+    EXPECT_EQ(dialogs_.requests()[0].fileName, c.name);
+  }
+  std::filesystem::remove_all(path("program/stars"));
+  dialogs_.clear();
+  runToolsCommand(2104, host_);
+  EXPECT_EQ(dialogs_.requests().at(0).initialDirectory, "");
+  EXPECT_TRUE(boxes_.messages().empty());
 }
 
 TEST_F(Commands, CalculatorsHelpAndAbout) {

@@ -47,6 +47,64 @@ class Editor : public ToolsTest {
     e.type(row, 4, "2");
   }
   FILE* file_ = nullptr;
+
+  // Records as files made elsewhere hold them: values finer than the editor
+  // shows them (angles in hours, seconds of a date or an angle beyond two
+  // decimals), computed star positions, bytes after a text's terminating zero.
+  static std::string starsFile() {
+    std::vector<star> stars(2);
+    for (star& s : stars) {
+      EXPECT_TRUE(starFromTextLine(&s, "49669@2000-01-01 12:00:00.00 GD@Regulus@1.36@B8IV@ 10h08'22.31\"@"
+                                       "  11d58'01.90\"@-00h00'00.01700\"@   0d00'00.00490\"@Alpha Leonis\r\n"));
+      EXPECT_TRUE(s.ComputeEclipticPosition(s.referenceDate, s.referenceDate));
+    }
+    return recordsBytes(stars);
+  }
+
+  static std::string citiesFile() {
+    std::vector<Ville> cities(3);
+    for (int i = 0; i < 3; ++i) {
+      cities[i] = numberedCity(i);
+      cities[i].longitude = 0.15658623456L + i;
+      cities[i].latitude = 48.853411234L;
+    }
+    std::string bytes = recordsBytes(cities);
+    bytes[104 + 31 + 10] = 'x';  // after the name "City 01" and its zero
+    return bytes;
+  }
+
+  static std::string zonesFile() {
+    std::vector<RegimeHoraire> zones(2);
+    for (int i = 0; i < 2; ++i) {
+      zones[i].start.setFields(1999 + i, 10, 31, 3, 0, 12.3456L, false);
+      zones[i].end.setFields(2000 + i, 3, 26, 2, 0, 0.0L, false);
+      zones[i].correction = -1.0123456789L;
+      std::strcpy(zones[i].comment, "Winter");
+    }
+    return recordsBytes(zones);
+  }
+
+  static std::string directoriesFile() {
+    std::vector<RepertoirePaysEtat> entries(2);
+    std::strcpy(entries[0].name, "France");
+    std::strcpy(entries[0].directory, "France");
+    std::strcpy(entries[1].name, "Texas");
+    std::strcpy(entries[1].directory, "texas");
+    std::strcpy(entries[1].owner, "USA");
+    std::string bytes = recordsBytes(entries);
+    for (int i = 0; i < 2; ++i) bytes[381 * i + 60 + 10] = 'y';  // after each directory's zero
+    return bytes;
+  }
+
+  static std::string fileOf(DataKind kind) {
+    switch (kind) {
+      case DataKind::cities: return citiesFile();
+      case DataKind::timeZones: return zonesFile();
+      case DataKind::directories: return directoriesFile();
+      case DataKind::stars: break;
+    }
+    return starsFile();
+  }
 };
 
 TEST_F(Editor, BadFileTypeAndNewFile) {
@@ -124,6 +182,7 @@ TEST_F(Editor, SaveWritesOnlyChangedRowsOverTheirOwnBytes) {
   e.loadPage();
   EXPECT_EQ(e.text(0, 7), "-  0d00'00.25\"");  // the editor shows degrees with 2 decimals
   e.type(0, 1, "Regulus A");
+  e.type(0, 5, " 152d10'00.00\"");
   ASSERT_TRUE(e.save());
   std::fflush(file_);
   const auto after = readRecords<star>(path("file.kvt"));
@@ -132,7 +191,7 @@ TEST_F(Editor, SaveWritesOnlyChangedRowsOverTheirOwnBytes) {
   EXPECT_EQ(bytes.substr(736), before.substr(736));  // the untouched star keeps every byte
   EXPECT_STREQ(after[0].name, "Regulus A");
   EXPECT_TRUE(after[0].valid);
-  EXPECT_FALSE(after[0].eclipticLongitude.isValid());  // its cache was dropped
+  EXPECT_FALSE(after[0].eclipticLongitude.isValid());  // it moved: its cache was dropped
   EXPECT_TRUE(after[1].eclipticLongitude.isValid());
   EXPECT_EQ(after[1].properMotionRightAscension.rawValue(), stars[1].properMotionRightAscension.rawValue());
 
@@ -217,4 +276,94 @@ TEST_F(Editor, GoToAndDeleteAt) {
   EXPECT_EQ(e.count(), 11u);
   EXPECT_EQ(e.lastFilledRow(), -1);
   EXPECT_EQ(e.lastInFileText(), "10");
+}
+
+// Retyping one cell changes that field's bytes only: every other field of the
+// record, and every other record, keeps its bytes although the page shows
+// them rounded. A cell typed back to the text it showed changes nothing.
+TEST_F(Editor, OneRetypedCellChangesOnlyItsField) {
+  struct Case {
+    DataKind kind;
+    int row, column;
+    const char* typed;
+    size_t fieldAt, fieldWidth;  // the bytes of the field in the stored record
+  } cases[] = {
+      {DataKind::stars, 0, 3, "1.4", 40, 10},              // magnitude
+      {DataKind::stars, 1, 9, "Regulus, Alpha Leonis", 184, 100},  // comment
+      {DataKind::cities, 1, 3, " 45d00'00.00\" S", 88, 10},  // latitude
+      {DataKind::cities, 2, 0, "Somewhere", 31, 35},        // name
+      {DataKind::timeZones, 0, 3, "Summer", 138, 60},       // comment
+      {DataKind::timeZones, 1, 2, "-02h00'00.00\"", 128, 10},  // correction
+      {DataKind::directories, 1, 2, "United States", 321, 60},  // owner
+      {DataKind::directories, 0, 0, "French Republic", 0, 60},  // name
+      {DataKind::stars, 1, 5, nullptr, 0, 0},   // right ascension typed as shown
+      {DataKind::cities, 0, 2, nullptr, 0, 0},  // longitude typed as shown
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << " row " << c.row << " column "
+                                    << c.column);
+    if (file_) std::fclose(file_);
+    const std::string before = fileOf(c.kind);
+    RecordEditor e(recordKind(c.kind), openWith(before));
+    e.loadPage();
+    const std::string typed = c.typed ? std::string(c.typed) : e.text(c.row, c.column);
+    e.type(c.row, c.column, typed);
+    ASSERT_TRUE(e.save());
+    EXPECT_EQ(e.text(c.row, c.column), typed);
+    std::fflush(file_);
+    const std::string after = readWhole(path("file.kvt"));
+    ASSERT_EQ(after.size(), before.size());
+    const size_t size = recordKind(c.kind).recordSize;
+    const size_t from = c.row * size + c.fieldAt, to = from + c.fieldWidth;
+    for (size_t i = 0; i < after.size(); ++i)
+      if (i < from || i >= to) {
+        ASSERT_EQ(after[i], before[i]) << "byte " << i % size << " of record " << i / size;
+      }
+    if (c.typed) {
+      EXPECT_NE(after.substr(from, c.fieldWidth), before.substr(from, c.fieldWidth));
+    }
+  }
+}
+
+// A unitless angle in any angle column, or a place beyond the poles or 12
+// hours, is refused with the column's message: the focus goes to the cell and
+// nothing is written.
+TEST_F(Editor, AnglesWithoutUnitOrOutOfRangeAreRefused) {
+  struct Case {
+    DataKind kind;
+    int column;
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {DataKind::stars, 5, "30", "Not a valid longitude"},
+      {DataKind::stars, 6, "30", "Not a valid latitude"},
+      {DataKind::stars, 7, "30", "Not a valid proper motion ar"},
+      {DataKind::stars, 8, "30", "Not a valid proper motion dec"},
+      {DataKind::cities, 2, "30", "Longitude not valid"},
+      {DataKind::cities, 3, "30", "Latitude not valid"},
+      {DataKind::timeZones, 2, "30", "Correction not valid"},
+      {DataKind::cities, 3, "95d00'00.00\" N", "Latitude not valid"},
+      {DataKind::cities, 3, "-91d", "Latitude not valid"},
+      {DataKind::cities, 2, "200d", "Longitude not valid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "column " << c.column << " '" << c.typed << "'");
+    if (file_) std::fclose(file_);
+    boxes_.clear();
+    const std::string before = fileOf(c.kind);
+    RecordEditor e(recordKind(c.kind), openWith(before));
+    e.loadPage();
+    e.type(0, c.kind == DataKind::stars ? 1 : c.kind == DataKind::cities ? 0 : 3, "Renamed");  // a sound change
+    e.type(1, c.column, c.typed);
+    EXPECT_FALSE(e.save());
+    ASSERT_EQ(boxes_.messages().size(), 1u);
+    EXPECT_EQ(boxes_.messages()[0].text, c.message);
+    EXPECT_EQ(boxes_.messages()[0].caption, "Error");
+    EXPECT_EQ(e.focusRow, 1);
+    EXPECT_EQ(e.focusColumn, c.column);
+    EXPECT_TRUE(e.selectAll);
+    std::fflush(file_);
+    EXPECT_EQ(readWhole(path("file.kvt")), before);
+    EXPECT_EQ(e.text(1, c.column), c.typed);  // the typed text stays to be mended
+  }
 }

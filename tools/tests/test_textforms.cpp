@@ -41,8 +41,23 @@ TEST(CityForms, ColumnChecks) {
       {2, "00h09'23.71\" E", nullptr},
       {2, "12.5", "Longitude not valid"},
       {2, "ERROR", "Longitude not valid"},
+      {2, "30", "Longitude not valid"},
+      // At most 12 hours (180 degrees) either way, in every form.
+      {2, "12h W", nullptr},
+      {2, "-12h", nullptr},
+      {2, "179d59'59.99\" W", nullptr},
+      {2, "13h W", "Longitude not valid"},
+      {2, "200d", "Longitude not valid"},
+      {2, "-12h00'00.01\"", "Longitude not valid"},
       {3, " 48d51'12.28\" N", nullptr},
       {3, "48.85", "Latitude not valid"},
+      {3, "30", "Latitude not valid"},
+      // At most 90 degrees either way.
+      {3, "90d S", nullptr},
+      {3, "6h", nullptr},
+      {3, " 95d00'00.00\" N", "Latitude not valid"},
+      {3, "-91d", "Latitude not valid"},
+      {3, "6h00'00.01\"", "Latitude not valid"},
       {4, "0", "Time Zone not valid"},
       {4, "", "Time Zone not valid"},
       {4, "word", "Time Zone not valid"},
@@ -211,6 +226,15 @@ TEST(StarForms, ColumnsAndLines) {
       {6, "dec", "Not a valid latitude"},
       {7, "?", "Not a valid proper motion ar"},
       {8, "?", "Not a valid proper motion dec"},
+      // An angle must carry its unit: a plain number, ERROR and NA are refused.
+      {5, "30", "Not a valid longitude"},
+      {6, "-12.5", "Not a valid latitude"},
+      {7, "0", "Not a valid proper motion ar"},
+      {8, "0.001", "Not a valid proper motion dec"},
+      {5, "ERROR", "Not a valid longitude"},
+      {6, "NA", "Not a valid latitude"},
+      {6, "-12d30'", nullptr},
+      {7, "-0h00'00.017\"", nullptr},
   };
   expectFieldCases<star>(starTextToField, cases, std::size(cases));
 
@@ -234,9 +258,12 @@ TEST(StarForms, ColumnsAndLines) {
   EXPECT_FALSE(starToTextLine(s, line, sizeof line));
   EXPECT_STREQ(line, "ERROR");
 
-  // A right ascension typed as a plain number has no unit and shows ERROR.
-  ASSERT_TRUE(starTextToField(5, s, "152.1", column, sizeof column));
-  EXPECT_TRUE(s.rightAscension.hasNoUnit());
+  // A right ascension typed as a plain number is refused and the stored one
+  // kept; one stored without unit shows ERROR.
+  const myangle kept = s.rightAscension;
+  EXPECT_FALSE(starTextToField(5, s, "152.1", column, sizeof column));
+  EXPECT_TRUE(s.rightAscension == kept);
+  s.rightAscension.setNumber(152.1L);
   EXPECT_FALSE(starFieldToText(5, s, column, sizeof column));
   EXPECT_STREQ(column, "ERROR");
 }
