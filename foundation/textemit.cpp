@@ -61,23 +61,52 @@ int truncateToInt(float x) {
   return static_cast<int>(x);
 }
 
+// The escape of one byte of text in the format; an empty view when the byte
+// stands as it is. HTML: &amp; &lt; &gt; &quot;; RTF: a backslash before \ {
+// and }; plain text: none.
+std::string_view escapeOf(TextFormat format, char c) {
+  if (format == TextFormat::html) {
+    switch (c) {
+      case '&': return "&amp;";
+      case '<': return "&lt;";
+      case '>': return "&gt;";
+      case '"': return "&quot;";
+      default: return {};
+    }
+  }
+  if (isRtf(format)) {
+    switch (c) {
+      case '\\': return "\\\\";
+      case '{': return "\\{";
+      case '}': return "\\}";
+      default: return {};
+    }
+  }
+  return {};
+}
+
+// Hands the text escaped for the format to `piece`, in pieces: each run of
+// bytes that need no escape as it stands (a text without any in one piece),
+// each escape by itself. False as soon as a piece is refused.
+template <typename Piece>
+bool forEachEscapedPiece(TextFormat format, std::string_view text, Piece piece) {
+  size_t run = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const std::string_view escape = escapeOf(format, text[i]);
+    if (escape.empty()) continue;
+    if ((i > run && !piece(text.substr(run, i - run))) || !piece(escape)) return false;
+    run = i + 1;
+  }
+  return run == text.size() || piece(text.substr(run));
+}
+
 std::string escaped(TextFormat format, std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    if (format == TextFormat::html) {
-      switch (c) {
-        case '&': out += "&amp;"; continue;
-        case '<': out += "&lt;"; continue;
-        case '>': out += "&gt;"; continue;
-        case '"': out += "&quot;"; continue;
-        default: break;
-      }
-    } else if (isRtf(format) && (c == '\\' || c == '{' || c == '}')) {
-      out += '\\';
-    }
-    out += c;
-  }
+  forEachEscapedPiece(format, text, [&out](std::string_view piece) {
+    out += piece;
+    return true;
+  });
   return out;
 }
 
@@ -251,21 +280,10 @@ void rtfFontFamily(char* buffer, int size, int pitchAndFamily) {
 
 int appendEscapedText(TMemFTxt& out, TextFormat format, const char* text) {
   if (!text) return 1;
-  // The runs between the format's special characters are appended as they
-  // stand (a text without any in one piece), each special one escaped.
-  const bool html = format == TextFormat::html;
-  const char* specials = html ? "&<>\"" : isRtf(format) ? "\\{}" : "";
-  while (*text) {
-    const size_t run = std::strcspn(text, specials);
-    if (run > 0 && out.AppendBytes(text, static_cast<unsigned>(run)) != 0) return 1;
-    text += run;
-    if (!*text) break;
-    const char c = *text++;
-    const char rtfEscape[3] = {'\\', c, '\0'};
-    const char* replacement = !html ? rtfEscape : c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;";
-    if (out.Append(replacement) != 0) return 1;
-  }
-  return 0;
+  const bool appended = forEachEscapedPiece(format, text, [&out](std::string_view piece) {
+    return out.AppendBytes(piece.data(), static_cast<unsigned>(piece.size())) == 0;
+  });
+  return appended ? 0 : 1;
 }
 
 bool replaceRtfColorTable(const Rgb* colours, int n, TMemFTxt* text) {
