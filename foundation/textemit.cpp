@@ -61,9 +61,31 @@ int truncateToInt(float x) {
   return static_cast<int>(x);
 }
 
+// "\'80" to "\'ff": the RTF escapes of the bytes above 0x7F, which stand
+// for their characters in the code page the document declares (1252).
+struct HexEscapes {
+  char text[128][4];
+};
+
+constexpr HexEscapes makeHexEscapes() {
+  constexpr char kHex[] = "0123456789abcdef";
+  HexEscapes escapes{};
+  for (int i = 0; i < 128; ++i) {
+    const int byte = 0x80 + i;
+    escapes.text[i][0] = '\\';
+    escapes.text[i][1] = '\'';
+    escapes.text[i][2] = kHex[byte >> 4];
+    escapes.text[i][3] = kHex[byte & 15];
+  }
+  return escapes;
+}
+
+constexpr HexEscapes kHexEscapes = makeHexEscapes();
+
 // The escape of one byte of text in the format; an empty view when the byte
-// stands as it is. HTML: &amp; &lt; &gt; &quot;; RTF: a backslash before \ {
-// and }; plain text: none.
+// stands as it is. HTML: &amp; &lt; &gt; &quot; (the other bytes are
+// Windows-1252, which the document declares); RTF: a backslash before \ {
+// and }, and \'hh for every byte above 0x7F; plain text: none.
 std::string_view escapeOf(TextFormat format, char c) {
   if (format == TextFormat::html) {
     switch (c) {
@@ -79,8 +101,11 @@ std::string_view escapeOf(TextFormat format, char c) {
       case '\\': return "\\\\";
       case '{': return "\\{";
       case '}': return "\\}";
-      default: return {};
+      default: break;
     }
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) return {kHexEscapes.text[byte - 0x80], 4};
+    return {};
   }
   return {};
 }
@@ -146,8 +171,9 @@ bool isBold(const LogFont& font) { return font.weight > 400; }
 }  // namespace
 
 bool emitDocumentStart(char* buffer, int size, TextFormat format) {
-  static Pieces pieces = {"{\\rtf1\\ansi\\deff0\\deflang1024\n", "{\\rtf1\\ansi\\deff0\\deflang1024\n",
-                          "<HTML><BODY>\n", "", ""};
+  static Pieces pieces = {"{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1024\n",
+                          "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1024\n",
+                          "<HTML><HEAD><META CHARSET=\"windows-1252\"></HEAD><BODY>\n", "", ""};
   return emitPieces(buffer, size, format, pieces);
 }
 
@@ -192,7 +218,9 @@ bool emitTableStart(char* buffer, int size, TextFormat format, int columnCount,
       out += "\\tx" + std::to_string(truncateToInt(static_cast<float>(sum) * twipsPerChar));
     }
   } else {
-    out = "\n\\par ";
+    // Each table defines its own row: without \trowd a word processor
+    // adds these cells to those of the table before.
+    out = "\n\\par \\trowd";
     for (int i = 0; i < columns; ++i) {
       sum += columnWidths[i];
       out += "\\cellx" + std::to_string(truncateToInt(static_cast<float>(sum) * twipsPerChar));
