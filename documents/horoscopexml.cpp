@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "documents/texttrim.h"
 #include "documents/xmlelements.h"
 #include "foundation/myangle.h"
+#include "foundation/windows1252.h"
 
 namespace {
 
@@ -54,7 +56,19 @@ class Writer {
         case '&': value += "&amp;"; break;
         case '<': value += "&lt;"; break;
         case '>': value += "&gt;"; break;
-        default: value += (c < 0x20 && c != '\t') ? ' ' : static_cast<char>(c);
+        default:
+          if (c < 0x20 && c != '\t') {
+            value += ' ';
+          } else if (const char32_t cp = windows1252::toUnicode(c); cp > 0xFF) {
+            // A letter of Windows-1252 that ISO-8859-1 does not have (0x80-0x9F:
+            // the euro sign, oe, s with caron, ...) goes out as its character
+            // reference, so that every XML reader sees the letter.
+            value += "&#";
+            value += std::to_string(static_cast<uint32_t>(cp));
+            value += ';';
+          } else {
+            value += static_cast<char>(c);
+          }
       }
     }
     raw(value.c_str());

@@ -4,9 +4,10 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QStringEncoder>
 #include <QStringView>
 #include <QXmlStreamReader>
+
+#include "foundation/windows1252.h"
 
 namespace {
 
@@ -65,20 +66,25 @@ qsizetype afterXmlDeclaration(const QByteArray& text) {
   return end + 2;
 }
 
-// The Latin-1 bytes of a token appended to `out`; a character beyond
-// Latin-1 reads as '?', as QString::toLatin1 gives it.
-void appendLatin1(QStringEncoder& latin1, std::string& out, QStringView s) {
+// The bytes of a token appended to `out`: a character of Latin-1 is its byte
+// (the raw Windows-1252 bytes of older files come back as they were), a
+// character beyond it that Windows-1252 holds (a reference such as &#339;)
+// its Windows-1252 byte, any other character '?'.
+void appendBytes(std::string& out, QStringView s) {
   const size_t at = out.size();
-  out.resize(at + static_cast<size_t>(latin1.requiredSpace(s.size())));
-  char* end = latin1.appendToBuffer(out.data() + at, s);
-  out.resize(static_cast<size_t>(end - out.data()));
-}
-
-// The same for a token of blanks and line breaks only (most of a file's
-// character tokens, between its tags): XML's four blanks are the same bytes
-// in Latin-1, copied without the encoder.
-void appendBlanks(std::string& out, QStringView s) {
-  for (const QChar c : s) out.push_back(static_cast<char>(c.unicode()));
+  out.resize(at + static_cast<size_t>(s.size()));
+  char* to = out.data() + at;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t u = s[i].unicode();
+    if (u <= 0xFF) {
+      *to++ = static_cast<char>(u);
+      continue;
+    }
+    // A pair of surrogates is one character beyond Windows-1252.
+    if (QChar::isHighSurrogate(u) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
+    *to++ = windows1252::fromUnicode(u);
+  }
+  out.resize(static_cast<size_t>(to - out.data()));
 }
 
 }  // namespace
@@ -154,7 +160,6 @@ bool parseXmlElements(const QByteArray& bytes, XmlDocument& document, std::strin
   device.open(QIODevice::ReadOnly);
   QXmlStreamReader reader(&device);
   reader.setNamespaceProcessing(false);
-  QStringEncoder latin1(QStringEncoder::Latin1);
   std::vector<XmlElement*> open{&document.top};
   // The last child of each open element, where the next one is linked.
   std::vector<XmlElement*> lastChild{nullptr};
@@ -178,7 +183,7 @@ bool parseXmlElements(const QByteArray& bytes, XmlDocument& document, std::strin
         if (static_cast<int>(open.size()) > kXmlMaxDepth)
           return fail("elements nested deeper than " + std::to_string(kXmlMaxDepth));
         XmlElement* element = document.make();
-        appendLatin1(latin1, element->name, reader.name());
+        appendBytes(element->name, reader.name());
         (lastChild.back() ? lastChild.back()->nextSibling : open.back()->firstChild) = element;
         lastChild.back() = element;
         open.push_back(element);
@@ -198,8 +203,7 @@ bool parseXmlElements(const QByteArray& bytes, XmlDocument& document, std::strin
         break;
       case QXmlStreamReader::Characters:
         if (open.size() > 1) {
-          if (reader.isWhitespace()) appendBlanks(open.back()->text, reader.text());
-          else appendLatin1(latin1, open.back()->text, reader.text());
+          appendBytes(open.back()->text, reader.text());
         }
         break;
       default:

@@ -3,7 +3,9 @@
 //
 // The files declare ISO-8859-1, which maps each byte to one character, so
 // the texts come back as the file's bytes (Windows-1252 included) and
-// character offsets are byte offsets. Refused, with the line and column in
+// character offsets are byte offsets. A character reference to a letter that
+// Windows-1252 has and ISO-8859-1 lacks (&#339; for oe, &#8364; for the euro
+// sign) reads as its Windows-1252 byte. Refused, with the line and column in
 // the error text: more than 1 MiB, any DTD (so no entity is ever declared or
 // expanded), elements nested deeper than 16, and any parse error. Files
 // written by older versions hold unescaped text: an '&' that begins no
@@ -20,7 +22,7 @@ class QByteArray;
 
 struct XmlElement {
   std::string name;
-  std::string text;  // character data directly inside, unescaped (Latin-1 bytes)
+  std::string text;  // character data directly inside, unescaped (Windows-1252 bytes)
   // Length of the element's content as it stands in the file (between the
   // end of its start tag and the beginning of its end tag).
   int64_t rawLength = 0;

@@ -1,5 +1,6 @@
 #include "engine/primarydirections.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -24,6 +25,18 @@ bool semiArc(long double placeLatitude, long double declination, int side, long 
   return true;
 }
 
+// Two points closer than this on both coordinates are one point: their arc
+// is 0. The opposition point of Rahu, computed from Rahu's longitude, and
+// Kethu, stored 180 degrees away, differ only by rounding (about 1e-18
+// radian); 1e-9 radian (0.0002") is far below what any ephemeris resolves.
+constexpr long double kCoincidence = 1e-9L;
+
+bool coincide(long double lonA, long double latA, long double lonB, long double latB) {
+  const long double apart = reduceRadians(lonA - lonB);
+  return isValid(apart) && std::min(apart, getTwoPi() - apart) < kCoincidence &&
+         guardedFabs(latA - latB) < kCoincidence;
+}
+
 }  // namespace
 
 bool primaryDirectionArc(long double lonA, long double latA, long double lonB, long double latB,
@@ -31,7 +44,7 @@ bool primaryDirectionArc(long double lonA, long double latA, long double lonB, l
                          long double obliquity, long double sunSpeed, long double* arc) {
   if (!arc) return false;
   *arc = -1;
-  if (lonA == lonB && latA == latB) {
+  if (coincide(lonA, latA, lonB, latB)) {
     *arc = 0;
     return true;
   }

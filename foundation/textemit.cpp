@@ -61,23 +61,77 @@ int truncateToInt(float x) {
   return static_cast<int>(x);
 }
 
+// "\'80" to "\'ff": the RTF escapes of the bytes above 0x7F, which stand
+// for their characters in the code page the document declares (1252).
+struct HexEscapes {
+  char text[128][4];
+};
+
+constexpr HexEscapes makeHexEscapes() {
+  constexpr char kHex[] = "0123456789abcdef";
+  HexEscapes escapes{};
+  for (int i = 0; i < 128; ++i) {
+    const int byte = 0x80 + i;
+    escapes.text[i][0] = '\\';
+    escapes.text[i][1] = '\'';
+    escapes.text[i][2] = kHex[byte >> 4];
+    escapes.text[i][3] = kHex[byte & 15];
+  }
+  return escapes;
+}
+
+constexpr HexEscapes kHexEscapes = makeHexEscapes();
+
+// The escape of one byte of text in the format; an empty view when the byte
+// stands as it is. HTML: &amp; &lt; &gt; &quot; (the other bytes are
+// Windows-1252, which the document declares); RTF: a backslash before \ {
+// and }, and \'hh for every byte above 0x7F; plain text: none.
+std::string_view escapeOf(TextFormat format, char c) {
+  if (format == TextFormat::html) {
+    switch (c) {
+      case '&': return "&amp;";
+      case '<': return "&lt;";
+      case '>': return "&gt;";
+      case '"': return "&quot;";
+      default: return {};
+    }
+  }
+  if (isRtf(format)) {
+    switch (c) {
+      case '\\': return "\\\\";
+      case '{': return "\\{";
+      case '}': return "\\}";
+      default: break;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) return {kHexEscapes.text[byte - 0x80], 4};
+    return {};
+  }
+  return {};
+}
+
+// Hands the text escaped for the format to `piece`, in pieces: each run of
+// bytes that need no escape as it stands (a text without any in one piece),
+// each escape by itself. False as soon as a piece is refused.
+template <typename Piece>
+bool forEachEscapedPiece(TextFormat format, std::string_view text, Piece piece) {
+  size_t run = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const std::string_view escape = escapeOf(format, text[i]);
+    if (escape.empty()) continue;
+    if ((i > run && !piece(text.substr(run, i - run))) || !piece(escape)) return false;
+    run = i + 1;
+  }
+  return run == text.size() || piece(text.substr(run));
+}
+
 std::string escaped(TextFormat format, std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    if (format == TextFormat::html) {
-      switch (c) {
-        case '&': out += "&amp;"; continue;
-        case '<': out += "&lt;"; continue;
-        case '>': out += "&gt;"; continue;
-        case '"': out += "&quot;"; continue;
-        default: break;
-      }
-    } else if (isRtf(format) && (c == '\\' || c == '{' || c == '}')) {
-      out += '\\';
-    }
-    out += c;
-  }
+  forEachEscapedPiece(format, text, [&out](std::string_view piece) {
+    out += piece;
+    return true;
+  });
   return out;
 }
 
@@ -117,8 +171,9 @@ bool isBold(const LogFont& font) { return font.weight > 400; }
 }  // namespace
 
 bool emitDocumentStart(char* buffer, int size, TextFormat format) {
-  static Pieces pieces = {"{\\rtf1\\ansi\\deff0\\deflang1024\n", "{\\rtf1\\ansi\\deff0\\deflang1024\n",
-                          "<HTML><BODY>\n", "", ""};
+  static Pieces pieces = {"{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1024\n",
+                          "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1024\n",
+                          "<HTML><HEAD><META CHARSET=\"windows-1252\"></HEAD><BODY>\n", "", ""};
   return emitPieces(buffer, size, format, pieces);
 }
 
@@ -163,7 +218,9 @@ bool emitTableStart(char* buffer, int size, TextFormat format, int columnCount,
       out += "\\tx" + std::to_string(truncateToInt(static_cast<float>(sum) * twipsPerChar));
     }
   } else {
-    out = "\n\\par ";
+    // Each table defines its own row: without \trowd a word processor
+    // adds these cells to those of the table before.
+    out = "\n\\par \\trowd";
     for (int i = 0; i < columns; ++i) {
       sum += columnWidths[i];
       out += "\\cellx" + std::to_string(truncateToInt(static_cast<float>(sum) * twipsPerChar));
@@ -251,21 +308,10 @@ void rtfFontFamily(char* buffer, int size, int pitchAndFamily) {
 
 int appendEscapedText(TMemFTxt& out, TextFormat format, const char* text) {
   if (!text) return 1;
-  // The runs between the format's special characters are appended as they
-  // stand (a text without any in one piece), each special one escaped.
-  const bool html = format == TextFormat::html;
-  const char* specials = html ? "&<>\"" : isRtf(format) ? "\\{}" : "";
-  while (*text) {
-    const size_t run = std::strcspn(text, specials);
-    if (run > 0 && out.AppendBytes(text, static_cast<unsigned>(run)) != 0) return 1;
-    text += run;
-    if (!*text) break;
-    const char c = *text++;
-    const char rtfEscape[3] = {'\\', c, '\0'};
-    const char* replacement = !html ? rtfEscape : c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;";
-    if (out.Append(replacement) != 0) return 1;
-  }
-  return 0;
+  const bool appended = forEachEscapedPiece(format, text, [&out](std::string_view piece) {
+    return out.AppendBytes(piece.data(), static_cast<unsigned>(piece.size())) == 0;
+  });
+  return appended ? 0 : 1;
 }
 
 bool replaceRtfColorTable(const Rgb* colours, int n, TMemFTxt* text) {

@@ -52,7 +52,9 @@ bool emitFontEnd(char* buffer, int size, TextFormat format, const LogFont& font)
 void rtfFontFamily(char* buffer, int size, int pitchAndFamily);
 
 // Appends text escaped for the format: HTML gets &amp; &lt; &gt; &quot;, RTF a
-// backslash before \ { and }; plain text is unchanged. 0 for success, 1 for failure.
+// backslash before \ { and } and \'hh for every byte above 0x7F (the
+// documents declare code page 1252: HTML in its head, RTF by \ansicpg1252);
+// plain text is unchanged. 0 for success, 1 for failure.
 int appendEscapedText(TMemFTxt& out, TextFormat format, const char* text);
 
 // Replace the colour or font table of a finished RTF text in place. False,

@@ -139,16 +139,76 @@ TEST(HoroscopeXml, ReadsBackWhatItWrote) {
 
 TEST(HoroscopeXml, TextBytesSurviveEscapingAndCodePage) {
   auto c = sample();
-  // "é", "€" (0x80 in Windows-1252), "&", "<" and an end tag of its own.
-  std::strcpy(c->person.lastname, "D\xE9\x80 & <x></lastname>");
+  // "é", "&", "<" and an end tag of its own.
+  std::strcpy(c->person.lastname, "D\xE9 & <x></lastname>");
   std::strcpy(c->birthplace.city, "Trinidad\x01Tab\there");
   const std::string xml = toXml(*c);
-  EXPECT_NE(xml.find("<lastname>D\xE9\x80 &amp; &lt;x&gt;&lt;/lastname&gt;</lastname>"),
-            std::string::npos);
+  EXPECT_NE(xml.find("<lastname>D\xE9 &amp; &lt;x&gt;&lt;/lastname&gt;</lastname>"), std::string::npos);
   EXPECT_NE(xml.find("<city>Trinidad Tab\there</city>"), std::string::npos);
   auto back = std::make_unique<CarteduCiel>();
   ASSERT_TRUE(read(xml, *back));
-  EXPECT_STREQ(back->person.lastname, "D\xE9\x80 & <x></lastname>");
+  EXPECT_STREQ(back->person.lastname, "D\xE9 & <x></lastname>");
+  EXPECT_EQ(toXml(*back), xml);
+}
+
+// The texts of an element as a reader that follows the file's declaration
+// (ISO-8859-1) gives them, in UTF-16.
+std::u16string standardText(const std::string& xml, const char* name) {
+  QXmlStreamReader reader(QByteArray(xml.data(), static_cast<qsizetype>(xml.size())));
+  while (!reader.atEnd())
+    if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String(name))
+      return reader.readElementText().toStdU16String();
+  ADD_FAILURE() << "no <" << name << "> or " << reader.errorString().toStdString();
+  return {};
+}
+
+// Windows-1252 has letters at 0x80-0x9F where ISO-8859-1, which the file
+// declares, has control characters: they are written as character references,
+// every other byte as it stands, and each comes back as its byte.
+TEST(HoroscopeXml, LettersBeyondIso88591AreCharacterReferences) {
+  auto c = sample();
+  std::strcpy(c->person.lastname, "D\x9C" "uf Zo\xEB M\xFCller \x80");  // "Dœuf Zoë Müller €"
+  std::strcpy(c->person.firstname, "\x8A\x9A\x9F");                    // "ŠšŸ"
+  const std::string xml = toXml(*c);
+  EXPECT_NE(xml.find("<lastname>D&#339;uf Zo\xEB M\xFCller &#8364;</lastname>"), std::string::npos);
+  EXPECT_NE(xml.find("<firstname>&#352;&#353;&#376;</firstname>"), std::string::npos);
+  EXPECT_EQ(standardText(xml, "lastname"), u"D\u0153uf Zo\u00EB M\u00FCller \u20AC");
+  EXPECT_EQ(standardText(xml, "firstname"), u"\u0160\u0161\u0178");
+  auto back = std::make_unique<CarteduCiel>();
+  ASSERT_TRUE(read(xml, *back));
+  EXPECT_STREQ(back->person.lastname, c->person.lastname);
+  EXPECT_STREQ(back->person.firstname, c->person.firstname);
+  EXPECT_EQ(toXml(*back), xml);
+
+  // Every byte of 0x80-0x9F: the 27 letters as references, the five bytes
+  // Windows-1252 leaves unassigned as they stand; all read back the same.
+  char all[33] = {};
+  for (int i = 0; i < 32; ++i) all[i] = static_cast<char>(0x80 + i);
+  std::memcpy(c->person.lastname, all, 29);
+  c->person.lastname[29] = '\0';
+  std::strcpy(c->person.firstname, all + 29);
+  const std::string every = toXml(*c);
+  int references = 0;
+  for (size_t at = every.find("&#"); at != std::string::npos; at = every.find("&#", at + 1)) ++references;
+  EXPECT_EQ(references, 27);
+  for (const char unassigned : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'})
+    EXPECT_NE(every.find(unassigned), std::string::npos) << int(static_cast<unsigned char>(unassigned));
+  ASSERT_TRUE(read(every, *back));
+  EXPECT_EQ(std::string(back->person.lastname) + back->person.firstname, std::string(all, 32));
+  EXPECT_EQ(toXml(*back), every);
+}
+
+// Files written before the references hold the raw bytes: they read as
+// before, and saved again they change only at those letters.
+TEST(HoroscopeXml, RawWindows1252BytesOfOlderFilesReadAsBefore) {
+  auto c = sample();
+  std::strcpy(c->person.lastname, "D\x9C" "uf \x80");
+  const std::string xml = toXml(*c);
+  const std::string older = replaced(replaced(xml, "&#339;", "\x9C"), "&#8364;", "\x80");
+  ASSERT_NE(older, xml);
+  auto back = std::make_unique<CarteduCiel>();
+  ASSERT_TRUE(read(older, *back));
+  EXPECT_STREQ(back->person.lastname, "D\x9C" "uf \x80");
   EXPECT_EQ(toXml(*back), xml);
 }
 
@@ -421,13 +481,13 @@ TEST(HoroscopeXml, ErrorPositionsAreThoseOfTheFileAsItStands) {
 }  // namespace
 
 // An element's text is all the character data directly inside it, the blanks
-// and line breaks between its children included, in Latin-1 bytes.
-TEST(XmlElements, ElementTextIsItsCharacterDataInLatin1) {
+// and line breaks between its children included, in Windows-1252 bytes.
+TEST(XmlElements, ElementTextIsItsCharacterDataInWindows1252) {
   XmlDocument document;
   std::string error;
   const QByteArray file(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<root>a<b>caf\xc3\xa9 \xe2\x82\xac</b>\n\t<c/> \r\n<![CDATA[ x ]]>z</root>");
+      "<root>a<b>caf\xc3\xa9 \xe2\x82\xac \xce\xa9</b>\n\t<c/> \r\n<![CDATA[ x ]]>z</root>");
   ASSERT_TRUE(parseXmlElements(file, document, error)) << error;
   const XmlElement* root = document.top.firstChild;
   ASSERT_NE(root, nullptr);
@@ -435,7 +495,9 @@ TEST(XmlElements, ElementTextIsItsCharacterDataInLatin1) {
   // The parser gives a CR LF as one LF, as XML asks.
   EXPECT_EQ(root->text, "a\n\t \n x z");
   ASSERT_NE(root->find("b"), nullptr);
-  EXPECT_EQ(root->find("b")->text, "caf\xe9 ?");  // beyond Latin-1: '?'
+  // Beyond Latin-1, the euro sign is its Windows-1252 byte; omega, which
+  // Windows-1252 lacks, is '?'.
+  EXPECT_EQ(root->find("b")->text, "caf\xe9 \x80 ?");
   ASSERT_NE(root->find("c"), nullptr);
   EXPECT_EQ(root->find("c")->text, "");
 }

@@ -44,6 +44,21 @@ TEST(PrimaryDirectionArc, SamePointGivesZero) {
   EXPECT_TRUE(primaryDirectionArc(1.25L, 0.1L, 1.25L, 0.1L, 0.3L, deg2rad(89.9L), kObliquity2000,
                                   0, &arc));
   EXPECT_EQ(arc, 0);
+  // Points apart only by rounding are the same point, across 0 too.
+  const long double tiny = 1e-15L;
+  const long double pairs[][4] = {
+      {1.25L, 0.1L, 1.25L + tiny, 0.1L}, {1.25L + tiny, 0.1L, 1.25L, 0.1L - tiny},
+      {0, 0, getTwoPi() - tiny, 0},      {getTwoPi() - tiny, -0.0L, tiny, 0}};
+  for (const auto& p : pairs) {
+    arc = -5;
+    EXPECT_TRUE(primaryDirectionArc(p[0], p[1], p[2], p[3], 0.3L, deg2rad(45), kObliquity2000, 0, &arc));
+    EXPECT_EQ(arc, 0) << p[0] << " " << p[2];
+  }
+  // A hundredth of an arc second apart, they are two points.
+  ASSERT_TRUE(primaryDirectionArc(1.25L, 0, 1.25L + deg2rad(0.01L / 3600), 0, 0.3L, deg2rad(45),
+                                  kObliquity2000, 0, &arc));
+  EXPECT_GT(arc, 0);
+  EXPECT_LT(arc, 0.001L);
 }
 
 TEST(PrimaryDirectionArc, CircumpolarPointsAndBadInputFail) {
@@ -282,6 +297,26 @@ TEST_F(DirectionSearch, OwnConjunctionIsNeverListed) {
       &chart, aspects.get(), sun, 1, conjunction, 1, sun, 1, conjunction, 1, 0, 360, true, true, false));
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->getCount(), 0u);
+}
+
+// Kethu stands exactly opposite Rahu: Rahu's opposition point is Kethu's
+// place but for rounding, and no direction of arc 0 (or of a full turn) is
+// listed between them.
+TEST_F(DirectionSearch, CoincidentPointsGiveNoDirection) {
+  bodies = {RAHU, KETHU};
+  for (const long double rahu : {13.150859134L, 133.15085913L, 253.7L, 359.99999L, 101.234567L})
+    for (const bool withLatitude : {false, true}) {
+      place(RAHU, rahu, 0);
+      place(KETHU, reduceDegrees(rahu + 180), 0);
+      const auto found = search(0, 400, withLatitude, true, false);
+      ASSERT_NE(found, nullptr);
+      EXPECT_GT(found->getCount(), 0u);
+      for (uint32_t i = 0; i < found->getCount(); ++i) {
+        const EnrDirection& d = *found->at(i);
+        EXPECT_TRUE(d.arc > 1e-6L && d.arc < 360 - 1e-6L)
+            << rahu << " " << int(d.significator) << " " << d.aspect << " " << int(d.promissor) << " " << d.arc;
+      }
+    }
 }
 
 TEST_F(DirectionSearch, ArcEqualToTheEndAgeIsListed) {

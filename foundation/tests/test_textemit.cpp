@@ -83,7 +83,8 @@ TEST(TextEmit, StructuralStepsInEveryFormat) {
     const char* texts[5];
   } cases[] = {
       {"DocumentStart", emitDocumentStart,
-       {"{\\rtf1\\ansi\\deff0\\deflang1024\n", "{\\rtf1\\ansi\\deff0\\deflang1024\n", "<HTML><BODY>\n", "", ""}},
+       {"{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1024\n", "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1024\n",
+        "<HTML><HEAD><META CHARSET=\"windows-1252\"></HEAD><BODY>\n", "", ""}},
       {"DocumentEnd", emitDocumentEnd, {"\\par }\n", "\\par }\n", "\n</BODY></HTML>\n", "", ""}},
       {"LineBreak", emitLineBreak, {"\\par ", "\\par ", "<BR>\n", "\r\n", "\n"}},
       {"BoldStart", emitBoldStart, {"\\b ", "\\b ", "<B>", "", ""}},
@@ -139,10 +140,12 @@ TEST(TextEmit, FontTableFamilies) {
 }
 
 TEST(TextEmit, FontTableNumbersTheFontsAndEscapesFaceNames) {
-  const LogFont fonts[] = {font("Arial", -16, 400, 0x22), font("Odd{Face}\\", -16, 400, 0x12)};
+  const LogFont fonts[] = {font("Arial", -16, 400, 0x22), font("Odd{Face}\\", -16, 400, 0x12),
+                           font("Fran\xE7" "ais", -16, 400, 0x22)};
   char buffer[200];
-  ASSERT_TRUE(emitFontTable(buffer, sizeof buffer, fonts, 2, kRtfTable));
-  EXPECT_STREQ(buffer, "{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Odd\\{Face\\}\\\\;}}\n");
+  ASSERT_TRUE(emitFontTable(buffer, sizeof buffer, fonts, 3, kRtfTable));
+  EXPECT_STREQ(buffer,
+               "{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Odd\\{Face\\}\\\\;}{\\f2\\fswiss Fran\\'e7ais;}}\n");
   ASSERT_TRUE(emitFontTable(buffer, sizeof buffer, fonts, 2, kLf));
   EXPECT_STREQ(buffer, "");
 }
@@ -211,23 +214,23 @@ TEST(TextEmit, TableStartTabStopsAndCellBoundaries) {
   ASSERT_TRUE(emitTableStart(buffer, sizeof buffer, kRtfTabs, 3, widths, f, kScreen));
   EXPECT_STREQ(buffer, "\n\\pard\\tx1800\\tx2700");
   ASSERT_TRUE(emitTableStart(buffer, sizeof buffer, kRtfTable, 3, widths, f, kScreen));
-  EXPECT_STREQ(buffer, "\n\\par \\cellx1800\\cellx2700\\cellx4140");
+  EXPECT_STREQ(buffer, "\n\\par \\trowd\\cellx1800\\cellx2700\\cellx4140");
 
   ASSERT_TRUE(emitTableStart(buffer, sizeof buffer, kRtfTabs, 1, widths, f, kScreen));
   EXPECT_STREQ(buffer, "\n\\pard");
   ASSERT_TRUE(emitTableStart(buffer, sizeof buffer, kRtfTable, 0, widths, f, kScreen));
-  EXPECT_STREQ(buffer, "\n\\par ");
+  EXPECT_STREQ(buffer, "\n\\par \\trowd");
 
   // "W" cannot be measured: the font's height is the character width (12 dots).
   const FixedTextMeasure unmeasurable(96, 0);
   ASSERT_TRUE(emitTableStart(buffer, sizeof buffer, kRtfTable, 3, widths, f, unmeasurable));
-  EXPECT_STREQ(buffer, "\n\\par \\cellx1800\\cellx2700\\cellx4140");
+  EXPECT_STREQ(buffer, "\n\\par \\trowd\\cellx1800\\cellx2700\\cellx4140");
 
   // 7 dots at 96 dpi: 105 twips a character, truncated after multiplying.
   const FixedTextMeasure narrow(96, 7);
   const int odd[] = {3, 3};
   ASSERT_TRUE(emitTableStart(buffer, sizeof buffer, kRtfTable, 2, odd, f, narrow));
-  EXPECT_STREQ(buffer, "\n\\par \\cellx315\\cellx630");
+  EXPECT_STREQ(buffer, "\n\\par \\trowd\\cellx315\\cellx630");
 
   ASSERT_TRUE(emitTableStart(buffer, sizeof buffer, kHtml, 3, widths, f, kScreen));
   EXPECT_STREQ(buffer, "<P><TABLE BORDER = 1>\n");
@@ -261,6 +264,12 @@ TEST(TextEmit, EscapedTextForEachFormat) {
       {kHtml, "<<&>>", "&lt;&lt;&amp;&gt;&gt;"},
       {kRtfTable, "{}\\", "\\{\\}\\\\"},
       {kHtml, "", ""},
+      // RTF writes every byte above 0x7F as \'hh, in the code page the
+      // document declares; HTML and plain text keep the Windows-1252 bytes.
+      {kRtfTabs, "D\x9Cuf Zo\xEB M\xFCller \x80\xFF{", "D\\'9cuf Zo\\'eb M\\'fcller \\'80\\'ff\\{"},
+      {kRtfTable, "\xB0", "\\'b0"},
+      {kHtml, "Zo\xEB & \x9C", "Zo\xEB &amp; \x9C"},
+      {kLf, "Zo\xEB \x9C", "Zo\xEB \x9C"},
   };
   for (const auto& e : edges) {
     TMemFTxt out(8, 8);

@@ -68,7 +68,7 @@ TEST(DirectionsListing, AnEmptyListGivesTheTitleAnEmptyTableAndCountZero) {
   const MemTabEnrDirection none;
   EXPECT_EQ(directionsText("T", none, TextFormat::textCrLf), "T\r\n\r\n\r\n\r\nNumber of directions found : 0");
   EXPECT_EQ(directionsText("T", none, TextFormat::html),
-            "<HTML><BODY>\n"
+            "<HTML><HEAD><META CHARSET=\"windows-1252\"></HEAD><BODY>\n"
             "<SPAN STYLE=\"Font-Size: -9pt\"><FONT  FACE=\"Monospace\" COLOR = \"#ff00ff\">\n<B><U>T"
             "</U></B></FONT></SPAN>\n"
             "<SPAN STYLE=\"Font-Size: -9pt\"><FONT  FACE=\"Monospace\" COLOR = \"#000000\">\n"
@@ -81,7 +81,7 @@ TEST(DirectionsListing, WithoutOptionsTheFixedFontIsTwelvePoints) {
   directions.append(direction(SUN, MARS, 1, false, 1));
   const std::unique_ptr<Options> none;
   const std::string rtf = directionsText(nullptr, directions, TextFormat::rtfTabs, &none);
-  EXPECT_THAT(rtf, StartsWith("{\\rtf1\\ansi\\deff0\\deflang1024\n"
+  EXPECT_THAT(rtf, StartsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1024\n"
                               "{\\fonttbl{\\f0\\fmodern DejaVu Sans Mono;}{\\f1\\fmodern DejaVu Sans Mono;}"
                               "{\\f2\\fmodern DejaVu Sans Mono;}}\n"
                               "{\\colortbl\\red0\\green0\\blue0;\\red0\\green0\\blue0;\\red0\\green0\\blue0;}\n"

@@ -32,13 +32,13 @@ Converted convert(const std::string& plain, TextFormat format) {
 }
 
 const std::string kRtfPrologue =
-    "{\\rtf1\\ansi\\deff0\\deflang1024\n"
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1024\n"
     "{\\fonttbl{\\f0\\fmodern DejaVu Sans Mono;}{\\f1\\fmodern DejaVu Sans Mono;}{\\f2\\fmodern DejaVu Sans Mono;}}\n"
     "{\\colortbl\\red0\\green0\\blue0;\\red0\\green0\\blue0;\\red0\\green0\\blue0;}\n"
     "{\\f0\\fs24\\cf0\n";
 const std::string kRtfEpilogue = "}\n\\par }\n";
 const std::string kHtmlPrologue =
-    "<HTML><BODY>\n<SPAN STYLE=\"Font-Size: 12pt\"><FONT  FACE=\"DejaVu Sans Mono\" COLOR = \"#000000\">\n";
+    "<HTML><HEAD><META CHARSET=\"windows-1252\"></HEAD><BODY>\n<SPAN STYLE=\"Font-Size: 12pt\"><FONT  FACE=\"DejaVu Sans Mono\" COLOR = \"#000000\">\n";
 const std::string kHtmlEpilogue = "</FONT></SPAN>\n\n</BODY></HTML>\n";
 
 TEST(InterpretationText, EachFormatGetsItsEscapesAndLineEnds) {
@@ -92,7 +92,7 @@ TEST(InterpretationText, TheOptionsFontsAndColoursAreUsed) {
   text->Append("x");
   ASSERT_TRUE(formatInterpretationText(&text, kMeasure, &options, TextFormat::rtfTabs));
   EXPECT_EQ(textOf(text),
-            "{\\rtf1\\ansi\\deff0\\deflang1024\n"
+            "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1024\n"
             "{\\fonttbl{\\f0\\fmodern Monospace;}{\\f1\\fmodern Monospace;}{\\f2\\fmodern Monospace;}}\n"
             "{\\colortbl\\red0\\green0\\blue0;\\red255\\green0\\blue255;\\red255\\green0\\blue0;}\n"
             "{\\f0\\fs-18\\cf0\nx}\n\\par }\n");
