@@ -20,6 +20,7 @@
 #include "platform/qt/ansi.h"
 #include "platform/qt/colourswatch.h"
 #include "platform/qt/modal.h"
+#include "platform/strings.h"
 #include "shell/app.h"
 #include "shell/dialogcontrols.h"
 #include "shell/frame.h"
@@ -328,6 +329,16 @@ DlgNaks::DlgNaks(QWidget* parent, std::unique_ptr<Options>& options)
   layout->addLayout(grid);
   layout->addLayout(buttonRow({ok, cancel}));
   connect(ok, &QPushButton::clicked, this, [this] {
+    // A name or meaning Windows-1252 cannot hold is refused, never saved as '?'.
+    for (int i = 0; i < Options::kNakshatraCount; ++i) {
+      const std::string number = std::to_string(i + 1);
+      for (const auto& [id, name] : {std::pair{111 + i, "Nak " + number}, std::pair{140 + i, "Nak Txt " + number}}) {
+        std::string text = unstorableTextMessage(qobject_cast<QLineEdit*>(control(id)), name.c_str());
+        if (text.empty()) continue;
+        refuse(Refusal{std::move(text), stringTableText(3294), msgbox::Icon::warning, id});
+        return;
+      }
+    }
     for (int i = 0; i < Options::kNakshatraCount; ++i) {
       form_.names[i] = toAnsi(qobject_cast<QLineEdit*>(control(111 + i))->text());
       form_.meanings[i] = toAnsi(qobject_cast<QLineEdit*>(control(140 + i))->text());

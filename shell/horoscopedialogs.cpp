@@ -108,13 +108,9 @@ void FormDialog::showHelp() { showDialogHelp(this, helpTopic_); }
 
 bool FormDialog::keptAsTyped(std::initializer_list<NamedEdit> fields) {
   for (const NamedEdit& field : fields) {
-    const std::u32string outside = korvanta::charactersOutsideAnsi(field.edit->text());
-    if (outside.empty()) continue;
-    const std::string text = std::string(field.name) + ": " + (outside.size() == 1 ? "the character " : "the characters ") +
-                             korvanta::characterNumbers(outside) +
-                             " cannot be stored: the program keeps its texts in Windows-1252 (Western European "
-                             "letters).";
-    showError(InputError{field.edit->objectName().toInt(), 0, true, 3293, text});
+    std::string text = unstorableTextMessage(field.edit, field.name);
+    if (text.empty()) continue;
+    showError(InputError{field.edit->objectName().toInt(), 0, true, 3293, std::move(text)});
     return false;
   }
   return true;

@@ -108,6 +108,30 @@ TEST_F(AstrologyDialogs, NakshatraTextsAreStoredWhole) {
   EXPECT_EQ(o.nakshatras[26].number, options().nakshatras[26].number);
 }
 
+// A nakshatra name or meaning Windows-1252 cannot hold is refused with its
+// characters; nothing is saved. Accented Western letters are kept.
+TEST_F(AstrologyDialogs, NakshatraTextsWindows1252CannotHoldAreRefused) {
+  const std::vector<uint8_t> file = readBytes(optionsFile());
+  run<DlgNaks>(10610, [&](DlgNaks& d) {
+    setText(d, 111 + 2, QString::fromUtf8("Kṛttikā"));
+    setText(d, 140 + 5, QString::fromUtf8("रुद्र"));
+    click(d, 1);
+    expectRefused(d, "Nak 3: the characters U+1E5B U+0101 cannot be stored: the program keeps its texts in "
+                     "Windows-1252 (Western European letters).", 113);
+    EXPECT_EQ(textOf(d, 113), QString::fromUtf8("Kṛttikā"));
+    setText(d, 111 + 2, QString::fromUtf8("Krittikâ"));
+    click(d, 1);
+    expectRefused(d, "Nak Txt 6: the characters U+0930 U+0941 U+0926 U+094D cannot be stored: the program keeps "
+                     "its texts in Windows-1252 (Western European letters).", 145);
+    EXPECT_EQ(readBytes(optionsFile()), file);
+    setText(d, 140 + 5, QStringLiteral("Rudra"));
+    click(d, 1);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  });
+  EXPECT_TRUE(messages.messages().empty());
+  EXPECT_STREQ(stored().nakshatras[2].name, "Krittik\xE2");
+}
+
 TEST_F(AstrologyDialogs, AstrologyOptionsPresetsPreviewsAndRefusals) {
   run<DlgOptAstro>(10604, [&](DlgOptAstro& d) {
     EXPECT_EQ(d.windowTitle(), QString::fromUtf8("G\u00e9n\u00e9ral"));
