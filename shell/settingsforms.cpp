@@ -644,6 +644,10 @@ void FontsForm::close() {
     }
   }
   post_(7, 1);
+  // The chart pictures and the ashtakavarga drawings draw their panels and
+  // labels in the information font: they too redraw with the fonts now in
+  // force (saved at OK, put back otherwise), their settings untouched.
+  post_(24, 0);
 }
 
 }  // namespace shell

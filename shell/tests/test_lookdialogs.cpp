@@ -318,7 +318,7 @@ TEST_F(FontsDialog, CancelRestoresFontAndColour) {
     click(d, 2);
   });
   EXPECT_EQ(recordBytes(options()), recordBytes(before));
-  EXPECT_EQ(takeRefreshes(), (Refreshes{{7, 1}}));
+  EXPECT_EQ(takeRefreshes(), (Refreshes{{7, 1}, {24, 0}}));
 }
 
 // A face longer than the record's 31 bytes is refused, not cut into another
