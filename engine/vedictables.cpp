@@ -85,6 +85,12 @@ bool isUsableLongitude(long double longitude) {
   return std::isfinite(longitude) && std::fabs(longitude) < kLongitudeLimit;
 }
 
+bool arePlanetPlacesKnown(const CarteduCiel& chart) {
+  for (int p = 0; p < kPlanetCount; ++p)
+    if (!isUsableLongitude(chart.fixgeoplanetpositions[p].longitude)) return false;
+  return true;
+}
+
 int normalizeSign(int n) {
   const int r = n % kSignCount;
   return r < 0 ? r + kSignCount : r;

@@ -15,6 +15,10 @@ int normalizeSign(int n);
 // Whether a longitude names a place on the circle: a finite number (not
 // ERROR or NA) small enough for its sign to be counted.
 bool isUsableLongitude(long double longitude);
+// Whether the chart knows the fixed geocentric places of the seven planets,
+// which every strength, bindu and quality is made from (a date outside the
+// ephemeris, an old file: ERROR there).
+bool arePlanetPlacesKnown(const CarteduCiel& chart);
 
 // The integer part of longitude / 30, written to `sign` and returned; -1 for
 // a longitude that is not a finite number (ERROR, NA) or too large to be one.

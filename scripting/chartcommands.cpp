@@ -85,7 +85,9 @@ const OneNumberShape kMovLordOfHouse2 = {
     [](Tcl_Interp* i, int n) { return answerInt(i, lordOfMovableHouse(n, 0, true, &chart())); }};
 const OneNumberShape kFixLongOfPlanet = {
     kArgumentMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false,
-    [](Tcl_Interp* i, int b) { return answerDouble(i, fixed(b).longitude); }};
+    [](Tcl_Interp* i, int b) {
+      return answerComputed(i, true, fixed(b).longitude, "***Error*** FixLongOfPlanet: cannot find longitude of planet ");
+    }};
 const OneNumberShape kMovLongOfPlanet = {
     kArgumentMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false,
     [](Tcl_Interp* i, int b) {

@@ -57,6 +57,10 @@ int answerLong(Tcl_Interp* interp, long value) { return answerObject(interp, tcl
 int answerDouble(Tcl_Interp* interp, long double value) {
   return answerObject(interp, tcl::Tcl_NewDoubleObj(static_cast<double>(value)));
 }
+int answerComputed(Tcl_Interp* interp, bool known, long double value, const char* error) {
+  if (!known || !std::isfinite(value)) return reportCommandError(interp, error);
+  return answerDouble(interp, value);
+}
 int answerBool(Tcl_Interp* interp, bool value) { return answerObject(interp, tcl::Tcl_NewBooleanObj(value ? 1 : 0)); }
 int answerText(Tcl_Interp* interp, const char* text) {
   return answerObject(interp, tcl::Tcl_NewStringObj(text, static_cast<int>(std::strlen(text))));

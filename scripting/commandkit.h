@@ -33,6 +33,9 @@ bool readDouble(Tcl_Obj* word, double& value);
 int answerInt(Tcl_Interp* interp, int value);
 int answerLong(Tcl_Interp* interp, long value);
 int answerDouble(Tcl_Interp* interp, long double value);  // rounded to double
+// A number made from the chart's places, or the error when it could not be
+// made (ERROR, NA, not a number): no script reads a number made from nothing.
+int answerComputed(Tcl_Interp* interp, bool known, long double value, const char* error);
 int answerBool(Tcl_Interp* interp, bool value);
 int answerText(Tcl_Interp* interp, const char* text);
 // A text of at most `size` bytes that need not end with a zero.

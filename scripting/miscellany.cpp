@@ -2,6 +2,7 @@
 #include "documents/interpretation.h"
 #include "data/options.h"
 #include "engine/hinduaspects.h"
+#include "engine/vedictables.h"
 #include "foundation/mystring.h"
 #include "platform/msgbox.h"
 #include "scripting/commandkit.h"
@@ -63,7 +64,8 @@ const OneNumberShape kGetKalaBala = {
     kLastBody, false, [](Tcl_Interp* i, int b) {
       if (b >= kPlanetStrengthCount) return answerDouble(i, 0.0L);
       const PlanetStrength& s = chart().planetstrengths[b];
-      return answerDouble(i, s.ahour + s.athirdday + s.alunation + s.aymdh);
+      return answerComputed(i, arePlanetPlacesKnown(chart()), s.ahour + s.athirdday + s.alunation + s.aymdh,
+                            "***Error GetKalaBala*** : cannot compute the strength of planet ");
     }};
 
 int cmdHQualityOfAspect(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

@@ -61,6 +61,40 @@ bool textsUsable(const char* path, TextSlot* errorText, TextSlot* outputText) {
 
 void errorBox(WindowHandle owner, const char* text) { msgbox::show(owner, text, "Error", msgbox::Icon::error); }
 
+// The script's first window comes up in front of the main window. A window
+// manager that prevents focus stealing maps it behind the main window (which
+// may be maximized) when the user worked there meanwhile, and ignores a
+// raise: a window that has not got the focus shortly after its mapping is
+// iconified and shown again, which the window manager takes as the user's
+// request. Without a window manager (the window not reparented) it is given
+// the focus. Nothing for a script that withdrew its window or has none left;
+// errors are no concern of the script's.
+void bringScriptWindowForward(Tcl_Interp* interp) {
+  static const char kForward[] = R"tcl(catch {apply {{} {
+  if {![winfo exists .] || [wm state .] eq {withdrawn}} return
+  set forward {after 100 {catch {
+    if {[focus] ne {} || [wm state .] ne {normal}} return
+    if {[wm frame .] == [winfo id .]} {
+      focus -force .
+    } else {
+      wm iconify .
+      after 50 {catch {wm deiconify .; focus -force .}}
+    }
+  }}}
+  if {[winfo ismapped .]} {
+    uplevel #0 $forward
+  } else {
+    bindtags . [linsert [bindtags .] 0 KorvantaForward]
+    bind KorvantaForward <Map> "bindtags . \[lsearch -all -inline -not -exact \[bindtags .\] KorvantaForward\]; $forward"
+  }
+}}})tcl";
+  Tcl_Obj* forward = tcl::Tcl_NewStringObj(kForward, static_cast<int>(sizeof kForward - 1));
+  takeTclObject(forward);
+  tcl::Tcl_EvalObjEx(interp, forward, TCL_EVAL_GLOBAL);
+  releaseTclObject(forward);
+  tcl::Tcl_ResetResult(interp);
+}
+
 // Tcl's events served until no Tk main window remains.
 void runTkEventLoop(Tcl_Interp* interp) {
   if (QCoreApplication::instance()) {
@@ -147,6 +181,7 @@ bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
       // The loop runs the script's handlers in the same interpreter: the
       // failure is taken now and reported once the windows are closed.
       const EvaluationFailure failure = captureEvaluationFailure(interp);
+      if (tk::Tk_GetNumMainWindows() > 0) bringScriptWindowForward(interp);
       runTkEventLoop(interp);
       if (status == TCL_ERROR) appendEvaluationFailure(errorText->get(), scriptPath, failure);
       releaseTclObject(script);

@@ -63,7 +63,13 @@ const NoArgumentShape kIsFirstNewMoonEclipse = {
 const NoArgumentShape kIsFullMoonEclipse = {[](Tcl_Interp* i) { return answerEclipse(i, moon().GetFullMoonEclipse()); }};
 const NoArgumentShape kIsSecondNewMoonEclipse = {
     [](Tcl_Interp* i) { return answerEclipse(i, moon().GetNextNewMoonEclipse()); }};
-const NoArgumentShape kMoonDay = {[](Tcl_Interp* i) { return answerInt(i, moon().GetMoonDay()); }};
+// The lunar day counts from the new moon before birth: none without it.
+const NoArgumentShape kMoonDay = {[](Tcl_Interp* i) {
+  const int day = moon().GetMoonDay();
+  if (!moon().GetPreviousNewMoon().isValid() || day < 1 || day > 30)
+    return reportCommandError(i, "***Error*** MoonDay: cannot find the lunar day ");
+  return answerInt(i, day);
+}};
 const NoArgumentShape kYearLord = {[](Tcl_Interp* i) { return answerInt(i, chart().lords.yearlord); }};
 const NoArgumentShape kMonthLord = {[](Tcl_Interp* i) { return answerInt(i, chart().lords.monthlord); }};
 const NoArgumentShape kDayLord = {[](Tcl_Interp* i) { return answerInt(i, chart().lords.daylord); }};
@@ -76,11 +82,15 @@ const OneNumberShape kStrengthOfPlanet = {
     kFirstArgumentMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false, [](Tcl_Interp* i, int b) {
       const long double required = minimumShadbala(b) * 60;
       if (b >= kPlanetStrengthCount || required <= 0) return answerDouble(i, 0.0L);
-      return answerDouble(i, chart().planetstrengths[b].atotal * 100 / required);
+      return answerComputed(i, arePlanetPlacesKnown(chart()), chart().planetstrengths[b].atotal * 100 / required,
+                            "***Error*** StrengthOfPlanet: cannot compute the strength of planet ");
     }};
 const OneNumberShape kStrengthOfHouse = {
     kFirstArgumentMustByNumber, kBadNumberOfPlanet, 1, 12, false,
-    [](Tcl_Interp* i, int n) { return answerDouble(i, chart().housestrengths[n - 1].atotal / 60); }};
+    [](Tcl_Interp* i, int n) {
+      return answerComputed(i, arePlanetPlacesKnown(chart()), chart().housestrengths[n - 1].atotal / 60,
+                            "***Error*** StrengthOfHouse: cannot compute the strength of house ");
+    }};
 
 int cmdDateUT2JD(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc < 3) return reportUsage(interp, row);

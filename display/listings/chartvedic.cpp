@@ -45,11 +45,8 @@ struct KnownPlaces {
 
 KnownPlaces knownPlaces(const CarteduCiel& chart) {
   KnownPlaces known{};
-  known.planets = true;
-  for (int b = 0; b < kBodyCount; ++b) {
-    known.body[b] = isUsableLongitude(chart.fixgeoplanetpositions[b].longitude);
-    if (b < kPlanetCount && !known.body[b]) known.planets = false;
-  }
+  for (int b = 0; b < kBodyCount; ++b) known.body[b] = isUsableLongitude(chart.fixgeoplanetpositions[b].longitude);
+  known.planets = arePlanetPlacesKnown(chart);
   return known;
 }
 

@@ -802,7 +802,7 @@ TEST_F(CommandAnswers, UndefinedAndHugeValuesNeverBecomeIntegersUnchecked) {
   EXPECT_EQ(eval("LordOfPlanet 1 -mov -rasi"), "ERROR: ***Error*** LordOfPlanet : cannot get movable longitude of planet");
   EXPECT_EQ(eval("SetLongOfPlanet 1 1e400 -fix"), "1");
   EXPECT_EQ(eval("LongOfPlanet 1 -fix"), "ERROR: ***Error*** LongOfPlanet: cannot find longitude of planet ");
-  EXPECT_EQ(eval("FixLongOfPlanet 1"), "Inf");
+  EXPECT_EQ(eval("FixLongOfPlanet 1"), "ERROR: ***Error*** FixLongOfPlanet: cannot find longitude of planet ");
   EXPECT_EQ(eval("SetLongOfPlanet 1 NaN -fix"), "ERROR: ***Error*** SetLongOfPlanet: secong argument must by a double ");
   // Houses of huge and infinite points.
   EXPECT_EQ(eval("HouseOfPoint 1e300 -fix -nav -shsd").rfind("ERROR", 0), std::string::npos);
@@ -819,6 +819,37 @@ TEST_F(CommandAnswers, UndefinedAndHugeValuesNeverBecomeIntegersUnchecked) {
   EXPECT_EQ(eval("TypeOfHouse -name"), "HINDU");
   CurrentHoroscope.person.sex = 7;
   EXPECT_EQ(eval("Sex"), "?");
+}
+
+// A chart whose places could not be computed (a date outside the ephemeris
+// file, an old file): the answers made from the places are errors, never a
+// number made from nothing.
+TEST_F(CommandAnswers, ValuesMadeFromMissingPlacesAreErrors) {
+  for (BodyPosition* table : {CurrentHoroscope.movablegeoplanetpositions, CurrentHoroscope.fixgeoplanetpositions})
+    for (int b = 0; b < kBodyCount; ++b) table[b].longitude = table[b].latitude = MYLONGDOUBLERROR;
+  for (int p = 0; p < kPlanetCount; ++p) {
+    CurrentHoroscope.planetstrengths[p].atotal = std::nan("");
+    CurrentHoroscope.planetstrengths[p].ahour = p;  // finite, but made from nothing
+  }
+  CurrentHoroscope.housestrengths[0].atotal = 120;
+  EclipseInfo none;
+  none.clear();
+  const std::string eclipse = none.ToXml().getText();
+  const std::string xml = "<lunation>\n<moonday>-2147483646</moonday>\n<previousnewmoon>ERROR</previousnewmoon>\n" +
+                          eclipse + "<firstquarter>ERROR</firstquarter>\n<fullmoon>ERROR</fullmoon>\n" + eclipse +
+                          "<lastquarter>ERROR</lastquarter>\n<nextnewmoon>ERROR</nextnewmoon>\n" + eclipse +
+                          "</lunation>\n";
+  ASSERT_TRUE(CurrentHoroscope.lunation.FromXml(mystring(xml.c_str())));
+  const std::pair<const char*, const char*> answers[] = {
+      {"FixLongOfPlanet 0", "ERROR: ***Error*** FixLongOfPlanet: cannot find longitude of planet "},
+      {"LongOfPlanet 4 -fix", "ERROR: ***Error*** LongOfPlanet: cannot find longitude of planet "},
+      {"StrengthOfPlanet 1", "ERROR: ***Error*** StrengthOfPlanet: cannot compute the strength of planet "},
+      {"StrengthOfPlanet 2", "ERROR: ***Error*** StrengthOfPlanet: cannot compute the strength of planet "},
+      {"StrengthOfHouse 1", "ERROR: ***Error*** StrengthOfHouse: cannot compute the strength of house "},
+      {"GetKalaBala 3", "ERROR: ***Error GetKalaBala*** : cannot compute the strength of planet "},
+      {"MoonDay", "ERROR: ***Error*** MoonDay: cannot find the lunar day "},
+  };
+  for (const auto& [command, answer] : answers) EXPECT_EQ(eval(command), answer) << command;
 }
 
 TEST_F(CommandAnswers, InterpretationParagraphsGoToTheOutputWithTheirCode) {

@@ -47,8 +47,8 @@ class SettingsDialogs : public SettingsWorld {
            click(d, 20022);
          },
          [](const Options& o) { return std::strcmp(o.titleFont.faceName, "DejaVu Serif") == 0; },
-         {{7, 1}},
-         {{7, 1}, {31, 6}, {7, 1}}},
+         {{7, 1}, {24, 0}},
+         {{7, 1}, {31, 6}, {7, 1}, {24, 0}}},
         {10611, 0, [](QDialog& d) { setText(d, 1801, "France"); },
          [](const Options& o) { return std::strcmp(o.defaultCountry, "France") == 0; }, {}, {}},
         {10613, 0,

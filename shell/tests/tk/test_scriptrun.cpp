@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QMdiSubWindow>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <fstream>
@@ -62,6 +63,28 @@ TEST_F(TkScriptRun, AScriptChosenWhileATkScriptRunsIsRefusedWithItsBox) {
   for (QMdiSubWindow* w : frame()->client()->subWindowList()) titles.push_back(w->windowTitle());
   EXPECT_EQ(titles.size(), 2u);
   EXPECT_EQ(messages.messages().size(), 2u);
+}
+
+// The script's first window comes up in front of the main window with the
+// focus: the script finds itself focused once its window is shown.
+TEST_F(TkScriptRun, TheScriptsFirstWindowHasTheFocus) {
+  const std::filesystem::path scripts = root / "scripts";
+  std::filesystem::create_directories(scripts);
+  std::ofstream(scripts / "window.tcl") << "button .b -text Waiting\npack .b\n"
+                                           "after 2000 {PutTxt \"focus=\\[[focus]\\]\"; destroy .}\n";
+  start({"korvanta"}, [&](shell::TKorvantaApp& a) {
+    a.holders.scriptMenu = scriptMenuOf({{0, "window.tcl", "Window", false}});
+    std::snprintf(a.holders.options->scriptDirectory, 260, "%s", scripts.c_str());
+  });
+  frame()->show();
+  ASSERT_NE(app->holders.mainInterpreter, nullptr) << "Tcl/Tk did not start";
+  frame()->EvCommand(10310);
+  QApplication::processEvents();
+  // The script's output, in the Result window.
+  QString shown;
+  for (QMdiSubWindow* w : frame()->client()->subWindowList())
+    if (auto* text = qobject_cast<QTextEdit*>(w->widget())) shown += text->toPlainText();
+  EXPECT_TRUE(shown.contains(QStringLiteral("focus=[.]"))) << shown.toStdString();
 }
 
 }  // namespace
