@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "foundation/mydatehour.h"
+#include "foundation/mystring.h"
 #include "platform/dynlib.h"
 #include "platform/programdir.h"
 
@@ -138,4 +140,19 @@ bool selectEphemeris(signed char accuracy, const char* binaryPath) {
   const std::string directory = path.substr(0, slash);
   const std::string file = path.substr(slash + 1);
   return initEphemerisLibrary(directory.c_str(), file.c_str());
+}
+
+bool isInEphemerisRange(const mydatehour& date, int accuracy) {
+  if (!date.isValid()) return false;
+  const char* to = nullptr;
+  switch (accuracy) {
+    case 0: to = "3000-05-06 GD"; break;
+    case 1:
+    case 2: to = "3000-06-05 GD"; break;
+    default: return true;
+  }
+  mydatehour from, until;
+  from.setFromText(mystring("-3000-02-23 JD"));
+  until.setFromText(mystring(to));
+  return date.jdUT() > from.jdUT() && date.jdUT() < until.jdUT();
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class mydatehour;
 class planet_position;
 
 // Accuracy codes of the options record and of a computed chart.
@@ -47,3 +48,8 @@ bool bindGetPlanetGeoEclipticPosition(double jd, double equinoxJd, const char* b
 // of the binary ephemeris file (the path cut at its last '/'). Another code:
 // false, nothing changes.
 bool selectEphemeris(signed char accuracy, const char* binaryPath);
+
+// Whether the date-hour lies strictly inside the range of the ephemeris of
+// that accuracy code (0 high, 1 low, 2 medium; any other code has no bounds).
+// An invalid date-hour never does.
+bool isInEphemerisRange(const mydatehour& date, int accuracy);

@@ -14,21 +14,6 @@
 
 namespace shell {
 
-bool isInEphemerisRange(const mydatehour& date, int accuracy) {
-  if (!date.isValid()) return false;
-  const char* to = nullptr;
-  switch (accuracy) {
-    case 0: to = "3000-05-06 GD"; break;
-    case 1:
-    case 2: to = "3000-06-05 GD"; break;
-    default: return true;
-  }
-  mydatehour from, until;
-  from.setFromText(mystring("-3000-02-23 JD"));
-  until.setFromText(mystring(to));
-  return date.jdUT() > from.jdUT() && date.jdUT() < until.jdUT();
-}
-
 namespace {
 
 // The integer a text begins with, as the dialog reads its fields: 0 when it

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "data/placerecords.h"
+#include "engine/ephemerisbinding.h"
 #include "foundation/mydatehour.h"
 #include "shell/placeforms.h"
 
@@ -21,10 +22,8 @@ class CarteduCiel;
 
 namespace shell {
 
-// Whether the date-hour lies strictly inside the range of the ephemeris of
-// that accuracy code (0 high, 1 low, 2 medium; any other code has no bounds).
-// An invalid date-hour never does.
-bool isInEphemerisRange(const mydatehour& date, int accuracy);
+// The range check of the UT date-hour (engine/ephemerisbinding.h).
+using ::isInEphemerisRange;
 
 // The six texts and two boxes of one date: era (B.C.E.) and Julian calendar.
 struct DateFields {
