@@ -180,8 +180,11 @@ void DlgTransits::runCommand(int command) {
 
 void DlgTransits::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    // Enter moves by the typed count when the count has the focus, else nothing.
-    if (days_->hasFocus()) runCommand(2405);
+    // Enter moves by the typed count when the count has the focus, else
+    // nothing. The move runs once the key is handled: a box it shows must not
+    // take this key's Enter for its own.
+    if (days_->hasFocus() && !event->isAutoRepeat())
+      QMetaObject::invokeMethod(this, [this] { runCommand(2405); }, Qt::QueuedConnection);
     return;
   }
   QDialog::keyPressEvent(event);

@@ -211,6 +211,7 @@ TEST_F(ChartWindow, EnterMovesOnlyFromTheDayCount) {
   days->setFocus();
   if (!days->hasFocus()) GTEST_SKIP() << "no keyboard focus offscreen";
   QCoreApplication::sendEvent(days, &enter);
+  QCoreApplication::processEvents();  // the move runs once the key is handled
   EXPECT_NEAR(static_cast<double>(chart->chart.birthdatehourut.jdUT() - before), 2.0, 1e-9);
   EXPECT_EQ(chart->modified, 1);
 }
