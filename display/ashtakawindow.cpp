@@ -243,7 +243,7 @@ void TWDessinAshtaka::command(int id) {
     case CM_ASHTAKA_GO_TO_YEAR: goToYear(); break;
     case CM_ASHTAKA_DETAILS: details(); break;
     case CM_ASHTAKA_CONVERT:
-      if (!picture_.isNull()) savePictureAs(this, &picture_);
+      if (!picture_.isNull()) savePictureAs(this, &picture_, state_.options() ? state_.options()->horoscopeDirectory : "");
       break;
     case CM_ASHTAKA_HELP: showWindowHelp(this, "html/dialogs/adessinashtaka.htm"); break;
     default: break;

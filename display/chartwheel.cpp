@@ -239,7 +239,7 @@ WheelScene buildChartWheel(const WheelRequest& q, WheelGeometry* out) {
   if (s.aspectsOnHouses)
     addHinduAspectsToHouses(scene, f, radii, q.hinduAspects, g.outside, g.inside, s.hinduAspectMode,
                             s.houseBits, s.outsidePlanetSet, s.insidePlanetSet, zodiac);
-  if (s.infosRight) addDataPanel(scene, g.panel, g.outside, g.inside, o, q.dpi);
+  if (s.infosRight) addDataPanel(scene, g.panel, g.outside, g.inside, o, q.dpi, q.zoom);
   return scene;
 }
 

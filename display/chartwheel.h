@@ -76,6 +76,9 @@ struct WheelRequest {
   // balloons, is deleted); null: none are made.
   std::unique_ptr<MemTabObjetEcran>* hoverList = nullptr;
   double dpi = 96;  // of the device, for sizes given in points
+  // The zoom of a picture drawn larger than its window: the data panel's
+  // text grows with it, as the wheel does.
+  double zoom = 1;
 };
 
 // One ring of the wheel; absent rings take no room.

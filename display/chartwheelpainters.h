@@ -82,8 +82,10 @@ struct PanelBlock {
 std::string vedhaLines(const CarteduCiel& natal, const CarteduCiel& transit);
 std::vector<PanelBlock> dataPanelBlocks(const CarteduCiel* outside, const CarteduCiel* inside,
                                         const Options* options);
+// The panel's text at the options' information font, `zoom` times as large
+// in a zoomed picture.
 void addDataPanel(WheelScene& scene, const QRectF& panel, const CarteduCiel* outside, const CarteduCiel* inside,
-                  const Options* options, double dpi);
+                  const Options* options, double dpi, double zoom = 1);
 // The height the panel's text takes when it wraps at `width`.
 double dataPanelHeight(double width, const CarteduCiel* outside, const CarteduCiel* inside, const Options* options,
                        double dpi);

@@ -98,10 +98,10 @@ double dataPanelHeight(double width, const CarteduCiel* outside, const CarteduCi
 }
 
 void addDataPanel(WheelScene& scene, const QRectF& panel, const CarteduCiel* outside, const CarteduCiel* inside,
-                  const Options* o, double dpi) {
+                  const Options* o, double dpi, double zoom) {
   if (panel.width() <= 0 || panel.height() <= 0) return;
   const QString family = panelFamily(o);
-  const double pixels = panelPixels(o, dpi);
+  const double pixels = panelPixels(o, dpi) * (zoom > 0 ? zoom : 1);
   const QColor colour = colourOf(o ? o->informationTextColour : 0);
   double y = panel.y();
   for (const PanelBlock& block : dataPanelBlocks(outside, inside, o)) {

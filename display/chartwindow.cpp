@@ -13,6 +13,7 @@
 #include <string>
 
 #include "data/aspects.h"
+#include "documents/ephemerisrange.h"
 #include "documents/horoscopefile.h"
 #include "data/options.h"
 #include "data/stars.h"
@@ -25,6 +26,7 @@
 #include "display/printer.h"
 #include "display/textwindowchart.h"
 #include "display/textwindowservices.h"
+#include "engine/ephemerisbinding.h"
 #include "engine/hinduaspects.h"
 #include "platform/msgbox.h"
 #include "platform/qt/events.h"
@@ -342,6 +344,7 @@ void TWAstroCarte::drawPicture(QPainter& painter, const QRect& rect) {
   painter.fillRect(rect, colourOf(o->drawingBackgroundColour));
   WheelRequest q = wheelRequest();
   placeIn(q, rect);
+  q.zoom = zoom_;
   q.settings.horizontalHorizon = settings_.horizontalHorizon == 1;
   q.settings.nicePlanets = settings_.nicePlanets == 1;
   q.hoverList = o->tooltips ? &hoverList_ : nullptr;
@@ -579,7 +582,7 @@ void TWAstroCarte::command(int id) {
     case CM_ZOOM4: setZoom(4); return;
     case CM_ZOOM1: setZoom(1); return;
     case CM_CONVERT_TO:
-      if (!picture_.isNull()) savePictureAs(this, &picture_);
+      if (!picture_.isNull()) savePictureAs(this, &picture_, options() ? options()->horoscopeDirectory : "");
       return;
     case CM_PRINT: print(); return;
     case CM_HELP: showWindowHelp(this, "html/dialogs/acarteciel.htm"); return;
@@ -726,10 +729,18 @@ void TWAstroCarte::ShiftChart(bool outside, double minutes) {
   if (!chart || minutes == 0) return;
   const long double days = minutes * (1.0L / 60) * (1.0L / 24);
   CarteduCiel& c = chart->chart;
-  c.birthdatehourut += days;
-  if (!c.birthdatehourut.isValid()) return;
+  // A move that leaves the calendar or the ephemeris is refused and the chart
+  // keeps its time: an invalid date-hour could not be computed nor saved.
+  const Options* o = options();
+  const mydatehour moved = c.birthdatehourut + days;
+  if (!isInEphemerisRange(moved, o ? static_cast<int>(o->ephemerisAccuracy) : static_cast<int>(EPHEMERIS_MEDIUM),
+                          o ? o->binaryEphemerisPath : nullptr)) {
+    msgbox::show(this, listing::text(3124), listing::text(3293), msgbox::exclamation);
+    return;
+  }
+  c.birthdatehourut = moved;
   if (c.birthdatehourlocale.isValid()) c.birthdatehourlocale += days;
-  if (const Options* o = options())
+  if (o)
     CarteduCiel::Compute(&c, o->prefixIdWithIp, nullptr, nullptr, static_cast<signed char>(o->ephemerisAccuracy),
                          o->binaryEphemerisPath, o->chutes);
   chart->modified = 1;
@@ -759,15 +770,17 @@ void TWAstroCarte::RecomputeChart(bool outside, bool fromOptions, bool reset) {
 bool TWAstroCarte::SaveCharts(bool saveAs, bool confirm) {
   const Options* o = options();
   bool insideSaved = true, outsideSaved = true;
+  bool insideReported = false, outsideReported = false;
   if (inside_ && (inside_->modified || saveAs)) {
-    insideSaved = inside_->Save(this, o, saveAs, confirm);
+    insideSaved = inside_->Save(this, o, saveAs, confirm, &insideReported);
     if (insideSaved && inside_) inside_->SendToWindows(0x9400, 9, 5);
   }
   if (outside_ && (outside_->modified || saveAs)) {
-    outsideSaved = outside_->Save(this, o, saveAs, confirm);
+    outsideSaved = outside_->Save(this, o, saveAs, confirm, &outsideReported);
     if (outsideSaved && outside_) outside_->SendToWindows(0x9400, 9, 6);
   }
-  if (!insideSaved || !outsideSaved) showErrorBox(this, 3397);
+  // A failure already told with its reason gets no second box.
+  if ((!insideSaved && !insideReported) || (!outsideSaved && !outsideReported)) showErrorBox(this, 3397);
   return insideSaved && outsideSaved;
 }
 

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
 
 #include "documents/displayedchart.h"
@@ -24,6 +25,7 @@
 #include "engine/vedicchart.h"
 #include "foundation/mystring.h"
 #include "foundation/names.h"
+#include "platform/msgbox.h"
 #include "platform/qt/events.h"
 #include "platform/strings.h"
 
@@ -37,7 +39,7 @@ QString label(int id) { return ansiText(stringTableText(id)); }
 
 // ---- Movings -----------------------------------------------------------
 
-double parseDayCount(const std::string& typed) {
+std::optional<double> readDayCount(const std::string& typed) {
   mystring text(typed.c_str());
   text.toUpper();
   text.removeAll(" ");
@@ -59,9 +61,11 @@ double parseDayCount(const std::string& typed) {
     break;
   }
   long double value = 0;
-  if (!mystring(t.c_str()).getDecimal(value)) return 0;
+  if (!mystring(t.c_str()).getDecimal(value) || !std::isfinite(static_cast<double>(value))) return std::nullopt;
   return static_cast<double>(value) * factor;
 }
+
+double parseDayCount(const std::string& typed) { return readDayCount(typed).value_or(0); }
 
 std::optional<TimeShiftOrder> MovingsForm::step(int command) const {
   double minutes = 0;
@@ -162,6 +166,12 @@ void DlgTransits::readControls() {
 
 void DlgTransits::runCommand(int command) {
   readControls();
+  if (command == 2405 && !readDayCount(form_.dayCount)) {
+    msgbox::show(this, "Not a valid number of days.", stringTableText(3293), msgbox::exclamation);
+    days_->setFocus();
+    days_->selectAll();
+    return;
+  }
   const std::optional<TimeShiftOrder> order = form_.step(command);
   if (!order || !chartWindow_) return;
   korvanta::TimeShiftEvent event(order->outside, order->minutes, order->reset);
@@ -170,8 +180,11 @@ void DlgTransits::runCommand(int command) {
 
 void DlgTransits::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    // Enter moves by the typed count when the count has the focus, else nothing.
-    if (days_->hasFocus()) runCommand(2405);
+    // Enter moves by the typed count when the count has the focus, else
+    // nothing. The move runs once the key is handled: a box it shows must not
+    // take this key's Enter for its own.
+    if (days_->hasFocus() && !event->isAutoRepeat())
+      QMetaObject::invokeMethod(this, [this] { runCommand(2405); }, Qt::QueuedConnection);
     return;
   }
   QDialog::keyPressEvent(event);

@@ -38,7 +38,9 @@ struct TimeShiftOrder {
 
 // The days of a typed count: a number with an optional unit (MN minutes,
 // D or J days, H hours, S seconds, M months of 30.4375 days, Y or A years of
-// 365.25 days), blanks and letter case ignored; 0 when no number is read.
+// 365.25 days), blanks and letter case ignored; none when no number is read.
+std::optional<double> readDayCount(const std::string& text);
+// The same, 0 when no number is read.
 double parseDayCount(const std::string& text);
 
 class MovingsForm {
@@ -57,7 +59,8 @@ class DlgTransits : public QDialog {
   // `chartWindow` receives the time-shift events.
   DlgTransits(QWidget* parent, QWidget* chartWindow);
   MovingsForm& form() { return form_; }
-  // Runs a step command as its button does.
+  // Runs a step command as its button does. "Mo&ve" with a text that is not
+  // a count says so ("Bad input") and gives the count the focus.
   void runCommand(int command);
 
  protected:

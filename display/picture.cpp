@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "display/textwindowcommon.h"
 #include "foundation/atomicfile.h"
-#include "foundation/names.h"
 #include "platform/filedialogs.h"
 #include "platform/msgbox.h"
 #include "platform/qttext/qttext.h"
@@ -65,36 +65,26 @@ bool writePictureFile(const QString& path, const char* mimeType, int quality, co
   return file.commit();
 }
 
-bool savePictureAs(QWidget* owner, const QImage* image) {
+bool savePictureAs(QWidget* owner, const QImage* image, const std::string& folder) {
   if (!image) return false;
   filedialogs::FileDialogRequest request;
   request.kind = filedialogs::Kind::Save;
   request.owner = owner;
   request.filter = kFilter;
   request.filterIndex = 1;
+  request.defaultExtension = kFormats[0].extension;
+  request.initialDirectory = folder;
   request.fileName = "Image";
   request.flags = filedialogs::kOverwritePrompt | filedialogs::kHideReadOnly | filedialogs::kPathMustExist;
   const filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
   if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return true;
 
-  std::string path = result.paths.front();
-  const size_t slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string extension;
-  if (name.find('.') == std::string::npos) {
-    const int index = result.filterIndex >= 1 && result.filterIndex <= 4 ? result.filterIndex : 1;
-    extension = kFormats[index - 1].extension;
-    path += "." + extension;
-  } else {
-    const mystring ext = fileExtension(path.c_str());
-    extension = ext.isNull() ? "" : ext.getText();
-  }
-  for (const PictureFormat& f : kFormats) {
-    if (extension == f.extension) {
-      if (writePictureFile(korvanta::pathText(path), f.mimeType, f.quality, *image)) return true;
-      break;
-    }
-  }
+  // The chosen type decides the format, whatever the name's extension.
+  const int index = result.filterIndex >= 1 && result.filterIndex <= 4 ? result.filterIndex : 1;
+  const PictureFormat& format = kFormats[index - 1];
+  const std::string path = convertedFilePath(owner, result.paths.front(), format.extension);
+  if (path.empty()) return true;
+  if (writePictureFile(korvanta::pathText(path), format.mimeType, format.quality, *image)) return true;
   reportFailure(owner);
   return false;
 }

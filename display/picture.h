@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QString>
 
+#include <string>
+
 class QWidget;
 
 namespace display {
@@ -22,17 +24,21 @@ inline constexpr const char* kPictureTitle = "Horoscope picture";
 
 // The whole command: false without an image (no dialog), false after the box
 // "Error writing picture file." when the chosen file could not be written
-// (an extension outside bmp, jpg, gif, png, letter case included; an empty
-// image; a write that failed), true after a write and when cancelled.
-bool savePictureAs(QWidget* owner, const QImage* image);
+// (an empty image; a write that failed), true after a write and when
+// cancelled. The dialog starts in `folder` (empty: the presenter's choice);
+// the chosen type decides the format, and a name without an extension gets
+// the type's (convertedFilePath).
+bool savePictureAs(QWidget* owner, const QImage* image, const std::string& folder = {});
 
 // Writes the image with the encoder of the MIME type ("image/bmp",
 // "image/jpeg" at the given quality, "image/gif", "image/png"); false when
 // the image is empty, the type is unknown or the write failed.
 bool writePictureFile(const QString& path, const char* mimeType, int quality, const QImage& image);
 
-// The GIF file of an image: GIF89a with the comment, the colours exact when
-// the image has at most 256, else a dithered colour cube. Empty on failure.
+// The GIF file of an image: GIF89a with the comment, undithered, every colour
+// one of the image's own: all of them when it has at most 256; else its most
+// used colours and, among the rest, those that lie farthest apart, every
+// other pixel in the nearest of them. Empty on failure.
 QByteArray encodeGif(const QImage& image, const char* comment);
 
 }  // namespace display

@@ -75,7 +75,7 @@ void TWAshtakaTexte::EvRefresh(uint32_t mask, uint32_t bits) {
 }
 
 void TWAshtakaTexte::CmConvertTo() {
-  convertListingTo(this, "ashtaka", [this](TextFormat format, std::unique_ptr<TMemFTxt>* text) {
+  convertListingTo(this, printFileName(options_ ? options_->get() : nullptr, "ashtaka"), [this](TextFormat format, std::unique_ptr<TMemFTxt>* text) {
     const korvanta::QtTextMeasure screen;
     return buildAshtakaListing(&own_, options_, baseTitle_.getText(), text, screen, format);
   });

@@ -113,10 +113,11 @@ bool TWAstroTexte::SaveChart(bool saveAs) {
     showErrorBox(this, 3397);
     return false;
   }
-  const bool saved = chart_->Save(this, context_.optionsRecord(), saveAs, false);
+  bool reported = false;
+  const bool saved = chart_->Save(this, context_.optionsRecord(), saveAs, false, &reported);
   if (saved) {
     UpdateTitle();
-  } else {
+  } else if (!reported) {
     showErrorBox(this, 3397);
   }
   if (chart_)
@@ -167,7 +168,7 @@ void TWAstroTexte::closeEvent(QCloseEvent* e) {
 }
 
 void TWAstroTexte::CmConvertTo() {
-  convertListingTo(this, "calculations.rtf", [this](TextFormat format, std::unique_ptr<TMemFTxt>* text) {
+  convertListingTo(this, printFile(), [this](TextFormat format, std::unique_ptr<TMemFTxt>* text) {
     const korvanta::QtTextMeasure screen;
     return chart_ && buildChartListing(&chart_->chart, context_.options, context_.hinduAspects, context_.stars, text,
                                        screen, format);

@@ -1,33 +1,44 @@
 #include "display/textwindowcommon.h"
 
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
 #include <QWidget>
 
-#include <strings.h>
-
 #include "display/mdichild.h"
 #include "display/listings/listingwriter.h"
 #include "display/richedit.h"
 #include "engine/carteduciel.h"
 #include "foundation/atomicfile.h"
-#include "foundation/names.h"
+#include "foundation/windows1252.h"
 #include "platform/filedialogs.h"
 #include "platform/msgbox.h"
 #include "platform/qt/logfontqt.h"
+#include "platform/qttext/qttext.h"
 #include "platform/strings.h"
 
 namespace display {
 
-TextFormat conversionFormat(const char* path, int filterIndex) {
-  const mystring ext = fileExtension(path ? path : "");
-  const char* e = ext.isNull() ? "" : ext.getText();
-  if (strcasecmp(e, "rtf") == 0) return filterIndex == 2 ? TextFormat::rtfTable : TextFormat::rtfTabs;
-  if (strcasecmp(e, "html") == 0 || strcasecmp(e, "htm") == 0) return TextFormat::html;
-  if (strcasecmp(e, "txt") == 0) return filterIndex == 4 ? TextFormat::textCrLf : TextFormat::textLf;
-  return TextFormat::rtfTabs;
+TextFormat conversionFormat(int filterIndex) {
+  switch (filterIndex) {
+    case 2: return TextFormat::rtfTable;
+    case 3: return TextFormat::html;
+    case 4: return TextFormat::textCrLf;
+    case 5: return TextFormat::textLf;
+    default: return TextFormat::rtfTabs;
+  }
+}
+
+std::string convertedFilePath(QWidget* owner, const std::string& chosen, const std::string& extension) {
+  const std::string path = filedialogs::pathWithExtension(chosen, extension);
+  if (path == chosen || !QFileInfo::exists(korvanta::pathText(path))) return path;
+  const std::string text = windows1252::fromPath(path) + " already exists.\nDo you want to replace it?";
+  return msgbox::show(owner, text, "Confirm Save As", msgbox::Icon::question, msgbox::Buttons::yesNo) ==
+                 msgbox::Answer::yes
+             ? path
+             : std::string();
 }
 
 bool writeTextFile(const char* path, const TMemFTxt& text) {
@@ -39,20 +50,23 @@ void showErrorBox(QWidget* owner, int stringId) {
   msgbox::show(owner, loadResourceStringRotating(stringId), loadResourceStringRotating(3294), msgbox::exclamation);
 }
 
-bool convertListingTo(QWidget* owner, const char* defaultName, const ListingBuilder& build) {
+bool convertListingTo(QWidget* owner, const PrintFileName& proposed, const ListingBuilder& build) {
   filedialogs::FileDialogRequest request;
   request.kind = filedialogs::Kind::Save;
   request.owner = owner;
   request.filter = kConvertFilter;
   request.filterIndex = 1;
-  request.fileName = defaultName ? defaultName : "";
+  request.defaultExtension = filedialogs::filterExtension(kConvertFilter, 1);
+  request.initialDirectory = korvanta::pathBytes(proposed.folder);
+  request.fileName = korvanta::pathBytes(safeFileName(proposed.document));
   request.flags = filedialogs::kOverwritePrompt | filedialogs::kHideReadOnly | filedialogs::kPathMustExist;
   const filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
   if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return false;
-  const std::string& path = result.paths.front();
+  const std::string path =
+      convertedFilePath(owner, result.paths.front(), filedialogs::filterExtension(kConvertFilter, result.filterIndex));
+  if (path.empty()) return false;
   std::unique_ptr<TMemFTxt> text;
-  const bool ok = build && build(conversionFormat(path.c_str(), result.filterIndex), &text) && text &&
-                  writeTextFile(path.c_str(), *text);
+  const bool ok = build && build(conversionFormat(result.filterIndex), &text) && text && writeTextFile(path.c_str(), *text);
   if (!ok) showErrorBox(owner, 3291);
   return ok;
 }

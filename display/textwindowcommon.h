@@ -8,12 +8,14 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "data/aspects.h"
 #include "documents/displayedchart.h"
 #include "data/options.h"
 #include "data/stars.h"
 #include "display/listings/listings.h"
+#include "display/printer.h"
 #include "engine/hinduaspects.h"
 #include "foundation/memftxt.h"
 #include "foundation/textemit.h"
@@ -41,20 +43,29 @@ inline constexpr const char* kConvertFilter =
     "(rtf files *.rtf)|*.rtf|(rtf for MSWord files *.rtf)|*.rtf|(html files *.html)|*.html|"
     "(DOS txt files *.txt)|*.txt|(UNIX txt files *.txt)|*.txt|";
 
-// The format of a converted listing: "rtf" with filter 2 table rows, other
-// "rtf" tab stops; "html" or "htm" HTML; "txt" with filter 4 CR LF, other
-// "txt" LF; any other extension or none RTF with tab stops. Extensions are
-// compared without regard to case.
-TextFormat conversionFormat(const char* path, int filterIndex);
+// The format of a converted listing: the chosen type (the filter, from 1)
+// decides, whatever the name's extension: 1 RTF with tab stops, 2 RTF with
+// table rows, 3 HTML, 4 text with CR LF, 5 text with LF; any other index RTF
+// with tab stops.
+TextFormat conversionFormat(int filterIndex);
 
 // Builds a listing in a format into the holder; false on failure.
 using ListingBuilder = std::function<bool(TextFormat format, std::unique_ptr<TMemFTxt>* text)>;
 
-// The whole "C&onvert to ..." command: the save dialog (default name given),
-// then the listing in the chosen format written over the file through a
-// temporary file. Cancel: nothing. Any failure after OK: "Cannot create
-// file!" under "Error". True when a file was written.
-bool convertListingTo(QWidget* owner, const char* defaultName, const ListingBuilder& build);
+// The whole "C&onvert to ..." command: the save dialog, started in the
+// proposed folder with the document's name made safe for a file name, then
+// the listing in the chosen type's format written over the file through a
+// temporary file (convertedFilePath names it). Cancel: nothing. Any failure
+// after OK: "Cannot create file!" under "Error". True when a file was written.
+bool convertListingTo(QWidget* owner, const PrintFileName& proposed, const ListingBuilder& build);
+
+// The file a "Convert to" dialog's answer names for the chosen type: a name
+// without an extension gets the type's (filedialogs::pathWithExtension); a
+// name with one is kept, and its file gets the chosen type's format. When an
+// extension was added and that file exists, the question "... already
+// exists. Do you want to replace it?" (the dialog asked only about the name
+// as typed): empty when the user says No.
+std::string convertedFilePath(QWidget* owner, const std::string& chosen, const std::string& extension);
 
 // Writes a text whole over a file, through a temporary file beside it.
 bool writeTextFile(const char* path, const TMemFTxt& text);

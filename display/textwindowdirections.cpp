@@ -43,7 +43,7 @@ void TWDirectionsTexte::EvRefresh(uint32_t mask, uint32_t) {
 }
 
 void TWDirectionsTexte::CmConvertTo() {
-  convertListingTo(this, "directions", [this](TextFormat format, std::unique_ptr<TMemFTxt>* text) {
+  convertListingTo(this, printFileName(options_ ? options_->get() : nullptr, "directions"), [this](TextFormat format, std::unique_ptr<TMemFTxt>* text) {
     const korvanta::QtTextMeasure screen;
     return buildDirectionsListing(titleText(), &aspects_, &directions_, options_, text, screen, format, &system_);
   });

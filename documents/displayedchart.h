@@ -133,8 +133,12 @@ class EnrCarteDuCielAffiche {
   // Writes the chart as a horoscope file (horoscopefile.h): a save dialog
   // when there is no file yet or saveAs is set; with confirm, a Yes/No
   // question before writing over the chart's own file. The box owner is
-  // `owner`; options give the dialog's initial folder (may be null).
-  bool Save(WindowHandle owner, const Options* options, bool saveAs, bool confirm);
+  // `owner`; options give the dialog's initial folder (may be null). A chart
+  // whose UT date-hour is not valid is refused before any dialog; a write
+  // that fails shows one box with the path and the system's reason. Either
+  // box sets `reported` (when given), so that the caller adds none.
+  bool Save(WindowHandle owner, const Options* options, bool saveAs, bool confirm,
+            bool* reported = nullptr);
 
   // Capacity of the view list (0 when there is none): 50, growing by 10.
   int viewCapacity() const { return views_ ? views_->capacity() : 0; }

@@ -76,14 +76,29 @@ bool mayReplace(const std::string& path) {
 
 bool writeHoroscope(const std::string& path, const mystring& text) {
   const std::string target = linkTarget(path);
-  if (!mayReplace(target)) return false;
+  if (!mayReplace(target)) {
+    errno = EACCES;
+    return false;
+  }
   return replaceFileContents(target, text.getText(), static_cast<size_t>(text.getLength()));
 }
 
 }  // namespace
 
 bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, bool saveAs,
-                                 bool confirm) {
+                                 bool confirm, bool* reported) {
+  if (reported) *reported = false;
+  auto refuse = [&](const std::string& what, const std::string& why, int caption) {
+    // The box shows Windows-1252 text; a path holds the file system's bytes.
+    msgbox::show(owner, what + "\n" + why, resource(caption), msgbox::Icon::error);
+    if (reported) *reported = true;
+    return false;
+  };
+  // A chart whose moment is not valid cannot be read back: nothing is written.
+  if (!chart.birthdatehourut.isValid())
+    return refuse(filePath[0] ? windows1252::fromPath(filePath)
+                              : std::string(chart.person.lastname, strnlen(chart.person.lastname, sizeof chart.person.lastname)),
+                  resource(3123), 3294);
   std::string path;
   if (filePath[0] == '\0' || saveAs) {
     std::string name;
@@ -113,9 +128,10 @@ bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, boo
         return false;
     }
   }
-  if (path.size() >= sizeof filePath || !writeHoroscope(path, horoscopeToXml(chart))) {
-    msgbox::show(owner, windows1252::fromPath(path), resource(3105), msgbox::Icon::error);
-    return false;
+  if (path.size() >= sizeof filePath) return refuse(windows1252::fromPath(path), std::strerror(ENAMETOOLONG), 3291);
+  if (!writeHoroscope(path, horoscopeToXml(chart))) {
+    const std::string reason = std::strerror(errno);
+    return refuse(windows1252::fromPath(path), reason, 3291);
   }
   modified = 0;
   copyBounded(filePath, path.c_str(), sizeof filePath);

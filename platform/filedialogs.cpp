@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <utility>
 
 namespace {
@@ -86,6 +87,32 @@ std::vector<std::pair<std::string, std::string>> splitFilter(const std::string& 
   }
   for (size_t i = 0; i + 1 < pieces.size(); i += 2) out.emplace_back(pieces[i], pieces[i + 1]);
   return out;
+}
+
+std::string filterExtension(const std::string& filter, int filterIndex) {
+  const std::vector<std::pair<std::string, std::string>> pairs = splitFilter(filter);
+  if (filterIndex < 1 || static_cast<size_t>(filterIndex) > pairs.size()) return {};
+  const std::string& pattern = pairs[static_cast<size_t>(filterIndex - 1)].second;
+  if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0) return {};
+  const std::string extension = pattern.substr(2);
+  return nameExtension("x." + extension) == extension ? extension : std::string();
+}
+
+std::string nameExtension(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  const std::string extension = name.substr(dot + 1);
+  if (extension.empty() || extension.size() > 5) return {};
+  for (const char c : extension)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return {};
+  return extension;
+}
+
+std::string pathWithExtension(const std::string& path, const std::string& extension) {
+  if (extension.empty() || !nameExtension(path).empty()) return path;
+  return path + "." + extension;
 }
 
 }  // namespace filedialogs

@@ -100,6 +100,18 @@ std::string fieldStartFolder(const std::string& value, const std::string& otherw
 // trailing piece without its pattern is dropped.
 std::vector<std::pair<std::string, std::string>> splitFilter(const std::string& filter);
 
+// The extension of a filter's pattern ("*.rtf" gives "rtf"); empty for a
+// pattern that is not one "*.ext", and for an index outside the filter.
+std::string filterExtension(const std::string& filter, int filterIndex);
+
+// The extension of the file name a path ends with: the text after its last
+// ".", when that is 1 to 5 letters or digits and the name does not begin
+// with it; empty otherwise ("Dr. Smith" and ".profile" have none).
+std::string nameExtension(const std::string& path);
+// The path a save dialog's answer names for the chosen type: as chosen when
+// its name has an extension, else with "." and the type's extension added.
+std::string pathWithExtension(const std::string& path, const std::string& extension);
+
 }  // namespace filedialogs
 
 // reportFileDialogError (platform/messages.h) shows the box of a Failed result.

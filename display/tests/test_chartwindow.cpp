@@ -14,11 +14,15 @@
 #include <QScrollBar>
 #include <QTabBar>
 
+#include <csignal>
 #include <cstring>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+
+#include <sys/resource.h>
 
 #include "data/aspects.h"
 #include "documents/displayedchart.h"
@@ -28,6 +32,7 @@
 #include "display/chartwindow.h"
 #include "display/chartwindowdialogs.h"
 #include "display/mdichild.h"
+#include "display/picture.h"
 #include "display/printer.h"
 #include "display/textwindowchart.h"
 #include "display/textwindowservices.h"
@@ -206,6 +211,7 @@ TEST_F(ChartWindow, EnterMovesOnlyFromTheDayCount) {
   days->setFocus();
   if (!days->hasFocus()) GTEST_SKIP() << "no keyboard focus offscreen";
   QCoreApplication::sendEvent(days, &enter);
+  QCoreApplication::processEvents();  // the move runs once the key is handled
   EXPECT_NEAR(static_cast<double>(chart->chart.birthdatehourut.jdUT() - before), 2.0, 1e-9);
   EXPECT_EQ(chart->modified, 1);
 }
@@ -300,6 +306,36 @@ TEST_F(ChartWindow, ZoomedPictureIsCopiedFromItsScrolledPart) {
   EXPECT_TRUE(w->commandState(CM_ZOOM4).checked);
   w->command(CM_ZOOM1);
   EXPECT_EQ(w->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+// The data panel's text grows with the zoom as the wheel does: at zoom 2 the
+// panel's lines reach twice as far down the picture as unzoomed.
+TEST_F(ChartWindow, AZoomedPictureScalesItsDataPanel) {
+  options->informationRight = 1;
+  options->drawingBackgroundColour = 0xFFFFFF;
+  CarteduCiel c = handChart();
+  std::strcpy(c.birthplace.city, "Paris");
+  TWAstroCarte* w = window(addChart(c, 0), nullptr, QSize(700, 400));
+  // The lowest row with ink beside the wheel (a square as high as the picture).
+  auto panelBottom = [](const QImage* picture) {
+    const QImage rgb = picture->convertToFormat(QImage::Format_RGB32);
+    int bottom = -1;
+    for (int y = 0; y < rgb.height(); ++y)
+      for (int x = rgb.height(); x < rgb.width(); ++x)
+        if ((rgb.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) bottom = y;
+    return bottom;
+  };
+  ASSERT_NE(w->picture(), nullptr);
+  const int unzoomed = panelBottom(w->picture());
+  w->command(CM_ZOOM2);
+  QCoreApplication::processEvents();
+  w->grab();
+  ASSERT_NE(w->picture(), nullptr);
+  const int zoomed = panelBottom(w->picture());
+  ASSERT_GT(unzoomed, 20);
+  // Fonts round their line heights: about twice, not exactly.
+  EXPECT_GT(static_cast<double>(zoomed) / unzoomed, 1.6) << unzoomed << " then " << zoomed;
+  EXPECT_LT(static_cast<double>(zoomed) / unzoomed, 2.4) << unzoomed << " then " << zoomed;
 }
 
 // A wheel in a child frame of an MDI area, resized there (as a tile, a
@@ -569,6 +605,100 @@ TEST_F(ChartWindow, FailedOrCancelledSaveIsReportedOnce) {
   EXPECT_EQ(boxes.messages()[0].caption, "Error");
 }
 
+// A chart whose moment is not valid cannot be read back: neither Save nor
+// Save As writes it, and the one box says why.
+TEST_F(ChartWindow, AChartWithoutAValidMomentIsNeverWritten) {
+  printertest::TempFolder folder;
+  const std::string good = folder.path("durand.xml");
+  std::ofstream(good) << "the good file";
+  CarteduCiel c = handChart();
+  EnrCarteDuCielAffiche* chart = addChart(c, 1);
+  std::strcpy(chart->filePath, good.c_str());
+  TWAstroCarte* w = window(chart);
+  chart->chart.birthdatehourut = mydatehour();
+  for (const bool saveAs : {false, true}) {
+    boxes.clear();
+    files.clear();
+    files.queueChosen({folder.path("other.xml")});
+    korvanta::SaveEvent save(saveAs);
+    QCoreApplication::sendEvent(w, &save);
+    EXPECT_FALSE(save.result) << saveAs;
+    EXPECT_TRUE(files.requests().empty()) << "no dialog: " << saveAs;
+    ASSERT_EQ(boxes.messages().size(), 1u) << saveAs;
+    EXPECT_EQ(boxes.messages()[0].text, good + "\nNot a valid date.");
+    EXPECT_EQ(boxes.messages()[0].caption, "Error");
+    std::ifstream in(good);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the good file") << saveAs;
+    EXPECT_FALSE(std::filesystem::exists(folder.path("other.xml"))) << saveAs;
+    EXPECT_EQ(chart->modified, 1);
+  }
+}
+
+// A write that fails (here a file-size limit: the disk is full for the
+// writer) shows one box with the path and the system's reason, and leaves the
+// old file as it was.
+TEST_F(ChartWindow, AFailedSaveShowsOneBoxWithThePathAndTheReason) {
+  printertest::TempFolder folder;
+  const std::string old = folder.path("durand.xml");
+  std::ofstream(old) << "old";
+  TWAstroCarte* w = window(addChart(handChart(), 1));
+  boxes.clear();
+  files.queueChosen({old});
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  korvanta::SaveEvent save(true);
+  QCoreApplication::sendEvent(w, &save);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previousSignal);
+  EXPECT_FALSE(save.result);
+  ASSERT_EQ(boxes.messages().size(), 1u);
+  EXPECT_EQ(boxes.messages()[0].text, old + "\n" + std::strerror(EFBIG));
+  EXPECT_EQ(boxes.messages()[0].caption, "Cannot create file!");
+  std::ifstream in(old);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.dir()), {}), 1) << "no temporary file left";
+}
+
+// The GIF of the wheel holds only colours of the picture itself (its PNG), with
+// no dithering: the white background stays white everywhere, although the
+// smoothed picture has more than 256 colours.
+TEST_F(ChartWindow, TheGifOfTheWheelHasOnlyThePicturesColours) {
+  options->smoothingMode = 4;
+  options->informationRight = 1;
+  CarteduCiel c = handChart();
+  for (int body = SUN; body <= SATURN; ++body) place(c, body, 20.0L + 41 * body);
+  TWAstroCarte* w = window(addChart(c), nullptr, QSize(700, 500));
+  ASSERT_NE(w->picture(), nullptr);
+  printertest::TempFolder folder;
+  const QString png = QString::fromStdString(folder.path("wheel.png"));
+  const QString gif = QString::fromStdString(folder.path("wheel.gif"));
+  ASSERT_TRUE(writePictureFile(png, "image/png", 100, *w->picture()));
+  ASSERT_TRUE(writePictureFile(gif, "image/gif", 100, *w->picture()));
+  const QImage fromPng = QImage(png).convertToFormat(QImage::Format_RGB32);
+  const QImage fromGif = QImage(gif).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(fromGif.size(), fromPng.size());
+  std::set<QRgb> pngColours, gifColours;
+  int whites = 0, whitesKept = 0;
+  for (int y = 0; y < fromPng.height(); ++y) {
+    for (int x = 0; x < fromPng.width(); ++x) {
+      pngColours.insert(fromPng.pixel(x, y));
+      gifColours.insert(fromGif.pixel(x, y));
+      if (fromPng.pixel(x, y) == qRgb(255, 255, 255)) {
+        ++whites;
+        whitesKept += fromGif.pixel(x, y) == qRgb(255, 255, 255);
+      }
+    }
+  }
+  EXPECT_GT(pngColours.size(), 256u) << "a smoothed wheel";
+  for (const QRgb colour : gifColours) EXPECT_TRUE(pngColours.count(colour)) << "the GIF adds " << std::hex << colour;
+  EXPECT_GT(whites, 0);
+  EXPECT_EQ(whitesKept, whites) << "white pixels turned to another colour";
+}
+
 TEST_F(ChartWindow, SuperposeWithAHoroscopeFile) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvanta_wheel_superpose";
   std::filesystem::create_directories(dir);
@@ -745,6 +875,7 @@ TEST_F(ChartWindow, PrintsItsWheelAndSavesItsPicture) {
   w->command(CM_CONVERT_TO);
   QImage saved(QString::fromStdString(folder.path("wheel.png")));
   EXPECT_EQ(saved.size(), w->picture()->size());
+  EXPECT_EQ(files.requests().back().initialDirectory, folder.dir().string()) << "starts in the horoscope folder";
 }
 
 // Without a printer, each print goes to a PDF file named after its chart in
@@ -932,6 +1063,52 @@ TEST_F(ChartWindowWithMedeph, MovingsShiftResetAndRecompute) {
   EXPECT_EQ(in->modified, 1);
   EXPECT_EQ(out->modified, 1);
   EXPECT_EQ(in->chart.domification, static_cast<signed char>(options->astro.houseSystem));
+}
+
+// A move whose result leaves the ephemeris (or the calendar) is refused with
+// "Date out of range.", and a count that is not one with its own message:
+// the chart keeps its time, positions and modified flag.
+TEST_F(ChartWindowWithMedeph, AMoveOutOfRangeIsRefusedAndTheChartKept) {
+  EnrCarteDuCielAffiche* in = addChart(computed(1), 0);
+  EnrCarteDuCielAffiche* out = addChart(computed(10), 0);
+  TWAstroCarte* w = window(in, out);
+  w->command(CM_MOVING_DIALOG);
+  DlgTransits* d = w->movingDialog();
+  ASSERT_NE(d, nullptr);
+  d->findChild<QRadioButton*>("2400")->setChecked(true);
+  QLineEdit* count = d->findChild<QLineEdit*>("2418");
+  const long double ut = out->chart.birthdatehourut.jdUT();
+  const long double local = out->chart.birthdatehourlocale.jdUT();
+  const long double moon = out->chart.fixgeoplanetpositions[MOON].longitude;
+  const struct {
+    const char* typed;
+    const char* box;
+  } cases[] = {
+      {"1000000Y", "Date out of range."}, {"-1000000Y", "Date out of range."},
+      {"1500Y", "Date out of range."},    {"-6000Y", "Date out of range."},
+      {"99999999999999999999999Y", "Date out of range."}, {"abc", "Not a valid number of days."},
+      {"", "Not a valid number of days."}, {"Y", "Not a valid number of days."},
+  };
+  for (const auto& k : cases) {
+    boxes.clear();
+    count->setText(k.typed);
+    d->findChild<QPushButton*>("2405")->click();
+    ASSERT_EQ(boxes.messages().size(), 1u) << k.typed;
+    EXPECT_EQ(boxes.messages()[0].text, k.box) << k.typed;
+    EXPECT_EQ(boxes.messages()[0].caption, "Bad input") << k.typed;
+    EXPECT_EQ(out->chart.birthdatehourut.jdUT(), ut) << k.typed;
+    EXPECT_EQ(out->chart.birthdatehourlocale.jdUT(), local) << k.typed;
+    EXPECT_EQ(out->chart.fixgeoplanetpositions[MOON].longitude, moon) << k.typed;
+    EXPECT_EQ(out->modified, 0) << k.typed;
+  }
+  // Within the range the move is made.
+  boxes.clear();
+  count->setText("900Y");
+  d->findChild<QPushButton*>("2405")->click();
+  EXPECT_TRUE(boxes.messages().empty());
+  EXPECT_NEAR(static_cast<double>(out->chart.birthdatehourut.jdUT() - ut), 900 * 365.25, 1e-6);
+  EXPECT_EQ(out->modified, 1);
+  EXPECT_EQ(in->modified, 0);
 }
 
 TEST_F(ChartWindowWithMedeph, SuperposeWithNow) {

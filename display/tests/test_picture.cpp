@@ -78,44 +78,44 @@ TEST_F(PictureTest, TheDialogIsTheFourFormatFilter) {
   EXPECT_EQ(dialogs_.requests().size(), 1u);
 }
 
-TEST_F(PictureTest, TheExtensionWinsTheFilterDecidesWithoutOne) {
+// The chosen type decides the format; a name without an extension gets the
+// type's, a name with one keeps it.
+TEST_F(PictureTest, TheChosenTypeDecidesTheFormat) {
   fs::create_directory(folder_.dir() / "charts.2026");
   struct Case {
     std::string chosen;
     int filter;
-    std::string written;  // empty: nothing written, the box
+    std::string written;
     std::string magic;
   } cases[] = {
       {"wheel", 4, "wheel.png", "\x89PNG"},
-      {"wheel.jpg", 1, "wheel.jpg", "\xFF\xD8\xFF"},
-      {"wheel.JPG", 2, "", ""},
-      {"wheel.jpeg", 2, "", ""},
-      {"wheel.tif", 4, "", ""},
+      {"x.png", 1, "x.png", "BM"},
+      {"wheel.jpg", 1, "wheel.jpg", "BM"},
+      {"wheel.JPG", 2, "wheel.JPG", "\xFF\xD8\xFF"},
+      {"wheel.jpeg", 2, "wheel.jpeg", "\xFF\xD8\xFF"},
+      {"wheel.tif", 4, "wheel.tif", "\x89PNG"},
       {"charts.2026/wheel", 3, "charts.2026/wheel.gif", "GIF89a"},
       {"charts.2026/bare", 1, "charts.2026/bare.bmp", "BM"},
   };
   for (const Case& c : cases) {
     boxes_.clear();
-    const bool result = save(folder_.path(c.chosen), c.filter, &picture_);
-    if (c.written.empty()) {
-      EXPECT_FALSE(result) << c.chosen;
-      EXPECT_TRUE(errorShown()) << c.chosen;
-      EXPECT_FALSE(fs::exists(folder_.path(c.chosen))) << c.chosen;
-    } else {
-      EXPECT_TRUE(result) << c.chosen;
-      EXPECT_TRUE(boxes_.messages().empty()) << c.chosen;
-      EXPECT_EQ(headOf(folder_.path(c.written), c.magic.size()), c.magic) << c.chosen;
-    }
+    EXPECT_TRUE(save(folder_.path(c.chosen), c.filter, &picture_)) << c.chosen;
+    EXPECT_TRUE(boxes_.messages().empty()) << c.chosen;
+    EXPECT_EQ(headOf(folder_.path(c.written), c.magic.size()), c.magic) << c.chosen;
   }
   // Only the written files and the folder: no temporary file left.
   int entries = 0;
   for (const auto& e : fs::recursive_directory_iterator(folder_.dir())) entries += e.is_regular_file();
-  EXPECT_EQ(entries, 4);
+  EXPECT_EQ(entries, 8);
+  // The dialog starts in the folder it is given.
+  ASSERT_TRUE(savePictureAs(nullptr, &picture_, folder_.dir().string()));
+  EXPECT_EQ(dialogs_.requests().back().initialDirectory, folder_.dir().string());
+  EXPECT_EQ(dialogs_.requests().back().defaultExtension, "bmp");
 }
 
 TEST_F(PictureTest, PngAndJpegCarryTheTitle) {
-  for (const char* name : {"t.png", "t.jpg"}) {
-    ASSERT_TRUE(save(folder_.path(name), 1, &picture_));
+  for (const auto& [name, filter] : {std::pair{"t.png", 4}, std::pair{"t.jpg", 2}}) {
+    ASSERT_TRUE(save(folder_.path(name), filter, &picture_));
     QImageReader reader(QString::fromStdString(folder_.path(name)));
     const QString text = reader.text("Title") + reader.text("Description");
     const QImage back = reader.read();
@@ -134,12 +134,11 @@ TEST_F(PictureTest, GifDecodesWithGiflibInAtMost256Colours) {
   QImage gradient(256, 64, QImage::Format_RGB32);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 256; ++x) gradient.setPixel(x, y, qRgb(x, (x * 3 + y * 4) % 256, 255 - x));
-  // An antialiased drawing with 300 more colours: beyond 256, dithered.
+  // An antialiased drawing with 300 more colours: beyond 256, reduced.
   QImage crowded = samplePicture(true);
   for (int i = 0; i < 300; ++i) crowded.setPixel(i % 160, 110 + i / 160, qRgb(i % 256, 255 - i % 256, 77));
-  // Mean error per channel (0..255) of the dithered colour cube: about 6 for
-  // the drawing, 17 for the gradient.
-  const double kDitherBound = 20.0;
+  // Mean error per channel (0..255) of the reduction to the most used colours.
+  const double kReducedBound = 20.0;
 
   int index = 0;
   for (const QImage& image : {samplePicture(false), samplePicture(true), crowded, gradient}) {
@@ -165,22 +164,24 @@ TEST_F(PictureTest, GifDecodesWithGiflibInAtMost256Colours) {
         comment.append(reinterpret_cast<const char*>(frame.ExtensionBlocks[e].Bytes), frame.ExtensionBlocks[e].ByteCount);
     EXPECT_EQ(comment, "Horoscope picture");
 
-    std::set<QRgb> source;
+    std::set<QRgb> source, written;
     double sumError = 0;
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) {
         const GifColorType c = map->Colors[frame.RasterBits[y * image.width() + x]];
         const QRgb want = image.pixel(x, y);
         source.insert(want);
+        written.insert(qRgb(c.Red, c.Green, c.Blue));
         sumError += std::abs(c.Red - qRed(want)) + std::abs(c.Green - qGreen(want)) + std::abs(c.Blue - qBlue(want));
       }
     }
     const double mean = sumError / (3.0 * image.width() * image.height());
+    for (const QRgb colour : written) EXPECT_TRUE(source.count(colour)) << file << ": a colour of its own";
     if (source.size() <= 256) {
       EXPECT_EQ(mean, 0.0) << file << ": at most 256 colours are kept exactly";
     } else {
-      EXPECT_LT(mean, kDitherBound) << file;
-      RecordProperty("ditherMeanError", std::to_string(mean));
+      EXPECT_LT(mean, kReducedBound) << file;
+      RecordProperty("reducedMeanError", std::to_string(mean));
     }
     DGifCloseFile(gif, &error);
   }

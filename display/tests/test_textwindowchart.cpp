@@ -2,6 +2,10 @@
 
 #include <QTextBlock>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
 #include "display/tests/textwindowfixture.h"
 #include "display/textwindowchart.h"
 #include "platform/qt/events.h"
@@ -26,20 +30,11 @@ class ChartListingWindow : public TextWindowWorld {
   }
 };
 
-TEST(ConversionFormat, ExtensionAndFilterChooseTheFormat) {
-  struct Case {
-    const char* path;
-    int filter;
-    TextFormat format;
-  } cases[] = {
-      {"/tmp/a.rtf", 1, TextFormat::rtfTabs},      {"/tmp/a.rtf", 2, TextFormat::rtfTable},
-      {"/tmp/a.RTF", 2, TextFormat::rtfTable},     {"/tmp/a.html", 1, TextFormat::html},
-      {"/tmp/a.htm", 5, TextFormat::html},         {"/tmp/a.TXT", 4, TextFormat::textCrLf},
-      {"/tmp/a.txt", 5, TextFormat::textLf},       {"/tmp/a.txt", 1, TextFormat::textLf},
-      {"/tmp/a.doc", 2, TextFormat::rtfTabs},      {"/tmp/a", 4, TextFormat::rtfTabs},
-      {"/tmp/x.txt/calculations", 4, TextFormat::rtfTabs},
-  };
-  for (const Case& c : cases) EXPECT_EQ(conversionFormat(c.path, c.filter), c.format) << c.path << " " << c.filter;
+TEST(ConversionFormat, TheChosenTypeDecidesTheFormat) {
+  const TextFormat formats[] = {TextFormat::rtfTabs, TextFormat::rtfTabs,  TextFormat::rtfTable,
+                                TextFormat::html,    TextFormat::textCrLf, TextFormat::textLf,
+                                TextFormat::rtfTabs};
+  for (int index = 0; index <= 6; ++index) EXPECT_EQ(conversionFormat(index), formats[index]) << index;
 }
 
 TEST_F(ChartListingWindow, AnUnsavedChartIsTitledByItsNameWithAStar) {
@@ -110,35 +105,59 @@ TEST_F(ChartListingWindow, ReThemingShowsNewColoursWithoutRebuilding) {
   EXPECT_TRUE(window->toPlainText().contains(QString::fromUtf8("Zo\xC3\xA9")));
 }
 
-TEST_F(ChartListingWindow, ConversionsFollowTheFormatTable) {
+// "Convert to": the chosen type decides the format whatever the name says;
+// a name without an extension gets the type's; the dialog starts in the
+// horoscope folder with the document's name.
+TEST_F(ChartListingWindow, ConversionsWriteTheChosenType) {
+  std::strcpy(options_->horoscopeDirectory, folder_.dir().c_str());
+  listingtest::setText(chart_->chart.person.firstname, "Marie");
   TWAstroTexte* window = open();
   ASSERT_NE(window, nullptr);
   struct Case {
     const char* name;
     int filter;
-    const char* contains;
+    const char* written;
+    const char* begins;
     const char* lacks;
   } cases[] = {
-      {"crlf.TXT", 4, "Birth data\r\n", "{\\rtf"},
-      {"lf.TXT", 5, "Birth data\n", "\r\n"},
-      {"word.doc", 1, "{\\rtf1", "\\cellx"},
-      {"table.rtf", 2, "\\cellx", "\\tab "},
-      {"page.htm", 1, "<HTML>", "{\\rtf"},
+      {"directions", 5, "directions.txt", "Birth data\n", "\r\n"},
+      {"crlf", 4, "crlf.txt", "Birth data\r\n", "{\\rtf"},
+      {"lf.TXT", 5, "lf.TXT", "Birth data\n", "\r\n"},
+      {"word.doc", 1, "word.doc", "{\\rtf1", "\\cellx"},
+      {"table", 2, "table.rtf", "{\\rtf1", "\\tab "},
+      {"page.txt", 3, "page.txt", "<HTML>", "{\\rtf"},
+      {"named.html", 5, "named.html", "Birth data\n", "<HTML>"},
+      {"Dr. Who", 3, "Dr. Who.html", "<HTML>", "{\\rtf"},
   };
   const std::string before = std::string(window->text()->GetText(), window->text()->GetLength());
   for (const Case& c : cases) {
     dialogs_.queueChosen({folder_.path(c.name)}, c.filter);
     window->EvCommand(kCmConvertTo);
-    const std::string written = readFile(folder_.path(c.name));
-    EXPECT_NE(written.find(c.contains), std::string::npos) << c.name;
+    const std::string written = readFile(folder_.path(c.written));
+    EXPECT_NE(written.find(c.begins), std::string::npos) << c.name;
     EXPECT_EQ(written.find(c.lacks), std::string::npos) << c.name;
+    if (std::string(c.name) != c.written) {
+      EXPECT_FALSE(std::filesystem::exists(folder_.path(c.name))) << c.name;
+    }
   }
   const filedialogs::FileDialogRequest& r = dialogs_.requests().back();
-  EXPECT_EQ(r.fileName, "calculations.rtf");
+  EXPECT_EQ(r.fileName, "Marie Dupont - calculations");
+  EXPECT_EQ(r.initialDirectory, folder_.dir().string());
+  EXPECT_EQ(r.defaultExtension, "rtf");
   EXPECT_EQ(r.filter, kConvertFilter);
   EXPECT_EQ(r.flags, filedialogs::kOverwritePrompt | filedialogs::kHideReadOnly | filedialogs::kPathMustExist);
   EXPECT_EQ(std::string(window->text()->GetText(), window->text()->GetLength()), before);  // untouched
   EXPECT_TRUE(boxes_.messages().empty());
+
+  // The name the type's extension makes exists: asked first, No writes nothing.
+  std::ofstream(folder_.path("kept.rtf")) << "kept";
+  boxes_.queueAnswer(msgbox::Answer::no);
+  dialogs_.queueChosen({folder_.path("kept")}, 1);
+  window->CmConvertTo();
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, folder_.path("kept.rtf") + " already exists.\nDo you want to replace it?");
+  EXPECT_EQ(readFile(folder_.path("kept.rtf")), "kept");
+  boxes_.clear();
 
   // Cancel: silence. A folder nobody may write in: the box.
   dialogs_.queueCancelled();

@@ -80,6 +80,7 @@ TEST_F(AshtakaWindow, ReThemeKeepsTheTextRebuildReadsTheDrawingsPeriods) {
   EXPECT_NE(file.find("Transits of Dupont"), std::string::npos);
   EXPECT_EQ(file.find("365.25"), std::string::npos);
   EXPECT_EQ(dialogs_.requests().back().fileName, "ashtaka");
+  EXPECT_EQ(dialogs_.requests().back().initialDirectory, std::string(options_->horoscopeDirectory));
 }
 
 TEST_F(AshtakaWindow, AfterTheDrawingHasGoneARebuildKeepsTheText) {
@@ -137,6 +138,7 @@ TEST_F(TextWindowWorld, DirectionsWindowKeepsItsOwnCopies) {
     EXPECT_NE(html.find(body), std::string::npos) << body;
   EXPECT_NE(html.find("<HTML>"), std::string::npos);
   EXPECT_EQ(dialogs_.requests().back().fileName, "directions");
+  EXPECT_EQ(dialogs_.requests().back().initialDirectory, std::string(options_->horoscopeDirectory));
 
   // A refresh of another kind changes nothing.
   options_->textBackgroundColour = 0x00123456;

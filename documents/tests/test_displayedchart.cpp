@@ -154,6 +154,7 @@ TEST_F(DisplayedChart, RefusedQuestionKeepsTheViewAttached) {
 
 TEST_F(DisplayedChart, YesSavesBeforeClosing) {
   EnrCarteDuCielAffiche* chart = newChart();
+  chart->chart.birthdatehourut.setFields(1990, 7, 14, 12, 0, 0, false);  // a chart is saved only with its moment
   auto view = std::make_unique<FakeView>(&list, std::vector{chart});
   messages.queueAnswer(msgbox::Answer::yes);
   const std::string file = (root / "smith.xml").string();

@@ -86,8 +86,8 @@ TEST_F(HoroscopeFile, FailedSaveAsKeepsThePathAndTheFlag) {
   EXPECT_STREQ(chart->filePath, path.c_str());
   EXPECT_EQ(chart->modified, 1);
   ASSERT_EQ(messages.messages().size(), 1u);
-  EXPECT_EQ(messages.messages()[0].text, file("missing-folder/other.xml"));
-  EXPECT_EQ(messages.messages()[0].caption, "Cannot open file:");
+  EXPECT_EQ(messages.messages()[0].text, file("missing-folder/other.xml") + "\nNo such file or directory");
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot create file!");
   EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::error);
   // Cancelled dialog: nothing written, nothing shown.
   recorder.queueCancelled();
@@ -100,9 +100,12 @@ TEST_F(HoroscopeFile, ReadOnlyFileIsRefusedAndKept) {
   writeWhole(path, "old contents");
   chmod(path.c_str(), 0444);
   std::strcpy(chart->filePath, path.c_str());
-  EXPECT_FALSE(chart->Save(nullptr, &options, false, false));
+  bool reported = false;
+  EXPECT_FALSE(chart->Save(nullptr, &options, false, false, &reported));
+  EXPECT_TRUE(reported);
   ASSERT_EQ(messages.messages().size(), 1u);
-  EXPECT_EQ(messages.messages()[0].caption, "Cannot open file:");
+  EXPECT_EQ(messages.messages()[0].text, path + "\nPermission denied");
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot create file!");
   EXPECT_EQ(chart->modified, 1);
   EXPECT_EQ(readWhole(path), "old contents");
 }

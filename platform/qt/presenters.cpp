@@ -105,7 +105,20 @@ std::unique_ptr<QFileDialog> makeFileDialog(const filedialogs::FileDialogRequest
     const int index = request.filterIndex - 1;
     if (index >= 0 && index < filters.size()) dialog->selectNameFilter(filters.at(index));
   }
-  if (!request.defaultExtension.empty()) dialog->setDefaultSuffix(fromAnsi(request.defaultExtension));
+  if (!request.defaultExtension.empty()) {
+    // As the common dialog does: a name typed without an extension gets the
+    // chosen filter's (the default one when its pattern names none), before
+    // the dialog asks about replacing the file.
+    auto suffixOf = [filter = request.filter, fallback = request.defaultExtension](int index) {
+      const std::string extension = filedialogs::filterExtension(filter, index);
+      return fromAnsi(extension.empty() ? fallback : extension);
+    };
+    dialog->setDefaultSuffix(suffixOf(request.filterIndex));
+    QFileDialog* raw = dialog.get();
+    QObject::connect(raw, &QFileDialog::filterSelected, raw, [raw, suffixOf](const QString& chosen) {
+      raw->setDefaultSuffix(suffixOf(static_cast<int>(raw->nameFilters().indexOf(chosen)) + 1));
+    });
+  }
   if (!request.initialDirectory.empty()) dialog->setDirectory(pathText(request.initialDirectory));
   if (request.kind == filedialogs::Kind::Save) {
     dialog->setAcceptMode(QFileDialog::AcceptSave);

@@ -54,6 +54,36 @@ TEST(FileDialogs, SplitFilterPairsTextAndPattern) {
   EXPECT_EQ(splitFilter("(a)|*.a|(b)").size(), 1u);
 }
 
+TEST(FileDialogs, ANameWithoutExtensionGetsTheChosenTypes) {
+  const char* filter = "(rtf files *.rtf)|*.rtf|(html files *.html)|*.html|(all)|*.*|(z)|z*.kvt|";
+  EXPECT_EQ(filterExtension(filter, 1), "rtf");
+  EXPECT_EQ(filterExtension(filter, 2), "html");
+  EXPECT_EQ(filterExtension(filter, 3), "");
+  EXPECT_EQ(filterExtension(filter, 4), "");
+  EXPECT_EQ(filterExtension(filter, 0), "");
+  EXPECT_EQ(filterExtension(filter, 5), "");
+  const struct {
+    const char* path;
+    const char* extension;  // of the name
+    const char* withRtf;    // pathWithExtension(path, "rtf")
+  } cases[] = {
+      {"/h/directions", "", "/h/directions.rtf"},
+      {"/h/x.png", "png", "/h/x.png"},
+      {"/h/x.JPEG", "JPEG", "/h/x.JPEG"},
+      {"/h/charts.2026/wheel", "", "/h/charts.2026/wheel.rtf"},
+      {"/h/Dr. Who - calculations", "", "/h/Dr. Who - calculations.rtf"},
+      {"/h/.profile", "", "/h/.profile.rtf"},
+      {"/h/notes.", "", "/h/notes..rtf"},
+      {"/h/archive.backup", "", "/h/archive.backup.rtf"},
+      {"plain.txt", "txt", "plain.txt"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(nameExtension(c.path), c.extension) << c.path;
+    EXPECT_EQ(pathWithExtension(c.path, "rtf"), c.withRtf) << c.path;
+  }
+  EXPECT_EQ(pathWithExtension("/h/bare", ""), "/h/bare");
+}
+
 TEST(FileDialogs, ErrorBoxNamesTheCause) {
   msgbox::MessageRecorder recorder;
   msgbox::ScopedPresenter scope(recorder);

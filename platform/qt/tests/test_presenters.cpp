@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -130,6 +131,35 @@ TEST_F(QtPresenters, OpenDialogFollowsTheRequestAndReturnsFullPaths) {
     });
     EXPECT_EQ(filedialogs::runFileDialog(request).outcome, filedialogs::Outcome::Cancelled);
   }
+}
+
+// As the common dialog does: a name typed without an extension gets the
+// extension of the filter chosen when the dialog closes.
+TEST_F(QtPresenters, SaveDialogAddsTheChosenFiltersExtension) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  filedialogs::FileDialogRequest request;
+  request.kind = filedialogs::Kind::Save;
+  request.filter = "(rtf files *.rtf)|*.rtf|(html files *.html)|*.html|(UNIX txt files *.txt)|*.txt|";
+  request.defaultExtension = "rtf";
+  request.initialDirectory = dir.path().toStdString();
+  request.fileName = "directions";
+  QtFileDialogs dialogs;
+  filedialogs::ScopedFileDialogs scope(dialogs);
+  ScopedModalHook hook([](QDialog& d) {
+    auto& fd = static_cast<QFileDialog&>(d);
+    EXPECT_EQ(fd.defaultSuffix(), QStringLiteral("rtf"));
+    fd.selectNameFilter(fd.nameFilters().at(2));
+    emit fd.filterSelected(fd.nameFilters().at(2));
+    fd.selectFile(QStringLiteral("directions"));
+    d.accept();
+    return fd.result();
+  });
+  const auto result = filedialogs::runFileDialog(request);
+  ASSERT_EQ(result.outcome, filedialogs::Outcome::Chosen);
+  EXPECT_EQ(result.filterIndex, 3);
+  ASSERT_EQ(result.paths.size(), 1u);
+  EXPECT_EQ(QFileInfo(QString::fromStdString(result.paths[0])).fileName(), QStringLiteral("directions.txt"));
 }
 
 TEST_F(QtPresenters, SaveDialogAsksBeforeReplacingOnlyWhenTold) {
