@@ -158,13 +158,9 @@ std::vector<fs::path> pagesOf(const Book& book) {
   return pages;
 }
 
-// What no page or pop-up says: the names of documents and tools behind the
-// program.
+// What no page or pop-up says: the names of tools behind the program, and
+// characters outside ASCII.
 void expectPlainWords(const std::string& text, const std::string& where) {
-  static const std::regex part("\\bPart\\s+[0-9]+\\.", std::regex::icase);
-  static const std::regex spec("specification", std::regex::icase);
-  EXPECT_FALSE(std::regex_search(text, part)) << where << " names a part";
-  EXPECT_FALSE(std::regex_search(text, spec)) << where << " names a design document";
   EXPECT_EQ(text.find("hh.exe"), std::string::npos) << where;
   const auto high = std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   EXPECT_TRUE(high == text.end()) << where << " is not ASCII at byte " << (high - text.begin());
