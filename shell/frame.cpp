@@ -61,11 +61,19 @@ MDIFPCadre::MDIFPCadre(const QString& title, MDIFPClient* client, Holders& holde
   if (const QScreen* screen = QApplication::primaryScreen())
     setGeometry(QRect(QPoint(0, 0), screen->availableSize()));
   setWindowIcon(style()->standardIcon(QStyle::SP_DesktopIcon));
-  // The accelerators: F1 the help contents, F2 the horoscope for now.
+  // The accelerators: F1 the help contents, F2 the horoscope for now, F10
+  // the menu bar.
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(f1, &QShortcut::activated, this, [this] { EvCommand(10801); });
   auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
   connect(f2, &QShortcut::activated, this, [this] { EvCommand(10307); });
+  // F10 opens the first menu, as Alt pressed alone moves to the menu bar:
+  // from there the arrow keys move and Enter chooses.
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  connect(f10, &QShortcut::activated, this, [this] {
+    const QList<QAction*> titles = menuBar()->actions();
+    if (!titles.isEmpty()) menuBar()->setActiveAction(titles.first());
+  });
   if (holders_.scriptMenu) {
     for (uint32_t i = 0; i < holders_.scriptMenu->getCount(); ++i) {
       const script_tcl_tk* e = holders_.scriptMenu->at(i);
