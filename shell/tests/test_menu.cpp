@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -225,9 +226,13 @@ TEST_F(Menu, AltOrF10ReachTheMenuBarWhereTheArrowsAndEnterChoose) {
   QWindow* window = f->windowHandle();
   ASSERT_NE(window, nullptr);
 
+  const QRect first = bar->actionGeometry(titles.first());
+  const QImage before = bar->grab(first).toImage();
   QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
   QTest::keyRelease(window, Qt::Key_Alt, Qt::NoModifier);
   EXPECT_EQ(bar->activeAction(), titles.first());
+  // The title reached is seen highlighted.
+  EXPECT_NE(bar->grab(first).toImage(), before);
   QTest::keyClick(window, Qt::Key_Right);
   EXPECT_EQ(bar->activeAction(), titles.at(1));
   QTest::keyClick(window, Qt::Key_Escape);
