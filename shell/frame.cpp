@@ -90,12 +90,20 @@ MDIFPCadre::MDIFPCadre(const QString& title, MDIFPClient* client, Holders& holde
   auto* barStyle = new MenuBarStyle;
   barStyle->setParent(menuBar());
   menuBar()->setStyle(barStyle);
-  // F10 opens the first menu, as Alt pressed alone moves to the menu bar:
-  // from there the arrow keys move and Enter chooses.
+  // F10 opens the first menu at its first item that runs, as Alt pressed
+  // alone moves to the menu bar: from there the arrow keys move and Enter
+  // chooses.
   auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
   connect(f10, &QShortcut::activated, this, [this] {
     const QList<QAction*> titles = menuBar()->actions();
-    if (!titles.isEmpty()) menuBar()->setActiveAction(titles.first());
+    if (titles.isEmpty()) return;
+    menuBar()->setActiveAction(titles.first());
+    if (QMenu* menu = titles.first()->menu())
+      for (QAction* item : menu->actions())
+        if (!item->isSeparator() && item->isEnabled()) {
+          menu->setActiveAction(item);
+          break;
+        }
   });
   if (holders_.scriptMenu) {
     for (uint32_t i = 0; i < holders_.scriptMenu->getCount(); ++i) {

@@ -241,6 +241,11 @@ TEST_F(Menu, AltOrF10ReachTheMenuBarWhereTheArrowsAndEnterChoose) {
   QTest::keyClick(window, Qt::Key_F10);
   EXPECT_EQ(bar->activeAction(), titles.first());
   EXPECT_TRUE(f->popup(10300)->isVisible());
+  // Open at its first item that runs, if any.
+  QAction* runs = nullptr;
+  for (QAction* item : f->popup(10300)->actions())
+    if (!runs && !item->isSeparator() && item->isEnabled()) runs = item;
+  EXPECT_EQ(f->popup(10300)->activeAction(), runs);
   // Left from the first menu: the last one, Help, open at its first item,
   // Contents; Down and Up move through the items.
   QTest::keyClick(window, Qt::Key_Left);
