@@ -1,4 +1,5 @@
 #include "platform/help.h"
+#include "platform/helpbooks.h"
 
 #include <dirent.h>
 #include <strings.h>
@@ -10,6 +11,7 @@
 #include <map>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -65,6 +67,15 @@ std::string findPage(const std::string& folder, const std::string& topic) {
     any = true;
   }
   return any && isRegularFile(path) ? path : std::string();
+}
+
+// The path with its links and ".." resolved; empty when it does not exist.
+std::string resolved(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return {};
+  std::string out = real;
+  std::free(real);
+  return out;
 }
 
 class StderrViewer final : public help::Viewer {
@@ -213,14 +224,38 @@ bool readPopupTexts(const std::string& path, std::map<uint32_t, std::string>& te
   return !failed;
 }
 
+std::string helpRoot() {
+  const std::string program = programDirectory();
+  return program.empty() ? std::string("help") : program + "/help";
+}
+
+bool insideHelp(const std::string& path) {
+  const std::string root = resolved(helpRoot());
+  const std::string file = resolved(path);
+  return !root.empty() && file.size() > root.size() + 1 && file.compare(0, root.size(), root) == 0 &&
+         file[root.size()] == '/';
+}
+
+std::string contentsPageOf(const std::string& pagePath) {
+  static constexpr std::pair<const char*, const char*> kBooks[] = {
+      {"Dorudud_ar", "html/sujets/welcome.htm"}, {"korvantatools_us", "html/aindex.htm"}};
+  if (!insideHelp(pagePath)) return {};
+  // The first folder below the help folder is the page's book.
+  const std::string root = resolved(helpRoot());
+  const std::string inside = resolved(pagePath).substr(root.size() + 1);
+  const std::string book = inside.substr(0, inside.find('/'));
+  for (const auto& [folder, contents] : kBooks)
+    if (::strcasecmp(book.c_str(), folder) == 0) return findPage(helpRoot() + "/" + book, contents);
+  return {};
+}
+
 std::string helpFolder(const std::string& file) {
   std::string name = helpFileName(file);
   const size_t slash = name.find_last_of("/\\");
   if (slash != std::string::npos) name.erase(0, slash + 1);
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.erase(dot);
-  const std::string program = programDirectory();
-  const std::string base = program.empty() ? std::string("help") : program + "/help";
+  const std::string base = helpRoot();
   const std::string found = findEntryIgnoringCase(base, name);
   return found.empty() ? base + "/" + name : found;
 }

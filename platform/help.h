@@ -22,9 +22,9 @@
 // (showControlHelp). The pop-up texts are the inner file of the help file
 // ("Dorudud_ar.ade::ctxt/ctxt.txt": help/Dorudud_ar/ctxt/ctxt.txt, found
 // like a page): lines ".topic N", each followed by the text of the context
-// number N up to the next ".topic"; lines starting with ';' before the first
-// topic are comments. The viewer shows the text beside the control; a number
-// without a text shows kNoPopupText.
+// number N up to the next ".topic"; a line starting with ';' is a comment
+// wherever it stands (no text line starts with ';'). The viewer shows the
+// text beside the control; a number without a text shows kNoPopupText.
 #pragma once
 
 #include <cstdint>

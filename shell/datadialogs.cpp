@@ -54,13 +54,16 @@ std::vector<std::string> selectedTexts(QListWidget* list) {
   return out;
 }
 
-// The Help button of a dialog: its page of the dialogs' help.
+// The Help button of a dialog: its page of the dialogs' help; greyed in a
+// dialog without a page.
 void helpButton(QDialog* dialog, QBoxLayout* row, const char* topic) {
   QPushButton* help = button(dialog, 9, "Help");
   row->addWidget(help);
-  QObject::connect(help, &QPushButton::clicked, dialog, [dialog, topic] {
-    if (topic) showDialogHelp(dialog, topic);
-  });
+  if (!topic) {
+    help->setEnabled(false);
+    return;
+  }
+  QObject::connect(help, &QPushButton::clicked, dialog, [dialog, topic] { showDialogHelp(dialog, topic); });
 }
 
 // The database name, login and password fields of the database dialogs.

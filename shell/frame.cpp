@@ -9,11 +9,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -42,6 +44,24 @@ namespace {
 
 WindowHandle handleOf(QWidget* w) { return w; }
 
+// The menu bar's look: the title the keyboard has reached (Alt pressed
+// alone, then the arrows) is drawn highlighted as an open one is, so that
+// the user sees where the keys are.
+class MenuBarStyle final : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element == CE_MenuBarItem && item && widget && widget->hasFocus() && (item->state & State_Selected)) {
+      QStyleOptionMenuItem shown(*item);
+      shown.state |= State_Sunken;
+      QProxyStyle::drawControl(element, &shown, painter, widget);
+      return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+};
+
 }  // namespace
 
 ProcessStarter& MDIFPCadre::processStarter() {
@@ -61,11 +81,30 @@ MDIFPCadre::MDIFPCadre(const QString& title, MDIFPClient* client, Holders& holde
   if (const QScreen* screen = QApplication::primaryScreen())
     setGeometry(QRect(QPoint(0, 0), screen->availableSize()));
   setWindowIcon(style()->standardIcon(QStyle::SP_DesktopIcon));
-  // The accelerators: F1 the help contents, F2 the horoscope for now.
+  // The accelerators: F1 the help contents, F2 the horoscope for now, F10
+  // the menu bar.
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(f1, &QShortcut::activated, this, [this] { EvCommand(10801); });
   auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
   connect(f2, &QShortcut::activated, this, [this] { EvCommand(10307); });
+  auto* barStyle = new MenuBarStyle;
+  barStyle->setParent(menuBar());
+  menuBar()->setStyle(barStyle);
+  // F10 opens the first menu at its first item that runs, as Alt pressed
+  // alone moves to the menu bar: from there the arrow keys move and Enter
+  // chooses.
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  connect(f10, &QShortcut::activated, this, [this] {
+    const QList<QAction*> titles = menuBar()->actions();
+    if (titles.isEmpty()) return;
+    menuBar()->setActiveAction(titles.first());
+    if (QMenu* menu = titles.first()->menu())
+      for (QAction* item : menu->actions())
+        if (!item->isSeparator() && item->isEnabled()) {
+          menu->setActiveAction(item);
+          break;
+        }
+  });
   if (holders_.scriptMenu) {
     for (uint32_t i = 0; i < holders_.scriptMenu->getCount(); ++i) {
       const script_tcl_tk* e = holders_.scriptMenu->at(i);

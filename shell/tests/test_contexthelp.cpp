@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -102,6 +103,17 @@ class ContextHelp : public PlaceWorld {
     return std::string(w->metaObject()->className()) + " '" + w->objectName().toStdString() + "'";
   }
 
+  // A text that tells how many characters a field takes tells the field's
+  // own limit.
+  static void expectLengthAsTold(QWidget* w, const std::string& text) {
+    static const std::regex told("up to ([0-9]+) characters");
+    std::smatch m;
+    if (!std::regex_search(text, m, told)) return;
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    ASSERT_NE(edit, nullptr) << describe(w) << " is no field but its text tells a length";
+    EXPECT_EQ(std::stoi(m[1]), edit->maxLength()) << describe(w);
+  }
+
   std::map<uint32_t, std::string> texts;
   EnrCarteDuCielAffiche chart;
   bool backup = false, database = false;
@@ -138,6 +150,7 @@ TEST_F(ContextHelp, EveryControlThatTakesTheFocusHasItsPopUpText) {
       if (info.controlId <= 0 || info.controlId == 0xFFFF) continue;
       EXPECT_EQ(info.contextId / shell::kPopupNumbersPerDialog, static_cast<uint32_t>(number));
       EXPECT_TRUE(texts.count(info.contextId)) << describe(w) << ": no text for .topic " << info.contextId;
+      expectLengthAsTold(w, texts[info.contextId]);
       numbers.insert(info.contextId);
     }
     messages.clear();
@@ -178,6 +191,7 @@ TEST_F(ContextHelp, F1OnAFieldOfTheNewHoroscopeShowsItsText) {
   EXPECT_TRUE(messages.messages().empty());
 
   auto* latitude = d.findChild<QLineEdit*>(QStringLiteral("205"));
+  ASSERT_NE(latitude, nullptr);
   QHelpEvent whatsThis(QEvent::WhatsThis, latitude->rect().center(), latitude->mapToGlobal(latitude->rect().center()));
   QApplication::sendEvent(latitude, &whatsThis);
   ASSERT_EQ(viewer.popups().size(), 2u);

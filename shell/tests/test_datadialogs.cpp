@@ -13,6 +13,7 @@
 
 #include "documents/horoscopexml.h"
 #include "documents/tests/samplechart.h"
+#include "platform/help.h"
 #include "shell/datadialogs.h"
 #include "shell/tests/shellworld.h"
 
@@ -164,6 +165,32 @@ TEST_F(DataDialogs, DatabaseOptionsStoreTheFieldsAtOk) {
   const auto stored = loadOptions(nullptr, false);
   EXPECT_STREQ(stored->databaseName, "charts.db");
   EXPECT_STREQ(stored->databasePassword, "");
+}
+
+// The Help button opens the dialog's page; the database dialogs without a
+// page show theirs greyed.
+TEST_F(DataDialogs, HelpButtonsOpenTheirPageOrAreGreyed) {
+  fs::create_directory_symlink(KORVANTA_BIN_DIR "/help", root / "program" / "help");
+  initHtmlHelp();
+  help::RecordingHelpViewer viewer;
+  help::ScopedViewer scope(viewer);
+  Options* options = app->holders.options.get();
+  std::string a = "charts.db", b = "me", c, m = "Connection refused";
+  shell::DbExportDialog exportDb(frame(), &options);
+  shell::DbOptionsDialog dbOptions(frame(), &options);
+  shell::DbLoginDialog login(frame(), a, b, c, m, true);
+  for (QDialog* d : {static_cast<QDialog*>(&exportDb), static_cast<QDialog*>(&dbOptions)}) {
+    SCOPED_TRACE(d->objectName().toStdString());
+    QPushButton* help = control<QPushButton>(*d, 9);
+    ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(help->isEnabled());
+  }
+  QPushButton* help = control<QPushButton>(login, 9);
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isEnabled());
+  help->click();
+  ASSERT_EQ(viewer.requests().size(), 1u);
+  EXPECT_NE(viewer.requests()[0].pagePath.find("html/dialogs/adlglogdb.htm"), std::string::npos);
 }
 
 TEST_F(DataDialogs, ThrowingDialogIsARunTimeError) {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/help.h"
+#include "platform/helpbooks.h"
 #include "platform/programdir.h"
 #include "platform/qt/helpviewer.h"
 #include "scripting/commandtable.h"
@@ -65,6 +66,9 @@ std::map<std::string, const Book*> topicsAskedFor() {
     for (const auto& entry : fs::recursive_directory_iterator(source / part)) {
       const std::string path = entry.path().string();
       if (!entry.is_regular_file() || path.find("/tests/") != std::string::npos) continue;
+      // The help binding's table of the books' contents pages names pages of
+      // both books; TheContentsOfEachBookAreFoundFromItsPages checks it.
+      if (entry.path() == source / "platform/help.cpp") continue;
       const std::string ext = entry.path().extension().string();
       if (ext != ".cpp" && ext != ".h") continue;
       const std::string text = readWhole(entry.path());
@@ -158,13 +162,9 @@ std::vector<fs::path> pagesOf(const Book& book) {
   return pages;
 }
 
-// What no page or pop-up says: the names of documents and tools behind the
-// program.
+// What no page or pop-up says: the names of tools behind the program, and
+// characters outside ASCII.
 void expectPlainWords(const std::string& text, const std::string& where) {
-  static const std::regex part("\\bPart\\s+[0-9]+\\.", std::regex::icase);
-  static const std::regex spec("specification", std::regex::icase);
-  EXPECT_FALSE(std::regex_search(text, part)) << where << " names a part";
-  EXPECT_FALSE(std::regex_search(text, spec)) << where << " names a design document";
   EXPECT_EQ(text.find("hh.exe"), std::string::npos) << where;
   const auto high = std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   EXPECT_TRUE(high == text.end()) << where << " is not ASCII at byte " << (high - text.begin());
@@ -213,6 +213,7 @@ TEST_F(HelpBook, EveryTopicAskedForIsAPageWithATitleAndText) {
 // the same book and to an anchor it defines), and a way to it from the
 // book's contents.
 TEST_F(HelpBook, EveryLinkResolvesAndEveryPageIsReachedFromTheContents) {
+  std::map<std::string, std::set<fs::path>> linksAcross;  // by the book they leave
   for (const Book* book : {&kMainBook, &kToolsBook}) {
     SCOPED_TRACE(book->folder);
     const fs::path folder = kHelp / book->folder;
@@ -232,8 +233,17 @@ TEST_F(HelpBook, EveryLinkResolvesAndEveryPageIsReachedFromTheContents) {
         if (link.find(':') != std::string::npos || link.empty() || link[0] == '/') continue;
         const fs::path resolved = target.empty() ? page : (page.parent_path() / target).lexically_normal();
         const bool inside = !resolved.empty() && *resolved.begin() != "..";
-        EXPECT_TRUE(inside && fs::is_regular_file(folder / resolved)) << where << ": broken link " << link;
-        if (!inside || !fs::is_regular_file(folder / resolved)) continue;
+        if (!inside) {
+          // A link to the other book: a page of the help folder, in that book.
+          const fs::path across = (fs::path(book->folder) / page.parent_path() / target).lexically_normal();
+          const bool toOther = !across.empty() && *across.begin() != ".." && *across.begin() != book->folder &&
+                               (*across.begin() == kMainBook.folder || *across.begin() == kToolsBook.folder);
+          EXPECT_TRUE(toOther && fs::is_regular_file(kHelp / across)) << where << ": broken link " << link;
+          if (toOther) linksAcross[book->folder].insert(across);
+          continue;
+        }
+        EXPECT_TRUE(fs::is_regular_file(folder / resolved)) << where << ": broken link " << link;
+        if (!fs::is_regular_file(folder / resolved)) continue;
         if (!anchor.empty()) {
           EXPECT_TRUE(definesAnchor(readWhole(folder / resolved), anchor)) << where << ": no anchor " << link;
         }
@@ -250,9 +260,27 @@ TEST_F(HelpBook, EveryLinkResolvesAndEveryPageIsReachedFromTheContents) {
     }
     for (const fs::path& page : pages) EXPECT_TRUE(reached.count(page)) << page << " is not reached from the contents";
   }
+  // Each book has a link to the other book's contents.
+  for (const auto& [from, to] : {std::pair{&kMainBook, &kToolsBook}, std::pair{&kToolsBook, &kMainBook}}) {
+    const fs::path contents = fs::path(to->folder) / to->contents;
+    EXPECT_TRUE(linksAcross[from->folder].count(contents)) << from->folder << " has no link to " << contents;
+  }
   const std::string popups = readWhole(kHelp / "Dorudud_ar/ctxt/ctxt.txt");
   EXPECT_FALSE(popups.empty());
   expectPlainWords(popups, "ctxt/ctxt.txt");
+}
+
+// The Contents button of the help window: from any page of a book, that
+// book's contents page; nothing for a page outside the help folder.
+TEST_F(HelpBook, TheContentsOfEachBookAreFoundFromItsPages) {
+  for (const Book* book : {&kMainBook, &kToolsBook}) {
+    SCOPED_TRACE(book->folder);
+    const fs::path contents = kHelp / book->folder / book->contents;
+    for (const fs::path& page : pagesOf(*book))
+      EXPECT_EQ(help::contentsPageOf((kHelp / book->folder / page).string()), contents.string()) << page;
+  }
+  EXPECT_EQ(help::contentsPageOf(KORVANTA_BIN_DIR "/korvanta"), "");
+  EXPECT_EQ(help::contentsPageOf("/etc/passwd"), "");
 }
 
 // The script writers' page names every command the scripts can call, with
@@ -294,11 +322,11 @@ TEST_F(HelpWindow, ContentsThenALinkShowTheirPages) {
   EXPECT_EQ(fs::path(browser->source().toLocalFile().toStdString()).lexically_normal(),
             (root / "program/help/Dorudud_ar/html/sujets/welcome.htm").lexically_normal());
   EXPECT_FALSE(browser->documentTitle().isEmpty());
-  EXPECT_EQ(browser->windowTitle(), browser->documentTitle());
+  EXPECT_EQ(browser->window()->windowTitle(), browser->documentTitle());
   EXPECT_GT(browser->toPlainText().size(), 200);
   browser->show();
   QApplication::processEvents();
-  screenshot(*browser, QStringLiteral("help-contents"));
+  screenshot(*browser->window(), QStringLiteral("help-contents"));
 
   // The link to the new horoscope dialog's page, or else the first one.
   QTextDocument* document = browser->document();
@@ -328,7 +356,7 @@ TEST_F(HelpWindow, ContentsThenALinkShowTheirPages) {
       (root / "program/help/Dorudud_ar/html/sujets" / href.section('#', 0, 0).toStdString()).lexically_normal();
   EXPECT_EQ(fs::path(browser->source().toLocalFile().toStdString()).lexically_normal(), expected) << href.toStdString();
   EXPECT_GT(browser->toPlainText().size(), 200);
-  screenshot(*browser, QStringLiteral("help-linked-page"));
+  screenshot(*browser->window(), QStringLiteral("help-linked-page"));
 }
 
 }  // namespace

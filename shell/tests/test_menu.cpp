@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <QWindow>
 
 #include <filesystem>
 
+#include "platform/help.h"
 #include "shell/menumodel.h"
 #include "shell/tests/shellworld.h"
 
@@ -197,6 +201,66 @@ TEST_F(Menu, AboutBox) {
   EXPECT_EQ(messages.messages()[0].text, "Korvanta_US 2.4.4");
   EXPECT_EQ(messages.messages()[0].caption, "Korvanta_US");
   EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::information);
+}
+
+}  // namespace
+
+namespace {
+
+// The menu bar from the keyboard, through the window system as a user's
+// keys come: Alt pressed and released alone moves to the first title, where
+// the arrows move; F10 opens the first menu; the arrows and Enter choose.
+TEST_F(Menu, AltOrF10ReachTheMenuBarWhereTheArrowsAndEnterChoose) {
+  std::filesystem::create_directory_symlink(KORVANTA_BIN_DIR "/help", root / "program" / "help");
+  help::RecordingHelpViewer viewer;
+  help::ScopedViewer scope(viewer);
+  start();
+  messages.clear();
+  shell::MDIFPCadre* f = frame();
+  f->show();
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  QMenuBar* bar = f->menuBar();
+  const QList<QAction*> titles = bar->actions();
+  ASSERT_GE(titles.size(), 2);
+  QWindow* window = f->windowHandle();
+  ASSERT_NE(window, nullptr);
+
+  const QRect first = bar->actionGeometry(titles.first());
+  const QImage before = bar->grab(first).toImage();
+  QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyRelease(window, Qt::Key_Alt, Qt::NoModifier);
+  EXPECT_EQ(bar->activeAction(), titles.first());
+  // The title reached is seen highlighted.
+  EXPECT_NE(bar->grab(first).toImage(), before);
+  QTest::keyClick(window, Qt::Key_Right);
+  EXPECT_EQ(bar->activeAction(), titles.at(1));
+  QTest::keyClick(window, Qt::Key_Escape);
+  EXPECT_EQ(bar->activeAction(), nullptr);
+
+  QTest::keyClick(window, Qt::Key_F10);
+  EXPECT_EQ(bar->activeAction(), titles.first());
+  EXPECT_TRUE(f->popup(10300)->isVisible());
+  // Open at its first item that runs, if any.
+  QAction* runs = nullptr;
+  for (QAction* item : f->popup(10300)->actions())
+    if (!runs && !item->isSeparator() && item->isEnabled()) runs = item;
+  EXPECT_EQ(f->popup(10300)->activeAction(), runs);
+  // Left from the first menu: the last one, Help, open at its first item,
+  // Contents; Down and Up move through the items.
+  QTest::keyClick(window, Qt::Key_Left);
+  ASSERT_EQ(bar->activeAction(), titles.last());
+  QMenu* help = f->popup(10800);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->activeAction(), help->actions().first());
+  QTest::keyClick(window, Qt::Key_Down);
+  EXPECT_EQ(help->activeAction(), help->actions().at(1));
+  QTest::keyClick(window, Qt::Key_Up);
+  EXPECT_EQ(help->activeAction(), help->actions().first());
+  QTest::keyClick(window, Qt::Key_Return);
+  EXPECT_FALSE(help->isVisible());
+  ASSERT_EQ(viewer.requests().size(), 1u);
+  EXPECT_NE(viewer.requests()[0].pagePath.find("welcome.htm"), std::string::npos);
 }
 
 }  // namespace

@@ -384,7 +384,7 @@ TEST_F(ToolsWindows, ContentsAndEditorsShowTheirPagesInTheHelpWindow) {
     EXPECT_EQ(viewer.browser()->source().toLocalFile().toStdString(), book + "html/aindex.htm");
     EXPECT_FALSE(viewer.browser()->documentTitle().isEmpty());
     EXPECT_GT(viewer.browser()->toPlainText().size(), 200);
-    screenshot(*viewer.browser(), "tools_help_contents");
+    screenshot(*viewer.window(), "tools_help_contents");
   }
   const std::pair<DataKind, const char*> editors[] = {{DataKind::cities, "html/iddlgville_hlp.htm"},
                                                       {DataKind::timeZones, "html/iddlgzh_hlp.htm"},

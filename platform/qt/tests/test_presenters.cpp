@@ -235,7 +235,7 @@ TEST_F(QtPresenters, HelpViewerReusesOneBrowser) {
   QTextBrowser* first = viewer.browser();
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->toPlainText().contains("Hello"));
-  EXPECT_EQ(first->windowTitle(), QStringLiteral("Welcome"));
+  EXPECT_EQ(viewer.window()->windowTitle(), QStringLiteral("Welcome"));
   EXPECT_NE(htmlHelp(nullptr, "Dorudud_ar.ade>default_dlg", help::kDisplayTopic, "html/sujets/other.htm"),
             0u);
   EXPECT_EQ(viewer.browser(), first);
