@@ -272,7 +272,7 @@ bool mydatehour::isValid() const {
 // tests; a valid one must have Julian days that the arithmetic can use.
 bool mydatehour::isStoredFormIntact() const {
   if (!isValid()) return true;
-  return std::isfinite(jdUT_) && std::isfinite(jdET_) && std::fabs(jdUT_) < kStoredJulianDayBound &&
+  return day_ <= daysInMonth(year_, month_, julian_) && std::isfinite(jdUT_) && std::isfinite(jdET_) && std::fabs(jdUT_) < kStoredJulianDayBound &&
          std::fabs(jdET_) < kStoredJulianDayBound;
 }
 

@@ -33,7 +33,8 @@ class mydatehour {
   bool setFields(int year, int month, int day, int hour, int minute, long double seconds,
                  bool julian);
   // "[-]year-month-day[ hour[:minute[:seconds]]]" with an optional "JD" or "GD";
-  // without a mark, negative years and dates before 1582-10-15 are Julian.
+  // without a mark, negative years and dates before 1582-10-15 are Julian. A day,
+  // month, hour, minute or second out of its range in that calendar is refused.
   bool setFromText(const mystring& text);
   // The local clock as it is (no time-zone correction), Gregorian calendar.
   bool setToNow();
@@ -46,7 +47,7 @@ class mydatehour {
   bool isValid() const;
   // A stored form read from a file is either not valid (the unset date-hour,
   // whatever its Julian days hold) or a valid date-hour whose fields are in
-  // their ranges and whose two Julian days are finite and within
+  // their ranges (the day within its month) and whose two Julian days are finite and within
   // kStoredJulianDayBound of day 0. False for anything else (damage).
   static constexpr long double kStoredJulianDayBound = 1.0e8L;
   bool isStoredFormIntact() const;

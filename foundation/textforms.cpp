@@ -320,17 +320,28 @@ bool dateHourFromText(const mylanguage& language, const mystring& text, int& day
     return false;
   if (negativeYear) y = -y;
 
+  // Negative years and dates before 1582-10-15 are Julian when unmarked.
+  const bool inJulian =
+      marked ? julianMarked : y < 1582 || (y == 1582 && (m < 10 || (m == 10 && d < 15)));
+  // A day past the month's end does not exist in that calendar.
+  if (d > daysInMonth(y, m, inJulian)) return false;
   year = y;
   month = m;
   day = d;
   hour = h;
   minute = mi;
   seconds = s;
-  if (marked) {
-    julian = julianMarked;
-  } else {
-    // Negative years and dates before 1582-10-15 are Julian.
-    julian = y < 1582 || (y == 1582 && (m < 10 || (m == 10 && d < 15)));
-  }
+  julian = inJulian;
   return true;
+}
+
+int daysInMonth(int year, int month, bool julian) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  if (month != 2) return kDays[month - 1];
+  // Years before 1 count astronomically (0 is 1 B.C.), so the remainders are
+  // taken toward minus infinity.
+  const auto divides = [year](int n) { return ((year % n) + n) % n == 0; };
+  const bool leap = julian ? divides(4) : divides(4) && (!divides(100) || divides(400));
+  return leap ? 29 : 28;
 }

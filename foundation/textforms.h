@@ -50,6 +50,10 @@ mystring dateHourLongText(const mylanguage& language, int weekday, int day, int 
                           int hour, int minute, long double seconds, bool julian);
 // Reads "[-]year-month-day[ hour[:minute[:seconds]]]" with an optional "JD" or
 // "GD" anywhere. Without a mark the Julian calendar is taken for negative years
-// and for dates before 1582-10-15. The day is not checked against the month.
+// and for dates before 1582-10-15. A day past the end of its month in that
+// calendar (1990-02-31, 1900-02-29 GD) is refused.
 bool dateHourFromText(const mylanguage& language, const mystring& text, int& day, int& month,
                       int& year, int& hour, int& minute, long double& seconds, bool& julian);
+// The number of days of a month (1 to 12) in the Julian or the Gregorian
+// calendar, years counted astronomically; 0 for a month out of range.
+int daysInMonth(int year, int month, bool julian);

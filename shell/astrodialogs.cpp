@@ -250,6 +250,13 @@ AspectFields DlgAspects::fields() const {
 }
 
 void DlgAspects::showSelected(int row) {
+  // Fields that do not read leave the aspect they show selected, with the
+  // field's message.
+  if (row != form_.selected && !takeFields()) {
+    const QSignalBlocker listBlocker(list_);
+    list_->setCurrentRow(form_.selected);
+    return;
+  }
   const std::optional<AspectFields> f = form_.select(row);
   {
     const QSignalBlocker listBlocker(list_);
@@ -296,7 +303,19 @@ void DlgAspects::deletePressed() {
   showSelected(form_.selected);
 }
 
+bool DlgAspects::takeFields() {
+  const std::optional<Refusal> refusal = form_.take(fields());
+  if (refusal) {
+    refuse(*refusal);
+    return false;
+  }
+  if (QListWidgetItem* item = list_->item(form_.selected)) item->setText(fromAnsi(form_.lines[form_.selected]));
+  return true;
+}
+
 void DlgAspects::okPressed() {
+  // What the fields show is what is stored, or the dialog stays open.
+  if (!takeFields()) return;
   if (std::optional<Refusal> refusal = form_.ok()) refuse(*refusal);
   accept();
 }

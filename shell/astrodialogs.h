@@ -66,6 +66,9 @@ class DlgAspects final : public SettingsDialog {
   void fieldsChanged();
   void addPressed();
   void deletePressed();
+  // Takes the fields into the selected aspect, or shows the first bad one's
+  // message and puts the focus on it; false then.
+  bool takeFields();
   void okPressed();
   AspectsForm form_;
   QListWidget* list_;

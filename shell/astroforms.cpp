@@ -307,11 +307,16 @@ std::optional<Refusal> AspectsForm::read(const AspectFields& f, Aspect& out) {
 }
 
 bool AspectsForm::update(const AspectFields& fields) {
+  return selected >= 0 && working_ && !take(fields);
+}
+
+std::optional<Refusal> AspectsForm::take(const AspectFields& fields) {
+  if (selected < 0 || !working_) return std::nullopt;
   Aspect a;
-  if (read(fields, a) || selected < 0 || !working_) return false;
+  if (std::optional<Refusal> refusal = read(fields, a)) return refusal;
   working_->setValue(static_cast<uint32_t>(selected), a);
   lines[selected] = lineOf(a);
-  return true;
+  return std::nullopt;
 }
 
 std::optional<Refusal> AspectsForm::add(const AspectFields& fields) {

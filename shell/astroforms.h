@@ -101,6 +101,11 @@ class AspectsForm {
   static std::optional<Refusal> read(const AspectFields& fields, Aspect& out);
   // Takes valid fields into the selected aspect; false otherwise.
   bool update(const AspectFields& fields);
+  // The fields taken into the selected aspect, or the refusal of the first bad
+  // one, which leaves the aspect as it was. The dialog asks it at OK and before
+  // another line is selected, so that nothing typed is dropped without a word.
+  // Nothing to take without a selection.
+  std::optional<Refusal> take(const AspectFields& fields);
   // A new aspect "New aspect" with the fields' values at the end, selected.
   std::optional<Refusal> add(const AspectFields& fields);
   // Deletes the selected aspect unless it is the last; selects the one before.

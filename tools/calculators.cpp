@@ -45,6 +45,7 @@ bool zeroDateForAyanamsa(long double x, long double dateJdET, long double lower,
 }
 
 bool Aya2DateForm::compute(std::string& message) {
+  zeroDate.clear();
   mydatehour d;
   if (!readDate(date, d)) return message = "Not a valid date", false;
   myangle a;
@@ -63,6 +64,7 @@ bool Aya2DateForm::compute(std::string& message) {
 }
 
 bool Date2AyaForm::compute(std::string& message) {
+  ayanamsa.clear();
   mydatehour d, zero;
   if (!readDate(date, d)) return message = "Not a valid date", false;
   if (!readDate(zeroDate, zero)) return message = "Not a valid zero date", false;

@@ -1,7 +1,9 @@
 // The three calculators of the tools program: the zero date of an ayanamsa,
 // the ayanamsa of a date, and an ecliptic position carried from one equinox
 // to another. Each form holds the texts of its dialog; compute() fills the
-// result texts or gives the message to show (and changes no result).
+// result texts or gives the message to show. A refused input of the two
+// ayanamsa calculators empties their result, which no longer answers the
+// inputs shown; the change of equinox keeps its results.
 #pragma once
 
 #include <string>

@@ -1,6 +1,8 @@
 #include "tools/commands.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "foundation/myfile.h"
@@ -92,10 +94,17 @@ FilePair askFilePair(ToolsHost& host, const char* sourceName, const char* destin
   return pair;
 }
 
-void closingMessage(ToolsHost& host, int count) {
+void closingMessage(ToolsHost& host, int count, const char* caption = stringTableText(2529)) {
   char text[100];
   formatBounded(text, sizeof text, stringTableText(2528), count);
-  msgbox::show(host.frame(), text, stringTableText(2529), msgbox::Icon::none);
+  msgbox::show(host.frame(), text, caption, msgbox::Icon::none);
+}
+
+// A destination the command could not write: its path and the system's
+// reason, as the stars transfer has always said it; the file stays as it was.
+void cannotWriteBox(ToolsHost& host, const std::string& destination, const std::string& why) {
+  msgbox::show(host.frame(), destinationFailureText(std::string(), destination, why),
+               "Cannot open file for writing, giving up", msgbox::Icon::error);
 }
 
 class BusyCursor {
@@ -142,8 +151,17 @@ void editFile(ToolsHost& host, DataKind kind) {
 void sortCommand(ToolsHost& host, DataKind kind, const char* sourceName, const char* destinationName) {
   const FilePair files = askFilePair(host, sourceName, destinationName);
   if (files.source.empty()) return;
-  BusyCursor busy(host);
-  sortDataFile(kind, files.source.c_str(), files.destination.c_str());
+  std::string why;
+  int count;
+  {
+    BusyCursor busy(host);
+    count = sortDataFile(kind, files.source.c_str(), files.destination.c_str(), &why);
+  }
+  // A sort says how many records it wrote, as the transfers do.
+  if (count < 0)
+    cannotWriteBox(host, files.destination, why);
+  else
+    closingMessage(host, count, "Sort");
 }
 
 void toTextCommand(ToolsHost& host, DataKind kind, const char* sourceName, const char* destinationName,
@@ -157,20 +175,26 @@ void toTextCommand(ToolsHost& host, DataKind kind, const char* sourceName, const
   }
   if (result.status == BinaryToTextResult::badFileType)
     msgbox::show(host.frame(), stringTableText(2527), stringTableText(2532), msgbox::Icon::none);
-  else if (result.status == BinaryToTextResult::done)
+  else if (result.status == BinaryToTextResult::cannotCreate)
+    cannotWriteBox(host, files.destination, result.reason);
+  else
     closingMessage(host, result.lines);
 }
 
-void fromTextCommand(ToolsHost& host, int (*convert)(const char*, const char*), const char* sourceName,
-                     const char* destinationName, const char* suffix = nullptr) {
+void fromTextCommand(ToolsHost& host, int (*convert)(const char*, const char*, std::string*),
+                     const char* sourceName, const char* destinationName, const char* suffix = nullptr) {
   const FilePair files = askFilePair(host, sourceName, destinationName, suffix);
   if (files.source.empty()) return;
   int count;
+  std::string why;
   {
     BusyCursor busy(host);
-    count = convert(files.source.c_str(), files.destination.c_str());
+    count = convert(files.source.c_str(), files.destination.c_str(), &why);
   }
-  closingMessage(host, count);
+  if (!why.empty())
+    cannotWriteBox(host, files.destination, why);
+  else
+    closingMessage(host, count);
 }
 
 void checkCommand(ToolsHost& host) {
@@ -214,9 +238,12 @@ void rebuildCommand(ToolsHost& host) {
 void regenerateCommand(ToolsHost& host) {
   std::string logPath, folder;
   if (!askTreeJob(host, logPath, folder)) return;
-  FILE* log = std::fopen(logPath.c_str(), "w+");
+  std::string target, why;
+  FILE* log = destinationTarget(logPath.c_str(), target, &why) ? std::fopen(target.c_str(), "w+") : nullptr;
   if (!log) {
-    msgbox::show(host.frame(), "Cannot open log file", "ERROR", msgbox::Icon::error);
+    if (why.empty()) why = std::strerror(errno);
+    msgbox::show(host.frame(), destinationFailureText("Cannot open log file", logPath, why), "ERROR",
+                 msgbox::Icon::error);
     return;
   }
   if (!regenerateFolderTexts(folder.c_str(), log))

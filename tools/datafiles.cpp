@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +15,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
 #include "foundation/recordcodec.h"
+#include "foundation/windows1252.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 #include "tools/textforms.h"
@@ -45,6 +48,40 @@ struct FileCloser {
 using File = std::unique_ptr<FILE, FileCloser>;
 
 File openFile(const char* path, const char* mode) { return File(path ? std::fopen(path, mode) : nullptr); }
+
+void setReason(std::string* why, const std::string& reason) {
+  if (why) *why = reason;
+}
+
+// The whole output of a job put in place of destination at once, so that a
+// failed write leaves it as it was; false with the reason otherwise.
+bool writeDestination(const char* destination, const std::string& bytes, std::string* why) {
+  std::string target;
+  if (!destinationTarget(destination, target, why)) return false;
+  if (replaceFileContents(target, bytes.data(), bytes.size())) return true;
+  setReason(why, std::strerror(errno));
+  return false;
+}
+
+// A list written in place of destination; false with the reason otherwise.
+template <typename T>
+bool saveListTo(mylist<T>& list, const char* destination, std::string* why) {
+  std::string target;
+  if (!destinationTarget(destination, target, why)) return false;
+  errno = 0;
+  if (list.saveToFile(target.c_str(), true, false)) return true;
+  setReason(why, std::strerror(errno ? errno : EIO));
+  return false;
+}
+
+// A stream destination (a log, the directory file of a rebuild) opened with mode.
+File openDestination(const char* destination, const char* mode, std::string* why) {
+  std::string target;
+  if (!destinationTarget(destination, target, why)) return File();
+  File f = openFile(target.c_str(), mode);
+  if (!f) setReason(why, std::strerror(errno));
+  return f;
+}
 
 // The length of a file that can be opened for reading; -1 when it cannot.
 int64_t lengthOfReadableFile(const char* path) {
@@ -92,45 +129,58 @@ void badFileTypeBox() {
 }
 
 template <typename T>
+void appendRecord(std::string& out, const T& value) {
+  uint8_t bytes[RecordCodec<T>::kStoredSize];
+  encodeRecord(value, bytes);
+  out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+template <typename T>
 bool writeRecord(FILE* f, const T& value) {
   uint8_t bytes[RecordCodec<T>::kStoredSize];
   encodeRecord(value, bytes);
   return std::fwrite(bytes, sizeof bytes, 1, f) == 1;
 }
 
-// Cities and time zones: one record per line; 0 on any failure.
+// Cities and time zones: one record per line; 0 on any failure. The records
+// before a refused line are written all the same.
 template <typename T, bool (*FromLine)(T*, const char*)>
-int textToRecords(const char* source, const char* destination) {
+int textToRecords(const char* source, const char* destination, std::string* why) {
+  setReason(why, std::string());
   if (!source || !*source || !destination || !*destination) return 0;
   File in = openFile(source, "rb");
   if (!in) return 0;
-  File out = openFile(destination, "wb");
-  if (!out) return 0;
   T record{};
   int count = 0;
+  bool failed = false;
+  std::string out;
   char line[kLineBufferSize];
   for (long number = 1;; ++number) {
     const LineRead read = readLine(in.get(), line, sizeof line);
-    if (read == LineRead::error) return 0;
+    if (read == LineRead::error) {
+      failed = true;
+      break;
+    }
     if (read == LineRead::end) break;
     if (read == LineRead::notWhole || !FromLine(&record, line)) {
       lineNotValid(number, line);
-      return 0;
+      failed = true;
+      break;
     }
-    if (!writeRecord(out.get(), record)) return 0;
+    appendRecord(out, record);
     ++count;
   }
-  if (std::fclose(out.release()) != 0) return 0;
-  return count;
+  if (!writeDestination(destination, out, why)) return 0;
+  return failed ? 0 : count;
 }
 
 template <typename T, bool (*ToLine)(const T&, char*, int)>
-int writeLines(const mylist<T>& list, FILE* out, bool beepOnRefusal) {
+int writeLines(const mylist<T>& list, std::string& out, bool beepOnRefusal) {
   int count = 0;
   char line[kLineWriterSize];
   for (uint32_t i = 0; i < list.getCount(); ++i) {
     if (ToLine(*list.at(i), line, kLineBufferSize)) {
-      if (std::fputs(line, out) < 0) break;
+      out += line;
       ++count;
     } else if (beepOnRefusal) {
       toolsBeep();
@@ -147,40 +197,40 @@ BinaryToTextResult binaryToTextOf(const char* source, const char* destination, b
     result.status = BinaryToTextResult::badFileType;
     return result;
   }
-  File out = openFile(destination, "wb");
-  if (!out) {
-    result.status = BinaryToTextResult::cannotCreate;
-    return result;
-  }
   mylist<T> list;
   list.loadFromFile(source);
-  result.lines = writeLines<T, ToLine>(list, out.get(), beepOnRefusal);
+  std::string text;
+  result.lines = writeLines<T, ToLine>(list, text, beepOnRefusal);
+  if (!writeDestination(destination, text, &result.reason)) {
+    result.status = BinaryToTextResult::cannotCreate;
+    result.lines = 0;
+  }
   return result;
 }
 
 template <typename T>
-bool sortFile(const char* source, const char* destination) {
+int sortFile(const char* source, const char* destination, std::string* why) {
   mylist<T> list;
   list.loadFromFile(source);
   sortList(list);
-  return list.saveToFile(destination, true, false);
+  return saveListTo(list, destination, why) ? static_cast<int>(list.getCount()) : -1;
 }
 
 // The text of one binary file through its line writer; see regenerateCitiesText.
 template <typename T, bool (*ToLine)(const T&, char*, int)>
-bool regenerateText(const char* source, const char* destination) {
+bool regenerateText(const char* source, const char* destination, std::string* why) {
+  setReason(why, std::string());
   if (!source || !destination || std::strcmp(source, destination) == 0) return false;
   const int64_t length = lengthOfReadableFile(source);
   if (length < 0 || length % static_cast<int64_t>(RecordCodec<T>::kStoredSize) != 0) {
     badFileTypeBox();
     return false;
   }
-  File out = openFile(destination, "wb");
-  if (!out) return false;
   mylist<T> list;
   if (!list.loadFromFile(source)) return false;
-  writeLines<T, ToLine>(list, out.get(), true);
-  return std::fclose(out.release()) == 0;
+  std::string text;
+  writeLines<T, ToLine>(list, text, true);
+  return writeDestination(destination, text, why);
 }
 
 using FolderId = std::pair<dev_t, ino_t>;
@@ -228,7 +278,7 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
       continue;
     }
     if (!S_ISREG(st.st_mode)) continue;
-    std::string destination;
+    std::string destination, why;
     bool converted;
     if (mystring(name.c_str()).equalsIgnoreCase(mystring("lonlat.kvt"))) {
       if (!joinPath(folder, "lonlat.txt", destination)) {
@@ -236,7 +286,7 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
         ok = false;
         break;
       }
-      converted = regenerateCitiesText(path.c_str(), destination.c_str());
+      converted = regenerateCitiesText(path.c_str(), destination.c_str(), &why);
     } else if (name[0] == 'z' && name.size() > 5 && name.compare(name.size() - 4, 4, ".kvt") == 0) {
       // Only a name that ends in ".kvt": "z3.kvt.bak" is no zone file.
       const std::string number = name.substr(1, name.size() - 5);
@@ -246,12 +296,13 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
         ok = false;
         break;
       }
-      converted = regenerateTimeZoneText(path.c_str(), destination.c_str());
+      converted = regenerateTimeZoneText(path.c_str(), destination.c_str(), &why);
     } else {
       continue;
     }
     if (!converted) {
       logLine(log, "*** Error translating %s to %s\n", path, destination);
+      if (!why.empty()) logLine(log, "%s: %s\n", destination, why);
       ok = false;
       break;
     }
@@ -276,30 +327,29 @@ bool zoneTextNumber(const std::string& name, int& number) {
 
 // One binary file of a folder from its text: text -> stem.tmp -> list sorted
 // by its key -> stem.kvt; a time-zone file must then pass the check. The
-// temporary file is deleted once the binary file is accepted.
+// temporary file is deleted once the binary file is accepted, and when the
+// text cannot be taken whole into it.
 template <typename T>
 bool rebuildBinary(const std::string& folder, const std::string& text, const std::string& stem,
-                   int (*toBinary)(const char*, const char*), const char* loadError, const char* saveError,
-                   FILE* log) {
-  std::string temporary, binary;
+                   int (*toBinary)(const char*, const char*, std::string*), const char* loadError,
+                   const char* saveError, FILE* log) {
+  std::string temporary, binary, why;
   if (!joinPath(folder, stem + ".tmp", temporary) || !joinPath(folder, stem + ".kvt", binary)) {
     logLine(log, "*** Error path too long: %s/%s\n", folder, stem + ".tmp");
     return false;
   }
-  if (toBinary(text.c_str(), temporary.c_str()) == 0) {
-    logLine(log, "*** Error translating %s to %s\n", text, temporary);
+  const auto failed = [&](const char* format, const std::string& path) {
+    logLine(log, format, path, temporary);
+    if (!why.empty()) logLine(log, "%s: %s\n", path == text ? temporary : path, why);
+    deleteFile(temporary.c_str());
     return false;
-  }
+  };
+  if (toBinary(text.c_str(), temporary.c_str(), &why) == 0)
+    return failed("*** Error translating %s to %s\n", text);
   mylist<T> list;
-  if (!list.loadFromFile(temporary.c_str())) {
-    logLine(log, loadError, temporary);
-    return false;
-  }
+  if (!list.loadFromFile(temporary.c_str())) return failed(loadError, temporary);
   sortList(list);
-  if (!list.saveToFile(binary.c_str(), true, false)) {
-    logLine(log, saveError, binary);
-    return false;
-  }
+  if (!saveListTo(list, binary.c_str(), &why)) return failed(saveError, binary);
   if constexpr (std::is_same_v<T, RegimeHoraire>) {
     File check = openFile(binary.c_str(), "rb");
     long count = 0;
@@ -399,18 +449,19 @@ void sortList(mylist<RepertoirePaysEtat>& list) { list.sortBy(repertoirePaysEtat
 void sortList(mylist<RegimeHoraire>& list) { list.sortBy(regimeHoraireLess); }
 void sortList(mylist<star>& list) { list.sortBy(starLess); }
 
-bool sortDataFile(DataKind kind, const char* source, const char* destination) {
+int sortDataFile(DataKind kind, const char* source, const char* destination, std::string* why) {
+  setReason(why, std::string());
   switch (kind) {
     case DataKind::cities:
-      return sortFile<Ville>(source, destination);
+      return sortFile<Ville>(source, destination, why);
     case DataKind::timeZones:
-      return sortFile<RegimeHoraire>(source, destination);
+      return sortFile<RegimeHoraire>(source, destination, why);
     case DataKind::directories:
-      return sortFile<RepertoirePaysEtat>(source, destination);
+      return sortFile<RepertoirePaysEtat>(source, destination, why);
     case DataKind::stars:
-      return sortFile<star>(source, destination);
+      return sortFile<star>(source, destination, why);
   }
-  return false;
+  return -1;
 }
 
 BinaryToTextResult binaryToText(DataKind kind, const char* source, const char* destination) {
@@ -427,23 +478,20 @@ BinaryToTextResult binaryToText(DataKind kind, const char* source, const char* d
   return {};
 }
 
-int textToCities(const char* source, const char* destination) {
-  return textToRecords<Ville, villeFromTextLine>(source, destination);
+int textToCities(const char* source, const char* destination, std::string* why) {
+  return textToRecords<Ville, villeFromTextLine>(source, destination, why);
 }
 
-int textToTimeZone(const char* source, const char* destination) {
-  return textToRecords<RegimeHoraire, regimeHoraireFromTextLine>(source, destination);
+int textToTimeZone(const char* source, const char* destination, std::string* why) {
+  return textToRecords<RegimeHoraire, regimeHoraireFromTextLine>(source, destination, why);
 }
 
-int textToStars(const char* source, const char* destination) {
+int textToStars(const char* source, const char* destination, std::string* why) {
+  setReason(why, std::string());
   if (!source || !*source || !destination || !*destination) return 0;
   File in = openFile(source, "rb");
   if (!in) return 0;
-  File out = openFile(destination, "w+b");
-  if (!out) {
-    msgbox::showTaskModal(destination, "Cannot open file for writing, giving up", msgbox::Icon::error);
-    return 0;
-  }
+  std::string out;
   star record;
   int count = 0;
   char line[kLineBufferSize];
@@ -457,10 +505,10 @@ int textToStars(const char* source, const char* destination) {
       lineNotValid(number, line);
       break;
     }
-    if (!writeRecord(out.get(), record)) break;
+    appendRecord(out, record);
     ++count;
   }
-  return count;
+  return writeDestination(destination, out, why) ? count : 0;
 }
 
 bool checkTimeZoneFile(FILE* stream, long& count, bool show) {
@@ -495,12 +543,12 @@ bool checkTimeZoneFile(FILE* stream, long& count, bool show) {
   }
 }
 
-bool regenerateCitiesText(const char* source, const char* destination) {
-  return regenerateText<Ville, villeToTextLine>(source, destination);
+bool regenerateCitiesText(const char* source, const char* destination, std::string* why) {
+  return regenerateText<Ville, villeToTextLine>(source, destination, why);
 }
 
-bool regenerateTimeZoneText(const char* source, const char* destination) {
-  return regenerateText<RegimeHoraire, regimeHoraireToTextLine>(source, destination);
+bool regenerateTimeZoneText(const char* source, const char* destination, std::string* why) {
+  return regenerateText<RegimeHoraire, regimeHoraireToTextLine>(source, destination, why);
 }
 
 bool regenerateFolderTexts(const char* folder, FILE* log) {
@@ -552,6 +600,48 @@ bool mydir::nextFile(mystring& out) {
 
 bool deleteFile(const char* path) { return path && unlink(path) == 0; }
 
+bool destinationTarget(const char* destination, std::string& target, std::string* why) {
+  setReason(why, std::string());
+  if (!destination || !*destination) {
+    setReason(why, std::strerror(ENOENT));
+    return false;
+  }
+  struct stat st;
+  if (lstat(destination, &st) != 0) {
+    if (errno != ENOENT) {
+      setReason(why, std::strerror(errno));
+      return false;
+    }
+    target = destination;  // a new file
+    return true;
+  }
+  target = destination;
+  if (S_ISLNK(st.st_mode)) {
+    // The file the link names is replaced; the link stays.
+    char* resolved = realpath(destination, nullptr);
+    if (!resolved || stat(resolved, &st) != 0) {
+      setReason(why, std::strerror(errno));
+      std::free(resolved);
+      return false;
+    }
+    target = resolved;
+    std::free(resolved);
+  }
+  if (S_ISREG(st.st_mode)) return true;
+  setReason(why, S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : kNotARegularFile);
+  return false;
+}
+
+std::string destinationFailureText(const std::string& message, const std::string& path, const std::string& why) {
+  std::string text = message;
+  for (const std::string& line : {windows1252::fromPath(path), why}) {
+    if (line.empty()) continue;
+    if (!text.empty()) text += "\n";
+    text += line;
+  }
+  return text;
+}
+
 bool deleteFileText(const mystring& path) { return !path.isNull() && deleteFile(path.getText()); }
 
 bool rebuildCountryFolder(const char* parent, const char* name, FILE* dir, FILE* log) {
@@ -565,17 +655,21 @@ RebuildResult rebuildCountriesDirectory(const char* folder, const char* logPath,
   std::string chosen = folder ? folder : "";
   while (chosen.size() > 1 && chosen.back() == '/') chosen.pop_back();
   auto error = [owner](const char* message) { msgbox::show(owner, message, "ERROR", msgbox::Icon::error); };
-  std::string dirPath, resultPath;
+  // A file the job cannot write: the message, the path and the system's reason.
+  auto cannotWrite = [owner](const char* message, const std::string& path, const std::string& why) {
+    msgbox::show(owner, destinationFailureText(message, path, why), "ERROR", msgbox::Icon::error);
+  };
+  std::string dirPath, resultPath, why;
   const bool fits = !chosen.empty() && joinPath(chosen, "dircountries.tmp", dirPath) &&
                     joinPath(chosen, "dircountries.kvt", resultPath);
-  File log = openFile(logPath, "w+");
-  File dir = fits ? openFile(dirPath.c_str(), "w+b") : File();
+  File log = openDestination(logPath, "w+", &why);
   if (!log) {
-    error("Cannot open log file");
+    cannotWrite("Cannot open log file", logPath ? logPath : "", why);
     return result;
   }
+  File dir = fits ? openDestination(dirPath.c_str(), "w+b", &why) : File();
   if (!dir) {
-    error("Cannot create dircountries.tmp file");
+    cannotWrite("Cannot create dircountries.tmp file", dirPath, fits ? why : std::strerror(ENAMETOOLONG));
     return result;
   }
   result.started = true;
@@ -593,8 +687,8 @@ RebuildResult rebuildCountriesDirectory(const char* folder, const char* logPath,
     return result;
   }
   sortList(entries);
-  if (!entries.saveToFile(resultPath.c_str(), true, false)) {
-    error("Cannot write dircountries.kvt file");
+  if (!saveListTo(entries, resultPath.c_str(), &why)) {
+    cannotWrite("Cannot write dircountries.kvt file", resultPath, why);
     return result;
   }
   result.directoryWritten = true;

@@ -34,11 +34,25 @@ bool sameFilePath(const std::string& a, const std::string& b);
 // The four record files, in the order of the menus.
 enum class DataKind { cities, timeZones, directories, stars };
 
+// The destination of a sort, transfer, regeneration or rebuild: a regular
+// file, a link to one (the file it names is replaced, the link stays) or a
+// new file. Anything else (a folder, a device) is refused with the reason
+// ("Is a directory", kNotARegularFile, the system's reason when it cannot be
+// looked at). Every job writes its whole output beside the destination and
+// renames it over it, so that a destination that cannot be written or
+// replaced stays as it was; `why`, when given, then receives the system's
+// reason, and is emptied otherwise.
+inline constexpr const char* kNotARegularFile = "Not a regular file";
+bool destinationTarget(const char* destination, std::string& target, std::string* why);
+// The text of a box about a destination the job could not write: the message
+// (none for the transfers and sorts), the path and the reason, one a line.
+std::string destinationFailureText(const std::string& message, const std::string& path, const std::string& why);
+
 // Reads source into a list, sorts it by the key of its kind (equal keys keep
 // their order) and writes it to destination, replacing it. A source that
-// cannot be read whole gives an empty destination. False when the
-// destination could not be written.
-bool sortDataFile(DataKind kind, const char* source, const char* destination);
+// cannot be read whole gives an empty destination. The number of records
+// written, or -1 when the destination could not be written.
+int sortDataFile(DataKind kind, const char* source, const char* destination, std::string* why = nullptr);
 
 // Sorts a list by the key of its record type (stable).
 void sortList(mylist<Ville>& list);
@@ -50,6 +64,7 @@ void sortList(mylist<star>& list);
 struct BinaryToTextResult {
   enum Status { done, badFileType, cannotCreate } status = done;
   int lines = 0;  // lines written
+  std::string reason;  // cannotCreate: why the destination could not be written
 };
 // Writes one line per record of source, in file order. A record the line
 // writer refuses is left out (with a beep for cities and time zones).
@@ -59,9 +74,11 @@ BinaryToTextResult binaryToText(DataKind kind, const char* source, const char* d
 // on any failure (a refused line shows "Line not valid:" with the line, and
 // the records before it stay). Stars: the number written before the end,
 // whatever ended it; lines whose first non-blank byte is '#' are comments.
-int textToCities(const char* source, const char* destination);
-int textToTimeZone(const char* source, const char* destination);
-int textToStars(const char* source, const char* destination);
+// All three: 0 with the reason in `why` when the destination could not be
+// written.
+int textToCities(const char* source, const char* destination, std::string* why = nullptr);
+int textToTimeZone(const char* source, const char* destination, std::string* why = nullptr);
+int textToStars(const char* source, const char* destination, std::string* why = nullptr);
 
 // Checks a time-zone file opened for reading: each end not before its start,
 // a correction within -14..14 hours or 7777, each start equal to the end
@@ -70,11 +87,12 @@ int textToStars(const char* source, const char* destination);
 bool checkTimeZoneFile(FILE* stream, long& count, bool show);
 
 // The text of one binary cities or time-zone file, in file order.
-bool regenerateCitiesText(const char* source, const char* destination);
-bool regenerateTimeZoneText(const char* source, const char* destination);
+bool regenerateCitiesText(const char* source, const char* destination, std::string* why = nullptr);
+bool regenerateTimeZoneText(const char* source, const char* destination, std::string* why = nullptr);
 
 // Writes lonlat.txt and z<n>.txt beside every lonlat.kvt and z<n>.kvt of the
-// folder and, depth-first, of its sub-folders; log lines go to log. False
+// folder and, depth-first, of its sub-folders; log lines go to log (a text
+// that cannot be written: its path and the system's reason too). False
 // when a step ended the walk of this folder itself.
 bool regenerateFolderTexts(const char* folder, FILE* log);
 
@@ -102,12 +120,14 @@ bool deleteFileText(const mystring& path);
 
 // Rebuilds parent/name and, first, its sub-folders: lonlat.kvt from
 // lonlat.txt, z<n>.kvt from z<n>.txt (sorted, checked), one directory record
-// per name.txt appended to dir. True when nothing failed there or below.
+// per name.txt appended to dir. True when nothing failed there or below. A
+// text that stops at a bad line leaves no temporary file behind.
 bool rebuildCountryFolder(const char* parent, const char* name, FILE* dir, FILE* log);
 
 // The rebuild of a whole countries folder once its folder and log are
 // chosen: writes folder/dircountries.tmp, every binary file, then
-// folder/dircountries.kvt sorted by name. Boxes go to owner (null: none).
+// folder/dircountries.kvt sorted by name. Boxes go to owner (null: none); a
+// file the job cannot write is named in its box with the system's reason.
 struct RebuildResult {
   bool started = false;    // the log and the directory file were created
   bool walkOk = false;     // no step of the walk failed

@@ -204,6 +204,8 @@ TEST_F(PlaceFiles, DamagedRecordsAreLeftOut) {
       {"correction of 100 hours", 128, k100},
       {"start whose Julian day is -inf", 32, kMinusInf80},
       {"end whose Julian day is -inf", 64 + 48, kMinusInf80},
+      {"start on 31 October moved to 31 November", 2, {11}},
+      {"end on 26 March moved to 30 February", 64 + 2, {2, 30}},
   };
   for (const auto& c : regimes) {
     SCOPED_TRACE(c.what);

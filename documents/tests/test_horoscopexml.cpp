@@ -341,6 +341,35 @@ TEST(HoroscopeXml, UnreadableAnglesAndHouseNumbersAreRefusedWithTheElementsName)
   }
 }
 
+// A date on a day its month does not have in its calendar is damage, refused
+// like the other unreadable values, never moved into the next month.
+TEST(HoroscopeXml, ADayTheMonthDoesNotHaveIsRefused) {
+  const std::string xml = toXml(*sample());
+  const struct {
+    const char* element;
+    const char* value;
+    const char* reason;  // none: read
+  } cases[] = {
+      {"birthdatehourut", "1990-02-31 10:00:00.00 GD", "bad <birthdatehourut>"},
+      {"birthdatehourut", "1991-02-29 10:00:00.00 GD", "bad <birthdatehourut>"},
+      {"birthdatehourut", "1900-02-29 10:00:00.00 GD", "bad <birthdatehourut>"},
+      {"birthdatehourut", "1900-02-29 10:00:00.00 JD", nullptr},
+      {"birthdatehourut", "2000-02-29 10:00:00.00 GD", nullptr},
+      {"zerodate", "0285-02-30 00:00:00.00 JD", "bad <zerodate>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    auto chart = std::make_unique<CarteduCiel>();
+    std::string why;
+    EXPECT_EQ(read(withValue(xml, c.element, c.value), *chart, &why), c.reason == nullptr);
+    if (c.reason) {
+      EXPECT_EQ(why, c.reason);
+    } else {
+      EXPECT_EQ(std::string(chart->birthdatehourut.toText().getText()), c.value);
+    }
+  }
+}
+
 // What the reader takes it writes back in a form it takes again, whatever
 // tolerated value the file held.
 TEST(HoroscopeXml, WhatOpensCanBeSavedAndReopened) {

@@ -164,6 +164,41 @@ TEST_F(TextImport, BadFieldsFailTheLineWithTheirLogEntries) {
   }
 }
 
+// A day the month does not have is a bad date where it stands: the line is
+// logged with its number and its entry, and no chart is written for it.
+TEST_F(TextImport, ADayTheMonthDoesNotHaveFailsTheLine) {
+  const struct {
+    const char* local;
+    const char* ut;
+    const char* entry;  // none: imported
+  } cases[] = {
+      {"1990-02-31 10:00:00.00 GD", "1990-02-28 09:00:00.00 GD", "Import Error: Bad local date/hour string"},
+      {"1991-02-29 10:00:00.00 GD", "1991-02-28 09:00:00.00 GD", "Import Error: Bad local date/hour string"},
+      {"1900-02-29 10:00:00.00 GD", "1900-02-28 09:00:00.00 GD", "Import Error: Bad local date/hour string"},
+      {"1990-02-28 10:00:00.00 GD", "1990-02-31 09:00:00.00 GD",
+       "Import Error: Bad Date/hour string for UT date/hour of birth "},
+      {"2000-02-29 10:00:00.00 GD", "2000-02-29 09:00:00.00 GD", nullptr},
+      {"1900-02-29 10:00:00.00 JD", "1900-02-29 09:00:00.00 JD", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.local);
+    fs::remove(log());
+    for (const auto& e : fs::directory_iterator(target)) fs::remove(e.path());
+    const std::string line = std::string("Roe;Jane;Woman;") + c.local +
+                             ";Paris;Paris;Ile-de-France;France;00h09'21.00\" E;48d51'00.00\" N;" + c.ut + ";";
+    EXPECT_EQ(import(std::string(kLine) + "\n" + line + "\n"), c.entry == nullptr) << logText();
+    if (c.entry) {
+      EXPECT_NE(logText().find(std::string("\r\nImporting line 2\r\n") + c.entry), std::string::npos) << logText();
+      EXPECT_EQ(written(), (std::vector<std::string>{"Doe_John0.xml"}));
+    } else {
+      EXPECT_EQ(written(), (std::vector<std::string>{"Doe_John0.xml", "Roe_Jane0.xml"}));
+      const CarteduCiel chart = readChart("Roe_Jane0.xml");
+      EXPECT_EQ(std::string(chart.birthdatehourlocale.toText().getText()), c.local);
+      EXPECT_EQ(std::string(chart.birthdatehourut.toText().getText()), c.ut);
+    }
+  }
+}
+
 TEST_F(TextImport, FilesAreNumberedAndNeverReplaced) {
   writeWhole((target / "Doe_John0.xml").string(), "kept");
   ASSERT_TRUE(import(std::string(kLine) + "\r\n" + kLine + "\r\n")) << logText();

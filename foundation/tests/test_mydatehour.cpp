@@ -316,8 +316,8 @@ TEST(DateHourText, SetFromText) {
     Moment m;
     long double jd;
   } cases[] = {
-      {"2000-02-31", {2000, 3, 2, 0, 0, 0, false}, 2451605.5L},  // no month-length check
-      {"2000-02-30", {2000, 3, 1, 0, 0, 0, false}, 2451604.5L},
+      {"2000-02-29", {2000, 2, 29, 0, 0, 0, false}, 2451603.5L},
+      {"1900-02-29 JD", {1900, 2, 29, 0, 0, 0, true}, 2415091.5L},
       {"1582-10-14", {1582, 10, 14, 0, 0, 0, true}, 2299169.5L},  // Julian without a mark
       {"1582-10-15", {1582, 10, 15, 0, 0, 0, false}, 2299160.5L},
       {"1957-10-04 19:26:24", {1957, 10, 4, 19, 26, 24, false}, 2436116.31L},
@@ -335,7 +335,11 @@ TEST(DateHourText, SetFromText) {
   ASSERT_TRUE(d.setFromText(mystring("-44-03-15 12")));
   expectFields(d, {-44, 3, 15, 12, 0, 0, true});
 
-  for (const char* bad : {"2000-13-01", "", "2000-01-01 24:00", "40000-01-01"}) {
+  // A day the month does not have in its calendar is refused, not rolled
+  // into the next month.
+  for (const char* bad : {"2000-13-01", "", "2000-01-01 24:00", "40000-01-01", "1990-02-31",
+                          "1991-02-29", "1900-02-29 GD", "2000-04-31", "0285-02-30 JD",
+                          "1990-02-31 10:00:00.00 GD"}) {
     mydatehour b;
     b.setJDUT(2451545);
     EXPECT_FALSE(b.setFromText(mystring(bad))) << bad;
@@ -515,6 +519,21 @@ TEST(DateHourStoredForm, InsideARecordBetweenUnterminatedTextFields) {
   encodeDateHour(record.data(), 5, d);
   EXPECT_EQ(record[4], 'x');
   EXPECT_EQ(record[69], 'y');
+}
+
+TEST(DateHourStoredForm, ADayPastTheMonthsEndIsDamage) {
+  auto img = noonImage(0, 2);
+  EXPECT_TRUE(decodeDateHour(img.data(), 0).isStoredFormIntact());
+  img[2] = 2;  // 2000-02-31
+  img[3] = 31;
+  EXPECT_FALSE(decodeDateHour(img.data(), 0).isStoredFormIntact());
+  img[3] = 29;  // 2000 is a leap year in both calendars
+  EXPECT_TRUE(decodeDateHour(img.data(), 0).isStoredFormIntact());
+  img[0] = 0x6C;  // 1900 (0x076C): a leap year only in the Julian calendar
+  img[1] = 0x07;
+  EXPECT_FALSE(decodeDateHour(img.data(), 0).isStoredFormIntact());
+  img[19] = 1;
+  EXPECT_TRUE(decodeDateHour(img.data(), 0).isStoredFormIntact());
 }
 
 TEST(DateHourStoredForm, HourTwentyFourIsValidButNotRecomputed) {

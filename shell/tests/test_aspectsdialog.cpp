@@ -189,6 +189,61 @@ TEST_F(AspectsDialog, OkSortsSavesAndReplacesCancelDoesNot) {
   EXPECT_EQ(takeRefreshes(), (Refreshes{{8, 4}}));
 }
 
+// Typed a key at a time, a text passes through valid values ("100" on the way
+// to "1000"): at OK and before another line is selected, fields that do not
+// read are refused with their message, the focus on the field and the dialog
+// open, so that nothing shown differs from what is stored.
+TEST_F(AspectsDialog, OkAndAnotherLineRefuseFieldsThatDoNotRead) {
+  struct Case {
+    int field;
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {908, "1000", "Not a valid orb."},
+      {908, "-5", "Not a valid orb."},
+      {909, "400", "Not a valid angle."},
+  };
+  const std::vector<uint8_t> fileBefore = readBytes(aspectsFile());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    run<DlgAspects>(10606, [&](DlgAspects& d) {
+      listOf(d)->setCurrentRow(1);
+      const std::string typed = c.typed;
+      for (size_t n = 1; n <= typed.size(); ++n) setText(d, c.field, QString::fromStdString(typed.substr(0, n)));
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        messages.clear();
+        if (attempt == 0) click(d, 1);
+        else listOf(d)->setCurrentRow(3);
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.messages()[0].text, c.message);
+        EXPECT_EQ(messages.messages()[0].caption, "Error");
+        EXPECT_TRUE(focused(d, c.field));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(listOf(d)->currentRow(), 1);
+        EXPECT_EQ(textOf(d, c.field), QString::fromLatin1(c.typed));
+        EXPECT_EQ(readBytes(aspectsFile()), fileBefore);
+      }
+      // Mended, the field is taken at OK.
+      messages.clear();
+      setText(d, c.field, "45");
+      click(d, 1);
+      EXPECT_TRUE(messages.messages().empty());
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    EXPECT_NE(readBytes(aspectsFile()), fileBefore);
+    std::unique_ptr<MemTabAspects> reread(loadAspects());
+    bool found = false;
+    for (uint32_t i = 0; i < reread->getCount(); ++i)
+      found |= std::string(reread->at(i)->name) == "Sextil" &&
+               (c.field == 908 ? reread->at(i)->orb : reread->at(i)->angle) == 45.0f;
+    EXPECT_TRUE(found);
+    std::filesystem::remove(aspectsFile());
+    app->holders.aspects.reset(loadAspects());
+  }
+  EXPECT_EQ(readBytes(aspectsFile()), fileBefore);
+}
+
 TEST_F(AspectsDialog, FailedSaveIsReportedAndTheListReplacedAllTheSame) {
   const std::vector<uint8_t> fileBefore = readBytes(aspectsFile());
   takeRefreshes();

@@ -167,6 +167,37 @@ TEST_F(AstrologyDialogs, AstrologyOptionsPresetsPreviewsAndRefusals) {
   EXPECT_EQ(o.astro.movableZodiac, 1);
 }
 
+// A zero date whose day the month does not have is refused at OK, not moved
+// into the next month; a leap day of its calendar is kept.
+TEST_F(AstrologyDialogs, AZeroDateOnADayTheMonthDoesNotHaveIsRefused) {
+  const struct {
+    const char* typed;
+    const char* stored;  // none: refused
+  } cases[] = {
+      {"0285-02-30 00:00:00.00 JD", nullptr},
+      {"1991-02-29", nullptr},
+      {"1900-02-29 GD", nullptr},
+      {"0300-02-29 JD", "0300-02-29 00:00:00.00 JD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string before = dateText(stored().astro.zeroDate);
+    run<DlgOptAstro>(10604, [&](DlgOptAstro& d) {
+      setText(d, 1555, QString::fromLatin1(c.typed));
+      EXPECT_EQ(textOf(d, 1556).isEmpty(), c.stored == nullptr);
+      click(d, 1);
+      if (c.stored) {
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        return;
+      }
+      EXPECT_EQ(stringTableText(3255), std::string("Not a valid date for zodiacs concordance."));
+      expectRefused(d, stringTableText(3255), 1555);
+      click(d, 2);
+    });
+    EXPECT_EQ(dateText(stored().astro.zeroDate), c.stored ? c.stored : before);
+  }
+}
+
 // A house system outside the six is refused at OK; nothing is saved.
 TEST_F(AstrologyDialogs, AstrologyOptionsWithoutHouseSystemRefuse) {
   options().astro.houseSystem = 9;

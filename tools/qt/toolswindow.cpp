@@ -348,12 +348,14 @@ void CalculatorDialog::compute() {
   switch (which_) {
     case Calculator::ayanamsaToZeroDate: {
       Aya2DateForm form{text(2544), text(2543), {}};
-      if ((ok = form.compute(message))) result_->setText(fromAnsi(form.zeroDate));
+      ok = form.compute(message);
+      result_->setText(fromAnsi(form.zeroDate));
       break;
     }
     case Calculator::zeroDateToAyanamsa: {
       Date2AyaForm form{text(2544), text(2551), {}};
-      if ((ok = form.compute(message))) result_->setText(fromAnsi(form.ayanamsa));
+      ok = form.compute(message);
+      result_->setText(fromAnsi(form.ayanamsa));
       break;
     }
     case Calculator::changeEquinox:

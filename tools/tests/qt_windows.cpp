@@ -310,6 +310,21 @@ TEST_F(ToolsWindows, Calculators) {
   const QString zeroDate = child<QLabel>(toZero, 2542)->text();
   EXPECT_FALSE(zeroDate.isEmpty());
   screenshot(toZero, "tools_aya2date");
+  // A refused input empties the zero date of the earlier one.
+  child<QLineEdit>(toZero, 2543)->setText(QStringLiteral("80d"));
+  child<QPushButton>(toZero, 1)->click();
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Cannot compute Zero date");
+  EXPECT_TRUE(child<QLabel>(toZero, 2542)->text().isEmpty());
+  child<QLineEdit>(toZero, 2543)->setText(QStringLiteral("23d51'10\""));
+  child<QPushButton>(toZero, 1)->click();
+  EXPECT_EQ(child<QLabel>(toZero, 2542)->text(), zeroDate);
+  child<QLineEdit>(toZero, 2544)->clear();
+  child<QPushButton>(toZero, 1)->click();
+  ASSERT_EQ(boxes_.messages().size(), 2u);
+  EXPECT_EQ(boxes_.messages()[1].text, "Not a valid date");
+  EXPECT_TRUE(child<QLabel>(toZero, 2542)->text().isEmpty());
+  boxes_.clear();
 
   CalculatorDialog toAyanamsa(Calculator::zeroDateToAyanamsa);
   child<QLineEdit>(toAyanamsa, 2544)->setText(QStringLiteral("2000-01-01 12:00:00.00 GD"));
@@ -320,9 +335,17 @@ TEST_F(ToolsWindows, Calculators) {
   child<QPushButton>(toAyanamsa, 1)->click();
   ASSERT_EQ(boxes_.messages().size(), 1u);
   EXPECT_EQ(boxes_.messages()[0].text, "Not a valid zero date");
-  EXPECT_EQ(child<QLabel>(toAyanamsa, 2552)->text(), QStringLiteral("  23d51'10.00\""));  // unchanged
+  EXPECT_TRUE(child<QLabel>(toAyanamsa, 2552)->text().isEmpty());  // no result of the earlier zero date
+  child<QLineEdit>(toAyanamsa, 2551)->setText(zeroDate);
+  child<QPushButton>(toAyanamsa, 1)->click();
+  EXPECT_EQ(child<QLabel>(toAyanamsa, 2552)->text(), QStringLiteral("  23d51'10.00\""));
+  child<QLineEdit>(toAyanamsa, 2551)->clear();
+  child<QPushButton>(toAyanamsa, 1)->click();
+  ASSERT_EQ(boxes_.messages().size(), 2u);
+  EXPECT_TRUE(child<QLabel>(toAyanamsa, 2552)->text().isEmpty());
+  boxes_.clear();
   child<QPushButton>(toAyanamsa, 9)->click();  // Help does nothing
-  EXPECT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_TRUE(boxes_.messages().empty());
   screenshot(toAyanamsa, "tools_date2aya");
 
   CalculatorDialog equinox(Calculator::changeEquinox);

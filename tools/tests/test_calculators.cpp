@@ -63,24 +63,47 @@ TEST(Calculators, ZeroDateAndAyanamsaAgree) {
   ASSERT_TRUE(later.compute(message));
   EXPECT_EQ(later.ayanamsa[0], '-');
 
+  // A refused input leaves no result of earlier inputs beside it.
   struct {
     Aya2DateForm form;
     const char* message;
   } refusals[] = {
-      {{"not a date", "23d", ""}, "Not a valid date"},
-      {{"2000-01-01 12:00:00.00 GD", "nothing", ""}, "Not a valid Ayanamsa"},
-      {{"2000-01-01 12:00:00.00 GD", "23.5", ""}, "Cannot compute Zero date"},  // no degree mark
-      {{"2000-01-01 12:00:00.00 GD", "80d", ""}, "Cannot compute Zero date"},
+      {{"not a date", "23d", "kept"}, "Not a valid date"},
+      {{"", "23d", "kept"}, "Not a valid date"},
+      {{"2001-02-30", "23d", "kept"}, "Not a valid date"},
+      {{"1991-02-29 12:00:00.00 GD", "23d", "kept"}, "Not a valid date"},
+      {{"2000-01-01 12:00:00.00 GD", "nothing", "kept"}, "Not a valid Ayanamsa"},
+      {{"2000-01-01 12:00:00.00 GD", "23.5", "kept"}, "Cannot compute Zero date"},  // no degree mark
+      {{"2000-01-01 12:00:00.00 GD", "80d", "kept"}, "Cannot compute Zero date"},
   };
   for (auto& r : refusals) {
+    SCOPED_TRACE(r.form.date + " " + r.form.ayanamsa);
     message.clear();
     EXPECT_FALSE(r.form.compute(message));
     EXPECT_EQ(message, r.message);
     EXPECT_EQ(r.form.zeroDate, "");
   }
-  Date2AyaForm noZero{"2000-01-01 12:00:00.00 GD", "x", ""};
-  EXPECT_FALSE(noZero.compute(message));
-  EXPECT_EQ(message, "Not a valid zero date");
+  struct {
+    Date2AyaForm form;
+    const char* message;
+  } zeroRefusals[] = {
+      {{"2000-01-01 12:00:00.00 GD", "x", "kept"}, "Not a valid zero date"},
+      {{"2000-01-01 12:00:00.00 GD", "", "kept"}, "Not a valid zero date"},
+      {{"2000-01-01 12:00:00.00 GD", "0285-02-30 JD", "kept"}, "Not a valid zero date"},
+      {{"2001-02-30", "0285-03-01 JD", "kept"}, "Not a valid date"},
+  };
+  for (auto& r : zeroRefusals) {
+    SCOPED_TRACE(r.form.date + " " + r.form.zeroDate);
+    message.clear();
+    EXPECT_FALSE(r.form.compute(message));
+    EXPECT_EQ(message, r.message);
+    EXPECT_EQ(r.form.ayanamsa, "");
+  }
+  // The leap days of each calendar are dates.
+  for (const char* date : {"2000-02-29", "1900-02-29 JD"}) {
+    Date2AyaForm leap{date, "0284-02-29 JD", ""};
+    EXPECT_TRUE(leap.compute(message)) << date << " " << message;
+  }
 }
 
 TEST(Calculators, ChangeOfEquinox) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "foundation/tests/filesizelimit.h"
 #include "platform/filedialogs.h"
 #include "platform/folderpicker.h"
 #include "platform/help.h"
@@ -92,7 +96,9 @@ TEST_F(Commands, SortAndTransfersThroughTheirDialogs) {
   EXPECT_TRUE(runToolsCommand(2107, host_));
   EXPECT_EQ(readRecords<Ville>(path("lonlat.sort"))[0].city, std::string("A"));
   EXPECT_EQ(host_.busyCalls, (std::vector<bool>{true, false}));
-  EXPECT_TRUE(boxes_.messages().empty());
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Total line in output file: 2 ");
+  boxes_.clear();
 
   // Time zone to text: the destination defaults to the source and ".txt".
   writeWhole(path("z12.kvt"), "");
@@ -123,6 +129,81 @@ TEST_F(Commands, SortAndTransfersThroughTheirDialogs) {
   dialogs_.queueChosen({path("out.kvt")});
   runToolsCommand(2117, host_);
   EXPECT_EQ(boxes_.messages().at(0).text, "Total line in output file: 2 ");
+}
+
+// Every sort and transfer whose destination cannot be written names it with
+// the system's reason, and the destination stays as it was: a folder, a
+// device (refused before anything is written) and a file that cannot grow.
+TEST_F(Commands, AnUnwritableDestinationIsNamedWithItsReasonAndKeptAsItWas) {
+  const std::string cityLines = "A@@1h@2d@1@\r\nB@@1h@2d@1@\r\nC@@1h@2d@1@\r\n";
+  const std::string zoneLines =
+      "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'000\"@winter\r\n"
+      "2000-03-26 02:00:00.00 GD@2000-10-29 03:00:00.00 GD@-02h00'000\"@summer\r\n";
+  const std::string starLine =
+      "1@2000-01-01 12:00:00.00 GD@One@1.00@A0@ 01h00'00.00\"@   1d00'00.00\"@ 00h00'00.00000\"@   "
+      "0d00'00.00000\"@first\r\n";
+  writeWhole(path("cities.txt"), cityLines);
+  writeWhole(path("zones.txt"), zoneLines);
+  writeWhole(path("stars.txt"), starLine + starLine);
+  ASSERT_EQ(textToCities(path("cities.txt").c_str(), path("cities.kvt").c_str()), 3);
+  ASSERT_EQ(textToTimeZone(path("zones.txt").c_str(), path("zones.kvt").c_str()), 2);
+  ASSERT_EQ(textToStars(path("stars.txt").c_str(), path("stars.kvt").c_str()), 2);
+  RepertoirePaysEtat chile, peru;
+  std::strcpy(chile.name, "Chile, a country name long enough to fill a line");
+  std::strcpy(chile.directory, "Chile");
+  std::strcpy(peru.name, "Peru, a country name long enough to fill a line");
+  std::strcpy(peru.directory, "Peru");
+  writeWhole(path("dirs.kvt"), recordsBytes(std::vector<RepertoirePaysEtat>{peru, chile}));
+  const struct {
+    int command;
+    const char* source;
+  } commands[] = {{2107, "cities.kvt"}, {2108, "dirs.kvt"}, {2109, "zones.kvt"},  {2110, "stars.kvt"},
+                  {2113, "cities.kvt"}, {2114, "zones.kvt"}, {2115, "dirs.kvt"},  {2116, "stars.kvt"},
+                  {2117, "cities.txt"}, {2118, "zones.txt"}, {2119, "stars.txt"}};
+  makeFolder("folder");
+  ASSERT_EQ(symlink("/dev/null", path("device").c_str()), 0);
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.command);
+    for (const char* destination : {"folder", "device", "full"}) {
+      SCOPED_TRACE(destination);
+      writeWhole(path("full"), "old");
+      boxes_.clear();
+      dialogs_.clear();
+      dialogs_.queueChosen({path(c.source)});
+      dialogs_.queueChosen({path(destination)});
+      {
+        ScopedFileSizeLimit limit(std::string(destination) == "full" ? 60 : RLIM_INFINITY);
+        EXPECT_TRUE(runToolsCommand(c.command, host_));
+      }
+      const char* reason = std::string(destination) == "folder"   ? "Is a directory"
+                           : std::string(destination) == "device" ? "Not a regular file"
+                                                                  : "File too large";
+      ASSERT_EQ(boxes_.messages().size(), 1u);
+      EXPECT_EQ(boxes_.messages()[0].text, path(destination) + "\n" + reason);
+      EXPECT_EQ(boxes_.messages()[0].caption, "Cannot open file for writing, giving up");
+      EXPECT_TRUE(std::filesystem::is_directory(path("folder")));
+      EXPECT_TRUE(std::filesystem::is_empty(path("folder")));
+      EXPECT_TRUE(std::filesystem::is_symlink(path("device")));
+      EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+      EXPECT_EQ(readWhole(path("full")), "old");
+      for (const auto& e : std::filesystem::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find("full.~"), std::string::npos) << e.path();
+    }
+  }
+
+  // A link to a regular file: the file it names takes the output, the link stays.
+  writeWhole(path("target.sort"), "old");
+  ASSERT_EQ(symlink(path("target.sort").c_str(), path("link.sort").c_str()), 0);
+  boxes_.clear();
+  dialogs_.queueChosen({path("cities.kvt")});
+  dialogs_.queueChosen({path("link.sort")});
+  runToolsCommand(2107, host_);
+  EXPECT_TRUE(std::filesystem::is_symlink(path("link.sort")));
+  EXPECT_EQ(readRecords<Ville>(path("target.sort")).size(), 3u);
+  // A sort that succeeds says how many records it wrote.
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Total line in output file: 3 ");
+  EXPECT_EQ(boxes_.messages()[0].caption, "Sort");
 }
 
 TEST_F(Commands, EditorCheckAndTreeJobs) {

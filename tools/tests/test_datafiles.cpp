@@ -146,8 +146,11 @@ TEST_F(Transfers, TextToBinaryStopsAtARefusedLine) {
   EXPECT_EQ(back.lines, 2);
   EXPECT_EQ(readWhole(path("back.txt")), star1 + star2);
 
-  EXPECT_EQ(textToStars(path("stars.txt").c_str(), path("no/such/folder.kvt").c_str()), 0);
-  EXPECT_EQ(boxes_.messages().back().caption, "Cannot open file for writing, giving up");
+  // A destination that cannot be written: 0 with the system's reason (the
+  // command shows it).
+  std::string why;
+  EXPECT_EQ(textToStars(path("stars.txt").c_str(), path("no/such/folder.kvt").c_str(), &why), 0);
+  EXPECT_EQ(why, "No such file or directory");
 }
 
 // Each line of the table that the transfer cannot read whole is refused with
@@ -291,6 +294,17 @@ TEST_F(Regeneration, NamesAndFailures) {
       << logText;
   EXPECT_EQ(readWhole(path("countries/Empty/lonlat.txt")), "");
 
+  // A text that cannot be written: logged with the system's reason.
+  makeFolder("countries/Busy/lonlat.txt");
+  writeWhole(path("countries/Busy/lonlat.kvt"), recordsBytes(cities));
+  log = std::fopen(path("busy.log").c_str(), "w+");
+  regenerateFolderTexts(path("countries/Busy").c_str(), log);
+  std::fclose(log);
+  EXPECT_NE(readWhole(path("busy.log")).find(path("countries/Busy/lonlat.txt") + ": Is a directory\n"),
+            std::string::npos)
+      << readWhole(path("busy.log"));
+  EXPECT_TRUE(std::filesystem::is_directory(path("countries/Busy/lonlat.txt")));
+
   // A folder that cannot be listed fails itself.
   log = std::fopen(path("second.log").c_str(), "w+");
   EXPECT_FALSE(regenerateFolderTexts(path("nowhere").c_str(), log));
@@ -390,7 +404,54 @@ TEST_F(Rebuild, NameEndingsAndEmptyTree) {
   r = rebuildCountriesDirectory(path("empty").c_str(), path("no/such/rebuild.log").c_str(), nullptr);
   EXPECT_FALSE(r.started);
   ASSERT_EQ(boxes_.messages().size(), 1u);
-  EXPECT_EQ(boxes_.messages()[0].text, "Cannot open log file");
+  EXPECT_EQ(boxes_.messages()[0].text, "Cannot open log file\n" + path("no/such/rebuild.log") +
+                                           "\nNo such file or directory");
+}
+
+// A text that stops at a bad line leaves neither a binary file nor its
+// temporary file; a file of the job that cannot be written is named with the
+// system's reason, in its box or in the log.
+TEST_F(Rebuild, FailedStepsLeaveNoTemporaryFileAndSayWhy) {
+  makeFolder("countries/France");
+  writeWhole(path("countries/France/name.txt"), "France");
+  writeWhole(path("countries/France/lonlat.txt"), std::string(kCityLines[0]) + "Bad@@1h@north@1@\r\n");
+  writeWhole(path("countries/France/z1.txt"), "1999-02-29 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@ 01h00'000\"@\r\n");
+  RebuildResult r = rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
+  EXPECT_FALSE(r.walkOk);
+  EXPECT_TRUE(r.directoryWritten);
+  for (const char* absent : {"lonlat.tmp", "lonlat.kvt", "z1.tmp", "z1.kvt"})
+    EXPECT_FALSE(std::filesystem::exists(path("countries/France/") + absent)) << absent;
+  EXPECT_NE(readWhole(path("rebuild.log")).find("*** Error translating " + path("countries/France/lonlat.txt")),
+            std::string::npos);
+
+  // The cities' binary file is a folder: logged with the reason, no temporary file.
+  writeWhole(path("countries/France/lonlat.txt"), kCityLines[0]);
+  std::filesystem::remove(path("countries/France/z1.txt"));
+  makeFolder("countries/France/lonlat.kvt");
+  boxes_.clear();
+  r = rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
+  EXPECT_FALSE(r.walkOk);
+  EXPECT_FALSE(std::filesystem::exists(path("countries/France/lonlat.tmp")));
+  EXPECT_NE(readWhole(path("rebuild.log")).find(path("countries/France/lonlat.kvt") + ": Is a directory\n"),
+            std::string::npos)
+      << readWhole(path("rebuild.log"));
+  std::filesystem::remove(path("countries/France/lonlat.kvt"));
+
+  // The log or the directory file cannot be written: the box names it and why.
+  std::filesystem::remove(path("countries/dircountries.kvt"));
+  for (const char* folder : {"log.d", "countries/dircountries.kvt"}) makeFolder(folder);
+  boxes_.clear();
+  r = rebuildCountriesDirectory(path("countries").c_str(), path("log.d").c_str(), nullptr);
+  EXPECT_FALSE(r.started);
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Cannot open log file\n" + path("log.d") + "\nIs a directory");
+  boxes_.clear();
+  r = rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
+  EXPECT_FALSE(r.directoryWritten);
+  ASSERT_FALSE(boxes_.messages().empty());
+  EXPECT_EQ(boxes_.messages().back().text,
+            "Cannot write dircountries.kvt file\n" + path("countries/dircountries.kvt") + "\nIs a directory");
+  EXPECT_TRUE(std::filesystem::is_directory(path("countries/dircountries.kvt")));
 }
 
 TEST_F(Rebuild, PathsTooLongFailTheirStepUncut) {

@@ -119,6 +119,8 @@ TEST(LineForms, LineReadersRefuseWhatTheyCannotStore) {
       "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@ 770707h00'000\"@huge",
       "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@ 25h00'000\"@beyond a day",
       "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@ERROR@invalid",
+      "1999-02-29 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'000\"@no such start",
+      "1999-10-31 03:00:00.00 GD@2000-02-30 02:00:00.00 GD@-01h00'000\"@no such end",
   };
   for (const char* line : zoneLines) {
     RegimeHoraire r;
@@ -131,6 +133,7 @@ TEST(LineForms, LineReadersRefuseWhatTheyCannotStore) {
       "1@2000-01-01 12:00:00.00 GD@X@1e999@A0@ 01h00'00.00\"@ 1d@ 0h@ 0d@infinite magnitude",
       "1@2000-01-01 12:00:00.00 GD@X@99@A0@ 01h00'00.00\"@ 1d@ 0h@ 0d@magnitude out of range",
       "1@2000-01-01 12:00:00.00 GD@X@1@A0@ 01h00'00.00\"@ 1d@ 2d@ 0d@proper motion of 2 degrees",
+      "1@2001-02-29 12:00:00.00 GD@X@1@A0@ 01h00'00.00\"@ 1d@ 0h@ 0d@no such reference date",
   };
   for (const char* line : starLines) {
     star s;
@@ -144,6 +147,9 @@ TEST(TimeZoneForms, ColumnsAndLines) {
       {0, "2000-03-26 02:00:00.00 GD", nullptr},
       {0, "yesterday", "Start Date/hour not valid"},
       {1, "2000-13-40 02:00:00.00 GD", "End Date/hour not valid"},
+      {0, "1990-02-31 02:00:00.00 GD", "Start Date/hour not valid"},
+      {1, "1991-02-29 02:00:00.00 GD", "End Date/hour not valid"},
+      {1, "2000-02-29 02:00:00.00 GD", nullptr},
       {2, "-1", "Correction not valid"},
       {2, "-01h00'00\"", nullptr},
       {3, "a comment of any length is cut, never refused; a comment of any length", nullptr},
@@ -218,6 +224,9 @@ TEST(StarForms, ColumnsAndLines) {
       {0, "0", "Not a valid ID"},
       {0, "49669", nullptr},
       {2, "sometime", "Not a valid ref date"},
+      {2, "2001-02-30", "Not a valid ref date"},
+      {2, "1900-02-29 GD", "Not a valid ref date"},
+      {2, "1900-02-29 JD", nullptr},
       {3, "1.35", nullptr},
       {3, "", nullptr},
       {3, "1.35x", "Not a valid magnitude"},
