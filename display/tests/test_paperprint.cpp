@@ -304,13 +304,18 @@ std::vector<FittedBlock> blocksOf(QTextDocument& doc) {
   return out;
 }
 
-TEST(PaperText, EachTableIsFittedOnItsOwnAndTheRestKeepsItsSize) {
+// The shown document laid out for A4 paper on a PDF printer (which the
+// layout keeps as its device), 2 cm from the edges.
+std::unique_ptr<QTextDocument> onA4(const QTextDocument& shown) {
   printertest::ensureApplication();
-  QPrinter printer(QPrinter::HighResolution);
+  static QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setPageSize(QPageSize(QPageSize::A4));
-  const QSizeF page(printer.width(), printer.height());
   const double margin = 75;  // 2 cm at 96 dpi
+  return paperDocument(shown, &printer, QSizeF(printer.width(), printer.height()), margin);
+}
+
+TEST(PaperText, EachTableIsFittedOnItsOwnAndTheRestKeepsItsSize) {
   struct Case {
     const char* what;
     int columns;
@@ -325,7 +330,7 @@ TEST(PaperText, EachTableIsFittedOnItsOwnAndTheRestKeepsItsSize) {
   };
   for (const Case& c : cases) {
     auto shown = tableDocument(c.columns, c.step, "12.34");
-    auto paper = paperDocument(*shown, &printer, page, margin);
+    auto paper = onA4(*shown);
     // The width the text may fill, in the layout's units: that of a wrapped line.
     const std::vector<FittedBlock> blocks = blocksOf(*paper);
     ASSERT_GE(blocks.size(), 6u) << c.what;
@@ -361,15 +366,10 @@ TEST(PaperText, EachTableIsFittedOnItsOwnAndTheRestKeepsItsSize) {
 // page: the table keeps a readable size and that cell wraps, its word
 // broken; no line passes the width and no character is lost.
 TEST(PaperText, ACellTooWideAtTheSmallestSizeWrapsInsideItsGroup) {
-  printertest::ensureApplication();
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setPageSize(QPageSize(QPageSize::A4));
-  const QSizeF page(printer.width(), printer.height());
   const QString word(300, QLatin1Char('w'));
   for (const int columns : {4, 30}) {
     auto shown = tableDocument(columns, 80, "12.34", word);
-    auto paper = paperDocument(*shown, &printer, page, 75);
+    auto paper = onA4(*shown);
     const std::vector<FittedBlock> blocks = blocksOf(*paper);
     const double width = paper->lastBlock().layout()->lineAt(0).width();
     QString all;
