@@ -387,4 +387,33 @@ TEST(PaperText, ACellTooWideAtTheSmallestSizeWrapsInsideItsGroup) {
   }
 }
 
+// Whatever the text before it, a heading (bold and underlined, as the
+// listings' title font) is printed on the page of the first line after it,
+// the blank line between them aside.
+TEST(PaperText, AHeadingIsPrintedOnThePageOfItsFirstLine) {
+  QTextCharFormat body, title;
+  title.setFontWeight(QFont::Bold);
+  title.setFontUnderline(true);
+  auto pageOf = [](const QTextDocument& doc, const QTextBlock& block) {
+    const QTextLayout* layout = block.layout();
+    return static_cast<int>((layout->position().y() + layout->lineAt(0).y()) / doc.pageSize().height());
+  };
+  for (int before = 30; before < 90; ++before) {
+    QTextDocument shown;
+    QTextCursor cursor(&shown);
+    for (int i = 0; i < before; ++i) cursor.insertText(QStringLiteral("Line %1\n").arg(i), body);
+    cursor.insertText("Sun rise and set", title);
+    cursor.insertText("\n\n", body);
+    cursor.insertText("Sunrise UT: 1999-08-01\nSunset UT: 1999-08-01", body);
+    auto paper = onA4(shown);
+    paper->documentLayout()->documentSize();
+    QTextBlock heading = paper->begin();
+    while (heading.isValid() && heading.text() != "Sun rise and set") heading = heading.next();
+    ASSERT_TRUE(heading.isValid()) << before;
+    const QTextBlock first = heading.next().next();
+    ASSERT_EQ(first.text(), "Sunrise UT: 1999-08-01") << before;
+    EXPECT_EQ(pageOf(*paper, heading), pageOf(*paper, first)) << before << " lines before the heading";
+  }
+}
+
 }  // namespace
