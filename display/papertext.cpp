@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -32,13 +33,37 @@ struct Paragraph {
 };
 
 // How one table is printed: its paragraphs first..last, the scale of its
-// fonts and tab stops, and its column groups (columns a..b after the row
-// labels; none: the table whole).
+// fonts and tab stops (never below `smallest`, the scale of
+// kSmallestTablePoints), its column groups (columns a..b after the row
+// labels; none: the table whole), and whether its rows may wrap (a cell
+// that does not fit its group at the smallest size).
 struct TablePlan {
   int first = 0, last = 0;
   double scale = 1;
+  double smallest = 1;
   std::vector<std::pair<int, int>> groups;
+  bool wraps = false;
 };
+
+// The columns of a row after its labels: all of them.
+constexpr int kAllColumns = std::numeric_limits<int>::max();
+
+// The walk of a paragraph's text as it is written: its lines, a line break
+// between two; in each line its first cell (the row's label), then the
+// cells of columns a..b, each after a tab. `separator` takes each line
+// break and tab, `cell` each cell with its column (0: the label).
+template <typename Separator, typename PutCell>
+void walkText(const Paragraph& p, int a, int b, Separator separator, PutCell cell) {
+  for (size_t l = 0; l < p.lines.size(); ++l) {
+    if (l > 0) separator(QChar(QChar::LineSeparator));
+    const Row& row = p.lines[l];
+    cell(0, row[0]);
+    for (int k = a; k <= b && k < static_cast<int>(row.size()); ++k) {
+      separator(QLatin1Char('\t'));
+      cell(k, row[k]);
+    }
+  }
+}
 
 std::vector<Paragraph> readParagraphs(const QTextDocument& document) {
   std::vector<Paragraph> out;
@@ -86,7 +111,9 @@ std::vector<TablePlan> findTables(const std::vector<Paragraph>& paragraphs) {
         paragraphs[i - 1].format.tabPositions() == paragraphs[i].format.tabPositions()) {
       tables.back().last = i;
     } else {
-      tables.push_back(TablePlan{i, i, 1, {}});
+      TablePlan table;
+      table.first = table.last = i;
+      tables.push_back(table);
     }
   }
   return tables;
@@ -159,11 +186,6 @@ class Builder {
       }
       out.tableOfBlock.push_back(table);
     };
-    auto putCell = [&](const Cell& cell, double scale) {
-      for (const Run& run : cell) cursor.insertText(run.text, scaled(run.format, scale, defaultPoints_));
-    };
-    const QChar lineBreak(QChar::LineSeparator);
-
     size_t nextTable = 0;
     for (int i = 0; i < static_cast<int>(paragraphs.size()); ++i) {
       const Paragraph& p = paragraphs[i];
@@ -171,19 +193,13 @@ class Builder {
         QTextBlockFormat format = p.format;
         format.setNonBreakableLines(false);
         startBlock(format, p.charFormat, -1);
-        for (size_t l = 0; l < p.lines.size(); ++l) {
-          if (l > 0) cursor.insertText(QString(lineBreak));
-          for (size_t c = 0; c < p.lines[l].size(); ++c) {
-            if (c > 0) cursor.insertText(QStringLiteral("\t"));
-            putCell(p.lines[l][c], 1);
-          }
-        }
+        writeText(cursor, p, 1, kAllColumns, 1);
         continue;
       }
       const TablePlan& table = tables[nextTable];
       const int index = static_cast<int>(nextTable);
       ++nextTable;
-      writeTable(paragraphs, table, index, startBlock, putCell, cursor);
+      writeTable(paragraphs, table, index, startBlock, cursor);
       i = table.last;
     }
     cursor.endEditBlock();
@@ -191,68 +207,55 @@ class Builder {
   }
 
  private:
-  template <typename StartBlock, typename PutCell>
+  void writeText(QTextCursor& cursor, const Paragraph& p, int a, int b, double scale) const {
+    walkText(
+        p, a, b, [&](QChar separator) { cursor.insertText(QString(separator)); },
+        [&](int, const Cell& cell) {
+          for (const Run& run : cell) cursor.insertText(run.text, scaled(run.format, scale, defaultPoints_));
+        });
+  }
+
+  // The table whole, or in its column groups: the labels, then columns
+  // a..b, their tab stops moved left so that column a starts where column 1
+  // did; a blank line between two groups.
+  template <typename StartBlock>
   void writeTable(const std::vector<Paragraph>& paragraphs, const TablePlan& table, int index,
-                  StartBlock& startBlock, PutCell& putCell, QTextCursor& cursor) const {
+                  StartBlock& startBlock, QTextCursor& cursor) const {
     const QList<QTextOption::Tab> stops = paragraphs[table.first].format.tabPositions();
-    const QChar lineBreak(QChar::LineSeparator);
     auto tabAt = [&](double position) {
       QTextOption::Tab tab = stops.front();
       tab.position = position * table.scale;
       return tab;
     };
-    // The whole table: its rows as they are, smaller when scaled.
-    if (table.groups.empty()) {
-      for (int i = table.first; i <= table.last; ++i) {
-        const Paragraph& p = paragraphs[i];
-        QTextBlockFormat format = p.format;
-        format.setNonBreakableLines(true);
-        QList<QTextOption::Tab> tabs;
-        for (const QTextOption::Tab& t : stops) tabs.append(tabAt(t.position));
-        format.setTabPositions(tabs);
-        startBlock(format, scaled(p.charFormat, table.scale, defaultPoints_), index);
-        for (size_t l = 0; l < p.lines.size(); ++l) {
-          if (l > 0) cursor.insertText(QString(lineBreak));
-          for (size_t c = 0; c < p.lines[l].size(); ++c) {
-            if (c > 0) cursor.insertText(QStringLiteral("\t"));
-            putCell(p.lines[l][c], table.scale);
-          }
-        }
-      }
-      return;
-    }
-    // Column groups: the labels, then columns a..b, their tab stops moved
-    // left so that column a starts where column 1 did.
-    for (size_t g = 0; g < table.groups.size(); ++g) {
-      const auto [a, b] = table.groups[g];
+    auto stopOf = [&](int column) {  // where column (>= 1) starts, unscaled
+      const int k = std::min<int>(column - 1, static_cast<int>(stops.size()) - 1);
+      return stops[k].position;
+    };
+    const QTextCharFormat& chars = paragraphs[table.first].charFormat;
+    const bool whole = table.groups.empty();
+    const std::vector<std::pair<int, int>> groups =
+        whole ? std::vector<std::pair<int, int>>{{1, kAllColumns}} : table.groups;
+    for (size_t g = 0; g < groups.size(); ++g) {
+      const auto [a, b] = groups[g];
       if (g > 0) {
-        // A blank line between two groups.
         QTextBlockFormat spacer = paragraphs[table.first].format;
         spacer.setNonBreakableLines(true);
         spacer.setTabPositions({});
-        startBlock(spacer, scaled(paragraphs[table.first].charFormat, table.scale, defaultPoints_), index);
+        startBlock(spacer, scaled(chars, table.scale, defaultPoints_), index);
       }
-      auto stopOf = [&](int column) {  // where column (>= 1) starts, unscaled
-        const int k = std::min<int>(column - 1, static_cast<int>(stops.size()) - 1);
-        return stops[k].position;
-      };
       QList<QTextOption::Tab> tabs;
-      for (int k = a; k <= b; ++k) tabs.append(tabAt(stopOf(1) + stopOf(k) - stopOf(a)));
+      if (whole) {
+        for (const QTextOption::Tab& t : stops) tabs.append(tabAt(t.position));
+      } else {
+        for (int k = a; k <= b; ++k) tabs.append(tabAt(stopOf(1) + stopOf(k) - stopOf(a)));
+      }
       for (int i = table.first; i <= table.last; ++i) {
         const Paragraph& p = paragraphs[i];
         QTextBlockFormat format = p.format;
-        format.setNonBreakableLines(true);
+        format.setNonBreakableLines(!table.wraps);
         format.setTabPositions(tabs);
         startBlock(format, scaled(p.charFormat, table.scale, defaultPoints_), index);
-        for (size_t l = 0; l < p.lines.size(); ++l) {
-          if (l > 0) cursor.insertText(QString(lineBreak));
-          const Row& row = p.lines[l];
-          putCell(row[0], table.scale);
-          for (int k = a; k <= b && k < static_cast<int>(row.size()); ++k) {
-            cursor.insertText(QStringLiteral("\t"));
-            putCell(row[k], table.scale);
-          }
-        }
+        writeText(cursor, p, a, b, table.scale);
       }
     }
   }
@@ -312,25 +315,23 @@ Columns measureColumns(QTextDocument& document, const std::vector<Paragraph>& pa
     if (n >= static_cast<int>(tableOfBlock.size()) || tableOfBlock[n] != table) continue;
     const QTextLayout* layout = block.layout();
     if (!layout || paragraph > plan.last) break;
-    const Paragraph& p = paragraphs[paragraph++];
     int position = 0;
-    for (size_t l = 0; l < p.lines.size(); ++l) {
-      if (l > 0) ++position;  // the line break
-      const QTextLine line = layout->lineForTextPosition(position);
-      for (size_t k = 0; k < p.lines[l].size(); ++k) {
-        if (k > 0) ++position;  // the tab
-        int length = 0;
-        for (const Run& run : p.lines[l][k]) length += static_cast<int>(run.text.size());
-        grow(k);
-        if (line.isValid()) {
-          const double from = line.cursorToX(position);
-          const double to = line.cursorToX(position + length);
-          if (k > 0) columns.start[k] = std::max(columns.start[k], from);
-          columns.end[k] = std::max(columns.end[k], to);
-        }
-        position += length;
-      }
-    }
+    QTextLine line;
+    walkText(
+        paragraphs[paragraph++], 1, kAllColumns, [&](QChar) { ++position; },
+        [&](int k, const Cell& cell) {
+          if (k == 0) line = layout->lineForTextPosition(position);
+          int length = 0;
+          for (const Run& run : cell) length += static_cast<int>(run.text.size());
+          grow(static_cast<size_t>(k));
+          if (line.isValid()) {
+            const double from = line.cursorToX(position);
+            const double to = line.cursorToX(position + length);
+            if (k > 0) columns.start[k] = std::max(columns.start[k], from);
+            columns.end[k] = std::max(columns.end[k], to);
+          }
+          position += length;
+        });
   }
   return columns;
 }
@@ -351,10 +352,50 @@ std::vector<std::pair<int, int>> columnGroups(const Columns& c, double width, do
   return groups;
 }
 
-}  // namespace
+// A heading: a paragraph of one line, not a table row, all of whose text is
+// set apart from the first text after it: bolder, underlined or larger.
+bool isHeading(const QTextBlock& block, const QTextBlock& next) {
+  const QTextLayout* layout = block.layout();
+  if (!layout || layout->lineCount() != 1 || block.text().trimmed().isEmpty() || !next.isValid()) return false;
+  if (block.text().contains(QLatin1Char('\t')) && !block.blockFormat().tabPositions().isEmpty()) return false;
+  const QTextCharFormat after = next.begin().atEnd() ? next.charFormat() : next.begin().fragment().charFormat();
+  const QFont text = after.font();
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QFont font = it.fragment().charFormat().font();
+    if (font.weight() <= text.weight() && !(font.underline() && !text.underline()) &&
+        font.pointSizeF() <= text.pointSizeF())
+      return false;
+  }
+  return true;
+}
 
-std::unique_ptr<QTextDocument> paperDocument(const QTextDocument& shown, QPaintDevice* device, const QSizeF& page,
-                                             double margin) {
+// Where a line of a block lies, in pages from 0.
+int pageOfLine(const QTextBlock& block, int line, double pageHeight) {
+  const QTextLayout* layout = block.layout();
+  const double y = layout->position().y() + layout->lineAt(line).y();
+  return static_cast<int>(y / pageHeight);
+}
+
+// A heading stays on the page of the first text after it (the blank lines
+// between them aside): one that would close a page starts the next one.
+void keepHeadingsWithTheirText(QTextDocument& document) {
+  const double pageHeight = document.pageSize().height();
+  if (!(pageHeight > 0)) return;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    QTextBlock next = block.next();
+    while (next.isValid() && next.text().trimmed().isEmpty()) next = next.next();
+    document.documentLayout()->documentSize();  // lays out what the last break moved
+    if (!isHeading(block, next) || !next.layout() || next.layout()->lineCount() == 0) continue;
+    if (pageOfLine(block, 0, pageHeight) == pageOfLine(next, 0, pageHeight)) continue;
+    QTextBlockFormat format = block.blockFormat();
+    format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+    QTextCursor(block).setBlockFormat(format);
+  }
+}
+
+// The document written for paper, its tables fitted to the text width.
+std::unique_ptr<QTextDocument> fittedDocument(const QTextDocument& shown, QPaintDevice* device, const QSizeF& page,
+                                              double margin) {
   const std::vector<Paragraph> paragraphs = readParagraphs(shown);
   std::vector<TablePlan> tables = findTables(paragraphs);
   const Builder builder(shown, device, page, margin);
@@ -362,9 +403,14 @@ std::unique_ptr<QTextDocument> paperDocument(const QTextDocument& shown, QPaintD
   if (tables.empty()) return std::move(written.document);
 
   // Kerning and hinting keep a smaller text from being exactly proportional:
-  // a little room is kept, and what still passes is made smaller again.
+  // tables are fitted to this share of the width, and what still passes is
+  // fitted again in the rounds below.
   constexpr double kRoom = 0.98;
+  // Each round shrinks a table by the share it still passes by: one or two
+  // rounds suffice; a table still too wide after the last one wraps.
+  constexpr int kRounds = 6;
   const double width = textWidth(*written.document);
+  const double room = width * kRoom;
   const std::vector<double> natural = tableWidths(*written.document, written.tableOfBlock, tables.size());
   bool changed = false;
   for (size_t t = 0; t < tables.size(); ++t) {
@@ -372,40 +418,56 @@ std::unique_ptr<QTextDocument> paperDocument(const QTextDocument& shown, QPaintD
     if (natural[t] <= width) continue;
     changed = true;
     const double least = smallestPoints(paragraphs, table, builder.defaultPoints());
-    const double smallest = std::min(1.0, kSmallestTablePoints / least);
-    const double fit = width * kRoom / natural[t];
-    if (fit >= smallest) {
+    table.smallest = std::min(1.0, kSmallestTablePoints / least);
+    const double fit = room / natural[t];
+    if (fit >= table.smallest) {
       table.scale = fit;
       continue;
     }
     const Columns columns =
         measureColumns(*written.document, paragraphs, written.tableOfBlock, static_cast<int>(t), table);
-    const size_t fewest = columnGroups(columns, width * kRoom, smallest).size();
+    const size_t fewest = columnGroups(columns, room, table.smallest).size();
     // The largest size that needs no more groups than the smallest size.
-    double scale = smallest;
-    for (double s = 1.0; s > smallest; s -= 0.01)
-      if (columnGroups(columns, width * kRoom, s).size() <= fewest) {
-        scale = s;
+    table.scale = table.smallest;
+    for (double s = 1.0; s > table.smallest; s -= 0.01)
+      if (columnGroups(columns, room, s).size() <= fewest) {
+        table.scale = s;
         break;
       }
-    table.scale = scale;
-    table.groups = columnGroups(columns, width * kRoom, scale);
+    table.groups = columnGroups(columns, room, table.scale);
+    // A column too wide for a group even at the smallest size: its cells
+    // wrap inside their group, at the size the other columns allow.
+    const double labels = columns.start.size() > 1 ? columns.start[1] : 0;
+    for (const auto& [a, b] : table.groups)
+      if ((labels + columns.end[b] - columns.start[a]) * table.smallest > room) table.wraps = true;
   }
   if (!changed) return std::move(written.document);
 
-  bool fits = false;
-  for (int round = 0; round < 6 && !fits; ++round) {
+  for (int round = 0;; ++round) {
     written = builder.write(paragraphs, tables);
     const std::vector<double> widths = tableWidths(*written.document, written.tableOfBlock, tables.size());
-    fits = true;
-    for (size_t t = 0; t < tables.size(); ++t)
-      if (widths[t] > width) {
-        fits = false;
-        tables[t].scale *= width * kRoom / widths[t];
-      }
+    bool fits = true;
+    for (size_t t = 0; t < tables.size(); ++t) {
+      TablePlan& table = tables[t];
+      if (widths[t] <= width || table.wraps) continue;
+      fits = false;
+      if (round + 1 >= kRounds || table.scale <= table.smallest)
+        table.wraps = true;
+      else
+        table.scale = std::max(table.smallest, table.scale * room / widths[t]);
+    }
+    if (fits) break;
   }
-  if (!fits) written = builder.write(paragraphs, tables);
   return std::move(written.document);
+}
+
+}  // namespace
+
+std::unique_ptr<QTextDocument> paperDocument(const QTextDocument& shown, QPaintDevice* device, const QSizeF& page,
+                                             double margin) {
+  std::unique_ptr<QTextDocument> document = fittedDocument(shown, device, page, margin);
+  keepHeadingsWithTheirText(*document);
+  return document;
 }
 
 }  // namespace display

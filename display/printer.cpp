@@ -77,16 +77,26 @@ TImprimante*& applicationPrinterSlot() {
 
 // ------------------------------------------------------------------ file names
 
-QString safeFileName(const QString& document) {
+QString safeFileName(const QString& document, const QString& extension) {
   static const QString refused = QStringLiteral("/\\:*?\"<>|");
   QString name;
   for (const QChar c : document) name += (c.category() == QChar::Other_Control || refused.contains(c)) ? QChar('_') : c;
   auto trimmable = [](QChar c) { return c.isSpace() || c == QLatin1Char('.'); };
   while (!name.isEmpty() && trimmable(name.front())) name.remove(0, 1);
   while (!name.isEmpty() && trimmable(name.back())) name.chop(1);
-  name = name.left(200);
+  // Whole characters while their UTF-8 bytes and the extension's hold in the limit.
+  const qsizetype room = kFileNameBytes - extension.toUtf8().size();
+  qsizetype bytes = 0, end = 0;
+  while (end < name.size()) {
+    const bool pair = name[end].isHighSurrogate() && end + 1 < name.size() && name[end + 1].isLowSurrogate();
+    const char32_t c = pair ? QChar::surrogateToUcs4(name[end], name[end + 1]) : name[end].unicode();
+    bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    if (bytes > room) break;
+    end += pair ? 2 : 1;
+  }
+  name.truncate(end);
   while (!name.isEmpty() && trimmable(name.back())) name.chop(1);
-  return name.isEmpty() ? QStringLiteral("Korvanta") : name;
+  return (name.isEmpty() ? QStringLiteral("Korvanta") : name) + extension;
 }
 
 PrintFileName printFileName(const Options* options, const QString& document) {
@@ -192,7 +202,7 @@ void TImprimante::ProposeFile(const PrintFileName& file) {
   if (file.document.isEmpty() || printer_.outputFileName().isEmpty()) return;
   QString folder = file.folder;
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QFileInfo(printer_.outputFileName()).absolutePath();
-  printer_.setOutputFileName(QDir(folder).filePath(safeFileName(file.document) + QStringLiteral(".pdf")));
+  printer_.setOutputFileName(QDir(folder).filePath(safeFileName(file.document, QStringLiteral(".pdf"))));
 }
 
 bool TImprimante::MayReplaceFile(QWidget* parent, bool dialogShown) {

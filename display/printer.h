@@ -88,9 +88,12 @@ struct PrintFileName {
 };
 // The name of a document as a file name: the characters a file name cannot
 // hold (separators, control characters, and those other systems refuse,
-// \ : * ? " < > |) become "_", blanks and dots at either end are dropped, at
-// most 200 characters; "Korvanta" when nothing is left.
-QString safeFileName(const QString& document);
+// \ : * ? " < > |) become "_", blanks and dots at either end are dropped;
+// "Korvanta" when nothing is left; then the extension. Whole characters are
+// kept while the name's UTF-8 bytes, with the extension's, hold in the
+// kFileNameBytes of a Linux file name.
+inline constexpr qsizetype kFileNameBytes = 255;
+QString safeFileName(const QString& document, const QString& extension);
 // The name in the options' horoscope folder (no options: no folder).
 PrintFileName printFileName(const Options* options, const QString& document);
 

@@ -209,15 +209,16 @@ std::string TRichEdWindow::contentRtf() const { return saveRtf(*document(), dpi_
 void TRichEdWindow::Print() {
   TImprimante* printer = applicationPrinter();
   if (!printer) return;
-  const QString title = windowTitle().isEmpty() ? QStringLiteral("Korvanta") : windowTitle();
-  printer->PrintDocument(this, *document(), title, true, printFile());
+  printer->PrintDocument(this, *document(), documentName(), true, printFile());
 }
 
-PrintFileName TRichEdWindow::printFile() const {
+QString TRichEdWindow::documentName() const {
   QString name = windowTitle();
   if (name.endsWith(QLatin1Char('*'))) name.chop(1);
-  return printFileName(nullptr, name.isEmpty() ? QStringLiteral("Korvanta") : name);
+  return name.isEmpty() ? QStringLiteral("Korvanta") : name;
 }
+
+PrintFileName TRichEdWindow::printFile() const { return printFileName(nullptr, documentName()); }
 
 bool TRichEdWindow::EvCommand(int command) {
   if (command == kCmPrint) {

@@ -78,11 +78,14 @@ class TRichEdWindow : public QTextEdit {
   bool wordWrap() const { return wordWrap_; }
 
   // Prints the whole text on the application's printer after its dialog,
-  // titled as the window or "Korvanta"; nothing without a printer. Printed
-  // to a file, the file is named by printFile.
+  // titled with documentName; nothing without a printer. Printed to a file,
+  // the file is named by printFile.
   virtual void Print();
-  // The file of a print to a file: by default named as the window (without
-  // the mark of a modified chart), in the printer's folder.
+  // The window's title without the mark of a modified chart ("*"), or
+  // "Korvanta" when that leaves nothing.
+  QString documentName() const;
+  // The file of a print to a file: by default named documentName, in the
+  // printer's folder.
   virtual PrintFileName printFile() const;
 
   // The resolution the tab stops of the texts are read at (the screen's).

@@ -83,6 +83,17 @@ bool writeHoroscope(const std::string& path, const mystring& text) {
   return replaceFileContents(target, text.getText(), static_cast<size_t>(text.getLength()));
 }
 
+// The whole file in `text`; false with the reason of the read that failed:
+// errno is cleared before it, so that an earlier error is not taken for its
+// reason; a read that gave nothing (the file emptied meanwhile) says so.
+bool readWhole(myfile& file, mystring& text, std::string& reason) {
+  errno = 0;
+  if (file.readAll(text)) return true;
+  const int error = errno;
+  reason = error ? std::strerror(error) : "the file is empty";
+  return false;
+}
+
 }  // namespace
 
 bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, bool saveAs,
@@ -149,14 +160,13 @@ bool loadHoroscopeFile(const char* path, CarteduCiel* chart, WindowHandle owner,
       reason = std::strerror(EISDIR);
     } else {
       myfile file(path);
-      const int64_t size = file.size();
       mystring text;
-      if (size == 0) {
+      if (st.st_size == 0) {
         reason = "the file is empty";
-      } else if (size > kXmlMaxFileSize) {
+      } else if (st.st_size > kXmlMaxFileSize) {
         reason = "the file is larger than 1 MiB";
-      } else if (size < 0 || !file.readAll(text)) {
-        reason = std::strerror(errno ? errno : EIO);
+      } else if (!readWhole(file, text, reason)) {
+        // reason given
       } else {
         const auto fresh = std::make_unique<CarteduCiel>();
         if (ReadXml(fresh.get(), text, &reason)) {

@@ -383,24 +383,30 @@ std::string_view valueOf(const XmlElement* e) { return e ? trimmedView(e->text) 
 // Missing, or holding nothing but blanks and line breaks.
 bool isBlankElement(const XmlElement* e) { return !e || (!e->hasChildren() && valueOf(e).empty()); }
 
-// The value as a terminated text, in a string kept for the thread's readings
-// (its buffer is reused: a file holds thousands of values).
-const char* valueText(const XmlElement* e) {
+// `read` given the value as a terminated text, in a string kept for the
+// thread's readings (its buffer is reused: a file holds thousands of
+// values). The text lives for that call only, and `read` reads no other
+// value through here: it would be written over.
+template <typename Read>
+auto readValueText(const XmlElement* e, Read read) {
   thread_local std::string scratch;
   scratch.assign(valueOf(e));
-  return scratch.c_str();
+  return read(scratch.c_str());
 }
 
-// The same in a mystring, for its number readers.
-const mystring& scratchText(const XmlElement* e) {
+// The same with the value in a mystring, for its number readers.
+template <typename Read>
+auto readValueMystring(const XmlElement* e, Read read) {
   thread_local mystring scratch;
   const std::string_view value = valueOf(e);
   scratch.assign("");
   scratch.appendBytes(value.data(), static_cast<int32_t>(value.size()));
-  return scratch;
+  return read(static_cast<const mystring&>(scratch));
 }
 
-bool integerOf(const XmlElement* e, int& out) { return scratchText(e).getInt(out); }
+bool integerOf(const XmlElement* e, int& out) {
+  return readValueMystring(e, [&](const mystring& text) { return text.getInt(out); });
+}
 
 void byteOf(const XmlElement* e, signed char& out) {
   int v;
@@ -411,7 +417,9 @@ void copyText(char* target, size_t size, const XmlElement* e) {
   copyBounded(target, e ? e->text.c_str() : "", static_cast<unsigned>(size));
 }
 
-bool angleOf(const XmlElement* e, myangle& a) { return a.parse(valueText(e)); }
+bool angleOf(const XmlElement* e, myangle& a) {
+  return readValueText(e, [&](const char* text) { return a.parse(text); });
+}
 
 // The words of the two invalid values: "ERROR" (invalid) and "NA" (not
 // applicable), read back as the values they were written for.
@@ -440,11 +448,11 @@ long double hoursOf(const XmlElement* e) {
 long double numberOf(const XmlElement* e) {
   long double v;
   if (invalidWordOf(e, v)) return v;
-  return scratchText(e).getDecimal(v) ? v : MYLONGDOUBLERROR;
+  return readValueMystring(e, [&](const mystring& text) { return text.getDecimal(v); }) ? v : MYLONGDOUBLERROR;
 }
 
 bool dateOf(const XmlElement* e, mydatehour& d) {
-  if (d.setFromText(mystring(valueText(e)))) return true;
+  if (readValueText(e, [&](const char* text) { return d.setFromText(mystring(text)); })) return true;
   d.reset();
   return false;
 }

@@ -46,13 +46,17 @@ bool isReference(const QByteArray& b, qsizetype at) {
   return i > digits && i < b.size() && b[i] == ';';
 }
 
-// Qt 6.4's stream reader asks for 256 characters of room in its token
-// buffer before every token, and a buffer of exactly that room is made anew
-// each time: one allocation per token, most of the parse. Once a token has
-// grown the buffer beyond 256 the request is already met. Blanks right after
-// the XML declaration, where the grammar allows any, are such a token; the
-// tree read is the same, and a position reported on the declaration's line
-// is given back without them.
+// A workaround for Qt 6.4's QXmlStreamReader (seen with 6.4.2, the Qt of
+// this build): it asks for 256 characters of room in its token buffer
+// before every token, and a buffer of exactly that room is made anew each
+// time: one allocation per token, most of the parse. Once a token has grown
+// the buffer beyond 256 the request is already met. Blanks right after the
+// XML declaration, where the grammar allows any, are such a token; the tree
+// read is the same, and a position reported on the declaration's line is
+// given back without them (the column correction in parseXmlElements). A Qt
+// that keeps its buffer needs none of this; on any Qt, the test
+// HoroscopeXml.ErrorPositionsAreThoseOfTheFileAsItStands fails when the
+// positions given back stop being those Qt gives for the file as it stands.
 constexpr qsizetype kPrologBlanks = 300;
 
 // Where the blanks go: right after an XML declaration that starts the text

@@ -44,10 +44,6 @@ class myangle {
   // kStoredMagnitudeBound in its unit. False for anything else (damage).
   static constexpr long double kStoredMagnitudeBound = 100000.0L;
   bool isStoredFormIntact() const;
-  // A negative value (minus zero included) whose text form with that many
-  // decimals shows only zeros: written as it is, its minus sign (or W, or S)
-  // would not come back when the text is read. Writers store zero instead.
-  bool writesNegativeZero(int decimals) const;
   // The angle as it should be written with that many decimals: zero, in the
   // same unit and letters, when it would be written as a negative zero (a
   // text that reads back as zero must be written as zero); else itself.
@@ -102,6 +98,11 @@ class myangle {
                            long double& outB);
 
  private:
+  // A negative value (minus zero included) whose text form with that many
+  // decimals shows only zeros: written as it is, its minus sign (or W, or S)
+  // would not come back when the text is read.
+  bool writesNegativeZero(int decimals) const;
+
   friend void encodeAngle(uint8_t* record, size_t offset, const myangle& a);
   friend myangle decodeAngle(const uint8_t* record, size_t offset);
 

@@ -102,15 +102,8 @@ const mystring& decimalMark(const mylanguage&) {
   return mark;
 }
 
-mystring angleToText(const mylanguage& language, long double magnitude, int unit, int letters,
-                     bool negative, int decimals) {
-  mystring text;
-  angleTextInto(text, language, magnitude, unit, letters, negative, decimals);
-  return text;
-}
-
 namespace {
-// The text of angleToText in `text`; false, with the text untouched, when it
+// The text of angleTextInto in `text`; false, with the text untouched, when it
 // is "ERROR". Made by one format, sign and letter included.
 bool formatAngle(mystring& text, const mylanguage& language, long double magnitude, int unit, int letters,
                  bool negative, int decimals) {

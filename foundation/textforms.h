@@ -29,10 +29,8 @@ const mystring& decimalMark(const mylanguage& language); // "."
 // are written as units, minutes and seconds with `decimals` decimals (" 12d30'00.00\""),
 // then the letter of the convention, or a leading "-" or " " without one;
 // radians and plain numbers as a number ("03.14"). "ERROR" for a negative or
-// unusable magnitude or an unknown unit.
-mystring angleToText(const mylanguage& language, long double magnitude, int unit, int letters,
-                     bool negative, int decimals);
-// The same text made in `text`, whose buffer is reused when it has room.
+// unusable magnitude or an unknown unit. Made in `text`, whose buffer is
+// reused when it has room.
 void angleTextInto(mystring& text, const mylanguage& language, long double magnitude, int unit, int letters,
                    bool negative, int decimals);
 // Reads "12d30'15.5\" W", "-3h20", "12.5": unit (0 for a plain number), letter

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "data/options.h"
+#include "foundation/mydatehour.h"
+#include "foundation/optschutes.h"
 #include "fuzz/fuzzworld.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,15 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Computed with the low-accuracy library whatever the record asks: the
   // fuzz build holds only that one. The chart depends on the record only
-  // through the zodiac's origin date and the house system (bytes 8 to 72)
-  // and the fall points (bytes 3952 to 4599); most mutations of an input
-  // leave them alone, so the charts computed are kept by those bytes (64 at
-  // most: one made, one dropped, so that the fuzzer's leak check, which
-  // looks for an input that allocates more than it frees, is not set off)
-  // and taken again.
+  // through what the computation is given, as loaded: the zodiac's origin
+  // date, the house system and the fall points. Most mutations of an input
+  // leave them alone, so the charts computed are kept by their stored forms
+  // (64 at most: one made, one dropped, so that the fuzzer's leak check,
+  // which looks for an input that allocates more than it frees, is not set
+  // off) and taken again: a kept chart is the one the input computes alone.
   static std::map<std::vector<uint8_t>, std::unique_ptr<CarteduCiel>> computed;
-  std::vector<uint8_t> key(record.begin() + 8, record.begin() + 73);
-  key.insert(key.end(), record.begin() + 3952, record.begin() + 4600);
+  std::vector<uint8_t> key(kDateHourStoredSize + 1 + kOptsChutesStoredSize);
+  encodeDateHour(key.data(), 0, options->astro.zeroDate);
+  key[kDateHourStoredSize] = options->astro.houseSystem;
+  encodeOptsChutes(key.data(), kDateHourStoredSize + 1, options->chutes);
   if (computed.size() >= 64 && computed.count(key) == 0) computed.erase(computed.begin());
   std::unique_ptr<CarteduCiel>& kept = computed[key];
   if (!kept) {

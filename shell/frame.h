@@ -96,13 +96,12 @@ class MDIFPCadre final : public QMainWindow {
   void HoroscopeForNow();
 
   // The script of that command's entry (10310 to 10400): its file name as it
-  // stands when absolute, else in the options' script folder.
+  // stands when absolute, else in the options' script folder. One run at a
+  // time: asked for while a run waits (its event loop lets the menu answer),
+  // nothing is run, no chooser shown, and a box says why. A close of the
+  // frame meanwhile is carried out when the run has ended.
   void RunScriptCommand(int command);
   std::string ChooseScriptFile(const std::string& title);
-  // One run at a time: asked for while a run waits, nothing is run and a box
-  // says why. A close of the frame meanwhile is carried out when the run has
-  // ended.
-  void RunScript(const std::string& path, bool tk);
   // The box of a script asked for while another runs.
   void refuseSecondScript();
 
@@ -135,6 +134,8 @@ class MDIFPCadre final : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The run of RunScriptCommand, its only road in.
+  void RunScript(const std::string& path, bool tk);
   void BuildToolBar();
   void BuildMenu();
   void checkDaylightSaving();

@@ -42,6 +42,9 @@ void MDIFPCadre::RunScriptCommand(int command) {
   if (!holders_.options) return;
   const ScriptEntry* entry = findScriptEntry(scripts_, command);
   if (!entry) return;
+  // While a run waits in an event loop, this window answers, its menu
+  // included: a second run is refused before anything is asked, and the
+  // user told so.
   if (scriptRunning_) {
     refuseSecondScript();
     return;
@@ -74,12 +77,6 @@ std::string MDIFPCadre::ChooseScriptFile(const std::string& title) {
 }
 
 void MDIFPCadre::RunScript(const std::string& path, bool tk) {
-  // While a run waits in an event loop, this window answers, its menu
-  // included: a second run is refused, and the user told so.
-  if (scriptRunning_) {
-    refuseSecondScript();
-    return;
-  }
   const Parts& p = parts();
   bool failed = true;
   std::unique_ptr<TMemFTxt> output;

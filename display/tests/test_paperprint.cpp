@@ -14,11 +14,14 @@
 #include <QTextLayout>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "display/papertext.h"
 #include "display/printer.h"
+#include "display/richedit.h"
 #include "display/tests/goldenchart.h"
 #include "display/tests/textwindowfixture.h"
 #include "display/textwindowinterp.h"
@@ -73,25 +76,51 @@ std::string printWindow(TRichEdWindow& window, const Paper& paper, const printer
                                        << " y " << area.top() << ".." << area.bottom() << first;
 }
 
-// Every non-space token of the text is found in the printed words, in the
-// order of the text: each line's tokens after the line's first one, and
+// No word is printed smaller than the smallest size of a fitted table: a
+// word's box is at least its font's size high.
+::testing::AssertionResult wordsReadable(const printertest::PdfWords& pdf) {
+  int small = 0;
+  std::string first;
+  for (const printertest::PdfWord& w : pdf.words)
+    if (w.box.height() < kSmallestTablePoints && small++ < 5)
+      first += "\n  page " + std::to_string(w.page + 1) + " '" + w.text.left(40).toStdString() + "' " +
+               std::to_string(w.box.height()) + " pt high";
+  if (small == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << small << " words smaller than " << kSmallestTablePoints << " pt" << first;
+}
+
+// Every non-space token of the text is found whole in the printed words, in
+// the order of the text: each line's tokens after the line's first one, and
 // each line's first token after the previous line's (so that a table cut
-// into column groups, its row labels repeated, reads in order too). The
-// pages are read in the order they were drawn (pdftotext -raw): the words
-// of -bbox come in its own reading order, which takes a table column by
-// column.
+// into column groups, its row labels repeated, reads in order too). A token
+// is found whole when it starts and ends where printed words do (a word too
+// long for a line is printed in pieces): a lost "0" is not found inside "10".
+// The pages are read in the order they were drawn (pdftotext -raw): the
+// words of -bbox come in its own reading order, which takes a table column
+// by column.
 ::testing::AssertionResult tokensInOrder(const QString& text, const std::string& pdf) {
   static const QRegularExpression space(QStringLiteral("\\s+"));
-  const QString printed = printertest::runTool("pdftotext", {"-raw", QString::fromStdString(pdf), "-"})
-                              .normalized(QString::NormalizationForm_KC)
-                              .remove(space);
+  QString printed;
+  std::vector<bool> edge{true};  // edge[i]: a printed word starts or ends before printed[i]
+  for (const QString& word : printertest::runTool("pdftotext", {"-raw", QString::fromStdString(pdf), "-"})
+                                 .normalized(QString::NormalizationForm_KC)
+                                 .split(space, Qt::SkipEmptyParts)) {
+    printed += word;
+    edge.resize(printed.size(), false);
+    edge.push_back(true);
+  }
+  auto wholeAt = [&](const QString& word, qsizetype from) {
+    qsizetype found = printed.indexOf(word, from);
+    while (found >= 0 && !(edge[found] && edge[found + word.size()])) found = printed.indexOf(word, found + 1);
+    return found;
+  };
   qsizetype lineFrom = 0;
   int tokens = 0;
   for (const QString& line : text.split(QLatin1Char('\n'))) {
     const QStringList words = line.normalized(QString::NormalizationForm_KC).split(space, Qt::SkipEmptyParts);
     qsizetype at = lineFrom;
     for (qsizetype i = 0; i < words.size(); ++i) {
-      const qsizetype found = printed.indexOf(words[i], at);
+      const qsizetype found = wholeAt(words[i], at);
       if (found < 0)
         return ::testing::AssertionFailure() << "'" << words[i].toStdString() << "' of the line '"
                                              << line.toStdString() << "' is not printed (or not in order); printed from there: '"
@@ -104,6 +133,21 @@ std::string printWindow(TRichEdWindow& window, const Paper& paper, const printer
   return ::testing::AssertionSuccess() << tokens << " tokens";
 }
 
+// The last line of each page (its lowest words) is none of the headings.
+::testing::AssertionResult noHeadingClosesAPage(const printertest::PdfWords& pdf, const QStringList& headings) {
+  std::map<int, double> lowest;
+  for (const printertest::PdfWord& w : pdf.words)
+    lowest[w.page] = std::max(lowest[w.page], w.box.top());
+  std::map<int, QStringList> lastLine;
+  for (const printertest::PdfWord& w : pdf.words)
+    if (w.box.top() > lowest[w.page] - 1) lastLine[w.page].append(w.text);
+  std::string closing;
+  for (const auto& [page, words] : lastLine)
+    if (headings.contains(words.join(' '))) closing += " page " + std::to_string(page + 1) + ": '" + words.join(' ').toStdString() + "'";
+  if (closing.empty()) return ::testing::AssertionSuccess() << lastLine.size() << " pages";
+  return ::testing::AssertionFailure() << "headings close pages:" << closing;
+}
+
 // The pages of a PDF at 60 dpi under the build folder's screenshots/.
 void savePages(const std::string& pdf, const char* prefix) {
   const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
@@ -111,22 +155,43 @@ void savePages(const std::string& pdf, const char* prefix) {
   printertest::runTool("pdftoppm", {"-r", "60", "-png", QString::fromStdString(pdf), folder + "/" + prefix});
 }
 
+// Prints the window on each paper and checks the pages: every word inside
+// the text area and none smaller than a fitted table's smallest size, every
+// token of the window's text in order; `more` checks more of each print.
+// The A4 pages are saved under `shot`.
+void expectPrintedWhole(TRichEdWindow& window, const char* shot,
+                        const std::function<void(const printertest::PdfWords&, const char*)>& more = {}) {
+  const QString shown = window.toPlainText();
+  for (const Paper& paper : kPapers) {
+    printertest::TempFolder folder;
+    QRectF area;
+    const std::string pdf = printWindow(window, paper, folder, &area);
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << paper.name << " " << pdf;
+    const printertest::PdfWords words = printertest::pdfWords(pdf);
+    EXPECT_TRUE(wordsInside(words, area)) << paper.name;
+    EXPECT_TRUE(wordsReadable(words)) << paper.name;
+    EXPECT_TRUE(tokensInOrder(shown, pdf)) << paper.name;
+    if (more) more(words, paper.name);
+    if (paper.size == QPageSize::A4) savePages(pdf, shot);
+    std::filesystem::remove(pdf);
+  }
+}
+
 TEST_F(GoldenChartWindow, ThePrintedListingKeepsEveryCharacterInsideThePage) {
   TWAstroTexte* window = openChartListingWindow(context_, chart_, false);
   ASSERT_NE(window, nullptr);
   const QString shown = window->toPlainText();
   const QString shownRtf = QString::fromStdString(window->contentRtf());
-  for (const Paper& paper : kPapers) {
-    printertest::TempFolder folder;
-    QRectF area;
-    const std::string pdf = printWindow(*window, paper, folder, &area);
-    ASSERT_TRUE(std::filesystem::exists(pdf)) << paper.name << " " << pdf;
-    const printertest::PdfWords words = printertest::pdfWords(pdf);
-    EXPECT_TRUE(wordsInside(words, area)) << paper.name;
-    EXPECT_TRUE(tokensInOrder(shown, pdf)) << paper.name;
-    if (paper.size == QPageSize::A4) savePages(pdf, "printed_listing_a4");
-    std::filesystem::remove(pdf);
-  }
+  // The listing's headings: its lines in the title font (bold and underlined).
+  QStringList headings;
+  for (QTextBlock b = window->document()->begin(); b.isValid(); b = b.next())
+    if (!b.text().trimmed().isEmpty() && !b.begin().atEnd() && b.begin().fragment().charFormat().fontUnderline())
+      headings.append(b.text().simplified());
+  ASSERT_GT(headings.size(), 10);
+  ASSERT_TRUE(headings.contains("Sun rise and set")) << headings.join(" | ").toStdString();
+  expectPrintedWhole(*window, "printed_listing_a4", [&](const printertest::PdfWords& words, const char* paper) {
+    EXPECT_TRUE(noHeadingClosesAPage(words, headings)) << paper;
+  });
   // The window shows what it showed.
   EXPECT_EQ(window->toPlainText(), shown);
   EXPECT_EQ(QString::fromStdString(window->contentRtf()), shownRtf);
@@ -146,23 +211,49 @@ TEST_F(TextWindowWorld, APrintedScriptResultWrapsItsLongLinesAndLosesNothing) {
   result->SetupWindow();
   const QString shown = result->toPlainText();
   ASSERT_TRUE(shown.contains(longWords));
-  for (const Paper& paper : kPapers) {
-    printertest::TempFolder folder;
-    QRectF area;
-    const std::string pdf = printWindow(*result, paper, folder, &area);
-    ASSERT_TRUE(std::filesystem::exists(pdf)) << paper.name;
-    const printertest::PdfWords words = printertest::pdfWords(pdf);
-    EXPECT_TRUE(wordsInside(words, area)) << paper.name;
-    EXPECT_TRUE(tokensInOrder(shown, pdf)) << paper.name;
-    std::filesystem::remove(pdf);
-  }
+  expectPrintedWhole(*result, "printed_result_a4");
+}
+
+// A note after a tab stop whose prose is far wider than the page, and a
+// table whose cell holds a word longer than the line: the cell wraps (the
+// word broken) rather than being drawn ever smaller.
+TEST_F(TextWindowWorld, APrintedCellTooWideForThePageWrapsAtAReadableSize) {
+  QString prose;
+  for (int n = 0; prose.size() < 3700; ++n) prose += QStringLiteral("Saturn%1 returns to its place. ").arg(n);
+  const QString word(300, QLatin1Char('w'));
+  const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 "
+                          "\\pard\\tx1440 Note:\\tab " + prose.toStdString() + "\\par "
+                          "\\pard\\tx1440\\tx2880 Row1\\tab 12.5\\tab 7\\par "
+                          "\\pard\\tx1440\\tx2880 Row2\\tab " + word.toStdString() + "\\tab 8\\par "
+                          "\\pard Last line\\par }";
+  TRichEdWindow window(nullptr, nullptr, QString(), kNoColour, false);
+  window.setCaption(QStringLiteral("Note"));
+  TMemFTxt buffer(1000, 1000);
+  buffer.Append(rtf.c_str());
+  ASSERT_TRUE(window.LoadText(&buffer, true));
+  ASSERT_TRUE(window.toPlainText().contains(word));
+  expectPrintedWhole(window, "printed_note_a4");
+}
+
+// The check of the printed tokens finds a token only whole.
+TEST(PaperCheck, ATokenIsFoundOnlyWhereAPrintedWordStartsAndEnds) {
+  printertest::ensureApplication();
+  TRichEdWindow window(nullptr, nullptr, QString(), kNoColour, false);
+  window.setPlainText("10 312 Saturn");
+  printertest::TempFolder folder;
+  QRectF area;
+  const std::string pdf = printWindow(window, kPapers[0], folder, &area);
+  EXPECT_TRUE(tokensInOrder("10 312 Saturn", pdf));
+  for (const char* lost : {"0", "12", "Sat"}) EXPECT_FALSE(tokensInOrder(lost, pdf)) << lost;
 }
 
 // ---- Tables fitted one by one ---------------------------------------------
 
 // A document of a heading, a table of `columns` columns of `cell` at 12
-// points with tab stops every `step` units, and a paragraph of running text.
-std::unique_ptr<QTextDocument> tableDocument(int columns, double step, const QString& cell) {
+// points with tab stops every `step` units (its second row's second column
+// `wide` when given), and a paragraph of running text.
+std::unique_ptr<QTextDocument> tableDocument(int columns, double step, const QString& cell,
+                                             const QString& wide = {}) {
   auto doc = std::make_unique<QTextDocument>();
   QFont font("DejaVu Sans Mono");
   font.setPointSizeF(12);
@@ -176,7 +267,8 @@ std::unique_ptr<QTextDocument> tableDocument(int columns, double step, const QSt
   for (int r = 0; r < 4; ++r) {
     cursor.insertBlock(row);
     QString line = QStringLiteral("Row%1").arg(r);
-    for (int c = 1; c < columns; ++c) line += QStringLiteral("\t%1%2").arg(cell).arg(c);
+    for (int c = 1; c < columns; ++c)
+      line += r == 1 && c == 2 && !wide.isEmpty() ? "\t" + wide : QStringLiteral("\t%1%2").arg(cell).arg(c);
     cursor.insertText(line);
   }
   cursor.insertBlock(QTextBlockFormat());
@@ -212,13 +304,18 @@ std::vector<FittedBlock> blocksOf(QTextDocument& doc) {
   return out;
 }
 
-TEST(PaperText, EachTableIsFittedOnItsOwnAndTheRestKeepsItsSize) {
+// The shown document laid out for A4 paper on a PDF printer (which the
+// layout keeps as its device), 2 cm from the edges.
+std::unique_ptr<QTextDocument> onA4(const QTextDocument& shown) {
   printertest::ensureApplication();
-  QPrinter printer(QPrinter::HighResolution);
+  static QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setPageSize(QPageSize(QPageSize::A4));
-  const QSizeF page(printer.width(), printer.height());
   const double margin = 75;  // 2 cm at 96 dpi
+  return paperDocument(shown, &printer, QSizeF(printer.width(), printer.height()), margin);
+}
+
+TEST(PaperText, EachTableIsFittedOnItsOwnAndTheRestKeepsItsSize) {
   struct Case {
     const char* what;
     int columns;
@@ -233,7 +330,7 @@ TEST(PaperText, EachTableIsFittedOnItsOwnAndTheRestKeepsItsSize) {
   };
   for (const Case& c : cases) {
     auto shown = tableDocument(c.columns, c.step, "12.34");
-    auto paper = paperDocument(*shown, &printer, page, margin);
+    auto paper = onA4(*shown);
     // The width the text may fill, in the layout's units: that of a wrapped line.
     const std::vector<FittedBlock> blocks = blocksOf(*paper);
     ASSERT_GE(blocks.size(), 6u) << c.what;
@@ -262,6 +359,60 @@ TEST(PaperText, EachTableIsFittedOnItsOwnAndTheRestKeepsItsSize) {
           << c.what << " column " << col;
     // The shown document is left as it was.
     EXPECT_EQ(shown->blockCount(), 6) << c.what;
+  }
+}
+
+// A cell holding a word longer than the line, in a table too wide for the
+// page: the table keeps a readable size and that cell wraps, its word
+// broken; no line passes the width and no character is lost.
+TEST(PaperText, ACellTooWideAtTheSmallestSizeWrapsInsideItsGroup) {
+  const QString word(300, QLatin1Char('w'));
+  for (const int columns : {4, 30}) {
+    auto shown = tableDocument(columns, 80, "12.34", word);
+    auto paper = onA4(*shown);
+    const std::vector<FittedBlock> blocks = blocksOf(*paper);
+    const double width = paper->lastBlock().layout()->lineAt(0).width();
+    QString all;
+    for (const FittedBlock& b : blocks) {
+      if (b.text.isEmpty()) continue;  // the line between two column groups
+      EXPECT_GE(b.points, kSmallestTablePoints - 0.01) << columns << " " << b.text.left(40).toStdString();
+      EXPECT_LE(b.widest, width) << columns << " " << b.text.left(40).toStdString();
+      all += b.text;
+    }
+    EXPECT_TRUE(all.contains(word)) << columns;
+    for (int col = 1; col < columns; ++col) {
+      if (col == 2) continue;  // the wide cell's column
+      EXPECT_TRUE(all.contains(QStringLiteral("12.34%1").arg(col))) << columns << " column " << col;
+    }
+  }
+}
+
+// Whatever the text before it, a heading (bold and underlined, as the
+// listings' title font) is printed on the page of the first line after it,
+// the blank line between them aside.
+TEST(PaperText, AHeadingIsPrintedOnThePageOfItsFirstLine) {
+  QTextCharFormat body, title;
+  title.setFontWeight(QFont::Bold);
+  title.setFontUnderline(true);
+  auto pageOf = [](const QTextDocument& doc, const QTextBlock& block) {
+    const QTextLayout* layout = block.layout();
+    return static_cast<int>((layout->position().y() + layout->lineAt(0).y()) / doc.pageSize().height());
+  };
+  for (int before = 30; before < 90; ++before) {
+    QTextDocument shown;
+    QTextCursor cursor(&shown);
+    for (int i = 0; i < before; ++i) cursor.insertText(QStringLiteral("Line %1\n").arg(i), body);
+    cursor.insertText("Sun rise and set", title);
+    cursor.insertText("\n\n", body);
+    cursor.insertText("Sunrise UT: 1999-08-01\nSunset UT: 1999-08-01", body);
+    auto paper = onA4(shown);
+    paper->documentLayout()->documentSize();
+    QTextBlock heading = paper->begin();
+    while (heading.isValid() && heading.text() != "Sun rise and set") heading = heading.next();
+    ASSERT_TRUE(heading.isValid()) << before;
+    const QTextBlock first = heading.next().next();
+    ASSERT_EQ(first.text(), "Sunrise UT: 1999-08-01") << before;
+    EXPECT_EQ(pageOf(*paper, heading), pageOf(*paper, first)) << before << " lines before the heading";
   }
 }
 

@@ -152,29 +152,48 @@ TEST(RichEditWrap, OffKeepsALongLineOneLineOnWrapsIt) {
   }
 }
 
-TEST(RichEditPrint, AWindowWithoutTitlePrintsAsKorvanta) {
+// A window prints under its document name, the window's title without the
+// modified mark ("Korvanta" without a title), to a file named after it that
+// a Linux file system takes: at most 255 bytes, however many bytes its
+// characters make.
+TEST(RichEditPrint, AWindowPrintsUnderItsDocumentNameToAFileNamedAfterIt) {
   printertest::ensureApplication();
-  printertest::TempFolder folder;
-  printertest::AcceptingPrintDialogs dialogs;
-  PrintDialogs* previousDialogs = setPrintDialogs(&dialogs);
-  TImprimante printer;
-  printertest::printToPdf(printer, folder.path("text.pdf"));
-  // Printed to a file, the file is named as the document, in the same folder.
-  const std::string pdf = folder.path("Korvanta.pdf");
+  const QString accented(200, QChar(0xE9));  // 400 bytes in UTF-8
+  const struct {
+    QString title;
+    QString document;  // the PDF's title
+    QString file;      // the file printed to
+  } cases[] = {
+      {QString(), "Korvanta", "Korvanta.pdf"},
+      {"Durand*", "Durand", "Durand.pdf"},
+      {accented + "*", accented, QString(125, QChar(0xE9)) + ".pdf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    printertest::TempFolder folder;
+    printertest::AcceptingPrintDialogs dialogs;
+    PrintDialogs* previousDialogs = setPrintDialogs(&dialogs);
+    TImprimante printer;
+    printertest::printToPdf(printer, folder.path("text.pdf"));
+    // Printed to a file, the file is named as the document, in the same folder.
+    const std::string pdf = folder.path(c.file.toStdString());
+    EXPECT_LE(c.file.toUtf8().size(), 255);
 
-  TRichEdWindow window(nullptr, nullptr, QString(), kNoColour, false);
-  auto text = rtfBuffer(numberedLines(5, 3));
-  ASSERT_TRUE(window.LoadText(text.get(), true));
-  window.Print();  // no application printer: nothing
-  EXPECT_FALSE(std::filesystem::exists(pdf));
+    TRichEdWindow window(nullptr, nullptr, QString(), kNoColour, false);
+    window.setCaption(c.title);
+    auto text = rtfBuffer(numberedLines(5, 3));
+    ASSERT_TRUE(window.LoadText(text.get(), true));
+    window.Print();  // no application printer: nothing
+    EXPECT_FALSE(std::filesystem::exists(pdf));
 
-  applicationPrinterSlot() = &printer;
-  EXPECT_TRUE(window.EvCommand(kCmPrint));
-  applicationPrinterSlot() = nullptr;
-  setPrintDialogs(previousDialogs);
-  EXPECT_EQ(printertest::pdfTitle(pdf), "Korvanta");
-  EXPECT_EQ(printertest::pdfPageCount(pdf), 1);
-  EXPECT_TRUE(printertest::pdfText(pdf).contains("Line 4"));
+    applicationPrinterSlot() = &printer;
+    EXPECT_TRUE(window.EvCommand(kCmPrint));
+    applicationPrinterSlot() = nullptr;
+    setPrintDialogs(previousDialogs);
+    EXPECT_EQ(printertest::pdfTitle(pdf), c.document);
+    EXPECT_EQ(printertest::pdfPageCount(pdf), 1);
+    EXPECT_TRUE(printertest::pdfText(pdf).contains("Line 4"));
+  }
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(GoldenChartWindow, ShowsAndPrintsTheListingOfTheComputedChart) {
   const std::string named = horoscopes_.path("Am\xC3\xA9lie Durand - calculations.pdf");
   EXPECT_FALSE(std::filesystem::exists(pdf));
   EXPECT_GT(printertest::pdfPageCount(named), 2);
-  EXPECT_EQ(printertest::pdfTitle(named), "Durand*");
+  EXPECT_EQ(printertest::pdfTitle(named), "Durand");
   const QString text = printertest::pdfText(named);
   EXPECT_TRUE(text.contains("Birth data"));
   EXPECT_TRUE(text.contains("Aldebaran"));

@@ -31,8 +31,6 @@ struct PrintedPage {
   printertest::PdfWords words;  // the words on the sheet
 };
 
-// Prints one page drawn by `draw` (given the printable area less the chart
-// printout's margins, in device pixels) to PDF at `dpi`, and reads it back.
 // The wheel of one chart over the page's rectangle, its data panel on or off.
 WheelRequest wheelOnPage(const QRect& rect, const CarteduCiel& chart, const Options& options, bool panel) {
   WheelRequest q;
@@ -47,6 +45,8 @@ WheelRequest wheelOnPage(const QRect& rect, const CarteduCiel& chart, const Opti
   return q;
 }
 
+// Prints one page drawn by `draw` (given the printable area less the chart
+// printout's margins, in device pixels) to PDF at `dpi`, and reads it back.
 PrintedPage printPage(int dpi, QPageLayout::Orientation orientation,
                       const std::function<void(QPainter&, const QRect&)>& draw, const char* shot = nullptr,
                       QPageSize::PageSizeId paper = QPageSize::A4) {

@@ -11,6 +11,13 @@ namespace {
 
 std::string text(const mystring& s) { return s.isNull() ? std::string("<null>") : std::string(s.getText()); }
 
+std::string angleText(const mylanguage& language, long double magnitude, int unit, int letters, bool negative,
+                      int decimals) {
+  mystring out;
+  angleTextInto(out, language, magnitude, unit, letters, negative, decimals);
+  return text(out);
+}
+
 const mylanguage english;
 const mylanguage french(mylanguage::French);
 
@@ -62,7 +69,7 @@ TEST(AngleToText, Formats) {
       {1, 4, NL, false, 2, "ERROR"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(text(angleToText(english, c.magnitude, c.unit, c.letters, c.negative, c.decimals)),
+    EXPECT_EQ(angleText(english, c.magnitude, c.unit, c.letters, c.negative, c.decimals),
               c.expected)
         << static_cast<double>(c.magnitude);
   }
@@ -215,8 +222,8 @@ TEST(DateHourFromText, Refuses) {
 using TextFormsUnderACommaLocale = CommaLocale;
 
 TEST_F(TextFormsUnderACommaLocale, NumbersKeepTheDecimalPoint) {
-  EXPECT_EQ(text(angleToText(english, 3.25L, myangle::NoUnit, 0, false, 2)), "03.25");
-  EXPECT_EQ(text(angleToText(english, 12.5L, myangle::Degrees, myangle::EastWest, false, 1)),
+  EXPECT_EQ(angleText(english, 3.25L, myangle::NoUnit, 0, false, 2), "03.25");
+  EXPECT_EQ(angleText(english, 12.5L, myangle::Degrees, myangle::EastWest, false, 1),
             " 12d30'00.0\" E");
   EXPECT_EQ(text(dateHourShortText(english, 1, 1, 2000, 12, 0, 5.5L, false)), "2000-01-01 12:00:05.50 GD");
   EXPECT_EQ(text(dateHourLongText(french, 6, 1, 1, 2000, 12, 0, 5.5L, false)),
