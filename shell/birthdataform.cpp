@@ -90,8 +90,8 @@ mydatehour DateFields::build() const {
   const std::string text = std::to_string(y) + "-" + month + "-" + day + " " + hour + ":" + minute + ":" +
                            second + (julian ? " JD" : " GD");
   if (!out.setFromText(mystring(text.c_str()))) return out;
-  // The reader rolls a day past the month's end into the next month: a date
-  // that does not keep its typed fields does not exist.
+  // The reader refuses a day past the month's end; a field that is not a
+  // plain number (a sign, a fraction) must still give back what was typed.
   const bool kept = isNumber(day) && isNumber(month) && isNumber(year) && isNumber(hour) && isNumber(minute) &&
                     out.year() == y && out.month() == readInteger(month) && out.day() == readInteger(day) &&
                     out.hour() == readInteger(hour) && out.minute() == readInteger(minute);
