@@ -58,7 +58,10 @@ bool convertListingTo(QWidget* owner, const PrintFileName& proposed, const Listi
   request.filterIndex = 1;
   request.defaultExtension = filedialogs::filterExtension(kConvertFilter, 1);
   request.initialDirectory = korvanta::pathBytes(proposed.folder);
-  request.fileName = korvanta::pathBytes(safeFileName(proposed.document));
+  // The name is proposed without extension: the dialog adds the chosen
+  // type's, so the longest of them ("html") must still fit a file name.
+  const QString longest = QStringLiteral(".html");
+  request.fileName = korvanta::pathBytes(safeFileName(proposed.document, longest).chopped(longest.size()));
   request.flags = filedialogs::kOverwritePrompt | filedialogs::kHideReadOnly | filedialogs::kPathMustExist;
   const filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
   if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return false;
