@@ -324,6 +324,7 @@ void DlgOptRepertoires::okPressed() {
 
 DlgOptInterface::DlgOptInterface(QWidget* parent, std::unique_ptr<Options>& options)
     : SettingsDialog(parent, "Interface", 2000), form_(options) {
+  contextHelp = true;
   auto* speed = new QGroupBox(QStringLiteral("Speed bar"), this);
   auto* speedLayout = new QVBoxLayout(speed);
   speedLayout->addWidget(checkBox(speed, 2020, "Show &speed bar"));
@@ -360,6 +361,7 @@ DlgOptInterface::DlgOptInterface(QWidget* parent, std::unique_ptr<Options>& opti
 DlgOptDessin::DlgOptDessin(QWidget* parent, std::unique_ptr<Options>& options)
     : SettingsDialog(parent, "Drawing", 2100),
       form_(options, poster()) {
+  contextHelp = true;
   auto* picture = new QGroupBox(QStringLiteral("Type of picture"), this);
   auto* pictureList = new QComboBox(picture);
   pictureList->setObjectName(name(2101));
@@ -491,6 +493,7 @@ void DlgOptDessin::fromForm() {
 
 DlgFMAccuracy::DlgFMAccuracy(QWidget* parent, std::unique_ptr<Options>& options)
     : SettingsDialog(parent, "Ephemeris Accuracy", 2860), form_(options) {
+  contextHelp = true;
   auto* group = new QGroupBox(QStringLiteral("Ephemeris Accuracy"), this);
   auto* groupLayout = new QGridLayout(group);
   auto* buttons = new QButtonGroup(this);

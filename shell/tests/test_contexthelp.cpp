@@ -72,6 +72,9 @@ class ContextHelp : public PlaceWorld {
         {1540, [&]() -> D { return std::make_unique<shell::DlgRepertoirePrive>(nullptr, options, aspects); }},
         {1800, [&]() -> D { return std::make_unique<shell::DlgOptRepertoires>(nullptr, options, stars); }},
         {20020, [&]() -> D { return std::make_unique<shell::DlgKorvantaFonte>(nullptr, options); }},
+        {2000, [&]() -> D { return std::make_unique<shell::DlgOptInterface>(nullptr, options); }},
+        {2100, [&]() -> D { return std::make_unique<shell::DlgOptDessin>(nullptr, options); }},
+        {2860, [&]() -> D { return std::make_unique<shell::DlgFMAccuracy>(nullptr, options); }},
         {5000, [&]() -> D { return std::make_unique<shell::DlgListInter>(nullptr, interpretations); }},
         {900, [&]() -> D { return std::make_unique<shell::DlgAspects>(nullptr, aspects, options); }},
         {2867, [&]() -> D { return std::make_unique<shell::DlgNaks>(nullptr, options); }},
@@ -97,6 +100,29 @@ class ContextHelp : public PlaceWorld {
     for (QWidget* w : d.findChildren<QWidget*>())
       if (w->focusPolicy() != Qt::NoFocus && w->window() == &d && !w->focusProxy()) out.push_back(w);
     return out;
+  }
+
+  // The dialog and its pop-up where they are on the screen, saved for a look.
+  static bool savePicture(QDialog& d, QWidget* popup, const QString& file) {
+    const QRect dialogArea(d.mapToGlobal(QPoint(0, 0)), d.size());
+    const QRect both = dialogArea.united(popup->geometry());
+    QImage picture(both.size(), QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    {
+      QPainter painter(&picture);
+      painter.drawImage(dialogArea.topLeft() - both.topLeft(), d.grab().toImage());
+      painter.drawImage(popup->geometry().topLeft() - both.topLeft(), popup->grab().toImage());
+    }
+    const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+    QDir().mkpath(folder);
+    return picture.save(folder + "/" + file);
+  }
+
+  static QWidget* shownPopup() {
+    QWidget* popup = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && QByteArray(w->metaObject()->className()) == "QWhatsThat") popup = w;
+    return popup;
   }
 
   static std::string describe(QWidget* w) {
@@ -213,26 +239,56 @@ TEST_F(ContextHelp, TheProgramsViewerShowsThePopUpUnderTheControl) {
   longitude->setFocus();
   QTest::keyClick(longitude, Qt::Key_F1);
   QApplication::processEvents();
-  QWidget* popup = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && QByteArray(w->metaObject()->className()) == "QWhatsThat") popup = w;
+  QWidget* popup = shownPopup();
   ASSERT_NE(popup, nullptr);
   const QPoint under = longitude->mapToGlobal(QPoint(longitude->width() / 2, longitude->height()));
   EXPECT_LE(std::abs(popup->geometry().top() - under.y()), 30);
+  EXPECT_TRUE(savePicture(d, popup, QStringLiteral("contexthelp-newhoroscope.png")));
+}
 
-  // The dialog and the pop-up where they are on the screen.
-  const QRect dialogArea(d.mapToGlobal(QPoint(0, 0)), d.size());
-  const QRect both = dialogArea.united(popup->geometry());
-  QImage picture(both.size(), QImage::Format_RGB32);
-  picture.fill(Qt::darkGray);
-  {
-    QPainter painter(&picture);
-    painter.drawImage(dialogArea.topLeft() - both.topLeft(), d.grab().toImage());
-    painter.drawImage(popup->geometry().topLeft() - both.topLeft(), popup->grab().toImage());
+// The settings dialogs of the speed and status bars, of the drawing and of
+// the ephemeris accuracy answer F1 too: a box, the origin angle's spin box
+// and an accuracy choice each show their own text beside them.
+TEST_F(ContextHelp, F1InTheInterfaceDrawingAndAccuracyDialogsShowsTheControlsText) {
+  struct Case {
+    int dialog;
+    int control;
+    const char* picture;
+  };
+  const Case cases[] = {{2000, 2022, "contexthelp-interface.png"},
+                        {2100, 2110, "contexthelp-drawing.png"},
+                        {2860, 2864, "contexthelp-accuracy.png"}};
+  std::map<int, std::function<std::unique_ptr<QDialog>()>> makers;
+  for (auto& [number, make] : dialogs()) makers[number] = make;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    const uint32_t topic = static_cast<uint32_t>(c.dialog) * shell::kPopupNumbersPerDialog + c.control;
+    ASSERT_TRUE(texts.count(topic));
+    std::unique_ptr<QDialog> d = makers.at(c.dialog)();
+    d->show();
+    QApplication::processEvents();
+    QWidget* control = d->findChild<QWidget*>(QString::number(c.control));
+    ASSERT_NE(control, nullptr);
+    {
+      help::RecordingHelpViewer viewer;
+      help::ScopedViewer scope(viewer);
+      control->setFocus();
+      QTest::keyClick(d->focusWidget(), Qt::Key_F1);
+      ASSERT_EQ(viewer.popups().size(), 1u);
+      EXPECT_EQ(viewer.popups()[0].item, control);
+      EXPECT_EQ(viewer.popups()[0].text, texts[topic]);
+    }
+    korvanta::QtHelpViewer viewer;
+    help::ScopedViewer scope(viewer);
+    QTest::keyClick(d->focusWidget(), Qt::Key_F1);
+    QApplication::processEvents();
+    QWidget* popup = shownPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(savePicture(*d, popup, QString::fromLatin1(c.picture)));
+    QWhatsThis::hideText();
+    EXPECT_TRUE(messages.messages().empty());
+    messages.clear();
   }
-  const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
-  QDir().mkpath(folder);
-  EXPECT_TRUE(picture.save(folder + "/contexthelp-newhoroscope.png"));
 }
 
 }  // namespace
