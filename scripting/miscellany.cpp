@@ -79,6 +79,7 @@ int cmdHQualityOfAspect(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
   const int highest[3] = {kLastBody, kLastBody, 18};
   for (int k = 0; k < 3; ++k)
     if (values[k] < 0 || values[k] > highest[k]) return reportCommandError(interp, kOutOfRange[k]);
+  if (!areVedicPlacesKnown(values[0], values[1])) return reportCommandError(interp, kOutOfRange[0]);
   int8_t quality = 99;
   combinedAspectQuality(values[0], values[1], values[2], &chart(), scriptContext().hinduAspects.get(), &quality);
   return answerInt(interp, quality);
@@ -99,7 +100,8 @@ int cmdAltitudeAzimuthOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl
                   "***Error AltitudeAzimuthOfPlanet*** : bad number of planet ", body))
     return TCL_ERROR;
   const BodyAzimuthElevation& e = chart().azimuthelevation[body];
-  return answerDouble(interp, azimuth ? e.azimuth : e.elevation);
+  return answerComputed(interp, isUsableLongitude(chart().movablegeoplanetpositions[body].longitude),
+                        azimuth ? e.azimuth : e.elevation, "***Error AltitudeAzimuthOfPlanet*** : bad number of planet ");
 }
 
 int cmdNfii(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

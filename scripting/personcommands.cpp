@@ -2,6 +2,7 @@
 // latitudes, retrograde flags, heliocentric values), the house system and
 // the ayanamsa of the fixed zodiac.
 #include "data/options.h"
+#include "engine/vedictables.h"
 #include "foundation/mymath.h"
 #include "foundation/siderealtime.h"
 #include "platform/strings.h"
@@ -64,7 +65,10 @@ int positionQuery(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const o
                                                    : chart().fixhelioplanetpositions)
                                       : (s.movable ? chart().movablegeoplanetpositions
                                                    : chart().fixgeoplanetpositions);
-  return answerDouble(interp, q.latitude ? table[body].latitude : table[body].longitude);
+  // ERROR and NA are no place: the command's message, never an infinite number.
+  return answerComputed(interp, isUsableLongitude(table[body].longitude),
+                        q.latitude ? table[body].latitude : table[body].longitude,
+                        q.noHelio ? q.noHelio : q.outOfRange);
 }
 }  // namespace
 

@@ -148,6 +148,8 @@ int pairQuery(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   CommandSwitches s;
   if (parseCommandSwitches(interp, objc, objv, 3, kChartWords, kChartGroup, q.name, s) != TCL_OK) return TCL_ERROR;
   if (a < 0 || a > kLastBody || b < 0 || b > kLastBody) return reportCommandError(interp, q.outOfRange);
+  // No aspect or relationship is judged from places the chart lacks.
+  if (!areVedicPlacesKnown(a, b)) return reportCommandError(interp, q.outOfRange);
   return q.answer(interp, a, b, s.navamsa);
 }
 }  // namespace
@@ -206,13 +208,18 @@ int cmdNumberOfBindus(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* con
   if (!readInt(objv[2], planet) || planet < SUN || planet > SATURN)
     return reportCommandError(interp,
                               "Error: NumberOfBindus: second argument nashtaka must be from 0 to 6, Sun to Saturn ");
+  if (!areVedicPlacesKnown(planet, AS))
+    return reportCommandError(interp,
+                              "Error: NumberOfBindus: second argument nashtaka must be from 0 to 6, Sun to Saturn ");
   return answerInt(interp, chart().signsbindus[sign][planet * 2 + (afterReductions ? 1 : 0)]);
 }
 
 int cmdStarConjunctionWith(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc != 3) return reportUsage(interp, row);
   int body = 0;
-  if (!readInt(objv[1], body) || body < 0 || body > kLastBody)
+  // No star is found beside a place the chart lacks.
+  if (!readInt(objv[1], body) || body < 0 || body > kLastBody ||
+      !isUsableLongitude(chart().fixgeoplanetpositions[body].longitude))
     return reportCommandError(interp, "Error: StarConjunctionWith: first argument nplanet must be from 0 to 14 ");
   double orb = 0;
   if (!readDouble(objv[2], orb))
@@ -242,5 +249,7 @@ int cmdHQualityOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
   if (reference < 0 || reference > 18)
     return reportCommandError(interp,
                               "*** Error *** HQualityOfPlanet: Bad number of crosschecking as second argument ");
+  if (!areVedicPlacesKnown(body, body))
+    return reportCommandError(interp, "*** Error *** HQualityOfPlanet: Bad number of planet as first argument ");
   return answerInt(interp, chart().planetsqualities[body][reference]);
 }

@@ -825,7 +825,8 @@ TEST_F(CommandAnswers, UndefinedAndHugeValuesNeverBecomeIntegersUnchecked) {
 // file, an old file): the answers made from the places are errors, never a
 // number made from nothing.
 TEST_F(CommandAnswers, ValuesMadeFromMissingPlacesAreErrors) {
-  for (BodyPosition* table : {CurrentHoroscope.movablegeoplanetpositions, CurrentHoroscope.fixgeoplanetpositions})
+  for (BodyPosition* table : {CurrentHoroscope.movablegeoplanetpositions, CurrentHoroscope.fixgeoplanetpositions,
+                              CurrentHoroscope.movablehelioplanetpositions, CurrentHoroscope.fixhelioplanetpositions})
     for (int b = 0; b < kBodyCount; ++b) table[b].longitude = table[b].latitude = MYLONGDOUBLERROR;
   for (int p = 0; p < kPlanetCount; ++p) {
     CurrentHoroscope.planetstrengths[p].atotal = std::nan("");
@@ -848,6 +849,18 @@ TEST_F(CommandAnswers, ValuesMadeFromMissingPlacesAreErrors) {
       {"StrengthOfHouse 1", "ERROR: ***Error*** StrengthOfHouse: cannot compute the strength of house "},
       {"GetKalaBala 3", "ERROR: ***Error GetKalaBala*** : cannot compute the strength of planet "},
       {"MoonDay", "ERROR: ***Error*** MoonDay: cannot find the lunar day "},
+      {"LatOfPlanet 2 -fix", "ERROR: ***Error*** : LatOfPlanet bad number of planet "},
+      {"LatOfPlanet 2 -mov", "ERROR: ***Error*** : LatOfPlanet bad number of planet "},
+      {"HelioLong 4 -mov", "ERROR: *** Error HelioLong *** bad planet number "},
+      {"HelioLat 4 -fix", "ERROR: ***Error*** : HelioLat bad number of planet "},
+      {"AltitudeAzimuthOfPlanet 1 -Azimuth", "ERROR: ***Error AltitudeAzimuthOfPlanet*** : bad number of planet "},
+      {"AltitudeAzimuthOfPlanet 1", "ERROR: ***Error AltitudeAzimuthOfPlanet*** : bad number of planet "},
+      {"HAspectedBy 0 1 -rasi", "ERROR: *** Error *** Bad number of planet "},
+      {"HFriendShip 0 1 -nav", "ERROR: *** Error HFriendShip *** Bad number of planet "},
+      {"HQualityOfPlanet 5 0", "ERROR: *** Error *** HQualityOfPlanet: Bad number of planet as first argument "},
+      {"HQualityOfAspect 0 1 0", "ERROR: *** Error *** HQualityOfAspect: first argument out of range "},
+      {"StarConjunctionWith 1 2", "ERROR: Error: StarConjunctionWith: first argument nplanet must be from 0 to 14 "},
+      {"NumberOfBindus 0 0 -AR", "ERROR: Error: NumberOfBindus: second argument nashtaka must be from 0 to 6, Sun to Saturn "},
   };
   for (const auto& [command, answer] : answers) EXPECT_EQ(eval(command), answer) << command;
 }
