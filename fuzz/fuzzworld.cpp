@@ -32,12 +32,12 @@
 namespace fuzzworld {
 namespace {
 
-// Answers every box with its first button and keeps nothing: a run of
+// Answers every box with its default button and keeps nothing: a run of
 // millions of inputs must not grow a list of messages.
 class SilentPresenter final : public msgbox::Presenter {
  public:
   msgbox::Answer present(const msgbox::Message& message) override {
-    return msgbox::firstButton(message.buttons);
+    return msgbox::defaultAnswer(message);
   }
 };
 

@@ -39,6 +39,10 @@ Answer firstButton(Buttons buttons) {
   return Answer::ok;
 }
 
+Answer defaultAnswer(const Message& message) {
+  return message.defaultButton.value_or(firstButton(message.buttons));
+}
+
 Answer StderrPresenter::present(const Message& message) {
   std::string line;
   if (message.icon != Icon::none) line = std::string("[") + iconWord(message.icon) + "] ";
@@ -59,12 +63,12 @@ Answer StderrPresenter::present(const Message& message) {
   }
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
-  return firstButton(message.buttons);
+  return defaultAnswer(message);
 }
 
 Answer MessageRecorder::present(const Message& message) {
   messages_.push_back(message);
-  return takeQueued(answers_, firstButton(message.buttons));
+  return takeQueued(answers_, defaultAnswer(message));
 }
 
 Presenter* setPresenter(Presenter* presenter) {

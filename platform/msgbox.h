@@ -7,6 +7,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,14 @@ struct Message {
   Buttons buttons = Buttons::ok;
   WindowHandle owner = nullptr;
   bool taskModal = false;  // blocks every window of the program, not only the owner
+  // The button Enter presses, one of the message's buttons; the first button when unset.
+  std::optional<Answer> defaultButton;
 };
 
-// The answer of the first button: what pressing Enter gives.
+// The answer of the first button.
 Answer firstButton(Buttons buttons);
+// The answer of the message's default button: what pressing Enter gives.
+Answer defaultAnswer(const Message& message);
 
 class Presenter {
  public:
@@ -40,13 +45,13 @@ class Presenter {
   virtual Answer present(const Message& message) = 0;
 };
 
-// Writes "caption: text" to stderr in UTF-8 and answers with the first button.
+// Writes "caption: text" to stderr in UTF-8 and answers with the default button.
 class StderrPresenter final : public Presenter {
  public:
   Answer present(const Message& message) override;
 };
 
-// Keeps every box shown and answers from a queue (the first button when empty).
+// Keeps every box shown and answers from a queue (the default button when empty).
 class MessageRecorder final : public Presenter {
  public:
   Answer present(const Message& message) override;

@@ -124,12 +124,17 @@ std::string dataFolder(const RecordKind& settings) {
 }
 
 // A name chosen in an editor's Open dialog that names no file becomes a new,
-// empty file only when the user says so.
+// empty file only when the user says so: Enter on the question answers No.
 bool createAsked(ToolsHost& host, const std::string& path) {
-  const std::string question =
+  msgbox::Message question;
+  question.text =
       windows1252::fromPath(path) + "\nThis file does not exist. Do you want to create a new empty file?";
-  return msgbox::show(host.frame(), question, stringTableText(2506), msgbox::Icon::question,
-                      msgbox::Buttons::yesNo) == msgbox::Answer::yes;
+  question.caption = stringTableText(2506);
+  question.icon = msgbox::Icon::question;
+  question.buttons = msgbox::Buttons::yesNo;
+  question.defaultButton = msgbox::Answer::no;
+  question.owner = host.frame();
+  return msgbox::show(question) == msgbox::Answer::yes;
 }
 
 void editFile(ToolsHost& host, DataKind kind) {

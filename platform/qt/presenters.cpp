@@ -35,6 +35,16 @@ QMessageBox::StandardButtons qtButtons(msgbox::Buttons buttons) {
   return QMessageBox::Ok;
 }
 
+QMessageBox::StandardButton qtButton(msgbox::Answer answer) {
+  switch (answer) {
+    case msgbox::Answer::cancel: return QMessageBox::Cancel;
+    case msgbox::Answer::yes: return QMessageBox::Yes;
+    case msgbox::Answer::no: return QMessageBox::No;
+    case msgbox::Answer::ok: break;
+  }
+  return QMessageBox::Ok;
+}
+
 // What closing the box without a button (Escape, the title bar) answers.
 msgbox::Answer escapeAnswer(msgbox::Buttons buttons) {
   switch (buttons) {
@@ -59,8 +69,7 @@ std::unique_ptr<QMessageBox> makeMessageBox(const msgbox::Message& message) {
   box->setTextFormat(Qt::PlainText);
   box->setIcon(qtIcon(message.icon));
   box->setStandardButtons(qtButtons(message.buttons));
-  box->setDefaultButton(msgbox::firstButton(message.buttons) == msgbox::Answer::yes ? QMessageBox::Yes
-                                                                                    : QMessageBox::Ok);
+  box->setDefaultButton(qtButton(msgbox::defaultAnswer(message)));
   box->setWindowModality(!message.owner || message.taskModal ? Qt::ApplicationModal : Qt::WindowModal);
   return box;
 }

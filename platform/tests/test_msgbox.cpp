@@ -16,8 +16,15 @@ TEST(MsgBox, RecorderKeepsTheBoxesAndAnswersFromItsQueue) {
   EXPECT_EQ(msgbox::show(nullptr, "text", "caption", msgbox::exclamation, msgbox::Buttons::yesNo),
             msgbox::Answer::yes);
   EXPECT_EQ(msgbox::show(nullptr, "text", "", msgbox::Icon::information), msgbox::Answer::ok);
+  // A message that names its default button is answered with it.
+  msgbox::Message noByDefault;
+  noByDefault.buttons = msgbox::Buttons::yesNo;
+  noByDefault.defaultButton = msgbox::Answer::no;
+  EXPECT_EQ(msgbox::show(noByDefault), msgbox::Answer::no);
 
-  ASSERT_EQ(recorder.messages().size(), 3u);
+  ASSERT_EQ(recorder.messages().size(), 4u);
+  EXPECT_FALSE(recorder.messages()[0].defaultButton.has_value());
+  EXPECT_EQ(recorder.messages()[3].defaultButton, msgbox::Answer::no);
   const msgbox::Message& first = recorder.messages()[0];
   EXPECT_EQ(first.text, "Save?");
   EXPECT_EQ(first.caption, "Horoscope saving");

@@ -213,9 +213,9 @@ TEST_F(Commands, EditorCheckAndTreeJobs) {
   EXPECT_TRUE(host_.editorRecords.empty());
   ASSERT_EQ(boxes_.messages().size(), 1u);
   EXPECT_EQ(boxes_.messages()[0].text, "Bad file type");
-  // A name that is no file becomes a new empty file only when the user says so.
+  // A name that is no file becomes a new empty file only when the user says so:
+  // the question's default is No, so Enter on it creates nothing.
   boxes_.clear();
-  boxes_.queueAnswer(msgbox::Answer::no);
   dialogs_.queueChosen({path("new.kvt")});
   runToolsCommand(2104, host_);
   EXPECT_TRUE(host_.editorRecords.empty());
@@ -225,6 +225,7 @@ TEST_F(Commands, EditorCheckAndTreeJobs) {
             path("new.kvt") + "\nThis file does not exist. Do you want to create a new empty file?");
   EXPECT_EQ(boxes_.messages()[0].caption, "Confirmation ");
   EXPECT_EQ(boxes_.messages()[0].buttons, msgbox::Buttons::yesNo);
+  EXPECT_EQ(boxes_.messages()[0].defaultButton, msgbox::Answer::no);
   boxes_.queueAnswer(msgbox::Answer::yes);
   dialogs_.queueChosen({path("new.kvt")});
   runToolsCommand(2104, host_);

@@ -12,6 +12,7 @@
 #include <QTextBrowser>
 
 #include <fstream>
+#include <optional>
 
 #include "platform/help.h"
 #include "platform/qt/ansi.h"
@@ -47,6 +48,30 @@ TEST_F(QtPresenters, BoxWithoutCaptionOrOwnerIsKorvantaAndApplicationModal) {
   EXPECT_EQ(box->windowTitle(), QStringLiteral("Error"));
   EXPECT_EQ(box->parentWidget(), &owner);
   EXPECT_NE(box->windowModality(), Qt::ApplicationModal);
+}
+
+TEST_F(QtPresenters, BoxDefaultButtonIsTheRequestedOneOrTheFirst) {
+  const struct {
+    msgbox::Buttons buttons;
+    std::optional<msgbox::Answer> requested;
+    QMessageBox::StandardButton shown;
+  } cases[] = {
+      {msgbox::Buttons::ok, std::nullopt, QMessageBox::Ok},
+      {msgbox::Buttons::okCancel, std::nullopt, QMessageBox::Ok},
+      {msgbox::Buttons::yesNo, std::nullopt, QMessageBox::Yes},
+      {msgbox::Buttons::yesNoCancel, std::nullopt, QMessageBox::Yes},
+      {msgbox::Buttons::yesNo, msgbox::Answer::no, QMessageBox::No},
+      {msgbox::Buttons::yesNoCancel, msgbox::Answer::cancel, QMessageBox::Cancel},
+      {msgbox::Buttons::okCancel, msgbox::Answer::cancel, QMessageBox::Cancel},
+  };
+  for (const auto& c : cases) {
+    msgbox::Message message;
+    message.buttons = c.buttons;
+    message.defaultButton = c.requested;
+    auto box = makeMessageBox(message);
+    ASSERT_NE(box->defaultButton(), nullptr);
+    EXPECT_EQ(box->standardButton(box->defaultButton()), c.shown) << static_cast<int>(c.buttons);
+  }
 }
 
 TEST_F(QtPresenters, BoxAnswersTheButtonPressedThroughTheModalHook) {
