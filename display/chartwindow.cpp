@@ -53,12 +53,6 @@ TWAstroCarte::PictureMaker& pictureMaker() {
   return maker;
 }
 
-// The file name of a path: the text after its last "/".
-std::string fileNameOf(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  return slash ? slash + 1 : path;
-}
-
 QString chartPart(const EnrCarteDuCielAffiche* chart) {
   if (!chart) return QString();
   if (chart->modified) {
@@ -667,7 +661,7 @@ bool TWAstroCarte::Superpose(std::unique_ptr<EnrCarteDuCielAffiche> chart) {
     const CarteduCiel& b = outside_->chart;
     if (std::fabs(static_cast<double>(b.zerodate - a.zerodate)) > 0.1)
       msgbox::show(this, listing::text(3247), listing::text(3315), msgbox::exclamation);
-    if (a.fmaccuracy != b.fmaccuracy || fileNameOf(a.fmpath2binary) != fileNameOf(b.fmpath2binary))
+    if (!isSameEphemeris(a.fmaccuracy, a.fmpath2binary, b.fmaccuracy, b.fmpath2binary))
       msgbox::show(this, listing::text(3473), listing::text(3315), msgbox::exclamation);
   }
   return true;
@@ -702,9 +696,12 @@ void TWAstroCarte::superposeWithNow() {
   Superpose(std::move(made));
 }
 
+const char* TWAstroCarte::insideFile() const { return inside_ ? inside_->filePath : nullptr; }
+
 bool TWAstroCarte::releaseOutside() {
   bool cancel = false;
-  if (!EnrCarteDuCielAffiche::QueryCloseWindow(outside_, this, options(), cancel) || cancel) return false;
+  if (!EnrCarteDuCielAffiche::QueryCloseWindow(outside_, this, options(), cancel, insideFile()) || cancel)
+    return false;
   if (context_.openCharts) removeOpenChart(context_.openCharts, &outside_);
   outside_ = nullptr;
   return true;
@@ -776,7 +773,8 @@ bool TWAstroCarte::SaveCharts(bool saveAs, bool confirm) {
     if (insideSaved && inside_) inside_->SendToWindows(0x9400, 9, 5);
   }
   if (outside_ && (outside_->modified || saveAs)) {
-    outsideSaved = outside_->Save(this, o, saveAs, confirm, &outsideReported);
+    // Never over the file that holds the inside chart.
+    outsideSaved = outside_->Save(this, o, saveAs, confirm, &outsideReported, insideFile());
     if (outsideSaved && outside_) outside_->SendToWindows(0x9400, 9, 6);
   }
   // A failure already told with its reason gets no second box.
@@ -795,9 +793,10 @@ bool TWAstroCarte::CloseQuestions(bool ask) {
   const Options* o = options();
   for (EnrCarteDuCielAffiche* chart : {inside_, outside_}) {
     if (!chart) continue;
+    const char* held = chart == outside_ ? insideFile() : nullptr;
     if (!ask)
       chart->saveDeclined = false;
-    else if (!chart->AskSaveAtClose(this, o))
+    else if (!chart->AskSaveAtClose(this, o, held))
       return false;
   }
   return true;
@@ -811,7 +810,7 @@ bool TWAstroCarte::CanClose() {
   }
   if (outside_) {
     bool cancel = false;
-    if (!EnrCarteDuCielAffiche::QueryCloseWindow(outside_, this, o, cancel) || cancel) {
+    if (!EnrCarteDuCielAffiche::QueryCloseWindow(outside_, this, o, cancel, insideFile()) || cancel) {
       if (inside_) inside_->AttachWindow(this);
       return false;
     }

@@ -200,6 +200,8 @@ class TWAstroCarte : public QAbstractScrollArea, public ChartView {
   // Asks the outside chart whether it may close, then hands it back; false
   // (nothing changed) when it may not.
   bool releaseOutside();
+  // The file of the inside chart, never written with the outside chart.
+  const char* insideFile() const;
   void hideOutside();
   void permute();
   void print();

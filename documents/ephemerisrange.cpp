@@ -36,3 +36,20 @@ bool isInEphemerisRange(const mydatehour& date, int accuracy, const char* binary
   const long double jd = date.jdET();
   return jd >= span->firstDay && jd < span->lastDay;
 }
+
+namespace {
+
+std::string ephemerisFileName(const char* path) {
+  if (!path) return {};
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '/' || *p == '\\') name = p + 1;
+  return name;
+}
+
+}  // namespace
+
+bool isSameEphemeris(int accuracyA, const char* pathA, int accuracyB, const char* pathB) {
+  if (accuracyA != accuracyB) return false;
+  return accuracyA != EPHEMERIS_HIGH || ephemerisFileName(pathA) == ephemerisFileName(pathB);
+}

@@ -26,3 +26,10 @@ std::optional<EphemerisSpan> binaryEphemerisSpan(const std::string& path, std::s
 // reads), when the reader takes it, narrows the range to the days it covers.
 // An invalid date-hour never does.
 bool isInEphemerisRange(const mydatehour& date, int accuracy, const char* binaryPath = nullptr);
+
+// Whether two computations used the same ephemeris: the same accuracy code
+// and, at high accuracy, the same JPL file name (the text after the last '/'
+// or '\\': one file moved to another folder is the same ephemeris). At low and
+// medium accuracy the path a chart or the options keep is not read, so it is
+// not compared.
+bool isSameEphemeris(int accuracyA, const char* pathA, int accuracyB, const char* pathB);

@@ -96,8 +96,23 @@ bool readWhole(myfile& file, mystring& text, std::string& reason) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kHeldByTheOtherChart = "This file holds the other horoscope of the window.";
+
+// Whether two paths name one file: the same device and inode where both
+// exist, else the same text.
+bool isSameFile(const char* a, const char* b) {
+  if (!a || !b || !*a || !*b) return false;
+  struct stat sa {}, sb {};
+  if (::stat(a, &sa) == 0 && ::stat(b, &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return std::strcmp(a, b) == 0;
+}
+
+}  // namespace
+
 bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, bool saveAs,
-                                 bool confirm, bool* reported) {
+                                 bool confirm, bool* reported, const char* heldPath) {
   if (reported) *reported = false;
   auto refuse = [&](const std::string& what, const std::string& why, int caption) {
     // The box shows Windows-1252 text; a path holds the file system's bytes.
@@ -110,6 +125,13 @@ bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, boo
     return refuse(filePath[0] ? windows1252::fromPath(filePath)
                               : std::string(chart.person.lastname, strnlen(chart.person.lastname, sizeof chart.person.lastname)),
                   resource(3123), 3294);
+  // The other chart of the window lives in this chart's file: this one needs
+  // a name of its own.
+  if (!saveAs && isSameFile(filePath, heldPath)) {
+    msgbox::show(owner, windows1252::fromPath(filePath) + "\n" + kHeldByTheOtherChart + " Choose another name for this one.", resource(3294),
+                 msgbox::exclamation);
+    saveAs = true;
+  }
   std::string path;
   if (filePath[0] == '\0' || saveAs) {
     std::string name;
@@ -126,6 +148,7 @@ bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, boo
         filedialogs::runFileDialog(horoscopeRequest(filedialogs::Kind::Save, owner, title, options));
     if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return false;
     path = result.paths.front();
+    if (isSameFile(path.c_str(), heldPath)) return refuse(windows1252::fromPath(path), kHeldByTheOtherChart, 3291);
   } else {
     path = filePath;
     if (confirm) {

@@ -1,6 +1,7 @@
 #include "documents/textimport.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,8 +47,11 @@ class LineReader {
       const size_t take = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : size_ - at_;
       if (!tooLong) {
         line.append(start, take);
-        // A CR just before the LF is not part of the line.
-        const size_t length = line.size() - (nl && !line.empty() && line.back() == '\r' ? 1 : 0);
+        // A CR just before the LF is not part of the line. A CR that ends the
+        // text read so far may be that one, its LF at the start of the next
+        // read: it is not counted yet (whatever follows it is, if it is not
+        // the LF), so a line is judged alike wherever the reads cut it.
+        const size_t length = line.size() - (!line.empty() && line.back() == '\r' ? 1 : 0);
         if (length > static_cast<size_t>(kImportLineLimit)) {
           tooLong = true;
           line.clear();
@@ -156,6 +160,13 @@ bool writeChartFile(const CarteduCiel& chart, const std::string& target, const s
 }
 
 }  // namespace
+
+bool isLogTheImportFile(const std::string& importFile, const std::string& logFile) {
+  if (logFile.empty()) return false;
+  struct stat in {}, out {};
+  if (::stat(importFile.c_str(), &in) != 0 || ::stat(logFile.c_str(), &out) != 0) return false;
+  return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
 
 bool ImportLog::open(const std::string& path) {
   close();
@@ -295,6 +306,7 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
   if (importFile.empty() || targetDirectory.empty() || separator.empty() || o == nullptr ||
       !isDirectory(targetDirectory.c_str()))
     return false;
+  if (isLogTheImportFile(importFile, logFile)) return false;
   ImportLog log;
   if (!logFile.empty()) log.open(logFile);  // without a log the import goes on
 

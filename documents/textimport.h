@@ -41,6 +41,11 @@ class ImportLog {
   std::FILE* file_ = nullptr;
 };
 
+// True when the log file names the file to import (the same file, through
+// whatever name or link): the import would read its own log lines as charts
+// and never reach the end. Such a run is refused before anything is written.
+bool isLogTheImportFile(const std::string& importFile, const std::string& logFile);
+
 // Fills the chart from one line and computes it; true when the chart is ready
 // to be written. Warnings and errors go to the log.
 bool importHoroscopeLine(const std::string& line, const std::string& separator, CarteduCiel& chart,
@@ -48,7 +53,7 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
 
 // Imports every line of the file; true when every line was imported. False
 // at once (no log) when a path or the separator is empty, there is no options
-// record or the target folder does not exist.
+// record, the target folder does not exist or the log is the file to import.
 bool importHoroscopesFromText(const std::string& importFile, const std::string& targetDirectory,
                               const std::string& logFile, const std::string& separator, WindowHandle owner,
                               Options* const* holder, bool breakOnError);

@@ -1,6 +1,7 @@
 #include "documents/textimportform.h"
 
 #include "documents/textexportform.h"
+#include "documents/textimport.h"
 #include "foundation/myfile.h"
 #include "foundation/mystring.h"
 #include "foundation/windows1252.h"
@@ -87,6 +88,9 @@ bool ImportTextForm::ok() {
   if (!isDirectory(folder.c_str())) return refuse(windows1252::fromPath(targetDirectory), "Target directory does not exist", 1604);
   if (!logFile.empty() && !mystring(logFile.c_str()).isValidPath())
     return refuse(windows1252::fromPath(logFile), "Not a valid path for log file:", 1603);
+  if (isLogTheImportFile(importFile, logFile))
+    return refuse(windows1252::fromPath(logFile) + "\nThe log file is the file to import: the import would read its own log.",
+                  "Not a valid path for log file:", 1603);
   if (separator.empty()) return refuse("Not a valid separator string", "Error", 1602);
   for (size_t i = 0; i < separator.size(); ++i) {
     if (separator[i] == '\\' && (i + 1 >= separator.size() || separator[i + 1] != 't'))

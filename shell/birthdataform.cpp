@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <memory>
+#include <algorithm>
 
 #include "data/options.h"
 #include "engine/carteduciel.h"
+#include "documents/horoscopefile.h"
 #include "foundation/cnumeric.h"
 #include "foundation/mystring.h"
 #include "platform/strings.h"
@@ -28,36 +30,6 @@ bool isNumber(const std::string& text) {
   char* end = nullptr;
   strtod_l(t.c_str(), &end, cLocale());
   return end && *end == '\0';
-}
-
-// The texts between the first <name> and its </name>, XML entities decoded;
-// empty when the element is missing.
-std::string elementText(const mystring& xml, const char* name) {
-  const std::string open = std::string("<") + name + ">";
-  const std::string close = std::string("</") + name + ">";
-  char buffer[256] = {};
-  if (!xml.extractBetween(open.c_str(), close.c_str(), buffer, sizeof buffer, 0)) return {};
-  const std::string raw = buffer;
-  static const struct {
-    const char* entity;
-    char c;
-  } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-  std::string out;
-  for (size_t i = 0; i < raw.size();) {
-    bool decoded = false;
-    if (raw[i] == '&') {
-      for (const auto& e : kEntities) {
-        if (raw.compare(i, std::char_traits<char>::length(e.entity), e.entity) == 0) {
-          out += e.c;
-          i += std::char_traits<char>::length(e.entity);
-          decoded = true;
-          break;
-        }
-      }
-    }
-    if (!decoded) out += raw[i++];
-  }
-  return out;
 }
 
 struct FieldCheck {
@@ -99,7 +71,7 @@ mydatehour DateFields::build() const {
   return out;
 }
 
-void DateFields::show(const mydatehour& date) {
+void DateFields::show(const mydatehour& date, bool hundredths) {
   if (!date.isValid()) {
     clear();
     return;
@@ -111,7 +83,16 @@ void DateFields::show(const mydatehour& date) {
   year = std::to_string(era ? 1 - y : y);
   hour = std::to_string(date.hour());
   minute = std::to_string(date.minute());
-  second = std::to_string(static_cast<long>(std::floor(date.seconds())));
+  // Hundredths below a minute: a value a hair under 60 stays 59.99, never 60.
+  const long count =
+      hundredths ? std::min(5999L, static_cast<long>(std::lround(static_cast<double>(date.seconds()) * 100)))
+                 : 100 * static_cast<long>(std::floor(date.seconds()));
+  second = std::to_string(count / 100);
+  if (const long fraction = count % 100; fraction != 0) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%02ld", fraction);
+    second += std::string(".") + (digits[1] == '0' ? std::string(1, digits[0]) : std::string(digits));
+  }
   julian = date.isJulianCalendar();
 }
 
@@ -133,26 +114,24 @@ void BirthDataForm::setUp() {
 }
 
 void BirthDataForm::prefill() {
-  std::ifstream in(prefillFile_, std::ios::binary);
-  if (!in) return;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (trimmed(bytes).find_first_not_of("\r\n") == std::string::npos) return;
-  const mystring xml(bytes.c_str());
-  lastName = elementText(xml, "lastname");
-  firstName = elementText(xml, "firstname");
-  const long s = readInteger(elementText(xml, "sex"));
-  sex = s == 2 ? kWoman : s == 1 ? kMan : kNeuter;
-  mydatehour date;
-  date.setFromText(mystring(elementText(xml, "birthdatehourlocale").c_str()));
-  local.show(date);
-  city = elementText(xml, "city");
-  county = elementText(xml, "county");
-  state = elementText(xml, "state");
-  country = elementText(xml, "country");
-  date.setFromText(mystring(elementText(xml, "birthdatehourut").c_str()));
-  ut.show(date);
-  longitude = elementText(xml, "longitude");
-  latitude = elementText(xml, "latitude");
+  // The file is read as File > Open reads it, so that the dialog shows what
+  // the chart holds (character references decoded, fractions of seconds
+  // kept); a file the reader refuses says why and fills nothing.
+  auto chart = std::make_unique<CarteduCiel>();
+  if (!loadHoroscopeFile(prefillFile_.c_str(), chart.get(), nullptr, true)) return;
+  const CarteduCiel& c = *chart;
+  auto text = [](const char* field, size_t size) { return std::string(field, strnlen(field, size)); };
+  lastName = text(c.person.lastname, sizeof c.person.lastname);
+  firstName = text(c.person.firstname, sizeof c.person.firstname);
+  sex = c.person.sex == 2 ? kWoman : c.person.sex == 1 ? kMan : kNeuter;
+  local.show(c.birthdatehourlocale, true);
+  city = text(c.birthplace.city, sizeof c.birthplace.city);
+  county = text(c.birthplace.county, sizeof c.birthplace.county);
+  state = text(c.state, sizeof c.state);
+  country = text(c.country, sizeof c.country);
+  ut.show(c.birthdatehourut, true);
+  longitude = longitudeText(c.birthplace.longitude);
+  latitude = latitudeText(c.birthplace.latitude);
 }
 
 void BirthDataForm::forNow() {

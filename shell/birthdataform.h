@@ -35,7 +35,9 @@ struct DateFields {
   // is not a number or the date does not exist.
   mydatehour build() const;
   // Shows a date-hour: an invalid one empties the texts and clears the boxes.
-  void show(const mydatehour& date);
+  // The seconds are written as their floor, or with `hundredths` as a
+  // horoscope file holds them ("56.78"; never 60).
+  void show(const mydatehour& date, bool hundredths = false);
   void clear() { *this = DateFields{}; }
   bool empty() const;
 };

@@ -212,7 +212,7 @@ DlgNouvelleCarte::DlgNouvelleCarte(QWidget* parent, EnrCarteDuCielAffiche& chart
     c.year = edit(ids[2], 5);
     c.hour = edit(ids[3], 2);
     c.minute = edit(ids[4], 2);
-    c.second = edit(ids[5], 2);
+    c.second = edit(ids[5], 5);  // hundredths too ("56.78"), as a horoscope file holds them
     c.era = checkBox(group, ids[6], eraText);
     c.julian = checkBox(group, ids[7], julianText);
     addRow(grid, 0, 0, "Month:", c.month);

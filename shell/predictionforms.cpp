@@ -145,14 +145,6 @@ bool PrimaryDirectionsForm::ok(std::unique_ptr<MemTabEnrDirection>& list, std::s
 
 // ------------------------------------------------------------ Solar return
 
-std::string ephemerisFileName(const char* path) {
-  if (!path) return {};
-  const char* name = path;
-  for (const char* p = path; *p; ++p)
-    if (*p == '/' || *p == '\\') name = p + 1;
-  return name;
-}
-
 int32_t returnAge(const std::string& text) {
   errno = 0;
   const long long value = std::strtoll(text.c_str(), nullptr, 10);
@@ -265,8 +257,8 @@ bool SolarReturnForm::ok(std::optional<InputError>& error) {
                           o->binaryEphemerisPath))
     return error = badInput(2714, 3124), false;
 
-  if (o->ephemerisAccuracy != static_cast<uint8_t>(natal->chart.fmaccuracy) ||
-      ephemerisFileName(o->binaryEphemerisPath) != ephemerisFileName(natal->chart.fmpath2binary))
+  if (!isSameEphemeris(o->ephemerisAccuracy, o->binaryEphemerisPath, static_cast<uint8_t>(natal->chart.fmaccuracy),
+                       natal->chart.fmpath2binary))
     failure(3473, 3315);
 
   if (!computeReturn(*o, years)) {

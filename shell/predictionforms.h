@@ -98,9 +98,6 @@ class PrimaryDirectionsForm {
 // wheel window; false, or an exception, when the window could not be made.
 using ReturnWheelOpener = std::function<bool(EnrCarteDuCielAffiche* natal, EnrCarteDuCielAffiche* solarReturn)>;
 
-// The file name of an ephemeris path: what follows its last '/' or '\'.
-std::string ephemerisFileName(const char* path);
-
 // The age text read as a decimal integer from its start ("abc" is 0), held
 // to the range of a 32-bit integer.
 int32_t returnAge(const std::string& text);

@@ -523,23 +523,35 @@ TEST_F(ChartWindow, SuperposeDefaultsKeepHousesAndClearNodesAndFortune) {
 // --- Superposition ------------------------------------------------------
 
 TEST_F(ChartWindow, SuperposeWarnsOfADifferentZeroYearAndEphemeris) {
+  // The JPL file is compared only between two charts computed from one: a
+  // chart made at another accuracy keeps the path of the options, unused.
   struct Case {
     long double zeroShift;
+    int accuracy;
     const char* path;
+    int otherAccuracy;
+    const char* otherPath;
     bool zeroWarning, ephemerisWarning;
   };
-  const Case cases[] = {{0.05L, "/a/de405.bin", false, false},
-                        {0.2L, "/a/de405.bin", true, false},
-                        {0, "/b/de405.bin", false, false},
-                        {0, "/a/de406.bin", false, true}};
+  const Case cases[] = {{0.05L, EPHEMERIS_HIGH, "/a/de405.bin", EPHEMERIS_HIGH, "/a/de405.bin", false, false},
+                        {0.2L, EPHEMERIS_HIGH, "/a/de405.bin", EPHEMERIS_HIGH, "/a/de405.bin", true, false},
+                        {0, EPHEMERIS_HIGH, "/a/de405.bin", EPHEMERIS_HIGH, "/b/de405.bin", false, false},
+                        {0, EPHEMERIS_HIGH, "C:\\jpl\\de405.bin", EPHEMERIS_HIGH, "/b/de405.bin", false, false},
+                        {0, EPHEMERIS_HIGH, "/a/de405.bin", EPHEMERIS_HIGH, "/a/de406.bin", false, true},
+                        {0, EPHEMERIS_MEDIUM, "/a/de405.bin", EPHEMERIS_MEDIUM, "", false, false},
+                        {0, EPHEMERIS_MEDIUM, "/a/de405.bin", EPHEMERIS_MEDIUM, "/a/de406.bin", false, false},
+                        {0, EPHEMERIS_MEDIUM, "", EPHEMERIS_LOW, "", false, true},
+                        {0, EPHEMERIS_HIGH, "/a/de405.bin", EPHEMERIS_MEDIUM, "/a/de405.bin", false, true}};
   for (const Case& k : cases) {
     CarteduCiel in = handChart();
-    std::strcpy(in.fmpath2binary, "/a/de405.bin");
+    in.fmaccuracy = static_cast<signed char>(k.accuracy);
+    std::strcpy(in.fmpath2binary, k.path);
     TWAstroCarte* w = window(addChart(in));
     auto other = std::make_unique<EnrCarteDuCielAffiche>();
     other->chart = handChart();
     other->chart.zerodate = in.zerodate + k.zeroShift;
-    std::strcpy(other->chart.fmpath2binary, k.path);
+    other->chart.fmaccuracy = static_cast<signed char>(k.otherAccuracy);
+    std::strcpy(other->chart.fmpath2binary, k.otherPath);
     boxes.clear();
     EnrCarteDuCielAffiche* raw = other.get();
     ASSERT_TRUE(w->Superpose(std::move(other)));
@@ -552,7 +564,8 @@ TEST_F(ChartWindow, SuperposeWarnsOfADifferentZeroYearAndEphemeris) {
       ephemeris = ephemeris || m.text.find("ephemeris accuracy") != std::string::npos;
     }
     EXPECT_EQ(zero, k.zeroWarning) << static_cast<double>(k.zeroShift);
-    EXPECT_EQ(ephemeris, k.ephemerisWarning) << k.path;
+    EXPECT_EQ(ephemeris, k.ephemerisWarning) << k.accuracy << " " << k.path << " / " << k.otherAccuracy << " "
+                                             << k.otherPath;
   }
 }
 
@@ -631,6 +644,78 @@ TEST_F(ChartWindow, AChartWithoutAValidMomentIsNeverWritten) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the good file") << saveAs;
     EXPECT_FALSE(std::filesystem::exists(folder.path("other.xml"))) << saveAs;
     EXPECT_EQ(chart->modified, 1);
+  }
+}
+
+// The two charts of a window from one file (a horoscope superposed with
+// itself), both moved: one Save writes the inside chart there and never the
+// outside one over it; the outside chart gets a name of its own, or stays
+// modified with a box that says why.
+TEST_F(ChartWindow, TwoChartsOfOneFileAreNeverWrittenOverEachOther) {
+  auto lastNameIn = [](const std::string& path) {
+    std::ifstream in(path);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    const size_t from = text.find("<lastname>"), to = text.find("</lastname>");
+    return from == std::string::npos || to == std::string::npos ? std::string("?") : text.substr(from + 10, to - from - 10);
+  };
+  struct Case {
+    const char* chosen;  // the outside chart's name in its save dialog ("": cancelled)
+    bool outsideWritten;
+  };
+  for (const Case k : {Case{"other.xml", true}, Case{"anna.xml", false}, Case{"link.xml", false}, Case{"", false}}) {
+    SCOPED_TRACE(k.chosen);
+    printertest::TempFolder folder;
+    const std::string anna = folder.path("anna.xml");
+    std::ofstream(anna) << "anna";
+    std::filesystem::create_symlink(anna, folder.path("link.xml"));
+    CarteduCiel in = handChart(), out = handChart();
+    std::strcpy(in.person.lastname, "Inside");
+    std::strcpy(out.person.lastname, "Outside");
+    EnrCarteDuCielAffiche* a = addChart(in, 1);
+    EnrCarteDuCielAffiche* b = addChart(out, 1);
+    std::strcpy(a->filePath, anna.c_str());
+    std::strcpy(b->filePath, anna.c_str());
+    TWAstroCarte* w = window(a, b);
+    boxes.clear();
+    files.clear();
+    boxes.queueAnswer(msgbox::Answer::yes);  // write the inside chart over anna.xml
+    if (*k.chosen)
+      files.queueChosen({folder.path(k.chosen)});
+    else
+      files.queueCancelled();
+    korvanta::SaveEvent save(false);
+    QCoreApplication::sendEvent(w, &save);
+    EXPECT_EQ(save.result, k.outsideWritten);
+
+    EXPECT_EQ(lastNameIn(anna), "Inside");
+    EXPECT_EQ(a->modified, 0);
+    EXPECT_EQ(b->modified, k.outsideWritten ? 0 : 1);
+    ASSERT_EQ(files.requests().size(), 1u);  // the outside chart's dialog
+    ASSERT_GE(boxes.messages().size(), 2u);
+    EXPECT_EQ(boxes.messages()[1].text,
+              anna + "\nThis file holds the other horoscope of the window. Choose another name for this one.");
+    if (k.outsideWritten) {
+      EXPECT_EQ(lastNameIn(folder.path("other.xml")), "Outside");
+      EXPECT_EQ(std::string(b->filePath), folder.path("other.xml"));
+    } else if (*k.chosen) {
+      ASSERT_EQ(boxes.messages().size(), 3u);
+      EXPECT_EQ(boxes.messages()[2].text,
+                folder.path(k.chosen) + "\nThis file holds the other horoscope of the window.");
+      EXPECT_EQ(boxes.messages()[2].caption, "Cannot create file!");
+      EXPECT_EQ(std::string(b->filePath), anna);
+    }
+
+    // Closing asks again for the outside chart, and again never writes it there.
+    if (!k.outsideWritten) {
+      boxes.clear();
+      files.clear();
+      boxes.queueAnswer(msgbox::Answer::yes);  // save the outside chart?
+      files.queueChosen({anna});
+      EXPECT_FALSE(w->CanClose());
+      EXPECT_EQ(lastNameIn(anna), "Inside");
+      EXPECT_EQ(b->modified, 1);
+      b->modified = 0;  // let the window go
+    }
   }
 }
 

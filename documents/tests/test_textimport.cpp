@@ -257,6 +257,55 @@ TEST_F(TextImport, TheLogCountsEveryLineAndATooLongLineIsOneBadLine) {
   EXPECT_EQ(text.find("xxxx"), std::string::npos);
 }
 
+TEST_F(TextImport, ALineIsJudgedAlikeWhereverTheReadsCutIt) {
+  // The reader takes the file 64 KiB at a time: a line of exactly the limit
+  // whose CR is the last byte of a read, its LF the first of the next, is as
+  // good as anywhere else; one character more is too long there as well.
+  std::string line = kLine;
+  line.resize(line.size() - 1);  // the last field stays empty without its ';'
+  const std::string good = line + std::string(kImportLineLimit - line.size() - 1, ' ') + ";";
+  ASSERT_EQ(good.size(), static_cast<size_t>(kImportLineLimit));
+  const size_t read = 65536;
+  for (const auto& [body, imports] : {std::pair{good, true}, std::pair{good + " ", false}}) {
+    for (const std::string& sep : {std::string("\r\n"), std::string("\n")}) {
+      // Blank lines, then the body, whose CR (or LF) is the first read's last byte.
+      const std::string file = std::string(read - body.size() - 1, '\n') + body + sep;
+      fs::remove_all(target);
+      fs::create_directory(target);
+      fs::remove(log());
+      EXPECT_EQ(import(file), imports) << body.size() << " + " << sep.size() << "\n" << logText();
+      EXPECT_EQ(written().size(), imports ? 1u : 0u) << body.size();
+    }
+  }
+}
+
+TEST_F(TextImport, ALogThatIsTheImportFileIsRefusedBeforeAnythingIsWritten) {
+  const std::string input = (root / "in.txt").string();
+  writeWhole(input, std::string(kLine) + "\r\n");
+  const std::string link = (root / "link.log").string();
+  fs::create_symlink(input, link);
+  for (const std::string& logName : {input, link, (root / "." / "in.txt").string()}) {
+    EXPECT_TRUE(isLogTheImportFile(input, logName)) << logName;
+    EXPECT_FALSE(importHoroscopesFromText(input, target.string(), logName, ";", nullptr, &holder, false));
+    EXPECT_EQ(readWhole(input), std::string(kLine) + "\r\n") << logName;
+    EXPECT_TRUE(written().empty());
+  }
+  EXPECT_FALSE(isLogTheImportFile(input, log()));  // not there yet
+  EXPECT_FALSE(isLogTheImportFile(input, ""));
+  EXPECT_TRUE(importHoroscopesFromText(input, target.string(), log(), ";", nullptr, &holder, false));
+
+  // The dialog says so on the log field.
+  std::string file = input, folder = target.string(), logName = link, sep = ";";
+  bool brk = false;
+  ImportTextForm form(file, folder, logName, sep, brk);
+  EXPECT_FALSE(form.ok());
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "Not a valid path for log file:");
+  EXPECT_EQ(messages.messages()[0].text,
+            link + "\nThe log file is the file to import: the import would read its own log.");
+  EXPECT_EQ(form.focusControl(), 1603);
+}
+
 TEST_F(TextImport, RunsThatCannotStartWriteNoLog) {
   const std::string input = (root / "in.txt").string();
   writeWhole(input, "x");

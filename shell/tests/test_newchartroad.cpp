@@ -11,8 +11,12 @@
 #include <QSet>
 
 #include <fstream>
+#include <map>
 
+#include "documents/chartline.h"
 #include "documents/displayedchart.h"
+#include "documents/textimport.h"
+#include "data/options.h"
 #include "documents/horoscopexml.h"
 #include "documents/tests/samplechart.h"
 #include "display/mdichild.h"
@@ -147,6 +151,59 @@ TEST_F(NewChartRoad, RecomputeStartsFromAHoroscopeFile) {
   EXPECT_STREQ(shownCharts[0]->chart.person.lastname, "Sample");
   EXPECT_NEAR(static_cast<double>(shownCharts[0]->chart.birthdatehourut.jdUT() - sample.birthdatehourut.jdUT()), 0.0,
               1.0 / 86400);
+}
+
+// Letters kept in the file as character references and fractions of a second
+// come back in the dialog as they were entered, and the chart made from it
+// gives a backup line that imports back.
+TEST_F(NewChartRoad, RecomputeShowsTheLettersAndSecondsTheFileHolds) {
+  CarteduCiel sample;
+  fillSampleChart(sample);
+  std::snprintf(sample.person.lastname, sizeof sample.person.lastname, "C\x9Cur\x80");  // Windows-1252
+  std::snprintf(sample.person.firstname, sizeof sample.person.firstname, "\x8A\xE1rka \x8Eofie");
+  std::snprintf(sample.birthplace.city, sizeof sample.birthplace.city, "Ko\x9Aice");
+  sample.birthdatehourlocale.setFields(2000, 1, 1, 13, 34, 56.78L, false);
+  sample.birthdatehourut.setFields(2000, 1, 1, 12, 34, 56.78L, false);
+  const auto file = root / "coeur.xml";
+  const mystring xml = horoscopeToXml(sample);
+  const std::string bytes(xml.getText(), xml.getLength());
+  ASSERT_NE(bytes.find("C&#339;ur&#8364;"), std::string::npos) << bytes;
+  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  startProgram();
+  fileDialogs.queueChosen({file.string()});
+  std::map<int, QString> filled;
+  korvanta::ScopedModalHook drive([&](QDialog& d) {
+    d.show();
+    for (int id : {218, 217, 211, 232, 224}) filled[id] = control(d, id)->text();
+    click(d, 1);
+    return d.result();
+  });
+  frame()->EvCommand(10303);
+  EXPECT_EQ(filled, (std::map<int, QString>{{218, QString::fromUtf8("C\u0153ur\u20AC")},
+                                            {217, QString::fromUtf8("\u0160\u00E1rka \u017Dofie")},
+                                            {211, QString::fromUtf8("Ko\u0161ice")},
+                                            {232, "56.78"},
+                                            {224, "56.78"}}));
+  EXPECT_TRUE(messages.messages().empty()) << lastBox().first;
+  ASSERT_EQ(shownCharts.size(), 1u);
+  const CarteduCiel& made = shownCharts[0]->chart;
+  EXPECT_STREQ(made.person.lastname, sample.person.lastname);
+  EXPECT_STREQ(made.person.firstname, sample.person.firstname);
+  EXPECT_STREQ(made.birthplace.city, sample.birthplace.city);
+  EXPECT_NEAR(static_cast<double>(made.birthdatehourut.seconds()), 56.78, 1e-9);
+  EXPECT_NEAR(static_cast<double>(made.birthdatehourlocale.seconds()), 56.78, 1e-9);
+
+  // The backup line of that chart reads back into the same names and moment.
+  const std::string line = horoscopeLine(made, ";");
+  EXPECT_EQ(line.find("&#"), std::string::npos) << line;
+  CarteduCiel back;
+  ImportLog noLog;
+  Options* options = app->holders.options.get();
+  importHoroscopeLine(line, ";", back, noLog, nullptr, &options);  // the fields are read before any computing
+  EXPECT_STREQ(back.person.lastname, sample.person.lastname) << line;
+  EXPECT_STREQ(back.person.firstname, sample.person.firstname) << line;
+  EXPECT_STREQ(back.birthplace.city, sample.birthplace.city) << line;
+  EXPECT_NEAR(static_cast<double>(back.birthdatehourut.seconds()), 56.78, 1e-9) << line;
 }
 
 TEST_F(NewChartRoad, TheHomeCityCommandSavesTheOptions) {

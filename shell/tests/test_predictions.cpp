@@ -372,9 +372,11 @@ TEST_F(SolarReturn, TheZoneIsZeroAfterTheCitiesListAndTheFoundCitysAfterTheLooku
   EXPECT_STREQ(f->shownChart()->chart.birthplace.city, "Marbury");
 }
 
-TEST_F(SolarReturn, AnotherEphemerisFileWarnsAndStillComputes) {
+TEST_F(SolarReturn, AnotherEphemerisWarnsAndStillComputes) {
+  // The natal chart was computed from a JPL file, the options compute at
+  // their own accuracy.
+  natal->chart.fmaccuracy = EPHEMERIS_HIGH;
   std::snprintf(natal->chart.fmpath2binary, sizeof natal->chart.fmpath2binary, "%s", "/old/place/de406.bin");
-  std::snprintf(options->binaryEphemerisPath, sizeof options->binaryEphemerisPath, "%s", "/jpl/lnxp1959p2060.405");
   auto f = form();
   paris(*f);
   std::optional<shell::InputError> error;
@@ -382,10 +384,20 @@ TEST_F(SolarReturn, AnotherEphemerisFileWarnsAndStillComputes) {
   ASSERT_FALSE(messages.messages().empty());
   EXPECT_EQ(messages.messages().front().text, stringTableText(3473));
   EXPECT_EQ(messages.messages().front().caption, "Warning");
-  // The same file name in another folder, or written with '\', is no change.
-  messages.clear();
-  EXPECT_EQ(shell::ephemerisFileName("C:\\jpl\\lnxp1959p2060.405"), "lnxp1959p2060.405");
-  EXPECT_EQ(shell::ephemerisFileName("/a/b/c.405"), "c.405");
+}
+
+TEST_F(SolarReturn, AJplPathKeptBesideAnotherAccuracyIsNoDifference) {
+  // Both computed at the options' accuracy; only the options name a JPL file
+  // (set after the natal chart was made): nothing to warn of.
+  ASSERT_NE(options->ephemerisAccuracy, EPHEMERIS_HIGH);
+  natal->chart.fmaccuracy = options->ephemerisAccuracy;
+  natal->chart.fmpath2binary[0] = 0;
+  std::snprintf(options->binaryEphemerisPath, sizeof options->binaryEphemerisPath, "%s", "/jpl/lnxp1959p2060.405");
+  auto f = form();
+  paris(*f);
+  std::optional<shell::InputError> error;
+  EXPECT_TRUE(f->ok(error)) << lastBox().first;
+  for (const auto& m : messages.messages()) EXPECT_NE(m.text, stringTableText(3473));
 }
 
 TEST_F(SolarReturn, AChartTheListRefusedIsDeletedByTheNextOk) {
