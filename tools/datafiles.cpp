@@ -169,8 +169,9 @@ void unreadableText(const char* source) {
   badFileTypeBox(nullptr, source ? source : "", std::strerror(errno ? errno : EIO));
 }
 
-// Cities and time zones: one record per line; see textToCities.
-template <typename T, bool (*FromLine)(T*, const char*)>
+// One record per line; see textToCities. With comments set, a line whose
+// first byte after blanks and TABs is '#' is passed over.
+template <typename T, bool (*FromLine)(T*, const char*), bool comments = false>
 int textToRecords(const char* source, const char* destination, std::string* why) {
   setReason(why, std::string());
   if (!source || !*source || !destination || !*destination) return -1;
@@ -190,6 +191,7 @@ int textToRecords(const char* source, const char* destination, std::string* why)
       return -1;
     }
     if (read == LineRead::end) break;
+    if (comments && read == LineRead::line && line[std::strspn(line, " \t")] == '#') continue;
     if (read == LineRead::notWhole || !FromLine(&record, line)) {
       lineNotValid(number, line);
       return -1;
@@ -210,7 +212,8 @@ int writeLines(const mylist<T>& list, std::string& out, std::vector<uint32_t>& l
   leftOut.clear();
   size_t nextDamaged = 0;
   uint32_t number = 0;  // in the file
-  // The damaged records before the record `number`, in their place.
+  // The damaged records that stood at `number` and after it in the file, up
+  // to the next record of the list.
   const auto passDamaged = [&] {
     while (nextDamaged < damaged.size() && damaged[nextDamaged] == number) {
       leftOut.push_back(number++);
@@ -229,7 +232,6 @@ int writeLines(const mylist<T>& list, std::string& out, std::vector<uint32_t>& l
     }
   }
   passDamaged();
-  leftOut.insert(leftOut.end(), damaged.begin() + static_cast<std::ptrdiff_t>(nextDamaged), damaged.end());
   if (beepOnLeftOut)
     for (size_t i = 0; i < leftOut.size(); ++i) toolsBeep();
   return count;
@@ -578,35 +580,7 @@ int textToTimeZone(const char* source, const char* destination, std::string* why
 }
 
 int textToStars(const char* source, const char* destination, std::string* why) {
-  setReason(why, std::string());
-  if (!source || !*source || !destination || !*destination) return -1;
-  File in = openFile(source, "rb");
-  if (!in) {
-    unreadableText(source);
-    return -1;
-  }
-  std::string out;
-  star record;
-  int count = 0;
-  char line[kLineBufferSize];
-  for (long number = 1;; ++number) {
-    const LineRead read = readLine(in.get(), line, sizeof line);
-    if (read == LineRead::error) {
-      unreadableText(source);
-      return -1;
-    }
-    if (read == LineRead::end) break;
-    const char* first = line;
-    while (*first == ' ' || *first == '\t') ++first;
-    if (read == LineRead::line && *first == '#') continue;
-    if (read == LineRead::notWhole || !starFromTextLine(&record, line)) {
-      lineNotValid(number, line);
-      return -1;
-    }
-    appendRecord(out, record);
-    ++count;
-  }
-  return writeDestination(destination, out, why) ? count : -1;
+  return textToRecords<star, starFromTextLine, true>(source, destination, why);
 }
 
 bool checkTimeZoneFile(FILE* stream, long& count, bool show) {
