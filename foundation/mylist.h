@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
@@ -184,8 +185,10 @@ class mylist {
   // codec that checks its records (CheckedRecord), a file of more than its
   // kMaxCount records is refused the same way, and a damaged record either
   // refuses the whole file (nothing of it stays in the list) or is left out,
-  // as the codec says. True when the list then holds at least one element.
-  bool loadFromFile(const char* path)
+  // as the codec says; leftOut, when given, then receives the number in the
+  // file (from 0) of each record left out, in file order. True when the list
+  // then holds at least one element.
+  bool loadFromFile(const char* path, std::vector<uint32_t>* leftOut = nullptr)
     requires StoredRecord<T>
   {
     constexpr size_t kSize = RecordCodec<T>::kStoredSize;
@@ -203,13 +206,15 @@ class mylist {
     if (!chunk) return false;
     const uint32_t before = count_;
     // A file that ends early (shortened since its size was taken) gives fewer elements.
+    uint32_t number = 0;
     for (int64_t got = kChunk; got == static_cast<int64_t>(kChunk);) {
       got = file.readBytes(chunk.get(), kChunk);
-      for (int64_t at = 0; at + static_cast<int64_t>(kSize) <= got; at += kSize) {
+      for (int64_t at = 0; at + static_cast<int64_t>(kSize) <= got; at += kSize, ++number) {
         const T value = decodeRecord<T>(chunk.get() + at);
         if constexpr (CheckedRecord<T>) {
           if (!RecordCodec<T>::intact(value)) {
             if constexpr (RecordCodec<T>::kOnDamage == RecordDamage::skipRecord) {
+              if (leftOut) leftOut->push_back(number);
               continue;
             } else {
               while (count_ > before) removeAt(count_ - 1);

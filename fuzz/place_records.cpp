@@ -57,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (list.loadFromFile(binary.c_str())) sortList(list);
   }
 
-  const BinaryToTextResult written = binaryToText(kind, binary.c_str(), text.c_str());
-  if (written.status == BinaryToTextResult::done && written.lines > 0 && kind != DataKind::directories) {
+  const FileJobResult written = binaryToText(kind, binary.c_str(), text.c_str());
+  if (written.status == FileJobResult::done && written.count > 0 && kind != DataKind::directories) {
     const int read = kind == DataKind::cities ? textToCities(text.c_str(), again.c_str())
                                               : textToTimeZone(text.c_str(), again.c_str());
-    if (read != written.lines) fuzzworld::fail("a text the tools wrote does not read back whole");
+    if (read != written.count) fuzzworld::fail("a text the tools wrote does not read back whole");
   }
   return 0;
 }

@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::filesystem::file_size(binary1) % recordSize != 0) fuzzworld::fail("a transfer wrote part of a record");
   if (records > nonEmptyLines(input)) fuzzworld::fail("a text line became more than one record");
 
-  const BinaryToTextResult back = binaryToText(kind, binary1.c_str(), text2.c_str());
-  if (back.status != BinaryToTextResult::done) fuzzworld::fail("the reverse transfer refused a file the transfer wrote");
-  if (static_cast<size_t>(back.lines) != records)
+  const FileJobResult back = binaryToText(kind, binary1.c_str(), text2.c_str());
+  if (back.status != FileJobResult::done) fuzzworld::fail("the reverse transfer refused a file the transfer wrote");
+  if (static_cast<size_t>(back.count) != records)
     fuzzworld::fail("the reverse transfer cannot write back a record the transfer stored");
   toBinary(text2, binary2);
   if (fuzzworld::readFile(binary2).size() / recordSize != records)

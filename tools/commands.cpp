@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "foundation/myfile.h"
 #include "foundation/mystring.h"
@@ -94,17 +95,34 @@ FilePair askFilePair(ToolsHost& host, const char* sourceName, const char* destin
   return pair;
 }
 
-void closingMessage(ToolsHost& host, int count, const char* caption = stringTableText(2529)) {
+// The count of a job that went to its end and, when it left records out,
+// which ones.
+void closingMessage(ToolsHost& host, int count, const std::vector<uint32_t>& leftOut = {},
+                    const char* caption = stringTableText(2529)) {
   char text[100];
   formatBounded(text, sizeof text, stringTableText(2528), count);
-  msgbox::show(host.frame(), text, caption, msgbox::Icon::none);
+  std::string message = text;
+  if (!leftOut.empty()) message += "\n" + leftOutText(leftOut);
+  msgbox::show(host.frame(), message, caption, leftOut.empty() ? msgbox::Icon::none : msgbox::Icon::warning);
 }
 
-// A destination the command could not write: its path and the system's
+// A file the command could not open or write: its path and the system's
 // reason, as the stars transfer has always said it; the file stays as it was.
-void cannotWriteBox(ToolsHost& host, const std::string& destination, const std::string& why) {
-  msgbox::show(host.frame(), destinationFailureText(std::string(), destination, why),
-               "Cannot open file for writing, giving up", msgbox::Icon::error);
+void cannotWriteBox(ToolsHost& host, const std::string& path, const std::string& why) {
+  constexpr const char* kCannotWrite = "Cannot open file for writing, giving up";
+  msgbox::show(host.frame(), destinationFailureText(kCannotWrite, path, why), kCannotWrite, msgbox::Icon::error);
+}
+
+// The end of a sort or of a transfer to text: the count, or why nothing was
+// written.
+void jobEnd(ToolsHost& host, const std::string& source, const std::string& destination,
+            const FileJobResult& result, const char* caption) {
+  if (result.status == FileJobResult::badFileType)
+    badFileTypeBox(host.frame(), source, result.reason);
+  else if (result.status == FileJobResult::cannotCreate)
+    cannotWriteBox(host, destination, result.reason);
+  else
+    closingMessage(host, result.count, result.leftOut, caption);
 }
 
 class BusyCursor {
@@ -145,7 +163,10 @@ void editFile(ToolsHost& host, DataKind kind) {
   const bool exists = fileExists(path.c_str());
   if (!exists && !createAsked(host, path)) return;
   FILE* file = std::fopen(path.c_str(), exists ? "r+b" : "w+b");
-  if (!file) return;
+  if (!file) {
+    cannotWriteBox(host, path, std::strerror(errno));
+    return;
+  }
   {
     RecordEditor editor(settings, file, host.frame());
     if (!editor.inError()) host.runEditor(editor);
@@ -156,36 +177,29 @@ void editFile(ToolsHost& host, DataKind kind) {
 void sortCommand(ToolsHost& host, DataKind kind, const char* sourceName, const char* destinationName) {
   const FilePair files = askFilePair(host, sourceName, destinationName);
   if (files.source.empty()) return;
-  std::string why;
-  int count;
+  FileJobResult result;
   {
     BusyCursor busy(host);
-    count = sortDataFile(kind, files.source.c_str(), files.destination.c_str(), &why);
+    result = sortDataFile(kind, files.source.c_str(), files.destination.c_str());
   }
   // A sort says how many records it wrote, as the transfers do.
-  if (count < 0)
-    cannotWriteBox(host, files.destination, why);
-  else
-    closingMessage(host, count, "Sort");
+  jobEnd(host, files.source, files.destination, result, "Sort");
 }
 
 void toTextCommand(ToolsHost& host, DataKind kind, const char* sourceName, const char* destinationName,
                    const char* suffix = nullptr) {
   const FilePair files = askFilePair(host, sourceName, destinationName, suffix);
   if (files.source.empty()) return;
-  BinaryToTextResult result;
+  FileJobResult result;
   {
     BusyCursor busy(host);
     result = binaryToText(kind, files.source.c_str(), files.destination.c_str());
   }
-  if (result.status == BinaryToTextResult::badFileType)
-    msgbox::show(host.frame(), stringTableText(2527), stringTableText(2532), msgbox::Icon::none);
-  else if (result.status == BinaryToTextResult::cannotCreate)
-    cannotWriteBox(host, files.destination, result.reason);
-  else
-    closingMessage(host, result.lines);
+  jobEnd(host, files.source, files.destination, result, stringTableText(2529));
 }
 
+// A conversion that stopped at a line or at its source has said why itself;
+// one whose destination could not be written is said here.
 void fromTextCommand(ToolsHost& host, int (*convert)(const char*, const char*, std::string*),
                      const char* sourceName, const char* destinationName, const char* suffix = nullptr) {
   const FilePair files = askFilePair(host, sourceName, destinationName, suffix);
@@ -198,7 +212,7 @@ void fromTextCommand(ToolsHost& host, int (*convert)(const char*, const char*, s
   }
   if (!why.empty())
     cannotWriteBox(host, files.destination, why);
-  else
+  else if (count >= 0)
     closingMessage(host, count);
 }
 
@@ -251,11 +265,13 @@ void regenerateCommand(ToolsHost& host) {
                  msgbox::Icon::error);
     return;
   }
-  if (!regenerateFolderTexts(folder.c_str(), log))
+  std::vector<LeftOutRecord> leftOut;
+  if (!regenerateFolderTexts(folder.c_str(), log, &leftOut))
     msgbox::show(host.frame(), "Error during rebuid, please check log file", "ERROR", msgbox::Icon::error);
   std::fclose(log);
-  msgbox::show(host.frame(), "Rebuild finish. Please check the log file for errors", "End of Job",
-               msgbox::Icon::information);
+  std::string end = "Rebuild finish. Please check the log file for errors";
+  if (!leftOut.empty()) end += "\n" + leftOutText(leftOut);
+  msgbox::show(host.frame(), end, "End of Job", leftOut.empty() ? msgbox::Icon::information : msgbox::Icon::warning);
 }
 
 }  // namespace

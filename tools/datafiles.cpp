@@ -124,8 +124,29 @@ LineRead readLine(FILE* in, char* line, size_t size) {
   return LineRead::line;
 }
 
-void badFileTypeBox() {
-  msgbox::show(nullptr, stringTableText(2527), stringTableText(2532), msgbox::Icon::none);
+// The records of a binary source, read whole into list; the numbers of the
+// damaged records that the reader passes over go to leftOut. False when the
+// source cannot be opened or read, is not a whole number of records or holds
+// more than the list takes; why then receives the system's reason when there
+// is one.
+template <typename T>
+bool readSource(const char* source, mylist<T>& list, std::vector<uint32_t>& leftOut, std::string& why) {
+  constexpr int64_t kSize = static_cast<int64_t>(RecordCodec<T>::kStoredSize);
+  why.clear();
+  errno = 0;
+  const int64_t length = lengthOfReadableFile(source);
+  if (length < 0) {
+    why = std::strerror(errno ? errno : ENOENT);
+    return false;
+  }
+  if (length % kSize != 0) return false;
+  if (length == 0) return true;
+  errno = 0;
+  if (list.loadFromFile(source, &leftOut)) return true;
+  // Nothing read: every record damaged, or the file refused after all.
+  if (list.getCount() == 0 && static_cast<int64_t>(leftOut.size()) == length / kSize) return true;
+  if (errno) why = std::strerror(errno);
+  return false;
 }
 
 template <typename T>
@@ -142,95 +163,132 @@ bool writeRecord(FILE* f, const T& value) {
   return std::fwrite(bytes, sizeof bytes, 1, f) == 1;
 }
 
-// Cities and time zones: one record per line; 0 on any failure. The records
-// before a refused line are written all the same.
-template <typename T, bool (*FromLine)(T*, const char*)>
+// The reading of a text form stopped at a line the source could not give:
+// the system's reason with the source's path.
+void unreadableText(const char* source) {
+  badFileTypeBox(nullptr, source ? source : "", std::strerror(errno ? errno : EIO));
+}
+
+// One record per line; see textToCities. With comments set, a line whose
+// first byte after blanks and TABs is '#' is passed over.
+template <typename T, bool (*FromLine)(T*, const char*), bool comments = false>
 int textToRecords(const char* source, const char* destination, std::string* why) {
   setReason(why, std::string());
-  if (!source || !*source || !destination || !*destination) return 0;
+  if (!source || !*source || !destination || !*destination) return -1;
   File in = openFile(source, "rb");
-  if (!in) return 0;
+  if (!in) {
+    unreadableText(source);
+    return -1;
+  }
   T record{};
   int count = 0;
-  bool failed = false;
   std::string out;
   char line[kLineBufferSize];
   for (long number = 1;; ++number) {
     const LineRead read = readLine(in.get(), line, sizeof line);
     if (read == LineRead::error) {
-      failed = true;
-      break;
+      unreadableText(source);
+      return -1;
     }
     if (read == LineRead::end) break;
+    if (comments && read == LineRead::line && line[std::strspn(line, " \t")] == '#') continue;
     if (read == LineRead::notWhole || !FromLine(&record, line)) {
       lineNotValid(number, line);
-      failed = true;
-      break;
+      return -1;
     }
     appendRecord(out, record);
     ++count;
   }
-  if (!writeDestination(destination, out, why)) return 0;
-  return failed ? 0 : count;
+  return writeDestination(destination, out, why) ? count : -1;
 }
 
+// The lines of the records of a list read from a file, in its order. leftOut
+// holds on entry the numbers of the records the reader left out, and on
+// return those of every record left out, the ones the line writer refused
+// too; each of them beeps when beepOnLeftOut is set.
 template <typename T, bool (*ToLine)(const T&, char*, int)>
-int writeLines(const mylist<T>& list, std::string& out, bool beepOnRefusal) {
+int writeLines(const mylist<T>& list, std::string& out, std::vector<uint32_t>& leftOut, bool beepOnLeftOut) {
+  const std::vector<uint32_t> damaged = std::move(leftOut);
+  leftOut.clear();
+  size_t nextDamaged = 0;
+  uint32_t number = 0;  // in the file
+  // The damaged records that stood at `number` and after it in the file, up
+  // to the next record of the list.
+  const auto passDamaged = [&] {
+    while (nextDamaged < damaged.size() && damaged[nextDamaged] == number) {
+      leftOut.push_back(number++);
+      ++nextDamaged;
+    }
+  };
   int count = 0;
   char line[kLineWriterSize];
-  for (uint32_t i = 0; i < list.getCount(); ++i) {
+  for (uint32_t i = 0; i < list.getCount(); ++i, ++number) {
+    passDamaged();
     if (ToLine(*list.at(i), line, kLineBufferSize)) {
       out += line;
       ++count;
-    } else if (beepOnRefusal) {
-      toolsBeep();
+    } else {
+      leftOut.push_back(number);
     }
   }
+  passDamaged();
+  if (beepOnLeftOut)
+    for (size_t i = 0; i < leftOut.size(); ++i) toolsBeep();
   return count;
 }
 
 template <typename T, bool (*ToLine)(const T&, char*, int)>
-BinaryToTextResult binaryToTextOf(const char* source, const char* destination, bool beepOnRefusal) {
-  BinaryToTextResult result;
-  const int64_t length = lengthOfReadableFile(source);
-  if (length < 0 || length % static_cast<int64_t>(RecordCodec<T>::kStoredSize) != 0) {
-    result.status = BinaryToTextResult::badFileType;
+FileJobResult binaryToTextOf(const char* source, const char* destination, bool beepOnLeftOut) {
+  FileJobResult result;
+  mylist<T> list;
+  if (!readSource(source, list, result.leftOut, result.reason)) {
+    result.status = FileJobResult::badFileType;
     return result;
   }
-  mylist<T> list;
-  list.loadFromFile(source);
   std::string text;
-  result.lines = writeLines<T, ToLine>(list, text, beepOnRefusal);
+  result.count = writeLines<T, ToLine>(list, text, result.leftOut, beepOnLeftOut);
   if (!writeDestination(destination, text, &result.reason)) {
-    result.status = BinaryToTextResult::cannotCreate;
-    result.lines = 0;
+    result.status = FileJobResult::cannotCreate;
+    result.count = 0;
   }
   return result;
 }
 
 template <typename T>
-int sortFile(const char* source, const char* destination, std::string* why) {
+FileJobResult sortFile(const char* source, const char* destination) {
+  FileJobResult result;
   mylist<T> list;
-  list.loadFromFile(source);
+  if (!readSource(source, list, result.leftOut, result.reason)) {
+    result.status = FileJobResult::badFileType;
+    return result;
+  }
   sortList(list);
-  return saveListTo(list, destination, why) ? static_cast<int>(list.getCount()) : -1;
+  if (!saveListTo(list, destination, &result.reason)) {
+    result.status = FileJobResult::cannotCreate;
+    return result;
+  }
+  result.count = static_cast<int>(list.getCount());
+  return result;
 }
 
 // The text of one binary file through its line writer; see regenerateCitiesText.
 template <typename T, bool (*ToLine)(const T&, char*, int)>
-bool regenerateText(const char* source, const char* destination, std::string* why) {
+bool regenerateText(const char* source, const char* destination, std::string* why, std::vector<uint32_t>* leftOut) {
   setReason(why, std::string());
   if (!source || !destination || std::strcmp(source, destination) == 0) return false;
-  const int64_t length = lengthOfReadableFile(source);
-  if (length < 0 || length % static_cast<int64_t>(RecordCodec<T>::kStoredSize) != 0) {
-    badFileTypeBox();
+  mylist<T> list;
+  std::vector<uint32_t> numbers;
+  std::string reason;
+  if (!readSource(source, list, numbers, reason)) {
+    badFileTypeBox(nullptr, source, reason);
     return false;
   }
-  mylist<T> list;
-  if (!list.loadFromFile(source)) return false;
+  if (list.getCount() == 0 && numbers.empty()) return false;  // an empty source
   std::string text;
-  writeLines<T, ToLine>(list, text, true);
-  return writeDestination(destination, text, why);
+  writeLines<T, ToLine>(list, text, numbers, true);
+  if (!writeDestination(destination, text, why)) return false;
+  if (leftOut) *leftOut = std::move(numbers);
+  return true;
 }
 
 using FolderId = std::pair<dev_t, ino_t>;
@@ -252,7 +310,8 @@ void logLine(FILE* log, const char* fmt, const std::string& a, const std::string
   if (log) std::fprintf(log, fmt, a.c_str(), b.c_str());
 }
 
-bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>& ancestors) {
+bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>& ancestors,
+                    std::vector<LeftOutRecord>* leftOut) {
   FolderId self;
   DIR* listing = nullptr;
   // A folder met again below itself (a link loop) cannot be listed.
@@ -274,11 +333,12 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
       break;
     }
     if (S_ISDIR(st.st_mode)) {
-      regenerateWalk(path, log, ancestors);  // its errors are in the log
+      regenerateWalk(path, log, ancestors, leftOut);  // its errors are in the log
       continue;
     }
     if (!S_ISREG(st.st_mode)) continue;
     std::string destination, why;
+    std::vector<uint32_t> numbers;
     bool converted;
     if (mystring(name.c_str()).equalsIgnoreCase(mystring("lonlat.kvt"))) {
       if (!joinPath(folder, "lonlat.txt", destination)) {
@@ -286,7 +346,7 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
         ok = false;
         break;
       }
-      converted = regenerateCitiesText(path.c_str(), destination.c_str(), &why);
+      converted = regenerateCitiesText(path.c_str(), destination.c_str(), &why, &numbers);
     } else if (name[0] == 'z' && name.size() > 5 && name.compare(name.size() - 4, 4, ".kvt") == 0) {
       // Only a name that ends in ".kvt": "z3.kvt.bak" is no zone file.
       const std::string number = name.substr(1, name.size() - 5);
@@ -296,9 +356,13 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
         ok = false;
         break;
       }
-      converted = regenerateTimeZoneText(path.c_str(), destination.c_str(), &why);
+      converted = regenerateTimeZoneText(path.c_str(), destination.c_str(), &why, &numbers);
     } else {
       continue;
+    }
+    for (uint32_t number : numbers) {
+      logLine(log, "*** Record %s of %s left out\n", std::to_string(number), path);
+      if (leftOut) leftOut->push_back({path, number});
     }
     if (!converted) {
       logLine(log, "*** Error translating %s to %s\n", path, destination);
@@ -344,7 +408,7 @@ bool rebuildBinary(const std::string& folder, const std::string& text, const std
     deleteFile(temporary.c_str());
     return false;
   };
-  if (toBinary(text.c_str(), temporary.c_str(), &why) == 0)
+  if (toBinary(text.c_str(), temporary.c_str(), &why) <= 0)
     return failed("*** Error translating %s to %s\n", text);
   mylist<T> list;
   if (!list.loadFromFile(temporary.c_str())) return failed(loadError, temporary);
@@ -449,22 +513,21 @@ void sortList(mylist<RepertoirePaysEtat>& list) { list.sortBy(repertoirePaysEtat
 void sortList(mylist<RegimeHoraire>& list) { list.sortBy(regimeHoraireLess); }
 void sortList(mylist<star>& list) { list.sortBy(starLess); }
 
-int sortDataFile(DataKind kind, const char* source, const char* destination, std::string* why) {
-  setReason(why, std::string());
+FileJobResult sortDataFile(DataKind kind, const char* source, const char* destination) {
   switch (kind) {
     case DataKind::cities:
-      return sortFile<Ville>(source, destination, why);
+      return sortFile<Ville>(source, destination);
     case DataKind::timeZones:
-      return sortFile<RegimeHoraire>(source, destination, why);
+      return sortFile<RegimeHoraire>(source, destination);
     case DataKind::directories:
-      return sortFile<RepertoirePaysEtat>(source, destination, why);
+      return sortFile<RepertoirePaysEtat>(source, destination);
     case DataKind::stars:
-      return sortFile<star>(source, destination, why);
+      return sortFile<star>(source, destination);
   }
-  return -1;
+  return {};
 }
 
-BinaryToTextResult binaryToText(DataKind kind, const char* source, const char* destination) {
+FileJobResult binaryToText(DataKind kind, const char* source, const char* destination) {
   switch (kind) {
     case DataKind::cities:
       return binaryToTextOf<Ville, villeToTextLine>(source, destination, true);
@@ -478,6 +541,36 @@ BinaryToTextResult binaryToText(DataKind kind, const char* source, const char* d
   return {};
 }
 
+namespace {
+
+constexpr size_t kNamedInBox = 10;      // numbers of one file named in a closing box
+constexpr size_t kNamedInTreeBox = 5;  // records of a tree walk, one a line
+
+std::string leftOutHead(size_t count) { return "Records left out: " + std::to_string(count); }
+
+}  // namespace
+
+std::string leftOutText(const std::vector<uint32_t>& numbers) {
+  if (numbers.empty()) return std::string();
+  std::string text = leftOutHead(numbers.size()) + (numbers.size() == 1 ? " (record " : " (records ");
+  for (size_t i = 0; i < numbers.size() && i < kNamedInBox; ++i)
+    text += (i ? ", " : "") + std::to_string(numbers[i]);
+  return text + (numbers.size() > kNamedInBox ? ", ...)" : ")");
+}
+
+std::string leftOutText(const std::vector<LeftOutRecord>& records) {
+  if (records.empty()) return std::string();
+  std::string text = leftOutHead(records.size()) + ", named in the log";
+  for (size_t i = 0; i < records.size() && i < kNamedInTreeBox; ++i)
+    text += "\n" + windows1252::fromPath(records[i].file) + " record " + std::to_string(records[i].number);
+  return text + (records.size() > kNamedInTreeBox ? "\n..." : "");
+}
+
+void badFileTypeBox(WindowHandle owner, const std::string& path, const std::string& why) {
+  msgbox::show(owner, destinationFailureText(stringTableText(2527), path, why), stringTableText(2532),
+               msgbox::Icon::none);
+}
+
 int textToCities(const char* source, const char* destination, std::string* why) {
   return textToRecords<Ville, villeFromTextLine>(source, destination, why);
 }
@@ -487,28 +580,7 @@ int textToTimeZone(const char* source, const char* destination, std::string* why
 }
 
 int textToStars(const char* source, const char* destination, std::string* why) {
-  setReason(why, std::string());
-  if (!source || !*source || !destination || !*destination) return 0;
-  File in = openFile(source, "rb");
-  if (!in) return 0;
-  std::string out;
-  star record;
-  int count = 0;
-  char line[kLineBufferSize];
-  for (long number = 1;; ++number) {
-    const LineRead read = readLine(in.get(), line, sizeof line);
-    if (read == LineRead::error || read == LineRead::end) break;
-    const char* first = line;
-    while (*first == ' ' || *first == '\t') ++first;
-    if (read == LineRead::line && *first == '#') continue;
-    if (read == LineRead::notWhole || !starFromTextLine(&record, line)) {
-      lineNotValid(number, line);
-      break;
-    }
-    appendRecord(out, record);
-    ++count;
-  }
-  return writeDestination(destination, out, why) ? count : 0;
+  return textToRecords<star, starFromTextLine, true>(source, destination, why);
 }
 
 bool checkTimeZoneFile(FILE* stream, long& count, bool show) {
@@ -543,18 +615,20 @@ bool checkTimeZoneFile(FILE* stream, long& count, bool show) {
   }
 }
 
-bool regenerateCitiesText(const char* source, const char* destination, std::string* why) {
-  return regenerateText<Ville, villeToTextLine>(source, destination, why);
+bool regenerateCitiesText(const char* source, const char* destination, std::string* why,
+                          std::vector<uint32_t>* leftOut) {
+  return regenerateText<Ville, villeToTextLine>(source, destination, why, leftOut);
 }
 
-bool regenerateTimeZoneText(const char* source, const char* destination, std::string* why) {
-  return regenerateText<RegimeHoraire, regimeHoraireToTextLine>(source, destination, why);
+bool regenerateTimeZoneText(const char* source, const char* destination, std::string* why,
+                            std::vector<uint32_t>* leftOut) {
+  return regenerateText<RegimeHoraire, regimeHoraireToTextLine>(source, destination, why, leftOut);
 }
 
-bool regenerateFolderTexts(const char* folder, FILE* log) {
+bool regenerateFolderTexts(const char* folder, FILE* log, std::vector<LeftOutRecord>* leftOut) {
   if (!folder) return false;
   std::vector<FolderId> ancestors;
-  return regenerateWalk(folder, log, ancestors);
+  return regenerateWalk(folder, log, ancestors, leftOut);
 }
 
 void mydir::setPath(const char* path) {

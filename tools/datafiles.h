@@ -18,6 +18,7 @@
 #include "data/stars.h"
 #include "foundation/mylist.h"
 #include "foundation/mystring.h"
+#include "platform/windowhandle.h"
 
 // The longest path a job handles, in bytes.
 inline constexpr int kToolsMaxPath = 260;
@@ -48,11 +49,40 @@ bool destinationTarget(const char* destination, std::string& target, std::string
 // (none for the transfers and sorts), the path and the reason, one a line.
 std::string destinationFailureText(const std::string& message, const std::string& path, const std::string& why);
 
+// What a sort or a transfer of a binary file did. A source that cannot be
+// opened, is not a whole number of records or holds more than its list takes
+// is a bad file type (reason: the system's reason when it could not be
+// opened); nothing is then written. A destination that cannot be written
+// stays as it was (reason: why). Otherwise count records or lines were
+// written, and leftOut holds the numbers in the source (from 0, as the
+// editor's Go to counts) of the records left out of them, in file order.
+struct FileJobResult {
+  enum Status { done, badFileType, cannotCreate } status = done;
+  int count = 0;
+  std::string reason;
+  std::vector<uint32_t> leftOut;
+};
+
+// A record a job left out of what it wrote: a damaged record that the reader
+// passes over or one that the line writer refuses. file names its file in a
+// tree walk and is empty in a job on one file; number counts from 0.
+struct LeftOutRecord {
+  std::string file;
+  uint32_t number;
+};
+// The line that a closing box adds about the records left out ("Records left
+// out: 2 (records 4, 17)"), the first few of them named; empty when none.
+std::string leftOutText(const std::vector<uint32_t>& numbers);
+std::string leftOutText(const std::vector<LeftOutRecord>& records);
+
+// "Bad file type" under "Error", with the path of the source and, when there
+// is one, the system's reason: a source a job cannot read as its kind of file.
+void badFileTypeBox(WindowHandle owner, const std::string& path, const std::string& why);
+
 // Reads source into a list, sorts it by the key of its kind (equal keys keep
-// their order) and writes it to destination, replacing it. A source that
-// cannot be read whole gives an empty destination. The number of records
-// written, or -1 when the destination could not be written.
-int sortDataFile(DataKind kind, const char* source, const char* destination, std::string* why = nullptr);
+// their order) and writes it to destination, replacing it. An empty source
+// gives an empty destination.
+FileJobResult sortDataFile(DataKind kind, const char* source, const char* destination);
 
 // Sorts a list by the key of its record type (stable).
 void sortList(mylist<Ville>& list);
@@ -60,22 +90,18 @@ void sortList(mylist<RepertoirePaysEtat>& list);
 void sortList(mylist<RegimeHoraire>& list);
 void sortList(mylist<star>& list);
 
-// Binary to text: the result of one conversion.
-struct BinaryToTextResult {
-  enum Status { done, badFileType, cannotCreate } status = done;
-  int lines = 0;  // lines written
-  std::string reason;  // cannotCreate: why the destination could not be written
-};
-// Writes one line per record of source, in file order. A record the line
-// writer refuses is left out (with a beep for cities and time zones).
-BinaryToTextResult binaryToText(DataKind kind, const char* source, const char* destination);
+// Binary to text: one line per record of source, in file order. A record the
+// line writer refuses is left out, as a damaged record is (with a beep for
+// each one left out of cities and time zones).
+FileJobResult binaryToText(DataKind kind, const char* source, const char* destination);
 
-// Text to binary. Cities and time zones: the number of records written, 0
-// on any failure (a refused line shows "Line not valid:" with the line, and
-// the records before it stay). Stars: the number written before the end,
-// whatever ended it; lines whose first non-blank byte is '#' are comments.
-// All three: 0 with the reason in `why` when the destination could not be
-// written.
+// Text to binary: the number of records written, one per line (for stars,
+// lines whose first non-blank byte is '#' are comments). -1 when nothing was
+// written: a line that cannot be read as a record (a task-modal box "Line not
+// valid:" shows its number and text), a source that cannot be read (the box
+// "Bad file type" names it), or a destination that cannot be written (`why`
+// then holds the system's reason, for the caller to show). An existing
+// destination is kept as it was in all three cases.
 int textToCities(const char* source, const char* destination, std::string* why = nullptr);
 int textToTimeZone(const char* source, const char* destination, std::string* why = nullptr);
 int textToStars(const char* source, const char* destination, std::string* why = nullptr);
@@ -86,15 +112,20 @@ int textToStars(const char* source, const char* destination, std::string* why = 
 // failing record is reported in a box captioned "Error record number: %li".
 bool checkTimeZoneFile(FILE* stream, long& count, bool show);
 
-// The text of one binary cities or time-zone file, in file order.
-bool regenerateCitiesText(const char* source, const char* destination, std::string* why = nullptr);
-bool regenerateTimeZoneText(const char* source, const char* destination, std::string* why = nullptr);
+// The text of one binary cities or time-zone file, in file order; leftOut,
+// when given, receives the numbers of the records left out of it (with a
+// beep for each).
+bool regenerateCitiesText(const char* source, const char* destination, std::string* why = nullptr,
+                          std::vector<uint32_t>* leftOut = nullptr);
+bool regenerateTimeZoneText(const char* source, const char* destination, std::string* why = nullptr,
+                            std::vector<uint32_t>* leftOut = nullptr);
 
 // Writes lonlat.txt and z<n>.txt beside every lonlat.kvt and z<n>.kvt of the
 // folder and, depth-first, of its sub-folders; log lines go to log (a text
-// that cannot be written: its path and the system's reason too). False
-// when a step ended the walk of this folder itself.
-bool regenerateFolderTexts(const char* folder, FILE* log);
+// that cannot be written: its path and the system's reason too; a record
+// left out of a text: its number and file). leftOut, when given, receives
+// those records too. False when a step ended the walk of this folder itself.
+bool regenerateFolderTexts(const char* folder, FILE* log, std::vector<LeftOutRecord>* leftOut = nullptr);
 
 // The names of the sub-folders and files of one folder, in listing order.
 class mydir {

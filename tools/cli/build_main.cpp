@@ -33,7 +33,11 @@ int main(int argc, char** argv) {
       }
       std::fclose(f);
     }
-    if (count <= 0 || count != expected) {
+    if (count < 0) {
+      std::fprintf(stderr, "Nothing of %s was written to %s\n", argv[2], argv[3]);
+      return 1;
+    }
+    if (count == 0 || count != expected) {
       std::fprintf(stderr, "%d of the %d stars of %s were written to %s\n", count, expected, argv[2], argv[3]);
       return 1;
     }

@@ -5,6 +5,7 @@
 #include "platform/help.h"
 #include "platform/qt/helpviewer.h"
 #include "platform/qt/presenters.h"
+#include "tools/datafiles.h"
 #include "tools/qt/toolswindow.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
   korvanta::QtServices services;
   korvanta::QtHelpViewer viewer;
   help::ScopedViewer helpViewer(viewer);
+  // The jobs' and the editor's simple beep is the window system's bell.
+  setToolsBeep(&QApplication::beep);
   initHtmlHelp();
   int result;
   {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -17,18 +18,23 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "data/placerecords.h"
 #include "data/stars.h"
 #include "foundation/mylist.h"
+#include "platform/filedialogs.h"
 #include "platform/help.h"
 #include "platform/programdir.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/helpviewer.h"
 #include "platform/qt/keyboardindicators.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/presenters.h"
 #include "platform/qt/tests/qtapp.h"
 #include "tools/qt/toolswindow.h"
 #include "tools/tests/toolsfixture.h"
@@ -460,4 +466,44 @@ TEST_F(ToolsWindows, StatusBarCarriesTheKeyboardIndicators) {
   EXPECT_TRUE(bar->findChild<QLabel*>(QStringLiteral("NUM"))->isHidden());
   EXPECT_FALSE(bar->findChild<QLabel*>(QStringLiteral("OVR"))->isHidden());
   setKeyboardLockSource(previous);
+}
+
+// The boxes that end a job with records left out and an Edit on a file that
+// cannot be written, as the user sees them.
+TEST_F(ToolsWindows, JobBoxesSayWhatWasLeftOutAndWhy) {
+  std::vector<Ville> cities(3);
+  for (Ville& v : cities) {
+    std::strcpy(v.city, "Lyon");
+    v.longitude = 0.3L;
+    v.latitude = 45.75L;
+    v.timezone = 1;
+  }
+  cities[1].latitude = 95;  // damaged
+  writeWhole(path("lonlat.kvt"), recordsBytes(cities));
+  makeFolder("folder.kvt");
+  filedialogs::RecordingFileDialogs dialogs;
+  filedialogs::ScopedFileDialogs scopedDialogs(dialogs);
+  ToolsMainWindow window;
+  const struct {
+    int command;
+    std::vector<std::string> files;
+    const char* screenshotName;
+    std::string text;
+  } cases[] = {
+      {2113, {path("lonlat.kvt"), path("lonlat.txt")}, "tools_transfer_left_out",
+       "Total line in output file: 2 \nRecords left out: 1 (record 1)"},
+      {2101, {path("folder.kvt")}, "tools_edit_cannot_write",
+       "Cannot open file for writing, giving up\n" + path("folder.kvt") + "\nIs a directory"},
+  };
+  for (const auto& c : cases) {
+    boxes_.clear();
+    dialogs.clear();
+    for (const std::string& file : c.files) dialogs.queueChosen({file});
+    runToolsCommand(c.command, window);
+    ASSERT_EQ(boxes_.messages().size(), 1u) << c.command;
+    const std::unique_ptr<QMessageBox> box = makeMessageBox(boxes_.messages()[0]);
+    EXPECT_EQ(box->text().toStdString(), c.text);
+    box->adjustSize();
+    screenshot(*box, c.screenshotName);
+  }
 }

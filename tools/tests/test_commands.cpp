@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -118,7 +119,7 @@ TEST_F(Commands, SortAndTransfersThroughTheirDialogs) {
   dialogs_.queueChosen({path("bad.txt")});
   runToolsCommand(2113, host_);
   ASSERT_EQ(boxes_.messages().size(), 1u);
-  EXPECT_EQ(boxes_.messages()[0].text, "Bad file type");
+  EXPECT_EQ(boxes_.messages()[0].text, "Bad file type\n" + path("bad.kvt"));
   EXPECT_EQ(boxes_.messages()[0].caption, "Error");
   EXPECT_FALSE(std::filesystem::exists(path("bad.txt")));
 
@@ -179,7 +180,8 @@ TEST_F(Commands, AnUnwritableDestinationIsNamedWithItsReasonAndKeptAsItWas) {
                            : std::string(destination) == "device" ? "Not a regular file"
                                                                   : "File too large";
       ASSERT_EQ(boxes_.messages().size(), 1u);
-      EXPECT_EQ(boxes_.messages()[0].text, path(destination) + "\n" + reason);
+      EXPECT_EQ(boxes_.messages()[0].text,
+                "Cannot open file for writing, giving up\n" + path(destination) + "\n" + reason);
       EXPECT_EQ(boxes_.messages()[0].caption, "Cannot open file for writing, giving up");
       EXPECT_TRUE(std::filesystem::is_directory(path("folder")));
       EXPECT_TRUE(std::filesystem::is_empty(path("folder")));
@@ -204,6 +206,163 @@ TEST_F(Commands, AnUnwritableDestinationIsNamedWithItsReasonAndKeptAsItWas) {
   ASSERT_EQ(boxes_.messages().size(), 1u);
   EXPECT_EQ(boxes_.messages()[0].text, "Total line in output file: 3 ");
   EXPECT_EQ(boxes_.messages()[0].caption, "Sort");
+}
+
+// A job that stops at a line it cannot read or at a source that is no file
+// of its kind writes nothing: an existing destination keeps every byte, the
+// box says why, and no count is shown.
+TEST_F(Commands, AJobThatStopsKeepsItsDestinationAndSaysWhy) {
+  const std::string city = "Lyon@@00h19'20.00\" E@ 45d45'00.00\" N@1@\r\n";
+  const std::string zone = "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'000\"@winter\r\n";
+  const std::string star =
+      "1@2000-01-01 12:00:00.00 GD@One@1.00@A0@ 01h00'00.00\"@   1d00'00.00\"@ 00h00'00.00000\"@   "
+      "0d00'00.00000\"@first\r\n";
+  makeFolder("folder.txt");
+  const struct {
+    int command;
+    const char* source;
+    std::string bytes;  // of the source
+    const char* caption;
+    std::string text;  // of the one box; "Line N: " for the start of a refused line's box
+  } cases[] = {
+      {2117, "bad-line.txt", city + city + "Bad@@1h@north@1@\r\n" + city, "Line not valid:", "Line 3: "},
+      {2118, "bad-line.txt", zone + "1999-10-31 03:00:00.00 GD@x@-01h00'000\"@\r\n", "Line not valid:", "Line 2: "},
+      {2119, "bad-line.txt", star + "2@x@Two@@@@@@@\r\n", "Line not valid:", "Line 2: "},
+      {2117, "folder.txt", "", "Error", "Bad file type\n" + path("folder.txt") + "\nIs a directory"},
+      {2107, "damaged.kvt", std::string(105, 'x'), "Error", "Bad file type\n" + path("damaged.kvt")},
+      {2108, "damaged.kvt", std::string(380, 'x'), "Error", "Bad file type\n" + path("damaged.kvt")},
+      {2109, "damaged.kvt", std::string(199, 'x'), "Error", "Bad file type\n" + path("damaged.kvt")},
+      {2110, "damaged.kvt", std::string(737, 'x'), "Error", "Bad file type\n" + path("damaged.kvt")},
+      {2113, "damaged.kvt", std::string(105, 'x'), "Error", "Bad file type\n" + path("damaged.kvt")},
+      {2116, "damaged.kvt", std::string(735, 'x'), "Error", "Bad file type\n" + path("damaged.kvt")},
+  };
+  const std::string existing = std::string(208, '\x01') + "an existing destination";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + " " + c.source);
+    if (!c.bytes.empty()) writeWhole(path(c.source), c.bytes);
+    writeWhole(path("destination"), existing);
+    boxes_.clear();
+    dialogs_.clear();
+    dialogs_.queueChosen({path(c.source)});
+    dialogs_.queueChosen({path("destination")});
+    EXPECT_TRUE(runToolsCommand(c.command, host_));
+    EXPECT_EQ(readWhole(path("destination")), existing);
+    ASSERT_EQ(boxes_.messages().size(), 1u) << boxes_.messages().back().text;
+    EXPECT_EQ(boxes_.messages()[0].caption, c.caption);
+    if (c.text.rfind("Line ", 0) == 0)
+      EXPECT_EQ(boxes_.messages()[0].text.rfind(c.text, 0), 0u) << boxes_.messages()[0].text;
+    else
+      EXPECT_EQ(boxes_.messages()[0].text, c.text);
+  }
+}
+
+// A job that leaves out records of its source, damaged ones or ones that no
+// text line could carry, says how many and which in its closing box (record
+// numbers from 0, as the editor counts); cities and time zones beep for each.
+// The regeneration logs each one with its file.
+TEST_F(Commands, AJobThatLeavesRecordsOutSaysWhich) {
+  std::vector<Ville> cities(5);
+  const char* names[] = {"Paris", "Damaged", "Lyon", "At@sign", "Nice"};
+  for (size_t i = 0; i < cities.size(); ++i) {
+    std::strcpy(cities[i].city, names[i]);
+    cities[i].longitude = 0.5L;
+    cities[i].latitude = 45;
+    cities[i].timezone = 1;
+  }
+  cities[1].latitude = 95;  // beyond the pole: damaged
+  writeWhole(path("cities.kvt"), recordsBytes(cities));
+  std::vector<Ville> manyDamaged(12, cities[1]);
+  manyDamaged.push_back(cities[0]);
+  writeWhole(path("many.kvt"), recordsBytes(manyDamaged));
+
+  RegimeHoraire winter, damagedZone, summer;
+  ASSERT_TRUE(regimeHoraireFromTextLine(&winter, "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h@w\r\n"));
+  ASSERT_TRUE(regimeHoraireFromTextLine(&summer, "2000-03-26 02:00:00.00 GD@2000-10-29 03:00:00.00 GD@-02h@s\r\n"));
+  damagedZone = summer;
+  damagedZone.correction = 99;
+  writeWhole(path("zones.kvt"), recordsBytes(std::vector<RegimeHoraire>{winter, damagedZone, summer}));
+
+  star good, damagedStar;
+  ASSERT_TRUE(starFromTextLine(&good, "1@2000-01-01 12:00:00.00 GD@One@1.00@A0@ 01h00'00.00\"@   1d00'00.00\"@ "
+                                      "00h00'00.00000\"@   0d00'00.00000\"@first\r\n"));
+  damagedStar = good;
+  ASSERT_TRUE(damagedStar.declination.setDegrees(95));
+  writeWhole(path("stars.kvt"), recordsBytes(std::vector<star>{damagedStar, good}));
+
+  const struct {
+    int command;
+    const char* source;
+    const char* text;
+    int beeps;
+  } cases[] = {
+      {2113, "cities.kvt", "Total line in output file: 3 \nRecords left out: 2 (records 1, 3)", 2},
+      {2107, "cities.kvt", "Total line in output file: 4 \nRecords left out: 1 (record 1)", 0},
+      {2107, "many.kvt", "Total line in output file: 1 \nRecords left out: 12 (records 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, ...)",
+       0},
+      {2114, "zones.kvt", "Total line in output file: 2 \nRecords left out: 1 (record 1)", 1},
+      {2109, "zones.kvt", "Total line in output file: 2 \nRecords left out: 1 (record 1)", 0},
+      {2116, "stars.kvt", "Total line in output file: 1 \nRecords left out: 1 (record 0)", 0},
+      {2110, "stars.kvt", "Total line in output file: 1 \nRecords left out: 1 (record 0)", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + " " + c.source);
+    boxes_.clear();
+    dialogs_.clear();
+    gToolsBeeps = 0;
+    dialogs_.queueChosen({path(c.source)});
+    dialogs_.queueChosen({path("out")});
+    runToolsCommand(c.command, host_);
+    ASSERT_EQ(boxes_.messages().size(), 1u);
+    EXPECT_EQ(boxes_.messages()[0].text, c.text);
+    EXPECT_EQ(boxes_.messages()[0].icon, msgbox::Icon::warning);
+    EXPECT_EQ(gToolsBeeps, c.beeps);
+  }
+
+  makeFolder("countries/France");
+  writeWhole(path("countries/France/lonlat.kvt"), recordsBytes(cities));
+  boxes_.clear();
+  boxes_.queueAnswer(msgbox::Answer::yes);
+  dialogs_.clear();
+  dialogs_.queueChosen({path("regenerate.log")});
+  picker_.queueChoice({true, path("countries")});
+  runToolsCommand(2126, host_);
+  const std::string kvt = path("countries/France/lonlat.kvt");
+  EXPECT_EQ(readWhole(path("regenerate.log")),
+            "*** Record 1 of " + kvt + " left out\n*** Record 3 of " + kvt + " left out\n");
+  ASSERT_EQ(boxes_.messages().size(), 2u);
+  EXPECT_EQ(boxes_.messages()[1].text,
+            "Rebuild finish. Please check the log file for errors\nRecords left out: 2, named in the log\n" + kvt +
+                " record 1\n" + kvt + " record 3");
+  EXPECT_EQ(boxes_.messages()[1].caption, "End of Job");
+}
+
+// Edit on a file that cannot be opened for writing opens no editor and says
+// so, with the path and the system's reason.
+TEST_F(Commands, EditOnAFileThatCannotBeOpenedForWritingSaysWhy) {
+  makeFolder("folder.kvt");
+  writeWhole(path("locked.kvt"), "");
+  chmod(path("locked.kvt").c_str(), 0444);
+  struct Case {
+    const char* file;
+    const char* reason;
+  };
+  std::vector<Case> cases = {{"folder.kvt", "Is a directory"}, {"no/such/new.kvt", "No such file or directory"}};
+  // A privileged user may write a file marked read-only.
+  if (geteuid() != 0) cases.push_back({"locked.kvt", "Permission denied"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    boxes_.clear();
+    dialogs_.clear();
+    dialogs_.queueChosen({path(c.file)});
+    boxes_.queueAnswer(msgbox::Answer::yes);  // create it, when asked
+    EXPECT_TRUE(runToolsCommand(2104, host_));
+    EXPECT_TRUE(host_.editorRecords.empty());
+    ASSERT_FALSE(boxes_.messages().empty());
+    EXPECT_EQ(boxes_.messages().back().text,
+              "Cannot open file for writing, giving up\n" + path(c.file) + "\n" + c.reason);
+    EXPECT_EQ(boxes_.messages().back().caption, "Cannot open file for writing, giving up");
+    EXPECT_EQ(boxes_.messages().back().icon, msgbox::Icon::error);
+  }
 }
 
 TEST_F(Commands, EditorCheckAndTreeJobs) {

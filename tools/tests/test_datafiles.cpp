@@ -43,7 +43,7 @@ TEST_F(Sorting, EqualKeysKeepFileOrderAndNamesSortByBytes) {
                                      city("\xC9vry", "IDF"), city("Zurich", "ZH"),
                                      city("Saint-Denis", "\xCEle-de-France"), city("Saint-Denis", "Aisne")};
   writeWhole(path("lonlat.kvt"), recordsBytes(cities));
-  ASSERT_TRUE(sortDataFile(DataKind::cities, path("lonlat.kvt").c_str(), path("lonlat.sort").c_str()));
+  ASSERT_EQ(sortDataFile(DataKind::cities, path("lonlat.kvt").c_str(), path("lonlat.sort").c_str()).count, 6);
   const auto sorted = readRecords<Ville>(path("lonlat.sort"));
   ASSERT_EQ(sorted.size(), 6u);
   const char* expected[][2] = {{"Saint-Denis", "R\xE9union"}, {"Saint-Denis", "\xCEle-de-France"},
@@ -55,7 +55,8 @@ TEST_F(Sorting, EqualKeysKeepFileOrderAndNamesSortByBytes) {
   }
   EXPECT_EQ(readWhole(path("lonlat.kvt")), recordsBytes(cities));  // the source is never changed
 
-  // Regimes by start only; one record stays as it is; a 105-byte or empty source gives an empty file.
+  // Regimes by start only; one record stays as it is; an empty source gives an empty file, a 105-byte
+  // one nothing at all.
   const std::vector<RegimeHoraire> regimes = {regime("2000-01-01 00:00:00.00 GD", "2001-01-01 00:00:00.00 GD", 1),
                                               regime("1990-01-01 00:00:00.00 GD", "1991-01-01 00:00:00.00 GD", 2),
                                               regime("2000-01-01 00:00:00.00 GD", "2000-06-01 00:00:00.00 GD", 3)};
@@ -69,10 +70,15 @@ TEST_F(Sorting, EqualKeysKeepFileOrderAndNamesSortByBytes) {
   writeWhole(path("one.kvt"), recordsBytes(std::vector<Ville>{cities[0]}));
   sortDataFile(DataKind::cities, path("one.kvt").c_str(), path("one.sort").c_str());
   EXPECT_EQ(readWhole(path("one.sort")), readWhole(path("one.kvt")));
+  writeWhole(path("empty.kvt"), "");
+  writeWhole(path("empty.sort"), "old contents");
+  EXPECT_EQ(sortDataFile(DataKind::cities, path("empty.kvt").c_str(), path("empty.sort").c_str()).count, 0);
+  EXPECT_EQ(readWhole(path("empty.sort")), "");
   writeWhole(path("bad.kvt"), std::string(105, 'x'));
   writeWhole(path("bad.sort"), "old contents");
-  sortDataFile(DataKind::cities, path("bad.kvt").c_str(), path("bad.sort").c_str());
-  EXPECT_EQ(readWhole(path("bad.sort")), "");
+  const FileJobResult bad = sortDataFile(DataKind::cities, path("bad.kvt").c_str(), path("bad.sort").c_str());
+  EXPECT_EQ(bad.status, FileJobResult::badFileType);
+  EXPECT_EQ(readWhole(path("bad.sort")), "old contents");
   EXPECT_TRUE(boxes_.messages().empty());
 }
 
@@ -88,17 +94,17 @@ using Transfers = ToolsTest;
 
 TEST_F(Transfers, BinaryToText) {
   writeWhole(path("empty.kvt"), "");
-  BinaryToTextResult r = binaryToText(DataKind::cities, path("empty.kvt").c_str(), path("empty.txt").c_str());
-  EXPECT_EQ(r.status, BinaryToTextResult::done);
-  EXPECT_EQ(r.lines, 0);
+  FileJobResult r = binaryToText(DataKind::cities, path("empty.kvt").c_str(), path("empty.txt").c_str());
+  EXPECT_EQ(r.status, FileJobResult::done);
+  EXPECT_EQ(r.count, 0);
   EXPECT_TRUE(std::filesystem::exists(path("empty.txt")));
 
   writeWhole(path("bad.kvt"), std::string(105, '\0'));
   r = binaryToText(DataKind::cities, path("bad.kvt").c_str(), path("bad.txt").c_str());
-  EXPECT_EQ(r.status, BinaryToTextResult::badFileType);
+  EXPECT_EQ(r.status, FileJobResult::badFileType);
   EXPECT_FALSE(std::filesystem::exists(path("bad.txt")));
 
-  // Lines keep the order of the file; a star that is not valid is left out silently.
+  // Lines keep the order of the file; a star that is not valid is left out, without a beep.
   std::vector<Ville> cities;
   for (const char* line : kCityLines) {
     Ville v;
@@ -107,20 +113,21 @@ TEST_F(Transfers, BinaryToText) {
   }
   writeWhole(path("lonlat.kvt"), recordsBytes(cities));
   r = binaryToText(DataKind::cities, path("lonlat.kvt").c_str(), path("lonlat.txt").c_str());
-  EXPECT_EQ(r.lines, 3);
+  EXPECT_EQ(r.count, 3);
   EXPECT_EQ(readWhole(path("lonlat.txt")), std::string(kCityLines[0]) + kCityLines[1] + kCityLines[2]);
   star invalid;
   writeWhole(path("stars.kvt"), recordsBytes(std::vector<star>{invalid}));
   r = binaryToText(DataKind::stars, path("stars.kvt").c_str(), path("stars.txt").c_str());
-  EXPECT_EQ(r.lines, 0);
+  EXPECT_EQ(r.count, 0);
+  EXPECT_EQ(r.leftOut, (std::vector<uint32_t>{0}));
   EXPECT_EQ(gToolsBeeps, 0);
 }
 
 TEST_F(Transfers, TextToBinaryStopsAtARefusedLine) {
-  // Cities: the third line is refused; the two before it stay, the count is 0.
+  // Cities: the third line is refused; nothing is written.
   writeWhole(path("lonlat.txt"), std::string(kCityLines[0]) + kCityLines[1] + "Bad@@1h@north@1@\r\n" + kCityLines[2]);
-  EXPECT_EQ(textToCities(path("lonlat.txt").c_str(), path("lonlat.kvt").c_str()), 0);
-  EXPECT_EQ(readRecords<Ville>(path("lonlat.kvt")).size(), 2u);
+  EXPECT_EQ(textToCities(path("lonlat.txt").c_str(), path("lonlat.kvt").c_str()), -1);
+  EXPECT_FALSE(std::filesystem::exists(path("lonlat.kvt")));
   ASSERT_EQ(boxes_.messages().size(), 1u);
   EXPECT_EQ(boxes_.messages()[0].caption, "Line not valid:");
   EXPECT_EQ(boxes_.messages()[0].text, "Line 3: Bad@@1h@north@1@\r\n");
@@ -129,33 +136,43 @@ TEST_F(Transfers, TextToBinaryStopsAtARefusedLine) {
   // A last line without a line end converts like the others.
   writeWhole(path("two.txt"), std::string(kCityLines[0]) + "Lyon@@00h19'20.00\" E@ 45d45'00.00\" N@1@");
   EXPECT_EQ(textToCities(path("two.txt").c_str(), path("two.kvt").c_str()), 2);
-  EXPECT_EQ(textToCities(path("missing.txt").c_str(), path("never.kvt").c_str()), 0);
+  // A source that cannot be read is named with the reason.
+  boxes_.clear();
+  EXPECT_EQ(textToCities(path("missing.txt").c_str(), path("never.kvt").c_str()), -1);
   EXPECT_FALSE(std::filesystem::exists(path("never.kvt")));
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Bad file type\n" + path("missing.txt") + "\nNo such file or directory");
 
-  // Stars: comments after blanks are skipped; a '#' after text is no comment;
-  // the third star is refused and the two before it are counted.
+  // Stars: comments after blanks are skipped; a '#' after text is no comment.
   const std::string star1 = "1@2000-01-01 12:00:00.00 GD@One@1.00@A0@ 01h00'00.00\"@   1d00'00.00\"@ 00h00'00.00000\"@   0d00'00.00000\"@first\r\n";
   const std::string star2 = "2@2000-01-01 12:00:00.00 GD@Two@2.00@B1@ 02h00'00.00\"@   2d00'00.00\"@ 00h00'00.00000\"@   0d00'00.00000\"@has # inside\r\n";
-  writeWhole(path("stars.txt"), "  \t# comment\r\n" + star1 + star2 + "3@x@Three@@@@@@@\r\n" + star1);
+  writeWhole(path("stars.txt"), "  \t# comment\r\n" + star1 + star2);
   boxes_.clear();
   EXPECT_EQ(textToStars(path("stars.txt").c_str(), path("stars.kvt").c_str()), 2);
-  EXPECT_EQ(readRecords<star>(path("stars.kvt")).size(), 2u);
+  EXPECT_TRUE(boxes_.messages().empty());
+  FileJobResult back = binaryToText(DataKind::stars, path("stars.kvt").c_str(), path("back.txt").c_str());
+  EXPECT_EQ(back.count, 2);
+  EXPECT_EQ(readWhole(path("back.txt")), star1 + star2);
+  // The third star is refused: the stars file stays as it was.
+  const std::string before = readWhole(path("stars.kvt"));
+  writeWhole(path("stars.txt"), "  \t# comment\r\n" + star1 + star2 + "3@x@Three@@@@@@@\r\n" + star1);
+  EXPECT_EQ(textToStars(path("stars.txt").c_str(), path("stars.kvt").c_str()), -1);
+  EXPECT_EQ(readWhole(path("stars.kvt")), before);
   ASSERT_EQ(boxes_.messages().size(), 1u);
   EXPECT_EQ(boxes_.messages()[0].caption, "Line not valid:");
-  BinaryToTextResult back = binaryToText(DataKind::stars, path("stars.kvt").c_str(), path("back.txt").c_str());
-  EXPECT_EQ(back.lines, 2);
-  EXPECT_EQ(readWhole(path("back.txt")), star1 + star2);
+  EXPECT_EQ(boxes_.messages()[0].text.rfind("Line 4: ", 0), 0u);
 
-  // A destination that cannot be written: 0 with the system's reason (the
+  // A destination that cannot be written: -1 with the system's reason (the
   // command shows it).
+  writeWhole(path("stars.txt"), star1);
   std::string why;
-  EXPECT_EQ(textToStars(path("stars.txt").c_str(), path("no/such/folder.kvt").c_str(), &why), 0);
+  EXPECT_EQ(textToStars(path("stars.txt").c_str(), path("no/such/folder.kvt").c_str(), &why), -1);
   EXPECT_EQ(why, "No such file or directory");
 }
 
 // Each line of the table that the transfer cannot read whole is refused with
-// its number; the good lines before it are kept, nothing is stored for it, and
-// no line is cut into two records.
+// its number; the destination stays as it was, and no line is cut into two
+// records.
 TEST_F(Transfers, BadLinesAreRefusedWithTheirNumber) {
   const std::string good = std::string(kCityLines[0]) + kCityLines[1];
   const std::string tail = "@00h00'00.00\" E@ 0d00'00.00\" N@1@\r\n";
@@ -176,10 +193,9 @@ TEST_F(Transfers, BadLinesAreRefusedWithTheirNumber) {
     SCOPED_TRACE(c.what);
     boxes_.clear();
     writeWhole(path("lonlat.txt"), good + c.line + kCityLines[2]);
-    EXPECT_EQ(textToCities(path("lonlat.txt").c_str(), path("lonlat.kvt").c_str()), 0);
-    const std::vector<Ville> kept = readRecords<Ville>(path("lonlat.kvt"));
-    ASSERT_EQ(kept.size(), 2u);
-    EXPECT_STREQ(kept[1].city, "Lyon");
+    writeWhole(path("lonlat.kvt"), "old");
+    EXPECT_EQ(textToCities(path("lonlat.txt").c_str(), path("lonlat.kvt").c_str()), -1);
+    EXPECT_EQ(readWhole(path("lonlat.kvt")), "old");
     ASSERT_EQ(boxes_.messages().size(), 1u);
     EXPECT_EQ(boxes_.messages()[0].caption, "Line not valid:");
     EXPECT_EQ(boxes_.messages()[0].text.rfind("Line 3: ", 0), 0u) << boxes_.messages()[0].text;
@@ -195,18 +211,17 @@ TEST_F(Transfers, BadLinesAreRefusedWithTheirNumber) {
   const std::string zone = "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'000\"@CET\r\n";
   writeWhole(path("z1.txt"), zone + "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@ 770707h00'000\"@x\r\n");
   boxes_.clear();
-  EXPECT_EQ(textToTimeZone(path("z1.txt").c_str(), path("z1.kvt").c_str()), 0);
-  EXPECT_EQ(readRecords<RegimeHoraire>(path("z1.kvt")).size(), 1u);
+  EXPECT_EQ(textToTimeZone(path("z1.txt").c_str(), path("z1.kvt").c_str()), -1);
+  EXPECT_FALSE(std::filesystem::exists(path("z1.kvt")));
   ASSERT_EQ(boxes_.messages().size(), 1u);
   EXPECT_EQ(boxes_.messages()[0].text.rfind("Line 2: ", 0), 0u);
 
-  // Stars: a long comment line is refused too, never read as a star; the
-  // count is that of the stars before it.
+  // Stars: a long comment line is refused too, never read as a star.
   const std::string star1 = "1@2000-01-01 12:00:00.00 GD@One@1.00@A0@ 01h00'00.00\"@   1d00'00.00\"@ 00h00'00.00000\"@   0d00'00.00000\"@first\r\n";
   writeWhole(path("stars.txt"), "# short\r\n" + star1 + "# " + std::string(500, 'c') + "\r\n" + star1);
   boxes_.clear();
-  EXPECT_EQ(textToStars(path("stars.txt").c_str(), path("stars.kvt").c_str()), 1);
-  EXPECT_EQ(readRecords<star>(path("stars.kvt")).size(), 1u);
+  EXPECT_EQ(textToStars(path("stars.txt").c_str(), path("stars.kvt").c_str()), -1);
+  EXPECT_FALSE(std::filesystem::exists(path("stars.kvt")));
   ASSERT_EQ(boxes_.messages().size(), 1u);
   EXPECT_EQ(boxes_.messages()[0].text.rfind("Line 3: ", 0), 0u);
 }

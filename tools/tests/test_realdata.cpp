@@ -107,8 +107,8 @@ TEST_F(RealStars, TheBuiltStarsFile) {
 
 TEST_F(RealStars, TextToBinaryToTextIsByteIdentical) {
   ASSERT_EQ(textToStars(kStarsText.c_str(), path("stars.skvt").c_str()), 372);
-  const BinaryToTextResult back = binaryToText(DataKind::stars, path("stars.skvt").c_str(), path("stars.txt").c_str());
-  EXPECT_EQ(back.lines, 372);
+  const FileJobResult back = binaryToText(DataKind::stars, path("stars.skvt").c_str(), path("stars.txt").c_str());
+  EXPECT_EQ(back.count, 372);
   std::string original = readWhole(kStarsText), withoutComments;
   for (size_t at = 0; at < original.size();) {
     size_t end = original.find('\n', at);
