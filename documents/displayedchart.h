@@ -152,7 +152,7 @@ class EnrCarteDuCielAffiche {
   std::vector<ChartView*> views() const;
 
   CarteduCiel chart;
-  char filePath[260] = {};  // the horoscope file; empty while none
+  char filePath[PATH_MAX] = {};  // the horoscope file, as long as the system takes; empty while none
   int modified = 1;         // bit 0: changes not saved
   bool saveDeclined = false;  // "No" to the save question while the main window closes
 

@@ -20,8 +20,10 @@
 
 namespace {
 
-// The longest path the dialogs hand back (a 259-byte buffer with its NUL).
-constexpr int kDialogPathLength = 258;
+// The longest path the dialogs hand back: the longest the system takes. A
+// name the system refuses (over 255 bytes) is refused by the write, with the
+// system's reason.
+constexpr int kDialogPathLength = PATH_MAX - 1;
 
 std::string cut(const std::string& text, size_t n) { return text.substr(0, std::min(n, text.size())); }
 

@@ -1,5 +1,7 @@
 #include "documents/textexportform.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "documents/chartline.h"
@@ -40,9 +42,8 @@ void addChosenFiles(WindowHandle owner, const char* title, const std::string& ho
 
 void removeListEntries(const std::vector<std::string>& selected, std::vector<std::string>& list) {
   for (const std::string& text : selected) {
-    const std::string cut = text.substr(0, 259);
     for (auto it = list.begin(); it != list.end(); ++it) {
-      if (*it == cut) {
+      if (*it == text) {
         list.erase(it);
         break;
       }
@@ -66,11 +67,14 @@ void TextExportForm::addFiles() { addChosenFiles(owner_, "Choose horoscopes to a
 
 bool TextExportForm::exportFiles(const ChartLoader& load) {
   auto chart = std::make_unique<CarteduCiel>();
-  const std::string path = exportPath.substr(0, 259);
+  // The whole path: a file is never written under another name than the one given.
+  const std::string& path = exportPath;
   ChartLineFile file;
   if (!file.open(path)) {
     // The box never stands empty: an empty path says that no file is named.
-    msgbox::show(owner_, path.empty() ? std::string("File path: no file is named") : windows1252::fromPath(path),
+    msgbox::show(owner_,
+                 path.empty() ? std::string("File path: no file is named")
+                              : windows1252::fromPath(path) + "\n" + std::strerror(errno),
                  "Cannot open file:", msgbox::Icon::error);
     return false;
   }

@@ -161,7 +161,10 @@ TEST_F(TextExport, RefusalsAndTheirBoxes) {
   };
   const std::string a = horoscopeLine(charts["a.xml"], ";");
   const Case cases[] = {
-      {"no file", (root / "no/x.txt").string(), ";", {"a.xml"}, (root / "no/x.txt").string(), "Cannot open file:", ""},
+      {"no file", (root / "no/x.txt").string(), ";", {"a.xml"}, (root / "no/x.txt").string() + "\nNo such file or directory",
+       "Cannot open file:", ""},
+      {"name too long", (root / std::string(300, 'n')).string(), ";", {"a.xml"},
+       (root / std::string(300, 'n')).string() + "\nFile name too long", "Cannot open file:", ""},
       {"no path", "", ";", {"a.xml"}, "File path: no file is named", "Cannot open file:", ""},
       {"empty separator", form.exportPath, "", {"a.xml"}, "Separator connot be empty", "Error", ""},
       {"empty list", form.exportPath, ";", {}, "No horoscope to export", "Error exporting horoscope:", ""},
@@ -169,7 +172,8 @@ TEST_F(TextExport, RefusalsAndTheirBoxes) {
   };
   for (const Case& c : cases) {
     messages.clear();
-    std::filesystem::remove(form.exportPath);
+    std::error_code ignored;
+    std::filesystem::remove(form.exportPath, ignored);
     form.exportPath = c.path;
     form.separator = c.separator;
     form.files = c.files;
@@ -187,6 +191,28 @@ TEST_F(TextExport, RemovingDeletesTheFirstEqualEntry) {
   EXPECT_EQ(form.files, (std::vector<std::string>{"y", "x"}));
   form.removeFiles({});
   EXPECT_EQ(form.files.size(), 2u);
+  // An entry of any length: only that one, not one it begins like.
+  const std::string longEntry = "/charts/" + std::string(300, 'l') + ".xml";
+  form.files = {longEntry.substr(0, 259), longEntry, "y"};
+  form.removeFiles({longEntry});
+  EXPECT_EQ(form.files, (std::vector<std::string>{longEntry.substr(0, 259), "y"}));
+}
+
+// A path longer than the old 259-byte buffer is written under that very name.
+TEST_F(TextExport, ALongPathIsWrittenUnderItsWholeName) {
+  std::filesystem::path folder = root;
+  while (folder.string().size() < 200) folder /= std::string(40, 'f');
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path target = folder / (std::string(278 - folder.string().size() - 1 - 4, 'x') + ".txt");
+  ASSERT_EQ(target.string().size(), 278u);
+  form.exportPath = target.string();
+  form.separator = ";";
+  form.files = {"a.xml"};
+  ASSERT_TRUE(form.exportFiles(loader()));
+  EXPECT_EQ(readWhole(target.string()), horoscopeLine(charts["a.xml"], ";"));
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) entries += e.path() != target ? 1 : 0;
+  EXPECT_EQ(entries, 0u) << "nothing under another name";
 }
 
 TEST_F(TextExport, ChoosingTheExportFileAsksNoReplaceQuestion) {

@@ -55,7 +55,7 @@ TEST_F(HoroscopeFile, NewChartSavesThroughTheDialog) {
   EXPECT_EQ(r.initialDirectory, root.string());
   EXPECT_EQ(r.fileName, "");
   EXPECT_EQ(r.flags, 0x806u);
-  EXPECT_EQ(r.maxPathLength, 258);
+  EXPECT_EQ(r.maxPathLength, PATH_MAX - 1);
   EXPECT_EQ(chart->modified, 0);
   EXPECT_STREQ(chart->filePath, path.c_str());
   EXPECT_EQ(readWhole(path), xmlOf(chart->chart));
@@ -93,6 +93,44 @@ TEST_F(HoroscopeFile, FailedSaveAsKeepsThePathAndTheFlag) {
   recorder.queueCancelled();
   EXPECT_FALSE(chart->Save(nullptr, &options, true, false));
   EXPECT_EQ(messages.messages().size(), 1u);
+}
+
+// Long names: a path beyond the old 259-byte buffer saves under its own
+// name; a name the system refuses (over 255 bytes) gets one box with the path
+// and the system's reason, and nothing is written.
+TEST_F(HoroscopeFile, LongNamesSaveWholeOrAreRefusedWithTheSystemsReason) {
+  std::filesystem::path folder = root;
+  while (folder.string().size() < 120) folder /= std::string(30, 'f');
+  std::filesystem::create_directories(folder);
+  struct Case {
+    size_t nameBytes;  // with ".xml"
+    bool saved;
+  };
+  for (const Case& c : {Case{204, true}, Case{255, true}, Case{300, false}}) {
+    SCOPED_TRACE(c.nameBytes);
+    const std::string path = (folder / (std::string(c.nameBytes - 4, 'D') + ".xml")).string();
+    ASSERT_GT(path.size(), 259u);
+    messages.clear();
+    chart->modified = 1;
+    chart->filePath[0] = 0;
+    recorder.queueChosen({path});
+    bool reported = false;
+    EXPECT_EQ(chart->Save(nullptr, &options, true, false, &reported), c.saved);
+    if (c.saved) {
+      EXPECT_TRUE(messages.messages().empty());
+      EXPECT_STREQ(chart->filePath, path.c_str());
+      EXPECT_EQ(readWhole(path), xmlOf(chart->chart));
+    } else {
+      EXPECT_TRUE(reported);
+      ASSERT_EQ(messages.messages().size(), 1u);
+      EXPECT_EQ(messages.messages()[0].text, path + "\nFile name too long");
+      EXPECT_EQ(messages.messages()[0].caption, "Cannot create file!");
+      EXPECT_EQ(chart->modified, 1);
+    }
+  }
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 2u) << "nothing else written";
 }
 
 TEST_F(HoroscopeFile, ReadOnlyFileIsRefusedAndKept) {

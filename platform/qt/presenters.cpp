@@ -4,8 +4,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QVBoxLayout>
+
+#include <climits>
 
 #include "platform/qt/ansi.h"
 #include "platform/qt/modal.h"
@@ -134,6 +137,16 @@ std::unique_ptr<QFileDialog> makeFileDialog(const filedialogs::FileDialogRequest
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite,
                       !(request.flags & filedialogs::kOverwritePrompt));
+    // The dialog greys its Save button for a name longer than a folder takes
+    // (255): its label then says why.
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+    if (edit && label) {
+      QObject::connect(edit, &QLineEdit::textChanged, label, [label, normal = label->text()](const QString& text) {
+        const QString name = text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+        label->setText(name.size() > NAME_MAX ? QStringLiteral("File name too long (255 at most):") : normal);
+      });
+    }
   } else {
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     if (request.flags & filedialogs::kAllowMultiSelect)

@@ -1,6 +1,8 @@
 #include "platform/qt/presenters.h"
 
 #include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QLabel>
 
 #include <QDir>
 #include <QFile>
@@ -185,6 +187,27 @@ TEST_F(QtPresenters, SaveDialogAddsTheChosenFiltersExtension) {
   EXPECT_EQ(result.filterIndex, 3);
   ASSERT_EQ(result.paths.size(), 1u);
   EXPECT_EQ(QFileInfo(QString::fromStdString(result.paths[0])).fileName(), QStringLiteral("directions.txt"));
+}
+
+// A name longer than a folder takes greys Save; the label says why, and
+// goes back to its own text for a name that fits.
+TEST_F(QtPresenters, SaveDialogSaysWhenTheNameIsTooLong) {
+  filedialogs::FileDialogRequest request;
+  request.kind = filedialogs::Kind::Save;
+  auto dialog = makeFileDialog(request);
+  dialog->show();
+  auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(label, nullptr);
+  const QString normal = label->text();
+  edit->setText(QString(300, QLatin1Char('D')));
+  EXPECT_EQ(label->text(), QStringLiteral("File name too long (255 at most):"));
+  QDir().mkpath(QStringLiteral(KORVANTA_BIN_DIR "/../screenshots"));
+  dialog->resize(700, 420);
+  dialog->grab().save(QStringLiteral(KORVANTA_BIN_DIR "/../screenshots/save_dialog_name_too_long.png"));
+  edit->setText(QStringLiteral("/some/folder/") + QString(200, QLatin1Char('D')));
+  EXPECT_EQ(label->text(), normal);
 }
 
 TEST_F(QtPresenters, SaveDialogAsksBeforeReplacingOnlyWhenTold) {
