@@ -1,6 +1,7 @@
 #include "documents/textexportform.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -18,7 +19,9 @@ std::string unescapeSeparator(const std::string& typed) {
   return s.getText() ? s.getText() : "";
 }
 
-std::vector<std::string> chosenPaths(const filedialogs::FileDialogRequest& request) {
+// The export path and the list hold whole paths, as long as the system takes.
+std::vector<std::string> chosenPaths(filedialogs::FileDialogRequest request) {
+  request.maxPathLength = PATH_MAX - 1;
   filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
   if (result.outcome == filedialogs::Outcome::Failed) reportFileDialogError(request.owner, result.errorCode);
   if (result.outcome != filedialogs::Outcome::Chosen) return {};

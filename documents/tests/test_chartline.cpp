@@ -1,6 +1,8 @@
 // The chart text line, its file and the text export form.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -138,6 +140,7 @@ TEST_F(TextExport, ExportsTheListAndExportingAgainAppends) {
   EXPECT_EQ(dialogs.requests()[0].title, "Choose horoscopes to append to export file");
   EXPECT_EQ(dialogs.requests()[0].filter, "(Korvanta horoscope file *.xml)|*.xml|");
   EXPECT_EQ(dialogs.requests()[0].flags, 0x1A04u);
+  EXPECT_EQ(dialogs.requests()[0].maxPathLength, PATH_MAX - 1);  // whole paths, however long
   EXPECT_EQ(form.files, (std::vector<std::string>{"a.xml", "b.xml"}));
   form.separator = "\\t";
   ASSERT_TRUE(form.exportFiles(loader()));
@@ -223,6 +226,7 @@ TEST_F(TextExport, ChoosingTheExportFileAsksNoReplaceQuestion) {
   EXPECT_EQ(dialogs.requests()[0].kind, filedialogs::Kind::Save);
   EXPECT_EQ(dialogs.requests()[0].title, "Choose file to export to");
   EXPECT_EQ(dialogs.requests()[0].flags, 0x804u);
+  EXPECT_EQ(dialogs.requests()[0].maxPathLength, PATH_MAX - 1);
   dialogs.queueFailed(filedialogs::kErrorBufferTooSmall);
   form.addFiles();
   EXPECT_EQ(messages.messages().size(), 1u);
