@@ -19,9 +19,7 @@ std::string unescapeSeparator(const std::string& typed) {
   return s.getText() ? s.getText() : "";
 }
 
-// The export path and the list hold whole paths, as long as the system takes.
-std::vector<std::string> chosenPaths(filedialogs::FileDialogRequest request) {
-  request.maxPathLength = PATH_MAX - 1;
+std::vector<std::string> chosenPaths(const filedialogs::FileDialogRequest& request) {
   filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
   if (result.outcome == filedialogs::Outcome::Failed) reportFileDialogError(request.owner, result.errorCode);
   if (result.outcome != filedialogs::Outcome::Chosen) return {};
@@ -35,6 +33,7 @@ void addChosenFiles(WindowHandle owner, const char* title, const std::string& ho
   r.owner = owner;
   r.title = title;
   r.initialDirectory = filedialogs::fieldStartFolder({}, horoscopeFolder);
+  r.maxPathLength = PATH_MAX - 1;  // the list holds whole paths, however long
   r.filter = kHoroscopeFilter;
   r.defaultExtension = kHoroscopeExtension;
   r.filterIndex = 1;
@@ -61,6 +60,7 @@ void TextExportForm::chooseExportFile() {
   r.title = "Choose file to export to";
   r.filter = "(*.*)|*.*|";
   r.initialDirectory = filedialogs::fieldStartFolder(exportPath, horoscopeFolder);
+  r.maxPathLength = PATH_MAX - 1;
   r.flags = filedialogs::kHideReadOnly | filedialogs::kPathMustExist;  // appends: no replace question
   const std::vector<std::string> paths = chosenPaths(r);
   if (!paths.empty()) exportPath = paths.front();
