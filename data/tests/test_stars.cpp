@@ -526,6 +526,13 @@ TEST_F(StarsFile, StarsLeftOutAreCountedInOneBox) {
     }
     return std::string(bytes.begin(), bytes.end());
   };
+  // The box's line for each damaged record up to `last`.
+  const auto declinations = [](int last) {
+    std::string lines;
+    for (int n = 2; n <= last; n += 2)
+      lines += "record " + std::to_string(n) + ": the declination of \"Pollux\" is beyond 90 degrees\n";
+    return lines;
+  };
   const struct {
     const char* what;
     std::string bytes;
@@ -535,26 +542,11 @@ TEST_F(StarsFile, StarsLeftOutAreCountedInOneBox) {
       {"one byte short", image(3, false).substr(0, 2207), 2,
        "The last 735 bytes were left out: they are not a whole record of 736 bytes.\nThe other 2 stars are used."},
       {"every other record damaged", image(12, true), 6,
-       "6 of 12 records were left out:\n"
-       "record 2: the declination of \"Pollux\" is beyond 90 degrees\n"
-       "record 4: the declination of \"Pollux\" is beyond 90 degrees\n"
-       "record 6: the declination of \"Pollux\" is beyond 90 degrees\n"
-       "record 8: the declination of \"Pollux\" is beyond 90 degrees\n"
-       "record 10: the declination of \"Pollux\" is beyond 90 degrees\n"
-       "record 12: the declination of \"Pollux\" is beyond 90 degrees\n"
-       "The other 6 stars are used."},
+       "6 of 12 records were left out:\n" + declinations(12) + "The other 6 stars are used."},
       {"both, and more than the box names", image(21, true) + "tail", 11,
-       "10 of 21 records were left out:\n"
-       "record 2: the declination of \"Pollux\" is beyond 90 degrees\n"
-       "record 4: the declination of \"Pollux\" is beyond 90 degrees\n"
-       "record 6: the declination of \"Pollux\" is beyond 90 degrees\n"
-       "record 8: the declination of \"Pollux\" is beyond 90 degrees\n"
-       "record 10: the declination of \"Pollux\" is beyond 90 degrees\n"
-       "record 12: the declination of \"Pollux\" is beyond 90 degrees\n"
-       "record 14: the declination of \"Pollux\" is beyond 90 degrees\n"
-       "record 16: the declination of \"Pollux\" is beyond 90 degrees\n"
-       "and 2 more records like these.\n"
-       "The last 4 bytes were left out: they are not a whole record of 736 bytes.\nThe other 11 stars are used."},
+       "10 of 21 records were left out:\n" + declinations(16) +
+           "and 2 more records like these.\n"
+           "The last 4 bytes were left out: they are not a whole record of 736 bytes.\nThe other 11 stars are used."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
