@@ -1,11 +1,18 @@
 #include "data/aspects.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "data/privatedir.h"
+#include "foundation/atomicfile.h"
 #include "foundation/recordbytes.h"
+#include "foundation/recordreport.h"
+#include "foundation/windows1252.h"
+#include "platform/msgbox.h"
 #include "platform/strings.h"
 
 namespace {
@@ -53,10 +60,28 @@ void RecordCodec<Aspect>::decode(const uint8_t* bytes, Aspect& value) {
   value.penStyle = getI32(bytes, kPenStyleAt);
 }
 
-bool RecordCodec<Aspect>::intact(const Aspect& a) {
+namespace {
+
+std::string numberText(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
+
+}  // namespace
+
+std::string RecordCodec<Aspect>::damage(const Aspect& a) {
   // Written so that a value that is not a number fails every test.
-  return a.angle >= 0 && a.angle <= 180 && a.orb > 0 && a.orb <= 180 && a.penWidth > 0 &&
-         a.penWidth <= kMaxPenWidth && a.penStyle >= ASPECT_SOLID && a.penStyle <= ASPECT_DASH_DOT_DOT;
+  const auto wrong = [&](const char* field, const std::string& value, const char* range) {
+    return std::string("the ") + field + " of \"" + a.name + "\" is " + value + ", not " + range;
+  };
+  if (!(a.angle >= 0 && a.angle <= 180)) return wrong("angle", numberText(a.angle), "0 to 180");
+  if (!(a.orb > 0 && a.orb <= 180)) return wrong("orb", numberText(a.orb), "above 0 and at most 180");
+  if (!(a.penWidth > 0 && a.penWidth <= kMaxPenWidth))
+    return wrong("pen width", numberText(a.penWidth), "above 0 and at most 1000");
+  if (!(a.penStyle >= ASPECT_SOLID && a.penStyle <= ASPECT_DASH_DOT_DOT))
+    return wrong("pen style", std::to_string(a.penStyle), "0 to 4");
+  return {};
 }
 
 void addDefaultAspects(MemTabAspects* list) {
@@ -83,22 +108,77 @@ MemTabAspects* makeDefaultAspects() {
   return list;
 }
 
+namespace {
+
+// The sentence of a kept copy, or of the copy that could not be made.
+std::string copySentence(const std::string& copy, int error, const char* what) {
+  if (!copy.empty()) return std::string("A copy of ") + what + " is kept as " + windows1252::fromPath(copy) + ".";
+  return std::string("No copy of ") + what + " could be kept: " + std::strerror(error) + ".";
+}
+
+}  // namespace
+
 MemTabAspects* loadAspectsFrom(const char* privateDirectory) {
   if (!privateDirectory) return makeDefaultAspects();
   std::string path = privateDirectory;
   if (path.empty() || path.back() != '/') path += '/';
   path += kAspectsFileName;
 
-  auto* list = new (std::nothrow) MemTabAspects;
+  // The list keeps the file's path as its name in every case: the aspects
+  // dialog saves to it.
+  std::unique_ptr<MemTabAspects> list(new (std::nothrow) MemTabAspects);
   if (!list) return nullptr;
-  if (!list->loadFromFile(path.c_str())) {
-    delete list;
-    list = makeDefaultAspects();
-    if (!list) return nullptr;
+  RecordFileReport report;
+  const bool read = list->readRecords(path.c_str(), report);
+  const auto useDefaults = [&] {
+    list->removeAll();
+    addDefaultAspects(list.get());
+  };
+  constexpr uint64_t kSize = RecordCodec<Aspect>::kStoredSize;
+  std::string said;  // what the box says under the file's name
+  if (!read && report.size < 0 && report.error == ENOENT) {
+    // The first start: the defaults, written without a word.
+    useDefaults();
     list->saveToFile(path.c_str(), true, true);
+  } else if (!read) {
+    useDefaults();
+    said = std::string("The file cannot be read: ") + std::strerror(report.error) +
+           ".\nThe five default aspects are used; the file is left as it is.";
+  } else if (report.size == 0) {
+    // Nothing to lose: the defaults, written without a word.
+    useDefaults();
+    list->saveToFile(path.c_str(), true, true);
+  } else if (report.cutBytes > 0) {
+    useDefaults();
+    said = "The file is " + std::to_string(report.size) + " bytes long, not a whole number of " +
+           std::to_string(kSize) + "-byte records.\n";
+    const std::string copy = keepDamagedCopy(path);
+    if (copy.empty()) {
+      said += copySentence(copy, errno, "it") + "\nThe five default aspects are used; the file is left as it is.";
+    } else {
+      said += "The five default aspects replace it.\n" + copySentence(copy, 0, "the old file");
+      if (!list->saveToFile(path.c_str(), true, true))
+        said += std::string("\nThey could not be written in the file: ") + std::strerror(errno) + ".";
+    }
+  } else if (report.leftSomethingOut()) {
+    said = leftOutText(report, "record", kSize);
+    const uint32_t kept = list->getCount();
+    if (kept == 0) {
+      useDefaults();
+      said += "The five default aspects are used.";
+    } else {
+      said += kept == 1 ? std::string("The other aspect is used.")
+                        : "The other " + std::to_string(kept) + " aspects are used.";
+    }
+    said += " The file is not changed until you change the aspects.\n";
+    const std::string copy = keepDamagedCopy(path);
+    said += copySentence(copy, errno, "the file");
   }
+  if (!said.empty())
+    msgbox::show(nullptr, windows1252::fromPath(path) + "\n" + said, loadResourceStringRotating(3106),
+                 msgbox::Icon::warning);  // "Cannot read file:"
   list->sort();
-  return list;
+  return list.release();
 }
 
 MemTabAspects* loadAspects() {

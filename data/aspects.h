@@ -1,10 +1,13 @@
 // The aspects file of the private directory: the aspects that the chart
 // picture and the primary-directions search evaluate, as a list sorted by
-// angle. A missing or damaged file is replaced at once by five defaults.
+// angle. A missing file is written with five defaults; a damaged record is
+// left out and said so, and the file is rewritten only when the user changes
+// the aspects.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "foundation/mylist.h"
 #include "foundation/recordcodec.h"
@@ -37,17 +40,20 @@ inline bool operator<(const Aspect& a, const Aspect& b) { return a.angle < b.ang
 
 // A damaged record (an angle outside [0, 180], an orb outside (0, 180], a pen
 // width not above 0 or above kMaxPenWidth, any of them not a number or
-// infinite, a pen style outside 0-4) makes the whole file damaged, and so
-// does a file of more than kMaxCount records: the defaults replace it.
+// infinite, a pen style outside 0-4) is left out of the list, and so are the
+// records after the first kMaxCount.
 template <>
 struct RecordCodec<Aspect> {
   static constexpr size_t kStoredSize = 52;
   static constexpr float kMaxPenWidth = 1000.0f;  // pixels; no line is drawn wider
   static constexpr uint32_t kMaxCount = 1000;     // no one keeps so many aspects
-  static constexpr RecordDamage kOnDamage = RecordDamage::refuseFile;
+  static constexpr RecordDamage kOnDamage = RecordDamage::skipRecord;
   static void encode(const Aspect& value, uint8_t* bytes);
   static void decode(const uint8_t* bytes, Aspect& value);
-  static bool intact(const Aspect& value);
+  // Empty when intact; else the first field out of its range, with the
+  // aspect's name and the range ("the pen style of "Biseptile" is 5, not 0 to 4").
+  static std::string damage(const Aspect& value);
+  static bool intact(const Aspect& value) { return damage(value).empty(); }
 };
 
 using MemTabAspects = mylist<Aspect>;
@@ -60,10 +66,17 @@ void addDefaultAspects(MemTabAspects* list);
 MemTabAspects* makeDefaultAspects();
 
 // The aspects of the file in a private directory, sorted by angle, owned by
-// the caller. With no directory (null), the defaults, and nothing is written;
-// a file that is missing, empty, not a whole number of records, damaged or
-// unreadable is replaced by the defaults, which are also returned (a failed write goes
-// unreported). Null only when memory runs out.
+// the caller. With no directory (null), the defaults, and nothing is written.
+// A missing or empty file is written with the defaults, silently. A file
+// that is not a whole number of records is replaced by the defaults after a
+// copy of it is kept beside it (see keepDamagedCopy); when no copy can be
+// made, or the file cannot be read, the defaults are used and the file is
+// left as it is. A file of whole records gives its intact records (the
+// defaults, when none is) and is never written; when a record is left out a
+// copy of the file is kept too, for the aspects dialog rewrites the file
+// without it. Every case but the missing or empty file shows one warning box
+// under "Cannot read file:" naming the file and what was left out or replaced.
+// Null only when memory runs out.
 MemTabAspects* loadAspectsFrom(const char* privateDirectory);
 
 // loadAspectsFrom the private directory (asked for without an owner window;

@@ -1,6 +1,7 @@
 #include "data/stars.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -11,6 +12,8 @@
 #include "foundation/mymath.h"
 #include "foundation/precession.h"
 #include "foundation/recordbytes.h"
+#include "foundation/recordreport.h"
+#include "foundation/windows1252.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 
@@ -214,24 +217,50 @@ bool angleWithin(const myangle& a, long double bound) {
 
 }  // namespace
 
-bool RecordCodec<star>::intact(const star& s) {
-  if (!(std::fabs(s.magnitude) <= kMaxMagnitude)) return false;  // also not a number
-  const mydatehour* dates[] = {&s.referenceDate, &s.eclipticEquinox, &s.eclipticObservation,
-                               &s.horizontalDate};
-  for (const mydatehour* d : dates)
-    if (!d->isStoredFormIntact()) return false;
-  const myangle* cache[] = {&s.eclipticLongitude, &s.eclipticLatitude, &s.azimuth, &s.elevation,
-                            &s.horizontalSiderealTime, &s.horizontalLatitude};
-  for (const myangle* a : cache)
-    if (!angleWithin(*a, 360)) return false;
-  return angleWithin(s.rightAscension, 360) && angleWithin(s.declination, 90) &&
-         angleWithin(s.properMotionRightAscension, 1) && angleWithin(s.properMotionDeclination, 1);
+std::string RecordCodec<star>::damage(const star& s) {
+  const std::string of = std::string(" of \"") + s.name + "\"";
+  if (!(std::fabs(s.magnitude) <= kMaxMagnitude))  // also not a number
+    return "the magnitude" + of + " is not a number within -30 to 30";
+  const struct {
+    const myangle& angle;
+    long double bound;
+    const char* what;
+  } angles[] = {
+      {s.rightAscension, 360, "the right ascension"},
+      {s.declination, 90, "the declination"},
+      {s.properMotionRightAscension, 1, "the proper motion in right ascension"},
+      {s.properMotionDeclination, 1, "the proper motion in declination"},
+      {s.eclipticLongitude, 360, "the stored ecliptic longitude"},
+      {s.eclipticLatitude, 360, "the stored ecliptic latitude"},
+      {s.azimuth, 360, "the stored azimuth"},
+      {s.elevation, 360, "the stored elevation"},
+      {s.horizontalSiderealTime, 360, "the stored sidereal time"},
+      {s.horizontalLatitude, 360, "the stored place latitude"},
+  };
+  for (const auto& a : angles) {
+    if (!a.angle.isStoredFormIntact()) return a.what + of + " is damaged";
+    if (!angleWithin(a.angle, a.bound))
+      return a.what + of + " is beyond " + (a.bound == 360 ? std::string("a full turn")
+                                            : a.bound == 1 ? std::string("one degree a year")
+                                                           : "90 degrees");
+  }
+  const struct {
+    const mydatehour& date;
+    const char* what;
+  } dates[] = {{s.referenceDate, "the reference date"},
+               {s.eclipticEquinox, "the stored equinox"},
+               {s.eclipticObservation, "the stored observation date"},
+               {s.horizontalDate, "the stored horizon date"}};
+  for (const auto& d : dates)
+    if (!d.date.isStoredFormIntact()) return d.what + of + " is damaged";
+  return {};
 }
 
 mylist_star* loadStarsFile(const char* path, uint32_t maxCount) {
   auto* list = new (std::nothrow) mylist_star;
   if (!list) return nullptr;
   maxCount = std::min(maxCount, RecordCodec<star>::kMaxCount);
+  const std::string caption = loadResourceStringRotating(3106);  // "Cannot read file:"
   // A file of whole records beyond the bound is refused before any of it is
   // read, and said so: an empty star list alone would not tell why.
   const int64_t size = path ? myfile(path).size() : -1;
@@ -240,10 +269,24 @@ mylist_star* loadStarsFile(const char* path, uint32_t maxCount) {
     const std::string text = std::string(path) + "\nThe file holds " +
                              std::to_string(static_cast<uint64_t>(size) / star::kStoredSize) +
                              " stars; a stars file may hold at most " + std::to_string(maxCount) + ".";
-    msgbox::show(nullptr, text, loadResourceStringRotating(3106), msgbox::Icon::error);  // "Cannot read file:"
+    msgbox::show(nullptr, text, caption, msgbox::Icon::error);
     return list;
   }
-  list->loadFromFile(path);
+  RecordFileReport report;
+  if (!list->readRecords(path, report, maxCount)) {
+    // A missing file is the configuration check's to report.
+    if (path && isRegularFile(path))
+      msgbox::show(nullptr, windows1252::fromPath(path) + "\nThe file cannot be read: " +
+                                std::strerror(report.error) + ".\nNo star is used.",
+                   caption, msgbox::Icon::warning);
+  } else if (report.leftSomethingOut()) {
+    const uint32_t kept = list->getCount();
+    msgbox::show(nullptr,
+                 windows1252::fromPath(path) + "\n" + leftOutText(report, "record", star::kStoredSize) +
+                     (kept == 1 ? std::string("The other star is used.")
+                                : "The other " + std::to_string(kept) + " stars are used."),
+                 caption, msgbox::Icon::warning);
+  }
   return list;
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/myangle.h"
 #include "foundation/mydatehour.h"
@@ -105,18 +106,24 @@ struct RecordCodec<star> {
   static constexpr RecordDamage kOnDamage = RecordDamage::skipRecord;
   static void encode(const star& value, uint8_t* bytes) { encodeStar(bytes, 0, value); }
   static void decode(const uint8_t* bytes, star& value) { value = decodeStar(bytes, 0); }
-  static bool intact(const star& value);
+  // Empty when intact; else the first damaged field, with the star's name.
+  static std::string damage(const star& value);
+  static bool intact(const star& value) { return damage(value).empty(); }
 };
 
 // The stars list: a whole stars file, each record as stored, caches included.
 using mylist_star = mylist<star>;
 
-// A new list holding the stars of the file at path, owned by the caller; it
-// is empty (without a message) when the file is missing, empty or not a whole
-// number of records. A file of more than maxCount stars (at most the codec's
-// kMaxCount; tests give a smaller one) is refused with an error box under
-// "Cannot read file:" naming the file, its count and the bound; nothing of it
-// is read and the list stays empty. Null only when memory runs out.
+// A new list holding the intact stars of the file at path, owned by the
+// caller; empty (without a message) when the file is missing or empty. The
+// whole records of a file that ends with a cut one are read. When a star is
+// left out (damaged, or the cut record at the end), or an existing file
+// cannot be read, one warning box under "Cannot read file:" names the file
+// and says what was left out and how many stars are used. A file of more than
+// maxCount stars (at most the codec's kMaxCount; tests give a smaller one) is
+// refused with an error box under "Cannot read file:" naming the file, its
+// count and the bound; nothing of it is read and the list stays empty. Null
+// only when memory runs out.
 mylist_star* loadStarsFile(const char* path, uint32_t maxCount = RecordCodec<star>::kMaxCount);
 
 // The stars of the options' stars file (see loadStarsFile); null when the

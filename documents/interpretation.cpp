@@ -3,14 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "documents/texttrim.h"
 #include "data/privatedir.h"
+#include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
 #include "foundation/recordbytes.h"
+#include "foundation/recordreport.h"
 #include "foundation/windows1252.h"
 #include "platform/msgbox.h"
 #include "platform/notice.h"
@@ -71,10 +75,9 @@ void RecordCodec<InterpretationIndexEntry>::decode(const uint8_t* b, Interpretat
   e.end = getI32(b, 404);
 }
 
-bool RecordCodec<Interpretation_File>::intact(const Interpretation_File& e) {
-  constexpr int32_t kKnownBits = kInterpretationNoTextFile | kInterpretationNoIndexName |
-                                 kInterpretationNoStatus | kInterpretationBuildIndex;
-  return e.id != 0 && (e.state & ~kKnownBits) == 0;
+std::string RecordCodec<Interpretation_File>::damage(const Interpretation_File& e) {
+  if (e.id == 0) return "its file number is 0 (the text file " + windows1252::fromPath(e.path) + ")";
+  return {};
 }
 
 bool RecordCodec<InterpretationIndexEntry>::intact(const InterpretationIndexEntry& e) {
@@ -162,6 +165,45 @@ File openIndex(int32_t id, char* indexPath, char* message, int size) {
   File index = openForReading(indexPath);
   if (!index) setMessage(message, size, std::string("Cannot open file: ") + indexPath);
   return index;
+}
+
+// Scans the text from where it stands for the next anchor whose "<" lies
+// before `limit`: true with the entry, the file then on the anchor's last
+// ">"; false at the end of the text, at the limit or on a read error.
+bool nextAnchor(std::FILE* text, long limit, InterpretationIndexEntry& entry) {
+  for (int c; (c = std::fgetc(text)) != EOF;) {
+    if (c != '<') continue;
+    if (std::ftell(text) - 1 >= limit) return false;
+    if (readInterpretationAnchor(text, entry)) return true;
+  }
+  return false;
+}
+
+// Whether the index still describes the text: a whole number of entries,
+// each the anchor that the text holds at its offsets, in file order, and no
+// anchor before the first entry or after the last (an index cut short, or
+// overwritten, would make passages run over others or not be found).
+bool indexAgreesWithText(const char* indexPath, std::FILE* text) {
+  const File index = openForReading(indexPath);
+  if (!index) return false;
+  const long indexSize = fileSize(index.get()), textSize = fileSize(text);
+  if (indexSize < 0 || textSize < 0 || indexSize % static_cast<long>(kEntrySize) != 0) return false;
+  const int32_t count = static_cast<int32_t>(indexSize / static_cast<long>(kEntrySize));
+  InterpretationIndexEntry entry, found;
+  long scanned = 0;  // where the text must hold no anchor up to the next entry
+  for (int32_t i = 0; i < count; ++i) {
+    if (!readEntry(index.get(), i, entry) || !RecordCodec<InterpretationIndexEntry>::intact(entry) ||
+        entry.start < scanned || entry.end > textSize)
+      return false;
+    if (i == 0 && (std::fseek(text, 0, SEEK_SET) != 0 || nextAnchor(text, entry.start, found))) return false;
+    if (std::fseek(text, entry.start, SEEK_SET) != 0 || std::fgetc(text) != '<' ||
+        !readInterpretationAnchor(text, found) || found.start != entry.start || found.end != entry.end ||
+        std::strcmp(found.identifier, entry.identifier) != 0 || std::strcmp(found.title, entry.title) != 0)
+      return false;
+    scanned = entry.end;
+  }
+  if (std::fseek(text, scanned, SEEK_SET) != 0 || nextAnchor(text, LONG_MAX, found)) return false;
+  return !std::ferror(text);
 }
 
 }  // namespace
@@ -252,16 +294,18 @@ bool checkInterpretationIndexes(InterpretationListHolder* holder) {
       list.setValue(i, entry);
       continue;
     }
-    // Up to date only when nothing is flagged: an entry whose text file was
-    // missing at an earlier check is indexed again once the file is back.
+    // Up to date only when nothing is flagged (an entry whose text file was
+    // missing at an earlier check is indexed again once the file is back, and
+    // so is one whose state holds bits of no meaning) and the index still
+    // points at the anchors of the text.
+    const File text = openForReading(entry.path);
     if (entry.status.size == now.size && entry.status.modifyTime == now.modifyTime &&
-        entry.status.changeTime == now.changeTime && isRegularFile(indexPath) &&
-        entry.state == kInterpretationReady)
+        entry.status.changeTime == now.changeTime && entry.state == kInterpretationReady && text &&
+        indexAgreesWithText(indexPath, text.get()))
       continue;
     entry.state |= kInterpretationBuildIndex;
     entry.status = now;
     list.setValue(i, entry);
-    const File text = openForReading(entry.path);
     if (!text) continue;
     if (std::FILE* index = buildInterpretationIndex(indexPath, text.get())) {
       std::fclose(index);
@@ -285,11 +329,51 @@ InterpretationListHolder loadInterpretationList() {
   if (path.empty() || path.back() != '/') path += '/';
   path += kInterpretationListFileName;
   auto list = std::make_unique<MemTabInterpretation_File>();
-  if (!list->loadFromFile(path.c_str())) {
-    list->removeAll();
+  RecordFileReport report;
+  const bool read = list->readRecords(path.c_str(), report);
+  std::string said;  // what the box says under the list's path
+  // The default list, written over the file when `write`; otherwise a list
+  // that remembers no file, so that no index check saves over it.
+  const auto useDefaults = [&](bool write) {
+    list = std::make_unique<MemTabInterpretation_File>();
     makeDefaultInterpretationList(&list);
-    list->saveToFile(path.c_str(), true, false);
+    if (write) list->saveToFile(path.c_str(), true, true);
+  };
+  if (!read && report.size < 0 && report.error == ENOENT) {
+    useDefaults(true);  // the first start
+  } else if (!read) {
+    useDefaults(false);
+    said = std::string("The file cannot be read: ") + std::strerror(report.error) +
+           ".\nThe default list is used; the file is left as it is.";
+  } else if (report.size == 0) {
+    useDefaults(true);  // nothing to lose
+  } else if (report.cutBytes > 0) {
+    said = "The file is " + std::to_string(report.size) + " bytes long, not a whole number of " +
+           std::to_string(RecordCodec<Interpretation_File>::kStoredSize) + "-byte records.\n";
+    const std::string copy = keepDamagedCopy(path);
+    if (copy.empty()) {
+      said += std::string("No copy of it could be kept: ") + std::strerror(errno) +
+              ".\nThe default list is used; the file is left as it is.";
+      useDefaults(false);
+    } else {
+      said += "The default list replaces it.\nA copy of the old file is kept as " + windows1252::fromPath(copy) + ".";
+      useDefaults(true);
+    }
+  } else if (report.leftSomethingOut()) {
+    said = leftOutText(report, "record", RecordCodec<Interpretation_File>::kStoredSize);
+    if (list->getCount() == 0) {
+      useDefaults(false);
+      said += "The default list is used; the file is left as it is.\n";
+    } else {
+      said += "The other entries are used.\n";
+    }
+    const std::string copy = keepDamagedCopy(path);
+    said += copy.empty() ? std::string("No copy of the file could be kept: ") + std::strerror(errno) + "."
+                         : "A copy of the file is kept as " + windows1252::fromPath(copy) + ".";
   }
+  if (!said.empty())
+    msgbox::show(nullptr, windows1252::fromPath(path) + "\n" + said, loadResourceStringRotating(3106),
+                 msgbox::Icon::warning);  // "Cannot read file:"
   list->sort();
   if (!checkInterpretationIndexes(&list))
     msgbox::show(nullptr, windows1252::fromPath(path), caption, msgbox::Icon::error);
@@ -362,10 +446,7 @@ std::FILE* buildInterpretationIndex(const char* indexPath, std::FILE* text) {
   fchmod(descriptor, 0644);
   const notice::ScopedNotice wait(nullptr, loadResourceStringRotating(3410));
   bool ok = std::fseek(text, 0, SEEK_SET) == 0;
-  for (int c; ok && (c = std::fgetc(text)) != EOF;) {
-    if (c != '<') continue;
-    InterpretationIndexEntry entry;
-    if (!readInterpretationAnchor(text, entry)) continue;
+  for (InterpretationIndexEntry entry; ok && nextAnchor(text, LONG_MAX, entry);) {
     uint8_t bytes[kEntrySize];
     encodeRecord(entry, bytes);
     ok = std::fwrite(bytes, 1, kEntrySize, index) == kEntrySize;

@@ -9,7 +9,10 @@
 // that a passage is one seek away. An index is rebuilt, in a temporary file
 // renamed over the old one, whenever its text file's size, modification or
 // status-change time differs from the status recorded in the list (compared
-// on their low 32 bits), and the list is then saved again.
+// on their low 32 bits), or the index no longer points at the anchors of its
+// text (an entry that is not the anchor at its offsets, an anchor before the
+// first entry or after the last, a cut entry), and the list is then saved
+// again.
 //
 // The application loads the list at start-up; the scripting layer loads its
 // own copy for each script run and calls checkInterpretationIndexes,
@@ -56,17 +59,19 @@ struct Interpretation_File {
   int32_t state = kInterpretationReady;
 };
 
-// A record with identifier 0 or state bits beyond the four known ones is
-// damage, and so is a list of more than kMaxCount entries: the whole list file
-// is then taken for a bad one and replaced by the defaults.
+// A record with identifier 0 is damage: it is left out of the list, the other
+// entries are read; so are the records after the first kMaxCount. State bits
+// of no meaning are no damage: the index check indexes such an entry again.
 template <>
 struct RecordCodec<Interpretation_File> {
   static constexpr size_t kStoredSize = 304;
   static constexpr uint32_t kMaxCount = 100000;  // far beyond any user's list of text files
-  static constexpr RecordDamage kOnDamage = RecordDamage::refuseFile;
+  static constexpr RecordDamage kOnDamage = RecordDamage::skipRecord;
   static void encode(const Interpretation_File& e, uint8_t* bytes);
   static void decode(const uint8_t* bytes, Interpretation_File& e);
-  static bool intact(const Interpretation_File& e);
+  // Empty when intact; else why, naming the entry's text file.
+  static std::string damage(const Interpretation_File& e);
+  static bool intact(const Interpretation_File& e) { return damage(e).empty(); }
 };
 inline bool operator<(const Interpretation_File& a, const Interpretation_File& b) { return a.id < b.id; }
 inline int32_t listKey(const Interpretation_File& e) { return e.id; }
@@ -94,10 +99,18 @@ struct RecordCodec<InterpretationIndexEntry> {
 
 inline constexpr const char* kInterpretationListFileName = "interlistk244.kvt";
 
-// The list of the private directory (defaults written when the file is
-// missing, empty or badly sized), sorted, its indexes checked; a failed check
-// shows the list path under "Cannot open file:". Null, after that box with an
-// empty path, when the private directory is unavailable.
+// The list of the private directory, sorted, its indexes checked; a failed
+// check shows the list path under "Cannot open file:". A missing or empty
+// list file is written with the defaults, silently. A file that is not a
+// whole number of records is replaced by the defaults once a copy of it is
+// kept beside it (see keepDamagedCopy); when no copy can be made, or the file
+// cannot be read, the defaults are used and the file is left as it is. A
+// file of whole records gives its intact entries (the defaults, left unsaved,
+// when none is), and a copy of it is kept when an entry is left out, for the
+// next save of the list goes without it. Except for the missing or empty
+// file, one warning box under "Cannot read file:" names the file and says
+// what was left out or replaced. Null, after a box with an empty path under
+// "Cannot open file:", when the private directory is unavailable.
 InterpretationListHolder loadInterpretationList();
 // The default list's entries: files 1 to 3.
 inline constexpr int32_t kDefaultInterpretationFiles = 3;
@@ -112,7 +125,7 @@ std::string expectedInterpretationPath(const Interpretation_File& entry);
 // missing file); a list with entries is left alone.
 void makeDefaultInterpretationList(InterpretationListHolder* holder);
 // Brings every entry's index up to date (see the file comment) and saves a
-// changed list; false when an index name could not be built or the list is
+// changed list to the file it remembers; false when an index name could not be built or the list is
 // missing or empty.
 bool checkInterpretationIndexes(InterpretationListHolder* holder);
 // Indexes the text file into a temporary file renamed to indexPath, showing

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "foundation/atomicfile.h"
 #include "foundation/mymath.h"
 #include "foundation/myfile.h"
+#include "foundation/windows1252.h"
+#include "platform/msgbox.h"
 #include "platform/strings.h"
 
 namespace {
@@ -40,24 +43,29 @@ bool menuPosition(const std::string& field, int32_t& out) {
   return true;
 }
 
-bool parseLine(std::string line, script_tcl_tk& entry, bool& comment) {
+enum class LineKind { entry, comment, blank };
+
+// The entry of one line, or why the line is bad (empty when it is good).
+std::string parseLine(std::string line, script_tcl_tk& entry, LineKind& kind) {
   line = trimmed(trimmed(trimmed(line, "\n"), "\r"), " ");
-  comment = !line.empty() && line[0] == '#';
-  if (comment) return true;
+  kind = line.empty() ? LineKind::blank : line[0] == '#' ? LineKind::comment : LineKind::entry;
+  if (kind != LineKind::entry) return {};
   std::vector<std::string> fields = split(line, ';');
-  if (fields.size() < 4 || !menuPosition(fields[0], entry.menuPosition)) return false;
+  if (fields.size() < 4) return "it has fewer than four fields separated by \";\"";
+  if (!menuPosition(fields[0], entry.menuPosition))
+    return "its menu position \"" + fields[0].substr(0, 40) + "\" is not a whole number written right before the first \";\"";
   for (size_t f = 1; f < 4; ++f) fields[f] = trimmed(fields[f], " ");
   copyBounded(entry.fileName, fields[1].substr(0, kFieldLength).c_str(), sizeof entry.fileName);
   copyBounded(entry.menuText, fields[2].substr(0, kFieldLength).c_str(), sizeof entry.menuText);
-  std::string kind = fields[3];
-  for (char& c : kind) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  if (kind == "TCL")
+  std::string kind4 = fields[3];
+  for (char& c : kind4) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (kind4 == "TCL")
     entry.tcl = 1;
-  else if (kind == "TK")
+  else if (kind4 == "TK")
     entry.tcl = 0;
   else
-    return false;
-  return true;
+    return "its kind \"" + fields[3].substr(0, 40) + "\" is neither TCL nor TK";
+  return {};
 }
 
 }  // namespace
@@ -72,21 +80,36 @@ bool writeDefaultScriptMenu(const char* path) {
   return replaceFileContents(path, text.data(), text.size());
 }
 
-bool readScriptMenu(ScriptMenuHolder* holder, const char* path) {
+bool readScriptMenu(ScriptMenuHolder* holder, const char* path, RecordFileReport* report) {
+  RecordFileReport ignored;
+  RecordFileReport& r = report ? *report : ignored;
+  r = RecordFileReport{};
   if (!holder) return false;
   holder->reset();
   if (!path) return false;
-  if (!fileExists(path) && !writeDefaultScriptMenu(path)) return false;
+  if (!fileExists(path) && !writeDefaultScriptMenu(path)) {
+    r.error = errno ? errno : EIO;
+    return false;
+  }
   myfile file(path);
-  if (!file.open(myopen::read)) return false;
+  errno = 0;
+  if (!file.open(myopen::read)) {
+    r.error = errno ? errno : EIO;
+    return false;
+  }
   file.close();
+  r.size = file.size();
   // An empty file holds no line: an empty list.
   mystring contents;
-  if (file.size() > 0 && !file.readAll(contents)) return false;
+  if (r.size > 0 && !file.readAll(contents)) {
+    r.error = errno ? errno : EIO;
+    return false;
+  }
   auto list = std::make_unique<MemTab_script_tcl_tk>();
   const std::string text = contents.isNullOrEmpty()
                                ? std::string()
                                : std::string(contents.getText(), static_cast<size_t>(contents.getLength()));
+  uint64_t line = 1;  // the number of the line the piece belongs to
   size_t at = 0;
   while (at < text.size()) {
     // One piece: up to and including the next LF, at most kLinePiece bytes.
@@ -94,11 +117,20 @@ bool readScriptMenu(ScriptMenuHolder* holder, const char* path) {
     end = end == std::string::npos ? text.size() : end + 1;
     if (end - at > kLinePiece) end = at + kLinePiece;
     script_tcl_tk entry;
-    bool comment = false;
-    if (!parseLine(text.substr(at, end - at), entry, comment)) return false;
-    if (!comment && (list->getCount() == kMaxScriptMenuEntries || !list->append(entry))) return false;
+    LineKind kind;
+    const std::string bad = parseLine(text.substr(at, end - at), entry, kind);
+    if (!bad.empty()) {
+      r.leftOut.push_back({line, bad});
+    } else if (kind == LineKind::entry) {
+      if (list->getCount() == kMaxScriptMenuEntries)
+        r.leftOut.push_back({line, "the menu holds " + std::to_string(kMaxScriptMenuEntries) + " items already"});
+      else if (!list->append(entry))
+        return false;
+    }
+    if (text[end - 1] == '\n') ++line;
     at = end;
   }
+  r.records = list->getCount() + r.leftOut.size();
   *holder = std::move(list);
   return true;
 }
@@ -110,6 +142,19 @@ ScriptMenuHolder loadScriptMenu() {
   if (path.empty() || path.back() != '/') path += '/';
   path += kScriptMenuFileName;
   ScriptMenuHolder list;
-  readScriptMenu(&list, path.c_str());
+  RecordFileReport report;
+  std::string said;
+  if (!readScriptMenu(&list, path.c_str(), &report)) {
+    // A file that is missing and cannot be made goes unsaid, as the other
+    // private files whose folder cannot be written.
+    if (fileExists(path.c_str()))
+      said = std::string("The file cannot be read: ") + std::strerror(report.error) +
+           ".\nThe program runs without the Interpretation menu.";
+  } else if (report.leftSomethingOut()) {
+    said = leftOutText(report, "line", 0) + "The other items are in the Interpretation menu.";
+  }
+  if (!said.empty())
+    msgbox::show(nullptr, windows1252::fromPath(path) + "\n" + said, loadResourceStringRotating(3106),
+                 msgbox::Icon::warning);  // "Cannot read file:"
   return list;
 }

@@ -1,9 +1,9 @@
 // The script menu file "menu_tcl_tkk244.ini" of the private directory: which
 // Tcl and Tk scripts the Interpretation menu lists, under which text and at
 // which position. Read once at start-up; a missing file is first written with
-// the four default entries (CR LF line ends). One bad line anywhere (a blank
-// line included) discards the whole list and leaves the file as it is: the
-// program then runs without the Interpretation menu.
+// the four default entries (CR LF line ends). Blank lines are passed over; a
+// bad line is left out and the other lines make the menu, and one box says
+// which lines were left out and why. The file is never rewritten.
 //
 // A line is a comment ("#...") or four fields separated by ';':
 //   position;script file;menu text;TCL or TK
@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "foundation/mylist.h"
+#include "foundation/recordreport.h"
 
 struct script_tcl_tk {
   char fileName[260] = {};  // absolute, or relative to the options' script folder; empty: ask for a file
@@ -35,13 +36,17 @@ using ScriptMenuHolder = std::unique_ptr<MemTab_script_tcl_tk>;
 inline constexpr const char* kScriptMenuFileName = "menu_tcl_tkk244.ini";
 
 // The list of the private directory's file (written first when missing);
-// null when the private directory is unavailable or the file is refused.
+// when a line was left out, or the file cannot be read, one warning box under
+// "Cannot read file:" names the file and says which lines and why. Null when
+// the private directory is unavailable or the file cannot be read.
 ScriptMenuHolder loadScriptMenu();
-// Replaces the holder's list by the file's entries in file order; false with
-// an empty holder for a bad line, a file of more than kMaxScriptMenuEntries
-// entries, or a file that can neither be read nor made.
-bool readScriptMenu(ScriptMenuHolder* holder, const char* path);
-// More entries than any menu can show: such a file is refused like a bad one.
+// Replaces the holder's list by the entries of the file's good lines in file
+// order, passing over comments and blank lines; each bad line (and each line
+// after kMaxScriptMenuEntries entries) goes to the report, when given, with
+// its number and why. False with an empty holder (and the system's error in
+// the report) for a file that can neither be read nor made.
+bool readScriptMenu(ScriptMenuHolder* holder, const char* path, RecordFileReport* report = nullptr);
+// More entries than any menu can show: the lines after them are left out.
 inline constexpr uint32_t kMaxScriptMenuEntries = 1000;
 // Writes the default file; false when it exists already (it is never
 // overwritten) or cannot be written.

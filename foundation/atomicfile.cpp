@@ -10,6 +10,8 @@
 #include <cstring>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -29,6 +31,14 @@ int createTemporaryBeside(const std::string& path, std::string& tempPath) {
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// The whole file; false when it cannot be read.
+bool readAllBytes(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
 }
 
 bool writeWhole(int fd, const void* data, std::size_t size) {
@@ -79,4 +89,29 @@ bool replaceFileContents(const std::string& path, const void* data, std::size_t 
     errno = savedErrno;
   }
   return ok;
+}
+
+std::string keepDamagedCopy(const std::string& path) {
+  errno = 0;
+  std::string bytes;
+  if (path.empty() || !readAllBytes(path, bytes)) {
+    if (errno == 0) errno = EIO;
+    return {};
+  }
+  for (int n = 1; n <= 100; ++n) {
+    const std::string copy = path + ".damaged" + (n == 1 ? std::string() : std::to_string(n));
+    struct stat st {};
+    if (::stat(copy.c_str(), &st) == 0) {
+      std::string held;
+      if (S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == bytes.size() &&
+          readAllBytes(copy, held) && held == bytes)
+        return copy;
+      continue;
+    }
+    if (errno != ENOENT) return {};
+    if (!replaceFileContents(copy, bytes.data(), bytes.size())) return {};
+    return copy;
+  }
+  errno = EEXIST;
+  return {};
 }

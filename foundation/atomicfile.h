@@ -11,3 +11,10 @@
 // whether the failure came from creating the temporary file.
 bool replaceFileContents(const std::string& path, const void* data, std::size_t size,
                          bool* createFailed = nullptr);
+
+// Keeps a copy of the file at `path` beside it before the program replaces it
+// or leaves part of it unused: path + ".damaged", or ".damaged2", ".damaged3"
+// and so on when that name holds other bytes (an older copy is never
+// overwritten); a copy already holding the same bytes is used again. The
+// copy's path, or empty with errno telling why when no copy could be made.
+std::string keepDamagedCopy(const std::string& path);

@@ -8,10 +8,12 @@
 // element type.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "foundation/myfile.h"
 #include "foundation/mystring.h"
 #include "foundation/recordcodec.h"
+#include "foundation/recordreport.h"
 
 template <typename T>
 struct mylist_element {
@@ -201,31 +204,69 @@ class mylist {
     if constexpr (CheckedRecord<T>)
       if (static_cast<uint64_t>(size) / kSize > RecordCodec<T>::kMaxCount) return false;
     if (!file.open(myopen::read)) return false;
-    constexpr size_t kChunk = kSize * (kSize >= 65536 ? 1 : 65536 / kSize);
-    const std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[kChunk]);
-    if (!chunk) return false;
     const uint32_t before = count_;
-    // A file that ends early (shortened since its size was taken) gives fewer elements.
-    uint32_t number = 0;
-    for (int64_t got = kChunk; got == static_cast<int64_t>(kChunk);) {
-      got = file.readBytes(chunk.get(), kChunk);
-      for (int64_t at = 0; at + static_cast<int64_t>(kSize) <= got; at += kSize, ++number) {
-        const T value = decodeRecord<T>(chunk.get() + at);
-        if constexpr (CheckedRecord<T>) {
-          if (!RecordCodec<T>::intact(value)) {
-            if constexpr (RecordCodec<T>::kOnDamage == RecordDamage::skipRecord) {
-              if (leftOut) leftOut->push_back(number);
-              continue;
-            } else {
-              while (count_ > before) removeAt(count_ - 1);
-              return false;
-            }
-          }
+    const auto onDamage = [&](uint64_t number, const T&) {
+      if constexpr (CheckedRecord<T>) {
+        if constexpr (RecordCodec<T>::kOnDamage == RecordDamage::refuseFile) {
+          while (count_ > before) removeAt(count_ - 1);
+          return false;
         }
-        if (!append(value)) return false;
       }
-    }
+      if (leftOut) leftOut->push_back(static_cast<uint32_t>(number - 1));  // from 0
+      return true;
+    };
+    // A file that ends early (shortened since its size was taken) gives fewer elements.
+    if (appendRecords(file, static_cast<uint64_t>(size) / kSize, onDamage) == Appended::refused) return false;
     return count_ > 0;
+  }
+
+  // Appends the intact records of a file of stored records, as many as it
+  // holds whole and at most maxCount (and the codec's kMaxCount), and tells in
+  // `report` what was left out: each damaged record with the codec's reason
+  // (damageOf), the records beyond the bound and the bytes of a cut record at
+  // the end. The name becomes the path. False, with the file's size and the
+  // system's error in the report, when the file is missing or cannot be opened
+  // or read to its end; true otherwise, also when nothing could be kept.
+  bool readRecords(const char* path, RecordFileReport& report,
+                   uint64_t maxCount = RecordCodec<T>::kMaxCount)
+    requires CheckedRecord<T>
+  {
+    constexpr size_t kSize = RecordCodec<T>::kStoredSize;
+    report = RecordFileReport{};
+    if (!path) {
+      report.error = EINVAL;
+      return false;
+    }
+    myfile file(path);
+    name_.assign(path);
+    errno = 0;
+    report.size = file.size();
+    if (report.size < 0) {
+      report.error = errno ? errno : ENOENT;
+      return false;
+    }
+    if (file.isDirectory() || !file.open(myopen::read)) {
+      report.error = file.isDirectory() ? EISDIR : errno ? errno : EIO;
+      return false;
+    }
+    report.records = static_cast<uint64_t>(report.size) / kSize;
+    report.cutBytes = static_cast<uint64_t>(report.size) % kSize;
+    report.bound = maxCount < RecordCodec<T>::kMaxCount ? maxCount : RecordCodec<T>::kMaxCount;
+    uint64_t wanted = report.records;
+    if (wanted > report.bound) {
+      report.beyondBound = wanted - report.bound;
+      wanted = report.bound;
+    }
+    const auto onDamage = [&](uint64_t number, const T& value) {
+      report.leftOut.push_back({number, damageOf(value)});
+      return true;
+    };
+    errno = 0;
+    if (appendRecords(file, wanted, onDamage) != Appended::all) {
+      report.error = errno ? errno : EIO;
+      return false;
+    }
+    return true;
   }
 
   // Writes every value as one record, in list order, no header, to path (null:
@@ -248,6 +289,51 @@ class mylist {
   }
 
  private:
+  enum class Appended { all, endedEarly, failed, refused };
+
+  // Reads up to `records` records from the open file and appends them in
+  // file order; a damaged one (CheckedRecord) goes to onDamage(number from
+  // 1, value) instead, which answers whether reading goes on. `failed` for a
+  // read error or no memory, `refused` when onDamage said stop, `endedEarly`
+  // when the file held fewer records.
+  template <typename OnDamage>
+  Appended appendRecords(myfile& file, uint64_t records, OnDamage& onDamage)
+    requires StoredRecord<T>
+  {
+    constexpr size_t kSize = RecordCodec<T>::kStoredSize;
+    constexpr size_t kChunk = kSize * (kSize >= 65536 ? 1 : 65536 / kSize);
+    const std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[kChunk]);
+    if (!chunk) return Appended::failed;
+    uint64_t number = 0;
+    while (number < records) {
+      const uint64_t want = records - number < kChunk / kSize ? records - number : kChunk / kSize;
+      const int64_t got = file.readBytes(chunk.get(), want * kSize);
+      if (got < 0) return Appended::failed;
+      const uint64_t whole = static_cast<uint64_t>(got) / kSize;
+      for (uint64_t k = 0; k < whole; ++k) {
+        ++number;
+        const T value = decodeRecord<T>(chunk.get() + k * kSize);
+        if constexpr (CheckedRecord<T>) {
+          if (!RecordCodec<T>::intact(value)) {
+            if (!onDamage(number, value)) return Appended::refused;
+            continue;
+          }
+        }
+        if (!append(value)) return Appended::failed;
+      }
+      if (whole < want) return Appended::endedEarly;
+    }
+    return Appended::all;
+  }
+
+  // Why a record is damaged: the codec's own words when it has them.
+  static std::string damageOf(const T& value) {
+    if constexpr (requires { RecordCodec<T>::damage(value); })
+      return RecordCodec<T>::damage(value);
+    else
+      return "damaged";
+  }
+
   // Sorts values[lo, hi) stably through scratch: of two equal values the
   // left one is taken first.
   template <typename Less>

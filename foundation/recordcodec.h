@@ -24,6 +24,12 @@
 //     static bool intact(const Aspect& value);
 //     static constexpr RecordDamage kOnDamage = RecordDamage::refuseFile;
 //     static constexpr uint32_t kMaxCount = 4096;  // more records: the file is refused
+//
+// and it may say why a record is damaged, for the user (mylist::readRecords
+// puts it in its report); intact is then that text being empty:
+//
+//     // Empty when intact, else the field and what is wrong with it.
+//     static std::string damage(const Aspect& value);
 #pragma once
 
 #include <concepts>

@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzworld::setUp();
   fuzzworld::writePrivateFile(kAspectsFileName, data, size);
   std::unique_ptr<MemTabAspects> aspects(loadAspectsFrom(fuzzworld::privateDirectory().c_str()));
+  fuzzworld::removeKeptCopies();
   if (!aspects) return 0;
   std::unique_ptr<Options> options = fuzzworld::testOptions();
   const CarteduCiel& chart = fuzzworld::parisChart();

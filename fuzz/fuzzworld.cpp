@@ -143,6 +143,12 @@ std::string writePrivateFile(const char* name, const uint8_t* data, size_t size)
   return path;
 }
 
+void removeKeptCopies() {
+  for (const auto& entry : std::filesystem::directory_iterator(privateDirectory()))
+    if (entry.path().filename().string().find(".damaged") != std::string::npos)
+      std::filesystem::remove(entry.path());
+}
+
 std::unique_ptr<Options> testOptions() {
   // Made once; each input gets its own copy.
   static const std::unique_ptr<Options> made = [] {

@@ -37,6 +37,9 @@ std::string freshScratchFolder();
 // Writes the bytes to a file of the private directory (replaced whole) and
 // returns its path.
 std::string writePrivateFile(const char* name, const uint8_t* data, size_t size);
+// Removes the copies that the loaders keep of a damaged private file
+// (name.damaged, name.damaged2, ...), so that each input starts without them.
+void removeKeptCopies();
 // Writes the bytes to a path (replaced whole); false when it cannot.
 bool writeFile(const std::string& path, std::string_view bytes);
 std::string readFile(const std::string& path);

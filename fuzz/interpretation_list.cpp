@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)findInterpretationByIdString(id, "Sun", &holder, found, message, sizeof message);
     }
   }
+  fuzzworld::removeKeptCopies();
   // The indexes of this input's identifiers: gone before the next one.
   for (const auto& entry : std::filesystem::directory_iterator(fuzzworld::privateDirectory()))
     if (entry.path().filename().string().rfind("index", 0) == 0) std::filesystem::remove(entry.path());

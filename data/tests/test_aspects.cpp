@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "data/aspects.h"
 #include "foundation/recordbytes.h"
 #include "foundation/tests/tempfolder.h"
+#include "platform/msgbox.h"
 
 namespace {
 
@@ -96,6 +98,8 @@ TEST(AspectDefaults, FiveSortedDefaultsAddedOnlyToAnEmptyList) {
 
 class AspectsFile : public TempFolderTest {
  protected:
+  msgbox::MessageRecorder messages;
+  msgbox::ScopedPresenter presenter{messages};
   std::string file() const { return path(kAspectsFileName); }
   std::unique_ptr<MemTabAspects> load() {
     return std::unique_ptr<MemTabAspects>(loadAspectsFrom(dir_.c_str()));
@@ -118,66 +122,175 @@ TEST_F(AspectsFile, TwoRecordsAreReadSortedByAngleAndTheFileIsKept) {
   EXPECT_EQ(readWhole(file()), image);
 }
 
-TEST_F(AspectsFile, DamagedOrMissingFileIsReplacedByTheDefaults) {
+// A file that is not a whole number of records is replaced by the defaults
+// once a copy of it is kept and said so; an empty or missing one silently.
+TEST_F(AspectsFile, BadlySizedEmptyOrMissingFileIsReplacedByTheDefaults) {
+  const std::string cut = aspectImage(1, "Mine", 45, 2, 0xFF, 1, 0) + "x";
   for (const char* content : {"53 bytes", "", "missing"}) {
+    SCOPED_TRACE(content);
     std::filesystem::remove(file());
+    std::filesystem::remove(file() + ".damaged");
+    messages.clear();
     if (std::string(content) == "53 bytes")
-      writeWhole(file(), std::string(53, '\x01'));
+      writeWhole(file(), cut);
     else if (std::string(content).empty())
       writeWhole(file(), "");
     const auto list = load();
-    ASSERT_NE(list, nullptr) << content;
+    ASSERT_NE(list, nullptr);
     expectDefaults(*list);
-    EXPECT_STREQ(list->getName().getText(), file().c_str()) << content;
-    EXPECT_EQ(readWhole(file()), defaultFileImage()) << content;
+    EXPECT_STREQ(list->getName().getText(), file().c_str());
+    EXPECT_EQ(readWhole(file()), defaultFileImage());
+    if (std::string(content) == "53 bytes") {
+      EXPECT_EQ(readWhole(file() + ".damaged"), cut);
+      ASSERT_EQ(messages.messages().size(), 1u);
+      EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
+      EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::warning);
+      EXPECT_EQ(messages.messages()[0].text,
+                file() + "\nThe file is 53 bytes long, not a whole number of 52-byte records.\n"
+                         "The five default aspects replace it.\nA copy of the old file is kept as " +
+                    file() + ".damaged.");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(file() + ".damaged"));
+      EXPECT_TRUE(messages.messages().empty());
+    }
   }
 }
 
-// One damaged record among good ones damages the whole file: the five
-// defaults replace it, so no search or drawing ever sees the bad number.
-TEST_F(AspectsFile, RecordWithANumberOutOfItsRangeIsDamageAndGivesTheDefaults) {
+// The user's six aspects, one of them added by the user and one with a pen
+// style no line has: the five others are used, the box names the record and
+// its field, and loading writes nothing (a copy is kept for the day the
+// aspects dialog rewrites the file without the record).
+TEST_F(AspectsFile, DamagedRecordIsLeftOutSaidSoAndTheFileKept) {
+  const std::string image = aspectImage(0, "Conjunction", 0, 6, 0xFFFFFF, 1.5f, 0) +
+                            aspectImage(1, "Sextil", 60, 3.5f, 0xFF0000, 1.5f, 0) +
+                            aspectImage(1, "Biseptile", 102.857143f, 1.5f, 0x00FF00, 1, 3) +
+                            aspectImage(1, "Square", 90, 4, 0x0000FF, 1.5f, 5) +
+                            aspectImage(1, "Trine", 120, 4, 0xFF0000, 1.5f, 0) +
+                            aspectImage(1, "Opposition", 180, 7, 0, 1.5f, 2);
+  ASSERT_EQ(image.size(), 312u);
+  writeWhole(file(), image);
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    messages.clear();
+    const auto list = load();
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < list->getCount(); ++i) names.push_back(list->at(i)->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Conjunction", "Sextil", "Biseptile", "Trine", "Opposition"}));
+    EXPECT_EQ(list->at(2)->angle, 102.857143f);
+    EXPECT_STREQ(list->getName().getText(), file().c_str());
+    EXPECT_EQ(readWhole(file()), image);
+    EXPECT_EQ(readWhole(file() + ".damaged"), image);
+    EXPECT_FALSE(std::filesystem::exists(file() + ".damaged2"));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
+    EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::warning);
+    EXPECT_EQ(messages.messages()[0].text,
+              file() + "\nRecord 4 was left out: the pen style of \"Square\" is 5, not 0 to 4.\n"
+                       "The other 5 aspects are used. The file is not changed until you change the aspects.\n"
+                       "A copy of the file is kept as " + file() + ".damaged.");
+  }
+}
+
+// Every number with a range, tried with NaN, the infinities and values beyond
+// it: the record is left out and the box names its field.
+TEST_F(AspectsFile, RecordWithANumberOutOfItsRangeIsLeftOut) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     const char* what;
     float angle, orb, width;
     int32_t style;
+    const char* said;
   } cases[] = {
-      {"NaN angle", nan, 3, 1, 0},        {"+inf angle", inf, 3, 1, 0},
-      {"-inf angle", -inf, 3, 1, 0},      {"angle above 180", 180.5f, 3, 1, 0},
-      {"negative angle", -1, 3, 1, 0},    {"NaN orb", 90, nan, 1, 0},
-      {"+inf orb", 90, inf, 1, 0},        {"-inf orb", 90, -inf, 1, 0},
-      {"orb of 0", 90, 0, 1, 0},          {"orb above 180", 90, 181, 1, 0},
-      {"NaN pen width", 90, 3, nan, 0},   {"infinite pen width", 90, 3, inf, 0},
-      {"pen width of 0", 90, 3, 0, 0},    {"huge pen width", 90, 3, 1e30f, 0},
-      {"pen style 5", 90, 3, 1, 5},       {"pen style -1", 90, 3, 1, -1},
+      {"NaN angle", nan, 3, 1, 0, "the angle of \"Bad\" is nan, not 0 to 180"},
+      {"+inf angle", inf, 3, 1, 0, "the angle of \"Bad\" is inf, not 0 to 180"},
+      {"-inf angle", -inf, 3, 1, 0, "the angle of \"Bad\" is -inf, not 0 to 180"},
+      {"angle above 180", 180.5f, 3, 1, 0, "the angle of \"Bad\" is 180.5, not 0 to 180"},
+      {"negative angle", -1, 3, 1, 0, "the angle of \"Bad\" is -1, not 0 to 180"},
+      {"NaN orb", 90, nan, 1, 0, "the orb of \"Bad\" is nan, not above 0 and at most 180"},
+      {"+inf orb", 90, inf, 1, 0, "the orb of \"Bad\" is inf, not above 0 and at most 180"},
+      {"-inf orb", 90, -inf, 1, 0, "the orb of \"Bad\" is -inf, not above 0 and at most 180"},
+      {"orb of 0", 90, 0, 1, 0, "the orb of \"Bad\" is 0, not above 0 and at most 180"},
+      {"orb above 180", 90, 181, 1, 0, "the orb of \"Bad\" is 181, not above 0 and at most 180"},
+      {"NaN pen width", 90, 3, nan, 0, "the pen width of \"Bad\" is nan, not above 0 and at most 1000"},
+      {"infinite pen width", 90, 3, inf, 0, "the pen width of \"Bad\" is inf, not above 0 and at most 1000"},
+      {"pen width of 0", 90, 3, 0, 0, "the pen width of \"Bad\" is 0, not above 0 and at most 1000"},
+      {"huge pen width", 90, 3, 1e30f, 0, "the pen width of \"Bad\" is 1e+30, not above 0 and at most 1000"},
+      {"pen style 5", 90, 3, 1, 5, "the pen style of \"Bad\" is 5, not 0 to 4"},
+      {"pen style -1", 90, 3, 1, -1, "the pen style of \"Bad\" is -1, not 0 to 4"},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(file());
-    writeWhole(file(), aspectImage(1, "Good", 60, 4, 0xFF, 1, 0) +
-                           aspectImage(1, "Bad", c.angle, c.orb, 0xFF, c.width, c.style));
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    const std::string image =
+        aspectImage(1, "Good", 60, 4, 0xFF, 1, 0) + aspectImage(1, "Bad", c.angle, c.orb, 0xFF, c.width, c.style);
+    writeWhole(file(), image);
     const auto list = load();
-    ASSERT_NE(list, nullptr) << c.what;
-    expectDefaults(*list);
-    EXPECT_EQ(readWhole(file()), defaultFileImage()) << c.what;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getCount(), 1u);
+    EXPECT_STREQ(list->at(0)->name, "Good");
+    EXPECT_EQ(readWhole(file()), image);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_NE(messages.messages()[0].text.find(std::string("\nRecord 2 was left out: ") + c.said +
+                                               ".\nThe other aspect is used."),
+              std::string::npos)
+        << messages.messages()[0].text;
   }
   // The bounds themselves are good values.
-  std::filesystem::remove(file());
+  messages.clear();
   writeWhole(file(), aspectImage(1, "Edge", 180, 180, 0xFF, 1000, 4) +
                          aspectImage(1, "Zero", 0, 0.01f, 0xFF, 0.01f, 0));
   const auto edge = load();
   ASSERT_NE(edge, nullptr);
   EXPECT_EQ(edge->getCount(), 2u);
+  EXPECT_TRUE(messages.messages().empty());
 }
 
-TEST_F(AspectsFile, FileOfMoreRecordsThanAnyoneKeepsIsReplacedByTheDefaults) {
+// With no record left, the defaults are used, and the file is still not
+// written; a folder in the file's place cannot be read and is left alone.
+TEST_F(AspectsFile, NothingReadableGivesTheDefaultsWithoutWriting) {
+  const std::string image = aspectImage(1, "Bad", 90, 3, 0xFF, 1, 9) + aspectImage(1, "Worse", 400, 3, 0xFF, 1, 0);
+  writeWhole(file(), image);
+  const auto list = load();
+  ASSERT_NE(list, nullptr);
+  expectDefaults(*list);
+  EXPECT_STREQ(list->getName().getText(), file().c_str());
+  EXPECT_EQ(readWhole(file()), image);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text,
+            file() + "\n2 of 2 records were left out:\n"
+                     "record 1: the pen style of \"Bad\" is 9, not 0 to 4\n"
+                     "record 2: the angle of \"Worse\" is 400, not 0 to 180\n"
+                     "The five default aspects are used. The file is not changed until you change the aspects.\n"
+                     "A copy of the file is kept as " + file() + ".damaged.");
+
+  messages.clear();
+  std::filesystem::remove(file());
+  std::filesystem::create_directory(file());
+  const auto folder = load();
+  ASSERT_NE(folder, nullptr);
+  expectDefaults(*folder);
+  EXPECT_TRUE(std::filesystem::is_directory(file()));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, file() + "\nThe file cannot be read: " + std::strerror(EISDIR) +
+                                             ".\nThe five default aspects are used; the file is left as it is.");
+}
+
+// Records after the most a file may hold are left out, the others kept.
+TEST_F(AspectsFile, RecordsBeyondTheMostAFileHoldsAreLeftOut) {
   std::string image;
   for (uint32_t i = 0; i <= RecordCodec<Aspect>::kMaxCount; ++i)
     image += aspectImage(1, "Many", 60, 4, 0xFF, 1, 0);
   writeWhole(file(), image);
   const auto list = load();
   ASSERT_NE(list, nullptr);
-  expectDefaults(*list);
+  EXPECT_EQ(list->getCount(), RecordCodec<Aspect>::kMaxCount);
+  EXPECT_EQ(readWhole(file()), image);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_NE(messages.messages()[0].text.find("\nRecord 1001 was left out: the file may hold at most 1000.\n"),
+            std::string::npos)
+      << messages.messages()[0].text;
 }
 
 TEST_F(AspectsFile, NoDirectoryOrUnwritableDirectoryGivesTheDefaults) {

@@ -358,10 +358,6 @@ TEST_F(StarsFile, WholeRecordsAreLoadedAsStored) {
   EXPECT_TRUE(list->at(0)->GetLongitude().isError());
   EXPECT_STREQ(list->getName().getText(), path("stars.skvt").c_str());
 
-  writeWhole(path("short.skvt"), image.substr(0, 2207));
-  std::unique_ptr<mylist_star> none(loadStarsFile(path("short.skvt").c_str()));
-  ASSERT_NE(none, nullptr);
-  EXPECT_EQ(none->getCount(), 0u);
   std::unique_ptr<mylist_star> missing(loadStarsFile(path("missing.skvt").c_str()));
   ASSERT_NE(missing, nullptr);
   EXPECT_EQ(missing->getCount(), 0u);
@@ -442,11 +438,6 @@ TEST_F(StarsFile, FileBeyondTheBoundIsRefusedAndSaidSo) {
                                              " stars; a stars file may hold at most " + std::to_string(bound) + ".");
   messages.clear();
 
-  // A file that is not a whole number of records stays silent, as before.
-  writeWhole(path("short.skvt"), std::string(bytes.begin(), bytes.end() - 1));
-  std::unique_ptr<mylist_star> shortFile(loadStarsFile(path("short.skvt").c_str(), 3));
-  EXPECT_EQ(shortFile->getCount(), 0u);
-  EXPECT_TRUE(messages.messages().empty());
 }
 
 // A damaged star is left out of the list and the others are read; every
@@ -455,23 +446,34 @@ TEST_F(StarsFile, FileBeyondTheBoundIsRefusedAndSaidSo) {
 TEST_F(StarsFile, DamagedStarsAreLeftOut) {
   const long double inf = std::numeric_limits<long double>::infinity();
   const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  const std::string magnitude = "the magnitude of \"Bad\" is not a number within -30 to 30";
   const struct {
     const char* what;
     std::function<void(star&)> damage;
+    std::string said;
   } cases[] = {
-      {"NaN magnitude", [&](star& s) { s.magnitude = nan; }},
-      {"+inf magnitude", [&](star& s) { s.magnitude = inf; }},
-      {"-inf magnitude", [&](star& s) { s.magnitude = -inf; }},
-      {"magnitude of 99", [](star& s) { s.magnitude = 99; }},
-      {"NaN right ascension", [&](star& s) { s.rightAscension.setHours(nan); }},
-      {"right ascension of 30 hours", [](star& s) { s.rightAscension.setHours(30); }},
-      {"declination of 91 degrees", [](star& s) { s.declination.setDegrees(91); }},
-      {"NaN declination", [&](star& s) { s.declination.setDegrees(nan); }},
-      {"proper motion of 2 degrees a year", [](star& s) { s.properMotionDeclination.setDegrees(2); }},
-      {"huge proper motion", [](star& s) { s.properMotionRightAscension.setRadians(1e30L); }},
-      {"reference date with Julian day -inf", [&](star& s) { s.referenceDate.setJDUT(2451545); }},
-      {"NaN cached longitude", [&](star& s) { s.eclipticLongitude.setRadians(nan); }},
+      {"NaN magnitude", [&](star& s) { s.magnitude = nan; }, magnitude},
+      {"+inf magnitude", [&](star& s) { s.magnitude = inf; }, magnitude},
+      {"-inf magnitude", [&](star& s) { s.magnitude = -inf; }, magnitude},
+      {"magnitude of 99", [](star& s) { s.magnitude = 99; }, magnitude},
+      {"NaN right ascension", [&](star& s) { s.rightAscension.setHours(nan); },
+       "the right ascension of \"Bad\" is damaged"},
+      {"right ascension of 30 hours", [](star& s) { s.rightAscension.setHours(30); },
+       "the right ascension of \"Bad\" is beyond a full turn"},
+      {"declination of 91 degrees", [](star& s) { s.declination.setDegrees(91); },
+       "the declination of \"Bad\" is beyond 90 degrees"},
+      {"NaN declination", [&](star& s) { s.declination.setDegrees(nan); }, "the declination of \"Bad\" is damaged"},
+      {"proper motion of 2 degrees a year", [](star& s) { s.properMotionDeclination.setDegrees(2); },
+       "the proper motion in declination of \"Bad\" is beyond one degree a year"},
+      {"huge proper motion", [](star& s) { s.properMotionRightAscension.setRadians(1e30L); },
+       "the proper motion in right ascension of \"Bad\" is damaged"},
+      {"reference date with Julian day -inf", [&](star& s) { s.referenceDate.setJDUT(2451545); },
+       "the reference date of \"Bad\" is damaged"},
+      {"NaN cached longitude", [&](star& s) { s.eclipticLongitude.setRadians(nan); },
+       "the stored ecliptic longitude of \"Bad\" is damaged"},
   };
+  msgbox::MessageRecorder messages;
+  const msgbox::ScopedPresenter presenter(messages);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     star good = pollux(), bad = pollux();
@@ -487,10 +489,14 @@ TEST_F(StarsFile, DamagedStarsAreLeftOut) {
       std::memcpy(bytes.data() + star::kStoredSize + 288 + 32, minusInf, 10);
     }
     writeWhole(path("stars.skvt"), std::string(bytes.begin(), bytes.end()));
+    messages.clear();
     std::unique_ptr<mylist_star> list(loadStarsFile(path("stars.skvt").c_str()));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->getCount(), 2u);
     for (uint32_t i = 0; i < list->getCount(); ++i) EXPECT_STRNE(list->at(i)->name, "Bad");
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text,
+              path("stars.skvt") + "\nRecord 2 was left out: " + c.said + ".\nThe other 2 stars are used.");
   }
   // ERROR and NA angles, and a star never computed, are no damage.
   star unset = pollux();
@@ -498,6 +504,67 @@ TEST_F(StarsFile, DamagedStarsAreLeftOut) {
   unset.properMotionDeclination.setNA();
   EXPECT_TRUE(RecordCodec<star>::intact(unset));
   EXPECT_TRUE(RecordCodec<star>::intact(star()));
+}
+
+}  // namespace
+
+namespace {
+
+// A stars file cut short, or with every other record damaged: the whole and
+// intact stars are used, and one box says how many were left out and why.
+TEST_F(StarsFile, StarsLeftOutAreCountedInOneBox) {
+  msgbox::MessageRecorder messages;
+  const msgbox::ScopedPresenter presenter(messages);
+  const auto image = [](int count, bool damageEveryOther) {
+    std::vector<uint8_t> bytes(count * star::kStoredSize, 0);
+    for (int i = 0; i < count; ++i) {
+      star s = pollux();
+      s.id = i + 1;
+      std::strcpy(s.name, "Pollux");
+      if (damageEveryOther && i % 2 == 1) s.declination.setDegrees(95);
+      encodeStar(bytes.data(), i * star::kStoredSize, s);
+    }
+    return std::string(bytes.begin(), bytes.end());
+  };
+  // The box's line for each damaged record up to `last`.
+  const auto declinations = [](int last) {
+    std::string lines;
+    for (int n = 2; n <= last; n += 2)
+      lines += "record " + std::to_string(n) + ": the declination of \"Pollux\" is beyond 90 degrees\n";
+    return lines;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    uint32_t kept;
+    std::string said;
+  } cases[] = {
+      {"one byte short", image(3, false).substr(0, 2207), 2,
+       "The last 735 bytes were left out: they are not a whole record of 736 bytes.\nThe other 2 stars are used."},
+      {"every other record damaged", image(12, true), 6,
+       "6 of 12 records were left out:\n" + declinations(12) + "The other 6 stars are used."},
+      {"both, and more than the box names", image(21, true) + "tail", 11,
+       "10 of 21 records were left out:\n" + declinations(16) +
+           "and 2 more records like these.\n"
+           "The last 4 bytes were left out: they are not a whole record of 736 bytes.\nThe other 11 stars are used."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    writeWhole(path("stars.skvt"), c.bytes);
+    std::unique_ptr<mylist_star> list(loadStarsFile(path("stars.skvt").c_str()));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getCount(), c.kept);
+    EXPECT_EQ(list->at(0)->GetId(), 1);
+    if (c.kept > 1) {
+      EXPECT_EQ(list->at(1)->GetId(), c.kept == 2 ? 2 : 3);
+    }
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
+    EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::warning);
+    EXPECT_EQ(messages.messages()[0].text, path("stars.skvt") + "\n" + c.said);
+    EXPECT_EQ(readWhole(path("stars.skvt")), c.bytes);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "documents/interpretation.h"
 #include "data/tests/privatefixture.h"
@@ -200,40 +201,122 @@ TEST_F(Interpretation, MissingTextFileIsIndexedWhenItComesBack) {
   EXPECT_EQ(passage(1, 3), "Mars to the end");
 }
 
-TEST_F(Interpretation, DamagedListFileIsReplacedByTheDefaults) {
-  writeWhole((privateDir / "interlistk244.kvt").string(), std::string(305, 'x'));
+// A list file that is not a whole number of records is replaced by the
+// defaults once a copy of it is kept, and said so.
+TEST_F(Interpretation, BadlySizedListFileIsKeptAsACopyAndReplacedByTheDefaults) {
+  const std::string listPath = (privateDir / "interlistk244.kvt").string();
+  const std::string damaged(305, 'x');
+  writeWhole(listPath, damaged);
   list = loadInterpretationList();
   ASSERT_EQ(list->getCount(), 3u);
-  EXPECT_EQ(fs::file_size(privateDir / "interlistk244.kvt"), 3u * 304);
+  EXPECT_EQ(fs::file_size(listPath), 3u * 304);
+  EXPECT_EQ(readWhole(listPath + ".damaged"), damaged);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
+  EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::warning);
+  EXPECT_EQ(messages.messages()[0].text,
+            listPath + "\nThe file is 305 bytes long, not a whole number of 304-byte records.\n"
+                       "The default list replaces it.\nA copy of the old file is kept as " + listPath + ".damaged.");
   // An empty list fails the check.
   InterpretationListHolder empty = std::make_unique<MemTabInterpretation_File>();
   EXPECT_FALSE(checkInterpretationIndexes(&empty));
 }
 
-// A record whose identifier is 0 or whose state holds unknown bits damages
-// the list file: the defaults replace it as they replace a badly sized one.
-TEST_F(Interpretation, ListFileWithADamagedRecordIsReplacedByTheDefaults) {
+// The user's entries 7 and 8: state bits of no meaning in entry 8 are no
+// reason to lose the list (the entry is indexed again), and neither a start
+// nor a script run puts the defaults in its place. An entry whose file number
+// is 0 is left out and said so; the others stay, and a copy of the file is
+// kept before the list is saved without it.
+TEST_F(Interpretation, ListFileWithABadEntryKeepsTheUsersEntries) {
+  const std::string listPath = (privateDir / "interlistk244.kvt").string();
   const struct {
     const char* what;
     int32_t id, state;
-  } cases[] = {{"identifier 0", 0, 0}, {"state bit 16", 4, 16}, {"state -1", 4, -1}};
+    std::vector<int32_t> kept;
+    std::string said;
+  } cases[] = {
+      {"state bit 16", 8, 16, {7, 8}, ""},
+      {"state -1", 8, -1, {7, 8}, ""},
+      {"file number 0", 0, kInterpretationBuildIndex, {7},
+       listPath + "\nRecord 2 was left out: its file number is 0 (the text file " + textPath(2) +
+           ").\nThe other entries are used.\nA copy of the file is kept as " + listPath + ".damaged."},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    MemTabInterpretation_File damaged;
-    Interpretation_File good, bad;
-    good.id = 7;
-    std::strcpy(good.path, textPath(1).c_str());
-    good.state = kInterpretationBuildIndex;
-    bad = good;
-    bad.id = c.id;
-    bad.state = c.state;
-    ASSERT_TRUE(damaged.append(good) && damaged.append(bad));
-    ASSERT_TRUE(damaged.saveToFile((privateDir / "interlistk244.kvt").c_str(), true, false));
-    list = loadInterpretationList();
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->getCount(), 3u);
-    EXPECT_EQ(list->at(0)->id, 1);
+    fs::remove(listPath + ".damaged");
+    MemTabInterpretation_File users;
+    Interpretation_File seven, eight;
+    seven.id = 7;
+    std::strcpy(seven.path, textPath(1).c_str());
+    seven.state = kInterpretationBuildIndex;
+    eight.id = c.id;
+    std::strcpy(eight.path, textPath(2).c_str());
+    eight.state = c.state;
+    ASSERT_TRUE(users.append(seven) && users.append(eight));
+    ASSERT_TRUE(users.saveToFile(listPath.c_str(), true, false));
+    const std::string stored = readWhole(listPath);
+    for (int run = 0; run < 2; ++run) {  // the start, then a script run
+      messages.clear();
+      list = loadInterpretationList();
+      ASSERT_NE(list, nullptr);
+      std::vector<int32_t> ids;
+      for (uint32_t i = 0; i < list->getCount(); ++i) ids.push_back(list->at(i)->id);
+      EXPECT_EQ(ids, c.kept) << run;
+      MemTabInterpretation_File onDisk;
+      RecordFileReport report;
+      ASSERT_TRUE(onDisk.readRecords(listPath.c_str(), report));
+      ASSERT_GE(onDisk.getCount(), 1u);
+      EXPECT_EQ(onDisk.at(0)->id, 7) << run;
+      if (c.said.empty()) {
+        EXPECT_TRUE(messages.messages().empty()) << run;
+        EXPECT_EQ(list->at(1)->state, kInterpretationReady) << run;
+      } else if (run == 0) {
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.messages()[0].text, c.said);
+        EXPECT_EQ(readWhole(listPath + ".damaged"), stored);
+      }
+    }
+    EXPECT_EQ(passage(7, 3), "Mars to the end");
   }
+}
+
+// An index that no longer points at the anchors of its text, its text file
+// unchanged, is rebuilt at the next check: not used as it is.
+TEST_F(Interpretation, IndexThatDoesNotPointAtItsTextIsRebuilt) {
+  list = loadInterpretationList();
+  const std::string index = readWhole(indexPath(1));
+  ASSERT_EQ(index.size(), 3u * 408);
+  std::string shifted = index;
+  shifted[408 + 400] = static_cast<char>(shifted[408 + 400] + 1);
+  std::string renamed = index;
+  renamed[408] = 'M';
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"garbage of the same size", std::string(index.size(), '\x5A')},
+      {"zeros of the same size", std::string(index.size(), '\0')},
+      {"cut after two entries", index.substr(0, 2 * 408)},
+      {"cut inside an entry", index.substr(0, 2 * 408 + 100)},
+      {"cut to nothing", ""},
+      {"first entry gone", index.substr(408)},
+      {"an anchor moved by one byte", shifted},
+      {"an identifier changed", renamed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeWhole(indexPath(1), c.bytes);
+    ASSERT_TRUE(checkInterpretationIndexes(&list));
+    EXPECT_EQ(readWhole(indexPath(1)), index);
+    EXPECT_EQ(countInterpretationTexts(1), 3);
+    EXPECT_EQ(passage(1, 2), "Moon passage<br>\n<a name=long>" + kLongTitle + "</a>still the Moon\n");
+    EXPECT_EQ(passage(1, 3), "Mars to the end");
+  }
+  // A sound index is left as it is, and a text without anchors keeps its empty one.
+  const size_t built = notices.entries().size();
+  ASSERT_TRUE(checkInterpretationIndexes(&list));
+  EXPECT_EQ(notices.entries().size(), built);
+  EXPECT_EQ(countInterpretationTexts(2), 0);
 }
 
 // An index entry out of its bounds (a start before the file, an end before

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "documents/scriptmenu.h"
 #include "data/tests/privatefixture.h"
@@ -62,32 +63,77 @@ TEST_F(ScriptMenu, LinesAreReadInFileOrder) {
   EXPECT_EQ(list->at(2)->menuPosition, MYINTERROR);
 }
 
-TEST_F(ScriptMenu, OneBadLineDiscardsTheList) {
-  const char* bad[] = {
-      "0;a.tcl;A;TCL\n1 ;b.tcl;B;TCL\n",  // a blank before the first ';'
-      "0;a.tcl;A;TCL\n\n1;b.tcl;B;TCL\n",  // an empty line
-      "0;a.tcl;A;TCL\n   \n",             // a trailing line of blanks
-      "0;a.tcl;A\n",                       // three fields
-      "0;a.tcl;A;TCLX\n",                  // neither TCL nor TK
-      ";a.tcl;A;TCL\n",                    // no position
-      "x1;a.tcl;A;TCL\n",
+// Blank lines are passed over; a bad line is left out, the good lines stay,
+// and the file is left as it is.
+TEST_F(ScriptMenu, BadLinesAreLeftOutAndBlankLinesPassedOver) {
+  const struct {
+    const char* text;
+    std::vector<int32_t> positions;
+    std::string said;  // the report of the lines left out
+  } cases[] = {
+      {"0;a.tcl;A;TCL\n\n1;b.tcl;B;TCL\n", {0, 1}, ""},
+      {"0;a.tcl;A;TCL\n   \n", {0}, ""},
+      {"\r\n0;a.tcl;A;TCL\r\n\r\n", {0}, ""},
+      {"0;a.tcl;A;TCL\n1 ;b.tcl;B;TCL\n2;c.tcl;C;TCL\n", {0, 2},
+       "Line 2 was left out: its menu position \"1 \" is not a whole number written right before the first \";\".\n"},
+      {"0;a.tcl;A\n1;b.tcl;B;TK\n", {1}, "Line 1 was left out: it has fewer than four fields separated by \";\".\n"},
+      {"# c\n0;a.tcl;A;TCLX\n", {}, "Line 2 was left out: its kind \"TCLX\" is neither TCL nor TK.\n"},
+      {";a.tcl;A;TCL\n\nx1;a.tcl;A;TCL\n5;e.tcl;E;tk", {5},
+       "2 of 3 lines were left out:\n"
+       "line 1: its menu position \"\" is not a whole number written right before the first \";\"\n"
+       "line 3: its menu position \"x1\" is not a whole number written right before the first \";\"\n"},
   };
-  for (const char* text : bad) {
-    EXPECT_EQ(readText(text), nullptr) << text;
-    EXPECT_EQ(readWhole(menuPath()), text);  // left for the user to mend
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    writeWhole(menuPath(), c.text);
+    ScriptMenuHolder list;
+    RecordFileReport report;
+    ASSERT_TRUE(readScriptMenu(&list, menuPath().c_str(), &report));
+    ASSERT_NE(list, nullptr);
+    std::vector<int32_t> positions;
+    for (uint32_t i = 0; i < list->getCount(); ++i) positions.push_back(list->at(i)->menuPosition);
+    EXPECT_EQ(positions, c.positions);
+    EXPECT_EQ(leftOutText(report, "line", 0), c.said);
+    EXPECT_EQ(readWhole(menuPath()), c.text);  // left for the user to mend
   }
 }
 
-// A file of more entries than any menu shows is refused like a bad one;
-// comment lines count for nothing.
-TEST_F(ScriptMenu, MoreEntriesThanAMenuShowsDiscardTheList) {
+// At start-up the lines left out are said in one box; a file without a bad
+// line says nothing.
+TEST_F(ScriptMenu, LoadingSaysWhichLinesWereLeftOut) {
+  usePrivateDirectory(root);
+  writeWhole(menuPath(), "0; interpre.tcl;Interpret...; TCL\r\n\r\n1; yogas.tcl;Yogas...; TCK\r\n3; ;Run...; TCL\r\n");
+  const ScriptMenuHolder list = loadScriptMenu();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->getCount(), 2u);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
+  EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::warning);
+  EXPECT_EQ(messages.messages()[0].text,
+            menuPath() + "\nLine 3 was left out: its kind \"TCK\" is neither TCL nor TK.\n"
+                         "The other items are in the Interpretation menu.");
+
+  messages.clear();
+  writeWhole(menuPath(), "0; interpre.tcl;Interpret...; TCL\r\n\r\n");
+  EXPECT_EQ(loadScriptMenu()->getCount(), 1u);
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+// Lines after the most entries a menu shows are left out; comment lines
+// count for nothing.
+TEST_F(ScriptMenu, LinesBeyondTheMostEntriesAMenuShowsAreLeftOut) {
   std::string text;
   for (uint32_t i = 0; i < kMaxScriptMenuEntries; ++i)
     text += "# comment\r\n" + std::to_string(i) + ";s.tcl;S;TCL\r\n";
   const ScriptMenuHolder full = readText(text);
   ASSERT_NE(full, nullptr);
   EXPECT_EQ(full->getCount(), kMaxScriptMenuEntries);
-  EXPECT_EQ(readText(text + "0;s.tcl;S;TCL\r\n"), nullptr);
+  writeWhole(menuPath(), text + "0;s.tcl;S;TCL\r\n");
+  ScriptMenuHolder more;
+  RecordFileReport report;
+  ASSERT_TRUE(readScriptMenu(&more, menuPath().c_str(), &report));
+  EXPECT_EQ(more->getCount(), kMaxScriptMenuEntries);
+  EXPECT_EQ(leftOutText(report, "line", 0), "Line 2001 was left out: the menu holds 1000 items already.\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <iterator>
 
@@ -48,6 +49,35 @@ TEST_F(ReplaceFileContents, FailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(written);
   EXPECT_EQ(readWhole(target), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+}  // namespace
+
+namespace {
+
+class KeepDamagedCopy : public TempFolderTest {};
+
+// The copy goes beside the file; the same bytes again reuse it, other bytes
+// take the next free name, and no older copy is ever overwritten.
+TEST_F(KeepDamagedCopy, CopiesBesideWithoutOverwritingAnOlderCopy) {
+  const std::string file = path("list.kvt");
+  writeWhole(file, "first");
+  EXPECT_EQ(keepDamagedCopy(file), file + ".damaged");
+  EXPECT_EQ(readWhole(file + ".damaged"), "first");
+  EXPECT_EQ(keepDamagedCopy(file), file + ".damaged");
+  writeWhole(file, "second");
+  EXPECT_EQ(keepDamagedCopy(file), file + ".damaged2");
+  EXPECT_EQ(readWhole(file + ".damaged"), "first");
+  EXPECT_EQ(readWhole(file + ".damaged2"), "second");
+  writeWhole(file, "first");
+  EXPECT_EQ(keepDamagedCopy(file), file + ".damaged");
+  EXPECT_FALSE(fs::exists(file + ".damaged3"));
+  EXPECT_EQ(readWhole(file), "first");
+
+  errno = 0;
+  EXPECT_EQ(keepDamagedCopy(path("missing.kvt")), "");
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(fs::exists(path("missing.kvt.damaged")));
 }
 
 }  // namespace

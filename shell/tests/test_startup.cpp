@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <cstring>
 #include <filesystem>
 
 #include "engine/hinduaspects.h"
@@ -39,6 +40,60 @@ TEST_F(StartUp, EmptyPrivateDirectoryGetsItsDefaultFilesAndOneOptionsBox) {
   messages.clear();
   start();
   EXPECT_TRUE(messages.messages().empty());
+}
+
+// The user's aspects file (six aspects, one of them with a pen style no line
+// has) and script menu file (a blank line, a line of an unknown kind): at
+// start each says in one box what was left out, the rest is used, and neither
+// file is written by the start or by quitting.
+TEST_F(StartUp, PrivateFilesWithABadRecordKeepWhatReadsAndSaySo) {
+  start();
+  app.reset();
+  messages.clear();
+  const auto aspect = [](const char* name, float angle, int32_t style) {
+    Aspect a;
+    a.draw = true;
+    std::strcpy(a.name, name);
+    a.angle = angle;
+    a.orb = 3;
+    a.penWidth = 1.5f;
+    a.penStyle = style;
+    uint8_t bytes[52];
+    encodeRecord(a, bytes);
+    return std::string(reinterpret_cast<char*>(bytes), sizeof bytes);
+  };
+  const std::string aspects = aspect("Conjunction", 0, 0) + aspect("Sextil", 60, 0) +
+                              aspect("Biseptile", 102.857143f, 3) + aspect("Square", 90, 5) +
+                              aspect("Trine", 120, 0) + aspect("Opposition", 180, 2);
+  const std::string menu = "0; interpre.tcl;Interpret...; TCL\r\n\r\n1; yogas.tcl;Yogas...; TCK\r\n"
+                           "3; ;Run a TCL script...; TCL\r\n";
+  const std::string aspectsPath = (privateDir / kAspectsFileName).string();
+  const std::string menuPath = (privateDir / kScriptMenuFileName).string();
+  writeWhole(aspectsPath, aspects);
+  writeWhole(menuPath, menu);
+
+  shell::MDIFPCadre* frame = start();
+  ASSERT_EQ(messages.messages().size(), 2u);
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
+  const std::string leftOut = aspectsPath + "\nRecord 4 was left out: the pen style of \"Square\" is 5, not 0 to 4.\n";
+  EXPECT_EQ(messages.messages()[0].text.substr(0, leftOut.size()), leftOut);
+  EXPECT_EQ(messages.messages()[1].caption, "Cannot read file:");
+  EXPECT_EQ(messages.messages()[1].text, menuPath + "\nLine 3 was left out: its kind \"TCK\" is neither TCL nor TK.\n"
+                                                    "The other items are in the Interpretation menu.");
+  ASSERT_NE(app->holders.aspects, nullptr);
+  EXPECT_EQ(app->holders.aspects->getCount(), 5u);
+  EXPECT_STREQ(app->holders.aspects->at(2)->name, "Biseptile");
+  const QMenu* interpretation = frame->popup(10309);
+  ASSERT_NE(interpretation, nullptr);
+  QStringList items;
+  for (const QAction* action : interpretation->actions())
+    if (!action->isSeparator()) items << action->text();
+  EXPECT_TRUE(items.contains(QStringLiteral("Interpret...")));
+  EXPECT_TRUE(items.contains(QStringLiteral("Run a TCL script...")));
+  EXPECT_FALSE(items.contains(QStringLiteral("Yogas...")));
+  app.reset();
+  EXPECT_EQ(readWhole(aspectsPath), aspects);
+  EXPECT_EQ(readWhole(menuPath), menu);
 }
 
 TEST_F(StartUp, MissingInterpretationTextsAreReportedAtEveryStart) {
