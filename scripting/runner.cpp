@@ -19,6 +19,9 @@ namespace {
 
 bool gRunning = false;
 
+// Why a script file that is a FIFO, a device or a folder is not read.
+const char kNotARegularFile[] = "not a regular file";
+
 // Marks a run as going for its lifetime.
 class RunGuard {
  public:
@@ -35,8 +38,13 @@ class RunGuard {
 };
 
 // The whole script file as a Tcl string object, bytes as they are, reference
-// taken; null for a missing, empty or unreadable file.
-Tcl_Obj* readWholeScript(const char* path) {
+// taken; null for a missing, empty or unreadable file, and for one that is
+// not a regular file (`reason` then says so): a FIFO would block the open.
+Tcl_Obj* readWholeScript(const char* path, std::string& reason) {
+  if (fileExists(path) && !isRegularFile(path)) {
+    reason = kNotARegularFile;
+    return nullptr;
+  }
   myfile file(path);
   if (!file.open(myopen::read)) return nullptr;
   const int64_t size = file.size();
@@ -48,10 +56,14 @@ Tcl_Obj* readWholeScript(const char* path) {
   return script;
 }
 
-// The script, or null after the box that names the file it could not read.
+// The script, or null after the box that names the file it could not read
+// (and why, when it is not a regular file).
 Tcl_Obj* readScript(const char* path, WindowHandle owner) {
-  Tcl_Obj* script = readWholeScript(path);
-  if (!script) msgbox::show(owner, path, loadResourceStringRotating(3106), msgbox::Icon::error);
+  std::string reason;
+  Tcl_Obj* script = readWholeScript(path, reason);
+  if (!script)
+    msgbox::show(owner, reason.empty() ? std::string(path) : std::string(path) + "\n" + reason,
+                 loadResourceStringRotating(3106), msgbox::Icon::error);
   return script;
 }
 

@@ -20,7 +20,9 @@
 // shutdown asked for meanwhile is finished when the run ends.
 //
 // A script file that is missing, empty or cannot be read is named in one box
-// under "Cannot read file:", and the run fails with nothing in the error text.
+// under "Cannot read file:" (with the reason "not a regular file" for a FIFO,
+// a device or a folder, which is not opened), and the run fails with nothing
+// in the error text.
 #pragma once
 
 #include <memory>
