@@ -3,8 +3,12 @@
 // answers, and a script chosen meanwhile is refused with its box.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 
 #include <fstream>
@@ -21,6 +25,20 @@ class TkScriptRun : public ShellWorld {
   void SetUp() override {
     ShellWorld::SetUp();
     shell::wireParts();
+  }
+
+  // Whether a window manager has taken the display (it names its current
+  // desktop), asked for up to ten seconds.
+  static bool windowManagerRunning() {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+      QProcess ask;
+      ask.start(QStringLiteral("xdotool"), {QStringLiteral("get_desktop")});
+      if (ask.waitForFinished() && ask.exitStatus() == QProcess::NormalExit && ask.exitCode() == 0) return true;
+      QThread::msleep(50);
+    }
+    return false;
   }
 };
 
@@ -65,26 +83,51 @@ TEST_F(TkScriptRun, AScriptChosenWhileATkScriptRunsIsRefusedWithItsBox) {
   EXPECT_EQ(messages.messages().size(), 2u);
 }
 
-// The script's first window comes up in front of the main window with the
-// focus: the script finds itself focused once its window is shown.
+// The script's first window comes up in front with the focus, with or
+// without a window manager: the script finds itself focused once its window
+// is shown. The window manager (openbox, when installed) gives new windows no
+// focus, as one that prevents focus stealing does after the user worked in
+// the main window, so that the runner's own doing is what is seen.
 TEST_F(TkScriptRun, TheScriptsFirstWindowHasTheFocus) {
   const std::filesystem::path scripts = root / "scripts";
   std::filesystem::create_directories(scripts);
-  std::ofstream(scripts / "window.tcl") << "button .b -text Waiting\npack .b\n"
-                                           "after 2000 {PutTxt \"focus=\\[[focus]\\]\"; destroy .}\n";
+  std::ofstream(scripts / "window.tcl")
+      << "button .b -text Waiting\npack .b\n"
+         "after 2000 {PutTxt \"focus=\\[[focus]\\] managed=[expr {[wm frame .] != [winfo id .]}]\"; destroy .}\n";
   start({"korvanta"}, [&](shell::TKorvantaApp& a) {
     a.holders.scriptMenu = scriptMenuOf({{0, "window.tcl", "Window", false}});
     std::snprintf(a.holders.options->scriptDirectory, 260, "%s", scripts.c_str());
   });
   frame()->show();
   ASSERT_NE(app->holders.mainInterpreter, nullptr) << "Tcl/Tk did not start";
-  frame()->EvCommand(10310);
-  QApplication::processEvents();
-  // The script's output, in the Result window.
-  QString shown;
-  for (QMdiSubWindow* w : frame()->client()->subWindowList())
-    if (auto* text = qobject_cast<QTextEdit*>(w->widget())) shown += text->toPlainText();
-  EXPECT_TRUE(shown.contains(QStringLiteral("focus=[.]"))) << shown.toStdString();
+  const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+  for (const bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+    QProcess manager;
+    if (managed) {
+      if (openbox.isEmpty()) GTEST_SKIP() << "openbox is not installed: the window manager's case did not run";
+      const std::filesystem::path config = root / "openbox.xml";
+      std::ofstream(config) << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
+                               "<focus><focusNew>no</focusNew></focus></openbox_config>\n";
+      manager.start(openbox, {QStringLiteral("--config-file"), QString::fromStdString(config.string())});
+      ASSERT_TRUE(manager.waitForStarted());
+      ASSERT_TRUE(windowManagerRunning()) << "openbox did not take the display";
+    }
+    frame()->client()->closeAllSubWindows();
+    QApplication::processEvents();
+    frame()->EvCommand(10310);
+    QApplication::processEvents();
+    // The script's output, in the Result window.
+    QString shown;
+    for (QMdiSubWindow* w : frame()->client()->subWindowList())
+      if (auto* text = qobject_cast<QTextEdit*>(w->widget())) shown += text->toPlainText();
+    EXPECT_TRUE(shown.contains(managed ? QStringLiteral("focus=[.] managed=1") : QStringLiteral("focus=[.] managed=0")))
+        << shown.toStdString();
+    if (managed) {
+      manager.terminate();
+      manager.waitForFinished();
+    }
+  }
 }
 
 }  // namespace
