@@ -19,6 +19,10 @@ namespace {
 
 bool gRunning = false;
 
+// Why a Tcl run that loaded Tk fails.
+const char kTkInTclScript[] =
+    "Tk was loaded into this TCL script: its windows are closed when the script ends. "
+    "Tk scripts run from a TK item of the script menu file.";
 // Why a script file that is a FIFO, a device or a folder is not read.
 const char kNotARegularFile[] = "not a regular file";
 
@@ -65,6 +69,15 @@ Tcl_Obj* readScript(const char* path, WindowHandle owner) {
     msgbox::show(owner, reason.empty() ? std::string(path) : std::string(path) + "\n" + reason,
                  loadResourceStringRotating(3106), msgbox::Icon::error);
   return script;
+}
+
+// Tk loaded into the main interpreter by a Tcl script (package require Tk)
+// leaves a main window that nothing shows once the run is over, and that
+// would hold every later Tk run open: it is destroyed. True when there was one.
+bool closeTkOfTclRun(Tcl_Interp* interp) {
+  if (!tkLibraryLoaded() || tk::Tk_GetNumMainWindows() <= 0) return false;
+  if (Tk_Window main = tk::Tk_MainWindow(interp)) tk::Tk_DestroyWindow(main);
+  return true;
 }
 
 bool textsUsable(const char* path, TextSlot* errorText, TextSlot* outputText) {
@@ -149,6 +162,7 @@ bool runTclScript(const char* scriptPath, Tcl_Interp** mainInterpreter, std::uni
   if (gRunning) return false;
   RunGuard guard;
   bool evaluated = false;
+  bool tkLoaded = false;
   int status = TCL_ERROR;
   if (!tclLibraryLoaded()) {
     errorBox(owner, "TCL dll not found!");
@@ -160,6 +174,12 @@ bool runTclScript(const char* scriptPath, Tcl_Interp** mainInterpreter, std::uni
       evaluated = true;
       const std::string result = copiedResult(interp);
       if (status == TCL_ERROR) appendEvaluationError(errorText->get(), scriptPath, interp, result.c_str());
+      if (closeTkOfTclRun(interp)) {
+        tkLoaded = true;
+        EvaluationFailure tk;
+        tk.result = kTkInTclScript;
+        appendEvaluationFailure(errorText->get(), scriptPath, tk);
+      }
       releaseTclObject(script);
       tcl::Tcl_ResetResult(interp);
     }
@@ -167,7 +187,7 @@ bool runTclScript(const char* scriptPath, Tcl_Interp** mainInterpreter, std::uni
   teardownScriptContext();
   // A shutdown asked for while the script waited in Tcl's event loop.
   finishPendingShutdown();
-  return evaluated && status != TCL_ERROR;
+  return evaluated && status != TCL_ERROR && !tkLoaded;
 }
 
 bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,

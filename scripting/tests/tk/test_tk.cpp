@@ -265,4 +265,20 @@ TEST_F(TkScripts, DuringAWaitASecondRunIsRefusedAndTheShutdownPutOff) {
   EXPECT_TRUE(messages.messages().empty());
 }
 
+// Tk loaded into a Tcl script (which runs in the main interpreter, without
+// an event loop of its own) says why it shows nothing, and leaves no window
+// behind that would hold the next Tk script open.
+TEST_F(TkScripts, TkInATclScriptGivesItsError) {
+  startOrFail();
+  EXPECT_FALSE(runTcl("button .b\n"));
+  EXPECT_NE(errors().find("invalid command name \"button\""), std::string::npos) << errors();
+  EXPECT_FALSE(runTcl("package require Tk\nbutton .b -text Hello\npack .b\nPutTxt built\n"));
+  EXPECT_EQ(output(), "built\n");
+  EXPECT_EQ(errors(), scriptPath + "\nTk was loaded into this TCL script: its windows are closed when the script "
+                                   "ends. Tk scripts run from a TK item of the script menu file.\n");
+  ASSERT_EQ(tk::Tk_GetNumMainWindows(), 0);
+  EXPECT_TRUE(runTk("after 100 {destroy .}\nPutTxt ended\n"));
+  EXPECT_EQ(output(), "ended\n");
+}
+
 }  // namespace
