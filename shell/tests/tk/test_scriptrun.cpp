@@ -1,6 +1,7 @@
 // The Interpretation menu's scripts with the real Tcl/Tk binding under a
 // virtual X display: while a Tk script keeps its window open the main window
-// answers, and a script chosen meanwhile is refused with its box.
+// answers, and a script chosen meanwhile is refused with its box; a script
+// that never ends is stopped from the main window.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 
 #include <fstream>
 
+#include "scripting/runner.h"
 #include "shell/tests/shellworld.h"
 #include "shell/wiring.h"
 
@@ -127,6 +129,79 @@ TEST_F(TkScriptRun, TheScriptsFirstWindowHasTheFocus) {
       manager.terminate();
       manager.waitForFinished();
     }
+  }
+}
+
+// A script that never ends, computing (Tcl) or waiting (Tk), is stopped from
+// the main window while a 5 ms Qt timer keeps ticking at least every tenth
+// of a second: closing the main window asks whether to stop the script, Yes
+// stops it and shows its error text, the main window stays, and the next
+// script runs.
+TEST_F(TkScriptRun, ARunawayScriptIsStoppedFromTheMainWindow) {
+  const std::filesystem::path scripts = root / "scripts";
+  std::filesystem::create_directories(scripts);
+  std::ofstream(scripts / "forever.tcl") << "while 1 {}\n";
+  std::ofstream(scripts / "waiting.tcl") << "button .b -text Waiting\npack .b\nvwait ::forever\n";
+  std::ofstream(scripts / "next.tcl") << "PutTxt next\n";
+  start({"korvanta"}, [&](shell::TKorvantaApp& a) {
+    a.holders.scriptMenu = scriptMenuOf({{0, "forever.tcl", "Forever", true},
+                                         {1, "waiting.tcl", "Waiting", false},
+                                         {2, "next.tcl", "Next", true}});
+    std::snprintf(a.holders.options->scriptDirectory, 260, "%s", scripts.c_str());
+  });
+  int closed = 0;
+  QObject::connect(frame(), &shell::MDIFPCadre::frameClosed, [&closed] { ++closed; });
+  frame()->show();
+  ASSERT_NE(app->holders.mainInterpreter, nullptr) << "Tcl/Tk did not start";
+  // The ticks of a 5 ms Qt timer during each run, from the first one (Tcl
+  // and Tk start up without serving Qt); 400 ms after it, the main window is
+  // closed.
+  int ticks = 0;
+  qint64 closedAfter = 0;
+  QElapsedTimer sinceFirst;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (!scriptRunning() || closedAfter) return;
+    if (ticks++ == 0) sinceFirst.start();
+    if (sinceFirst.elapsed() < 400) return;
+    closedAfter = sinceFirst.elapsed();
+    frame()->close();
+  });
+  timer.start(5);
+  for (const int command : {10310, 10311}) {
+    SCOPED_TRACE(command);
+    frame()->client()->closeAllSubWindows();
+    QApplication::processEvents();
+    messages.clear();
+    messages.queueAnswer(msgbox::Answer::yes);
+    ticks = 0;
+    closedAfter = 0;
+    frame()->EvCommand(command);
+    EXPECT_GE(ticks, closedAfter / 100);
+    EXPECT_GT(closedAfter, 0);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].caption, "Korvanta");
+    EXPECT_EQ(messages.messages()[0].text.rfind("A script is running. Do you want to stop it?", 0), 0u);
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(frame()->isVisible());
+    // The error text, in its window.
+    QApplication::processEvents();
+    QStringList windows;
+    QString shown;
+    for (QMdiSubWindow* w : frame()->client()->subWindowList()) {
+      windows << w->windowTitle();
+      if (auto* text = qobject_cast<QTextEdit*>(w->widget())) shown += text->toPlainText();
+    }
+    EXPECT_EQ(windows, QStringList{QStringLiteral("TCL-TK Error")});
+    EXPECT_TRUE(shown.contains(QStringLiteral("Script stopped by the user"))) << shown.toStdString();
+    // The next script runs.
+    frame()->EvCommand(10312);
+    QApplication::processEvents();
+    shown.clear();
+    for (QMdiSubWindow* w : frame()->client()->subWindowList())
+      if (w->windowTitle() == QLatin1String("Result"))
+        if (auto* text = qobject_cast<QTextEdit*>(w->widget())) shown += text->toPlainText();
+    EXPECT_EQ(shown.trimmed(), QStringLiteral("next"));
   }
 }
 
