@@ -55,6 +55,59 @@ struct NotifierState {
 NotifierState* gState = nullptr;
 bool gInstalled = false;
 
+// The time limit of the running script (TclYieldsToQt), in microseconds of
+// Tcl's clock.
+struct YieldingLimit {
+  Tcl_Interp* interp = nullptr;
+  long long deadline = 0;
+  bool aside = false;    // moved far away while Tcl looks for a wait's end
+  bool stopped = false;  // no longer moved on
+};
+YieldingLimit* gLimit = nullptr;
+
+constexpr long long kYieldEvery = 50'000;
+constexpr long long kAsideFor = 10LL * 365 * 24 * 3600 * 1'000'000;
+// A wait whose end is this close to the limit's deadline waits for the limit.
+constexpr long long kSameDeadline = 2'000;
+
+long long tclClock() {
+  Tcl_Time now{};
+  tcl::Tcl_GetTime(&now);
+  return static_cast<long long>(now.sec) * 1'000'000 + now.usec;
+}
+
+void armLimit(long long fromNow) {
+  gLimit->deadline = tclClock() + fromNow;
+  Tcl_Time deadline{static_cast<long>(gLimit->deadline / 1'000'000), static_cast<long>(gLimit->deadline % 1'000'000)};
+  tcl::Tcl_LimitSetTime(gLimit->interp, &deadline);
+}
+
+// Reached at the limit while the script computes or sleeps (and by the
+// limit's timer in Tcl's event loop): Qt's events are served, and the limit
+// moved on unless the script was stopped meanwhile. It is moved on first as
+// well: Tcl does not call a handler that is running, so code that Qt's events
+// run in the interpreter meanwhile (a Tk binding, say) must find the limit
+// ahead.
+void yieldToQt(ClientData, Tcl_Interp*) {
+  if (!gLimit || gLimit->stopped) return;
+  armLimit(kYieldEvery);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (gLimit && !gLimit->stopped) armLimit(kYieldEvery);
+}
+
+// Whether a wait of that length would end at the limit's deadline.
+bool waitEndsAtLimit(const Tcl_Time& time) {
+  if (!gLimit || (time.sec == 0 && time.usec == 0)) return false;
+  const long long end = tclClock() + static_cast<long long>(time.sec) * 1'000'000 + time.usec;
+  return end > gLimit->deadline - kSameDeadline && end < gLimit->deadline + kSameDeadline;
+}
+
+void limitComesBack() {
+  if (!gLimit || !gLimit->aside) return;
+  gLimit->aside = false;
+  armLimit(kYieldEvery);
+}
+
 QAbstractEventDispatcher* dispatcher() { return gState ? gState->dispatcher.data() : nullptr; }
 
 // Ends the waits on the stack: they return and let Tcl look at its queue.
@@ -185,6 +238,19 @@ int waitForEvent(const Tcl_Time* time) {
   if (!gState || !d) return -1;
   // Without a deadline only a descriptor could end the wait.
   if (!time && gState->handlers.empty()) return -1;
+  // A running script's time limit keeps a timer of its own pending: when the
+  // wait would end there, the limit steps aside and Tcl looks again (nothing
+  // runs in between: no descriptor, nothing due). When only the limit is
+  // left, the wait would last forever.
+  if (time && gState->handlers.empty() && waitEndsAtLimit(*time)) {
+    if (!gLimit->aside) {
+      gLimit->aside = true;
+      armLimit(kAsideFor);
+      return 0;
+    }
+    limitComesBack();
+    return -1;
+  }
   const unsigned start = gState->wakeups;
   ++gState->waiting;
   if (time && time->sec == 0 && time->usec == 0) {
@@ -201,6 +267,8 @@ int waitForEvent(const Tcl_Time* time) {
     while (!expired && gState && gState->wakeups == start && dispatcher())
       dispatcher()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
+  // Whatever ends the wait, code may run next: the limit is back.
+  limitComesBack();
   if (!gState) return -1;
   --gState->waiting;
   return gState->wakeups != start ? 1 : 0;
@@ -258,3 +326,39 @@ QtServesTcl::QtServesTcl() {
 QtServesTcl::~QtServesTcl() {
   if (gState) --gState->qtServes;
 }
+
+TclYieldsToQt::TclYieldsToQt(Tcl_Interp* interp) {
+  if (!interp || gLimit || !QCoreApplication::instance() || !tclLibraryLoaded()) return;
+  gLimit = new YieldingLimit;
+  gLimit->interp = interp;
+  active_ = true;
+  tcl::Tcl_LimitAddHandler(interp, TCL_LIMIT_TIME, yieldToQt, nullptr, nullptr);
+  armLimit(kYieldEvery);
+  tcl::Tcl_LimitTypeSet(interp, TCL_LIMIT_TIME);
+}
+
+TclYieldsToQt::~TclYieldsToQt() {
+  if (!active_) return;
+  Tcl_Interp* interp = gLimit->interp;
+  const bool wasStopped = gLimit->stopped;
+  delete gLimit;
+  gLimit = nullptr;
+  // The timer the limit leaves behind finds it off and does nothing.
+  tcl::Tcl_LimitRemoveHandler(interp, TCL_LIMIT_TIME, yieldToQt, nullptr);
+  tcl::Tcl_LimitTypeReset(interp, TCL_LIMIT_TIME);
+  if (wasStopped) {
+    // A stop that the script never saw (it ended first) must not hit the
+    // next one: the pending cancellation is taken now and cleared.
+    if (tcl::Tcl_AsyncReady()) tcl::Tcl_AsyncInvoke(interp, TCL_OK);
+    tcl::Tcl_Canceled(interp, 0);
+  }
+}
+
+void TclYieldsToQt::stop(const char* message) {
+  if (!active_ || gLimit->stopped) return;
+  gLimit->stopped = true;
+  // Tcl frees the message object; a wait on the stack is woken.
+  tcl::Tcl_CancelEval(gLimit->interp, tcl::Tcl_NewStringObj(message, -1), nullptr, 0);
+}
+
+bool TclYieldsToQt::stopped() const { return active_ && gLimit->stopped; }

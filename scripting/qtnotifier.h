@@ -13,11 +13,16 @@
 // end (no Qt event may start Tcl during a run): it answers at once that
 // nothing can come, which Tcl reports as a wait that would last forever.
 //
+// While a script runs, TclYieldsToQt below keeps Qt's events served while Tcl
+// computes or sleeps, and lets the user stop the script.
+//
 // It must be installed after the Tcl library is loaded and before Tcl is first
 // used (Tcl_FindExecutable, the first interpreter): startTclTk does that when
 // a Qt application exists. UI thread only, except the alert, which Tcl may
 // send from another thread.
 #pragma once
+
+struct Tcl_Interp;
 
 // Installs the notifier into the loaded Tcl library, once per load; false
 // without a Qt application or without the library (Tcl keeps its own).
@@ -36,4 +41,33 @@ class QtServesTcl {
   ~QtServesTcl();
   QtServesTcl(const QtServesTcl&) = delete;
   QtServesTcl& operator=(const QtServesTcl&) = delete;
+};
+
+// While a TclYieldsToQt lives, code running in its interpreter yields to Qt
+// at least every 50 ms: the interpreter's time limit is kept 50 ms ahead by a
+// handler that serves Qt's pending events each time the limit is reached, so
+// the program's windows keep painting and answering however long the script
+// computes (`while 1 {}`) or sleeps (`after ms`). Waits in Tcl's event loop
+// serve Qt already; the limit's own timer is not counted as something to wait
+// for, so a wait that nothing else could end still fails at once.
+//
+// stop() ends the script: the limit is no longer moved on, so that it strikes
+// at Tcl's next check, within 50 ms, whether the script computes or sleeps
+// (`catch` cannot hold it: the limit stays exceeded), and a wait on the stack
+// ends at once with the message as its error. At the end of its life the
+// interpreter is left as it was before, ready for the next script.
+//
+// Nothing is done without a Qt application or the Tcl library. One at a time.
+class TclYieldsToQt {
+ public:
+  explicit TclYieldsToQt(Tcl_Interp* interp);
+  ~TclYieldsToQt();
+  TclYieldsToQt(const TclYieldsToQt&) = delete;
+  TclYieldsToQt& operator=(const TclYieldsToQt&) = delete;
+
+  void stop(const char* message);
+  bool stopped() const;
+
+ private:
+  bool active_ = false;  // set up (a Qt application, the library, no other one)
 };

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,44 @@
 namespace {
 
 bool gRunning = false;
+TclYieldsToQt* gYielding = nullptr;  // the run's, while it evaluates or loops
+Tcl_Interp* gTkRun = nullptr;        // the interpreter of a Tk run
+
+// The error of a script the user stopped, its report's result.
+const char kStoppedByTheUser[] = "Script stopped by the user";
+// Why a Tcl run that loaded Tk fails.
+const char kTkInTclScript[] =
+    "Tk was loaded into this TCL script: its windows are closed when the script ends. "
+    "Tk scripts run from a TK item of the script menu file.";
+// Why a script file that is a FIFO, a device or a folder is not read.
+const char kNotARegularFile[] = "not a regular file";
+
+// The run's yielding for its lifetime, known to stopScript.
+class Yielding {
+ public:
+  explicit Yielding(Tcl_Interp* interp) : yielding_(interp) { gYielding = &yielding_; }
+  ~Yielding() { gYielding = nullptr; }
+  Yielding(const Yielding&) = delete;
+  Yielding& operator=(const Yielding&) = delete;
+  bool stopped() const { return yielding_.stopped(); }
+
+ private:
+  TclYieldsToQt yielding_;
+};
+
+// The report of a failed evaluation, taken right after it.
+std::optional<EvaluationFailure> failureOf(Tcl_Interp* interp, int status) {
+  if (status != TCL_ERROR) return std::nullopt;
+  return captureEvaluationFailure(interp);
+}
+
+// The report of a run the user stopped: its result says so in place of the
+// error that ended it, whose errorInfo tells where the script was.
+EvaluationFailure stoppedRun(const std::optional<EvaluationFailure>& evaluation) {
+  EvaluationFailure failure = evaluation.value_or(EvaluationFailure{});
+  failure.result = kStoppedByTheUser;
+  return failure;
+}
 
 // Marks a run as going for its lifetime.
 class RunGuard {
@@ -35,8 +74,13 @@ class RunGuard {
 };
 
 // The whole script file as a Tcl string object, bytes as they are, reference
-// taken; null for a missing, empty or unreadable file.
-Tcl_Obj* readWholeScript(const char* path) {
+// taken; null for a missing, empty or unreadable file, and for one that is
+// not a regular file (`reason` then says so): a FIFO would block the open.
+Tcl_Obj* readWholeScript(const char* path, std::string& reason) {
+  if (fileExists(path) && !isRegularFile(path)) {
+    reason = kNotARegularFile;
+    return nullptr;
+  }
   myfile file(path);
   if (!file.open(myopen::read)) return nullptr;
   const int64_t size = file.size();
@@ -48,11 +92,24 @@ Tcl_Obj* readWholeScript(const char* path) {
   return script;
 }
 
-// The script, or null after the box that names the file it could not read.
+// The script, or null after the box that names the file it could not read
+// (and why, when it is not a regular file).
 Tcl_Obj* readScript(const char* path, WindowHandle owner) {
-  Tcl_Obj* script = readWholeScript(path);
-  if (!script) msgbox::show(owner, path, loadResourceStringRotating(3106), msgbox::Icon::error);
+  std::string reason;
+  Tcl_Obj* script = readWholeScript(path, reason);
+  if (!script)
+    msgbox::show(owner, reason.empty() ? std::string(path) : std::string(path) + "\n" + reason,
+                 loadResourceStringRotating(3106), msgbox::Icon::error);
   return script;
+}
+
+// Tk loaded into the main interpreter by a Tcl script (package require Tk)
+// leaves a main window that nothing shows once the run is over, and that
+// would hold every later Tk run open: it is destroyed. True when there was one.
+bool closeTkOfTclRun(Tcl_Interp* interp) {
+  if (!tkLibraryLoaded() || tk::Tk_GetNumMainWindows() <= 0) return false;
+  if (Tk_Window main = tk::Tk_MainWindow(interp)) tk::Tk_DestroyWindow(main);
+  return true;
 }
 
 bool textsUsable(const char* path, TextSlot* errorText, TextSlot* outputText) {
@@ -132,22 +189,44 @@ void runTkEventLoop(Tcl_Interp* interp) {
 
 bool scriptRunning() { return gRunning; }
 
+bool stopScript() {
+  if (!gRunning || !gYielding || gYielding->stopped()) return false;
+  gYielding->stop(kStoppedByTheUser);
+  if (!gYielding->stopped()) return false;  // nothing to stop it with
+  // A Tk script's windows go now, which ends its event loop.
+  if (gTkRun && tk::Tk_GetNumMainWindows() > 0)
+    if (Tk_Window main = tk::Tk_MainWindow(gTkRun)) tk::Tk_DestroyWindow(main);
+  return true;
+}
+
 bool runTclScript(const char* scriptPath, Tcl_Interp** mainInterpreter, std::unique_ptr<TMemFTxt>* errorText,
                   std::unique_ptr<TMemFTxt>* outputText, WindowHandle owner) {
   if (gRunning) return false;
   RunGuard guard;
   bool evaluated = false;
-  int status = TCL_ERROR;
+  bool failed = true;
   if (!tclLibraryLoaded()) {
     errorBox(owner, "TCL dll not found!");
   } else if (textsUsable(scriptPath, errorText, outputText) && mainInterpreter && *mainInterpreter &&
              setupScriptContext(owner, errorText, outputText)) {
     if (Tcl_Obj* script = readScript(scriptPath, owner)) {
       Tcl_Interp* interp = *mainInterpreter;
-      status = tcl::Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL);
+      std::optional<EvaluationFailure> failure;
+      {
+        Yielding yielding(interp);
+        const int status = tcl::Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL);
+        failure = failureOf(interp, status);
+        if (yielding.stopped()) failure = stoppedRun(failure);
+      }
       evaluated = true;
-      const std::string result = copiedResult(interp);
-      if (status == TCL_ERROR) appendEvaluationError(errorText->get(), scriptPath, interp, result.c_str());
+      failed = failure.has_value();
+      if (failure) appendEvaluationFailure(errorText->get(), scriptPath, *failure);
+      if (closeTkOfTclRun(interp)) {
+        failed = true;
+        EvaluationFailure tk;
+        tk.result = kTkInTclScript;
+        appendEvaluationFailure(errorText->get(), scriptPath, tk);
+      }
       releaseTclObject(script);
       tcl::Tcl_ResetResult(interp);
     }
@@ -155,7 +234,7 @@ bool runTclScript(const char* scriptPath, Tcl_Interp** mainInterpreter, std::uni
   teardownScriptContext();
   // A shutdown asked for while the script waited in Tcl's event loop.
   finishPendingShutdown();
-  return evaluated && status != TCL_ERROR;
+  return evaluated && !failed;
 }
 
 bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
@@ -169,21 +248,35 @@ bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
   list->append(interp);
 
   bool evaluated = false;
-  int status = TCL_ERROR;
+  bool failed = true;
   if (!tkLibraryLoaded()) {
     errorBox(owner, "TK dll not found!");
   } else if (tk::Tk_Init(interp) == TCL_ERROR) {
     errorBox(owner, "Error running TK_Init!");
   } else if (textsUsable(scriptPath, errorText, outputText) && setupScriptContext(owner, errorText, outputText)) {
     if (Tcl_Obj* script = readScript(scriptPath, owner)) {
-      status = tcl::Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL);
+      std::optional<EvaluationFailure> failure;
+      {
+        gTkRun = interp;
+        Yielding yielding(interp);
+        const int status = tcl::Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL);
+        // The loop runs the script's handlers in the same interpreter: the
+        // failure is taken now and reported once the windows are closed.
+        failure = failureOf(interp, status);
+        if (yielding.stopped()) {
+          failure = stoppedRun(failure);
+        } else {
+          if (tk::Tk_GetNumMainWindows() > 0) bringScriptWindowForward(interp);
+          runTkEventLoop(interp);
+          // Stopped while its windows were open: an evaluation that failed
+          // keeps its own report.
+          if (yielding.stopped() && !failure) failure = stoppedRun(failure);
+        }
+        gTkRun = nullptr;
+      }
       evaluated = true;
-      // The loop runs the script's handlers in the same interpreter: the
-      // failure is taken now and reported once the windows are closed.
-      const EvaluationFailure failure = captureEvaluationFailure(interp);
-      if (tk::Tk_GetNumMainWindows() > 0) bringScriptWindowForward(interp);
-      runTkEventLoop(interp);
-      if (status == TCL_ERROR) appendEvaluationFailure(errorText->get(), scriptPath, failure);
+      failed = failure.has_value();
+      if (failure) appendEvaluationFailure(errorText->get(), scriptPath, *failure);
       releaseTclObject(script);
       tcl::Tcl_ResetResult(interp);
     }
@@ -196,5 +289,5 @@ bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
   if (mylist<tptclinterp>* still = tkInterpreters(); still && still->getCount() > 0)
     still->removeAt(still->getCount() - 1);
   finishPendingShutdown();
-  return evaluated && status != TCL_ERROR;
+  return evaluated && !failed;
 }

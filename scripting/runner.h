@@ -19,8 +19,13 @@
 // another is going (from either loop) is refused with false, nothing run; a
 // shutdown asked for meanwhile is finished when the run ends.
 //
+// While a script computes or sleeps, Qt's events are served at least every
+// 50 ms (scripting/qtnotifier.h), and stopScript ends the run.
+//
 // A script file that is missing, empty or cannot be read is named in one box
-// under "Cannot read file:", and the run fails with nothing in the error text.
+// under "Cannot read file:" (with the reason "not a regular file" for a FIFO,
+// a device or a folder, which is not opened), and the run fails with nothing
+// in the error text.
 #pragma once
 
 #include <memory>
@@ -46,3 +51,11 @@ bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
 
 // Whether a script run is going on.
 bool scriptRunning();
+
+// Stops the script now running, from an event served during the run: its
+// evaluation ends at once with the error "Script stopped by the user"
+// (`catch` cannot hold it; errorInfo tells where it was), a Tk script's
+// windows are destroyed, and the runner returns false with that report in
+// the error text. The next script runs as usual. False when no run is going,
+// it is already being stopped, or it cannot be stopped (no Qt application).
+bool stopScript();

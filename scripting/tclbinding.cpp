@@ -200,6 +200,23 @@ int Tcl_ServiceAll() { return KV_TCL(Tcl_ServiceAll, 0); }
 int Tcl_SetServiceMode(int mode) { return KV_TCL(Tcl_SetServiceMode, TCL_SERVICE_NONE, mode); }
 char* Tcl_Alloc(unsigned int size) { return KV_TCL(Tcl_Alloc, (char*)nullptr, size); }
 void Tcl_QueueEvent(Tcl_Event* event, Tcl_QueuePosition position) { KV_TCL_VOID(Tcl_QueueEvent, event, position); }
+void Tcl_GetTime(Tcl_Time* time) { KV_TCL_VOID(Tcl_GetTime, time); }
+void Tcl_LimitAddHandler(Tcl_Interp* interp, int type, Tcl_LimitHandlerProc* handler, ClientData data,
+                         Tcl_LimitHandlerDeleteProc* deleteProcedure) {
+  KV_TCL_VOID(Tcl_LimitAddHandler, interp, type, handler, data, deleteProcedure);
+}
+void Tcl_LimitRemoveHandler(Tcl_Interp* interp, int type, Tcl_LimitHandlerProc* handler, ClientData data) {
+  KV_TCL_VOID(Tcl_LimitRemoveHandler, interp, type, handler, data);
+}
+void Tcl_LimitSetTime(Tcl_Interp* interp, Tcl_Time* deadline) { KV_TCL_VOID(Tcl_LimitSetTime, interp, deadline); }
+void Tcl_LimitTypeSet(Tcl_Interp* interp, int type) { KV_TCL_VOID(Tcl_LimitTypeSet, interp, type); }
+void Tcl_LimitTypeReset(Tcl_Interp* interp, int type) { KV_TCL_VOID(Tcl_LimitTypeReset, interp, type); }
+int Tcl_CancelEval(Tcl_Interp* interp, Tcl_Obj* result, ClientData data, int flags) {
+  return KV_TCL(Tcl_CancelEval, TCL_ERROR, interp, result, data, flags);
+}
+int Tcl_Canceled(Tcl_Interp* interp, int flags) { return KV_TCL(Tcl_Canceled, TCL_OK, interp, flags); }
+int Tcl_AsyncReady() { return KV_TCL(Tcl_AsyncReady, 0); }
+int Tcl_AsyncInvoke(Tcl_Interp* interp, int code) { return KV_TCL(Tcl_AsyncInvoke, code, interp, code); }
 
 #undef KV_TCL
 #undef KV_TCL_VOID

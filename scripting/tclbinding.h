@@ -104,6 +104,19 @@ int Tcl_ServiceAll();
 int Tcl_SetServiceMode(int mode);
 char* Tcl_Alloc(unsigned int size);
 void Tcl_QueueEvent(Tcl_Event* event, Tcl_QueuePosition position);
+// The interpreter's time limit and its handlers, script cancellation and the
+// asynchronous handlers Tcl runs between two of its steps.
+void Tcl_GetTime(Tcl_Time* time);
+void Tcl_LimitAddHandler(Tcl_Interp* interp, int type, Tcl_LimitHandlerProc* handler, ClientData data,
+                         Tcl_LimitHandlerDeleteProc* deleteProcedure);
+void Tcl_LimitRemoveHandler(Tcl_Interp* interp, int type, Tcl_LimitHandlerProc* handler, ClientData data);
+void Tcl_LimitSetTime(Tcl_Interp* interp, Tcl_Time* deadline);
+void Tcl_LimitTypeSet(Tcl_Interp* interp, int type);
+void Tcl_LimitTypeReset(Tcl_Interp* interp, int type);
+int Tcl_CancelEval(Tcl_Interp* interp, Tcl_Obj* result, ClientData data, int flags);
+int Tcl_Canceled(Tcl_Interp* interp, int flags);
+int Tcl_AsyncReady();
+int Tcl_AsyncInvoke(Tcl_Interp* interp, int code);
 }  // namespace tcl
 
 namespace tk {

@@ -105,6 +105,14 @@ MDIFPCadre::MDIFPCadre(const QString& title, MDIFPClient* client, Holders& holde
           break;
         }
   });
+  // While a script runs, Escape (or the status bar's Stop) offers to stop it.
+  stopAction_ = new QAction(QStringLiteral("Stop"), this);
+  stopAction_->setObjectName(QStringLiteral("stopScript"));
+  stopAction_->setShortcut(QKeySequence(Qt::Key_Escape));
+  stopAction_->setToolTip(QStringLiteral("Stop the running script (Esc)"));
+  stopAction_->setEnabled(false);
+  addAction(stopAction_);
+  connect(stopAction_, &QAction::triggered, this, [this] { askToStopScript(false); });
   if (holders_.scriptMenu) {
     for (uint32_t i = 0; i < holders_.scriptMenu->getCount(); ++i) {
       const script_tcl_tk* e = holders_.scriptMenu->at(i);
@@ -377,6 +385,10 @@ void MDIFPCadre::PlaceStatusBar() {
   QFont font = bar->font();
   font.setPointSize(8);
   bar->setFont(font);
+  stopButton_ = new QToolButton(bar);
+  stopButton_->setDefaultAction(stopAction_);
+  stopButton_->setVisible(scriptRunning_);
+  bar->addPermanentWidget(stopButton_);
   bar->addPermanentWidget(new korvanta::ModeIndicators(bar));
   auto* clock = new QLabel(bar);
   clock->setObjectName(QStringLiteral("clock"));
@@ -489,11 +501,12 @@ void MDIFPCadre::closeEvent(QCloseEvent* e) {
     e->accept();
     return;
   }
-  // A script run waits on the stack (its event loop serves this window): the
-  // frame closes once the run has ended.
+  // A script run is on the stack (it serves this window's events): stopped
+  // when the user says so, the frame stays to show why; otherwise the frame
+  // closes once the run has ended.
   if (scriptRunning_) {
-    closeAfterRun_ = true;
     e->ignore();
+    if (!askingStop_ && !askToStopScript(true)) closeAfterRun_ = true;
     return;
   }
   // Every window asks its save questions before any closes; one Cancel

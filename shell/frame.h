@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <functional>
 #include <map>
@@ -104,6 +105,10 @@ class MDIFPCadre final : public QMainWindow {
   std::string ChooseScriptFile(const std::string& title);
   // The box of a script asked for while another runs.
   void refuseSecondScript();
+  // While a script runs: asks whether to stop it (after a close of this
+  // window, Escape or the status bar's Stop); Yes stops it, and its error
+  // text is shown when the run has ended. True when it was stopped.
+  bool askToStopScript(bool closing);
 
   // The box of an unexpected failure: "Run time error" under "Error".
   void runTimeError();
@@ -136,6 +141,8 @@ class MDIFPCadre final : public QMainWindow {
  private:
   // The run of RunScriptCommand, its only road in.
   void RunScript(const std::string& path, bool tk);
+  // Escape and the status bar's Stop, offered while a script runs.
+  void offerStop(bool offered);
   void BuildToolBar();
   void BuildMenu();
   void checkDaylightSaving();
@@ -162,6 +169,10 @@ class MDIFPCadre final : public QMainWindow {
   bool destroyed_ = false;
   bool scriptRunning_ = false;  // a script run is on the stack
   bool closeAfterRun_ = false;  // the frame was closed meanwhile
+  bool askingStop_ = false;     // the stop question is up
+  bool scriptStopped_ = false;  // the user stopped the running script
+  QAction* stopAction_ = nullptr;      // Escape, and the status bar's Stop
+  QPointer<QToolButton> stopButton_;   // in the status bar, while a run goes
   std::multimap<int, QAction*> actions_;
   std::map<int, QMenu*> popups_;
   std::map<int, std::function<void()>> commands_;

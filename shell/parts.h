@@ -35,6 +35,9 @@ struct Parts {
   std::function<bool(const char* path, std::unique_ptr<TMemFTxt>* errors,
                      std::unique_ptr<TMemFTxt>* output, QWidget* owner)>
       runTkScript;
+  // Stops the script now running (asked from an event served during its run);
+  // false when there is none to stop.
+  std::function<bool()> stopScript;
 
   // Opens the interpretation text window on a text (copied while it is made,
   // word wrap on) in a child frame of that kind, through the frame's opener

@@ -38,6 +38,29 @@ void MDIFPCadre::refuseSecondScript() {
                msgbox::Icon::information);
 }
 
+bool MDIFPCadre::askToStopScript(bool closing) {
+  if (!scriptRunning_ || scriptStopped_ || askingStop_ || !parts().stopScript) return false;
+  std::string text = "A script is running. Do you want to stop it?\n\nYes stops it and shows its error text.";
+  if (closing) text += " No lets it run, and the program closes when it ends.";
+  askingStop_ = true;
+  // An arrow over the box, not the run's wait cursor.
+  QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+  const bool yes = msgbox::show(this, text, "Korvanta", msgbox::Icon::question, msgbox::Buttons::yesNo) ==
+                   msgbox::Answer::yes;
+  QGuiApplication::restoreOverrideCursor();
+  askingStop_ = false;
+  // The run may have ended while the question was up.
+  if (!yes || !scriptRunning_ || !parts().stopScript()) return false;
+  scriptStopped_ = true;
+  closeAfterRun_ = false;
+  return true;
+}
+
+void MDIFPCadre::offerStop(bool offered) {
+  stopAction_->setEnabled(offered);
+  if (stopButton_) stopButton_->setVisible(offered);
+}
+
 void MDIFPCadre::RunScriptCommand(int command) {
   if (!holders_.options) return;
   const ScriptEntry* entry = findScriptEntry(scripts_, command);
@@ -90,8 +113,13 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
         korvanta::WaitCursor wait;
         bool ran = false;
         // Set for the run, cleared however it ends.
-        const std::unique_ptr<bool, void (*)(bool*)> running(&(scriptRunning_ = true),
-                                                             [](bool* flag) { *flag = false; });
+        scriptStopped_ = false;
+        const std::unique_ptr<MDIFPCadre, void (*)(MDIFPCadre*)> running(this, [](MDIFPCadre* frame) {
+          frame->scriptRunning_ = false;
+          frame->offerStop(false);
+        });
+        scriptRunning_ = true;
+        offerStop(true);
         if (tk) {
           if (p.runTkScript) ran = p.runTkScript(path.c_str(), &errors, &output, this);
         } else if (p.runTclScript) {
@@ -110,6 +138,11 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
           throw std::runtime_error("no text window");
       };
 
+      // A run the user stopped shows why at once: the question was asked.
+      if (failed && errors && scriptStopped_) {
+        openText("TCL-TK Error", &errors, 64);
+        failed = false;
+      }
       if (failed && errors) {
         char text[300];
         char caption[200];

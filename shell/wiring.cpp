@@ -61,6 +61,7 @@ void wireParts() {
   };
   p.runTkScript = [](const char* path, std::unique_ptr<TMemFTxt>* errors, std::unique_ptr<TMemFTxt>* output,
                      QWidget* owner) { return runTkScript(path, errors, output, owner); };
+  p.stopScript = [] { return stopScript(); };
   // The Data menu and the database options.
   addDataCommands(p);
   // The new-chart, recompute and home-city dialogs.

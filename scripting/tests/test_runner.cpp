@@ -1,4 +1,6 @@
 // Tcl scripts run in the main interpreter: results, reports and texts.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -15,22 +17,35 @@ TEST_F(Runner, ReturnSucceeds) {
   EXPECT_TRUE(messages.messages().empty());
 }
 
-// A script file that cannot be had is named in one box; the run fails with
-// nothing in its texts, and the next run goes as usual.
+// A script file that cannot be had is named in one box, with the reason
+// when it is not a regular file (a FIFO would block the read for good); the
+// run fails with nothing in its texts, and the next run goes as usual.
 TEST_F(Runner, AFileThatCannotBeReadIsNamedInOneBox) {
   startOrFail();
   const std::string empty = (root / "empty.tcl").string();
   writeWhole(empty, "");
   const std::string folder = (root / "folder.tcl").string();
   std::filesystem::create_directories(folder);
-  for (const std::string& path : {(root / "absent.tcl").string(), empty, folder}) {
-    SCOPED_TRACE(path);
+  const std::string fifo = (root / "fifo.tcl").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string absent = (root / "absent.tcl").string();
+  const struct {
+    std::string path;
+    std::string box;
+  } cases[] = {
+      {absent, absent},
+      {empty, empty},
+      {folder, folder + "\nnot a regular file"},
+      {fifo, fifo + "\nnot a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
     messages.clear();
     freshTexts();
-    EXPECT_FALSE(runTclScript(path.c_str(), &mainInterp, &errorText, &outputText, &owner));
+    EXPECT_FALSE(runTclScript(c.path.c_str(), &mainInterp, &errorText, &outputText, &owner));
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
-    EXPECT_EQ(messages.messages()[0].text, path);
+    EXPECT_EQ(messages.messages()[0].text, c.box);
     EXPECT_EQ(messages.messages()[0].owner, &owner);
     EXPECT_EQ(errors(), "");
     EXPECT_EQ(output(), "");

@@ -470,7 +470,8 @@ TEST_F(EndToEnd, AMissingScriptFileIsNamedInOneBoxAndSilenceOpensNothing) {
 
 // A script waiting in Tcl's event loop: the program's own timer keeps
 // ticking, a second run is refused with its box, and closing the program
-// waits for the run to end; then the program closes and Tcl is stopped.
+// asks whether to stop the script; told No, it waits for the run to end,
+// then the program closes and Tcl is stopped.
 TEST_F(EndToEnd, AWaitingScriptKeepsTheProgramAnsweringAndItsCloseWaits) {
   std::ofstream(scripts / "wait.tcl") << "after 400 {set ::done 1}\nvwait ::done\nPutTxt waited\n";
   startProgram({{0, "wait.tcl", "Wait", true}});
@@ -490,6 +491,9 @@ TEST_F(EndToEnd, AWaitingScriptKeepsTheProgramAnsweringAndItsCloseWaits) {
   bool closeRefused = false;
   int closedDuringRun = -1;
   bool tclDuringRun = false;
+  // The close asks whether to stop the script: No lets it run.
+  messages.queueAnswer(msgbox::Answer::ok);
+  messages.queueAnswer(msgbox::Answer::no);
   QTimer::singleShot(100, [&] {
     frame()->EvCommand(10310);
     closeRefused = !frame()->close();
@@ -504,8 +508,10 @@ TEST_F(EndToEnd, AWaitingScriptKeepsTheProgramAnsweringAndItsCloseWaits) {
   EXPECT_TRUE(tclDuringRun);
   EXPECT_EQ(closed, 1);
   EXPECT_FALSE(tclLibraryLoaded());
-  EXPECT_EQ(boxes(), std::vector<std::string>{
-                         "Korvanta/A script is already running; wait until it ends, or close its windows."});
+  EXPECT_EQ(boxes(), (std::vector<std::string>{
+                         "Korvanta/A script is already running; wait until it ends, or close its windows.",
+                         "Korvanta/A script is running. Do you want to stop it?\n\nYes stops it and shows its "
+                         "error text. No lets it run, and the program closes when it ends."}));
 }
 
 // The Windows menu over the listings, wheels and result window; then every

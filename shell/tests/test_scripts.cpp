@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTest>
+#include <QToolButton>
 #include <QEventLoop>
 #include <QFile>
 #include <QThread>
@@ -308,6 +311,95 @@ TEST_F(ScriptCommands, DuringATkRunAnotherScriptIsRefusedWithItsBox) {
   frame()->EvCommand(10310);
   EXPECT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs.back(), "tcl " + (root / "scripts/interpre.tcl").string());
+}
+
+// While a script runs, closing the main window, Escape and the status bar's
+// Stop each ask whether to stop it. Yes stops it, shows its error text at once
+// (no second question) and keeps the main window; No lets it run to its end,
+// after which a close asked for meanwhile is carried out.
+TEST_F(ScriptCommands, DuringARunTheUserIsAskedWhetherToStopTheScript) {
+  enum class Way { close, escape, stopButton };
+  const struct {
+    const char* name;
+    Way way;
+    msgbox::Answer answer;
+  } cases[] = {
+      {"close, Yes", Way::close, msgbox::Answer::yes},
+      {"Escape, Yes", Way::escape, msgbox::Answer::yes},
+      {"Stop, Yes", Way::stopButton, msgbox::Answer::yes},
+      {"Escape, No", Way::escape, msgbox::Answer::no},
+      {"close, No", Way::close, msgbox::Answer::no},
+  };
+  const std::string question =
+      "Korvanta/A script is running. Do you want to stop it?\n\nYes stops it and shows its error text.";
+  const std::string closingQuestion = question + " No lets it run, and the program closes when it ends.";
+  QEventLoop* running = nullptr;
+  int stops = 0;
+  shell::parts().stopScript = [&] {
+    ++stops;
+    if (running) running->quit();
+    return running != nullptr;
+  };
+  std::function<void()> during;
+  shell::parts().runTclScript = [&](const char*, Tcl_Interp**, std::unique_ptr<TMemFTxt>* errors,
+                                    std::unique_ptr<TMemFTxt>*, QWidget*) {
+    const int stopsBefore = stops;
+    QEventLoop loop;
+    running = &loop;
+    QTimer::singleShot(20, during);
+    QTimer::singleShot(400, &loop, &QEventLoop::quit);  // the script's own end
+    loop.exec();
+    running = nullptr;
+    if (stops == stopsBefore) return true;
+    (*errors)->Append("Script stopped by the user");
+    return false;
+  };
+  int closed = 0;
+  QObject::connect(frame(), &shell::MDIFPCadre::frameClosed, [&closed] { ++closed; });
+  frame()->show();
+  QApplication::setActiveWindow(frame());
+  auto stopButton = [this]() -> QToolButton* {
+    for (QToolButton* b : frame()->korvantaStatusBar()->findChildren<QToolButton*>())
+      if (b->defaultAction() && b->defaultAction()->objectName() == QLatin1String("stopScript")) return b;
+    return nullptr;
+  };
+  ASSERT_NE(stopButton(), nullptr);
+  EXPECT_FALSE(stopButton()->isVisible());
+  // Outside a run, Escape asks nothing.
+  QTest::keyClick(frame(), Qt::Key_Escape);
+  EXPECT_TRUE(messages.messages().empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame()->client()->closeAllSubWindows();
+    QApplication::processEvents();
+    messages.clear();
+    messages.queueAnswer(c.answer);
+    stops = 0;
+    bool stopShown = false;
+    during = [&] {
+      stopShown = stopButton()->isVisible();
+      if (c.way == Way::stopButton) {
+        // The main window during a run, as a user sees it.
+        const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(frame()->grab().save(folder + "/script_running_stop.png"));
+      }
+      if (c.way == Way::close) frame()->close();
+      if (c.way == Way::escape) QTest::keyClick(frame(), Qt::Key_Escape);
+      if (c.way == Way::stopButton) stopButton()->click();
+    };
+    frame()->EvCommand(10310);
+    const bool yes = c.answer == msgbox::Answer::yes;
+    EXPECT_TRUE(stopShown);
+    EXPECT_FALSE(stopButton()->isVisible());
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{c.way == Way::close ? closingQuestion : question});
+    ASSERT_FALSE(messages.messages().empty());
+    EXPECT_EQ(messages.messages()[0].buttons, msgbox::Buttons::yesNo);
+    EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::question);
+    EXPECT_EQ(stops, yes ? 1 : 0);
+    EXPECT_EQ(childTitles(), yes ? std::vector<QString>{"TCL-TK Error"} : std::vector<QString>{});
+    EXPECT_EQ(closed, !yes && c.way == Way::close ? 1 : 0);
+  }
 }
 
 // A run that failed without a report (its runner has shown why) opens no

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "scripting/tests/scriptworld.h"
 
@@ -79,6 +80,32 @@ struct QtTicks {
   }
   QTimer timer;
   int count = 0;
+};
+
+// The ticks of a 5 ms Qt timer during a script run, counted from the first
+// one (Tcl and Tk start up without serving Qt); 400 ms after it, the run is
+// stopped with `stop`.
+struct StoppingTicks {
+  explicit StoppingTicks(std::function<bool()> stop) {
+    QObject::connect(&timer, &QTimer::timeout, [this, stop] {
+      if (!scriptRunning() || stopped) return;
+      if (untilStop++ == 0) sinceFirst.start();
+      if (sinceFirst.elapsed() < 400) return;
+      stoppedAfter = sinceFirst.elapsed();
+      stopped = stop();
+    });
+    timer.start(5);
+  }
+  void restart() {
+    untilStop = 0;
+    stoppedAfter = 0;
+    stopped = false;
+  }
+  QTimer timer;
+  QElapsedTimer sinceFirst;
+  int untilStop = 0;
+  qint64 stoppedAfter = 0;
+  bool stopped = false;
 };
 
 TEST_F(TkScripts, AWindowScriptRunsWhileQtKeepsTicking) {
@@ -263,6 +290,60 @@ TEST_F(TkScripts, DuringAWaitASecondRunIsRefusedAndTheShutdownPutOff) {
   EXPECT_EQ(mainInterp, nullptr);
   EXPECT_FALSE(stopTclTk(&mainInterp));
   EXPECT_TRUE(messages.messages().empty());
+}
+
+// A script that never ends, whether it computes, sleeps or waits, lets a
+// 5 ms Qt timer tick at least every tenth of a second (a window repaints and
+// answers), until stopScript ends it: the run fails with the stop in its
+// error text (`catch` cannot hold it), a Tk script's windows are gone, and the
+// next script runs.
+TEST_F(TkScripts, AScriptThatNeverEndsLetsQtTickAndIsStopped) {
+  startOrFail();
+  const struct {
+    const char* name;
+    bool tk;
+    const char* script;
+  } cases[] = {
+      {"computing", false, "while 1 {}\n"},
+      {"computing under catch", false, "while 1 {catch {while 1 {}}}\n"},
+      {"sleeping", false, "after 600000\n"},
+      {"serving a socket", false, "set ::server [socket -server {apply {{args} {}}} -myaddr 127.0.0.1 0]\n"
+                                  "vwait ::forever\n"},
+      {"Tk waiting", true, "button .b\npack .b\nvwait ::forever\n"},
+      {"Tk computing in a handler", true, "button .b\npack .b\nafter 10 {while 1 {}}\n"},
+      {"Tk window open", true, "button .b\npack .b\n"},
+  };
+  StoppingTicks ticks([] { return stopScript(); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ticks.restart();
+    EXPECT_FALSE(c.tk ? runTk(c.script) : runTcl(c.script));
+    EXPECT_TRUE(ticks.stopped);
+    EXPECT_GE(ticks.untilStop, ticks.stoppedAfter / 100);
+    EXPECT_EQ(errors().rfind(scriptPath + "\nScript stopped by the user\n", 0), 0u) << errors();
+    EXPECT_FALSE(scriptRunning());
+    EXPECT_EQ(tk::Tk_GetNumMainWindows(), 0);
+    eval("catch {close $::server}");
+    EXPECT_TRUE(runTcl("PutTxt next\n"));
+    EXPECT_EQ(output(), "next\n");
+  }
+  EXPECT_FALSE(stopScript());  // nothing runs
+}
+
+// Tk loaded into a Tcl script (which runs in the main interpreter, without
+// an event loop of its own) says why it shows nothing, and leaves no window
+// behind that would hold the next Tk script open.
+TEST_F(TkScripts, TkInATclScriptGivesItsError) {
+  startOrFail();
+  EXPECT_FALSE(runTcl("button .b\n"));
+  EXPECT_NE(errors().find("invalid command name \"button\""), std::string::npos) << errors();
+  EXPECT_FALSE(runTcl("package require Tk\nbutton .b -text Hello\npack .b\nPutTxt built\n"));
+  EXPECT_EQ(output(), "built\n");
+  EXPECT_EQ(errors(), scriptPath + "\nTk was loaded into this TCL script: its windows are closed when the script "
+                                   "ends. Tk scripts run from a TK item of the script menu file.\n");
+  ASSERT_EQ(tk::Tk_GetNumMainWindows(), 0);
+  EXPECT_TRUE(runTk("after 100 {destroy .}\nPutTxt ended\n"));
+  EXPECT_EQ(output(), "ended\n");
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 // The Interpretation menu's scripts with the real Tcl/Tk binding under a
 // virtual X display: while a Tk script keeps its window open the main window
-// answers, and a script chosen meanwhile is refused with its box.
+// answers, and a script chosen meanwhile is refused with its box; a script
+// that never ends is stopped from the main window.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 
 #include <fstream>
 
+#include "scripting/runner.h"
 #include "shell/tests/shellworld.h"
 #include "shell/wiring.h"
 
@@ -21,6 +27,20 @@ class TkScriptRun : public ShellWorld {
   void SetUp() override {
     ShellWorld::SetUp();
     shell::wireParts();
+  }
+
+  // Whether a window manager has taken the display (it names its current
+  // desktop), asked for up to ten seconds.
+  static bool windowManagerRunning() {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+      QProcess ask;
+      ask.start(QStringLiteral("xdotool"), {QStringLiteral("get_desktop")});
+      if (ask.waitForFinished() && ask.exitStatus() == QProcess::NormalExit && ask.exitCode() == 0) return true;
+      QThread::msleep(50);
+    }
+    return false;
   }
 };
 
@@ -65,26 +85,124 @@ TEST_F(TkScriptRun, AScriptChosenWhileATkScriptRunsIsRefusedWithItsBox) {
   EXPECT_EQ(messages.messages().size(), 2u);
 }
 
-// The script's first window comes up in front of the main window with the
-// focus: the script finds itself focused once its window is shown.
+// The script's first window comes up in front with the focus, with or
+// without a window manager: the script finds itself focused once its window
+// is shown. The window manager (openbox, when installed) gives new windows no
+// focus, as one that prevents focus stealing does after the user worked in
+// the main window, so that the runner's own doing is what is seen.
 TEST_F(TkScriptRun, TheScriptsFirstWindowHasTheFocus) {
   const std::filesystem::path scripts = root / "scripts";
   std::filesystem::create_directories(scripts);
-  std::ofstream(scripts / "window.tcl") << "button .b -text Waiting\npack .b\n"
-                                           "after 2000 {PutTxt \"focus=\\[[focus]\\]\"; destroy .}\n";
+  std::ofstream(scripts / "window.tcl")
+      << "button .b -text Waiting\npack .b\n"
+         "after 2000 {PutTxt \"focus=\\[[focus]\\] managed=[expr {[wm frame .] != [winfo id .]}]\"; destroy .}\n";
   start({"korvanta"}, [&](shell::TKorvantaApp& a) {
     a.holders.scriptMenu = scriptMenuOf({{0, "window.tcl", "Window", false}});
     std::snprintf(a.holders.options->scriptDirectory, 260, "%s", scripts.c_str());
   });
   frame()->show();
   ASSERT_NE(app->holders.mainInterpreter, nullptr) << "Tcl/Tk did not start";
-  frame()->EvCommand(10310);
-  QApplication::processEvents();
-  // The script's output, in the Result window.
-  QString shown;
-  for (QMdiSubWindow* w : frame()->client()->subWindowList())
-    if (auto* text = qobject_cast<QTextEdit*>(w->widget())) shown += text->toPlainText();
-  EXPECT_TRUE(shown.contains(QStringLiteral("focus=[.]"))) << shown.toStdString();
+  const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+  for (const bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+    QProcess manager;
+    if (managed) {
+      if (openbox.isEmpty()) GTEST_SKIP() << "openbox is not installed: the window manager's case did not run";
+      const std::filesystem::path config = root / "openbox.xml";
+      std::ofstream(config) << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
+                               "<focus><focusNew>no</focusNew></focus></openbox_config>\n";
+      manager.start(openbox, {QStringLiteral("--config-file"), QString::fromStdString(config.string())});
+      ASSERT_TRUE(manager.waitForStarted());
+      ASSERT_TRUE(windowManagerRunning()) << "openbox did not take the display";
+    }
+    frame()->client()->closeAllSubWindows();
+    QApplication::processEvents();
+    frame()->EvCommand(10310);
+    QApplication::processEvents();
+    // The script's output, in the Result window.
+    QString shown;
+    for (QMdiSubWindow* w : frame()->client()->subWindowList())
+      if (auto* text = qobject_cast<QTextEdit*>(w->widget())) shown += text->toPlainText();
+    EXPECT_TRUE(shown.contains(managed ? QStringLiteral("focus=[.] managed=1") : QStringLiteral("focus=[.] managed=0")))
+        << shown.toStdString();
+    if (managed) {
+      manager.terminate();
+      manager.waitForFinished();
+    }
+  }
+}
+
+// A script that never ends, computing (Tcl) or waiting (Tk), is stopped from
+// the main window while a 5 ms Qt timer keeps ticking at least every tenth
+// of a second: closing the main window asks whether to stop the script, Yes
+// stops it and shows its error text, the main window stays, and the next
+// script runs.
+TEST_F(TkScriptRun, ARunawayScriptIsStoppedFromTheMainWindow) {
+  const std::filesystem::path scripts = root / "scripts";
+  std::filesystem::create_directories(scripts);
+  std::ofstream(scripts / "forever.tcl") << "while 1 {}\n";
+  std::ofstream(scripts / "waiting.tcl") << "button .b -text Waiting\npack .b\nvwait ::forever\n";
+  std::ofstream(scripts / "next.tcl") << "PutTxt next\n";
+  start({"korvanta"}, [&](shell::TKorvantaApp& a) {
+    a.holders.scriptMenu = scriptMenuOf({{0, "forever.tcl", "Forever", true},
+                                         {1, "waiting.tcl", "Waiting", false},
+                                         {2, "next.tcl", "Next", true}});
+    std::snprintf(a.holders.options->scriptDirectory, 260, "%s", scripts.c_str());
+  });
+  int closed = 0;
+  QObject::connect(frame(), &shell::MDIFPCadre::frameClosed, [&closed] { ++closed; });
+  frame()->show();
+  ASSERT_NE(app->holders.mainInterpreter, nullptr) << "Tcl/Tk did not start";
+  // The ticks of a 5 ms Qt timer during each run, from the first one (Tcl
+  // and Tk start up without serving Qt); 400 ms after it, the main window is
+  // closed.
+  int ticks = 0;
+  qint64 closedAfter = 0;
+  QElapsedTimer sinceFirst;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (!scriptRunning() || closedAfter) return;
+    if (ticks++ == 0) sinceFirst.start();
+    if (sinceFirst.elapsed() < 400) return;
+    closedAfter = sinceFirst.elapsed();
+    frame()->close();
+  });
+  timer.start(5);
+  for (const int command : {10310, 10311}) {
+    SCOPED_TRACE(command);
+    frame()->client()->closeAllSubWindows();
+    QApplication::processEvents();
+    messages.clear();
+    messages.queueAnswer(msgbox::Answer::yes);
+    ticks = 0;
+    closedAfter = 0;
+    frame()->EvCommand(command);
+    EXPECT_GE(ticks, closedAfter / 100);
+    EXPECT_GT(closedAfter, 0);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].caption, "Korvanta");
+    EXPECT_EQ(messages.messages()[0].text.rfind("A script is running. Do you want to stop it?", 0), 0u);
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(frame()->isVisible());
+    // The error text, in its window.
+    QApplication::processEvents();
+    QStringList windows;
+    QString shown;
+    for (QMdiSubWindow* w : frame()->client()->subWindowList()) {
+      windows << w->windowTitle();
+      if (auto* text = qobject_cast<QTextEdit*>(w->widget())) shown += text->toPlainText();
+    }
+    EXPECT_EQ(windows, QStringList{QStringLiteral("TCL-TK Error")});
+    EXPECT_TRUE(shown.contains(QStringLiteral("Script stopped by the user"))) << shown.toStdString();
+    // The next script runs.
+    frame()->EvCommand(10312);
+    QApplication::processEvents();
+    shown.clear();
+    for (QMdiSubWindow* w : frame()->client()->subWindowList())
+      if (w->windowTitle() == QLatin1String("Result"))
+        if (auto* text = qobject_cast<QTextEdit*>(w->widget())) shown += text->toPlainText();
+    EXPECT_EQ(shown.trimmed(), QStringLiteral("next"));
+  }
 }
 
 }  // namespace
