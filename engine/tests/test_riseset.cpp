@@ -47,7 +47,9 @@ TEST(LowPrecisionSun, DailyMotionInRightAscensionAcrossTheMarchEquinox) {
       ASSERT_TRUE(isValid(speed)) << double(equinox.jdUT()) << " " << hour;
       EXPECT_GT(speed, deg2rad(0.90L)) << double(equinox.jdUT()) << " " << hour;
       EXPECT_LT(speed, deg2rad(0.93L)) << double(equinox.jdUT()) << " " << hour;
-      if (isValid(previous)) EXPECT_NEAR(double(rad2deg(speed - previous)), 0, 1e-4) << hour;
+      if (isValid(previous)) {
+        EXPECT_NEAR(double(rad2deg(speed - previous)), 0, 1e-4) << hour;
+      }
       previous = speed;
     }
   }
