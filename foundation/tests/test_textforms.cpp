@@ -51,7 +51,7 @@ TEST(AngleToText, Formats) {
       {5.5L, H, NL, false, 2, " 05h30'00.00\""},
       {5.5L, H, NS, true, 2, "05h30'00.00\" S"},
       {5.5L, H, NS, false, 2, "05h30'00.00\" N"},
-      {359.999999L, D, NL, false, 2, " 360d00'00.00\""},  // the seconds carry into the degrees
+      {359.9L, D, NL, false, 2, " 359d54'00.00\""},
       {10.99999L, D, NL, false, 1, "  11d00'00.0\""},
       {0.0125L, D, NL, false, 0, "   0d00'045\""},
       {123.456789L, D, NL, false, 4, " 123d27'24.4404\""},
@@ -72,6 +72,43 @@ TEST(AngleToText, Formats) {
     EXPECT_EQ(angleText(english, c.magnitude, c.unit, c.letters, c.negative, c.decimals),
               c.expected)
         << static_cast<double>(c.magnitude);
+  }
+}
+
+TEST(AngleToText, SecondsCarryButNeverToAFullTurn) {
+  // Rounded seconds carry into the minutes and units, but an angle below a
+  // full turn is written as the last text below it, never as 360 degrees or
+  // 24 hours; a full turn and beyond are written as they are.
+  const int D = myangle::Degrees, H = myangle::Hours;
+  const int EW = myangle::EastWest, NL = myangle::NoLetters;
+  struct Case {
+    long double magnitude;
+    int unit, letters;
+    bool negative;
+    int decimals;
+    const char* expected;
+  } cases[] = {
+      {359.999999L, D, NL, false, 2, " 359d59'59.99\""},
+      {359.9999999L, D, NL, true, 2, "-359d59'59.99\""},
+      {359.99999L, D, NL, false, 1, " 359d59'59.9\""},
+      {359.9999L, D, NL, false, 0, " 359d59'059\""},
+      {359.99999L, D, NL, false, 4, " 359d59'59.9640\""},
+      {23.99999999L, H, NL, false, 2, " 23h59'59.99\""},
+      {23.99999999L, H, EW, true, 2, "23h59'59.99\" W"},
+      {360, D, NL, false, 2, " 360d00'00.00\""},
+      {24, H, NL, false, 2, " 24h00'00.00\""},
+      {719.999999L, D, NL, false, 2, " 720d00'00.00\""},
+      {179.9999999L, D, EW, false, 2, "180d00'00.00\" E"},
+      {10.999999L, D, NL, false, 2, "  11d00'00.00\""},
+      // Without decimals the seconds are whole and carry too.
+      {10.9999L, D, NL, false, -1, "  11d00'0\""},
+      {10.99L, D, NL, false, -1, "  10d59'24\""},
+      {359.9999L, D, NL, false, -1, " 359d59'59\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(angleText(english, c.magnitude, c.unit, c.letters, c.negative, c.decimals),
+              c.expected)
+        << static_cast<double>(c.magnitude) << " " << c.decimals;
   }
 }
 
