@@ -21,6 +21,23 @@ std::string angleText(const mylanguage& language, long double magnitude, int uni
 const mylanguage english;
 const mylanguage french(mylanguage::French);
 
+// One English text of an angle and what it must be.
+struct AngleTextCase {
+  long double magnitude;
+  int unit, letters;
+  bool negative;
+  int decimals;
+  const char* expected;
+};
+
+template <size_t N>
+void expectAngleTexts(const AngleTextCase (&cases)[N]) {
+  for (const AngleTextCase& c : cases) {
+    EXPECT_EQ(angleText(english, c.magnitude, c.unit, c.letters, c.negative, c.decimals), c.expected)
+        << static_cast<double>(c.magnitude) << " " << c.decimals;
+  }
+}
+
 TEST(Names, MonthsAndWeekdaysInBothLanguages) {
   EXPECT_EQ(text(monthName(english, 1)), "January");
   EXPECT_EQ(text(monthName(english, 12)), "December");
@@ -37,13 +54,7 @@ TEST(Names, MonthsAndWeekdaysInBothLanguages) {
 TEST(AngleToText, Formats) {
   const int D = myangle::Degrees, H = myangle::Hours, R = myangle::Radians, N = myangle::NoUnit;
   const int EW = myangle::EastWest, NS = myangle::NorthSouth, NL = myangle::NoLetters;
-  struct Case {
-    long double magnitude;
-    int unit, letters;
-    bool negative;
-    int decimals;
-    const char* expected;
-  } cases[] = {
+  const AngleTextCase cases[] = {
       {12.5L, D, NL, false, 2, "  12d30'00.00\""},
       {12.5L, D, NL, true, 2, "- 12d30'00.00\""},
       {12.5L, D, EW, true, 2, " 12d30'00.00\" W"},
@@ -68,11 +79,7 @@ TEST(AngleToText, Formats) {
       {1e6L, D, NL, false, 2, "ERROR"},
       {1, 4, NL, false, 2, "ERROR"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(angleText(english, c.magnitude, c.unit, c.letters, c.negative, c.decimals),
-              c.expected)
-        << static_cast<double>(c.magnitude);
-  }
+  expectAngleTexts(cases);
 }
 
 TEST(AngleToText, SecondsCarryButNeverToAFullTurn) {
@@ -81,13 +88,7 @@ TEST(AngleToText, SecondsCarryButNeverToAFullTurn) {
   // 24 hours; a full turn and beyond are written as they are.
   const int D = myangle::Degrees, H = myangle::Hours;
   const int EW = myangle::EastWest, NL = myangle::NoLetters;
-  struct Case {
-    long double magnitude;
-    int unit, letters;
-    bool negative;
-    int decimals;
-    const char* expected;
-  } cases[] = {
+  const AngleTextCase cases[] = {
       {359.999999L, D, NL, false, 2, " 359d59'59.99\""},
       {359.9999999L, D, NL, true, 2, "-359d59'59.99\""},
       {359.99999L, D, NL, false, 1, " 359d59'59.9\""},
@@ -105,11 +106,7 @@ TEST(AngleToText, SecondsCarryButNeverToAFullTurn) {
       {10.99L, D, NL, false, -1, "  10d59'24\""},
       {359.9999L, D, NL, false, -1, " 359d59'59\""},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(angleText(english, c.magnitude, c.unit, c.letters, c.negative, c.decimals),
-              c.expected)
-        << static_cast<double>(c.magnitude) << " " << c.decimals;
-  }
+  expectAngleTexts(cases);
 }
 
 TEST(AngleFromText, Parses) {
