@@ -84,13 +84,43 @@ void alcabitusDivisions(const long double cusps[kHouseCount], long double r, lon
 const int kIntermediate[4] = {12, 11, 9, 8};
 
 // Cusps 12, 11, 9, 8 on the house circles through the equator points of
-// right ascension x (ABENRAGEL and REGIOMONTANUS).
+// right ascension x (REGIOMONTANUS).
 void placeOnDivisionCircles(long double cusps[kHouseCount], const long double x[4],
                             long double r, long double phi, long double eps) {
   for (int i = 0; i < 4; ++i) {
     const long double p = poleOfDivision(x[i], r, phi);
     placeIntermediate(cusps, kIntermediate[i], houseCircleLongitude(p, r, phi, eps), true);
   }
+}
+
+// Whether c lies on the arc of the ecliptic from `from` forward to `to`, ends included.
+bool onArc(long double c, long double from, long double to) {
+  return reduceRadians(c - from) <= reduceRadians(to - from);
+}
+
+// Writes intermediate cusp `house` (12, 11, 9 or 8) and its opposite, taking
+// of the two points where its house circle meets the ecliptic (c and c + pi)
+// the one inside the cusp's own quadrant: from the midheaven to the ascendant
+// for 12 and 11, from the descendant to the midheaven for 9 and 8. Where the
+// circle meets the ecliptic outside that quadrant (far from the equator the
+// division point can lie below the horizon) the cusp is ERROR; where both
+// points lie inside it, the one less than half a circle behind the ascendant.
+void placeInQuadrant(long double cusps[kHouseCount], int house, long double c) {
+  if (!isError(c)) {
+    const long double from = house > 10 ? cusps[9] : cusps[6];
+    const long double to = house > 10 ? cusps[0] : cusps[9];
+    const long double other = opposite(c);
+    const bool inside = onArc(c, from, to), otherInside = onArc(other, from, to);
+    if (!inside && !otherInside) {
+      c = MYLONGDOUBLERROR;
+    } else if (inside != otherInside) {
+      c = inside ? c : other;
+    } else {
+      placeIntermediate(cusps, house, c, true);
+      return;
+    }
+  }
+  placeIntermediate(cusps, house, c, false);
 }
 
 // Diurnal semi-arc of the ecliptic point of right ascension `ra`. `exists` is
@@ -226,7 +256,10 @@ bool abenragelHouses(long double cusps[kHouseCount], long double siderealTime, l
   if (!placeAnglesOrFail(cusps, siderealTime, phi, eps)) return false;
   long double x[4];
   alcabitusDivisions(cusps, siderealTime, eps, x);
-  placeOnDivisionCircles(cusps, x, siderealTime, phi, eps);
+  for (int i = 0; i < 4; ++i) {
+    const long double p = poleOfDivision(x[i], siderealTime, phi);
+    placeInQuadrant(cusps, kIntermediate[i], houseCircleLongitude(p, siderealTime, phi, eps));
+  }
   return true;
 }
 

@@ -40,6 +40,9 @@ bool campanusHouses(long double cusps[kHouseCount], long double siderealTime, lo
                     long double eps);
 bool alcabitusHouses(long double cusps[kHouseCount], long double siderealTime, long double phi,
                      long double eps);
+// ABENRAGEL: each intermediate cusp is where the house circle through an
+// ALCABITUS division of the equator meets the ecliptic inside the cusp's own
+// quadrant; ERROR where it meets it outside (far from the equator).
 bool abenragelHouses(long double cusps[kHouseCount], long double siderealTime, long double phi,
                      long double eps);
 bool regiomontanusHouses(long double cusps[kHouseCount], long double siderealTime,

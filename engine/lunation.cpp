@@ -347,8 +347,12 @@ void EclipseInfo::clear() {
 EclipseElements eclipseElements(long double jd, bool solar) {
   const long double t = (jd - 2415020) * (1.0L / 36525);
   const long double t2 = t * t, t3 = t2 * t;
-  long double k = guardedFloor(1236.85L * t);
-  if (!solar) k += 0.5L;
+  // The lunation of the syzygy tested: the nearest whole number of mean
+  // lunations since the new moon of 1900 January 0 (a half more for a full
+  // moon). A true syzygy lies within a day of its mean one, so this is the
+  // same lunation in every century.
+  const long double count = (jd - 2415020.75933L) / 29.53058868L;
+  const long double k = solar ? roundNearest(count) : roundNearest(count - 0.5L) + 0.5L;
   const long double m = reduceDegrees(359.2242L + 29.10535608L * k - 0.000033L * t2 - 0.00000347L * t3);
   const long double mp =
       reduceDegrees(306.0253L + 385.81691806L * k + 0.0107306L * t2 + 0.00001236L * t3);

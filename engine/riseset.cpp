@@ -60,7 +60,8 @@ long double meanSunRaSpeed(long double jdUT) {
   long double a0, a1, dec;
   lowPrecisionSun(jdUT, a0, dec);
   lowPrecisionSun(jdUT + 1, a1, dec);
-  const long double d = a1 - a0;
+  long double d = reduceRadians(a1 - a0);
+  if (d > getPi()) d -= getTwoPi();
   return d > 0 ? d : MYLONGDOUBLERROR;
 }
 

@@ -13,7 +13,8 @@
 // Julian day in UT, from a short series (no nutation, no aberration).
 bool lowPrecisionSun(long double jdUT, long double& rightAscension, long double& declination);
 // The Sun's motion in right ascension over the day after jdUT, radians per
-// day; ERROR on the day its right ascension passes 0.
+// day (the change of right ascension taken the short way round, so that the
+// day on which it passes 0 has its speed too).
 long double meanSunRaSpeed(long double jdUT);
 
 // A position function of the form of lowPrecisionSun.

@@ -10,7 +10,6 @@
 namespace {
 // The long doubles nearest 1/15 (degrees to hours) and 1/30 (degrees to signs).
 const long double kOneOver15 = 1.0L / 15.0L;
-const long double kOneOver30 = 1.0L / 30.0L;
 
 // Offsets of the stored form.
 constexpr size_t kLanguageAt = 0;
@@ -260,12 +259,15 @@ bool myangle::formatInSign(char* buffer, int size, int decimals, signed char& si
   };
   if (unit_ != Degrees) return fail();
   const long double r = reduceDegrees(value_);
-  const long double s = guardedFloor(r * kOneOver30);
+  // The sign by the division the engine and the scripts use, so that a
+  // longitude a hair below a sign's end stays in that sign here too.
+  const long double s = guardedFloor(r / 30);
   if (!(s >= 0 && s <= 11)) return fail();
   const long double rest = r - 30 * s;
   if (!(rest >= 0 && rest < 30)) return fail();
   myangle inSign;
-  inSign.setDegrees(rest);
+  // Never 30 degrees inside a sign.
+  inSign.setDegrees(magnitudeShownBelow(rest, 30, decimals));
   inSign.format(buffer, size, decimals);
   sign = static_cast<signed char>(s);
   return true;

@@ -102,6 +102,16 @@ const mystring& decimalMark(const mylanguage&) {
   return mark;
 }
 
+long double magnitudeShownBelow(long double magnitude, long double limit, int decimals) {
+  if (!(magnitude >= 0 && magnitude < limit)) return magnitude;
+  // The seconds as the text rounds them (splitSexagesimal's rounding).
+  long double perSecond = 1;
+  if (decimals > 0) intPower(10.0L, decimals, perSecond);
+  const long double last = roundNearest(limit * 3600 * perSecond) - 1;
+  if (roundNearest(magnitude * 3600 * perSecond) <= last) return magnitude;
+  return last / perSecond / 3600;
+}
+
 namespace {
 // The text of angleTextInto in `text`; false, with the text untouched, when it
 // is "ERROR". Made by one format, sign and letter included.
@@ -130,11 +140,17 @@ bool formatAngle(mystring& text, const mylanguage& language, long double magnitu
   std::snprintf(pattern, sizeof pattern, "%%s%s%s%%02d%s%s%s%%s%%s", unit == myangle::Degrees ? "%3d" : "%02d",
                 (unit == myangle::Degrees ? degreeMark(language) : hourMark(language)).getText(),
                 minuteMark(language).getText(), secondsFormat, secondMark(language).getText());
+  // A full turn is never written for an angle below it: 360d00'00.00" is
+  // 359d59'59.99", 24h00'00.00" is 23h59'59.99".
+  magnitude = magnitudeShownBelow(magnitude, unit == myangle::Degrees ? 360 : 24, decimals);
   bool ignored;
   int whole;
   signed char minutes;
   long double seconds;
-  if (!splitSexagesimal(magnitude, ignored, whole, minutes, seconds, decimals)) return false;
+  // Without decimals the seconds are written rounded to a whole number: they
+  // are split so rounded, and 59.7 seconds carry into the minutes.
+  if (!splitSexagesimal(magnitude, ignored, whole, minutes, seconds, decimals < 0 ? 0 : decimals))
+    return false;
   if (!text.format(pattern, sign, whole, static_cast<int>(minutes), seconds, *letter ? " " : "", letter))
     text.assign("???");
   return true;

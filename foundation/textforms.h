@@ -33,6 +33,12 @@ const mystring& decimalMark(const mylanguage& language); // "."
 // reused when it has room.
 void angleTextInto(mystring& text, const mylanguage& language, long double magnitude, int unit, int letters,
                    bool negative, int decimals);
+// The magnitude to write, with `decimals` decimals of seconds, for an angle
+// below `limit` (a full turn, or the 30 degrees of a sign) that must not be
+// written as the limit: the magnitude itself, or the last value below the
+// limit when its seconds would round up to it (29.9999999 degrees below 30
+// is written 29d59'59.99"). A magnitude outside [0, limit) is kept.
+long double magnitudeShownBelow(long double magnitude, long double limit, int decimals);
 // Reads "12d30'15.5\" W", "-3h20", "12.5": unit (0 for a plain number), letter
 // convention, magnitude and sign. False for a malformed text, a sign together
 // with a letter, or East/West beyond 180 degrees or 12 hours.

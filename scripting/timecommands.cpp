@@ -118,15 +118,17 @@ int cmdFormatSignLongitude(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj
   double value = 0;
   // An infinite value has no place in a sign.
   if (!readDouble(objv[1], value) || !std::isfinite(value)) return reportCommandError(interp, kNoDouble);
-  const long double x = reduceDegrees(value);
-  int sign = static_cast<int>(x / 30);
-  long double inSign = x - 30.0L * sign;
-  if (sign < 0 || sign > 11) sign = 0, inSign = 0;
+  // The position inside the sign as the listings write it (never 30 degrees
+  // of a sign); a value too large to reduce is taken as 0 degrees of Aries.
   myangle angle;
-  angle.setDegrees(inSign);
+  angle.setDegrees(reduceDegrees(value));
   constexpr int kTextSize = 300;
   char text[kTextSize] = {};
-  angle.format(text, kTextSize, 2);
+  signed char sign = -1;
+  if (!angle.formatInSign(text, kTextSize, 2, sign)) {
+    angle.setDegrees(0);
+    angle.formatInSign(text, kTextSize, 2, sign);
+  }
   char name[64] = {};
   loadResourceString(3188 + sign, name, sizeof name);
   std::string whole = std::string(text) + " " + name;

@@ -222,10 +222,18 @@ TEST(Houses, RegiomontanusDividesTheEquator) {
   }
 }
 
+// How far ABENRAGEL cusp `house` lies from the great circle through the north
+// and south points and the equator point of the right ascension of the
+// ALCABITUS cusp of the same number (0 on it).
+long double offAbenragelCircle(const long double* abenragel, const long double* alcabitus,
+                               int house, long double r, long double phi) {
+  const long double hourAngle = r - toEquatorial(alcabitus[at(house)]).ra;
+  const long double ex = -sinl(hourAngle), ez = cosl(hourAngle) * cosl(phi);
+  const Horizon p = toHorizon(abenragel[at(house)], r, phi);
+  return p.x * ez - p.z * ex;
+}
+
 TEST(Houses, AbenragelCirclesPassThroughTheAlcabitusDivisions) {
-  // Each intermediate cusp lies on the great circle through the north and
-  // south points and the equator point of the right ascension of the
-  // ALCABITUS cusp of the same number.
   const int houses[] = {11, 12, 9, 8};
   for (long double lat : kLatitudes) {
     for (long double r : kSiderealTimes) {
@@ -234,13 +242,97 @@ TEST(Houses, AbenragelCirclesPassThroughTheAlcabitusDivisions) {
       ASSERT_TRUE(abenragelHouses(c, r, phi, kEps));
       ASSERT_TRUE(alcabitusHouses(division, r, phi, kEps));
       for (int house : houses) {
-        const long double hourAngle = r - toEquatorial(division[at(house)]).ra;
-        const long double ex = -sinl(hourAngle), ez = cosl(hourAngle) * cosl(phi);
-        const Horizon p = toHorizon(c[at(house)], r, phi);
-        EXPECT_NEAR(double(p.x * ez - p.z * ex), 0.0, 1e-13)
+        EXPECT_NEAR(double(offAbenragelCircle(c, division, house, r, phi)), 0.0, 1e-13)
             << house << " lat " << double(lat) << " R " << double(r);
       }
     }
+  }
+}
+
+TEST(Houses, AbenragelCuspsStayInTheirQuadrants) {
+  // Far from the equator the division point of a cusp can lie below the
+  // horizon, and its circle then meets the ecliptic only outside the cusp's
+  // quadrant: that cusp (and its opposite) cannot be placed. Every cusp that
+  // is placed lies on its circle, and the placed cusps keep the zodiacal
+  // order. Below 58 degrees every division point lies above the horizon and
+  // each cusp is, as it always was, the meeting point less than half a
+  // circle behind the ascendant.
+  struct Case {
+    long double latitude;
+    bool errorsExpected;
+  };
+  const Case cases[] = {{59.33L, true},  {-64.1L, true},  {58.5L, true},  {-58.5L, true},
+                        {57.95L, false}, {-57.95L, false}, {51.5L, false}, {-33.9L, false},
+                        {12.0L, false},  {0.0L, false}};
+  for (const Case& k : cases) {
+    const long double phi = deg2rad(k.latitude);
+    int chartsWithErrors = 0;
+    for (int step = 0; step < 1440; ++step) {
+      const long double r = deg2rad(step * 0.25L);
+      long double c[kHouseCount], division[kHouseCount];
+      ASSERT_TRUE(abenragelHouses(c, r, phi, kEps));
+      ASSERT_TRUE(alcabitusHouses(division, r, phi, kEps));
+      bool anyError = false;
+      for (int house : {11, 12, 9, 8}) {
+        ASSERT_EQ(isError(c[at(house)]), isError(c[at(house - 6)]))
+            << house << " lat " << double(k.latitude) << " R " << step * 0.25;
+        if (isError(c[at(house)])) {
+          anyError = true;
+          continue;
+        }
+        ASSERT_NEAR(double(offAbenragelCircle(c, division, house, r, phi)), 0.0, 1e-12)
+            << house << " lat " << double(k.latitude) << " R " << step * 0.25;
+        if (!k.errorsExpected) {
+          ASSERT_LE(reduceRadians(c[at(1)] - c[at(house)]), getPi())
+              << house << " lat " << double(k.latitude) << " R " << step * 0.25;
+        }
+      }
+      chartsWithErrors += anyError ? 1 : 0;
+      // From cusp 1 round to cusp 1 again through the placed cusps: every
+      // step forward, and one turn in all.
+      long double turn = 0, previous = c[at(1)];
+      for (int house = 2; house <= 13; ++house) {
+        const long double next = c[at(house > 12 ? 1 : house)];
+        if (isError(next)) continue;
+        const long double forward = reduceRadians(next - previous);
+        ASSERT_TRUE(forward > 0 && forward < getPi())
+            << "to cusp " << house << " lat " << double(k.latitude) << " R " << step * 0.25;
+        turn += forward;
+        previous = next;
+      }
+      ASSERT_NEAR(double(turn), double(getTwoPi()), 1e-12);
+    }
+    EXPECT_EQ(chartsWithErrors > 0, k.errorsExpected) << double(k.latitude);
+  }
+
+  // Stockholm at sidereal time 220 degrees: cusp 8 lies on a circle through
+  // a division point below the western horizon.
+  long double c[kHouseCount];
+  ASSERT_TRUE(abenragelHouses(c, deg2rad(220.0L), deg2rad(59.3333L), kEps));
+  EXPECT_TRUE(isError(c[at(8)]));
+  EXPECT_TRUE(isError(c[at(2)]));
+  EXPECT_NEAR(double(rad2deg(c[at(9)])), 167.5030, 1e-4);
+  EXPECT_NEAR(double(rad2deg(c[at(11)])), 229.2687, 1e-4);
+  EXPECT_NEAR(double(rad2deg(c[at(12)])), 234.9669, 1e-4);
+
+  // Cusps at lower latitudes, as they were before cusps could be ERROR.
+  struct Before {
+    long double latitude, siderealTime;  // degrees
+    long double cusp11, cusp12, cusp8, cusp9;
+  };
+  const Before before[] = {
+      {51.5L, 220, 233.5008L, 243.0781L, 105.8069L, 178.4583L},
+      {-45, 100, 118.8436L, 153.7724L, 65.4461L, 84.4741L},
+      {57.9L, 130, 158.5698L, 179.4290L, 38.7937L, 73.5812L},
+      {57.9L, 220, 230.0815L, 236.4928L, 87.4985L, 170.4430L},
+      {30, 5, 47.8357L, 87.8516L, 318.7091L, 339.9887L},
+  };
+  for (const Before& b : before) {
+    ASSERT_TRUE(abenragelHouses(c, deg2rad(b.siderealTime), deg2rad(b.latitude), kEps));
+    EXPECT_NEAR(double(rad2deg(c[at(11)])), double(b.cusp11), 1e-4) << double(b.latitude);
+    EXPECT_NEAR(double(rad2deg(c[at(12)])), double(b.cusp12), 1e-4) << double(b.latitude);
+    EXPECT_NEAR(double(rad2deg(c[at(8)])), double(b.cusp8), 1e-4) << double(b.latitude);
+    EXPECT_NEAR(double(rad2deg(c[at(9)])), double(b.cusp9), 1e-4) << double(b.latitude);
   }
 }
 

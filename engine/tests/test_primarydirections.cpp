@@ -156,6 +156,8 @@ TEST(AspectedPoint, RefusesPolarLatitudesAndNullOutputs) {
 
 #include "data/aspects.h"
 #include "engine/carteduciel.h"
+#include "engine/tests/withlibrary.h"
+#include "foundation/optschutes.h"
 #include "foundation/precession.h"
 
 namespace {
@@ -458,6 +460,51 @@ TEST(EnrDirectionFilter, NeedsANonZeroArcOneOfItsBodiesAndItsAspect) {
   EnrDirection d;
   d.arc = 1;
   EXPECT_FALSE(d.Matches(nullptr, 0, filterAspects, 2));
+}
+
+using DirectionsOfAComputedChart = WithLibrary<EPHEMERIS_MEDIUM>;
+
+TEST_F(DirectionsOfAComputedChart, SunKeyTheDayBeforeTheMarchEquinox) {
+  // Paris, 2024-03-19 12:00 UT: the Sun's right ascension passes 0 before
+  // the same hour of the next day. Its motion (about 0.91 degree a day) is
+  // the key: every arc is its degrees divided by that motion.
+  CarteduCiel chart;
+  chart.birthdatehourut.setFields(2024, 3, 19, 12, 0, 0, false);
+  chart.birthplace.longitude = (2 + 21 / 60.0L) / 15;
+  chart.birthplace.latitude = 48.85L;
+  chart.zerodate.setFields(2000, 1, 1, 12, 0, 0, false);
+  opts_chutes falls;
+  falls.setDefaults();
+  ASSERT_TRUE(CarteduCiel::Compute(&chart, 0, nullptr, nullptr, EPHEMERIS_MEDIUM, nullptr, falls));
+  ASSERT_TRUE(isValid(chart.meanrasunspeed));
+  const long double key = rad2deg(chart.meanrasunspeed);
+  EXPECT_NEAR(double(key), 0.913, 0.005);
+
+  std::unique_ptr<MemTabAspects> aspects(makeDefaultAspects());
+  const std::vector<signed char> bodies{SUN, MOON, MARS, JUPITER, AS, MH};
+  const std::vector<int> aspectIndexes{0, 1, 2, 3, 4};
+  auto search = [&](float end, bool useSunSpeed) {
+    return std::unique_ptr<MemTabEnrDirection>(findPrimaryDirections(
+        &chart, aspects.get(), bodies.data(), static_cast<signed char>(bodies.size()),
+        aspectIndexes.data(), static_cast<int>(aspectIndexes.size()), bodies.data(),
+        static_cast<signed char>(bodies.size()), aspectIndexes.data(),
+        static_cast<int>(aspectIndexes.size()), 0, end, true, false, useSunSpeed));
+  };
+  const auto degrees = search(360, false);
+  const auto keyed = search(400, true);  // 360 degrees are about 394 years
+  ASSERT_NE(degrees, nullptr);
+  ASSERT_NE(keyed, nullptr);
+  ASSERT_GT(degrees->getCount(), 0u);
+  ASSERT_EQ(keyed->getCount(), degrees->getCount());
+  for (uint32_t i = 0; i < keyed->getCount(); ++i) {
+    const EnrDirection& d = *degrees->at(i);
+    const EnrDirection& k = *keyed->at(i);
+    ASSERT_EQ(k.significator, d.significator);
+    ASSERT_EQ(k.promissor, d.promissor);
+    ASSERT_EQ(k.aspect, d.aspect);
+    EXPECT_NEAR(double(k.arc), double(d.arc / key), 1e-9) << i;
+    EXPECT_NEAR(double(k.date - chart.birthdatehourut), double(k.arc * 365.25L), 1e-6) << i;
+  }
 }
 
 }  // namespace

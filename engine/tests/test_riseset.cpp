@@ -32,8 +32,27 @@ TEST(LowPrecisionSun, DailyMotionInRightAscension) {
   const long double speed = meanSunRaSpeed(utc(2000, 6, 21, 0, 0).jdUT());
   EXPECT_GT(speed, deg2rad(1.0L));  // about 1.1 degree a day at the solstice
   EXPECT_LT(speed, deg2rad(1.2L));
-  // The day on which the right ascension passes 0 (equinox 2000-03-20 07:35 UT).
-  EXPECT_TRUE(isError(meanSunRaSpeed(utc(2000, 3, 20, 0, 0).jdUT())));
+}
+
+TEST(LowPrecisionSun, DailyMotionInRightAscensionAcrossTheMarchEquinox) {
+  // Every hour of the days before and after the equinox, including those on
+  // which the right ascension passes 0: about cos(obliquity) times the
+  // Sun's 0.99 degree a day in longitude, changing smoothly.
+  const mydatehour equinoxes[] = {utc(2000, 3, 20, 7, 35), utc(2024, 3, 20, 3, 6),
+                                  utc(2100, 3, 20, 13, 4)};
+  for (const mydatehour& equinox : equinoxes) {
+    long double previous = MYLONGDOUBLERROR;
+    for (int hour = -48; hour <= 24; ++hour) {
+      const long double speed = meanSunRaSpeed(equinox.jdUT() + hour / 24.0L);
+      ASSERT_TRUE(isValid(speed)) << double(equinox.jdUT()) << " " << hour;
+      EXPECT_GT(speed, deg2rad(0.90L)) << double(equinox.jdUT()) << " " << hour;
+      EXPECT_LT(speed, deg2rad(0.93L)) << double(equinox.jdUT()) << " " << hour;
+      if (isValid(previous)) {
+        EXPECT_NEAR(double(rad2deg(speed - previous)), 0, 1e-4) << hour;
+      }
+      previous = speed;
+    }
+  }
 }
 
 // Venus at Boston on 1988 March 20: apparent right ascension and declination

@@ -307,6 +307,15 @@ TEST(AngleText, PositionInSign) {
       {359.5L, "  29d30'00.00\"", 11},
       {-10, "  20d00'00.00\"", 11},
       {725, "   5d00'00.00\"", 0},
+      // A hair below a sign's end: the last text inside that sign, never 30
+      // degrees of it nor 0 of the next.
+      {359.9999999L, "  29d59'59.99\"", 11},
+      {29.9999999L, "  29d59'59.99\"", 0},
+      {119.999999L, "  29d59'59.99\"", 3},
+      {std::nextafter(30.0L, 0.0L), "  29d59'59.99\"", 0},
+      {std::nextafter(360.0L, 0.0L), "  29d59'59.99\"", 11},
+      {-1e-9L, "  29d59'59.99\"", 11},
+      {119.99999L, "  29d59'59.96\"", 3},
   };
   for (const Case& c : cases) {
     myangle a;

@@ -21,6 +21,23 @@ std::string angleText(const mylanguage& language, long double magnitude, int uni
 const mylanguage english;
 const mylanguage french(mylanguage::French);
 
+// One English text of an angle and what it must be.
+struct AngleTextCase {
+  long double magnitude;
+  int unit, letters;
+  bool negative;
+  int decimals;
+  const char* expected;
+};
+
+template <size_t N>
+void expectAngleTexts(const AngleTextCase (&cases)[N]) {
+  for (const AngleTextCase& c : cases) {
+    EXPECT_EQ(angleText(english, c.magnitude, c.unit, c.letters, c.negative, c.decimals), c.expected)
+        << static_cast<double>(c.magnitude) << " " << c.decimals;
+  }
+}
+
 TEST(Names, MonthsAndWeekdaysInBothLanguages) {
   EXPECT_EQ(text(monthName(english, 1)), "January");
   EXPECT_EQ(text(monthName(english, 12)), "December");
@@ -37,13 +54,7 @@ TEST(Names, MonthsAndWeekdaysInBothLanguages) {
 TEST(AngleToText, Formats) {
   const int D = myangle::Degrees, H = myangle::Hours, R = myangle::Radians, N = myangle::NoUnit;
   const int EW = myangle::EastWest, NS = myangle::NorthSouth, NL = myangle::NoLetters;
-  struct Case {
-    long double magnitude;
-    int unit, letters;
-    bool negative;
-    int decimals;
-    const char* expected;
-  } cases[] = {
+  const AngleTextCase cases[] = {
       {12.5L, D, NL, false, 2, "  12d30'00.00\""},
       {12.5L, D, NL, true, 2, "- 12d30'00.00\""},
       {12.5L, D, EW, true, 2, " 12d30'00.00\" W"},
@@ -51,7 +62,7 @@ TEST(AngleToText, Formats) {
       {5.5L, H, NL, false, 2, " 05h30'00.00\""},
       {5.5L, H, NS, true, 2, "05h30'00.00\" S"},
       {5.5L, H, NS, false, 2, "05h30'00.00\" N"},
-      {359.999999L, D, NL, false, 2, " 360d00'00.00\""},  // the seconds carry into the degrees
+      {359.9L, D, NL, false, 2, " 359d54'00.00\""},
       {10.99999L, D, NL, false, 1, "  11d00'00.0\""},
       {0.0125L, D, NL, false, 0, "   0d00'045\""},
       {123.456789L, D, NL, false, 4, " 123d27'24.4404\""},
@@ -68,11 +79,34 @@ TEST(AngleToText, Formats) {
       {1e6L, D, NL, false, 2, "ERROR"},
       {1, 4, NL, false, 2, "ERROR"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(angleText(english, c.magnitude, c.unit, c.letters, c.negative, c.decimals),
-              c.expected)
-        << static_cast<double>(c.magnitude);
-  }
+  expectAngleTexts(cases);
+}
+
+TEST(AngleToText, SecondsCarryButNeverToAFullTurn) {
+  // Rounded seconds carry into the minutes and units, but an angle below a
+  // full turn is written as the last text below it, never as 360 degrees or
+  // 24 hours; a full turn and beyond are written as they are.
+  const int D = myangle::Degrees, H = myangle::Hours;
+  const int EW = myangle::EastWest, NL = myangle::NoLetters;
+  const AngleTextCase cases[] = {
+      {359.999999L, D, NL, false, 2, " 359d59'59.99\""},
+      {359.9999999L, D, NL, true, 2, "-359d59'59.99\""},
+      {359.99999L, D, NL, false, 1, " 359d59'59.9\""},
+      {359.9999L, D, NL, false, 0, " 359d59'059\""},
+      {359.99999L, D, NL, false, 4, " 359d59'59.9640\""},
+      {23.99999999L, H, NL, false, 2, " 23h59'59.99\""},
+      {23.99999999L, H, EW, true, 2, "23h59'59.99\" W"},
+      {360, D, NL, false, 2, " 360d00'00.00\""},
+      {24, H, NL, false, 2, " 24h00'00.00\""},
+      {719.999999L, D, NL, false, 2, " 720d00'00.00\""},
+      {179.9999999L, D, EW, false, 2, "180d00'00.00\" E"},
+      {10.999999L, D, NL, false, 2, "  11d00'00.00\""},
+      // Without decimals the seconds are whole and carry too.
+      {10.9999L, D, NL, false, -1, "  11d00'0\""},
+      {10.99L, D, NL, false, -1, "  10d59'24\""},
+      {359.9999L, D, NL, false, -1, " 359d59'59\""},
+  };
+  expectAngleTexts(cases);
 }
 
 TEST(AngleFromText, Parses) {

@@ -600,6 +600,23 @@ TEST_F(CommandAnswers, WithoutCurrentHoroscopeTheChartCommandsFailFirst) {
   EXPECT_NE(eval("ZeroJDET -global"), kNoChart);
 }
 
+TEST_F(CommandAnswers, PositionAHairBelowTheEndOfASign) {
+  // The text gives the sign that SignOfPoint answers, at its last second.
+  const struct {
+    const char* longitude;
+    const char* sign;
+    const char* text;
+  } cases[] = {
+      {"359.9999999", "11", "  29d59'59.99\" Pisces"},
+      {"29.9999999", "0", "  29d59'59.99\" Aries"},
+      {"119.999999", "3", "  29d59'59.99\" Cancer"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(eval(std::string("FormatSignLongitude ") + c.longitude), c.text) << c.longitude;
+    EXPECT_EQ(eval(std::string("SignOfPoint ") + c.longitude), c.sign) << c.longitude;
+  }
+}
+
 TEST_F(CommandAnswers, DocumentedCases) {
   const Case cases[] = {
       {"JD2UTDate 2451545.0 -UT", "2000-01-01 12:00:00.00 GD"},

@@ -171,6 +171,24 @@ TEST(ChartListingPositions, RetrogradeNameIsPaddedAsAWhole) {
   EXPECT_THAT(sectionOf(text, "Right ascension"), HasSubstr("\r\nMercury     \t 01h30'00.00\"\t- 10d00'00.00\"\t"));
 }
 
+TEST(ChartListingPositions, AHairBelowTheEndOfASignStaysInThatSign) {
+  // A place a hair below the end of a sign (an ascendant at the south pole
+  // comes out so) is written at the last second of that sign, never as 30
+  // degrees of it; a right ascension a hair below 24 hours likewise.
+  CarteduCiel chart = handBuiltChart();
+  chart.movablegeoplanetpositions[AS].longitude = 359.9999999L;
+  chart.movablegeoplanetpositions[MH].longitude = 89.9999999L;
+  chart.movablehouses[6] = getPi() - 1e-12L;
+  chart.radec[SUN].ra = 23.99999999L;
+  const std::string text = chartText(chart);
+  EXPECT_THAT(sectionOf(text, "Movable longitudes"), HasSubstr("\r\nAS          \t  29d59'59.99\" Pisces\t"));
+  EXPECT_THAT(sectionOf(text, "Movable longitudes"), HasSubstr("\r\nMH          \t  29d59'59.99\" Gemini\t"));
+  EXPECT_THAT(text, HasSubstr("\t  29d59'59.99\" Virgo\t"));
+  EXPECT_THAT(sectionOf(text, "Right ascension"), HasSubstr("\r\nSun         \t 23h59'59.99\"\t"));
+  EXPECT_THAT(text, Not(HasSubstr("30d00'00.00")));
+  EXPECT_THAT(text, Not(HasSubstr("24h00'00.00")));
+}
+
 TEST(ChartListingStars, NamesAreCutAfterTwentyAndAnInvalidDateLeavesTheTableEmpty) {
   auto stars = std::make_unique<mylist_star>();
   for (const char* name : {"Exactly twenty chars", "Twenty-one characters"}) {
