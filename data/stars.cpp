@@ -202,30 +202,30 @@ star decodeStar(const uint8_t* record, size_t offset) {
   return s;
 }
 
-namespace {
-
-// A valid angle lies within `bound` degrees of 0; ERROR, NA and an angle
-// without unit are kept as they are.
-bool angleWithin(const myangle& a, long double bound) {
-  if (!a.isStoredFormIntact()) return false;
-  long double degrees;
-  return !a.getDegrees(degrees) || std::fabs(degrees) <= bound;
+bool RecordCodec<star>::magnitudeIntact(long double magnitude) {
+  return std::fabs(magnitude) <= kMaxMagnitude;  // also false for a value that is not a number
 }
 
-}  // namespace
+bool RecordCodec<star>::angleIntact(const myangle& a, long double maxDegrees) {
+  if (!a.isStoredFormIntact()) return false;
+  long double degrees;
+  return !a.getDegrees(degrees) || std::fabs(degrees) <= maxDegrees;
+}
 
 bool RecordCodec<star>::intact(const star& s) {
-  if (!(std::fabs(s.magnitude) <= kMaxMagnitude)) return false;  // also not a number
+  if (!magnitudeIntact(s.magnitude)) return false;
   const mydatehour* dates[] = {&s.referenceDate, &s.eclipticEquinox, &s.eclipticObservation,
                                &s.horizontalDate};
   for (const mydatehour* d : dates)
     if (!d->isStoredFormIntact()) return false;
+  constexpr long double kFullTurn = 360;
   const myangle* cache[] = {&s.eclipticLongitude, &s.eclipticLatitude, &s.azimuth, &s.elevation,
                             &s.horizontalSiderealTime, &s.horizontalLatitude};
   for (const myangle* a : cache)
-    if (!angleWithin(*a, 360)) return false;
-  return angleWithin(s.rightAscension, 360) && angleWithin(s.declination, 90) &&
-         angleWithin(s.properMotionRightAscension, 1) && angleWithin(s.properMotionDeclination, 1);
+    if (!angleIntact(*a, kFullTurn)) return false;
+  return angleIntact(s.rightAscension, kMaxRightAscension) && angleIntact(s.declination, kMaxDeclination) &&
+         angleIntact(s.properMotionRightAscension, kMaxProperMotion) &&
+         angleIntact(s.properMotionDeclination, kMaxProperMotion);
 }
 
 mylist_star* loadStarsFile(const char* path, uint32_t maxCount) {
