@@ -147,7 +147,7 @@ void editFile(ToolsHost& host, DataKind kind) {
   FILE* file = std::fopen(path.c_str(), exists ? "r+b" : "w+b");
   if (!file) return;
   {
-    RecordEditor editor(settings, file, host.frame());
+    RecordEditor editor(settings, file, path, host.frame());
     if (!editor.inError()) host.runEditor(editor);
   }
   std::fclose(file);
