@@ -63,14 +63,23 @@ void RecordCodec<RegimeHoraire>::decode(const uint8_t* p, RegimeHoraire& r) {
   getText(p, kCommentAt, sizeof r.comment, r.comment);
 }
 
+// Written so that a value that is not a number fails.
+bool RecordCodec<Ville>::longitudeIntact(long double hours) { return hours >= -kMaxLongitude && hours <= kMaxLongitude; }
+
+bool RecordCodec<Ville>::latitudeIntact(long double degrees) {
+  return degrees >= -kMaxLatitude && degrees <= kMaxLatitude;
+}
+
+bool RecordCodec<Ville>::timezoneIntact(long number) { return number >= kMinTimezone && number <= kMaxTimezone; }
+
 bool RecordCodec<Ville>::intact(const Ville& v) {
-  // Written so that a value that is not a number fails.
-  return v.longitude >= -kMaxLongitude && v.longitude <= kMaxLongitude && v.latitude >= -kMaxLatitude &&
-         v.latitude <= kMaxLatitude && v.timezone >= -1;
+  return longitudeIntact(v.longitude) && latitudeIntact(v.latitude) && timezoneIntact(v.timezone);
+}
+
+bool RecordCodec<RegimeHoraire>::correctionIntact(long double hours) {
+  return (hours >= -kMaxCorrection && hours <= kMaxCorrection) || hours == RegimeHoraire::kLocalMeanTime;
 }
 
 bool RecordCodec<RegimeHoraire>::intact(const RegimeHoraire& r) {
-  return r.start.isStoredFormIntact() && r.end.isStoredFormIntact() &&
-         ((r.correction >= -kMaxCorrection && r.correction <= kMaxCorrection) ||
-          r.correction == RegimeHoraire::kLocalMeanTime);
+  return r.start.isStoredFormIntact() && r.end.isStoredFormIntact() && correctionIntact(r.correction);
 }

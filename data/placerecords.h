@@ -51,17 +51,25 @@ struct Ville {
 
 // A city is damaged when its longitude is not a finite number of hours
 // within +-12, its latitude not a finite number of degrees within +-90, or its
-// zone number below -1.
+// zone number below -1. The checks of one field are those that intact makes
+// of it: whatever else stores a city (the editor, the text form) refuses with
+// them what a reader would leave out.
 template <>
 struct RecordCodec<Ville> {
   static constexpr size_t kStoredSize = 104;
   static constexpr long double kMaxLongitude = 12;  // hours, either way
   static constexpr long double kMaxLatitude = 90;   // degrees, either way
+  static constexpr long kMinTimezone = -1;          // no zone file
+  static constexpr long kMaxTimezone = INT16_MAX;   // what the 16 bits hold
   static constexpr uint32_t kMaxCount = 1000000;  // cities of one country or state
   static constexpr RecordDamage kOnDamage = RecordDamage::skipRecord;
   static void encode(const Ville& v, uint8_t* bytes);
   static void decode(const uint8_t* bytes, Ville& v);
   static bool intact(const Ville& v);
+  static bool longitudeIntact(long double hours);
+  static bool latitudeIntact(long double degrees);
+  // A zone number (read wider than the field) that the field holds as it is.
+  static bool timezoneIntact(long number);
 };
 
 // One period of a time-zone regime file. Its bounds are legal times whose
@@ -77,7 +85,8 @@ struct RegimeHoraire {
 
 // A regime is damaged when a bound's stored date-hour is damaged (see
 // mydatehour::isStoredFormIntact) or its correction is neither a finite
-// number of hours within +-kMaxCorrection nor the local-mean-time mark.
+// number of hours within +-kMaxCorrection nor the local-mean-time mark; the
+// editor and the text form refuse such a correction with correctionIntact.
 template <>
 struct RecordCodec<RegimeHoraire> {
   static constexpr size_t kStoredSize = 200;
@@ -87,4 +96,5 @@ struct RecordCodec<RegimeHoraire> {
   static void encode(const RegimeHoraire& r, uint8_t* bytes);
   static void decode(const uint8_t* bytes, RegimeHoraire& r);
   static bool intact(const RegimeHoraire& r);
+  static bool correctionIntact(long double hours);
 };

@@ -205,31 +205,29 @@ star decodeStar(const uint8_t* record, size_t offset) {
   return s;
 }
 
-namespace {
-
-// A valid angle lies within `bound` degrees of 0; ERROR, NA and an angle
-// without unit are kept as they are.
-bool angleWithin(const myangle& a, long double bound) {
-  if (!a.isStoredFormIntact()) return false;
-  long double degrees;
-  return !a.getDegrees(degrees) || std::fabs(degrees) <= bound;
+bool RecordCodec<star>::magnitudeIntact(long double magnitude) {
+  return std::fabs(magnitude) <= kMaxMagnitude;  // also false for a value that is not a number
 }
 
-}  // namespace
+bool RecordCodec<star>::angleIntact(const myangle& a, long double maxDegrees) {
+  if (!a.isStoredFormIntact()) return false;
+  long double degrees;
+  return !a.getDegrees(degrees) || std::fabs(degrees) <= maxDegrees;
+}
 
 std::string RecordCodec<star>::damage(const star& s) {
   const std::string of = std::string(" of \"") + s.name + "\"";
-  if (!(std::fabs(s.magnitude) <= kMaxMagnitude))  // also not a number
+  if (!magnitudeIntact(s.magnitude))  // also not a number
     return "the magnitude" + of + " is not a number within -30 to 30";
   const struct {
     const myangle& angle;
     long double bound;
     const char* what;
   } angles[] = {
-      {s.rightAscension, 360, "the right ascension"},
-      {s.declination, 90, "the declination"},
-      {s.properMotionRightAscension, 1, "the proper motion in right ascension"},
-      {s.properMotionDeclination, 1, "the proper motion in declination"},
+      {s.rightAscension, kMaxRightAscension, "the right ascension"},
+      {s.declination, kMaxDeclination, "the declination"},
+      {s.properMotionRightAscension, kMaxProperMotion, "the proper motion in right ascension"},
+      {s.properMotionDeclination, kMaxProperMotion, "the proper motion in declination"},
       {s.eclipticLongitude, 360, "the stored ecliptic longitude"},
       {s.eclipticLatitude, 360, "the stored ecliptic latitude"},
       {s.azimuth, 360, "the stored azimuth"},
@@ -239,7 +237,7 @@ std::string RecordCodec<star>::damage(const star& s) {
   };
   for (const auto& a : angles) {
     if (!a.angle.isStoredFormIntact()) return a.what + of + " is damaged";
-    if (!angleWithin(a.angle, a.bound))
+    if (!angleIntact(a.angle, a.bound))
       return a.what + of + " is beyond " + (a.bound == 360 ? std::string("a full turn")
                                             : a.bound == 1 ? std::string("one degree a year")
                                                            : "90 degrees");

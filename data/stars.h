@@ -97,11 +97,16 @@ star decodeStar(const uint8_t* record, size_t offset);
 // date-hour whose stored form is damaged (see isStoredFormIntact), a
 // declination beyond 90 degrees, a right ascension beyond a full turn or a
 // yearly proper motion beyond one degree. A file of more than kMaxCount
-// stars is refused (with a box, see loadStarsFile).
+// stars is refused (with a box, see loadStarsFile). The checks of one field
+// are those that intact makes of it: the editor and the text form refuse
+// with them what a reader would leave out.
 template <>
 struct RecordCodec<star> {
   static constexpr size_t kStoredSize = star::kStoredSize;
   static constexpr long double kMaxMagnitude = 30;
+  static constexpr long double kMaxRightAscension = 360;  // degrees, either way
+  static constexpr long double kMaxDeclination = 90;      // degrees, either way
+  static constexpr long double kMaxProperMotion = 1;      // degrees a year, either coordinate
   static constexpr uint32_t kMaxCount = 1000000;  // beyond the largest star catalogues
   static constexpr RecordDamage kOnDamage = RecordDamage::skipRecord;
   static void encode(const star& value, uint8_t* bytes) { encodeStar(bytes, 0, value); }
@@ -109,6 +114,10 @@ struct RecordCodec<star> {
   // Empty when intact; else the first damaged field, with the star's name.
   static std::string damage(const star& value);
   static bool intact(const star& value) { return damage(value).empty(); }
+  static bool magnitudeIntact(long double magnitude);
+  // An angle whose stored form is sound and that lies within maxDegrees of
+  // 0; ERROR, NA and an angle without unit are kept as they are.
+  static bool angleIntact(const myangle& angle, long double maxDegrees);
 };
 
 // The stars list: a whole stars file, each record as stored, caches included.

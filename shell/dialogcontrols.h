@@ -45,9 +45,11 @@ inline QPushButton* pushButton(QWidget* parent, int id, const QString& text) {
 }
 
 // The box that refuses a field whose text holds characters Windows-1252
-// cannot hold, the program's texts being Windows-1252: the field's name and
-// those characters. Empty when the text can be kept as typed.
-std::string unstorableTextMessage(const QLineEdit* edit, const char* fieldName);
+// cannot hold (see korvanta::unstorableTextMessage). Empty when the text can
+// be kept as typed.
+inline std::string unstorableTextMessage(const QLineEdit* edit, const char* fieldName) {
+  return korvanta::unstorableTextMessage(edit->text(), fieldName);
+}
 
 // OK, Cancel, [Test,] Help in a row at the bottom.
 inline QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons) {

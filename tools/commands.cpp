@@ -168,7 +168,7 @@ void editFile(ToolsHost& host, DataKind kind) {
     return;
   }
   {
-    RecordEditor editor(settings, file, host.frame());
+    RecordEditor editor(settings, file, path, host.frame());
     if (!editor.inError()) host.runEditor(editor);
   }
   std::fclose(file);

@@ -1,11 +1,13 @@
 #include "tools/recordeditor.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
+#include "foundation/atomicfile.h"
 #include "foundation/mystring.h"
 #include "foundation/recordcodec.h"
 #include "platform/msgbox.h"
@@ -124,11 +126,12 @@ const RecordKind& recordKind(DataKind kind) {
   return kStars;
 }
 
-RecordEditor::RecordEditor(const RecordKind& kind, FILE* file, WindowHandle owner)
-    : kind_(kind), file_(file), owner_(owner) {
+RecordEditor::RecordEditor(const RecordKind& kind, FILE* file, std::string path, WindowHandle owner)
+    : kind_(kind), file_(file), path_(std::move(path)), owner_(owner) {
   const size_t cells = static_cast<size_t>(kind_.fields * kind_.rows);
   texts_.assign(cells, std::string());
   loaded_.assign(cells, std::string());
+  unstorable_.assign(cells, std::string());
   modified_.assign(cells, false);
   struct stat st;
   if (!file_ || kind_.recordSize == 0 || fstat(fileno(file_), &st) != 0) {
@@ -148,13 +151,15 @@ std::string RecordEditor::firstInPageText() const { return std::to_string(first_
 
 std::string RecordEditor::lastInFileText() const { return count_ ? std::to_string(count_ - 1) : std::string(); }
 
-void RecordEditor::type(int row, int column, const std::string& text) {
+void RecordEditor::type(int row, int column, const std::string& text, const std::string& unstorable) {
   texts_[cell(row, column)] = text;
+  unstorable_[cell(row, column)] = unstorable;
   modified_[cell(row, column)] = true;
 }
 
 bool RecordEditor::isChanged(int row, int column) const {
-  return modified_[cell(row, column)] && texts_[cell(row, column)] != loaded_[cell(row, column)];
+  const size_t at = cell(row, column);
+  return modified_[at] && (texts_[at] != loaded_[at] || !unstorable_[at].empty());
 }
 
 bool RecordEditor::anyModified() const {
@@ -184,11 +189,36 @@ bool RecordEditor::readRecord(uint32_t index, uint8_t* bytes) {
   return false;
 }
 
-bool RecordEditor::writeRecord(uint32_t index, const uint8_t* bytes) {
-  if (!seekRecord(index)) return false;
-  if (std::fwrite(bytes, kind_.recordSize, 1, file_) == 1) return true;
+bool RecordEditor::readWholeFile(std::string& bytes) {
+  bytes.assign(static_cast<size_t>(count_) * kind_.recordSize, '\0');
+  if (!seekRecord(0)) return false;
+  if (bytes.empty() || std::fread(bytes.data(), bytes.size(), 1, file_) == 1) return true;
   error_ = true;
   return false;
+}
+
+// The file's new bytes written beside it and renamed over it; a failure
+// leaves it as it was and says so with its path and the system's reason.
+// The editor then reads the new file.
+bool RecordEditor::replaceFile(const std::string& bytes) {
+  std::string target, why;
+  if (destinationTarget(path_.c_str(), target, &why) && !replaceFileContents(target, bytes.data(), bytes.size()))
+    why = std::strerror(errno);
+  if (!why.empty()) {
+    msgbox::show(owner_, destinationFailureText(stringTableText(3104), path_, why), "Error",  // "Cannot write in file:"
+                 msgbox::Icon::error);
+    return false;
+  }
+  count_ = static_cast<uint32_t>(bytes.size() / kind_.recordSize);
+  ownFile_.reset(std::fopen(target.c_str(), "rb"));
+  file_ = ownFile_.get();
+  if (!file_) {
+    // Written, but no longer readable: the editor can only end.
+    error_ = true;
+    msgbox::show(owner_, destinationFailureText(stringTableText(3106), path_, std::strerror(errno)), "Error",
+                 msgbox::Icon::error);  // "Cannot read file:"
+  }
+  return true;
 }
 
 void RecordEditor::loadPage() {
@@ -208,6 +238,7 @@ void RecordEditor::loadPage() {
   for (int r = filled; r < kind_.rows; ++r)
     for (int c = 0; c < kind_.fields; ++c) texts_[cell(r, c)].clear();
   loaded_ = texts_;
+  unstorable_.assign(unstorable_.size(), std::string());
   clearModified();
   focusRow = filled % kind_.rows;
   focusColumn = 0;
@@ -254,29 +285,44 @@ bool RecordEditor::savePage() {
   // Every row to write is built and checked before anything is written.
   std::vector<uint8_t> rows(static_cast<size_t>(lastRow + 1) * kind_.recordSize);
   char message[kMessageSize];
+  auto refuseCell = [&](int row, int column, const char* why) {
+    msgbox::show(owner_, why, "Error", msgbox::Icon::error);
+    focusRow = row;
+    focusColumn = column;
+    selectAll = true;
+    return false;
+  };
   for (int r = 0; r <= lastRow; ++r) {
     if (!rowIsWritten(r)) continue;
+    for (int c = 0; c < kind_.fields; ++c)
+      if (!unstorable_[cell(r, c)].empty()) return refuseCell(r, c, unstorable_[cell(r, c)].c_str());
     int refused = -1;
     message[0] = '\0';
     if (!buildRow(r, rows.data() + static_cast<size_t>(r) * kind_.recordSize, refused, message, sizeof message)) {
       if (error_) return false;
-      msgbox::show(owner_, message, "Error", msgbox::Icon::error);
-      focusRow = r;
-      focusColumn = refused;
-      selectAll = true;
-      return false;
+      return refuseCell(r, refused, message);
     }
   }
+  // The file with the page's rows in place of their records, the rows past
+  // its end appended.
+  std::string bytes;
+  bool anyRow = false;
+  if (!readWholeFile(bytes)) return false;
   for (int r = 0; r <= lastRow; ++r) {
     if (!rowIsWritten(r)) continue;
-    const uint32_t index = first_ + static_cast<uint32_t>(r);
-    if (!writeRecord(index, rows.data() + static_cast<size_t>(r) * kind_.recordSize)) return false;
-    if (index >= count_) ++count_;
+    anyRow = true;
+    const size_t at = (first_ + static_cast<size_t>(r)) * kind_.recordSize;
+    const char* row = reinterpret_cast<const char*>(rows.data()) + static_cast<size_t>(r) * kind_.recordSize;
+    if (at < bytes.size())
+      bytes.replace(at, kind_.recordSize, row, kind_.recordSize);
+    else
+      bytes.append(row, kind_.recordSize);
   }
-  if (std::fflush(file_) != 0) {
-    error_ = true;
-    return false;
-  }
+  if (anyRow && !replaceFile(bytes)) return false;
+  // The texts written are now the page's own: a cell typed back to what it
+  // showed before the save is a change again.
+  loaded_ = texts_;
+  unstorable_.assign(unstorable_.size(), std::string());
   clearModified();
   return true;
 }
@@ -398,13 +444,8 @@ bool RecordEditor::deleteRecord(uint32_t index) {
   if (msgbox::show(owner_, question, stringTableText(2506), msgbox::Icon::question, msgbox::Buttons::yesNo) !=
       msgbox::Answer::yes)
     return true;
-  for (uint32_t i = index; i + 1 < count_; ++i)
-    if (!readRecord(i + 1, bytes.get()) || !writeRecord(i, bytes.get())) return false;
-  if (std::fflush(file_) != 0 ||
-      ftruncate(fileno(file_), static_cast<off_t>(count_ - 1) * static_cast<off_t>(kind_.recordSize)) != 0) {
-    error_ = true;
-    return false;
-  }
-  --count_;
-  return true;
+  std::string whole;
+  if (!readWholeFile(whole)) return false;
+  whole.erase(static_cast<size_t>(index) * kind_.recordSize, kind_.recordSize);
+  return replaceFile(whole);
 }

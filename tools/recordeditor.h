@@ -1,11 +1,16 @@
-// The paged record editor: a file of fixed-size records edited in place, one
-// page of rows at a time, as a grid of column texts. This is the editor's
-// whole state and behaviour; the dialog only copies the texts to and from
-// its edits, shows the focus the editor asks for, and forwards the buttons.
+// The paged record editor: a file of fixed-size records edited one page of
+// rows at a time, as a grid of column texts. This is the editor's whole state
+// and behaviour; the dialog only copies the texts to and from its edits,
+// shows the focus the editor asks for, and forwards the buttons.
+//
+// The file is read one page at a time; a save or a delete writes the whole
+// file anew beside it and renames it over the old one, so that a write that
+// fails leaves the file as it was (and the typed rows still to save).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,10 +49,12 @@ const RecordKind& recordKind(DataKind kind);
 
 class RecordEditor {
  public:
-  // Over a file opened for update, owned by the caller. A file whose length
-  // is not a whole number of records puts the editor in its error state
-  // (with a beep and "Bad file type" under "Error").
-  RecordEditor(const RecordKind& kind, FILE* file, WindowHandle owner = nullptr);
+  // Over the file at path, opened by the caller (who owns `file` and closes
+  // it after the editor); after a write the editor reads the file that
+  // replaced it. A file whose length is not a whole number of records puts
+  // the editor in its error state (with a beep and "Bad file type" under
+  // "Error").
+  RecordEditor(const RecordKind& kind, FILE* file, std::string path, WindowHandle owner = nullptr);
 
   const RecordKind& kind() const { return kind_; }
   bool inError() const { return error_; }
@@ -60,11 +67,17 @@ class RecordEditor {
   // The grid: row r, column c; the control id of a cell.
   const std::string& text(int row, int column) const { return texts_[cell(row, column)]; }
   int editId(int row, int column) const { return kind_.firstEditId + row * kind_.fields + column; }
-  // Typing in a cell: the text changes and the cell is modified.
-  void type(int row, int column, const std::string& text);
+  // Typing in a cell: the text changes and the cell is modified. `unstorable`
+  // is the refusal of a typed text that the record could not keep as typed
+  // (the window's letters outside Windows-1252, see unstorableTextMessage);
+  // the save refuses the cell with it.
+  void type(int row, int column, const std::string& text, const std::string& unstorable = std::string());
   bool isModified(int row, int column) const { return modified_[cell(row, column)]; }
+  // Whether a cell holds a typed text the record could not keep: the window
+  // keeps showing it as typed.
+  bool isUnstorable(int row, int column) const { return !unstorable_[cell(row, column)].empty(); }
   // A cell the save applies to its record: typed in, and no longer holding
-  // the text the page load showed.
+  // the text the page load or the last save left in it.
   bool isChanged(int row, int column) const;
   bool anyModified() const;
   void clearModified();
@@ -99,20 +112,28 @@ class RecordEditor {
   size_t cell(int row, int column) const { return static_cast<size_t>(row * kind_.fields + column); }
   bool seekRecord(uint32_t index);
   bool readRecord(uint32_t index, uint8_t* bytes);
-  bool writeRecord(uint32_t index, const uint8_t* bytes);
+  bool readWholeFile(std::string& bytes);
+  bool replaceFile(const std::string& bytes);
   bool rowIsWritten(int row) const;
   bool buildRow(int row, uint8_t* out, int& refusedColumn, char* message, int messageSize);
   void focusFirst();
   bool readIndex(const std::string& text, uint32_t& index) const;
 
+  struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+  };
+
   const RecordKind& kind_;
-  FILE* file_;
+  FILE* file_;  // the caller's stream, then the editor's own
+  std::unique_ptr<FILE, FileCloser> ownFile_;
+  std::string path_;
   WindowHandle owner_;
   bool error_ = false;
   uint32_t count_ = 0;
   uint32_t first_ = 0;
   int lastFilled_ = -1;
   std::vector<std::string> texts_;
-  std::vector<std::string> loaded_;  // the texts of the last page load
+  std::vector<std::string> loaded_;  // the texts of the last page load or save
+  std::vector<std::string> unstorable_;  // the refusal of a cell's typed text, if any
   std::vector<bool> modified_;
 };

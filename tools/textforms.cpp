@@ -184,34 +184,39 @@ bool villeFieldToText(int column, const Ville& ville, char* buffer, int size) {
 bool villeTextToField(int column, Ville& ville, const char* text, char* message, int messageSize) {
   if (!text) text = "";
   switch (column) {
+    // A name the line form could not carry would be left out of the text.
     case 0:
-      if (std::strlen(text) > 34) return refuse(message, messageSize, "City name not valid");
+      if (std::strlen(text) > 34 || !carriedByLine(text, 35)) return refuse(message, messageSize, "City name not valid");
       copyBounded(ville.city, text, sizeof ville.city);
       return true;
     case 1:
-      if (std::strlen(text) > 30) return refuse(message, messageSize, "Field not valid");
+      if (std::strlen(text) > 30 || !carriedByLine(text, 31)) return refuse(message, messageSize, "Field not valid");
       copyBounded(ville.county, text, sizeof ville.county);
       return true;
-    // A place beyond 12 hours or 90 degrees is no place: the main program
-    // would leave such a city out of its lists.
+    // A value that the readers would take for damage (a place beyond 12 hours
+    // or 90 degrees, a zone number below -1) or that the field cannot hold is
+    // refused: the main program would leave such a city out of its lists.
     case 2: {
       long double hours;
-      if (!readHours(text, hours) || !(std::fabs(hours) <= RecordCodec<Ville>::kMaxLongitude))
+      if (!readHours(text, hours) || !RecordCodec<Ville>::longitudeIntact(hours))
         return refuse(message, messageSize, "Longitude not valid");
       ville.longitude = hours;
       return true;
     }
     case 3: {
       long double degrees;
-      if (!readDegrees(text, degrees) || !(std::fabs(degrees) <= RecordCodec<Ville>::kMaxLatitude))
+      if (!readDegrees(text, degrees) || !RecordCodec<Ville>::latitudeIntact(degrees))
         return refuse(message, messageSize, "Latitude not valid");
       ville.latitude = degrees;
       return true;
     }
-    case 4:
-      ville.timezone = static_cast<int16_t>(leadingInteger(text));
-      if (ville.timezone == 0) return refuse(message, messageSize, "Time Zone not valid");
+    case 4: {
+      const long number = leadingInteger(text);
+      if (number == 0 || !RecordCodec<Ville>::timezoneIntact(number))
+        return refuse(message, messageSize, "Time Zone not valid");
+      ville.timezone = static_cast<int16_t>(number);
       return true;
+    }
     default:
       return refuse(message, messageSize, "Field not valid");
   }
@@ -244,8 +249,10 @@ bool villeFromTextLine(Ville* ville, const char* line) {
   if (!readDegrees(lineField(text, 3, false).c_str(), value)) return false;
   ville->latitude = value;
   const std::string zone = lineField(text, 4, false);
-  int16_t number = zone.empty() ? 1 : static_cast<int16_t>(leadingInteger(zone.c_str()));
-  ville->timezone = number == 0 ? 1 : number;
+  long number = zone.empty() ? 1 : leadingInteger(zone.c_str());
+  if (number == 0) number = 1;
+  if (!RecordCodec<Ville>::timezoneIntact(number)) return false;
+  ville->timezone = static_cast<int16_t>(number);
   // Values out of their ranges: the record a binary reader would take for damaged.
   return RecordCodec<Ville>::intact(*ville);
 }
@@ -281,15 +288,21 @@ bool regimeHoraireTextToField(int column, RegimeHoraire& regime, const char* tex
     case 1:
       if (!regime.end.setFromText(mystring(text))) return refuse(message, messageSize, "End Date/hour not valid");
       return true;
+    // A correction beyond a day that is not the local-mean-time mark: the
+    // readers would leave the period out.
     case 2: {
       long double hours;
-      if (!readHours(text, hours)) return refuse(message, messageSize, "Correction not valid");
+      if (!readHours(text, hours) || !RecordCodec<RegimeHoraire>::correctionIntact(hours))
+        return refuse(message, messageSize, "Correction not valid");
       regime.correction = hours;
       return true;
     }
+    // Cut to its field; what is kept must stand in a line.
     case 3:
       std::memset(regime.comment, 0, sizeof regime.comment);
       copyBounded(regime.comment, text, sizeof regime.comment);
+      if (!carriedByLine(regime.comment, sizeof regime.comment))
+        return refuse(message, messageSize, "Comment not valid");
       return true;
     default:
       return refuse(message, messageSize, "Field not valid");
@@ -428,12 +441,19 @@ bool starFieldToText(int column, const star& s, char* buffer, int size) {
 bool starTextToField(int column, star& s, const char* text, char* message, int messageSize) {
   if (!text) text = "";
   switch (column) {
-    case 0:
-      s.id = static_cast<int32_t>(leadingInteger(text));
-      if (s.id == 0) return refuse(message, messageSize, "Not a valid ID");
+    // A number the field holds and the line reader reads back.
+    case 0: {
+      const long number = leadingInteger(text);
+      int id;
+      if (number == 0 || !mystring(std::to_string(number).c_str()).getInt(id))
+        return refuse(message, messageSize, "Not a valid ID");
+      s.id = id;
       return true;
+    }
+    // The texts are cut to their fields; what is kept must stand in a line.
     case 1:
       copyBounded(s.name, text, sizeof s.name);
+      if (!carriedByLine(s.name, sizeof s.name)) return refuse(message, messageSize, "Not a valid name");
       return true;
     case 2: {
       mydatehour date;
@@ -445,11 +465,13 @@ bool starTextToField(int column, star& s, const char* text, char* message, int m
       long double magnitude;
       const bool whole = readWholeNumber(text, magnitude);
       s.magnitude = magnitude;
-      if (!whole) return refuse(message, messageSize, "Not a valid magnitude");
+      if (!whole || !RecordCodec<star>::magnitudeIntact(magnitude))
+        return refuse(message, messageSize, "Not a valid magnitude");
       return true;
     }
     case 4:
       copyBounded(s.spectrum, text, sizeof s.spectrum);
+      if (!carriedByLine(s.spectrum, sizeof s.spectrum)) return refuse(message, messageSize, "Not a valid spectrum");
       return true;
     case 5:
     case 6:
@@ -457,8 +479,12 @@ bool starTextToField(int column, star& s, const char* text, char* message, int m
     case 8: {
       static const char* const kMessages[] = {"Not a valid longitude", "Not a valid latitude",
                                               "Not a valid proper motion ar", "Not a valid proper motion dec"};
+      using Codec = RecordCodec<star>;
+      static const long double kBounds[] = {Codec::kMaxRightAscension, Codec::kMaxDeclination,
+                                            Codec::kMaxProperMotion, Codec::kMaxProperMotion};
       myangle a;
-      if (!readAngleWithUnit(text, a)) return refuse(message, messageSize, kMessages[column - 5]);
+      if (!readAngleWithUnit(text, a) || !Codec::angleIntact(a, kBounds[column - 5]))
+        return refuse(message, messageSize, kMessages[column - 5]);
       (column == 5   ? s.rightAscension
        : column == 6 ? s.declination
        : column == 7 ? s.properMotionRightAscension
@@ -467,6 +493,7 @@ bool starTextToField(int column, star& s, const char* text, char* message, int m
     }
     case 9:
       copyBounded(s.comment, text, sizeof s.comment);
+      if (!carriedByLine(s.comment, sizeof s.comment)) return refuse(message, messageSize, "Not a valid comment");
       return true;
     default:
       return refuse(message, messageSize, "Field not valid");

@@ -5,9 +5,13 @@
 //
 // Texts are single-byte Windows-1252, as in the records. Lines written here
 // end with CR LF. A field-to-text failure leaves "ERROR" in the buffer; a
-// text-to-field refusal leaves its message in the message buffer. The
-// text-to-field and line-to-record operations write only the fields they
-// name: every other member of the record stays as the caller gave it.
+// text-to-field refusal leaves its message in the message buffer. A column
+// refuses a value that the record readers would take for damage (the checks
+// of that field beside the record's codec), that its field cannot hold, or
+// a text that the line form could not carry (a separator, a TAB or a line
+// end inside it, a blank at either end). The text-to-field and
+// line-to-record operations write only the fields they name: every other
+// member of the record stays as the caller gave it.
 #pragma once
 
 #include "data/placerecords.h"

@@ -37,6 +37,14 @@ std::string characterNumbers(const std::u32string& characters) {
   return out;
 }
 
+std::string unstorableTextMessage(const QString& text, const char* fieldName) {
+  const std::u32string outside = charactersOutsideAnsi(text);
+  if (outside.empty()) return {};
+  return std::string(fieldName) + ": " + (outside.size() == 1 ? "the character " : "the characters ") +
+         characterNumbers(outside) +
+         " cannot be stored: the program keeps its texts in Windows-1252 (Western European letters).";
+}
+
 QString pathText(const char* bytes) { return bytes ? pathText(std::string_view(bytes)) : QString(); }
 
 QString pathText(std::string_view bytes) {

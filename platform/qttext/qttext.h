@@ -26,6 +26,10 @@ std::string toAnsi(const QString& text);
 std::u32string charactersOutsideAnsi(const QString& text);
 // Such characters named for a Windows-1252 message: "U+03A3 U+03C9".
 std::string characterNumbers(const std::u32string& characters);
+// The refusal of a field whose text holds characters Windows-1252 cannot
+// hold, the program's texts being Windows-1252: the field's name and those
+// characters. Empty when the text can be kept as typed.
+std::string unstorableTextMessage(const QString& text, const char* fieldName);
 
 // A path's bytes as a Qt string for a widget, a dialog, QFile or QProcess (null pointer: empty).
 QString pathText(const char* bytes);

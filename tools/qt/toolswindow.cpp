@@ -130,11 +130,16 @@ RecordEditorDialog::RecordEditorDialog(RecordEditor& editor, QWidget* parent) : 
     auto* edit = new QLineEdit(this);
     edit->setObjectName(idName(editor.editId(row, column)));
     cells_[static_cast<size_t>(row * kind.fields + column)] = edit;
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, row, column](const QString& text) {
-              editor_.type(row, column,
-                           column == editor_.kind().pathColumn ? korvanta::pathBytes(text) : toAnsi(text));
-            });
+    // A folder name keeps the file system's bytes; any other text is
+    // Windows-1252, and a letter it cannot hold makes the save refuse the cell.
+    connect(edit, &QLineEdit::textEdited, this, [this, row, column](const QString& text) {
+      const RecordKind& kind = editor_.kind();
+      if (column == kind.pathColumn)
+        editor_.type(row, column, korvanta::pathBytes(text));
+      else
+        editor_.type(row, column, toAnsi(text),
+                     unstorableTextMessage(text, kind.labels[static_cast<size_t>(column)]));
+    });
     // Enter in a grid field closes the editor.
     connect(edit, &QLineEdit::returnPressed, this, [this] { tryClose(); });
     return edit;
@@ -228,6 +233,7 @@ void RecordEditorDialog::refresh() {
   const RecordKind& kind = editor_.kind();
   for (int r = 0; r < kind.rows; ++r)
     for (int c = 0; c < kind.fields; ++c) {
+      if (editor_.isUnstorable(r, c)) continue;  // shown as typed, to be mended
       const std::string& text = editor_.text(r, c);
       cell(r, c)->setText(c == kind.pathColumn ? korvanta::pathText(text) : fromAnsi(text));
     }

@@ -154,7 +154,7 @@ TEST_F(ToolsWindows, CitiesEditorOnFrance) {
   FILE* file = std::fopen(path("lonlat.kvt").c_str(), "r+b");
   ASSERT_NE(file, nullptr);
   {
-    RecordEditor editor(recordKind(DataKind::cities), file);
+    RecordEditor editor(recordKind(DataKind::cities), file, path("lonlat.kvt"));
     RecordEditorDialog dialog(editor);
     dialog.show();
     EXPECT_EQ(child<QLabel>(dialog, 5009)->text(), QStringLiteral("0"));
@@ -219,7 +219,7 @@ TEST_F(ToolsWindows, DirectoriesEditorKeepsFolderNamesAsTheFileSystemsBytes) {
   FILE* file = std::fopen(path("dircountries.kvt").c_str(), "r+b");
   ASSERT_NE(file, nullptr);
   {
-    RecordEditor editor(recordKind(DataKind::directories), file);
+    RecordEditor editor(recordKind(DataKind::directories), file, path("dircountries.kvt"));
     RecordEditorDialog dialog(editor);
     dialog.show();
     EXPECT_EQ(child<QLineEdit>(dialog, 5111)->text(), QString::fromUtf8("Côte d'Ivoire"));
@@ -244,10 +244,11 @@ TEST_F(ToolsWindows, DirectoriesEditorKeepsFolderNamesAsTheFileSystemsBytes) {
 }
 
 TEST_F(ToolsWindows, StarsAndTimeZoneEditorsShowTheirLayout) {
-  FILE* file = std::fopen(std::string(KORVANTA_BIN_DIR "/stars/stars2000_min.skvt").c_str(), "rb");
+  const std::string shipped = KORVANTA_BIN_DIR "/stars/stars2000_min.skvt";
+  FILE* file = std::fopen(shipped.c_str(), "rb");
   ASSERT_NE(file, nullptr);
   {
-    RecordEditor editor(recordKind(DataKind::stars), file);
+    RecordEditor editor(recordKind(DataKind::stars), file, shipped);
     RecordEditorDialog dialog(editor);
     EXPECT_EQ(child<QLineEdit>(dialog, 5212)->text(), QStringLiteral("677"));
     EXPECT_EQ(child<QLineEdit>(dialog, 5213)->text(), QStringLiteral("Alpheratz"));
@@ -270,7 +271,7 @@ TEST_F(ToolsWindows, StarsEditorWritesOnlyWhatWasTyped) {
   ASSERT_NE(file, nullptr);
   std::string saved;
   {
-    RecordEditor editor(recordKind(DataKind::stars), file);
+    RecordEditor editor(recordKind(DataKind::stars), file, path("stars.skvt"));
     RecordEditorDialog dialog(editor);
     dialog.show();
     QLineEdit* magnitude = child<QLineEdit>(dialog, 5215);
@@ -306,6 +307,54 @@ TEST_F(ToolsWindows, StarsEditorWritesOnlyWhatWasTyped) {
   }
   std::fclose(file);
   EXPECT_EQ(readWhole(path("stars.skvt")), saved);
+}
+
+// A letter that Windows-1252 cannot hold, typed in any text column of the four
+// editors, is refused at Save as the main program's dialogs refuse it: the
+// column named, the letters as U+ numbers, the focus on the cell, nothing
+// stored.
+TEST_F(ToolsWindows, LettersOutsideWindows1252AreRefusedInEveryTextColumn) {
+  const std::pair<DataKind, int> textColumns[] = {
+      {DataKind::cities, 0},      {DataKind::cities, 1},      {DataKind::timeZones, 3}, {DataKind::directories, 0},
+      {DataKind::directories, 2}, {DataKind::stars, 1},       {DataKind::stars, 4},     {DataKind::stars, 9}};
+  for (const auto& [kind, column] : textColumns) {
+    const RecordKind& settings = recordKind(kind);
+    SCOPED_TRACE(settings.labels[static_cast<size_t>(column)]);
+    boxes_.clear();
+    writeWhole(path("records.bin"), "");
+    FILE* file = std::fopen(path("records.bin").c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    {
+      RecordEditor editor(settings, file, path("records.bin"));
+      RecordEditorDialog dialog(editor);
+      dialog.show();
+      const std::vector<const char*> row = freshRow(kind);
+      for (int c = 0; c < settings.fields; ++c) {
+        const QString typed = c == column ? QString::fromUtf8("Αλφα") : QString::fromLatin1(row[static_cast<size_t>(c)]);
+        for (const QChar ch : typed) {  // typed as a user types it
+          QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+          QApplication::sendEvent(dialog.cell(0, c), &key);
+        }
+      }
+      child<QPushButton>(dialog, 5008)->click();
+      ASSERT_EQ(boxes_.messages().size(), 1u);
+      EXPECT_EQ(boxes_.messages()[0].text,
+                std::string(settings.labels[static_cast<size_t>(column)]) +
+                    ": the characters U+0391 U+03BB U+03C6 U+03B1 cannot be stored: the program keeps its texts in "
+                    "Windows-1252 (Western European letters).");
+      EXPECT_EQ(boxes_.messages()[0].caption, "Error");
+      EXPECT_EQ(dialog.focusWidget(), dialog.cell(0, column));
+      EXPECT_EQ(dialog.cell(0, column)->selectedText(), QString::fromUtf8("Αλφα"));
+      if (kind == DataKind::stars && column == 1) {
+        dialog.resize(900, 500);
+        screenshot(dialog, "tools_stars_editor_greek_refused");
+      }
+      boxes_.queueAnswer(msgbox::Answer::no);
+      child<QPushButton>(dialog, 2)->click();
+    }
+    std::fclose(file);
+    EXPECT_EQ(readWhole(path("records.bin")), "");
+  }
 }
 
 TEST_F(ToolsWindows, Calculators) {
@@ -376,7 +425,7 @@ TEST_F(ToolsWindows, EditorHelpGoesThroughTheHelpBinding) {
   initHtmlHelp();
   setProgramDirectory(dir_.string());
   {
-    RecordEditor editor(recordKind(DataKind::timeZones), file);
+    RecordEditor editor(recordKind(DataKind::timeZones), file, path("z1.kvt"));
     RecordEditorDialog dialog(editor);
     // Without the page beside the program: the system's error under "GetLastError".
     QTest::keyClick(&dialog, Qt::Key_F1);
@@ -424,7 +473,7 @@ TEST_F(ToolsWindows, ContentsAndEditorsShowTheirPagesInTheHelpWindow) {
     FILE* file = std::fopen(path("records.bin").c_str(), "w+b");
     ASSERT_NE(file, nullptr);
     {
-      RecordEditor editor(recordKind(kind), file);
+      RecordEditor editor(recordKind(kind), file, path("records.bin"));
       RecordEditorDialog dialog(editor);
       QTest::keyClick(&dialog, Qt::Key_F1);
       ASSERT_NE(viewer.browser(), nullptr);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "foundation/mylist.h"
+#include "foundation/tests/filesizelimit.h"
 #include "tools/recordeditor.h"
 #include "tools/tests/toolsfixture.h"
 #include "tools/textforms.h"
@@ -108,7 +112,7 @@ class Editor : public ToolsTest {
 };
 
 TEST_F(Editor, BadFileTypeAndNewFile) {
-  RecordEditor bad(recordKind(DataKind::cities), openWith(std::string(105, 'x')));
+  RecordEditor bad(recordKind(DataKind::cities), openWith(std::string(105, 'x')), path("file.kvt"));
   EXPECT_TRUE(bad.inError());
   EXPECT_EQ(gToolsBeeps, 1);
   ASSERT_EQ(boxes_.messages().size(), 1u);
@@ -119,7 +123,7 @@ TEST_F(Editor, BadFileTypeAndNewFile) {
   file_ = nullptr;
   EXPECT_EQ(readWhole(path("file.kvt")), std::string(105, 'x'));
 
-  RecordEditor e(recordKind(DataKind::cities), openWith(""));
+  RecordEditor e(recordKind(DataKind::cities), openWith(""), path("file.kvt"));
   e.loadPage();
   EXPECT_EQ(e.firstInPageText(), "0");
   EXPECT_EQ(e.lastInFileText(), "");
@@ -147,7 +151,7 @@ TEST_F(Editor, PagingOverCounts) {
   };
   for (const Case& c : cases) {
     if (file_) std::fclose(file_);
-    RecordEditor e(recordKind(DataKind::cities), openCities(c.count));
+    RecordEditor e(recordKind(DataKind::cities), openCities(c.count), path("file.kvt"));
     e.loadPage();
     EXPECT_EQ(e.lastFilledRow(), std::min(c.count, 12) - 1);
     for (const auto& [action, expected] : c.steps) {
@@ -178,7 +182,7 @@ TEST_F(Editor, SaveWritesOnlyChangedRowsOverTheirOwnBytes) {
     ASSERT_TRUE(stars[i].ComputeEclipticPosition(stars[i].referenceDate, stars[i].referenceDate));
   }
   const std::string before = recordsBytes(stars);
-  RecordEditor e(recordKind(DataKind::stars), openWith(before));
+  RecordEditor e(recordKind(DataKind::stars), openWith(before), path("file.kvt"));
   e.loadPage();
   EXPECT_EQ(e.text(0, 7), "-  0d00'00.25\"");  // the editor shows degrees with 2 decimals
   e.type(0, 1, "Regulus A");
@@ -211,7 +215,7 @@ TEST_F(Editor, SaveWritesOnlyChangedRowsOverTheirOwnBytes) {
 }
 
 TEST_F(Editor, RefusalsAndQuestions) {
-  RecordEditor e(recordKind(DataKind::cities), openWith(""));
+  RecordEditor e(recordKind(DataKind::cities), openWith(""), path("file.kvt"));
   e.loadPage();
   typeCity(e, 0, "One");
   typeCity(e, 2, "Three");  // row 1 left empty between them
@@ -238,7 +242,7 @@ TEST_F(Editor, RefusalsAndQuestions) {
   EXPECT_EQ(readWhole(path("file.kvt")), "");
 
   // A refused zone number in a typed row.
-  RecordEditor zone(recordKind(DataKind::cities), file_);
+  RecordEditor zone(recordKind(DataKind::cities), file_, path("file.kvt"));
   zone.loadPage();
   typeCity(zone, 0, "Zero");
   zone.type(0, 4, "0");
@@ -248,7 +252,7 @@ TEST_F(Editor, RefusalsAndQuestions) {
 }
 
 TEST_F(Editor, GoToAndDeleteAt) {
-  RecordEditor e(recordKind(DataKind::cities), openCities(13));
+  RecordEditor e(recordKind(DataKind::cities), openCities(13), path("file.kvt"));
   e.loadPage();
   EXPECT_EQ(e.goTo("5\r\n"), "5");
   EXPECT_EQ(e.text(0, 0), "City 05");
@@ -304,7 +308,7 @@ TEST_F(Editor, OneRetypedCellChangesOnlyItsField) {
                                     << c.column);
     if (file_) std::fclose(file_);
     const std::string before = fileOf(c.kind);
-    RecordEditor e(recordKind(c.kind), openWith(before));
+    RecordEditor e(recordKind(c.kind), openWith(before), path("file.kvt"));
     e.loadPage();
     const std::string typed = c.typed ? std::string(c.typed) : e.text(c.row, c.column);
     e.type(c.row, c.column, typed);
@@ -351,7 +355,7 @@ TEST_F(Editor, AnglesWithoutUnitOrOutOfRangeAreRefused) {
     if (file_) std::fclose(file_);
     boxes_.clear();
     const std::string before = fileOf(c.kind);
-    RecordEditor e(recordKind(c.kind), openWith(before));
+    RecordEditor e(recordKind(c.kind), openWith(before), path("file.kvt"));
     e.loadPage();
     e.type(0, c.kind == DataKind::stars ? 1 : c.kind == DataKind::cities ? 0 : 3, "Renamed");  // a sound change
     e.type(1, c.column, c.typed);
@@ -365,5 +369,219 @@ TEST_F(Editor, AnglesWithoutUnitOrOutOfRangeAreRefused) {
     std::fflush(file_);
     EXPECT_EQ(readWhole(path("file.kvt")), before);
     EXPECT_EQ(e.text(1, c.column), c.typed);  // the typed text stays to be mended
+  }
+}
+
+namespace {
+
+// The records of a file that the list reader keeps (it leaves a damaged one out).
+template <typename T>
+size_t keptByReader(const std::string& file) {
+  mylist<T> list;
+  return list.loadFromFile(file.c_str()) ? list.getCount() : 0;
+}
+
+size_t keptByReader(DataKind kind, const std::string& file) {
+  switch (kind) {
+    case DataKind::cities: return keptByReader<Ville>(file);
+    case DataKind::timeZones: return keptByReader<RegimeHoraire>(file);
+    case DataKind::directories: return keptByReader<RepertoirePaysEtat>(file);
+    case DataKind::stars: break;
+  }
+  return keptByReader<star>(file);
+}
+
+// Whether a stored record's line is written and read back (directories have
+// no line reader).
+template <typename T>
+bool lineReadBack(const std::string& stored, bool (*toLine)(const T&, char*, int), bool (*fromLine)(T*, const char*)) {
+  const T record = decodeRecord<T>(reinterpret_cast<const uint8_t*>(stored.data()));
+  char line[400];
+  T back{};
+  return toLine(record, line, sizeof line) && fromLine(&back, line);
+}
+
+bool lineReadBack(DataKind kind, const std::string& stored) {
+  switch (kind) {
+    case DataKind::cities:
+      return lineReadBack<Ville>(stored, villeToTextLine, villeFromTextLine);
+    case DataKind::timeZones:
+      return lineReadBack<RegimeHoraire>(stored, regimeHoraireToTextLine, regimeHoraireFromTextLine);
+    case DataKind::directories:
+      return true;
+    case DataKind::stars:
+      break;
+  }
+  return lineReadBack<star>(stored, starToTextLine, starFromTextLine);
+}
+
+}  // namespace
+
+// Each column refuses a value that the readers would take for damage, that
+// its field cannot hold, or that the line form could not carry: its message,
+// the focus on the cell, the file as it was. What a column accepts, the list
+// reader keeps, and the record's line is written and read back.
+TEST_F(Editor, ColumnsStoreOnlyWhatTheReadersRead) {
+  struct Case {
+    DataKind kind;
+    int column;
+    const char* typed;
+    const char* message;  // null: accepted
+  } cases[] = {
+      {DataKind::stars, 0, "3000000000", "Not a valid ID"},
+      {DataKind::stars, 0, "2147483647", "Not a valid ID"},  // beyond what a line reads back
+      {DataKind::stars, 0, "2147483646", nullptr},
+      {DataKind::stars, 1, "Regulus@A", "Not a valid name"},
+      {DataKind::stars, 1, "Regulus ", "Not a valid name"},
+      {DataKind::stars, 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZab cd", "Not a valid name"},  // cut to 29: a blank ends it
+      {DataKind::stars, 3, "50", "Not a valid magnitude"},
+      {DataKind::stars, 3, "nan", "Not a valid magnitude"},
+      {DataKind::stars, 3, "-30", nullptr},
+      {DataKind::stars, 4, "B@", "Not a valid spectrum"},
+      {DataKind::stars, 5, "400d", "Not a valid longitude"},
+      {DataKind::stars, 5, "24h00'01\"", "Not a valid longitude"},
+      {DataKind::stars, 5, "360d", nullptr},
+      {DataKind::stars, 6, "95d", "Not a valid latitude"},
+      {DataKind::stars, 6, "-90d", nullptr},
+      {DataKind::stars, 7, "2d", "Not a valid proper motion ar"},
+      {DataKind::stars, 7, "0h00'03.99\"", nullptr},
+      {DataKind::stars, 8, "-1d00'01\"", "Not a valid proper motion dec"},
+      {DataKind::stars, 8, "-1d", nullptr},
+      {DataKind::stars, 9, "Alpha\nLeonis", "Not a valid comment"},
+      {DataKind::cities, 0, "Lyon@France", "City name not valid"},
+      {DataKind::cities, 0, "Ly\non", "City name not valid"},
+      {DataKind::cities, 0, "Lyon", nullptr},
+      {DataKind::cities, 1, "Rh\xF4ne\r", "Field not valid"},
+      {DataKind::cities, 4, "-5", "Time Zone not valid"},
+      {DataKind::cities, 4, "70000", "Time Zone not valid"},
+      {DataKind::cities, 4, "32768", "Time Zone not valid"},
+      {DataKind::cities, 4, "32767", nullptr},
+      {DataKind::cities, 4, "-1", nullptr},
+      {DataKind::timeZones, 2, "30h", "Correction not valid"},
+      {DataKind::timeZones, 2, "99h", "Correction not valid"},
+      {DataKind::timeZones, 2, "-24h00'01\"", "Correction not valid"},
+      {DataKind::timeZones, 2, "24h", nullptr},
+      {DataKind::timeZones, 2, "7777h", nullptr},  // local mean time
+      {DataKind::timeZones, 3, "Winter@CET", "Comment not valid"},
+      {DataKind::timeZones, 3, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx yz", "Comment not valid"},
+      {DataKind::timeZones, 3, "CET UT+01:00", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << " column " << c.column << " '"
+                                    << c.typed << "'");
+    if (file_) std::fclose(file_);
+    boxes_.clear();
+    const std::string before = fileOf(c.kind);
+    RecordEditor e(recordKind(c.kind), openWith(before), path("file.kvt"));
+    e.loadPage();
+    e.type(1, c.column, c.typed);
+    const bool saved = e.save();
+    const std::string after = readWhole(path("file.kvt"));
+    if (c.message) {
+      EXPECT_FALSE(saved);
+      ASSERT_EQ(boxes_.messages().size(), 1u);
+      EXPECT_EQ(boxes_.messages()[0].text, c.message);
+      EXPECT_EQ(boxes_.messages()[0].caption, "Error");
+      EXPECT_EQ(e.focusRow, 1);
+      EXPECT_EQ(e.focusColumn, c.column);
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(e.text(1, c.column), c.typed);
+    } else {
+      EXPECT_TRUE(saved);
+      EXPECT_TRUE(boxes_.messages().empty());
+      const size_t size = recordKind(c.kind).recordSize;
+      EXPECT_NE(after, before);
+      EXPECT_EQ(keptByReader(c.kind, path("file.kvt")), after.size() / size);
+      EXPECT_TRUE(lineReadBack(c.kind, after.substr(size, size)));
+    }
+  }
+}
+
+// A save made by a move that does not reload the page leaves in the page the
+// texts it wrote: a cell then typed back to its first text is a change, and
+// the next save writes it.
+TEST_F(Editor, ACellTypedBackAfterASaveIsWritten) {
+  enum Move { First, Previous, PreviousPage, NextPage, Last, GoToCount, GoToWord, DeleteAtCount };
+  const std::pair<int, Move> cases[] = {{13, First},   {13, Previous},  {13, PreviousPage}, {1, NextPage},
+                                        {1, Last},     {13, GoToCount}, {13, GoToWord},     {13, DeleteAtCount}};
+  for (const auto& [count, move] : cases) {
+    SCOPED_TRACE(testing::Message() << "count " << count << " move " << move);
+    if (file_) std::fclose(file_);
+    boxes_.clear();
+    RecordEditor e(recordKind(DataKind::cities), openCities(count), path("file.kvt"));
+    e.loadPage();
+    e.type(0, 0, "Lyon");
+    boxes_.queueAnswer(msgbox::Answer::yes);  // "Changed records. Do you want to save?"
+    switch (move) {
+      case First: e.first(); break;
+      case Previous: e.previous(); break;
+      case PreviousPage: e.previousPage(); break;
+      case NextPage: e.nextPage(); break;
+      case Last: e.last(); break;
+      case GoToCount: e.goTo(std::to_string(count)); break;
+      case GoToWord: e.goTo("word"); break;
+      case DeleteAtCount: e.deleteAt(std::to_string(count)); break;
+    }
+    ASSERT_EQ(e.firstInPage(), 0u);
+    ASSERT_STREQ(readRecords<Ville>(path("file.kvt")).at(0).city, "Lyon");
+    e.type(0, 0, "City 00");
+    ASSERT_TRUE(e.save());
+    EXPECT_STREQ(readRecords<Ville>(path("file.kvt")).at(0).city, "City 00");
+    EXPECT_EQ(boxes_.messages().size(), 1u);  // the question only
+  }
+}
+
+// A write that fails (a file-size limit stands for a full disk) leaves the
+// file as it was and no temporary file beside it, and says so in one box with
+// the path and the system's reason. The editor stays open with the typed row,
+// which a later save writes; a delete that fails can be asked again.
+TEST_F(Editor, AFailedWriteLeavesTheFileAsItWas) {
+  const std::string reason = std::string("Cannot write in file:\n") + path("file.kvt") + "\n" + std::strerror(EFBIG);
+  for (DataKind kind : {DataKind::cities, DataKind::timeZones, DataKind::directories, DataKind::stars}) {
+    for (const bool deleting : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << (deleting ? " delete" : " append"));
+      if (file_) std::fclose(file_);
+      boxes_.clear();
+      const std::string before = fileOf(kind);
+      const size_t size = recordKind(kind).recordSize;
+      const uint32_t count = static_cast<uint32_t>(before.size() / size);
+      RecordEditor e(recordKind(kind), openWith(before), path("file.kvt"));
+      e.last();
+      {
+        // Enough for the file as it is, not for the file a save or a delete writes.
+        ScopedFileSizeLimit limit(deleting ? before.size() - size - 1 : before.size() + size - 1);
+        if (deleting) {
+          boxes_.queueAnswer(msgbox::Answer::yes);  // "Do you want to delete record ..."
+          e.deleteAt("0");
+        } else {
+          const std::vector<const char*> row = freshRow(kind);
+          for (size_t c = 0; c < row.size(); ++c) e.type(1, static_cast<int>(c), row[c]);
+          EXPECT_FALSE(e.save());
+        }
+      }
+      ASSERT_FALSE(boxes_.messages().empty());
+      EXPECT_EQ(boxes_.messages().back().text, reason);
+      EXPECT_EQ(boxes_.messages().back().caption, "Error");
+      EXPECT_EQ(boxes_.messages().size(), deleting ? 2u : 1u);
+      EXPECT_EQ(readWhole(path("file.kvt")), before);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "no temporary file left";
+      EXPECT_FALSE(e.inError());
+      EXPECT_EQ(e.count(), count);
+      EXPECT_EQ(e.lastInFileText(), std::to_string(count - 1));
+      // Without the limit the same command goes through.
+      boxes_.clear();
+      if (deleting) {
+        boxes_.queueAnswer(msgbox::Answer::yes);
+        e.deleteAt("0");
+        EXPECT_EQ(readWhole(path("file.kvt")), before.substr(size));
+      } else {
+        EXPECT_TRUE(e.anyModified());
+        EXPECT_EQ(e.text(1, 0), freshRow(kind)[0]);
+        EXPECT_TRUE(e.save());
+        EXPECT_EQ(readWhole(path("file.kvt")).substr(0, before.size()), before);
+        EXPECT_EQ(keptByReader(kind, path("file.kvt")), count + 1u);
+      }
+      EXPECT_EQ(boxes_.messages().size(), deleting ? 1u : 0u);
+    }
   }
 }

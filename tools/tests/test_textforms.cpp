@@ -110,6 +110,7 @@ TEST(LineForms, LineReadersRefuseWhatTheyCannotStore) {
       "East@@13h00'00.00\" E@ 10d00'00.00\" S@3@",  // beyond 12 hours
       "North@@01h00'00.00\" W@ 91d00'00.00\" N@3@",  // beyond 90 degrees
       "Zone@@01h00'00.00\" W@ 10d00'00.00\" S@-2@",  // no zone file -2
+      "Wide@@01h00'00.00\" W@ 10d00'00.00\" S@70000@",  // beyond the zone number's 16 bits
   };
   for (const char* line : cityLines) {
     Ville v;

@@ -15,6 +15,17 @@
 
 inline int gToolsBeeps = 0;
 
+// The column texts of a sound new record of each kind, as typed in an editor's row.
+inline std::vector<const char*> freshRow(DataKind kind) {
+  switch (kind) {
+    case DataKind::cities: return {"Newtown", "", "01h00'00.00\" E", " 10d00'00.00\" N", "2"};
+    case DataKind::timeZones: return {"2001-01-01 00:00", "2001-06-01 00:00", "-1h", "New period"};
+    case DataKind::directories: return {"Spain", "Spain", ""};
+    case DataKind::stars: break;
+  }
+  return {"7", "New", "2000-01-01 12:00:00.00 GD", "2.5", "A0", "10d", "20d", "0d", "0d", "c"};
+}
+
 class ToolsTest : public TempFolderTest {
  protected:
   void SetUp() override {
