@@ -11,6 +11,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/mymath.h"
 #include "foundation/myfile.h"
+#include "foundation/wholefile.h"
 #include "platform/strings.h"
 
 namespace {
@@ -72,21 +73,16 @@ bool writeDefaultScriptMenu(const char* path) {
   return replaceFileContents(path, text.data(), text.size());
 }
 
-bool readScriptMenu(ScriptMenuHolder* holder, const char* path) {
+bool readScriptMenu(ScriptMenuHolder* holder, const char* path, std::string* reason) {
+  if (reason) reason->clear();
   if (!holder) return false;
   holder->reset();
   if (!path) return false;
   if (!fileExists(path) && !writeDefaultScriptMenu(path)) return false;
-  myfile file(path);
-  if (!file.open(myopen::read)) return false;
-  file.close();
   // An empty file holds no line: an empty list.
-  mystring contents;
-  if (file.size() > 0 && !file.readAll(contents)) return false;
+  std::string text;
+  if (!readWholeFile(path, text, reason, kMaxScriptMenuFileSize)) return false;
   auto list = std::make_unique<MemTab_script_tcl_tk>();
-  const std::string text = contents.isNullOrEmpty()
-                               ? std::string()
-                               : std::string(contents.getText(), static_cast<size_t>(contents.getLength()));
   size_t at = 0;
   while (at < text.size()) {
     // One piece: up to and including the next LF, at most kLinePiece bytes.

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/mylist.h"
 
@@ -39,10 +40,14 @@ inline constexpr const char* kScriptMenuFileName = "menu_tcl_tkk244.ini";
 ScriptMenuHolder loadScriptMenu();
 // Replaces the holder's list by the file's entries in file order; false with
 // an empty holder for a bad line, a file of more than kMaxScriptMenuEntries
-// entries, or a file that can neither be read nor made.
-bool readScriptMenu(ScriptMenuHolder* holder, const char* path);
+// entries, or a file that can neither be read nor made. A file that is there
+// but is not read (not a regular file, too large: foundation/wholefile.h)
+// leaves its reason in `reason`, which is empty otherwise.
+bool readScriptMenu(ScriptMenuHolder* holder, const char* path, std::string* reason = nullptr);
 // More entries than any menu can show: such a file is refused like a bad one.
 inline constexpr uint32_t kMaxScriptMenuEntries = 1000;
+// A larger file is not read.
+inline constexpr uint64_t kMaxScriptMenuFileSize = 16 * 1024 * 1024;
 // Writes the default file; false when it exists already (it is never
 // overwritten) or cannot be written.
 bool writeDefaultScriptMenu(const char* path);

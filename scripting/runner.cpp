@@ -4,10 +4,12 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "foundation/myfile.h"
+#include "foundation/wholefile.h"
+#include "foundation/windows1252.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 #include "scripting/context.h"
@@ -35,23 +37,28 @@ class RunGuard {
 };
 
 // The whole script file as a Tcl string object, bytes as they are, reference
-// taken; null for a missing, empty or unreadable file.
-Tcl_Obj* readWholeScript(const char* path) {
-  myfile file(path);
-  if (!file.open(myopen::read)) return nullptr;
-  const int64_t size = file.size();
-  if (size <= 0 || size > INT32_MAX - 1) return nullptr;
-  std::vector<char> buffer(static_cast<size_t>(size) + 1, '\0');
-  if (file.readBytes(buffer.data(), static_cast<size_t>(size)) != size) return nullptr;
-  Tcl_Obj* script = tcl::Tcl_NewStringObj(buffer.data(), static_cast<int>(size));
+// taken; null for a missing, empty or unreadable file, or one that is not a
+// regular file, with the reason.
+Tcl_Obj* readWholeScript(const char* path, std::string& reason) {
+  std::string bytes;
+  if (!readWholeFile(path, bytes, &reason, INT32_MAX - 1)) return nullptr;
+  if (bytes.empty()) {
+    reason = "the file is empty";
+    return nullptr;
+  }
+  Tcl_Obj* script = tcl::Tcl_NewStringObj(bytes.data(), static_cast<int>(bytes.size()));
   takeTclObject(script);
   return script;
 }
 
-// The script, or null after the box that names the file it could not read.
+// The script, or null after the box that names the file it could not read
+// and why.
 Tcl_Obj* readScript(const char* path, WindowHandle owner) {
-  Tcl_Obj* script = readWholeScript(path);
-  if (!script) msgbox::show(owner, path, loadResourceStringRotating(3106), msgbox::Icon::error);
+  std::string reason;
+  Tcl_Obj* script = readWholeScript(path, reason);
+  if (!script)
+    msgbox::show(owner, windows1252::fromPath(path ? path : "") + "\n" + reason, loadResourceStringRotating(3106),
+                 msgbox::Icon::error);
   return script;
 }
 

@@ -7,9 +7,11 @@
 #include <iterator>
 
 #include "data/options.h"
+#include "documents/xmlelements.h"
 #include "engine/carteduciel.h"
 #include "foundation/cnumeric.h"
 #include "foundation/mystring.h"
+#include "foundation/wholefile.h"
 #include "platform/strings.h"
 
 namespace shell {
@@ -133,9 +135,8 @@ void BirthDataForm::setUp() {
 }
 
 void BirthDataForm::prefill() {
-  std::ifstream in(prefillFile_, std::ios::binary);
-  if (!in) return;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!readWholeFile(prefillFile_.c_str(), bytes, nullptr, kXmlMaxFileSize)) return;
   if (trimmed(bytes).find_first_not_of("\r\n") == std::string::npos) return;
   const mystring xml(bytes.c_str());
   lastName = elementText(xml, "lastname");

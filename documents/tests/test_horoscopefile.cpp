@@ -215,6 +215,17 @@ TEST_F(HoroscopeFile, RefusedFileLeavesEverythingAsItWas) {
   ASSERT_EQ(messages.messages().size(), 2u);
   EXPECT_EQ(messages.messages()[0].text, file("absent.xml") + "\nNo such file or directory");
   EXPECT_EQ(messages.messages()[1].text, root.string() + "\nIs a directory");
+
+  // A FIFO (which no program writes to) and a device are no horoscope files:
+  // refused at once, not read and not taken for empty files.
+  messages.clear();
+  ASSERT_EQ(::mkfifo(file("pipe.xml").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", file("zero.xml"));
+  for (const char* name : {"pipe.xml", "zero.xml"})
+    EXPECT_FALSE(loadHoroscopeFile(file(name).c_str(), &chart->chart, nullptr, true)) << name;
+  ASSERT_EQ(messages.messages().size(), 2u);
+  EXPECT_EQ(messages.messages()[0].text, file("pipe.xml") + "\nnot a regular file");
+  EXPECT_EQ(messages.messages()[1].text, file("zero.xml") + "\nnot a regular file");
 }
 
 // Without a display the box is printed, the reason included.

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "documents/scriptmenu.h"
 #include "data/tests/privatefixture.h"
 #include "foundation/mymath.h"
+#include "foundation/tests/unwrittenfifo.h"
 
 namespace {
 
@@ -88,6 +90,22 @@ TEST_F(ScriptMenu, MoreEntriesThanAMenuShowsDiscardTheList) {
   ASSERT_NE(full, nullptr);
   EXPECT_EQ(full->getCount(), kMaxScriptMenuEntries);
   EXPECT_EQ(readText(text + "0;s.tcl;S;TCL\r\n"), nullptr);
+}
+
+// A FIFO in place of the file (no program writes to it) is refused at once
+// as not a regular file: no list, no default written over it, no wait.
+TEST_F(ScriptMenu, AFifoIsRefusedAsNotARegularFile) {
+  usePrivateDirectory(root);
+  UnwrittenFifo fifo(menuPath());
+  ScriptMenuHolder list = std::make_unique<MemTab_script_tcl_tk>();
+  std::string reason;
+  EXPECT_FALSE(readScriptMenu(&list, menuPath().c_str(), &reason));
+  EXPECT_FALSE(fifo.readerWaited());
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(reason, "not a regular file");
+  EXPECT_EQ(loadScriptMenu(), nullptr);
+  EXPECT_FALSE(fifo.readerWaited());
+  EXPECT_TRUE(std::filesystem::is_fifo(menuPath()));
 }
 
 }  // namespace

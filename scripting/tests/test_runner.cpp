@@ -1,7 +1,10 @@
 // Tcl scripts run in the main interpreter: results, reports and texts.
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <utility>
 
+#include "foundation/tests/unwrittenfifo.h"
 #include "scripting/tests/scriptworld.h"
 
 namespace {
@@ -15,27 +18,34 @@ TEST_F(Runner, ReturnSucceeds) {
   EXPECT_TRUE(messages.messages().empty());
 }
 
-// A script file that cannot be had is named in one box; the run fails with
-// nothing in its texts, and the next run goes as usual.
+// A script file that cannot be had is named in one box with the reason; the
+// run fails with nothing in its texts, and the next run goes as usual. A FIFO
+// (no program writes to it) is refused at once as not a regular file.
 TEST_F(Runner, AFileThatCannotBeReadIsNamedInOneBox) {
   startOrFail();
   const std::string empty = (root / "empty.tcl").string();
   writeWhole(empty, "");
   const std::string folder = (root / "folder.tcl").string();
   std::filesystem::create_directories(folder);
-  for (const std::string& path : {(root / "absent.tcl").string(), empty, folder}) {
+  UnwrittenFifo fifo((root / "fifo.tcl").string());
+  const std::pair<std::string, std::string> cases[] = {{(root / "absent.tcl").string(), "No such file or directory"},
+                                                       {empty, "the file is empty"},
+                                                       {folder, "Is a directory"},
+                                                       {fifo.path(), "not a regular file"}};
+  for (const auto& [path, reason] : cases) {
     SCOPED_TRACE(path);
     messages.clear();
     freshTexts();
     EXPECT_FALSE(runTclScript(path.c_str(), &mainInterp, &errorText, &outputText, &owner));
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
-    EXPECT_EQ(messages.messages()[0].text, path);
+    EXPECT_EQ(messages.messages()[0].text, path + "\n" + reason);
     EXPECT_EQ(messages.messages()[0].owner, &owner);
     EXPECT_EQ(errors(), "");
     EXPECT_EQ(output(), "");
     EXPECT_FALSE(scriptRunning());
   }
+  EXPECT_FALSE(fifo.readerWaited());
   messages.clear();
   EXPECT_TRUE(runTcl("PutTxt next\n"));
   EXPECT_EQ(output(), "next\n");
