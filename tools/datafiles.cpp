@@ -18,6 +18,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
 #include "foundation/recordcodec.h"
+#include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -48,6 +49,10 @@ struct FileCloser {
 using File = std::unique_ptr<FILE, FileCloser>;
 
 File openFile(const char* path, const char* mode) { return File(path ? std::fopen(path, mode) : nullptr); }
+
+// A source read from its start to its end: a regular file only
+// (foundation/wholefile.h), with the reason otherwise.
+File openSource(const char* path, std::string* why = nullptr) { return File(openStreamToRead(path, why)); }
 
 void setReason(std::string* why, const std::string& reason) {
   if (why) *why = reason;
@@ -83,12 +88,16 @@ File openDestination(const char* destination, const char* mode, std::string* why
   return f;
 }
 
-// The length of a file that can be opened for reading; -1 when it cannot.
-int64_t lengthOfReadableFile(const char* path) {
-  File f = openFile(path, "rb");
+// The length of a file that can be opened for reading; -1 when it cannot,
+// with the reason.
+int64_t lengthOfReadableFile(const char* path, std::string* why = nullptr) {
+  File f = openSource(path, why);
   if (!f) return -1;
   struct stat st;
-  if (fstat(fileno(f.get()), &st) != 0) return -1;
+  if (fstat(fileno(f.get()), &st) != 0) {
+    setReason(why, std::strerror(errno));
+    return -1;
+  }
   return static_cast<int64_t>(st.st_size);
 }
 
@@ -124,8 +133,17 @@ LineRead readLine(FILE* in, char* line, size_t size) {
   return LineRead::line;
 }
 
-void badFileTypeBox() {
-  msgbox::show(nullptr, stringTableText(2527), stringTableText(2532), msgbox::Icon::none);
+// "Bad file type", then the file and why it is refused, each on a line.
+void badFileTypeBox(const char* path, const std::string& why) {
+  msgbox::show(nullptr, std::string(stringTableText(2527)) + "\n" + windows1252::fromPath(path) + "\n" + why,
+               stringTableText(2532), msgbox::Icon::none);
+}
+
+// Why a file of `length` bytes is no file of `size`-byte records; empty when it is one.
+std::string recordLengthFault(int64_t length, size_t size) {
+  if (length % static_cast<int64_t>(size) == 0) return {};
+  return "its length, " + std::to_string(length) + " bytes, is not a whole number of " + std::to_string(size) +
+         "-byte records";
 }
 
 template <typename T>
@@ -148,7 +166,7 @@ template <typename T, bool (*FromLine)(T*, const char*)>
 int textToRecords(const char* source, const char* destination, std::string* why) {
   setReason(why, std::string());
   if (!source || !*source || !destination || !*destination) return 0;
-  File in = openFile(source, "rb");
+  File in = openSource(source);
   if (!in) return 0;
   T record{};
   int count = 0;
@@ -221,9 +239,11 @@ template <typename T, bool (*ToLine)(const T&, char*, int)>
 bool regenerateText(const char* source, const char* destination, std::string* why) {
   setReason(why, std::string());
   if (!source || !destination || std::strcmp(source, destination) == 0) return false;
-  const int64_t length = lengthOfReadableFile(source);
-  if (length < 0 || length % static_cast<int64_t>(RecordCodec<T>::kStoredSize) != 0) {
-    badFileTypeBox();
+  std::string refused;
+  const int64_t length = lengthOfReadableFile(source, &refused);
+  if (length >= 0) refused = recordLengthFault(length, RecordCodec<T>::kStoredSize);
+  if (!refused.empty()) {
+    badFileTypeBox(source, refused);
     return false;
   }
   mylist<T> list;
@@ -351,7 +371,7 @@ bool rebuildBinary(const std::string& folder, const std::string& text, const std
   sortList(list);
   if (!saveListTo(list, binary.c_str(), &why)) return failed(saveError, binary);
   if constexpr (std::is_same_v<T, RegimeHoraire>) {
-    File check = openFile(binary.c_str(), "rb");
+    File check = openSource(binary.c_str());
     long count = 0;
     if (!checkTimeZoneFile(check.get(), count, false)) {
       logLine(log, "*** Error time zone file %s has errors \n", binary);
@@ -489,7 +509,7 @@ int textToTimeZone(const char* source, const char* destination, std::string* why
 int textToStars(const char* source, const char* destination, std::string* why) {
   setReason(why, std::string());
   if (!source || !*source || !destination || !*destination) return 0;
-  File in = openFile(source, "rb");
+  File in = openSource(source);
   if (!in) return 0;
   std::string out;
   star record;

@@ -105,11 +105,14 @@ TEST_F(AccuracyDialog, MissingLibraryOrFile) {
   // none is set, and the files the high accuracy reads.
   const std::string missing = (root / "no-such.405").string();
   const std::string files = "High accuracy reads a JPL DE200, DE405 or DE406 binary ephemeris file (little-endian).";
+  // A path is the file system's UTF-8 bytes; the box shows Windows-1252 text.
+  const std::string accented = (root / "Jos\xC3\xA9.405").string();
   const struct {
     std::string path, text;
   } cases[] = {
       {missing, missing + "\n" + files},
       {"", "Path to binary file: no path is set\n" + files},
+      {accented, root.string() + "/Jos\xE9.405\n" + files},
   };
   for (const auto& c : cases) {
     messages.clear();
