@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "foundation/tests/unwrittenfifo.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/programdir.h"
@@ -193,8 +193,11 @@ TEST_F(HelpBinding, ControlHelpWithoutItsTextFileSaysSo) {
   // A file there that cannot be read (a FIFO no program writes to): refused
   // at once, with its reason.
   std::filesystem::create_directories(dir_ / "help/Dorudud_ar/ctxt");
-  ASSERT_EQ(::mkfifo(popupFile.c_str(), 0600), 0);
-  showControlHelp({1561, 42, nullptr}, "Dorudud_ar.ade::ctxt/ctxt.txt");
+  {
+    UnwrittenFifo fifo(popupFile);
+    showControlHelp({1561, 42, nullptr}, "Dorudud_ar.ade::ctxt/ctxt.txt");
+    EXPECT_FALSE(fifo.readerWaited());
+  }
   ASSERT_EQ(boxes_.messages().size(), 2u);
   EXPECT_EQ(boxes_.messages()[1].text, popupFile + "\nnot a regular file");
   std::filesystem::remove(popupFile);
