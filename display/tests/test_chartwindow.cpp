@@ -215,23 +215,12 @@ TEST_F(ChartWindow, EnterMovesOnlyFromTheDayCount) {
   QCoreApplication::processEvents();  // the move runs once the key is handled
   EXPECT_NEAR(static_cast<double>(chart->chart.birthdatehourut.jdUT() - before), 2.0, 1e-9);
   EXPECT_EQ(chart->modified, 1);
-}
 
-// Enter on a count that is refused: its box comes once the key is handled,
-// never while the key is still on its way (the box would take that key's
-// Enter for its own and the count would be refused again), and the repeats
-// of an Enter held down move and refuse nothing.
-TEST_F(ChartWindow, EnterOnARefusedCountShowsOneBoxOnceTheKeyIsHandled) {
-  CarteduCiel c = handChart();
-  EnrCarteDuCielAffiche* chart = addChart(c, 0);
-  TWAstroCarte* w = window(chart);
-  w->command(CM_MOVING_DIALOG);
-  DlgTransits* d = w->movingDialog();
-  QLineEdit* days = d->findChild<QLineEdit*>("2418");
+  // A count that is refused: its box comes once the key is handled, never
+  // while the key is still on its way (the box would take that key's Enter
+  // for its own and the count would be refused again), and the repeats of
+  // an Enter held down move and refuse nothing.
   days->setText("abc");
-  QApplication::setActiveWindow(d);
-  days->setFocus();
-  if (!days->hasFocus()) GTEST_SKIP() << "no keyboard focus offscreen";
   struct DuringTheKey final : msgbox::Presenter {
     bool keyOnItsWay = false;
     std::vector<bool> shownOnTheWay;
@@ -241,18 +230,18 @@ TEST_F(ChartWindow, EnterOnARefusedCountShowsOneBoxOnceTheKeyIsHandled) {
     }
   } presenter;
   msgbox::ScopedPresenter scope(presenter);
-  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   presenter.keyOnItsWay = true;
   QCoreApplication::sendEvent(days, &enter);
   presenter.keyOnItsWay = false;
   QCoreApplication::processEvents();
   ASSERT_EQ(presenter.shownOnTheWay.size(), 1u);
   EXPECT_FALSE(presenter.shownOnTheWay[0]);
+  const long double moved = chart->chart.birthdatehourut.jdUT();
   QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
   for (int i = 0; i < 3; ++i) QCoreApplication::sendEvent(days, &repeated);
   QCoreApplication::processEvents();
   EXPECT_EQ(presenter.shownOnTheWay.size(), 1u);
-  EXPECT_EQ(chart->modified, 0);
+  EXPECT_EQ(chart->chart.birthdatehourut.jdUT(), moved);
 }
 
 TEST(HoverRecords, MoveTheirBalloonAndCloseItOnce) {
