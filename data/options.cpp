@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,9 @@
 #include "data/storedforms.h"
 #include "foundation/recordbytes.h"
 #include "foundation/atomicfile.h"
+#include "foundation/myfile.h"
+#include "foundation/wholefile.h"
+#include "foundation/windows1252.h"
 #include "platform/desktop.h"
 #include "platform/msgbox.h"
 #include "platform/programdir.h"
@@ -271,7 +275,10 @@ void setFonts(Options& o, const DesktopLook& look) {
   o.informationFont = small;
 }
 
-void errorBox(WindowHandle owner, const std::string& text, int caption) {
+// The path (shown as text) and, on a line of its own, the system's reason
+// when there is one.
+void errorBox(WindowHandle owner, const std::string& path, int caption, const std::string& reason = {}) {
+  const std::string text = windows1252::fromPath(path) + (reason.empty() ? "" : "\n" + reason);
   msgbox::show(owner, text, loadResourceStringRotating(caption), msgbox::Icon::error);
 }
 
@@ -291,7 +298,7 @@ bool writeOptionsFile(const Options& o, const std::string& path, WindowHandle ow
   encodeOptions(o, record.data());
   bool createFailed = false;
   if (replaceFileContents(path, record.data(), record.size(), &createFailed)) return true;
-  errorBox(owner, path, createFailed ? createCaption : 3104);
+  errorBox(owner, path, createFailed ? createCaption : 3104, std::strerror(errno));
   return false;
 }
 
@@ -451,29 +458,24 @@ std::unique_ptr<Options> loadOptions(WindowHandle owner, bool announce) {
   }
 
   const std::string path = underFolder(dir, kOptionsFileName);
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      st.st_size == static_cast<off_t>(Options::kStoredSize)) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      errorBox(owner, path, 3105);  // "Cannot open file:"
-      return options;
+  std::string record, reason;
+  if (readWholeFile(path.c_str(), record, &reason, Options::kStoredSize)) {
+    if (record.size() == Options::kStoredSize) {
+      std::unique_ptr<Options> read = makeDefaultOptions();
+      if (!read) return options;
+      decodeOptions(reinterpret_cast<const uint8_t*>(record.data()), *read);
+      if (!optionsIntact(*read)) {
+        errorBox(owner, path, 3106);  // "Cannot read file:"
+        return options;
+      }
+      return read;
     }
-    std::vector<uint8_t> record(Options::kStoredSize);
-    in.read(reinterpret_cast<char*>(record.data()), static_cast<std::streamsize>(record.size()));
-    if (in.gcount() != static_cast<std::streamsize>(record.size())) {
-      errorBox(owner, path, 3106);  // "Cannot read file:"
-      return options;
-    }
-    std::unique_ptr<Options> read = makeDefaultOptions();
-    if (!read) return options;
-    decodeOptions(record.data(), *read);
-    if (!optionsIntact(*read)) {
-      errorBox(owner, path, 3106);  // "Cannot read file:"
-      return options;
-    }
-    return read;
+  } else if (errno != ENOENT && errno != EISDIR && errno != EINVAL && errno != EFBIG) {
+    // A file that is there but cannot be read is left as it is.
+    errorBox(owner, path, 3105, reason);  // "Cannot open file:"
+    return options;
   }
-
+  // Missing, not a regular file, or not one record long: the defaults.
   if (!writeOptionsFile(*options, path, owner, 3103)) return options;  // "Cannot create file:"
   if (announce)
     msgbox::show(owner, loadResourceStringRotating(3111), loadResourceStringRotating(3110),
@@ -487,8 +489,7 @@ bool saveOptions(const Options* o) {
   if (!privateDirectory(nullptr, dir)) return false;
   const std::string path = underFolder(dir, kOptionsFileName);
 
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!isRegularFile(path.c_str())) {
     errorBox(nullptr, path, 3113);  // "Cannot find options file!"
     return false;
   }

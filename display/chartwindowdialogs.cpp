@@ -26,6 +26,7 @@
 #include "foundation/mystring.h"
 #include "foundation/names.h"
 #include "platform/msgbox.h"
+#include "platform/qt/contexthelp.h"
 #include "platform/qt/events.h"
 #include "platform/strings.h"
 
@@ -94,6 +95,7 @@ DlgTransits::DlgTransits(QWidget* parent, QWidget* chartWindow) : QDialog(parent
   setObjectName("4000");
   setWindowTitle("Movings");
   setModal(false);
+  korvanta::answerContextHelp(this);  // F1 on a control: its pop-up
   auto* grid = new QGridLayout(this);
   outside_ = new QRadioButton("&Outside", this);
   outside_->setObjectName("2400");
@@ -234,6 +236,7 @@ DlgSelectionPlanetes::DlgSelectionPlanetes(QWidget* parent, QWidget* chartWindow
   setObjectName("2650");
   setWindowTitle("Planets");
   setModal(false);
+  korvanta::answerContextHelp(this);  // F1 on a control: its pop-up
   auto* layout = new QVBoxLayout(this);
   tabs_ = new QTabBar(this);
   tabs_->setObjectName("2651");

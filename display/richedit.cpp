@@ -2,7 +2,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -17,6 +16,7 @@
 #include "platform/qt/events.h"
 #include "platform/qt/logfontqt.h"
 #include "foundation/mymath.h"
+#include "foundation/wholefile.h"
 #include "platform/qttext/qttext.h"
 
 namespace display {
@@ -162,8 +162,9 @@ bool TRichEdWindow::LoadText(const TMemFTxt* buffer, bool readOnly, const QStrin
 
 bool TRichEdWindow::LoadFile(const char* fileName, bool readOnly) {
   if (!fileName) return false;
-  QFile file(korvanta::pathText(fileName));
-  if (!file.open(QIODevice::ReadOnly) || !replaceDocument(file.readAll().toStdString())) {
+  constexpr uint64_t kMaxRichTextFileSize = 256 * 1024 * 1024;
+  std::string bytes;
+  if (!readWholeFile(fileName, bytes, nullptr, kMaxRichTextFileSize) || !replaceDocument(bytes)) {
     char text[400];
     std::snprintf(text, sizeof text, "Unable to read file %s from disk.", fileName);
     msgbox::show(this, text, "", msgbox::exclamation);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "documents/dberror.h"
+#include "foundation/wholefile.h"
 #include "platform/qttext/qttext.h"
 #include "documents/texttrim.h"
 #include "platform/msgbox.h"
@@ -22,12 +23,9 @@ std::string matchForm(const std::string& name) {
 }  // namespace
 
 bool AccessProfile::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return false;
-  loadText(text.str());
+  std::string text;
+  if (!readWholeFile(path.c_str(), text, nullptr, kMaxAccessFileSize)) return false;
+  loadText(text);
   return true;
 }
 

@@ -23,9 +23,12 @@
 #include "documents/dbrecord.h"
 #include "platform/windowhandle.h"
 
+inline constexpr uint64_t kMaxAccessFileSize = 16 * 1024 * 1024;
+
 class AccessProfile {
  public:
-  // False when the file cannot be read.
+  // False when the file cannot be read (foundation/wholefile.h: a regular
+  // file of at most kMaxAccessFileSize bytes).
   bool load(const std::string& path);
   void loadText(const std::string& text);
 

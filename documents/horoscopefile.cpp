@@ -12,7 +12,7 @@
 #include "documents/xmlelements.h"
 #include "data/options.h"
 #include "foundation/atomicfile.h"
-#include "foundation/myfile.h"
+#include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/filedialogs.h"
 #include "platform/msgbox.h"
@@ -83,17 +83,6 @@ bool writeHoroscope(const std::string& path, const mystring& text) {
     return false;
   }
   return replaceFileContents(target, text.getText(), static_cast<size_t>(text.getLength()));
-}
-
-// The whole file in `text`; false with the reason of the read that failed:
-// errno is cleared before it, so that an earlier error is not taken for its
-// reason; a read that gave nothing (the file emptied meanwhile) says so.
-bool readWhole(myfile& file, mystring& text, std::string& reason) {
-  errno = 0;
-  if (file.readAll(text)) return true;
-  const int error = errno;
-  reason = error ? std::strerror(error) : "the file is empty";
-  return false;
 }
 
 }  // namespace
@@ -178,26 +167,19 @@ bool loadHoroscopeFile(const char* path, CarteduCiel* chart, WindowHandle owner,
   bool accepted = false;
   std::string reason;
   if (path && *path && chart) {
-    struct stat st;
-    if (::stat(path, &st) != 0) {
-      reason = std::strerror(errno);
-    } else if (S_ISDIR(st.st_mode)) {
-      reason = std::strerror(EISDIR);
+    std::string bytes;
+    if (!readWholeFile(path, bytes, &reason, kXmlMaxFileSize)) {
+      // reason given: missing, a folder, not a regular file, too large
+    } else if (bytes.empty()) {
+      reason = "the file is empty";
     } else {
-      myfile file(path);
       mystring text;
-      if (st.st_size == 0) {
-        reason = "the file is empty";
-      } else if (st.st_size > kXmlMaxFileSize) {
-        reason = "the file is larger than 1 MiB";
-      } else if (!readWhole(file, text, reason)) {
-        // reason given
-      } else {
-        const auto fresh = std::make_unique<CarteduCiel>();
-        if (ReadXml(fresh.get(), text, &reason)) {
-          *chart = *fresh;
-          accepted = true;
-        }
+      const auto fresh = std::make_unique<CarteduCiel>();
+      if (!text.assign("") || !text.appendBytes(bytes.data(), static_cast<int32_t>(bytes.size()))) {
+        reason = std::strerror(ENOMEM);
+      } else if (ReadXml(fresh.get(), text, &reason)) {
+        *chart = *fresh;
+        accepted = true;
       }
     }
   }

@@ -15,6 +15,7 @@
 #include "foundation/myfile.h"
 #include "foundation/recordbytes.h"
 #include "foundation/recordreport.h"
+#include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/msgbox.h"
 #include "platform/notice.h"
@@ -97,7 +98,8 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-File openForReading(const char* path) { return File(path && *path ? std::fopen(path, "rb") : nullptr); }
+// A text or index file read from its start: a regular file only (foundation/wholefile.h).
+File openForReading(const char* path) { return File(path && *path ? openStreamToRead(path) : nullptr); }
 
 bool statusOf(const char* path, InterpretationFileStatus& s) {
   struct stat st;
@@ -458,7 +460,7 @@ std::FILE* buildInterpretationIndex(const char* indexPath, std::FILE* text) {
     ::unlink(temporary.c_str());
     return nullptr;
   }
-  return std::fopen(indexPath, "rb");
+  return openStreamToRead(indexPath);
 }
 
 int32_t findIndexEntry(std::FILE* index, const char* identifier) {

@@ -12,6 +12,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/mymath.h"
 #include "foundation/myfile.h"
+#include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -91,24 +92,16 @@ bool readScriptMenu(ScriptMenuHolder* holder, const char* path, RecordFileReport
     r.error = errno ? errno : EIO;
     return false;
   }
-  myfile file(path);
+  // An empty file holds no line: an empty list. What is not a regular file
+  // or is too large is not read (foundation/wholefile.h).
+  std::string text;
   errno = 0;
-  if (!file.open(myopen::read)) {
+  if (!readWholeFile(path, text, &r.reason, kMaxScriptMenuFileSize)) {
     r.error = errno ? errno : EIO;
     return false;
   }
-  file.close();
-  r.size = file.size();
-  // An empty file holds no line: an empty list.
-  mystring contents;
-  if (r.size > 0 && !file.readAll(contents)) {
-    r.error = errno ? errno : EIO;
-    return false;
-  }
+  r.size = static_cast<int64_t>(text.size());
   auto list = std::make_unique<MemTab_script_tcl_tk>();
-  const std::string text = contents.isNullOrEmpty()
-                               ? std::string()
-                               : std::string(contents.getText(), static_cast<size_t>(contents.getLength()));
   uint64_t line = 1;  // the number of the line the piece belongs to
   size_t at = 0;
   while (at < text.size()) {
@@ -148,7 +141,8 @@ ScriptMenuHolder loadScriptMenu() {
     // A file that is missing and cannot be made goes unsaid, as the other
     // private files whose folder cannot be written.
     if (fileExists(path.c_str()))
-      said = std::string("The file cannot be read: ") + std::strerror(report.error) +
+      said = std::string("The file cannot be read: ") +
+             (report.reason.empty() ? std::string(std::strerror(report.error)) : report.reason) +
            ".\nThe program runs without the Interpretation menu.";
   } else if (report.leftSomethingOut()) {
     said = leftOutText(report, "line", 0) + "The other items are in the Interpretation menu.";

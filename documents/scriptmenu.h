@@ -44,10 +44,13 @@ ScriptMenuHolder loadScriptMenu();
 // order, passing over comments and blank lines; each bad line (and each line
 // after kMaxScriptMenuEntries entries) goes to the report, when given, with
 // its number and why. False with an empty holder (and the system's error in
-// the report) for a file that can neither be read nor made.
+// the report; a file that is not a regular file or too large: the reason too,
+// foundation/wholefile.h) for a file that can neither be read nor made.
 bool readScriptMenu(ScriptMenuHolder* holder, const char* path, RecordFileReport* report = nullptr);
 // More entries than any menu can show: the lines after them are left out.
 inline constexpr uint32_t kMaxScriptMenuEntries = 1000;
+// A larger file is not read.
+inline constexpr uint64_t kMaxScriptMenuFileSize = 16 * 1024 * 1024;
 // Writes the default file; false when it exists already (it is never
 // overwritten) or cannot be written.
 bool writeDefaultScriptMenu(const char* path);

@@ -8,6 +8,7 @@
 #include "engine/ephemerisbinding.h"
 #include "foundation/myfile.h"
 #include "foundation/mystring.h"
+#include "foundation/windows1252.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 
@@ -56,7 +57,8 @@ bool checkConfiguration(WindowHandle owner, const std::unique_ptr<Options>* hold
 }
 
 std::string missingJplFileText(const std::string& path) {
-  const std::string named = path.empty() ? std::string("Path to binary file: no path is set") : path;
+  const std::string named =
+      path.empty() ? std::string("Path to binary file: no path is set") : windows1252::fromPath(path);
   return named + "\n" + kHighAccuracyFiles;
 }
 

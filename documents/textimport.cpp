@@ -18,6 +18,7 @@
 #include "foundation/myangle.h"
 #include "foundation/myfile.h"
 #include "foundation/mystring.h"
+#include "foundation/wholefile.h"
 
 namespace {
 
@@ -311,7 +312,7 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
   if (!logFile.empty()) log.open(logFile);  // without a log the import goes on
 
   bool failed = false;
-  const int fd = ::open(importFile.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = openFileToRead(importFile.c_str());
   if (fd < 0) {
     log.entry("Cannot open as read only file:", importFile);
     failed = true;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/cnumeric.h"
 #include "foundation/myfile.h"
+#include "foundation/wholefile.h"
 
 namespace {
 
@@ -132,21 +132,33 @@ std::string cleanLine(std::string_view raw) {
   return line.substr(first, line.find_last_not_of(' ') - first + 1);
 }
 
-std::unique_ptr<HinduAspectList> readHinduAspects(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in || !isRegularFile(path.c_str())) return defaultHinduAspects();
+// One line up to its LF (not kept); false at the end of the file.
+bool readLine(std::FILE* in, std::string& line) {
+  line.clear();
+  int c;
+  while ((c = std::getc(in)) != EOF && c != '\n') line += static_cast<char>(c);
+  return c != EOF || !line.empty();
+}
+
+std::unique_ptr<HinduAspectList> readHinduAspects(const std::string& path, std::string* reason) {
+  std::FILE* in = openStreamToRead(path.c_str(), reason);
+  if (!in) return defaultHinduAspects();
   auto list = std::make_unique<HinduAspectList>();
   std::string raw;
   aspect_hindou record;
   // Blank and comment lines make no record, and the lines after the first
   // kMaxHinduAspectRecords records are not read: a large file never makes a
   // large list.
-  while (list->getCount() < kMaxHinduAspectRecords && std::getline(in, raw)) {
+  while (list->getCount() < kMaxHinduAspectRecords && readLine(in, raw)) {
     const std::string line = cleanLine(raw);
     if (line.empty() || line[0] == '#') continue;
     record.parseLine(line.c_str());
-    if (!list->append(record)) return nullptr;
+    if (!list->append(record)) {
+      list.reset();
+      break;
+    }
   }
+  std::fclose(in);
   return list;
 }
 
@@ -242,7 +254,8 @@ std::unique_ptr<HinduAspectList> defaultHinduAspects() {
   return list;
 }
 
-std::unique_ptr<HinduAspectList> loadHinduAspects() {
+std::unique_ptr<HinduAspectList> loadHinduAspects(std::string* reason) {
+  if (reason) reason->clear();
   char directory[kPrivateDirectoryBufferSize];
   if (!getPrivateDirectory(directory, sizeof directory, nullptr)) return nullptr;
   std::string path = directory;
@@ -253,7 +266,7 @@ std::unique_ptr<HinduAspectList> loadHinduAspects() {
     saveHinduAspects(defaults.get(), path.c_str());
     return defaults;
   }
-  return readHinduAspects(path);
+  return readHinduAspects(path, reason);
 }
 
 bool saveHinduAspects(const HinduAspectList* list, const char* path) {

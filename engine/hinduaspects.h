@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/carteduciel.h"
 #include "foundation/mylist.h"
@@ -62,8 +63,10 @@ mystring formatHinduAspectLine(const aspect_hindou& record);
 std::unique_ptr<HinduAspectList> defaultHinduAspects();
 // The list of "hindus_aspects.ini" in the private directory, written from the
 // defaults when missing; null when the private directory is unknown. Blank
-// and comment lines make no record.
-std::unique_ptr<HinduAspectList> loadHinduAspects();
+// and comment lines make no record. A file there that cannot be read (not a
+// regular file, say: foundation/wholefile.h) gives the defaults, not written,
+// and its reason in `reason` (empty otherwise).
+std::unique_ptr<HinduAspectList> loadHinduAspects(std::string* reason = nullptr);
 // The comment lines, then one line per record, each ended by CR LF; the file
 // is replaced whole. True when every line was written.
 bool saveHinduAspects(const HinduAspectList* list, const char* path);

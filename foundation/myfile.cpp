@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "foundation/wholefile.h"
+
 namespace {
 
 bool hasFlag(myopen flags, myopen flag) {
@@ -71,7 +73,13 @@ bool myfile::open(myopen flags) {
   if (name_.isNullOrEmpty()) return false;
   const bool reading = hasFlag(flags, myopen::read), writing = hasFlag(flags, myopen::write);
   if (!reading && !writing) return false;
-  int mode = reading && writing ? O_RDWR : writing ? O_WRONLY : O_RDONLY;
+  if (!writing) {
+    // Read alone: a file read from its start to its end, never what is not
+    // a regular file.
+    descriptor_ = openFileToRead(name_.getText());
+    return descriptor_ >= 0;
+  }
+  int mode = reading ? O_RDWR : O_WRONLY;
   if (hasFlag(flags, myopen::create)) mode |= O_CREAT;
   if (hasFlag(flags, myopen::truncate)) mode |= O_TRUNC;
   do {

@@ -43,7 +43,10 @@ class myfile {
   bool isRegularFile() const;
   int64_t size() const;  // -1 when missing or its status cannot be read
 
-  bool open(myopen flags);  // closes first; false for no name or a failed open
+  // Closes first; false for no name or a failed open. Opened to read alone,
+  // the file must be a regular one (foundation/wholefile.h): anything else is
+  // refused at once, as errno says.
+  bool open(myopen flags);
   bool close();  // false when the system reports an error on closing (a write may be lost)
   bool isOpen() const { return descriptor_ >= 0; }
 

@@ -14,6 +14,7 @@ struct RecordFileReport {
   };
   int64_t size = -1;  // bytes of the file; -1 when its status cannot be read
   int error = 0;      // errno of a failed open or read; 0 when the file was read
+  std::string reason;  // the reader's words for a file it did not read, when it has them
   uint64_t records = 0;           // whole records in the file
   std::vector<LeftOut> leftOut;   // the damaged records, in file order
   uint64_t beyondBound = 0;       // records after the most a file may hold, left out

@@ -15,6 +15,9 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/myfile.h"
+#include "foundation/wholefile.h"
+#include "foundation/windows1252.h"
 #include "platform/messages.h"
 #include "platform/programdir.h"
 
@@ -25,11 +28,6 @@ bool g_loaded = false;
 uint32_t g_cookie = 0;
 // The pair array of the pop-up command: one pair and a zero pair.
 uint32_t g_popupPairs[4] = {0, 0, 0, 0};
-
-bool isRegularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // The entry of `folder` named `name` ignoring ASCII case; exact names win.
 std::string findEntryIgnoringCase(const std::string& folder, const std::string& name) {
@@ -49,9 +47,9 @@ std::string findEntryIgnoringCase(const std::string& folder, const std::string& 
   return found;
 }
 
-// The page file of a topic inside a help folder, or empty. A topic may not
-// climb out of its folder.
-std::string findPage(const std::string& folder, const std::string& topic) {
+// The entry that a topic names inside a help folder (of any kind), or empty.
+// A topic may not climb out of its folder.
+std::string findEntry(const std::string& folder, const std::string& topic) {
   std::string path = folder;
   size_t start = 0;
   bool any = false;
@@ -66,7 +64,13 @@ std::string findPage(const std::string& folder, const std::string& topic) {
     if (path.empty()) return {};
     any = true;
   }
-  return any && isRegularFile(path) ? path : std::string();
+  return any ? path : std::string();
+}
+
+// The page file of a topic inside a help folder, or empty.
+std::string findPage(const std::string& folder, const std::string& topic) {
+  const std::string path = findEntry(folder, topic);
+  return isRegularFile(path.c_str()) ? path : std::string();
 }
 
 // The path with its links and ".." resolved; empty when it does not exist.
@@ -117,16 +121,33 @@ bool topicNumber(const std::string& line, uint32_t& number) {
   return true;
 }
 
+// The pop-up text file that failed the last pop-up request, and why; empty
+// when the request failed otherwise (or did not fail).
+std::string g_popupFileFailed;
+std::string g_popupFileReason;
+
 // The pop-up of a pair array: the text of its first pair's context number.
 uintptr_t showPopupOf(WindowHandle item, const char* file, const uint32_t* pairs) {
+  g_popupFileFailed.clear();
+  g_popupFileReason.clear();
   const std::string inner = file ? help::innerFileName(file) : std::string();
-  const std::string path = inner.empty() ? std::string() : findPage(help::helpFolder(file), inner);
+  // Found whatever it is: the reader says why it does not read what is not a file.
+  const std::string path = inner.empty() ? std::string() : findEntry(help::helpFolder(file), inner);
   std::map<uint32_t, std::string> texts;
   if (path.empty()) {
+    if (!inner.empty()) {
+      g_popupFileFailed = help::helpFolder(file) + "/" + inner;
+      g_popupFileReason = std::strerror(ENOENT);
+    }
     errno = ENOENT;
     return 0;
   }
-  if (!help::readPopupTexts(path, texts)) return 0;
+  std::string reason;
+  if (!help::readPopupTexts(path, texts, &reason)) {
+    g_popupFileFailed = path;
+    g_popupFileReason = reason;
+    return 0;
+  }
   if (!pairs || pairs[0] == 0) {
     errno = 0;
     return 0;
@@ -177,9 +198,9 @@ std::string innerFileName(const std::string& file) {
   return name;
 }
 
-bool readPopupTexts(const std::string& path, std::map<uint32_t, std::string>& texts) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) return false;
+bool readPopupTexts(const std::string& path, std::map<uint32_t, std::string>& texts, std::string* reason) {
+  std::string bytes;
+  if (!readWholeFile(path.c_str(), bytes, reason, kHelpFileMaxSize)) return false;
   bool inTopic = false;
   bool taken = false;  // a number given before: its text is skipped
   uint32_t number = 0;
@@ -188,14 +209,11 @@ bool readPopupTexts(const std::string& path, std::map<uint32_t, std::string>& te
   const auto finish = [&] {
     if (inTopic && !taken && !text.empty()) texts.emplace(number, text);
   };
-  std::string line;
-  int c;
-  bool more = true;
-  while (more) {
-    line.clear();
-    while ((c = std::fgetc(in)) != EOF && c != '\n') line += static_cast<char>(c);
-    more = c != EOF;
-    const std::string t = trimmed(line);
+  for (size_t at = 0; at <= bytes.size();) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) end = bytes.size();
+    const std::string t = trimmed(bytes.substr(at, end - at));
+    at = end + 1;
     if (!t.empty() && t[0] == ';') continue;
     uint32_t next = 0;
     if (topicNumber(t, next)) {
@@ -218,10 +236,16 @@ bool readPopupTexts(const std::string& path, std::map<uint32_t, std::string>& te
     paragraphEnd = false;
   }
   finish();
-  const bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (failed) errno = EIO;
-  return !failed;
+  return true;
+}
+
+bool readHelpFile(const std::string& path, std::string& bytes, std::string* reason) {
+  bytes.clear();
+  if (!insideHelp(path)) {
+    if (reason) *reason = kOutsideHelp;
+    return false;
+  }
+  return readWholeFile(path.c_str(), bytes, reason, kHelpFileMaxSize);
 }
 
 std::string helpRoot() {
@@ -234,6 +258,28 @@ bool insideHelp(const std::string& path) {
   const std::string file = resolved(path);
   return !root.empty() && file.size() > root.size() + 1 && file.compare(0, root.size(), root) == 0 &&
          file[root.size()] == '/';
+}
+
+bool missingInsideHelp(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || path[0] != '/' || ::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
+  // The nearest folder above it that exists, once links are resolved, is the
+  // help folder or lies inside it; no ".." leads back out below that folder.
+  std::string folder = path;
+  std::string rest;
+  for (;;) {
+    const size_t slash = folder.find_last_of('/');
+    if (slash == std::string::npos) return false;
+    rest = folder.substr(slash) + rest;
+    folder.erase(slash == 0 ? 1 : slash);
+    if (::stat(folder.c_str(), &st) == 0) break;
+    if (folder == "/") return false;
+  }
+  if (!S_ISDIR(st.st_mode) || ("/" + rest + "/").find("/../") != std::string::npos) return false;
+  const std::string root = resolved(helpRoot());
+  const std::string real = resolved(folder);
+  return !root.empty() && (real == root || (real.size() > root.size() + 1 &&
+                                            real.compare(0, root.size(), root) == 0 && real[root.size()] == '/'));
 }
 
 std::string contentsPageOf(const std::string& pagePath) {
@@ -329,7 +375,12 @@ void showControlHelp(const help::HelpInfo& info, const char* file) {
   try {
     g_popupPairs[0] = static_cast<uint32_t>(info.controlId);
     g_popupPairs[1] = info.contextId;
-    if (htmlHelp(info.item, file, help::kHelpWmHelp, g_popupPairs) == 0) showLastError(nullptr);
+    if (htmlHelp(info.item, file, help::kHelpWmHelp, g_popupPairs) != 0) return;
+    // The pop-up text file that could not be read is named, with the reason.
+    if (!g_popupFileFailed.empty())
+      showLoaderError(nullptr, windows1252::fromPath(g_popupFileFailed) + "\n" + g_popupFileReason);
+    else
+      showLastError(nullptr);
   } catch (...) {
     // A failed pop-up never stops the dialog.
   }

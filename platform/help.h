@@ -99,10 +99,12 @@ std::string helpFolder(const std::string& file);
 // gives "ctxt/ctxt.txt"); empty when none.
 std::string innerFileName(const std::string& file);
 
-// The pop-up texts of a pop-up text file by context number; false when the
-// file cannot be read. A number given twice keeps its first text; a topic
-// without text is left out.
-bool readPopupTexts(const std::string& path, std::map<uint32_t, std::string>& texts);
+// The pop-up texts of a pop-up text file by context number; false, with the
+// reason when asked, when the file cannot be read (foundation/wholefile.h:
+// never a FIFO or a device). A number given twice keeps its first text; a
+// topic without text is left out.
+bool readPopupTexts(const std::string& path, std::map<uint32_t, std::string>& texts,
+                    std::string* reason = nullptr);
 
 // The record of a control's help request (a dialog's F1 on a control).
 struct HelpInfo {
@@ -148,5 +150,7 @@ bool exitHtmlHelp();
 uintptr_t htmlHelp(WindowHandle owner, const char* file, unsigned command, const void* data);
 
 // A control's help request: nothing for control 0 or 0xFFFF; otherwise the
-// pair is recorded and the pop-up request sent; when it fails, the error box.
+// pair is recorded and the pop-up request sent; when it fails, the error box
+// ("GetLastError"), which names the pop-up text file and the reason when that
+// file is missing or cannot be read.
 void showControlHelp(const help::HelpInfo& info, const char* file);

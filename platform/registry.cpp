@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/atomicfile.h"
+#include "foundation/wholefile.h"
 
 namespace registry {
 
@@ -42,10 +43,14 @@ std::string trimmed(const std::string& s) {
   return s.substr(first, last - first + 1);
 }
 
-// The lines of the file without their line ends (LF or CR LF).
+// The lines of the file without their line ends (LF or CR LF); false for a
+// file that cannot be read (or is not a regular file, or holds more than a
+// settings file ever does).
 bool readLines(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  constexpr uint64_t kMaxSettingsFileSize = 1024 * 1024;
+  std::string text;
+  if (!readWholeFile(path.c_str(), text, nullptr, kMaxSettingsFileSize)) return false;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -116,8 +121,9 @@ bool writeValue(const std::string& section, const std::string& name, const std::
   const std::string folder = path.substr(0, path.rfind('/'));
   if (!makeFolder(folder.substr(0, folder.rfind('/'))) || !makeFolder(folder)) return false;
 
+  // A file there that cannot be read is not replaced: its other values would be lost.
   std::vector<std::string> lines;
-  readLines(path, lines);
+  if (!readLines(path, lines) && errno != ENOENT) return false;
   const std::string entry = name + "=" + value;
   bool inSection = false, done = false;
   size_t sectionEnd = std::string::npos;  // where a missing value of the section goes

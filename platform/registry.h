@@ -21,7 +21,8 @@ bool readValue(const std::string& section, const std::string& name, std::string&
 // Sets the value `name` of `section`, creating the folders, the file and the
 // section as needed and keeping every other line. The file is replaced through
 // a temporary file and a rename. False when the value holds a line break or a
-// NUL, or when the file cannot be written.
+// NUL, or when the file cannot be written, or when a file there cannot be
+// read (not a regular file, say): it is left as it is.
 bool writeValue(const std::string& section, const std::string& name, const std::string& value);
 
 }  // namespace registry

@@ -4,11 +4,13 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "foundation/myfile.h"
+#include "foundation/wholefile.h"
+#include "foundation/windows1252.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 #include "scripting/context.h"
@@ -28,8 +30,6 @@ const char kStoppedByTheUser[] = "Script stopped by the user";
 const char kTkInTclScript[] =
     "Tk was loaded into this TCL script: its windows are closed when the script ends. "
     "Tk scripts run from a TK item of the script menu file.";
-// Why a script file that is a FIFO, a device or a folder is not read.
-const char kNotARegularFile[] = "not a regular file";
 
 // The run's yielding for its lifetime, known to stopScript.
 class Yielding {
@@ -74,32 +74,28 @@ class RunGuard {
 };
 
 // The whole script file as a Tcl string object, bytes as they are, reference
-// taken; null for a missing, empty or unreadable file, and for one that is
-// not a regular file (`reason` then says so): a FIFO would block the open.
+// taken; null for a missing, empty or unreadable file, or one that is not a
+// regular file, with the reason.
 Tcl_Obj* readWholeScript(const char* path, std::string& reason) {
-  if (fileExists(path) && !isRegularFile(path)) {
-    reason = kNotARegularFile;
+  std::string bytes;
+  if (!readWholeFile(path, bytes, &reason, INT32_MAX - 1)) return nullptr;
+  if (bytes.empty()) {
+    reason = "the file is empty";
     return nullptr;
   }
-  myfile file(path);
-  if (!file.open(myopen::read)) return nullptr;
-  const int64_t size = file.size();
-  if (size <= 0 || size > INT32_MAX - 1) return nullptr;
-  std::vector<char> buffer(static_cast<size_t>(size) + 1, '\0');
-  if (file.readBytes(buffer.data(), static_cast<size_t>(size)) != size) return nullptr;
-  Tcl_Obj* script = tcl::Tcl_NewStringObj(buffer.data(), static_cast<int>(size));
+  Tcl_Obj* script = tcl::Tcl_NewStringObj(bytes.data(), static_cast<int>(bytes.size()));
   takeTclObject(script);
   return script;
 }
 
 // The script, or null after the box that names the file it could not read
-// (and why, when it is not a regular file).
+// and why.
 Tcl_Obj* readScript(const char* path, WindowHandle owner) {
   std::string reason;
   Tcl_Obj* script = readWholeScript(path, reason);
   if (!script)
-    msgbox::show(owner, reason.empty() ? std::string(path) : std::string(path) + "\n" + reason,
-                 loadResourceStringRotating(3106), msgbox::Icon::error);
+    msgbox::show(owner, windows1252::fromPath(path ? path : "") + "\n" + reason, loadResourceStringRotating(3106),
+                 msgbox::Icon::error);
   return script;
 }
 

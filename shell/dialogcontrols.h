@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/help.h"
+#include "platform/qt/contexthelp.h"
 #include "platform/qttext/qttext.h"
 
 namespace shell {
@@ -62,28 +63,12 @@ inline QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons) {
 // Shows a topic of the dialogs' help file; a page that cannot be shown says
 // why.
 void showDialogHelp(QWidget* dialog, const char* topic);
-// The help file of the dialogs' context pop-ups.
-inline constexpr const char* kPopupHelpFile = "Dorudud_ar.ade::ctxt/ctxt.txt";
-
-// A control's pop-up number: its dialog's number times kPopupNumbersPerDialog
-// plus the control's own number (new horoscope 600, its name edit 201:
-// 60000201). A widget stands for the nearest numbered control holding it (a
-// name "N-part" is a part of control N);
-// a label is a static text (0xFFFF); the dialog itself and an unnumbered
-// widget are control 0, which shows no pop-up.
-inline constexpr uint32_t kPopupNumbersPerDialog = 100000;
-help::HelpInfo controlHelpInfo(QWidget* widget);
-
-// F1 in a dialog: the context help of the focused control (none: the
-// dialog's own).
-void showFocusedControlHelp(QWidget* focus);
-
-// A dialog's context help requests: F1 (the focused control) and a click in
-// "What's This?" mode (the control under the click) show the control's
-// pop-up. True when `event` was such a request, now answered.
-bool contextHelpEvent(QWidget* dialog, QEvent* event);
-
-// Makes the dialog answer its context help requests as above.
-void answerContextHelp(QDialog* dialog);
+// The dialogs' context pop-ups (F1 on a control): platform/qt/contexthelp.h.
+using korvanta::answerContextHelp;
+using korvanta::contextHelpEvent;
+using korvanta::controlHelpInfo;
+using korvanta::kPopupHelpFile;
+using korvanta::kPopupNumbersPerDialog;
+using korvanta::showFocusedControlHelp;
 
 }  // namespace shell

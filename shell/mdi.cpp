@@ -47,6 +47,9 @@ MDIFPClient::MDIFPClient(QWidget* parent) : QMdiArea(parent) {
   // bars, which show only then.
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // Closing the active child activates the child used before it (not the
+  // next one made), as a Windows MDI frame does.
+  setActivationOrder(QMdiArea::ActivationHistoryOrder);
   connect(this, &QMdiArea::subWindowActivated, this, &MDIFPClient::activationChanged);
 }
 

@@ -10,6 +10,8 @@
 // maximised rich-text child is activated both the child losing and the child
 // gaining the activation ask the frame to refresh every text window.
 //
+// Closing the active child activates the child that was active before it.
+//
 // Children made before the client is first painted (the files of the command
 // line) are placed again by the same rule whenever the client takes a new
 // size until then, so that they fit the client the user first sees. A child

@@ -6,6 +6,7 @@
 #include "documents/citylookup.h"
 #include "data/options.h"
 #include "foundation/pathcase.h"
+#include "foundation/wholefile.h"
 #include "platform/filedialogs.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -177,7 +178,7 @@ bool ZonesListForm::openFile() {
   const std::string path = bounded(file, 259);
   if (!open_ || openPath_ != path) {
     closeFile();
-    open_ = std::fopen(matchPathIgnoringCase(path).c_str(), "rb");
+    open_ = openStreamToRead(matchPathIgnoringCase(path).c_str());
     if (!open_) return false;
     openPath_ = path;
     pageStart = 0;

@@ -16,6 +16,8 @@
 #include "documents/startupcheck.h"
 #include "engine/ephemerisbinding.h"
 #include "foundation/myfile.h"
+#include "foundation/wholefile.h"
+#include "foundation/windows1252.h"
 #include "platform/choosers.h"
 #include "platform/filedialogs.h"
 #include "platform/folderpicker.h"
@@ -44,32 +46,37 @@ enum class CopyResult { copied, skipped, sourceFailed, targetFailed };
 
 // Copies source to target unless the target exists (or the source does not):
 // through a temporary file of the target's folder, moved in without ever
-// replacing a file that appeared meanwhile.
-CopyResult copyWithoutReplacing(const std::string& source, const std::string& target) {
+// replacing a file that appeared meanwhile. A failure leaves its reason.
+CopyResult copyWithoutReplacing(const std::string& source, const std::string& target, std::string& reason) {
+  constexpr uint64_t kMaxCopiedFileSize = 16 * 1024 * 1024;  // far more than a settings file holds
   if (exists(target) || !exists(source)) return CopyResult::skipped;
-  std::ifstream in(source, std::ios::binary);
-  if (!in) return CopyResult::sourceFailed;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  if (in.bad()) return CopyResult::sourceFailed;
+  std::string bytes;
+  if (!readWholeFile(source.c_str(), bytes, &reason, kMaxCopiedFileSize)) return CopyResult::sourceFailed;
   std::string pattern = target + ".XXXXXX";
   const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return CopyResult::targetFailed;
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return CopyResult::targetFailed;
+  }
   size_t done = 0;
-  while (done < bytes.size()) {
+  int error = 0;
+  while (done < bytes.size() && error == 0) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
+    if (n <= 0) error = n < 0 ? errno : EIO;
+    else done += static_cast<size_t>(n);
   }
-  const bool written = done == bytes.size() && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed) {
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    reason = std::strerror(error);
     ::unlink(pattern.c_str());
     return CopyResult::targetFailed;
   }
   const int linked = ::link(pattern.c_str(), target.c_str());
   const int linkError = errno;
   ::unlink(pattern.c_str());
+  if (linked != 0 && linkError != EEXIST) reason = std::strerror(linkError);
   if (linked != 0) return linkError == EEXIST ? CopyResult::skipped : CopyResult::targetFailed;
   return CopyResult::copied;
 }
@@ -113,15 +120,16 @@ std::optional<Refusal> PrivateDirectoryForm::ok(WindowHandle owner) {
     for (const char* name : {kOptionsFileName, "aspectsk244.kvt"}) {
       const std::string source = joinPath(current, name);
       const std::string target = joinPath(newDirectory, name);
-      switch (copyWithoutReplacing(source, target)) {
+      std::string reason;
+      switch (copyWithoutReplacing(source, target, reason)) {
         case CopyResult::copied: made.push_back(target); break;
         case CopyResult::skipped: break;
         case CopyResult::sourceFailed:
           undo();
-          return Refusal{source, text(3105), msgbox::Icon::error, 0};
+          return Refusal{windows1252::fromPath(source) + "\n" + reason, text(3105), msgbox::Icon::error, 0};
         case CopyResult::targetFailed:
           undo();
-          return Refusal{target, text(3104), msgbox::Icon::error, 0};
+          return Refusal{windows1252::fromPath(target) + "\n" + reason, text(3104), msgbox::Icon::error, 0};
       }
     }
   }
@@ -540,7 +548,7 @@ std::optional<Refusal> AccuracyForm::ok(WindowHandle) {
     // why the reader refuses it.
     Refusal named = initFailed;
     std::string reason;
-    named.text += "\n" + path;
+    named.text += "\n" + windows1252::fromPath(path);
     if (!binaryEphemerisSpan(path, &reason) && !reason.empty()) named.text += "\n" + reason;
     return named;
   }

@@ -8,6 +8,7 @@
 
 #include "foundation/myfile.h"
 #include "foundation/mystring.h"
+#include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/filedialogs.h"
 #include "platform/folderpicker.h"
@@ -219,7 +220,7 @@ void fromTextCommand(ToolsHost& host, int (*convert)(const char*, const char*, s
 void checkCommand(ToolsHost& host) {
   const std::string path = askFile(host, filedialogs::Kind::Open, stringTableText(2510), "Z1.kvt");
   if (path.empty()) return;
-  FILE* stream = std::fopen(path.c_str(), "rb");
+  FILE* stream = openStreamToRead(path.c_str());
   long count = 0;
   const bool passed = checkTimeZoneFile(stream, count, true);
   if (stream) std::fclose(stream);

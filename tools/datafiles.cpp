@@ -18,6 +18,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
 #include "foundation/recordcodec.h"
+#include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -48,6 +49,10 @@ struct FileCloser {
 using File = std::unique_ptr<FILE, FileCloser>;
 
 File openFile(const char* path, const char* mode) { return File(path ? std::fopen(path, mode) : nullptr); }
+
+// A source read from its start to its end: a regular file only
+// (foundation/wholefile.h), with the reason otherwise.
+File openSource(const char* path, std::string* why = nullptr) { return File(openStreamToRead(path, why)); }
 
 void setReason(std::string* why, const std::string& reason) {
   if (why) *why = reason;
@@ -83,12 +88,16 @@ File openDestination(const char* destination, const char* mode, std::string* why
   return f;
 }
 
-// The length of a file that can be opened for reading; -1 when it cannot.
-int64_t lengthOfReadableFile(const char* path) {
-  File f = openFile(path, "rb");
+// The length of a file that can be opened for reading; -1 when it cannot,
+// with the reason.
+int64_t lengthOfReadableFile(const char* path, std::string* why = nullptr) {
+  File f = openSource(path, why);
   if (!f) return -1;
   struct stat st;
-  if (fstat(fileno(f.get()), &st) != 0) return -1;
+  if (fstat(fileno(f.get()), &st) != 0) {
+    setReason(why, std::strerror(errno));
+    return -1;
+  }
   return static_cast<int64_t>(st.st_size);
 }
 
@@ -175,9 +184,10 @@ template <typename T, bool (*FromLine)(T*, const char*), bool comments = false>
 int textToRecords(const char* source, const char* destination, std::string* why) {
   setReason(why, std::string());
   if (!source || !*source || !destination || !*destination) return -1;
-  File in = openFile(source, "rb");
+  std::string refused;
+  File in = openSource(source, &refused);
   if (!in) {
-    unreadableText(source);
+    badFileTypeBox(nullptr, source, refused);
     return -1;
   }
   T record{};
@@ -415,7 +425,7 @@ bool rebuildBinary(const std::string& folder, const std::string& text, const std
   sortList(list);
   if (!saveListTo(list, binary.c_str(), &why)) return failed(saveError, binary);
   if constexpr (std::is_same_v<T, RegimeHoraire>) {
-    File check = openFile(binary.c_str(), "rb");
+    File check = openSource(binary.c_str());
     long count = 0;
     if (!checkTimeZoneFile(check.get(), count, false)) {
       logLine(log, "*** Error time zone file %s has errors \n", binary);

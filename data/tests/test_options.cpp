@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -448,7 +453,7 @@ TEST_F(OptionsFile, TrailingSlashDoesNotDoubleTheSeparator) {
   fs::create_directories(file);  // a folder where the file should be: the write fails
   ASSERT_NE(loadOptions(nullptr, true), nullptr);
   ASSERT_EQ(messages.messages().size(), 1u);
-  EXPECT_EQ(messages.messages()[0].text, dir.string() + "/optionsk244.kvt");
+  EXPECT_EQ(messages.messages()[0].text, dir.string() + "/optionsk244.kvt\nIs a directory");
   EXPECT_EQ(messages.messages()[0].caption, "Cannot write in file:");
 }
 
@@ -493,11 +498,45 @@ TEST_F(OptionsFile, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   ASSERT_EQ(messages.messages().size(), 1u);
   EXPECT_EQ(messages.messages()[0].caption, "Cannot write in file:");
-  EXPECT_EQ(messages.messages()[0].text, file.string());
+  EXPECT_EQ(messages.messages()[0].text, file.string() + "\nFile too large");
   EXPECT_EQ(messages.messages()[0].owner, nullptr);
 
   ASSERT_TRUE(saveOptions(o.get()));
   EXPECT_EQ(readBytes(file)[3136], 0);
+}
+
+// Options saved into a folder where no file can be made: "Cannot open file:"
+// with the path and, under it, the system's reason; the old file stays.
+TEST_F(OptionsFile, SaveIntoAReadOnlyFolderSaysWhy) {
+  fs::create_directory(dir);
+  auto o = loadOptions(nullptr, false);
+  const std::vector<uint8_t> before = readBytes(file);
+  // Root may write into any folder but an immutable one.
+  const bool root = ::geteuid() == 0;
+  int flags = 0;
+  const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  if (root) {
+    ASSERT_EQ(::ioctl(folder, FS_IOC_GETFLAGS, &flags), 0);
+    const int immutable = flags | FS_IMMUTABLE_FL;
+    if (::ioctl(folder, FS_IOC_SETFLAGS, &immutable) != 0) {
+      ::close(folder);
+      GTEST_SKIP() << "the file system keeps no folder from root";
+    }
+  } else {
+    ASSERT_EQ(::chmod(dir.c_str(), 0500), 0);
+  }
+  const bool saved = saveOptions(o.get());
+  if (root)
+    ::ioctl(folder, FS_IOC_SETFLAGS, &flags);
+  else
+    ::chmod(dir.c_str(), 0700);
+  ::close(folder);
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(sameBytes(readBytes(file), before));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot open file:");
+  EXPECT_EQ(messages.messages()[0].text, file.string() + "\n" + std::strerror(root ? EPERM : EACCES));
 }
 
 }  // namespace

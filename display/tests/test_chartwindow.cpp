@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -214,6 +215,33 @@ TEST_F(ChartWindow, EnterMovesOnlyFromTheDayCount) {
   QCoreApplication::processEvents();  // the move runs once the key is handled
   EXPECT_NEAR(static_cast<double>(chart->chart.birthdatehourut.jdUT() - before), 2.0, 1e-9);
   EXPECT_EQ(chart->modified, 1);
+
+  // A count that is refused: its box comes once the key is handled, never
+  // while the key is still on its way (the box would take that key's Enter
+  // for its own and the count would be refused again), and the repeats of
+  // an Enter held down move and refuse nothing.
+  days->setText("abc");
+  struct DuringTheKey final : msgbox::Presenter {
+    bool keyOnItsWay = false;
+    std::vector<bool> shownOnTheWay;
+    msgbox::Answer present(const msgbox::Message&) override {
+      shownOnTheWay.push_back(keyOnItsWay);
+      return msgbox::Answer::ok;
+    }
+  } presenter;
+  msgbox::ScopedPresenter scope(presenter);
+  presenter.keyOnItsWay = true;
+  QCoreApplication::sendEvent(days, &enter);
+  presenter.keyOnItsWay = false;
+  QCoreApplication::processEvents();
+  ASSERT_EQ(presenter.shownOnTheWay.size(), 1u);
+  EXPECT_FALSE(presenter.shownOnTheWay[0]);
+  const long double moved = chart->chart.birthdatehourut.jdUT();
+  QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+  for (int i = 0; i < 3; ++i) QCoreApplication::sendEvent(days, &repeated);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(presenter.shownOnTheWay.size(), 1u);
+  EXPECT_EQ(chart->chart.birthdatehourut.jdUT(), moved);
 }
 
 TEST(HoverRecords, MoveTheirBalloonAndCloseItOnce) {

@@ -11,6 +11,7 @@
 #include "documents/tests/samplechart.h"
 #include "data/options.h"
 #include "data/tests/privatefixture.h"
+#include "foundation/tests/unwrittenfifo.h"
 #include "platform/filedialogs.h"
 
 namespace {
@@ -253,6 +254,18 @@ TEST_F(HoroscopeFile, RefusedFileLeavesEverythingAsItWas) {
   ASSERT_EQ(messages.messages().size(), 2u);
   EXPECT_EQ(messages.messages()[0].text, file("absent.xml") + "\nNo such file or directory");
   EXPECT_EQ(messages.messages()[1].text, root.string() + "\nIs a directory");
+
+  // A FIFO (which no program writes to) and a device are no horoscope files:
+  // refused at once, not read and not taken for empty files.
+  messages.clear();
+  UnwrittenFifo fifo(file("pipe.xml"));
+  std::filesystem::create_symlink("/dev/zero", file("zero.xml"));
+  for (const char* name : {"pipe.xml", "zero.xml"})
+    EXPECT_FALSE(loadHoroscopeFile(file(name).c_str(), &chart->chart, nullptr, true)) << name;
+  ASSERT_EQ(messages.messages().size(), 2u);
+  EXPECT_EQ(messages.messages()[0].text, file("pipe.xml") + "\nnot a regular file");
+  EXPECT_EQ(messages.messages()[1].text, file("zero.xml") + "\nnot a regular file");
+  EXPECT_FALSE(fifo.readerWaited());
 }
 
 // Without a display the box is printed, the reason included.

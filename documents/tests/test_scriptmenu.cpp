@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "documents/scriptmenu.h"
 #include "data/tests/privatefixture.h"
 #include "foundation/mymath.h"
+#include "foundation/tests/unwrittenfifo.h"
 
 namespace {
 
@@ -134,6 +136,22 @@ TEST_F(ScriptMenu, LinesBeyondTheMostEntriesAMenuShowsAreLeftOut) {
   ASSERT_TRUE(readScriptMenu(&more, menuPath().c_str(), &report));
   EXPECT_EQ(more->getCount(), kMaxScriptMenuEntries);
   EXPECT_EQ(leftOutText(report, "line", 0), "Line 2001 was left out: the menu holds 1000 items already.\n");
+}
+
+// A FIFO in place of the file (no program writes to it) is refused at once
+// as not a regular file: no list, no default written over it, no wait.
+TEST_F(ScriptMenu, AFifoIsRefusedAsNotARegularFile) {
+  usePrivateDirectory(root);
+  UnwrittenFifo fifo(menuPath());
+  ScriptMenuHolder list = std::make_unique<MemTab_script_tcl_tk>();
+  RecordFileReport report;
+  EXPECT_FALSE(readScriptMenu(&list, menuPath().c_str(), &report));
+  EXPECT_FALSE(fifo.readerWaited());
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(report.reason, "not a regular file");
+  EXPECT_EQ(loadScriptMenu(), nullptr);
+  EXPECT_FALSE(fifo.readerWaited());
+  EXPECT_TRUE(std::filesystem::is_fifo(menuPath()));
 }
 
 }  // namespace

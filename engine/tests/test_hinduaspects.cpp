@@ -7,6 +7,7 @@
 #include "data/tests/privatefixture.h"
 #include "engine/hinduaspects.h"
 #include "engine/vedictables.h"
+#include "foundation/tests/unwrittenfifo.h"
 
 namespace fs = std::filesystem;
 
@@ -226,10 +227,27 @@ TEST_F(HinduAspectsFile, UnreadableFileGivesTheDefaultsUnwritten) {
   const fs::path dir = privateFolder();
   usePrivateDirectory(dir);
   fs::create_directory(dir / "hindus_aspects.ini");  // exists, cannot be read as a file
-  std::unique_ptr<HinduAspectList> list = loadHinduAspects();
+  std::string reason;
+  std::unique_ptr<HinduAspectList> list = loadHinduAspects(&reason);
   ASSERT_TRUE(list);
   EXPECT_EQ(list->getCount(), 9u);
+  EXPECT_EQ(reason, "Is a directory");
   EXPECT_TRUE(fs::is_directory(dir / "hindus_aspects.ini"));
+}
+
+// A FIFO in place of the file (no program writes to it) is refused at once as
+// not a regular file: the defaults, nothing written, and no wait at start.
+TEST_F(HinduAspectsFile, AFifoIsRefusedAsNotARegularFile) {
+  const fs::path dir = privateFolder();
+  usePrivateDirectory(dir);
+  UnwrittenFifo fifo((dir / "hindus_aspects.ini").string());
+  std::string reason;
+  std::unique_ptr<HinduAspectList> list = loadHinduAspects(&reason);
+  EXPECT_FALSE(fifo.readerWaited());
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->getCount(), 9u);
+  EXPECT_EQ(reason, "not a regular file");
+  EXPECT_TRUE(fs::is_fifo(dir / "hindus_aspects.ini"));
 }
 
 TEST_F(HinduAspectsFile, NoPrivateDirectoryGivesNoList) {

@@ -8,11 +8,13 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 #include "foundation/cnumeric.h"
 #include "foundation/mymath.h"
 #include "foundation/mystring.h"
 #include "foundation/recordbytes.h"
+#include "foundation/wholefile.h"
 
 namespace {
 
@@ -153,9 +155,11 @@ bool JplFile::open(const char* path, char* message, unsigned messageSize) {
     setMessage(message, messageSize, "no ephemeris file name");
     return false;
   }
-  fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+  // Never waits on what is not a regular file (a FIFO, a device).
+  std::string reason;
+  fd_ = openFileToRead(path, &reason);
   if (fd_ < 0) {
-    setMessage(message, messageSize, "cannot open %s", path);
+    setMessage(message, messageSize, "cannot open %s: %s", path, reason.c_str());
     return false;
   }
   if (!readHeader(message, messageSize)) {

@@ -16,10 +16,13 @@
 #include <QWhatsThis>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/helpbooks.h"
 #include "platform/msgbox.h"
+#include "platform/qt/modal.h"
 #include "platform/qttext/qttext.h"
 
 namespace korvanta {
@@ -41,6 +44,28 @@ QAction* addButton(QToolBar* bar, const char* name, const QString& text, const Q
   return action;
 }
 
+// The browser of the help window: whatever a page loads (the page itself, its
+// pictures, its style sheets) is read only from a regular file inside the
+// help folder, of bounded size; anything else (a file elsewhere, a device, a
+// FIFO, another scheme) is not loaded and the page shows without it.
+class HelpBrowser final : public QTextBrowser {
+ public:
+  using QTextBrowser::QTextBrowser;
+  QVariant loadResource(int /*type*/, const QUrl& name) override {
+    QUrl url = name;
+    if (url.isRelative()) {
+      const QUrl base = document()->baseUrl();
+      url = (base.isEmpty() ? source() : base).resolved(name);
+    }
+    std::string bytes;
+    if (url.isLocalFile() && help::readHelpFile(pathBytes(url.toLocalFile()), bytes, nullptr))
+      return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    // An empty answer, not a null one: the document would read a null one's
+    // file itself.
+    return QByteArray("");
+  }
+};
+
 }  // namespace
 
 QtHelpViewer::~QtHelpViewer() { delete window_.data(); }
@@ -51,7 +76,7 @@ void QtHelpViewer::makeWindow() {
   window_->setObjectName(QStringLiteral("help"));
   window_->setAttribute(Qt::WA_DeleteOnClose);
   window_->setWindowTitle(QLatin1String(kHelpCaption));
-  browser_ = new QTextBrowser(window_);
+  browser_ = new HelpBrowser(window_);
   browser_->setObjectName(QStringLiteral("page"));
   // Links are followed by follow(), which keeps them inside the help.
   browser_->setOpenLinks(false);
@@ -68,6 +93,13 @@ void QtHelpViewer::makeWindow() {
                         QKeySequence(Qt::ALT | Qt::Key_Home), QStyle::SP_DirHomeIcon);
   back->setEnabled(false);
   forward->setEnabled(false);
+  // Escape closes the window, as it closes a dialog.
+  auto* close = new QAction(window_);
+  close->setObjectName(QStringLiteral("close"));
+  close->setShortcut(QKeySequence(Qt::Key_Escape));
+  close->setShortcutContext(Qt::WindowShortcut);
+  window_->addAction(close);
+  QObject::connect(close, &QAction::triggered, window_, &QWidget::close);
   QTextBrowser* browser = browser_;
   QObject::connect(back, &QAction::triggered, browser, &QTextBrowser::backward);
   QObject::connect(forward, &QAction::triggered, browser, &QTextBrowser::forward);
@@ -82,24 +114,43 @@ void QtHelpViewer::makeWindow() {
   window_->resize(720, 560);
 }
 
-void QtHelpViewer::place() {
-  // The screen of the window the user works in, else the first one.
-  QWidget* near = QApplication::activeModalWidget();
+void QtHelpViewer::place(QWidget* asker) {
+  // The window that asked, else the one the user works in.
+  QWidget* near = asker ? asker->window() : nullptr;
+  if (!near || !near->isVisible()) near = QApplication::activeModalWidget();
   if (!near) near = QApplication::activeWindow();
   QScreen* screen = near && near->screen() ? near->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
   // The client area inside the screen, a title bar's room above it and a
-  // frame's width around it; centred.
+  // frame's width around it.
   const int margin = 8;
   const QSize room(area.width() - 2 * margin, area.height() - kTitleBarRoom - margin);
-  const QSize size = window_->size().boundedTo(room);
+  QSize size = window_->size().boundedTo(room);
+  const int top = area.top() + kTitleBarRoom;
+  const int bottom = area.top() + kTitleBarRoom + room.height();  // just below the lowest line
+  // Beside a dialog that asked, on the side with room for the window (the
+  // right one first), so that the dialog stays in sight.
+  if (qobject_cast<QDialog*>(near)) {
+    const QRect dialog = near->frameGeometry();
+    const int right = area.right() - margin - (dialog.right() + margin);
+    const int left = dialog.left() - margin - (area.left() + margin);
+    const int least = std::min(size.width(), kLeastWidthBeside);
+    const bool onRight = right >= size.width() || (right >= least && right >= left);
+    if (onRight || left >= least) {
+      size.setWidth(std::min(size.width(), onRight ? right : left));
+      const int x = onRight ? dialog.right() + 1 + margin : dialog.left() - margin - size.width();
+      const int y = std::clamp(near->geometry().top(), top, std::max(top, bottom - size.height()));
+      window_->setGeometry(QRect(QPoint(x, y), size));
+      return;
+    }
+  }
+  // Centred.
   const int left = area.left() + margin + (room.width() - size.width()) / 2;
-  const int top = area.top() + kTitleBarRoom + (room.height() - size.height()) / 2;
-  window_->setGeometry(QRect(QPoint(left, top), size));
+  window_->setGeometry(QRect(QPoint(left, top + (room.height() - size.height()) / 2), size));
 }
 
-uintptr_t QtHelpViewer::showPage(WindowHandle, const std::string& pagePath) {
+uintptr_t QtHelpViewer::showPage(WindowHandle owner, const std::string& pagePath) {
   const QString path = pathText(pagePath);
   if (!QFileInfo(path).isReadable()) {
     errno = EACCES;
@@ -108,7 +159,7 @@ uintptr_t QtHelpViewer::showPage(WindowHandle, const std::string& pagePath) {
   if (!window_) makeWindow();
   const bool shown = window_->isVisible();
   keepUsable();
-  if (!shown) place();
+  if (!shown) place(ownerWidget(owner));
   browser_->setSource(QUrl::fromLocalFile(path));
   pageChanged();
   window_->show();
@@ -137,6 +188,13 @@ void QtHelpViewer::follow(const QUrl& link) {
   }
   if (target.isLocalFile() && help::insideHelp(pathBytes(target.toLocalFile()))) {
     browser_->setSource(target);
+    return;
+  }
+  if (target.isLocalFile() && help::missingInsideHelp(pathBytes(target.toLocalFile()))) {
+    msgbox::show(window_.data(),
+                 "The page this link leads to does not exist:\n" + toAnsi(target.toLocalFile()) + "\n" +
+                     std::strerror(ENOENT),
+                 kHelpCaption, msgbox::Icon::warning);
     return;
   }
   msgbox::show(window_.data(),

@@ -4,10 +4,15 @@
 // context pop-ups are "What's This" texts shown under their control.
 //
 // The window opens wholly on the screen, with room above it for the window
-// manager's title bar, whichever window asked. Links are followed inside the
-// help folder only: a web or mail link goes to the desktop's browser or mail
-// program, and any other link (a file outside the help folder, another
-// scheme) is refused with a message; the page shown stays.
+// manager's title bar, whichever window asked: beside the dialog that asked
+// when the screen has room on one of its sides, else in the middle. Escape
+// closes it. Links are followed inside the help folder only: a web or mail
+// link goes to the desktop's browser or mail program, a link to a page
+// missing from the help folder says so, and any other link (a file outside
+// the help folder, another scheme) is refused with a message; the page shown
+// stays. What a page loads (the page itself, pictures, style sheets) is read
+// only from regular files inside the help folder (helpbooks.h): a picture
+// elsewhere, on a device or a FIFO is left out and the page shows without it.
 #pragma once
 
 #include <QMainWindow>
@@ -36,12 +41,14 @@ class QtHelpViewer final : public help::Viewer {
 
   // The room left above the window for the window manager's title bar.
   static constexpr int kTitleBarRoom = 40;
+  // The least width of the window placed beside a dialog.
+  static constexpr int kLeastWidthBeside = 360;
 
  private:
   void makeWindow();
   // Sets the window's size and place inside the available area of the
-  // screen the user works on.
-  void place();
+  // screen the user works on: beside the dialog `asker` where it fits.
+  void place(QWidget* asker);
   // Keeps the window out of the reach of the modal dialog that runs, if any.
   void keepUsable();
   // A click on a link of the page.

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -63,6 +65,28 @@ QString applicationCaption(const std::string& caption) {
   return caption.empty() ? QStringLiteral("Korvanta") : fromAnsi(caption);
 }
 
+// The room a window manager's title bar takes beside the caption: its icon
+// and its buttons, in pixels.
+constexpr int kTitleBarRoom = 160;
+
+// The width a window needs for its caption not to be cut in its title bar.
+int captionWidth(const QWidget& window) {
+  QFont font = window.font();
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + kTitleBarRoom;
+}
+
+// Makes the box as wide as its caption needs in the window manager's title
+// bar: the caption in a bold font beside the bar's icon and buttons. Added
+// once the box is complete (a change of its text, icon or buttons lays it out
+// anew).
+void makeRoomForCaption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  grid->addItem(new QSpacerItem(captionWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> makeMessageBox(const msgbox::Message& message) {
@@ -74,6 +98,7 @@ std::unique_ptr<QMessageBox> makeMessageBox(const msgbox::Message& message) {
   box->setStandardButtons(qtButtons(message.buttons));
   box->setDefaultButton(qtButton(msgbox::defaultAnswer(message)));
   box->setWindowModality(!message.owner || message.taskModal ? Qt::ApplicationModal : Qt::WindowModal);
+  makeRoomForCaption(*box);
   return box;
 }
 

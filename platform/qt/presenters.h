@@ -24,7 +24,8 @@ class QWidget;
 
 namespace korvanta {
 
-// The box a message shows (not yet run).
+// The box a message shows (not yet run), at least as wide as its caption
+// needs.
 std::unique_ptr<QMessageBox> makeMessageBox(const msgbox::Message& message);
 // The answer of a finished box, from the button clicked.
 msgbox::Answer answerOf(const QMessageBox& box, const msgbox::Message& message);

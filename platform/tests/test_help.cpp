@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "foundation/tests/unwrittenfifo.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/programdir.h"
@@ -185,7 +186,26 @@ TEST_F(HelpBinding, ControlHelpWithoutItsTextFileSaysSo) {
   ASSERT_TRUE(initHtmlHelp());
   showControlHelp({1561, 42, nullptr}, "Dorudud_ar.ade::ctxt/ctxt.txt");
   ASSERT_EQ(boxes_.messages().size(), 1u);
-  EXPECT_EQ(boxes_.messages()[0].text, std::strerror(ENOENT));
+  // The box names the file it looked for and why it could not read it.
+  const std::string popupFile = dir_.string() + "/help/Dorudud_ar/ctxt/ctxt.txt";
+  EXPECT_EQ(boxes_.messages()[0].text, popupFile + "\n" + std::strerror(ENOENT));
+  EXPECT_EQ(boxes_.messages()[0].caption, "GetLastError");
+  // A file there that cannot be read (a FIFO no program writes to): refused
+  // at once, with its reason.
+  std::filesystem::create_directories(dir_ / "help/Dorudud_ar/ctxt");
+  {
+    UnwrittenFifo fifo(popupFile);
+    showControlHelp({1561, 42, nullptr}, "Dorudud_ar.ade::ctxt/ctxt.txt");
+    EXPECT_FALSE(fifo.readerWaited());
+  }
+  ASSERT_EQ(boxes_.messages().size(), 2u);
+  EXPECT_EQ(boxes_.messages()[1].text, popupFile + "\nnot a regular file");
+  std::filesystem::remove(popupFile);
+  std::filesystem::create_directory(popupFile);
+  showControlHelp({1561, 42, nullptr}, "Dorudud_ar.ade::ctxt/ctxt.txt");
+  ASSERT_EQ(boxes_.messages().size(), 3u);
+  EXPECT_EQ(boxes_.messages()[2].text, popupFile + "\n" + std::strerror(EISDIR));
+  std::filesystem::remove(popupFile);
   // A help file naming no inner file has no pop-ups either.
   errno = 0;
   const uint32_t pairs[4] = {1561, 42, 0, 0};

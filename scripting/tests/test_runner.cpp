@@ -1,9 +1,10 @@
 // Tcl scripts run in the main interpreter: results, reports and texts.
-#include <sys/stat.h>
-
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <utility>
 
+#include "foundation/tests/unwrittenfifo.h"
 #include "scripting/tests/scriptworld.h"
 
 namespace {
@@ -17,40 +18,34 @@ TEST_F(Runner, ReturnSucceeds) {
   EXPECT_TRUE(messages.messages().empty());
 }
 
-// A script file that cannot be had is named in one box, with the reason
-// when it is not a regular file (a FIFO would block the read for good); the
-// run fails with nothing in its texts, and the next run goes as usual.
+// A script file that cannot be had is named in one box with the reason; the
+// run fails with nothing in its texts, and the next run goes as usual. A FIFO
+// (no program writes to it) is refused at once as not a regular file.
 TEST_F(Runner, AFileThatCannotBeReadIsNamedInOneBox) {
   startOrFail();
   const std::string empty = (root / "empty.tcl").string();
   writeWhole(empty, "");
   const std::string folder = (root / "folder.tcl").string();
   std::filesystem::create_directories(folder);
-  const std::string fifo = (root / "fifo.tcl").string();
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string absent = (root / "absent.tcl").string();
-  const struct {
-    std::string path;
-    std::string box;
-  } cases[] = {
-      {absent, absent},
-      {empty, empty},
-      {folder, folder + "\nnot a regular file"},
-      {fifo, fifo + "\nnot a regular file"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
+  UnwrittenFifo fifo((root / "fifo.tcl").string());
+  const std::pair<std::string, std::string> cases[] = {{(root / "absent.tcl").string(), "No such file or directory"},
+                                                       {empty, "the file is empty"},
+                                                       {folder, "Is a directory"},
+                                                       {fifo.path(), "not a regular file"}};
+  for (const auto& [path, reason] : cases) {
+    SCOPED_TRACE(path);
     messages.clear();
     freshTexts();
     EXPECT_FALSE(runTclScript(c.path.c_str(), &mainInterp, &errorText, &outputText, &owner));
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
-    EXPECT_EQ(messages.messages()[0].text, c.box);
+    EXPECT_EQ(messages.messages()[0].text, path + "\n" + reason);
     EXPECT_EQ(messages.messages()[0].owner, &owner);
     EXPECT_EQ(errors(), "");
     EXPECT_EQ(output(), "");
     EXPECT_FALSE(scriptRunning());
   }
+  EXPECT_FALSE(fifo.readerWaited());
   messages.clear();
   EXPECT_TRUE(runTcl("PutTxt next\n"));
   EXPECT_EQ(output(), "next\n");

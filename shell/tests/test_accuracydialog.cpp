@@ -5,6 +5,15 @@
 
 #include <QRadioButton>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "ephemeris/exacteph/tests/library/ephemeris_library.h"
+#include "platform/help.h"
 #include "shell/tests/settingsworld.h"
 
 namespace {
@@ -105,11 +114,14 @@ TEST_F(AccuracyDialog, MissingLibraryOrFile) {
   // none is set, and the files the high accuracy reads.
   const std::string missing = (root / "no-such.405").string();
   const std::string files = "High accuracy reads a JPL DE200, DE405 or DE406 binary ephemeris file (little-endian).";
+  // A path is the file system's UTF-8 bytes; the box shows Windows-1252 text.
+  const std::string accented = (root / "Jos\xC3\xA9.405").string();
   const struct {
     std::string path, text;
   } cases[] = {
       {missing, missing + "\n" + files},
       {"", "Path to binary file: no path is set\n" + files},
+      {accented, root.string() + "/Jos\xE9.405\n" + files},
   };
   for (const auto& c : cases) {
     messages.clear();
@@ -142,6 +154,60 @@ TEST_F(AccuracyDialog, PathControlsFollowTheChoice) {
   });
   ASSERT_EQ(fileDialogs.requests().size(), 1u);
   EXPECT_EQ(fileDialogs.requests()[0].title, "Binary file");
+}
+
+// What the Low choice's pop-up and the accuracy page say of its error is what
+// it is: the largest difference of each body's geocentric longitude from the
+// high accuracy reading DE405, on each day the file covers (1959 to 2060),
+// rounded up to the arc second; and the share of days on which Neptune and
+// Pluto are beyond half a minute of arc.
+TEST(LowAccuracy, ItsStatedErrorsAreTheMeasuredOnes) {
+  EphemerisLibrary exact("libexacteph.so"), quick("libquickeph.so");
+  ASSERT_TRUE(exact.complete() && quick.complete());
+  ASSERT_TRUE(exact.load((kJpl.substr(0, kJpl.size() - 1)).c_str(), "lnxp1959p2060.405"));
+  ASSERT_TRUE(quick.load(nullptr, nullptr));
+  const struct {
+    const char* body;  // the library's name
+    const char* named;  // the texts' name
+  } bodies[] = {{"SUN", "Sun"},         {"MOON", "Moon"},       {"MERCURY", "Mercury"}, {"VENUS", "Venus"},
+                {"MARS", "Mars"},       {"JUPITER", "Jupiter"}, {"SATURN", "Saturn"},   {"URANUS", "Uranus"},
+                {"NEPTUNE", "Neptune"}, {"PLUTO", "Pluto"},     {"RAHU", "nodes"}};
+  std::map<std::string, int> largest;   // arc seconds, rounded up
+  std::map<std::string, int> beyond30;  // per cent of the days, rounded
+  const double arcsec = M_PI / 180 / 3600;
+  for (const auto& b : bodies) {
+    double most = 0;
+    int days = 0, over = 0;
+    // The file's records run from JD 2436912.5 to 2469808.5.
+    for (double jd = 2436913.5; jd < 2469807.5; jd += 1) {
+      const auto e = exact.geocentric(jd, jd, b.body);
+      const auto q = quick.geocentric(jd, jd, b.body);
+      ASSERT_TRUE(e.ok && q.ok) << b.body << " " << jd;
+      const double d = std::fabs(std::remainder(e.longitude - q.longitude, 2 * M_PI)) / arcsec;
+      most = std::max(most, d);
+      ++days;
+      over += d > 30;
+    }
+    largest[b.named] = static_cast<int>(std::ceil(most));
+    beyond30[b.named] = static_cast<int>(std::lround(100.0 * over / days));
+  }
+
+  std::map<uint32_t, std::string> popups;
+  ASSERT_TRUE(help::readPopupTexts(KORVANTA_BIN_DIR "/help/Dorudud_ar/ctxt/ctxt.txt", popups));
+  std::ifstream pageFile(KORVANTA_BIN_DIR "/help/Dorudud_ar/html/dialogs/hdlgaccuracy.htm", std::ios::binary);
+  std::string page((std::istreambuf_iterator<char>(pageFile)), std::istreambuf_iterator<char>());
+  for (size_t at; (at = page.find("&quot;")) != std::string::npos;) page.replace(at, 6, "\"");
+  for (size_t at; (at = page.find('\n')) != std::string::npos;) page[at] = ' ';
+  for (const std::string& text : {popups[286002865], page}) {
+    SCOPED_TRACE(text.substr(0, 60));
+    for (const auto& [named, seconds] : largest)
+      EXPECT_NE(text.find(named + " " + std::to_string(seconds) + "\""), std::string::npos)
+          << named << " differs at most by " << seconds << "\"";
+  }
+  EXPECT_NE(page.find("on most days (" + std::to_string(beyond30["Neptune"]) + "%)"), std::string::npos)
+      << beyond30["Neptune"];
+  EXPECT_NE(page.find("on nearly all (" + std::to_string(beyond30["Pluto"]) + "%)"), std::string::npos)
+      << beyond30["Pluto"];
 }
 
 }  // namespace

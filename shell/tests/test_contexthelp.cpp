@@ -22,6 +22,7 @@
 
 #include "data/aspects.h"
 #include "data/stars.h"
+#include "display/chartwindowdialogs.h"
 #include "engine/primarydirections.h"
 #include "platform/help.h"
 #include "platform/qt/helpviewer.h"
@@ -90,6 +91,12 @@ class ContextHelp : public PlaceWorld {
            rawOptions = options.get();
            return std::make_unique<shell::DbExportDialog>(nullptr, &rawOptions);
          }},
+        // The chart window's tool dialogs.
+        {4000, [&]() -> D { return std::make_unique<display::DlgTransits>(nullptr, nullptr); }},
+        {2650, [&]() -> D {
+           return std::make_unique<display::DlgSelectionPlanetes>(nullptr, nullptr, &outsideSet, &insideSet,
+                                                                  &houseBits);
+         }},
     };
   }
 
@@ -156,6 +163,7 @@ class ContextHelp : public PlaceWorld {
   std::string importFile, importFolder, importLog, importSeparator = ";";
   bool breakOnError = false;
   Options* rawOptions = nullptr;
+  uint32_t outsideSet = 0x7E7F, insideSet = 0x7E7F, houseBits = 0;
 };
 
 // Each control that can take the focus has a pop-up number with a text, and
@@ -247,8 +255,9 @@ TEST_F(ContextHelp, TheProgramsViewerShowsThePopUpUnderTheControl) {
 }
 
 // The settings dialogs of the speed and status bars, of the drawing and of
-// the ephemeris accuracy answer F1 too: a box, the origin angle's spin box
-// and an accuracy choice each show their own text beside them.
+// the ephemeris accuracy answer F1 too, and so do the chart window's Movings
+// and Planets: a box, the origin angle's spin box, an accuracy choice, the
+// day count and a body's box each show their own text beside them.
 TEST_F(ContextHelp, F1InTheInterfaceDrawingAndAccuracyDialogsShowsTheControlsText) {
   struct Case {
     int dialog;
@@ -257,7 +266,9 @@ TEST_F(ContextHelp, F1InTheInterfaceDrawingAndAccuracyDialogsShowsTheControlsTex
   };
   const Case cases[] = {{2000, 2022, "contexthelp-interface.png"},
                         {2100, 2110, "contexthelp-drawing.png"},
-                        {2860, 2864, "contexthelp-accuracy.png"}};
+                        {2860, 2864, "contexthelp-accuracy.png"},
+                        {4000, 2418, "contexthelp-movings.png"},
+                        {2650, 2652, "contexthelp-planets.png"}};
   std::map<int, std::function<std::unique_ptr<QDialog>()>> makers;
   for (auto& [number, make] : dialogs()) makers[number] = make;
   for (const Case& c : cases) {

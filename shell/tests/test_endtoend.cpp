@@ -459,7 +459,7 @@ TEST_F(EndToEnd, AMissingScriptFileIsNamedInOneBoxAndSilenceOpensNothing) {
   QApplication::processEvents();
   ASSERT_EQ(messages.messages().size(), 1u);
   EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
-  EXPECT_EQ(messages.messages()[0].text, (scripts / "gone.tcl").string());
+  EXPECT_EQ(messages.messages()[0].text, (scripts / "gone.tcl").string() + "\nNo such file or directory");
   EXPECT_TRUE(frame()->client()->subWindowList().isEmpty());
   messages.clear();
   frame()->EvCommand(10311);

@@ -91,6 +91,31 @@ TEST_F(MdiChildren, NewChildrenCascadeFromTheNewestAndRestartWhenAllClosed) {
   EXPECT_EQ(child(0)->geometry(), QRect(0, 0, 800, 600));
 }
 
+// Closing the active child gives the activation back to the child used
+// before it, neither the next one made nor the oldest.
+TEST_F(MdiChildren, ClosingTheActiveChildActivatesTheOneUsedBeforeIt) {
+  openText();
+  openText();
+  openText();
+  QMdiSubWindow* first = child(0);
+  QMdiSubWindow* second = child(1);
+  QMdiSubWindow* third = child(2);
+  frame()->client()->setActiveSubWindow(first);
+  frame()->client()->setActiveSubWindow(second);
+  ASSERT_EQ(frame()->client()->activeSubWindow(), second);
+  second->close();
+  QApplication::processEvents();
+  EXPECT_EQ(frame()->client()->activeSubWindow(), first);
+  // The newest child closed: not the oldest one, the one used before.
+  openText();
+  QMdiSubWindow* fourth = child(2);
+  frame()->client()->setActiveSubWindow(third);
+  frame()->client()->setActiveSubWindow(fourth);
+  fourth->close();
+  QApplication::processEvents();
+  EXPECT_EQ(frame()->client()->activeSubWindow(), third);
+}
+
 // A client made smaller than its children shows scroll bars, the children
 // keeping their places; once every child fits again, none shows.
 TEST_F(MdiChildren, ScrollBarsShowWhileChildrenReachBeyondTheClient) {

@@ -214,6 +214,9 @@ TEST_F(Menu, AltOrF10ReachTheMenuBarWhereTheArrowsAndEnterChoose) {
   std::filesystem::create_directory_symlink(KORVANTA_BIN_DIR "/help", root / "program" / "help");
   help::RecordingHelpViewer viewer;
   help::ScopedViewer scope(viewer);
+  // With a chart window but no new-horoscope dialog, the File menu's first
+  // item is greyed and Open horoscope is its first item that runs.
+  shell::parts().chartListing = [](shell::MDIFPCadre&, EnrCarteDuCielAffiche*, bool) { return true; };
   start();
   messages.clear();
   shell::MDIFPCadre* f = frame();
@@ -241,10 +244,13 @@ TEST_F(Menu, AltOrF10ReachTheMenuBarWhereTheArrowsAndEnterChoose) {
   QTest::keyClick(window, Qt::Key_F10);
   EXPECT_EQ(bar->activeAction(), titles.first());
   EXPECT_TRUE(f->popup(10300)->isVisible());
-  // Open at its first item that runs, if any.
+  // Open at its first item that runs, not at its first item.
   QAction* runs = nullptr;
   for (QAction* item : f->popup(10300)->actions())
     if (!runs && !item->isSeparator() && item->isEnabled()) runs = item;
+  ASSERT_NE(runs, nullptr) << "no File item is enabled";
+  EXPECT_EQ(runs->data().toInt(), 10302);
+  EXPECT_FALSE(f->popup(10300)->actions().first()->isEnabled());
   EXPECT_EQ(f->popup(10300)->activeAction(), runs);
   // Left from the first menu: the last one, Help, open at its first item,
   // Contents; Down and Up move through the items.

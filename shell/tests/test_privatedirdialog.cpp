@@ -120,7 +120,7 @@ TEST_F(PrivateDirectoryDialog, AFailureLeavesTheOldDirectoryInForce) {
   }
   ASSERT_EQ(messages.messages().size(), 1u);
   EXPECT_EQ(messages.messages()[0].caption, "Cannot write in file:");
-  EXPECT_EQ(messages.messages()[0].text, (target / kOptionsFileName).string());
+  EXPECT_EQ(messages.messages()[0].text, (target / kOptionsFileName).string() + "\nFile too large");
   EXPECT_TRUE(std::filesystem::is_empty(target));
 
   // The settings cannot hold a line break: the store fails after the copies.

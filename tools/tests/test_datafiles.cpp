@@ -320,6 +320,21 @@ TEST_F(Regeneration, NamesAndFailures) {
       << readWhole(path("busy.log"));
   EXPECT_TRUE(std::filesystem::is_directory(path("countries/Busy/lonlat.txt")));
 
+  // A binary file of the wrong length: its box names it and says why, and
+  // the log says which translation failed.
+  makeFolder("countries/Bad");
+  writeWhole(path("countries/Bad/lonlat.kvt"), std::string(105, 'x'));
+  boxes_.clear();
+  log = std::fopen(path("bad.log").c_str(), "w+");
+  EXPECT_FALSE(regenerateFolderTexts(path("countries/Bad").c_str(), log));
+  std::fclose(log);
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Bad file type\n" + path("countries/Bad/lonlat.kvt") +
+                                           "\nits length, 105 bytes, is not a whole number of 104-byte records");
+  EXPECT_EQ(boxes_.messages()[0].caption, "Error");
+  EXPECT_NE(readWhole(path("bad.log")).find("*** Error translating " + path("countries/Bad/lonlat.kvt")),
+            std::string::npos);
+
   // A folder that cannot be listed fails itself.
   log = std::fopen(path("second.log").c_str(), "w+");
   EXPECT_FALSE(regenerateFolderTexts(path("nowhere").c_str(), log));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ephemeris/exacteph/jplfile.h"
+#include "foundation/tests/unwrittenfifo.h"
 #include "ephemeris/exacteph/tests/jplfixture.h"
 #include "foundation/mymath.h"
 
@@ -408,7 +409,12 @@ TEST(JplFile, RefusesFilesItCannotRead) {
   JplFile file;
   char message[500] = {};
   EXPECT_FALSE(file.open(dir.file("missing.bin").c_str(), message, sizeof message));
-  EXPECT_EQ(std::string(message), "cannot open " + dir.file("missing.bin"));
+  EXPECT_EQ(std::string(message), "cannot open " + dir.file("missing.bin") + ": No such file or directory");
+  // A FIFO no program writes to is refused at once.
+  UnwrittenFifo fifo(dir.file("fifo.405"));
+  EXPECT_FALSE(file.open(fifo.path().c_str(), message, sizeof message));
+  EXPECT_EQ(std::string(message), "cannot open " + fifo.path() + ": not a regular file");
+  EXPECT_FALSE(fifo.readerWaited());
 }
 
 TEST(JplFile, MissingConstantsFailTheRelativeState) {

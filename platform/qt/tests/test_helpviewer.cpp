@@ -2,16 +2,21 @@
 // whichever window asked; links are followed in it inside the help folder,
 // also while a modal dialog that asked for the page is open; Back, Forward and
 // Contents move through the pages and the title follows; a link that leaves
-// the help is not followed inside the window; pop-up texts come just under
+// the help is not followed inside the window, one to a missing page says so;
+// a page loads its pictures from the help folder only; Escape closes the
+// window; it comes beside the dialog that asked; pop-up texts come just under
 // their control.
 #include "platform/qt/helpviewer.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
@@ -22,6 +27,11 @@
 #include <QWhatsThis>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -247,6 +257,139 @@ TEST_F(HelpViewer, ALinkThatLeavesTheHelpLeavesThePageInPlace) {
   // A link inside the book is still followed.
   clickLink(viewer.browser(), QStringLiteral("page one"));
   EXPECT_EQ(shown(viewer.browser()), page("one.htm"));
+}
+
+// Ends the test program with a failure when the test is still in the same
+// step a while later: a step that would wait for good (a FIFO opened for
+// reading, a device read to its end) fails instead of hanging the suite.
+class Watchdog {
+ public:
+  explicit Watchdog(const char* step) : step_(step), thread_([this] {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!done_.wait_for(lock, std::chrono::seconds(20), [this] { return finished_; })) {
+      std::fprintf(stderr, "blocked: %s\n", step_);
+      std::_Exit(3);
+    }
+  }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  const char* step_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread thread_;
+};
+
+// A page whose pictures name a FIFO inside the help folder, /dev/zero and a
+// system file outside it shows at once with its own picture only; a style
+// sheet outside the help is not read either.
+TEST_F(HelpViewer, APageLoadsOnlyRegularFilesOfTheHelpFolder) {
+  const std::filesystem::path folder = dir_ / "help/Dorudud_ar/html/sujets";
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(QString::fromStdString((folder / "good.png").string())));
+  ASSERT_EQ(::mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+  std::ofstream(dir_ / "outside.css") << "p { color: #00ff00 }";
+  write("pictures.htm", "<html><head><title>Pictures</title>"
+                        "<link rel=\"stylesheet\" type=\"text/css\" href=\"../../../../outside.css\"></head><body>"
+                        "<p>Before</p><img src=\"pipe.png\"><img src=\"/dev/zero\">"
+                        "<img src=\"file:///etc/passwd\"><img src=\"good.png\"><p>After</p></body></html>");
+  korvanta::QtHelpViewer viewer;
+  {
+    Watchdog watchdog("a page with a FIFO, /dev/zero and /etc/passwd as pictures");
+    ASSERT_NE(viewer.showPage(nullptr, page("pictures.htm")), 0u);
+    QApplication::processEvents();
+    viewer.window()->grab();
+  }
+  QTextBrowser* browser = viewer.browser();
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(viewer.window()->windowTitle(), QStringLiteral("Pictures"));
+  EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("After")));
+  const QUrl base = QUrl::fromLocalFile(QString::fromStdString(page("pictures.htm")));
+  const QVariant good = browser->document()->resource(QTextDocument::ImageResource, base.resolved(QUrl("good.png")));
+  EXPECT_EQ(good.userType(), QMetaType::QPixmap);
+  for (const char* refused : {"pipe.png", "/dev/zero", "file:///etc/passwd", "../../../../outside.css"}) {
+    Watchdog watchdog(refused);
+    const QVariant got = browser->loadResource(QTextDocument::ImageResource, base.resolved(QUrl(refused)));
+    EXPECT_TRUE(got.toByteArray().isEmpty()) << refused;
+  }
+  EXPECT_NE(browser->document()->toHtml().indexOf(QStringLiteral("Before")), -1);
+  const QString folderShots = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+  QDir().mkpath(folderShots);
+  EXPECT_TRUE(viewer.window()->grab().save(folderShots + QStringLiteral("/help-refused-pictures.png")));
+}
+
+// Escape closes the help window, whichever part of it has the focus.
+TEST_F(HelpViewer, EscapeClosesTheWindow) {
+  korvanta::QtHelpViewer viewer;
+  viewer.showPage(nullptr, page("one.htm"));
+  QMainWindow* window = viewer.window();
+  ASSERT_NE(window, nullptr);
+  window->activateWindow();
+  viewer.browser()->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(viewer.browser(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(viewer.window() == nullptr || !viewer.window()->isVisible());
+  // The next page opens the window again.
+  EXPECT_NE(viewer.showPage(nullptr, page("two.htm")), 0u);
+  ASSERT_NE(viewer.window(), nullptr);
+  EXPECT_TRUE(viewer.window()->isVisible());
+}
+
+// The window asked for by a dialog comes beside it, on the side with room,
+// leaving the dialog in sight; wholly on the screen all the same.
+TEST_F(HelpViewer, TheWindowComesBesideTheDialogThatAsked) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const bool leftSide : {true, false}) {
+    SCOPED_TRACE(leftSide ? "dialog at the left" : "dialog at the right");
+    korvanta::QtHelpViewer viewer;
+    QDialog dialog;
+    dialog.resize(260, 180);
+    dialog.move(leftSide ? area.left() + 10 : area.right() - 270, area.top() + 60);
+    dialog.show();
+    QApplication::processEvents();
+    viewer.showPage(&dialog, page("one.htm"));
+    ASSERT_NE(viewer.window(), nullptr);
+    const QRect help = viewer.window()->geometry();
+    EXPECT_FALSE(help.intersects(dialog.frameGeometry()))
+        << help.x() << "," << help.y() << " " << help.width() << "x" << help.height();
+    EXPECT_TRUE(area.contains(help));
+    EXPECT_GE(help.width(), korvanta::QtHelpViewer::kLeastWidthBeside);
+    EXPECT_GE(help.top() - area.top(), korvanta::QtHelpViewer::kTitleBarRoom);
+    EXPECT_EQ(help.left() > dialog.frameGeometry().right(), leftSide);
+  }
+}
+
+// A link to a page that the help folder lacks says that the page does not
+// exist and names it; the page shown stays.
+TEST_F(HelpViewer, ALinkToAMissingPageSaysItDoesNotExist) {
+  write("broken.htm", "<html><head><title>Broken</title></head><body>"
+                      "<p><a href=\"gone.htm\">A page gone</a></p>"
+                      "<p><a href=\"../newfolder/gone.htm\">In a folder gone</a></p></body></html>");
+  korvanta::QtHelpViewer viewer;
+  msgbox::MessageRecorder boxes;
+  msgbox::ScopedPresenter scope(boxes);
+  viewer.showPage(nullptr, page("broken.htm"));
+  for (const char* link : {"A page gone", "In a folder gone"}) {
+    SCOPED_TRACE(link);
+    boxes.clear();
+    clickLink(viewer.browser(), QLatin1String(link));
+    EXPECT_EQ(shown(viewer.browser()), page("broken.htm"));
+    ASSERT_EQ(boxes.messages().size(), 1u);
+    const std::string& text = boxes.messages().front().text;
+    EXPECT_EQ(text.find("out of the help"), std::string::npos) << text;
+    EXPECT_NE(text.find("does not exist"), std::string::npos) << text;
+    EXPECT_NE(text.find("gone.htm"), std::string::npos) << text;
+  }
 }
 
 TEST_F(HelpViewer, APopUpComesUnderItsControl) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -50,6 +51,30 @@ TEST_F(QtPresenters, BoxWithoutCaptionOrOwnerIsKorvantaAndApplicationModal) {
   EXPECT_EQ(box->windowTitle(), QStringLiteral("Error"));
   EXPECT_EQ(box->parentWidget(), &owner);
   EXPECT_NE(box->windowModality(), Qt::ApplicationModal);
+}
+
+// A box with a short text is still as wide as its caption needs in a title
+// bar (the About box: "Korvanta_US 2.4.4" under "Korvanta_US"), so that the
+// window manager need not cut the caption; a long text keeps its own width.
+TEST_F(QtPresenters, BoxIsAsWideAsItsCaptionNeeds) {
+  for (const char* text : {"Korvanta_US 2.4.4", "x"}) {
+    SCOPED_TRACE(text);
+    msgbox::Message message;
+    message.text = text;
+    message.caption = "Korvanta_US";
+    message.icon = msgbox::Icon::information;
+    auto box = makeMessageBox(message);
+    box->show();
+    QApplication::processEvents();
+    QFont bold = box->font();
+    bold.setBold(true);
+    // The caption, an icon and three buttons of about 30 pixels each.
+    EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(QStringLiteral("Korvanta_US")) + 4 * 30);
+    QDir().mkpath(QStringLiteral(KORVANTA_BIN_DIR "/../screenshots"));
+    if (std::string(text).size() > 1)
+      EXPECT_TRUE(box->grab().save(QStringLiteral(KORVANTA_BIN_DIR "/../screenshots/about-box.png")));
+    box->hide();
+  }
 }
 
 TEST_F(QtPresenters, BoxDefaultButtonIsTheRequestedOneOrTheFirst) {

@@ -1,0 +1,40 @@
+// Opening a file to read it whole: the one way in for every reader that takes
+// a file from its start to its end (settings and list files, scripts, help
+// pages and their pictures, horoscopes, data files, imports).
+//
+// Only a regular file is read. A FIFO would block the open or the first read
+// until some other program writes to it, and a device such as /dev/zero never
+// ends: both, and sockets, are refused with the reason kNotRegularFile; a
+// folder is refused with the system's "Is a directory". The open itself
+// never waits (it is made non-blocking, and blocking again once the file is
+// known to be regular), so a refusal is immediate.
+//
+// Failures come back as a reason that the reader shows after the file's path
+// under its own message; errno is set as well (EINVAL for what is not a
+// regular file, EFBIG for a file over the reader's bound) for the readers
+// that only fail.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+inline constexpr const char* kNotRegularFile = "not a regular file";
+
+// Opens the file read-only (close-on-exec): its descriptor, which the caller
+// closes, or -1 with `reason` (when given) saying why: the system's text of a
+// failed open, "Is a directory", or kNotRegularFile.
+int openFileToRead(const char* path, std::string* reason = nullptr);
+
+// The same as a binary stdio stream ("rb"), null when refused.
+std::FILE* openStreamToRead(const char* path, std::string* reason = nullptr);
+
+// The whole file into `out` (empty for an empty file), read to its end also
+// when the system gives its size as 0 (/proc). False, with `out` empty, for a
+// refused open, for a file of more than maxBytes bytes (reason "the file is
+// larger than ..." with the bound, and nothing read beyond it) or a read that
+// failed (the system's text).
+bool readWholeFile(const char* path, std::string& out, std::string* reason, uint64_t maxBytes);
+
+// "the file is larger than 1 MiB": the reason of a file over the bound.
+std::string largerThanText(uint64_t maxBytes);
