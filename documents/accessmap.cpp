@@ -124,8 +124,8 @@ int findTableField(const std::string& wanted, const QSqlRecord& columns, uint16_
                    QString& columnName, WindowHandle owner) {
   number = 0xFFFF;
   columnName.clear();
-  const std::string cut = wanted.substr(0, 30);
-  const QString name = korvanta::fromAnsi(cut);
+  // The whole name: a cut one could land in another column.
+  const QString name = korvanta::fromAnsi(wanted);
   for (int i = 0; i < columns.count(); ++i) {
     if (columns.fieldName(i).compare(name, Qt::CaseInsensitive) == 0) {
       number = static_cast<uint16_t>(i + 1);
@@ -133,7 +133,7 @@ int findTableField(const std::string& wanted, const QSqlRecord& columns, uint16_
       return 0;
     }
   }
-  msgbox::show(owner, cut, loadResourceStringRotating(3436), msgbox::exclamation);
+  msgbox::show(owner, wanted, loadResourceStringRotating(3436), msgbox::exclamation);
   return kDbUnknownField;
 }
 
@@ -167,7 +167,7 @@ bool readFieldMap(std::string& tableName, const QSqlRecord& columns, std::vector
       DbError e;
       e.text = QStringLiteral("Unknown database field");
       e.table = korvanta::fromAnsi(tableName);
-      e.field = korvanta::fromAnsi(entry.tableFieldName.substr(0, 30));
+      e.field = korvanta::fromAnsi(entry.tableFieldName);
       showDbError(owner, e);
       msgbox::showTaskModal(entry.tableFieldName, "Error getting infos for field:", msgbox::Icon::error);
       map.clear();

@@ -60,6 +60,38 @@ QString quoteTableName(const QString& listed, bool withSchema) {
   return quoteIdentifier(listed);
 }
 
+namespace {
+
+// The drivers write a date before year 1 as an empty text: such a date and
+// timestamp are bound as the text each database reads. PostgreSQL counts the
+// years before Christ with "BC"; SQLite keeps the astronomical year (1 BC is 0).
+QVariant boundValue(const QVariant& value, bool postgres) {
+  const int kind = value.metaType().id();
+  QDate date;
+  QTime time;
+  if (kind == QMetaType::QDate) {
+    date = value.toDate();
+  } else if (kind == QMetaType::QDateTime) {
+    const QDateTime moment = value.toDateTime().toUTC();
+    date = moment.date();
+    time = moment.time();
+  }
+  if (!date.isValid() || date.year() >= 1) return value;
+  const int bc = -date.year();  // the year before Christ: 1 BC is year -1
+  const int astronomical = 1 - bc;
+  QString text = postgres ? QString::asprintf("%04d-%02d-%02d", bc, date.month(), date.day())
+                          : QString::asprintf("%s%04d-%02d-%02d", astronomical < 0 ? "-" : "", -astronomical,
+                                              date.month(), date.day());
+  if (time.isValid()) text += (postgres ? QStringLiteral(" ") : QStringLiteral("T")) + time.toString(QStringLiteral("HH:mm:ss.zzz"));
+  if (postgres)
+    text += QStringLiteral(" BC");
+  else if (time.isValid())
+    text += QLatin1Char('Z');  // as the driver writes a timestamp of year 1 on
+  return text;
+}
+
+}  // namespace
+
 struct QtSqlBackend::Prepared {
   QString table;
   QStringList columns;
@@ -205,7 +237,7 @@ bool QtSqlBackend::insert(const QString& table, const QStringList& columns, cons
     prepared_.push_back(std::move(fresh));
     p = prepared_.back().get();
   }
-  for (int i = 0; i < values.size(); ++i) p->query.bindValue(i, values[i]);
+  for (int i = 0; i < values.size(); ++i) p->query.bindValue(i, boundValue(values[i], postgres_));
   if (!p->query.exec()) {
     error = dbErrorFrom(p->query.lastError(), table);
     return false;

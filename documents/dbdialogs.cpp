@@ -47,12 +47,19 @@ bool DbExportForm::exportFiles(const DbExportRunner& run) {
   r.password = edit(password);
   r.owner = owner_;
   r.askLogin = false;
+  DbExportCounts counts;
+  r.counts = &counts;
   const bool ok = run && run(r);
   char caption[200];
   char text[300];
   loadResourceString(3426, caption, sizeof caption);
   loadResourceString(ok ? 3427 : 3428, text, sizeof text);
-  msgbox::show(owner_, text, caption, ok ? msgbox::Icon::information : msgbox::exclamation);
+  // Success is said only when no chart was left out.
+  if (ok && counts.refused > 0)
+    formatBounded(text, sizeof text, "%d chart(s) exported, %d chart(s) refused.", counts.exported,
+                  counts.refused);
+  msgbox::show(owner_, text, caption,
+               ok && counts.refused == 0 ? msgbox::Icon::information : msgbox::exclamation);
   return ok;
 }
 

@@ -162,26 +162,23 @@ bool verifyColumnValue(const QSqlField& column, const QVariant& value, QString& 
   return refuse(QStringLiteral("The column's type takes no such value"));
 }
 
-bool appendChartRecord(DbBackend& backend, const QString& table, const QSqlRecord& columns,
-                       const std::vector<DbFieldMap>& map, const MemTablf& fields, WindowHandle owner) {
-  if (map.empty()) return false;
-  QStringList names;
-  QVariantList values;
+bool chartRow(const QSqlRecord& columns, const std::vector<DbFieldMap>& map, const MemTablf& fields,
+              QStringList& names, QVariantList& values, DbError& refused) {
+  names.clear();
+  values.clear();
   for (const DbFieldMap& entry : map) {
     QVariant value;
     if (fieldValueById(fields, entry.programFieldNumber, value) == FieldValueState::missing) {
-      msgbox::show(owner, entry.programFieldName, loadResourceStringRotating(3421), msgbox::exclamation);
-      continue;
+      refused.text = korvanta::fromAnsi(loadResourceStringRotating(3421));
+      refused.field = korvanta::fromAnsi(entry.programFieldName);
+      return false;
     }
     const QSqlField column = columns.field(entry.tableFieldNumber - 1);
     QString why;
     if (!verifyColumnValue(column, value, why)) {
-      DbError e;
-      e.text = why;
-      e.table = table;
-      e.field = column.name();
-      showDbError(owner, e);
-      continue;
+      refused.text = why;
+      refused.field = column.name();
+      return false;
     }
     const qsizetype at = names.indexOf(entry.columnName);
     if (at >= 0) {
@@ -191,17 +188,21 @@ bool appendChartRecord(DbBackend& backend, const QString& table, const QSqlRecor
       values << value;
     }
   }
-  DbError error;
-  if (!backend.insert(table, names, values, error)) {
-    if (error.table.isEmpty()) error.table = table;
-    showDbError(owner, error);
-    char text[300];
-    formatBounded(text, sizeof text, "Error appending to table %s", map.front().tableName.c_str());
-    msgbox::showTaskModal(text, "", msgbox::Icon::error);
-    return false;
-  }
   return true;
 }
+
+namespace {
+
+// The one box of a chart left out of the run: the chart, the field, the reason.
+void chartRefusedBox(WindowHandle owner, const std::string& file, const CarteduCiel& chart, DbError refused) {
+  const QString who = (korvanta::fromAnsi(chart.person.lastname) + QLatin1Char(' ') +
+                       korvanta::fromAnsi(chart.person.firstname)).trimmed();
+  refused.text = QStringLiteral("The chart \"%1\" (%2) is not exported: %3")
+                     .arg(who, korvanta::pathText(file), refused.text);
+  showDbError(owner, refused);
+}
+
+}  // namespace
 
 bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backend,
                                 const ChartLoader& load) {
@@ -229,6 +230,7 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
   bool result = true;
   bool inTransaction = false;
   int chartsWritten = 0;
+  int chartsRefused = 0;
   {
     DbError error;
     if (backend.begin(error)) {
@@ -297,12 +299,32 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
         result = false;
         break;
       }
+      // The chart's rows are all made before the first is written: a chart
+      // that cannot be exported whole writes none.
       MemTablf fields;
-      buildChartFieldList(fields, chart.get(), owner);
+      DbError refused;
+      bool whole = buildChartFieldList(fields, chart.get(), owner, &refused);
+      std::vector<std::pair<QStringList, QVariantList>> rows(tables.size());
+      for (size_t i = 0; i < tables.size() && whole; ++i) {
+        whole = chartRow(tables[i].columns, tables[i].map, fields, rows[i].first, rows[i].second, refused);
+        if (!whole) refused.table = tables[i].listed;
+      }
+      if (!whole) {
+        trace.error("chart " + std::to_string(f + 1) + " refused", refused);
+        chartRefusedBox(owner, request.files[f], *chart, refused);
+        ++chartsRefused;
+        continue;
+      }
       bool any = false;
-      for (OpenTable& t : tables) {
-        if (!appendChartRecord(backend, t.listed, t.columns, t.map, fields, owner)) {
-          trace.line("chart " + std::to_string(f + 1) + " refused by table " + korvanta::toAnsi(t.listed));
+      for (size_t i = 0; i < tables.size(); ++i) {
+        DbError error;
+        if (!backend.insert(tables[i].listed, rows[i].first, rows[i].second, error)) {
+          if (error.table.isEmpty()) error.table = tables[i].listed;
+          showDbError(owner, error);
+          char text[300];
+          formatBounded(text, sizeof text, "Error appending to table %s", tables[i].map.front().tableName.c_str());
+          msgbox::showTaskModal(text, "", msgbox::Icon::error);
+          trace.line("chart " + std::to_string(f + 1) + " refused by table " + korvanta::toAnsi(tables[i].listed));
           result = false;
           break;
         }
@@ -344,6 +366,10 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
     msgbox::show(owner, text, loadResourceStringRotating(3423), msgbox::exclamation);
   }
   backend.close();
+  if (request.counts != nullptr) {
+    request.counts->exported = result ? chartsWritten : 0;
+    request.counts->refused = chartsRefused;
+  }
   trace.line(result ? "export done" : "export failed");
   return result;
 }

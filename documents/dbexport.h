@@ -6,8 +6,9 @@
 // A run: read the access map's table names; open the database; begin the
 // transaction (refused: the user may go on without one); find each table and
 // its columns among the database's own; read each table's map; then for each
-// file load the chart, build its record (dbrecord.h) and append one row to
-// every table in map order; commit, or roll back and say so. The run's trace,
+// file load the chart, build its record (dbrecord.h) and its row for every
+// table, then append them in map order (a chart any of whose rows cannot be
+// made is left out whole, with one box); commit, or roll back and say so. The run's trace,
 // "KORVANTA_DB.DBG", is written anew in the private directory (mode 0600); it
 // names the steps and never holds the password or a value.
 #pragma once
@@ -25,6 +26,13 @@
 
 inline constexpr const char* kDbTraceFileName = "KORVANTA_DB.DBG";
 
+// What a run did: the charts whose rows were committed and the charts left
+// out whole because a value could not be written.
+struct DbExportCounts {
+  int exported = 0;
+  int refused = 0;
+};
+
 struct DbExportRequest {
   std::vector<std::string> files;  // horoscope files, in export order
   std::string accessFile;          // the access map
@@ -33,20 +41,22 @@ struct DbExportRequest {
   std::string password;            // empty: the client library's own password file answers
   WindowHandle owner = nullptr;    // owns the run's boxes
   bool askLogin = false;           // run the login prompt before opening
+  DbExportCounts* counts = nullptr;  // filled at the end of the run when given
 };
 
-// True when every chart was appended to every table and the transaction,
-// when there is one, was committed.
+// True when the transaction, when there is one, was committed with the row of
+// every chart that could be exported whole, in every table. A chart that cannot
+// be (a date, a missing field, a value its column refuses) writes no row: one
+// box names the chart, the field and the reason, and the run goes on.
 bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backend,
                                 const ChartLoader& load);
 
-// Appends the chart's row to one table: each mapped value that the column
-// accepts, the later of two keys on one column winning. A mapped field
-// missing from the list: box 3421 and the column left out; a value the column
-// refuses (type, length, NULL): the database error box and the column left
-// out. False (after the boxes) when the table refuses the row.
-bool appendChartRecord(DbBackend& backend, const QString& table, const QSqlRecord& columns,
-                       const std::vector<DbFieldMap>& map, const MemTablf& fields, WindowHandle owner);
+// The chart's row for one table: each mapped value, the later of two keys on
+// one column winning. False, with the field and the reason in `refused`, when
+// a mapped field is missing from the list or its column refuses the value
+// (type, length, NULL): the chart is then left out whole.
+bool chartRow(const QSqlRecord& columns, const std::vector<DbFieldMap>& map, const MemTablf& fields,
+              QStringList& names, QVariantList& values, DbError& refused);
 
 // Whether the column takes the value; `why` says what it refuses.
 bool verifyColumnValue(const QSqlField& column, const QVariant& value, QString& why);

@@ -39,7 +39,10 @@ bool saveChartToDatabase(const CarteduCiel* chart, const DbExportRequest& reques
   } else {
     DbExportRequest one = request;
     one.files = {path};
-    ok = exportHoroscopesToDatabase(one);
+    DbExportCounts counts;
+    one.counts = &counts;
+    ok = exportHoroscopesToDatabase(one) && counts.refused == 0;
+    if (request.counts != nullptr) *request.counts = counts;
   }
   ::unlink(path.c_str());
   return ok;

@@ -67,11 +67,21 @@ class Builder {
   int32_t next_ = 0;
 };
 
-// The date of a date-hour's own numbers; invalid when the date-hour is, or
-// when it lies before year 1.
+// The day number of a calendar date, Julian or Gregorian calendar, in
+// astronomical years (year 0 is 1 BC); exact for every year from -4799 on.
+long long dayNumber(long long year, int month, int day, bool julian) {
+  const long long a = (14 - month) / 12;
+  const long long y = year + 4800 - a;
+  const long long m = month + 12 * a - 3;
+  const long long days = day + (153 * m + 2) / 5 + 365 * y + y / 4;
+  return julian ? days - 32083 : days - y / 100 + y / 400 - 32045;
+}
+
+// The day the date-hour falls on, as a (proleptic Gregorian) date; invalid
+// when the date-hour is, or when its year lies before the day numbers start.
 QDate encodeDate(const mydatehour& d) {
-  if (!d.isValid() || d.year() < 1) return QDate();
-  return QDate(d.year(), d.month(), d.day());
+  if (!d.isValid() || d.year() < -4799) return QDate();
+  return QDate::fromJulianDay(dayNumber(d.year(), d.month(), d.day(), d.isJulianCalendar()));
 }
 
 QTime encodeTime(int hour, int minute, long double seconds) {
@@ -85,11 +95,16 @@ QTime encodeUtTime(const mydatehour& d) {
   return encodeTime(d.hour(), d.minute(), d.seconds());
 }
 
-void refuse(WindowHandle owner, const char* field, const char* what) {
+// Says why the field was refused: into `refused` when the caller takes it,
+// else in the database error box.
+void refuse(WindowHandle owner, DbError* refused, const char* field, const char* what) {
   DbError e;
   e.text = QString::fromLatin1(what);
   e.field = QString::fromLatin1(field);
-  showDbError(owner, e);
+  if (refused != nullptr)
+    *refused = e;
+  else
+    showDbError(owner, e);
 }
 
 char sexLetter(int code) {
@@ -103,7 +118,7 @@ char sexLetter(int code) {
 
 }  // namespace
 
-bool buildChartFieldList(MemTablf& list, const CarteduCiel* chart, WindowHandle owner) {
+bool buildChartFieldList(MemTablf& list, const CarteduCiel* chart, WindowHandle owner, DbError* refused) {
   Builder b(list);
   const CarteduCiel* c = chart;
   const mydatehour* ut = c ? &c->birthdatehourut : nullptr;
@@ -139,7 +154,7 @@ bool buildChartFieldList(MemTablf& list, const CarteduCiel* chart, WindowHandle 
   if (c) {
     const QDate d = encodeDate(*ut);
     if (!d.isValid()) {
-      refuse(owner, "Date UT Encode", "The date cannot be encoded");
+      refuse(owner, refused, "Date UT Encode", "The date cannot be encoded");
       return false;
     }
     b.date(d);
@@ -158,7 +173,7 @@ bool buildChartFieldList(MemTablf& list, const CarteduCiel* chart, WindowHandle 
   if (c) {
     const QTime t = encodeUtTime(*ut);
     if (!t.isValid()) {
-      refuse(owner, "Hour UT Encode", "The time cannot be encoded");
+      refuse(owner, refused, "Hour UT Encode", "The time cannot be encoded");
       return false;
     }
     b.time(t);
@@ -172,7 +187,7 @@ bool buildChartFieldList(MemTablf& list, const CarteduCiel* chart, WindowHandle 
     const QDate d = encodeDate(*ut);
     const QTime t = encodeUtTime(*ut);
     if (!d.isValid() || !t.isValid()) {
-      refuse(owner, "Date/Hour UT Encode", "The date and time cannot be encoded");
+      refuse(owner, refused, "Date/Hour UT Encode", "The date and time cannot be encoded");
       return false;
     }
     b.timestamp(QDateTime(d, t, Qt::UTC));
@@ -218,7 +233,7 @@ bool buildChartFieldList(MemTablf& list, const CarteduCiel* chart, WindowHandle 
     auto number = [](const mystring& s) { return s.getText() ? std::atoi(s.getText()) : 0; };
     const QTime t(number(whole), number(minutes), number(seconds));
     if (!t.isValid()) {
-      refuse(owner, "City Longitude Hours Encode Abs", "The time cannot be encoded");
+      refuse(owner, refused, "City Longitude Hours Encode Abs", "The time cannot be encoded");
       return false;
     }
     b.time(t);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "documents/dberror.h"
 #include "platform/windowhandle.h"
 
 class CarteduCiel;
@@ -53,9 +54,13 @@ struct lf {
 using MemTablf = std::vector<lf>;
 
 // Appends the 649 fields in catalogue order. With a null chart: the catalogue.
-// False when a date or time was refused (after the database error box owned
-// by `owner`); the list then holds the fields before the refused one.
-bool buildChartFieldList(MemTablf& list, const CarteduCiel* chart, WindowHandle owner = nullptr);
+// False when a date or time was refused: the field and the reason go into
+// `refused` when given, else into the database error box owned by `owner`;
+// the list then holds the fields before the refused one. A date is the day
+// the chart's moment falls on, written in the (proleptic) Gregorian calendar
+// whatever the calendar of the chart.
+bool buildChartFieldList(MemTablf& list, const CarteduCiel* chart, WindowHandle owner = nullptr,
+                         DbError* refused = nullptr);
 
 // The number of the first field whose name equals `key` without regard to
 // ASCII case; -1 when none.

@@ -90,15 +90,18 @@ TEST_F(AccessMap, KeysFindProgramFieldsAndValuesFindColumnsWithoutRegardToCase) 
   EXPECT_TRUE(messages.messages().empty());
 }
 
-TEST_F(AccessMap, ColumnNamesAreCutToThirtyCharacters) {
+TEST_F(AccessMap, ColumnNamesAreMatchedWhole) {
   const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
+  const std::string longer = thirty + "456789";
   AccessProfile p;
-  p.loadText("[t]\nName = " + thirty + "456789\n");
+  p.loadText("[t]\nName = " + longer + "\n");
   std::string table = "t";
-  ASSERT_TRUE(readFieldMap(table, columns({thirty.c_str()}), map, p, catalogue, nullptr));
-  EXPECT_EQ(map[0].columnName.toStdString(), thirty);
+  EXPECT_FALSE(readFieldMap(table, columns({thirty.c_str()}), map, p, catalogue, nullptr));
+  ASSERT_FALSE(messages.messages().empty());
+  EXPECT_EQ(messages.messages()[0].text, longer);
   table = "t";
-  EXPECT_FALSE(readFieldMap(table, columns({(thirty + "456789").c_str()}), map, p, catalogue, nullptr));
+  ASSERT_TRUE(readFieldMap(table, columns({thirty.c_str(), longer.c_str()}), map, p, catalogue, nullptr));
+  EXPECT_EQ(map[0].columnName.toStdString(), longer);
 }
 
 TEST_F(AccessMap, AFaultyMapFailsWithItsBoxes) {

@@ -44,6 +44,21 @@ TEST_F(DbDialogs, ExportWithAnEmptyListRunsNothing) {
   EXPECT_EQ(messages.messages()[0].caption, "Error exporting horoscope:");
 }
 
+TEST_F(DbDialogs, ARunThatLeftChartsOutCountsThemInsteadOfSayingSuccess) {
+  DbExportForm form(&holder);
+  dialogs.queueChosen({"/h/a.xml", "/h/b.xml", "/h/c.xml"});
+  form.addFiles();
+  EXPECT_TRUE(form.exportFiles([](const DbExportRequest& r) {
+    if (r.counts == nullptr) return false;
+    *r.counts = DbExportCounts{2, 1};
+    return true;
+  }));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "DBE Message");
+  EXPECT_EQ(messages.messages()[0].text, "2 chart(s) exported, 1 chart(s) refused.");
+  EXPECT_EQ(messages.messages()[0].icon, msgbox::exclamation);
+}
+
 TEST_F(DbDialogs, ExportRunsWithTheFieldsAndKeepsTheList) {
   DbExportForm form(&holder);
   EXPECT_EQ(form.databaseName, "charts.sqlite");

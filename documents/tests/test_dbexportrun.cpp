@@ -116,17 +116,23 @@ TEST_F(ExportRun, EachChartGoesToTheTablesInMapOrderInsideOneTransaction) {
   EXPECT_TRUE(messages.messages().empty());
 }
 
-TEST_F(ExportRun, ADateThatCannotBeEncodedLeavesItsMappedFieldsOut) {
+TEST_F(ExportRun, AChartWhoseDateCannotBeEncodedIsLeftOutWholeWithOneBox) {
   writeMap("[people]\nName = lastname\nDate UT Encode = firstname\n");
   request.files = {"a"};
+  DbExportCounts counts;
+  request.counts = &counts;
   const bool ok = exportHoroscopesToDatabase(request, fake, [](const std::string&, CarteduCiel& c, WindowHandle) {
     copyBounded(c.person.lastname, "Undated", sizeof c.person.lastname);
     return true;
   });
   EXPECT_TRUE(ok);
-  EXPECT_TRUE(fake.contains("insert people (lastname)"));
-  EXPECT_EQ(captions(), (std::vector<std::string>{"BDE Error", "An error occurs trying to find data for the field:"}));
-  EXPECT_EQ(messages.messages()[1].text, "Date UT Encode");
+  EXPECT_FALSE(fake.contains("insert"));
+  EXPECT_EQ(counts.exported, 0);
+  EXPECT_EQ(counts.refused, 1);
+  ASSERT_EQ(captions(), (std::vector<std::string>{"BDE Error"}));
+  const std::string box = messages.messages()[0].text;
+  for (const char* part : {"\"Undated\"", "The date cannot be encoded", "field name = Date UT Encode"})
+    EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
 }
 
 TEST_F(ExportRun, NoToTheTransactionQuestionOpensNoTable) {

@@ -152,22 +152,49 @@ TEST_F(ChartRecord, LongitudeZeroIsEast) {
   EXPECT_EQ(value("City Longitude Is West"), QVariant(0));
 }
 
-TEST_F(ChartRecord, ARefusedDateStopsTheBuildAfterTheErrorBox) {
+TEST_F(ChartRecord, TheDateIsTheGregorianDayTheMomentFallsOnWhateverTheYearAndCalendar) {
   const struct {
-    int year;
-    bool valid;
-  } cases[] = {{0, true}, {-44, true}, {2000, false}};
+    int year, month, day;
+    bool julian;
+    QDate expected;
+  } cases[] = {
+      {-99, 7, 12, true, QDate(-100, 7, 10)},   // 100 BC: QDate has no year 0
+      {1500, 2, 29, true, QDate(1500, 3, 10)},  // a leap day of the Julian calendar only
+      {0, 3, 1, false, QDate(-1, 3, 1)},
+      {-4712, 1, 1, true, QDate::fromJulianDay(0)},
+      {1990, 7, 4, false, QDate(1990, 7, 4)},
+  };
   for (const auto& c : cases) {
-    messages.clear();
-    CarteduCiel refused;
-    if (c.valid) refused.birthdatehourut.setFields(c.year, 3, 15, 12, 0, 0, true);
+    CarteduCiel old;
+    ASSERT_TRUE(old.birthdatehourut.setFields(c.year, c.month, c.day, 23, 59, 59.75L, c.julian)) << c.year;
     MemTablf list;
-    EXPECT_FALSE(buildChartFieldList(list, &refused)) << c.year;
-    EXPECT_EQ(list.size(), 7u) << "the fields before Date UT Encode";
-    ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].caption, "BDE Error");
-    EXPECT_NE(messages.messages()[0].text.find("field name = Date UT Encode"), std::string::npos);
+    ASSERT_TRUE(buildChartFieldList(list, &old)) << c.year;
+    QVariant date, moment;
+    ASSERT_EQ(fieldValueById(list, programFieldIdByName(list, "Date UT Encode"), date), FieldValueState::value);
+    ASSERT_EQ(fieldValueById(list, programFieldIdByName(list, "Date/Hour UT Encode"), moment),
+              FieldValueState::value);
+    EXPECT_EQ(date.toDate(), c.expected) << c.year;
+    EXPECT_EQ(moment.toDateTime(), QDateTime(c.expected, QTime(23, 59, 59, 750), Qt::UTC)) << c.year;
   }
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(ChartRecord, AnUndefinedDateStopsTheBuildWithTheFieldAndTheReason) {
+  CarteduCiel undated;
+  MemTablf list;
+  EXPECT_FALSE(buildChartFieldList(list, &undated));
+  EXPECT_EQ(list.size(), 7u) << "the fields before Date UT Encode";
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "BDE Error");
+  EXPECT_NE(messages.messages()[0].text.find("field name = Date UT Encode"), std::string::npos);
+  // Taken by the caller, the reason shows no box.
+  messages.clear();
+  list.clear();
+  DbError refused;
+  EXPECT_FALSE(buildChartFieldList(list, &undated, nullptr, &refused));
+  EXPECT_EQ(refused.field, "Date UT Encode");
+  EXPECT_EQ(refused.text, "The date cannot be encoded");
+  EXPECT_TRUE(messages.messages().empty());
 }
 
 }  // namespace

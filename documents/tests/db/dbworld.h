@@ -169,8 +169,9 @@ class DbWorld : public PrivateWorld, public ::testing::WithParamInterface<Engine
   // Registers a chart under a file name and returns that name.
   std::string addChart(const std::string& file, const CarteduCiel& chart) { return store.add(file, chart); }
 
-  bool run(const std::vector<std::string>& files, const std::string& map) {
+  bool run(const std::vector<std::string>& files, const std::string& map, DbExportCounts* counts = nullptr) {
     DbExportRequest r;
+    r.counts = counts;
     r.files = files;
     r.accessFile = writeMap(map);
     r.databaseName = name;

@@ -136,19 +136,89 @@ TEST_P(Export, DatesTimesAndTimestampsKeepTheDateHoursOwnNumbers) {
   EXPECT_EQ(q.value(4).toInt(), 59);
 }
 
-TEST_P(Export, AValueTheColumnRefusesIsLeftOutAndTheRowGoesOn) {
-  sql("CREATE TABLE people (lastname VARCHAR(30), year INTEGER NOT NULL DEFAULT 7, firstname VARCHAR(30))");
-  // The longitude is undefined: NULL is refused by the NOT NULL column, whose default stands.
-  CarteduCiel c = makeChart("Ann", "A");
-  c.birthplace.longitude = MYLONGDOUBLERROR;
-  ASSERT_TRUE(run({addChart("a.xml", c)},
-                  "[people]\nName = lastname\nCity Longitude Decimal Hours Abs = year\nFirst Name = firstname\n"))
+TEST_P(Export, AChartAValueOfWhichIsRefusedIsLeftOutWholeAndCounted) {
+  sql("CREATE TABLE places (city VARCHAR(40), west INTEGER)");
+  sql("CREATE TABLE people (lastname VARCHAR(30), jd DOUBLE PRECISION NOT NULL DEFAULT 7, firstname VARCHAR(30))");
+  // Bob's Julian day is undefined: NULL is refused by the NOT NULL column.
+  std::vector<std::string> files;
+  for (const char* name : {"Ann", "Bob", "Cid"}) {
+    CarteduCiel c = makeChart(name, name);
+    if (name[0] != 'B') c.birthjdut = 2444406.0L;
+    files.push_back(addChart(std::string(name) + ".xml", c));
+  }
+  DbExportCounts counts;
+  ASSERT_TRUE(run(files, "[places]\nCity Name = city\nCity Longitude Is West = west\n"
+                         "[people]\nName = lastname\nJulian Day UT = jd\nFirst Name = firstname\n",
+                  &counts))
       << allBoxes();
-  EXPECT_EQ(dump("people"), "Ann|7|A|\n");
+  EXPECT_EQ(dump("people"), "Ann|2444406|Ann|\nCid|2444406|Cid|\n");
+  EXPECT_EQ(dump("places"), "Paris|1|\nParis|1|\n") << "Bob's row in the table before is not written either";
+  EXPECT_EQ(counts.exported, 2);
+  EXPECT_EQ(counts.refused, 1);
   ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+  const std::string box = messages.messages()[0].text;
   EXPECT_EQ(messages.messages()[0].caption, "BDE Error");
-  EXPECT_NE(messages.messages()[0].text.find("table name = people"), std::string::npos);
-  EXPECT_NE(messages.messages()[0].text.find("field name = year"), std::string::npos);
+  for (const char* part : {"\"Bob Bob\"", "Bob.xml", "The column does not accept an empty value",
+                           "table name = people", "field name = jd"})
+    EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
+}
+
+TEST_P(Export, ADateBeforeYearOneOrOfTheJulianCalendarIsWrittenOnItsGregorianDay) {
+  sql(onPostgres() ? "CREATE TABLE moments (lastname VARCHAR(30), d DATE, t TIME, ts TIMESTAMP, y SMALLINT, "
+                     "jul INTEGER, city VARCHAR(40))"
+                   : "CREATE TABLE moments (lastname VARCHAR(30), d DATE, t TIME, ts TIMESTAMP, y INTEGER, "
+                     "jul INTEGER, city VARCHAR(40))");
+  const struct {
+    const char* name;
+    int year, month, day;
+    const char* postgres;  // the date, the timestamp and the time as the database writes them
+    const char* sqlite;
+  } cases[] = {
+      {"Caesar", -99, 7, 12, "0100-07-10 BC|0100-07-10 10:30:15.25 BC|", "-0099-07-10|-0099-07-10T10:30:15.250Z|"},
+      {"Leap", 1500, 2, 29, "1500-03-10|1500-03-10 10:30:15.25|", "1500-03-10|1500-03-10T10:30:15.250Z|"},
+      {"Older", -2999, 3, 1, "3000-02-05 BC|3000-02-05 10:30:15.25 BC|", "-2999-02-05|-2999-02-05T10:30:15.250Z|"},
+  };
+  std::vector<std::string> files;
+  std::string expected;
+  for (const auto& c : cases) {
+    CarteduCiel chart = makeChart(c.name, "");
+    ASSERT_TRUE(chart.birthdatehourut.setFields(c.year, c.month, c.day, 10, 30, 15.25L, true));
+    files.push_back(addChart(std::string(c.name) + ".xml", chart));
+    expected += std::string(c.name) + "|" + (onPostgres() ? c.postgres : c.sqlite) +
+                (onPostgres() ? "10:30:15.25|" : "10:30:15.250|") +
+                std::to_string(c.year) + "|1|Paris|\n";
+  }
+  DbExportCounts counts;
+  ASSERT_TRUE(run(files, "[moments]\nName = lastname\nDate UT Encode = d\nHour UT Encode = t\n"
+                         "Date/Hour UT Encode = ts\nYear = y\nIs Julian Date = jul\nCity Name = city\n",
+                  &counts))
+      << allBoxes();
+  EXPECT_TRUE(messages.messages().empty()) << allBoxes();
+  EXPECT_EQ(counts.refused, 0);
+  QSqlQuery q(db());
+  ASSERT_TRUE(q.exec(onPostgres() ? "SELECT lastname, d::text, ts::text, t::text, y, jul, city FROM moments "
+                                    "ORDER BY lastname"
+                                  : "SELECT lastname, d, ts, t, y, jul, city FROM moments ORDER BY lastname"));
+  std::string got;
+  while (q.next()) {
+    for (int i = 0; i < 7; ++i) got += (q.value(i).isNull() ? "NULL" : q.value(i).toString().toStdString()) + "|";
+    got += "\n";
+  }
+  // In the order of the names: Caesar, Leap, Older.
+  EXPECT_EQ(got, expected);
+}
+
+TEST_P(Export, AColumnNameOfTheMapIsMatchedWhole) {
+  const std::string thirty = "abcdefghijabcdefghijabcdefghij";
+  const std::string forty = thirty + "_the_forty";
+  sql("CREATE TABLE people (lastname VARCHAR(30), " + thirty + " VARCHAR(30), " + forty + " VARCHAR(30))");
+  const std::string a = addChart("a.xml", makeChart("Ann", "A"));
+  EXPECT_FALSE(run({a}, "[people]\nName = lastname\nFirst Name = " + thirty + "_not_this_one\n"));
+  EXPECT_EQ(dump("people"), "");
+  EXPECT_TRUE(shown(thirty + "_not_this_one")) << allBoxes();
+  messages.clear();
+  ASSERT_TRUE(run({a}, "[people]\nName = lastname\nFirst Name = " + forty + "\n")) << allBoxes();
+  EXPECT_EQ(dump("people"), "Ann|NULL|A|\n");
 }
 
 TEST_P(Export, TheTraceLiesInThePrivateDirectoryWithoutValues) {
@@ -269,12 +339,17 @@ TEST_P(PostgresNames, TimestampsStayInUtcWhateverTheSessionZone) {
   EXPECT_EQ(q.value(1).toString().toStdString(), "2021-03-28 02:30:59.5");
 }
 
-TEST_P(PostgresNames, ATextLongerThanItsColumnIsLeftOutAndTheRowGoesOn) {
+TEST_P(PostgresNames, AChartWithATextLongerThanItsColumnIsLeftOutWhole) {
   sql("CREATE TABLE people (lastname VARCHAR(3) DEFAULT 'dft', firstname VARCHAR(30))");
-  ASSERT_TRUE(run({addChart("a.xml", makeChart("Annabelle", "A"))}, "[people]\nName = lastname\nFirst Name = firstname\n"))
+  DbExportCounts counts;
+  ASSERT_TRUE(run({addChart("a.xml", makeChart("Annabelle", "A")), addChart("b.xml", makeChart("Bo", "B"))},
+                  "[people]\nName = lastname\nFirst Name = firstname\n", &counts))
       << allBoxes();
-  EXPECT_EQ(dump("people"), "dft|A|\n");
+  EXPECT_EQ(dump("people"), "Bo|B|\n");
+  EXPECT_EQ(counts.refused, 1);
   ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_NE(messages.messages()[0].text.find("\"Annabelle A\""), std::string::npos);
+  EXPECT_NE(messages.messages()[0].text.find("The text is longer than the column"), std::string::npos);
   EXPECT_NE(messages.messages()[0].text.find("field name = lastname"), std::string::npos);
 }
 
@@ -290,6 +365,19 @@ TEST_P(SqliteName, ARelativeNameIsTakenInThePrivateDirectoryAndNeverCreated) {
   EXPECT_FALSE(testDatabaseConnection("absent.sqlite", "", "", nullptr));
   EXPECT_FALSE(std::filesystem::exists(root / "absent.sqlite"));
   EXPECT_FALSE(testDatabaseConnection("", "", "", nullptr));
+}
+
+TEST_P(SqliteName, ATextForAnIntegerColumnLeavesNoRowOfTheChart) {
+  sql("CREATE TABLE people (lastname VARCHAR(30), sex INTEGER)");
+  DbExportCounts counts;
+  ASSERT_TRUE(run({addChart("a.xml", makeChart("Ann", "A"))}, "[people]\nName = lastname\nSex = sex\n", &counts))
+      << allBoxes();
+  EXPECT_EQ(dump("people"), "");
+  EXPECT_EQ(counts.exported, 0);
+  EXPECT_EQ(counts.refused, 1);
+  ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+  EXPECT_NE(messages.messages()[0].text.find("The column takes numbers only"), std::string::npos);
+  EXPECT_NE(messages.messages()[0].text.find("field name = sex"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SqliteName, ::testing::Values(Engine::sqlite), engineName);
