@@ -36,7 +36,7 @@ TEST_F(Runner, AFileThatCannotBeReadIsNamedInOneBox) {
     SCOPED_TRACE(path);
     messages.clear();
     freshTexts();
-    EXPECT_FALSE(runTclScript(c.path.c_str(), &mainInterp, &errorText, &outputText, &owner));
+    EXPECT_FALSE(runTclScript(path.c_str(), &mainInterp, &errorText, &outputText, &owner));
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
     EXPECT_EQ(messages.messages()[0].text, path + "\n" + reason);
