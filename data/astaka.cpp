@@ -100,15 +100,24 @@ void RecordCodec<CAstaka>::decode(const uint8_t* p, CAstaka& a) {
 }
 
 bool RecordCodec<CAstaka>::intact(const CAstaka& a) {
-  if (!a.zeroDate.isStoredFormIntact()) return false;
-  // Written so that a value that is not a number fails every test.
-  if (!(a.yearLength > 100.0 && a.yearLength < kMaxYearLength)) return false;
+  return a.zeroDate.isStoredFormIntact() && yearLengthIntact(a.yearLength) && lordsIntact(a) && tableIntact(a);
+}
+
+// Written so that a value that is not a number fails every test.
+bool RecordCodec<CAstaka>::yearLengthIntact(double yearLength) {
+  return yearLength > 100.0 && yearLength < kMaxYearLength;
+}
+
+bool RecordCodec<CAstaka>::lordsIntact(const CAstaka& a) {
   double sum = 0.0;
   for (const DasaLord& d : a.dasaLords) {
     if (d.lord < 0 || d.lord > 17 || !(d.years >= 0.0 && d.years <= kMaxLordYears)) return false;
     sum += d.years;
   }
-  if (!(a.totalYears > 0.0 && std::fabs(a.totalYears - sum) <= 1e-9 * sum)) return false;
+  return a.totalYears > 0.0 && std::fabs(a.totalYears - sum) <= 1e-9 * sum;
+}
+
+bool RecordCodec<CAstaka>::tableIntact(const CAstaka& a) {
   const double cycle = a.totalYears * a.yearLength;
   double previous = 0.0;
   for (const DasaPeriod& p : a.periods) {

@@ -59,10 +59,15 @@ struct RecordCodec<CAstaka> {
   static constexpr double kMaxLordYears = 1000.0;
   static void encode(const CAstaka& a, uint8_t* bytes);
   static void decode(const uint8_t* bytes, CAstaka& a);
-  // False (damage) unless the zero date's stored form is intact, the year
-  // length lies in (100, kMaxYearLength), every lord is a body 0-17 with a
-  // finite number of years in [0, kMaxLordYears], the total is above 0 and is
-  // their sum, and the table's periods end at finite days that never go back
-  // and stay within the cycle, each with lords 0-17.
+  // False (damage) unless the zero date's stored form is intact and the
+  // three parts below are.
   static bool intact(const CAstaka& a);
+  // A year length in (100, kMaxYearLength) days.
+  static bool yearLengthIntact(double yearLength);
+  // Every lord a body 0-17 with a finite number of years in [0,
+  // kMaxLordYears], and a total above 0 that is their sum.
+  static bool lordsIntact(const CAstaka& a);
+  // The table's periods end at finite days that never go back and stay
+  // within the cycle of the total and the year length, each with lords 0-17.
+  static bool tableIntact(const CAstaka& a);
 };

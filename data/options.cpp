@@ -1,6 +1,8 @@
 #include "data/options.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -13,10 +15,12 @@
 
 #include "data/privatedir.h"
 #include "data/storedforms.h"
-#include "foundation/recordbytes.h"
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
 #include "foundation/wholefile.h"
+#include "foundation/cnumeric.h"
+#include "foundation/names.h"
+#include "foundation/recordbytes.h"
 #include "foundation/windows1252.h"
 #include "platform/desktop.h"
 #include "platform/msgbox.h"
@@ -275,12 +279,13 @@ void setFonts(Options& o, const DesktopLook& look) {
   o.informationFont = small;
 }
 
-// The path (shown as text) and, on a line of its own, the system's reason
-// when there is one.
-void errorBox(WindowHandle owner, const std::string& path, int caption, const std::string& reason = {}) {
-  const std::string text = windows1252::fromPath(path) + (reason.empty() ? "" : "\n" + reason);
+void errorBox(WindowHandle owner, const std::string& text, int caption) {
   msgbox::show(owner, text, loadResourceStringRotating(caption), msgbox::Icon::error);
 }
+
+// A path in a box: the box shows Windows-1252 text, a path holds the file
+// system's bytes.
+std::string shownPath(const std::string& path) { return windows1252::fromPath(path); }
 
 // The private directory without a trailing '/'; false when there is none.
 bool privateDirectory(WindowHandle owner, std::string& dir) {
@@ -291,14 +296,90 @@ bool privateDirectory(WindowHandle owner, std::string& dir) {
   return true;
 }
 
+// What the options file holds as it stands.
+struct StoredFile {
+  enum Kind { missing, otherSize, unreadable, record } kind = missing;
+  std::string why;     // otherSize and unreadable: why it is not taken
+  int caption = 0;     // unreadable: "Cannot open file:" or "Cannot read file:"
+  std::vector<uint8_t> bytes;  // record
+};
+
+StoredFile readStoredFile(const std::string& path) {
+  StoredFile f;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return f;
+  if (!S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(Options::kStoredSize)) {
+    f.kind = StoredFile::otherSize;
+    f.why = S_ISREG(st.st_mode) ? "it holds " + std::to_string(st.st_size) + " bytes, not " +
+                                      std::to_string(Options::kStoredSize)
+                                : std::string(std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+    return f;
+  }
+  f.kind = StoredFile::unreadable;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    f.caption = 3105;  // "Cannot open file:"
+    f.why = std::strerror(errno);
+    return f;
+  }
+  f.bytes.resize(Options::kStoredSize);
+  size_t done = 0;
+  ssize_t n = 0;
+  errno = 0;
+  while (done < f.bytes.size() && ((n = ::read(fd, f.bytes.data() + done, f.bytes.size() - done)) > 0 ||
+                                   (n < 0 && errno == EINTR)))
+    if (n > 0) done += static_cast<size_t>(n);
+  const int error = errno;
+  ::close(fd);
+  if (done != f.bytes.size()) {
+    f.caption = 3106;  // "Cannot read file:"
+    f.why = n < 0 ? std::strerror(error) : "the file ended after " + std::to_string(done) + " bytes";
+    f.bytes.clear();
+    return f;
+  }
+  f.kind = StoredFile::record;
+  return f;
+}
+
+// Why the file as it stands would not be taken whole; empty when it would,
+// or when there is none.
+std::string notTakenWhole(const StoredFile& f) {
+  if (f.kind != StoredFile::record) return f.why;
+  const std::unique_ptr<Options> defaults = makeDefaultOptions();
+  if (!defaults) return {};
+  Options read = *defaults;
+  decodeOptions(f.bytes.data(), read);
+  return repairOptions(read, *defaults).empty() ? std::string() : "settings in it cannot be used";
+}
+
 // Writes the record over `path`; on failure an error box captioned
-// `createCaption` when no file could be made, else "Cannot write in file:".
-bool writeOptionsFile(const Options& o, const std::string& path, WindowHandle owner, int createCaption) {
+// `createCaption` when no file could be made, else "Cannot write in file:",
+// under the path and the system's reason. A file that would not be taken
+// whole is first kept as a copy beside it (its path in `kept`, why in
+// `why`); when no copy can be made nothing is written.
+bool writeOptionsFile(const Options& o, const std::string& path, WindowHandle owner, int createCaption,
+                      std::string& kept, std::string& why) {
+  kept.clear();
+  const StoredFile found = readStoredFile(path);
+  // Only a file can be copied; anything else in the way makes the write fail.
+  struct stat st {};
+  why = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? notTakenWhole(found) : std::string();
+  if (!why.empty()) {
+    kept = keepCopyBeside(path, kDamagedCopySuffix);
+    if (kept.empty()) {
+      errorBox(owner,
+               shownPath(path) + "\nThis file cannot be taken whole (" + why +
+                   "): it is kept as a copy before it is written over, and no copy could be made: " +
+                   std::strerror(errno) + ". Nothing was written.",
+               3104);
+      return false;
+    }
+  }
   std::vector<uint8_t> record(Options::kStoredSize);
   encodeOptions(o, record.data());
   bool createFailed = false;
   if (replaceFileContents(path, record.data(), record.size(), &createFailed)) return true;
-  errorBox(owner, path, createFailed ? createCaption : 3104, std::strerror(errno));
+  errorBox(owner, shownPath(path) + "\n" + std::strerror(errno), createFailed ? createCaption : 3104);
   return false;
 }
 
@@ -326,29 +407,181 @@ bool fontIntact(const LogFont& f) {
          f.width <= kMaxFontSize && f.weight >= 0 && f.weight <= kMaxFontWeight;
 }
 
+// A number as the boxes show it; "not a number" for NaN.
+std::string shown(long double value) {
+  if (std::isnan(value)) return "not a number";
+  CNumericScope c;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10Lg", value);
+  return text;
+}
+
+std::string dateText(const mydatehour& d) {
+  const mystring t = d.toText();
+  return t.getText() ? t.getText() : "";
+}
+
+std::string bodyName(int body) {
+  char name[40] = {};
+  planetName(body, name, sizeof name);
+  return name;
+}
+
+constexpr char kDamagedForm[] = "a stored form that cannot be read";
+
 }  // namespace
 
-bool optionsIntact(const Options& o) {
-  if (o.zodiacDirection != 1 && o.zodiacDirection != -1) return false;
-  if (o.zodiacOriginAngle < 0 || o.zodiacOriginAngle > 359) return false;
-  if (o.ephemerisAccuracy > 2 || o.smoothingMode < 0 || o.smoothingMode > 4) return false;
-  if (o.drawingPenWidth < 0) return false;
-  for (int8_t w : o.bodyPenWidths)
-    if (w < 0) return false;
-  for (const LogFont* f : {&o.globalFont, &o.titleFont, &o.eclipseFont, &o.informationFont})
-    if (!fontIntact(*f)) return false;
-  // Written so that a value that is not a number fails.
-  if (!(o.utMinusLegal >= -24.0f && o.utMinusLegal <= 24.0f)) return false;
-  if (!RecordCodec<Ville>::intact(o.homeCity)) return false;
-  if (!o.astro.zeroDate.isStoredFormIntact() || !o.chutes.zeroDate.isStoredFormIntact()) return false;
-  for (const myangle& fall : o.chutes.debilitations) {
-    if (!fall.isStoredFormIntact()) return false;
-    long double degrees;
-    if (fall.getDegrees(degrees) && !(std::fabs(degrees) <= 360)) return false;
+std::vector<OptionsRepair> repairOptions(Options& o, const Options& d) {
+  std::vector<OptionsRepair> r;
+  auto replaced = [&r](std::string setting, std::string found, std::string used) {
+    r.push_back({std::move(setting), std::move(found), std::move(used)});
+  };
+
+  if (!o.astro.zeroDate.isStoredFormIntact()) {
+    o.astro.zeroDate = d.astro.zeroDate;
+    replaced("Zero date (Astrology options)", kDamagedForm, dateText(o.astro.zeroDate));
   }
-  for (const NakshatraEntry& row : o.nakshatras)
-    if (row.number < 0 || row.number > 26 || row.lord < 0 || row.lord > 17) return false;
-  return RecordCodec<CAstaka>::intact(o.astaka);
+
+  const std::pair<LogFont Options::*, const char*> fonts[] = {
+      {&Options::globalFont, "Font of the global text (Fonts)"},
+      {&Options::titleFont, "Font of the title text (Fonts)"},
+      {&Options::eclipseFont, "Font of the eclipse text (Fonts)"},
+      {&Options::informationFont, "Font of the informations text (Fonts)"}};
+  for (const auto& [font, setting] : fonts) {
+    if (fontIntact(o.*font)) continue;
+    const LogFont found = o.*font;
+    o.*font = d.*font;
+    replaced(setting,
+             "size " + std::to_string(found.height) + " by " + std::to_string(found.width) + ", weight " +
+                 std::to_string(found.weight) + ", beyond any screen's",
+             "the default font");
+  }
+
+  if (o.drawingPenWidth < 0) {
+    replaced("Width of the drawing pen", std::to_string(o.drawingPenWidth) + ", below 0",
+             std::to_string(d.drawingPenWidth));
+    o.drawingPenWidth = d.drawingPenWidth;
+  }
+  for (int body = 0; body < Options::kBodyCount; ++body) {
+    if (o.bodyPenWidths[body] >= 0) continue;
+    replaced("Width of the pen of " + bodyName(body), std::to_string(o.bodyPenWidths[body]) + ", below 0",
+             std::to_string(d.bodyPenWidths[body]));
+    o.bodyPenWidths[body] = d.bodyPenWidths[body];
+  }
+
+  if (o.zodiacDirection != 1 && o.zodiacDirection != -1) {
+    // Read by its sign, as the drawing dialog shows it.
+    const bool counterclockwise = o.zodiacDirection > 0;
+    replaced("Counterclockwise (Drawing)", std::to_string(o.zodiacDirection) + ", neither 1 nor -1",
+             counterclockwise ? "counterclockwise (1)" : "clockwise (-1)");
+    o.zodiacDirection = counterclockwise ? 1 : -1;
+  }
+  if (o.zodiacOriginAngle < 0 || o.zodiacOriginAngle > 359) {
+    replaced("Zodiac origin angle (Drawing)", std::to_string(o.zodiacOriginAngle) + ", not 0 to 359 degrees",
+             std::to_string(d.zodiacOriginAngle));
+    o.zodiacOriginAngle = d.zodiacOriginAngle;
+  }
+  if (o.smoothingMode < 0 || o.smoothingMode > 4) {
+    // Shown and stored as the first mode, as the drawing dialog does.
+    replaced("Smoothing Mode (Drawing)", std::to_string(o.smoothingMode) + ", not one of 0 to 4",
+             "SmoothingModeDefault (0)");
+    o.smoothingMode = 0;
+  }
+
+  if (!RecordCodec<Ville>::intact(o.homeCity)) {
+    Ville zoneless = o.homeCity;
+    zoneless.timezone = -1;
+    if (RecordCodec<Ville>::intact(zoneless)) {
+      replaced("Time zone number of the home city", std::to_string(o.homeCity.timezone) + ", below -1",
+               "-1 (none)");
+      o.homeCity.timezone = -1;
+    } else {
+      replaced("Home city", "longitude " + shown(o.homeCity.longitude) + " hours, latitude " +
+                                shown(o.homeCity.latitude) + " degrees, beyond the Earth's",
+               std::string(d.homeCity.city) + ", " + d.homeState + ", " + d.homeCountry);
+      o.homeCity = d.homeCity;
+      std::memcpy(o.homeCountry, d.homeCountry, sizeof o.homeCountry);
+      std::memcpy(o.homeState, d.homeState, sizeof o.homeState);
+    }
+  }
+  // Written so that a value that is not a number is replaced.
+  if (!(o.utMinusLegal >= -24.0f && o.utMinusLegal <= 24.0f)) {
+    replaced("U.T. - Legal of the home city", shown(o.utMinusLegal) + ", not within 24 hours",
+             shown(d.utMinusLegal));
+    o.utMinusLegal = d.utMinusLegal;
+  }
+
+  if (o.ephemerisAccuracy > 2) {
+    replaced("Ephemeris Accuracy", std::to_string(o.ephemerisAccuracy) + ", not one of 0 to 2", "Medium (2)");
+    o.ephemerisAccuracy = d.ephemerisAccuracy;
+  }
+
+  for (int body = 0; body < opts_chutes::kBodyCount; ++body) {
+    myangle& fall = o.chutes.debilitations[body];
+    long double degrees = 0;
+    const bool damaged = !fall.isStoredFormIntact();
+    if (!damaged && !(fall.getDegrees(degrees) && !(std::fabs(degrees) <= 360))) continue;
+    const myangle& fallback = d.chutes.debilitations[body];
+    replaced("Exaltation of " + bodyName(body) + " (Exaltations)",
+             damaged ? std::string(kDamagedForm) : shown(degrees) + " degrees, beyond a full turn",
+             fallback.isValid() ? shown(fallback.degrees()) + " degrees for its fall" : "none");
+    fall = fallback;
+  }
+  if (!o.chutes.zeroDate.isStoredFormIntact()) {
+    o.chutes.zeroDate = d.chutes.zeroDate;
+    replaced("Zero date of the exaltations (Exaltations)", kDamagedForm, dateText(o.chutes.zeroDate));
+  }
+
+  for (int k = 0; k < Options::kNakshatraCount; ++k) {
+    NakshatraEntry& row = o.nakshatras[k];
+    const std::string which = " of nakshatra " + std::to_string(k + 1);
+    if (row.number < 0 || row.number > 26) {
+      replaced("Number" + which, std::to_string(row.number) + ", not 0 to 26", std::to_string(k));
+      row.number = k;
+    }
+    if (row.lord < 0 || row.lord > 17) {
+      replaced("Lord" + which, std::to_string(row.lord) + ", not a body (0 to 17)",
+               bodyName(d.nakshatras[k].lord));
+      row.lord = d.nakshatras[k].lord;
+    }
+  }
+
+  CAstaka& a = o.astaka;
+  if (!a.zeroDate.isStoredFormIntact()) {
+    a.zeroDate = d.astaka.zeroDate;
+    replaced("Zero date ashavargas (Asthakavargas options)", kDamagedForm, dateText(a.zeroDate));
+  }
+  bool rebuild = false;
+  if (!RecordCodec<CAstaka>::yearLengthIntact(a.yearLength)) {
+    replaced("Year duration in days (Asthakavargas options)",
+             shown(a.yearLength) + ", not above 100 and below " + shown(RecordCodec<CAstaka>::kMaxYearLength),
+             shown(d.astaka.yearLength));
+    a.yearLength = d.astaka.yearLength;
+    rebuild = true;
+  }
+  if (!RecordCodec<CAstaka>::lordsIntact(a)) {
+    replaced("Dasa lords and their years", "a lord that is no body, or years that are not a number of "
+                                            "years up to " + shown(RecordCodec<CAstaka>::kMaxLordYears) +
+                                            ", or a total that is not their sum",
+             "the Vimshottari dasa");
+    a.dasaLords = d.astaka.dasaLords;
+    a.totalYears = d.astaka.totalYears;
+    rebuild = true;
+  }
+  if (!rebuild && !RecordCodec<CAstaka>::tableIntact(a)) {
+    replaced("Table of the dasa periods", "periods out of order or beyond the cycle",
+             "a table rebuilt from the lords and the year duration");
+    rebuild = true;
+  }
+  if (rebuild) a.buildDasaPeriodTable();
+  return r;
+}
+
+bool optionsIntact(const Options& o) {
+  const std::unique_ptr<Options> defaults = makeDefaultOptions();
+  if (!defaults) return false;
+  Options copy = o;
+  return repairOptions(copy, *defaults).empty();
 }
 
 std::unique_ptr<Options> makeDefaultOptions(std::time_t now) {
@@ -452,34 +685,41 @@ std::unique_ptr<Options> loadOptions(WindowHandle owner, bool announce) {
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     if (::mkdir(dir.c_str(), 0700) != 0) {
-      errorBox(owner, dir, 3112);  // "Cannot create directory:"
+      errorBox(owner, shownPath(dir), 3112);  // "Cannot create directory:"
       return options;
     }
   }
 
   const std::string path = underFolder(dir, kOptionsFileName);
-  std::string record, reason;
-  if (readWholeFile(path.c_str(), record, &reason, Options::kStoredSize)) {
-    if (record.size() == Options::kStoredSize) {
-      std::unique_ptr<Options> read = makeDefaultOptions();
-      if (!read) return options;
-      decodeOptions(reinterpret_cast<const uint8_t*>(record.data()), *read);
-      if (!optionsIntact(*read)) {
-        errorBox(owner, path, 3106);  // "Cannot read file:"
-        return options;
-      }
-      return read;
-    }
-  } else if (errno != ENOENT && errno != EISDIR && errno != EINVAL && errno != EFBIG) {
-    // A file that is there but cannot be read is left as it is.
-    errorBox(owner, path, 3105, reason);  // "Cannot open file:"
+  const StoredFile found = readStoredFile(path);
+  if (found.kind == StoredFile::unreadable) {
+    // Left as it is: the first save keeps a copy of it, or writes nothing.
+    errorBox(owner, shownPath(path) + "\n" + found.why, found.caption);
     return options;
   }
-  // Missing, not a regular file, or not one record long: the defaults.
-  if (!writeOptionsFile(*options, path, owner, 3103)) return options;  // "Cannot create file:"
-  if (announce)
-    msgbox::show(owner, loadResourceStringRotating(3111), loadResourceStringRotating(3110),
-                 msgbox::Icon::information);
+  if (found.kind == StoredFile::record) {
+    std::unique_ptr<Options> read = makeDefaultOptions();
+    if (!read) return options;
+    decodeOptions(found.bytes.data(), *read);
+    const std::vector<OptionsRepair> repairs = repairOptions(*read, *options);
+    if (!repairs.empty()) {
+      std::string text = shownPath(path);
+      for (const OptionsRepair& r : repairs) text += "\n" + r.setting + ": " + r.found + "; " + r.used + " is used.";
+      text +=
+          "\nEvery other setting is taken from the file. The file is left as it is until the options are "
+          "next saved; a copy of it is then kept beside it.";
+      msgbox::show(owner, text, "Settings that cannot be used:", msgbox::Icon::warning);
+    }
+    return read;
+  }
+
+  std::string kept, why;
+  if (!writeOptionsFile(*options, path, owner, 3103, kept, why)) return options;  // "Cannot create file:"
+  if (announce || !kept.empty()) {
+    std::string text = loadResourceStringRotating(3111);
+    if (!kept.empty()) text += "\nThe file found (" + why + ") was kept as " + shownPath(kept) + ".";
+    msgbox::show(owner, text, loadResourceStringRotating(3110), msgbox::Icon::information);
+  }
   return options;
 }
 
@@ -490,10 +730,17 @@ bool saveOptions(const Options* o) {
   const std::string path = underFolder(dir, kOptionsFileName);
 
   if (!isRegularFile(path.c_str())) {
-    errorBox(nullptr, path, 3113);  // "Cannot find options file!"
+    errorBox(nullptr, shownPath(path), 3113);  // "Cannot find options file!"
     return false;
   }
-  return writeOptionsFile(*o, path, nullptr, 3105);  // "Cannot open file:"
+  std::string kept, why;
+  if (!writeOptionsFile(*o, path, nullptr, 3105, kept, why)) return false;  // "Cannot open file:"
+  if (!kept.empty())
+    msgbox::show(nullptr,
+                 shownPath(kept) + "\nThe options file as it stood (" + why +
+                     ") was kept under this name before the options were written over it.",
+                 "Options file kept as:", msgbox::Icon::information);
+  return true;
 }
 
 void makeDefaultUserFiles(const Options& o) {

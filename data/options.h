@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "data/astaka.h"
@@ -148,15 +149,33 @@ void encodeOptions(const Options& o, uint8_t* out);
 // Reads every field of a stored record (texts bounded by their widths) and
 // keeps the bytes in `fileBytes`.
 void decodeOptions(const uint8_t* record, Options& o);
-// False when a number of the record lies outside the range of its field:
-// zodiac direction other than 1 or -1, zodiac origin outside 0-359 degrees,
-// ephemeris accuracy above 2, smoothing mode outside 0-4, a negative pen
-// width, a font size or weight beyond any screen's (kMaxFontSize,
-// kMaxFontWeight), a U.T. - legal correction that is not a finite number of
-// hours within +-24, a home city that is damaged (see RecordCodec<Ville>), a
-// date-hour or fall point whose stored form is damaged (or a fall point
-// beyond a full turn), a nakshatra row numbered or ruled out of range, or
-// damaged dasa settings (see RecordCodec<CAstaka>).
+// A setting of a record read from the options file that the program cannot
+// use, and what it uses instead: the setting as the user knows it (with the
+// dialog that edits it), what the file holds there and why it cannot be
+// used, and the value put in its place.
+struct OptionsRepair {
+  std::string setting;
+  std::string found;
+  std::string used;
+};
+
+// The check of a record read from the options file: every number that lies
+// outside the range of its field is replaced, the other settings kept as
+// they are. The ranges: zodiac direction 1 or -1 (another value is read by
+// its sign, as the drawing dialog shows it), zodiac origin 0-359 degrees,
+// ephemeris accuracy 0-2, smoothing mode 0-4 (another value is
+// SmoothingModeDefault, 0, as the drawing dialog shows it), pen widths not
+// negative, font sizes and weights within any screen's (kMaxFontSize,
+// kMaxFontWeight), a U.T. - legal correction that is a finite number of hours
+// within +-24, a home city that is not damaged (see RecordCodec<Ville>; a
+// time-zone number below -1 alone becomes -1, "none"), date-hours and fall
+// points whose stored forms are not damaged (a fall point within a full
+// turn), nakshatra rows numbered 0-26 and ruled by a body 0-17, and dasa
+// settings that are not damaged (see RecordCodec<CAstaka>; a damaged table is
+// rebuilt). Every other replacement takes the value of `defaults`. The
+// settings replaced, in record order; empty when the record is whole.
+std::vector<OptionsRepair> repairOptions(Options& o, const Options& defaults);
+// True when repairOptions would replace nothing.
 bool optionsIntact(const Options& o);
 inline constexpr int32_t kMaxFontSize = 2000;
 inline constexpr int32_t kMaxFontWeight = 1000;
@@ -168,9 +187,10 @@ std::unique_ptr<Options> makeDefaultOptions(std::time_t now = std::time(nullptr)
 // The record of the options file of the private directory, or the defaults
 // (written to the file when it is missing or of another size, with the
 // information box when `announce` is set). Null only when memory runs out.
-// A file of the right size whose record is damaged (see optionsIntact) is
-// refused with its path under "Cannot read file:"; the defaults are returned
-// and the file is left as it is.
+// A file of the right size is taken as it is, but for the settings that
+// repairOptions replaces: one warning box names the file and each of them.
+// A file that cannot be read gives the defaults and a box with the path and
+// the system's reason; it is left as it is.
 std::unique_ptr<Options> loadOptions(WindowHandle owner, bool announce);
 
 // The user's horoscope folder and its backup file "save.txt" (in the user's
@@ -182,7 +202,18 @@ void makeDefaultUserFiles(const Options& o);
 // Writes the record over the existing options file (through a temporary file
 // and a rename). False, with an error box, when the file is missing or cannot
 // be written; false without a box when there is no private directory.
+//
+// A file that would not be taken whole as it stands (of another size,
+// unreadable, or holding settings that repairOptions replaces) is never
+// written over without a copy: it is first kept beside itself as
+// kDamagedCopySuffix (see keepCopyBeside), with an information box naming
+// the copy; when no copy can be made, nothing is written (error box with the
+// system's reason). The defaults that replace a file of another size at
+// start are written the same way.
 bool saveOptions(const Options* o);
 
 // Name of the options file inside the private directory.
 inline constexpr char kOptionsFileName[] = "optionsk244.kvt";
+// What is added to the options file's name to name the copy kept before a
+// file that was not taken whole is written over.
+inline constexpr char kDamagedCopySuffix[] = ".damaged";

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "engine/carteduciel.h"
 #include "foundation/myangle.h"
@@ -68,12 +69,34 @@ bool writeHoroscopeLine(ChartLineFile* file, const CarteduCiel* chart, const cha
   const std::string line = horoscopeLine(*chart, separator);
   struct stat st {};
   if (::fstat(file->descriptor(), &st) != 0) return false;
-  const ssize_t written = ::write(file->descriptor(), line.data(), line.size());
-  if (written == static_cast<ssize_t>(line.size())) return true;
-  // A line written in part would spoil the next one: cut it away.
-  if (written > 0) {
-    const int saved = errno;
-    if (::ftruncate(file->descriptor(), st.st_size) != 0) errno = saved;
+  // A write cut short is followed by another, which tells why it stopped.
+  size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(file->descriptor(), line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      break;
+    }
+    done += static_cast<size_t>(n);
   }
+  if (done == line.size()) return true;
+  // A line written in part would spoil the next one: cut it away.
+  if (done > 0) {
+    const int saved = errno;
+    const int cut = ::ftruncate(file->descriptor(), st.st_size);
+    static_cast<void>(cut);
+    errno = saved;  // the write's reason, not the cut's
+  }
+  return false;
+}
+
+bool appendHoroscopeLine(const std::string& path, const CarteduCiel& chart, const char* separator,
+                         std::string& reason) {
+  reason.clear();
+  ChartLineFile file;
+  errno = 0;
+  if (file.open(path) && writeHoroscopeLine(&file, &chart, separator) && file.close()) return true;
+  reason = std::strerror(errno ? errno : EIO);
   return false;
 }

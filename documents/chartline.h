@@ -35,7 +35,13 @@ class ChartLineFile {
   int fd_ = -1;
 };
 
-// Appends the chart's line in one write. False for a null file or chart, or
-// when the write fails; then the file is cut back to its length before, so
-// that no part of the line remains.
+// Appends the chart's line. False for a null file or chart, or when the
+// write fails (errno tells why); then the file is cut back to its length
+// before, so that no part of the line remains.
 bool writeHoroscopeLine(ChartLineFile* file, const CarteduCiel* chart, const char* separator);
+
+// Opens the file at `path` for appending (made when missing), appends the
+// chart's line and closes it. False, with the system's reason in `reason`,
+// when any of the three fails.
+bool appendHoroscopeLine(const std::string& path, const CarteduCiel& chart, const char* separator,
+                         std::string& reason);

@@ -1,4 +1,5 @@
-// Replacing a file so that a failed write loses nothing.
+// Replacing a file so that a failed write loses nothing, and keeping a copy
+// of a file before it is replaced.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +13,18 @@
 bool replaceFileContents(const std::string& path, const void* data, std::size_t size,
                          bool* createFailed = nullptr);
 
-// Keeps a copy of the file at `path` beside it before the program replaces it
-// or leaves part of it unused: path + ".damaged", or ".damaged2", ".damaged3"
-// and so on when that name holds other bytes (an older copy is never
-// overwritten); a copy already holding the same bytes is used again. The
-// copy's path, or empty with errno telling why when no copy could be made.
+// Writes `size` bytes as the new file `path`: written whole and flushed beside
+// it, then given its name only when no file holds that name. False when it
+// could not (errno EEXIST when the name is taken); nothing is left behind.
+bool createFileWithContents(const std::string& path, const void* data, std::size_t size);
+
+// Keeps a copy of the regular file `path` beside it, under `path` + `suffix`,
+// or, when that name holds other bytes, `path` + `suffix` + ".2", ".3" and so
+// on: an earlier copy is never replaced. A copy that already holds the same
+// bytes is taken as the one kept. The copy's path; empty when none could be
+// made (the file cannot be read, or no copy written), errno telling why.
+std::string keepCopyBeside(const std::string& path, const std::string& suffix);
+
+// The copy kept of a file the program found damaged: keepCopyBeside with
+// the suffix ".damaged".
 std::string keepDamagedCopy(const std::string& path);

@@ -38,7 +38,7 @@ std::string freshScratchFolder();
 // returns its path.
 std::string writePrivateFile(const char* name, const uint8_t* data, size_t size);
 // Removes the copies that the loaders keep of a damaged private file
-// (name.damaged, name.damaged2, ...), so that each input starts without them.
+// (name.damaged, name.damaged.2, ...), so that each input starts without them.
 void removeKeptCopies();
 // Writes the bytes to a path (replaced whole); false when it cannot.
 bool writeFile(const std::string& path, std::string_view bytes);

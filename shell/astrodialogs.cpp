@@ -239,7 +239,9 @@ DlgAspects::DlgAspects(QWidget* parent, std::unique_ptr<MemTabAspects>& aspects,
 
 AspectFields DlgAspects::fields() const {
   AspectFields f;
-  f.name = toAnsi(qobject_cast<QLineEdit*>(control(910))->text());
+  const auto* nameEdit = qobject_cast<QLineEdit*>(control(910));
+  f.name = toAnsi(nameEdit->text());
+  f.unstorableName = unstorableTextMessage(nameEdit, "Aspect name");
   f.angle = qobject_cast<QLineEdit*>(control(909))->text().toStdString();
   f.orb = qobject_cast<QLineEdit*>(control(908))->text().toStdString();
   f.width = qobject_cast<QLineEdit*>(control(907))->text().toStdString();

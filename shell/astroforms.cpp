@@ -278,28 +278,37 @@ AspectFields AspectsForm::fieldsOf(const Aspect& a) {
 std::optional<AspectFields> AspectsForm::select(int i) {
   selected = i >= 0 && i < static_cast<int>(lines.size()) ? i : -1;
   if (selected < 0 || !working_) return std::nullopt;
-  return fieldsOf(*working_->at(static_cast<uint32_t>(selected)));
+  shown_ = *working_->at(static_cast<uint32_t>(selected));
+  return fieldsOf(shown_);
 }
 
-std::optional<Refusal> AspectsForm::read(const AspectFields& f, Aspect& out) {
-  setField(out.name, bounded(f.name, Aspect::kNameSize - 1));
+std::optional<Refusal> AspectsForm::read(const AspectFields& f, Aspect& out, const Aspect* shown) {
+  if (!f.unstorableName.empty()) return Refusal{f.unstorableName, text(3294), msgbox::Icon::warning, 910};
+  const std::optional<AspectFields> before = shown ? std::optional<AspectFields>(fieldsOf(*shown)) : std::nullopt;
+  auto unchanged = [&before](std::string AspectFields::*field, const AspectFields& now) {
+    return before && now.*field == (*before).*field;
+  };
+  if (unchanged(&AspectFields::name, f))
+    std::memcpy(out.name, shown->name, sizeof out.name);
+  else
+    setField(out.name, bounded(f.name, Aspect::kNameSize - 1));
   // The angle: the whole text, leading blanks aside; an empty text is 0.
   long double angle = 0;
   const std::string angleText = f.angle.substr(std::min(f.angle.size(), f.angle.find_first_not_of(' ')));
   if (!angleText.empty() && !mystring(angleText.c_str()).getDecimal(angle)) return errorBox(3148, 909);
   if (!(static_cast<float>(angle) >= 0 && static_cast<float>(angle) <= 180)) return errorBox(3148, 909);
-  out.angle = static_cast<float>(angle);
+  out.angle = unchanged(&AspectFields::angle, f) ? shown->angle : static_cast<float>(angle);
   long double orb = 0;
   leadingDecimal(f.orb, orb);
   if (!(static_cast<float>(orb) > 0 && static_cast<float>(orb) <= 180)) return errorBox(3149, 908);
-  out.orb = static_cast<float>(orb);
+  out.orb = unchanged(&AspectFields::orb, f) ? shown->orb : static_cast<float>(orb);
   out.colour = f.colour;
   long double width = 0;
   leadingDecimal(f.width, width);
   // Within the bound the aspects file's reader takes, so that what is saved reads back.
   if (!(static_cast<float>(width) > 0 && static_cast<float>(width) <= RecordCodec<Aspect>::kMaxPenWidth))
     return errorBox(3150, 907);
-  out.penWidth = static_cast<float>(width);
+  out.penWidth = unchanged(&AspectFields::width, f) ? shown->penWidth : static_cast<float>(width);
   if (f.penType < 0 || f.penType > 4) return errorBox(3151, 906);
   out.penStyle = f.penType;
   out.draw = f.draw;
@@ -313,7 +322,7 @@ bool AspectsForm::update(const AspectFields& fields) {
 std::optional<Refusal> AspectsForm::take(const AspectFields& fields) {
   if (selected < 0 || !working_) return std::nullopt;
   Aspect a;
-  if (std::optional<Refusal> refusal = read(fields, a)) return refusal;
+  if (std::optional<Refusal> refusal = read(fields, a, shown())) return refusal;
   working_->setValue(static_cast<uint32_t>(selected), a);
   lines[selected] = lineOf(a);
   return std::nullopt;
@@ -321,7 +330,7 @@ std::optional<Refusal> AspectsForm::take(const AspectFields& fields) {
 
 std::optional<Refusal> AspectsForm::add(const AspectFields& fields) {
   Aspect a;
-  if (std::optional<Refusal> refusal = read(fields, a)) return refusal;
+  if (std::optional<Refusal> refusal = read(fields, a, shown())) return refusal;
   if (!working_) return std::nullopt;
   setField(a.name, "New aspect");
   if (!working_->append(a)) return std::nullopt;
@@ -439,11 +448,16 @@ AshtakaForm::AshtakaForm(std::unique_ptr<Options>& options, RefreshPoster post)
   mystring y;
   y.setDecimal(options_->astaka.yearLength, 2);
   year = y.getText() ? y.getText() : "";
+  shownZeroDate_ = zeroDate;
+  shownYear_ = year;
 }
 
 void AshtakaForm::defaults() {
   zeroDate = kDefaultZeroDate;
   year = "365.25";
+  // Chosen, so stored as they stand.
+  shownZeroDate_.clear();
+  shownYear_.clear();
 }
 
 std::optional<Refusal> AshtakaForm::ok() {
@@ -451,14 +465,17 @@ std::optional<Refusal> AshtakaForm::ok() {
   if (!parseDate(bounded(zeroDate, kFieldLength), zero)) return errorBox(3255, 3002);
   myangle y;
   // Within the bounds the options reader takes, so that what is saved reads back.
-  if (!y.parse(bounded(year, kFieldLength).c_str()) || !std::isfinite(y.rawValue()) || !(y.rawValue() > 100) ||
-      !(y.rawValue() < RecordCodec<CAstaka>::kMaxYearLength))
-    return badField(3004);
+  if (!y.parse(bounded(year, kFieldLength).c_str()) || !std::isfinite(y.rawValue()) ||
+      !RecordCodec<CAstaka>::yearLengthIntact(static_cast<double>(y.rawValue())))
+    return badField(3004, "Year duration in days: a number of days above 100 and below " +
+                              std::to_string(static_cast<long>(RecordCodec<CAstaka>::kMaxYearLength)) + ".");
   if (!options_) return std::nullopt;
   CAstaka& a = options_->astaka;
-  a.zeroDate = zero;
-  a.yearLength = static_cast<double>(y.rawValue());
-  a.buildDasaPeriodTable();
+  if (zeroDate != shownZeroDate_) a.zeroDate = zero;
+  if (year != shownYear_) {
+    a.yearLength = static_cast<double>(y.rawValue());
+    a.buildDasaPeriodTable();
+  }
   saveOptions(options_.get());
   post_(8, 4);
   return std::nullopt;

@@ -84,6 +84,9 @@ struct AspectFields {
   ColorRef colour = 0;  // 912
   int penType = -1;   // 906, -1: none
   bool draw = false;  // 904
+  // The refusal of a name holding letters the aspects file cannot keep
+  // (see unstorableTextMessage); empty when the name can be kept as typed.
+  std::string unstorableName;
 };
 
 class AspectsForm {
@@ -95,10 +98,13 @@ class AspectsForm {
   std::vector<std::string> lines;
   int selected = -1;
 
-  // Selects line i (-1: none); the fields of the selected aspect.
+  // Selects line i (-1: none); the fields of the selected aspect. A field
+  // whose text is later the one shown here keeps the aspect's value of now.
   std::optional<AspectFields> select(int i);
-  // The aspect of the fields, or the refusal of the first bad one.
-  static std::optional<Refusal> read(const AspectFields& fields, Aspect& out);
+  // The aspect of the fields, or the refusal of the first bad one. A field
+  // whose text is still the one `shown` fills it with keeps `shown`'s value
+  // exactly: the fields show numbers with at most 7 significant digits.
+  static std::optional<Refusal> read(const AspectFields& fields, Aspect& out, const Aspect* shown = nullptr);
   // Takes valid fields into the selected aspect; false otherwise.
   bool update(const AspectFields& fields);
   // The fields taken into the selected aspect, or the refusal of the first bad
@@ -123,10 +129,14 @@ class AspectsForm {
   static AspectFields fieldsOf(const Aspect& a);
 
  private:
+  // The selected aspect as it was when selected: what the fields showed.
+  const Aspect* shown() const { return selected >= 0 && working_ ? &shown_ : nullptr; }
+
   std::unique_ptr<MemTabAspects>& aspects_;
   std::unique_ptr<Options>& options_;
   RefreshPoster post_;
   std::unique_ptr<MemTabAspects> working_;
+  Aspect shown_;
 };
 
 // ---------------------------------------------------------------- 2867
@@ -187,11 +197,14 @@ class AshtakaForm {
   std::string zeroDate;  // 3002
   std::string year;      // 3004
   void defaults();
+  // A field whose text is still the one shown at set-up keeps its stored
+  // value exactly; the table is rebuilt only for a new year duration.
   std::optional<Refusal> ok();
 
  private:
   std::unique_ptr<Options>& options_;
   RefreshPoster post_;
+  std::string shownZeroDate_, shownYear_;  // as set up
 };
 
 // ---------------------------------------------------------------- 2866

@@ -12,6 +12,7 @@
 #include "documents/horoscopefile.h"
 #include "data/options.h"
 #include "engine/carteduciel.h"
+#include "foundation/windows1252.h"
 #include "platform/filedialogs.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -90,8 +91,10 @@ void MDIFPCadre::NewHoroscope(bool picture, const char* file) {
       korvanta::WaitCursor wait;
       const Options& o = *holders_.options;
       if (chartComputer()(chart->chart, o)) {
-        if (backup && !(parts().appendBackupLine && parts().appendBackupLine(*chart, o.backupFile)))
-          msgbox::show(this, o.backupFile, "Error appending horoscope to file:", msgbox::Icon::warning);
+        std::string reason;
+        if (backup && !(parts().appendBackupLine && parts().appendBackupLine(*chart, o.backupFile, reason)))
+          msgbox::show(this, windows1252::fromPath(o.backupFile) + "\n" + reason,
+                       "Error appending horoscope to file:", msgbox::Icon::warning);
         if (database && !(parts().saveToDatabase && parts().saveToDatabase(*chart, o, this)))
           msgbox::show(this, "Error saving horoscope to database: horoscope not saved", "",
                        msgbox::Icon::warning);

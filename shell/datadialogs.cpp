@@ -435,10 +435,8 @@ void addDataCommands(Parts& parts) {
     return korvanta::runModal(dialog) == QDialog::Accepted;
   });
   // The new chart's backup line and database record.
-  parts.appendBackupLine = [](const EnrCarteDuCielAffiche& chart, const char* backupFile) {
-    ChartLineFile file;
-    return backupFile && *backupFile && file.open(backupFile) &&
-           writeHoroscopeLine(&file, &chart.chart, kBackupSeparator) && file.close();
+  parts.appendBackupLine = [](const EnrCarteDuCielAffiche& chart, const char* backupFile, std::string& reason) {
+    return appendHoroscopeLine(backupFile ? backupFile : "", chart.chart, kBackupSeparator, reason);
   };
   parts.saveToDatabase = [](EnrCarteDuCielAffiche& chart, const Options& options, QWidget* owner) {
     DbExportRequest request;

@@ -59,8 +59,10 @@ struct Parts {
   std::function<bool(MDIFPCadre& frame, EnrCarteDuCielAffiche& chart, bool& backup, bool& database,
                      const char* file)>
       newChartDialog;
-  // Appends the chart's line to the backup file; false when it failed.
-  std::function<bool(const EnrCarteDuCielAffiche& chart, const char* backupFile)> appendBackupLine;
+  // Appends the chart's line to the backup file; false, with the system's
+  // reason, when it failed.
+  std::function<bool(const EnrCarteDuCielAffiche& chart, const char* backupFile, std::string& reason)>
+      appendBackupLine;
   // Saves the chart to the database of the options; false when it failed.
   std::function<bool(EnrCarteDuCielAffiche& chart, const Options& options, QWidget* owner)> saveToDatabase;
 

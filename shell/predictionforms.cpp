@@ -105,16 +105,17 @@ bool PrimaryDirectionsForm::ok(std::unique_ptr<MemTabEnrDirection>& list, std::s
                                std::optional<InputError>& error) {
   error.reset();
   list.reset();  // the list of an earlier OK
+  // "Bad input", and below it the field's name and what it takes.
+  auto badAge = [&error](int control, const std::string& takes) {
+    error = InputError{control, 3293, true, 3294, std::string(stringTableText(3293)) + "\n" + takes};
+    return false;
+  };
   const std::optional<double> first = wholeNumber(firstAge);
-  if (!first) {
-    error = InputError{2902, 3293, true, 3294, stringTableText(3293)};
-    return false;
-  }
+  if (!first) return badAge(2902, "Year old begin: a number of years (digits), below Year old end.");
   const std::optional<double> last = wholeNumber(lastAge);
-  if (!last || !(*first < *last)) {
-    error = InputError{2903, 3293, true, 3294, stringTableText(3293)};
-    return false;
-  }
+  if (!last) return badAge(2903, "Year old end: a number of years (digits), above Year old begin.");
+  if (!(*first < *last))
+    return badAge(2903, "Year old end: a number of years above Year old begin (" + firstAge + ").");
   chosenBodies_ = checkedIndices<signed char>(bodies);
   chosenAspects_ = checkedIndices<int>(aspects);
   chosenFilterBodies_ = checkedIndices<signed char>(filterBodies);

@@ -256,13 +256,6 @@ DlgOptRepertoires::DlgOptRepertoires(QWidget* parent, std::unique_ptr<Options>& 
     : SettingsDialog(parent, "Directories and files", 1800),
       form_(options, stars, poster()) {
   contextHelp = true;
-  const std::map<int, const char*> labels = {
-      {1814, "TCL DLL path:"},          {1815, "TK DLL path:"},
-      {1811, "Horoscope files directory:"}, {1804, "Interpretation script file:"},
-      {1810, "Stars file:"},            {1802, "Countries directory:"},
-      {1808, "Text editor:"},           {1812, "Ini file for database access:"},
-      {1825, "Horoscope save file:"},   {1801, "Default country:"},
-      {1813, "Default State:"}};
   auto* grid = new QGridLayout;
   int row = 0;
   for (const DirectoryField& f : directoryFields()) {
@@ -271,7 +264,7 @@ DlgOptRepertoires::DlgOptRepertoires(QWidget* parent, std::unique_ptr<Options>& 
     const bool isName = f.button == 0;
     edit->setText(isName ? fromAnsi(form_.texts[f.edit]) : pathText(form_.texts[f.edit]));
     connect(edit, &QLineEdit::textEdited, this, [this, id = f.edit] { form_.modified[id] = true; });
-    grid->addWidget(new QLabel(QString::fromLatin1(labels.at(f.edit)), this), row, 0);
+    grid->addWidget(new QLabel(QString::fromLatin1(f.label), this), row, 0);
     grid->addWidget(edit, row, 1);
     if (f.button) {
       QPushButton* dots = addButton(f.button, "...");
@@ -306,7 +299,7 @@ bool DlgOptRepertoires::toForm() {
       form_.texts[f.edit] = pathBytes(text);
     } else if (!ansiOf(text, form_.texts[f.edit]) && all) {
       all = false;
-      refuse(badField(f.edit));
+      refuse(DirectoriesForm::refusal(f));
     }
   }
   return all;

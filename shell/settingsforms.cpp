@@ -15,6 +15,7 @@
 #include "documents/ephemerisrange.h"
 #include "documents/startupcheck.h"
 #include "engine/ephemerisbinding.h"
+#include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
@@ -52,38 +53,17 @@ CopyResult copyWithoutReplacing(const std::string& source, const std::string& ta
   if (exists(target) || !exists(source)) return CopyResult::skipped;
   std::string bytes;
   if (!readWholeFile(source.c_str(), bytes, &reason, kMaxCopiedFileSize)) return CopyResult::sourceFailed;
-  std::string pattern = target + ".XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return CopyResult::targetFailed;
-  }
-  size_t done = 0;
-  int error = 0;
-  while (done < bytes.size() && error == 0) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) error = n < 0 ? errno : EIO;
-    else done += static_cast<size_t>(n);
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    reason = std::strerror(error);
-    ::unlink(pattern.c_str());
-    return CopyResult::targetFailed;
-  }
-  const int linked = ::link(pattern.c_str(), target.c_str());
-  const int linkError = errno;
-  ::unlink(pattern.c_str());
-  if (linked != 0 && linkError != EEXIST) reason = std::strerror(linkError);
-  if (linked != 0) return linkError == EEXIST ? CopyResult::skipped : CopyResult::targetFailed;
-  return CopyResult::copied;
+  if (createFileWithContents(target, bytes.data(), bytes.size())) return CopyResult::copied;
+  if (errno == EEXIST) return CopyResult::skipped;
+  reason = std::strerror(errno);
+  return CopyResult::targetFailed;
 }
 
 }  // namespace
 
-Refusal badField(int control) { return {text(3283), text(3294), msgbox::Icon::warning, control}; }
+Refusal badField(int control, const std::string& takes) {
+  return {takes.empty() ? text(3283) : text(3283) + "\n" + takes, text(3294), msgbox::Icon::warning, control};
+}
 
 // ---------------------------------------------------------------- 1540
 
@@ -110,7 +90,8 @@ std::optional<Refusal> PrivateDirectoryForm::ok(WindowHandle owner) {
   if (newDirectory.empty() || newDirectory.front() != '/' ||
       newDirectory.size() > static_cast<size_t>(kPrivateDirectoryBufferSize) - 2 ||
       !isDirectory(newDirectory.c_str()))
-    return badField(1543);
+    return badField(1543, "New private Korvanta directory: an existing folder, named from the root (beginning "
+                          "with /), at most " + std::to_string(kPrivateDirectoryBufferSize - 2) + " characters.");
 
   std::vector<std::string> made;
   auto undo = [&made] {
@@ -203,17 +184,27 @@ void ColoursForm::close() {
 
 const std::vector<DirectoryField>& directoryFields() {
   static const std::vector<DirectoryField> fields = {
-      {1814, 1823, [](Options& o) { return o.tclLibraryPath; }, kPathWidth, false},
-      {1815, 1822, [](Options& o) { return o.tkLibraryPath; }, kPathWidth, false},
-      {1811, 1821, [](Options& o) { return o.horoscopeDirectory; }, kPathWidth, true},
-      {1804, 1820, [](Options& o) { return o.scriptDirectory; }, kPathWidth, true},
-      {1810, 1819, [](Options& o) { return o.starsFile; }, kPathWidth, false},
-      {1802, 1818, [](Options& o) { return o.countriesDirectory; }, kPathWidth, true},
-      {1808, 1817, [](Options& o) { return o.textEditor; }, kPathWidth, false},
-      {1812, 1816, [](Options& o) { return o.databaseIniFile; }, kPathWidth, false},
-      {1825, 1824, [](Options& o) { return o.backupFile; }, kPathWidth, false},
-      {1801, 0, [](Options& o) { return o.defaultCountry; }, kNameWidth, false},
-      {1813, 0, [](Options& o) { return o.defaultState; }, kNameWidth, false},
+      {1814, 1823, [](Options& o) { return o.tclLibraryPath; }, kPathWidth, false, "TCL DLL path:",
+       "a path"},
+      {1815, 1822, [](Options& o) { return o.tkLibraryPath; }, kPathWidth, false, "TK DLL path:", "a path"},
+      {1811, 1821, [](Options& o) { return o.horoscopeDirectory; }, kPathWidth, true,
+       "Horoscope files directory:", "an existing folder"},
+      {1804, 1820, [](Options& o) { return o.scriptDirectory; }, kPathWidth, true,
+       "Interpretation script file:", "an existing folder"},
+      {1810, 1819, [](Options& o) { return o.starsFile; }, kPathWidth, false, "Stars file:",
+       "nothing, or an existing stars file (its size a multiple of 736 bytes)"},
+      {1802, 1818, [](Options& o) { return o.countriesDirectory; }, kPathWidth, true, "Countries directory:",
+       "an existing folder"},
+      {1808, 1817, [](Options& o) { return o.textEditor; }, kPathWidth, false, "Text editor:",
+       "nothing, or an existing program file that may be run"},
+      {1812, 1816, [](Options& o) { return o.databaseIniFile; }, kPathWidth, false,
+       "Ini file for database access:", "an existing file"},
+      {1825, 1824, [](Options& o) { return o.backupFile; }, kPathWidth, false, "Horoscope save file:",
+       "a file (new or existing, not a folder) in an existing folder"},
+      {1801, 0, [](Options& o) { return o.defaultCountry; }, kNameWidth, false, "Default country:",
+       "a name in Western European letters (Windows-1252)"},
+      {1813, 0, [](Options& o) { return o.defaultState; }, kNameWidth, false, "Default State:",
+       "a name in Western European letters (Windows-1252)"},
   };
   return fields;
 }
@@ -267,39 +258,51 @@ bool DirectoriesForm::browse(int button, WindowHandle owner) {
   return true;
 }
 
+Refusal DirectoriesForm::refusal(const DirectoryField& f) {
+  Refusal r = badField(f.edit, std::string(f.label) + " " + f.takes + ", at most " + std::to_string(f.width - 1) +
+                                   " characters.");
+  // The countries folder has a message of its own.
+  if (f.edit == 1802) r.text.replace(0, text(3283).size(), text(3257));
+  return r;
+}
+
 std::optional<Refusal> DirectoriesForm::ok(WindowHandle owner) {
+  auto refused = [](int edit) {
+    for (const DirectoryField& f : directoryFields())
+      if (f.edit == edit) return refusal(f);
+    return badField(edit);
+  };
   // No text is ever cut to fit its field: one too long is refused.
   for (const DirectoryField& f : directoryFields())
-    if (texts[f.edit].size() > f.width - 1) return badField(f.edit);
+    if (texts[f.edit].size() > f.width - 1) return refusal(f);
 
   for (int folder : {1811, 1804})
-    if (!isDirectory(texts[folder].c_str())) return badField(folder);
+    if (!isDirectory(texts[folder].c_str())) return refused(folder);
 
   const std::string& starsPath = texts[1810];
   if (!starsPath.empty()) {
-    if (!isRegularFile(starsPath.c_str())) return badField(1810);
+    if (!isRegularFile(starsPath.c_str())) return refused(1810);
     std::ifstream in(starsPath, std::ios::binary | std::ios::ate);
-    if (!in) return badField(1810);
+    if (!in) return refused(1810);
     const std::streamoff size = in.tellg();
-    if (size < 0 || size % static_cast<std::streamoff>(star::kStoredSize) != 0) return badField(1810);
+    if (size < 0 || size % static_cast<std::streamoff>(star::kStoredSize) != 0) return refused(1810);
   }
 
-  if (!isDirectory(texts[1802].c_str())) {
-    Refusal r = badField(1802);
-    r.text = text(3257);
-    return r;
-  }
+  if (!isDirectory(texts[1802].c_str())) return refused(1802);
 
   std::string& editor = texts[1808];
   editor = trimmed(editor);
-  if (!editor.empty() && (!isRegularFile(editor.c_str()) || ::access(editor.c_str(), X_OK) != 0)) return badField(1808);
+  if (!editor.empty() && (!isRegularFile(editor.c_str()) || ::access(editor.c_str(), X_OK) != 0))
+    return refused(1808);
 
-  if (!isRegularFile(texts[1812].c_str())) return badField(1812);
+  if (!isRegularFile(texts[1812].c_str())) return refused(1812);
 
+  // The file itself need not exist, but new charts cannot be added to a folder.
   const std::string& backup = texts[1825];
   const size_t slash = backup.rfind('/');
-  if (slash == std::string::npos || !isDirectory(slash == 0 ? "/" : backup.substr(0, slash).c_str()))
-    return badField(1825);
+  if (slash == std::string::npos || isDirectory(backup.c_str()) ||
+      !isDirectory(slash == 0 ? "/" : backup.substr(0, slash).c_str()))
+    return refused(1825);
 
   if (options_) {
     for (const DirectoryField& f : directoryFields()) copyInto(f.field(*options_), f.width, texts[f.edit]);

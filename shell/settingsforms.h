@@ -37,8 +37,10 @@ struct Refusal {
 // Posts a refresh (mask, bits) to the frame.
 using RefreshPoster = std::function<void(uint32_t mask, uint32_t bits)>;
 
-// "Not a correct value for this field" under "Error", focus on `control`.
-Refusal badField(int control);
+// "Not a correct value for this field" under "Error", focus on `control`;
+// below it, on a line of its own, `takes`: the field's name and what it
+// takes.
+Refusal badField(int control, const std::string& takes = {});
 
 // ---------------------------------------------------------------- 1540
 class PrivateDirectoryForm {
@@ -98,7 +100,9 @@ struct DirectoryField {
   int button;  // 0: none
   char* (*field)(Options&);
   size_t width;
-  bool folder;  // the button picks a folder
+  bool folder;        // the button picks a folder
+  const char* label;  // the field's name, as its label shows it
+  const char* takes;  // what OK takes in it
 };
 const std::vector<DirectoryField>& directoryFields();
 
@@ -117,6 +121,8 @@ class DirectoriesForm {
   // Checks, stores, saves; the restart note and the stars reload. Nothing
   // when the dialog may close.
   std::optional<Refusal> ok(WindowHandle owner);
+  // The refusal of the field's text: its name and what it takes.
+  static Refusal refusal(const DirectoryField& field);
 
  private:
   std::unique_ptr<Options>& options_;

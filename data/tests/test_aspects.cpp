@@ -181,7 +181,7 @@ TEST_F(AspectsFile, DamagedRecordIsLeftOutSaidSoAndTheFileKept) {
     EXPECT_STREQ(list->getName().getText(), file().c_str());
     EXPECT_EQ(readWhole(file()), image);
     EXPECT_EQ(readWhole(file() + ".damaged"), image);
-    EXPECT_FALSE(std::filesystem::exists(file() + ".damaged2"));
+    EXPECT_FALSE(std::filesystem::exists(file() + ".damaged.2"));
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
     EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::warning);

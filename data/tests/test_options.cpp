@@ -346,83 +346,238 @@ TEST_F(OptionsFile, ArbitraryRecordIsKeptAndItsPaddingSurvivesASave) {
                         std::vector<uint8_t>(expected.begin() + 72, expected.end())));
 }
 
-// A record whose number lies outside its field's range, or is not a number,
-// or is infinite, is refused: "Cannot read file:" with the path, the defaults
-// in memory, and the file left as it is.
-TEST_F(OptionsFile, DamagedRecordIsRefusedAndTheFileKept) {
+// A record with one number that its field cannot hold (outside its range,
+// not a number, infinite) keeps every other setting: that setting alone is
+// replaced, one box names the file, the setting and why, and the file stays
+// as it is. The first save keeps the file as a copy beside it, says so, and
+// writes the record with that setting alone changed; a later save makes no
+// other copy.
+TEST_F(OptionsFile, UnusableSettingIsReplacedAndEveryOtherKept) {
   fs::create_directory(dir);
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const size_t lastPeriodEnd = 15840 + 16 * 728, somePeriodEnd = 15840 + 16 * 300;
+  using Bytes = std::pair<size_t, size_t>;  // (offset, width) the save may change
+  const Bytes dasa{15680, Options::kStoredSize - 15680}, home{3152, 224};
   const struct Case {
     const char* what;
     std::function<void(uint8_t*)> damage;
+    const char* named;  // a line of the box
+    Bytes replaced;
   } cases[] = {
-      {"infinite period end", [&](uint8_t* p) { putDouble(p, somePeriodEnd, inf); }},
-      {"huge period end", [&](uint8_t* p) { putDouble(p, lastPeriodEnd, 1e300); }},
-      {"NaN period end", [&](uint8_t* p) { putDouble(p, somePeriodEnd, nan); }},
-      {"period end going back", [&](uint8_t* p) { putDouble(p, somePeriodEnd, 1.0); }},
-      {"period lord 18", [&](uint8_t* p) { p[somePeriodEnd + 8] = 18; }},
-      {"NaN year length", [&](uint8_t* p) { putDouble(p, 15680, nan); }},
-      {"infinite year length", [&](uint8_t* p) { putDouble(p, 15680, inf); }},
-      {"year length of 100", [&](uint8_t* p) { putDouble(p, 15680, 100); }},
-      {"-inf lord years", [&](uint8_t* p) { putDouble(p, 15696 + 8, -inf); }},
-      {"total years not the sum", [&](uint8_t* p) { putDouble(p, 15688, 121); }},
-      {"NaN U.T. - legal", [&](uint8_t* p) { putFloat(p, 3376, std::numeric_limits<float>::quiet_NaN()); }},
-      {"U.T. - legal of 25 hours", [&](uint8_t* p) { putFloat(p, 3376, 25); }},
-      {"home latitude +inf", [&](uint8_t* p) { putFloat80(p, 3152 + 88, HUGE_VALL); }},
-      {"home longitude of 13 hours", [&](uint8_t* p) { putFloat80(p, 3152 + 72, 13); }},
-      {"zodiac direction 0", [&](uint8_t* p) { p[3130] = 0; }},
-      {"zodiac origin 360", [&](uint8_t* p) { putI16(p, 3132, 360); }},
-      {"ephemeris accuracy 3", [&](uint8_t* p) { p[3384] = 3; }},
-      {"smoothing mode 5", [&](uint8_t* p) { putI32(p, 3148, 5); }},
-      {"negative pen width", [&](uint8_t* p) { p[3084] = 0xFF; }},
-      {"huge font height", [&](uint8_t* p) { putI32(p, 2540, 1 << 30); }},
-      {"NaN fall point", [&](uint8_t* p) { putFloat80(p, 3952 + 8, std::nanl("")); }},
-      {"zero date with infinite Julian day", [&](uint8_t* p) { putFloat80(p, 8 + 32, -HUGE_VALL); }},
-      {"nakshatra lord 18", [&](uint8_t* p) { putI32(p, 4600 + 408 * 3 + 4, 18); }},
-      {"nakshatra number 27", [&](uint8_t* p) { putI32(p, 4600, 27); }},
+      {"smoothing mode 7", [](uint8_t* p) { putI32(p, 3148, 7); },
+       "Smoothing Mode (Drawing): 7, not one of 0 to 4; SmoothingModeDefault (0) is used.", {3148, 4}},
+      {"ephemeris accuracy 9", [](uint8_t* p) { p[3384] = 9; },
+       "Ephemeris Accuracy: 9, not one of 0 to 2; Medium (2) is used.", {3384, 1}},
+      {"infinite period end", [&](uint8_t* p) { putDouble(p, somePeriodEnd, inf); }, "Table of the dasa periods",
+       dasa},
+      {"huge period end", [&](uint8_t* p) { putDouble(p, lastPeriodEnd, 1e300); }, "Table of the dasa periods",
+       dasa},
+      {"NaN period end", [&](uint8_t* p) { putDouble(p, somePeriodEnd, nan); }, "Table of the dasa periods", dasa},
+      {"period end going back", [&](uint8_t* p) { putDouble(p, somePeriodEnd, 1.0); }, "Table of the dasa periods",
+       dasa},
+      {"period lord 18", [&](uint8_t* p) { p[somePeriodEnd + 8] = 18; }, "Table of the dasa periods", dasa},
+      {"NaN year length", [&](uint8_t* p) { putDouble(p, 15680, nan); },
+       "Year duration in days (Asthakavargas options): not a number, not above 100 and below 100000; 365.25 is used.",
+       dasa},
+      {"infinite year length", [&](uint8_t* p) { putDouble(p, 15680, inf); }, "Year duration in days", dasa},
+      {"year length of 100", [&](uint8_t* p) { putDouble(p, 15680, 100); }, "Year duration in days", dasa},
+      {"-inf lord years", [&](uint8_t* p) { putDouble(p, 15696 + 8, -inf); }, "Dasa lords and their years", dasa},
+      {"total years not the sum", [&](uint8_t* p) { putDouble(p, 15688, 121); }, "Dasa lords and their years",
+       dasa},
+      {"NaN U.T. - legal", [&](uint8_t* p) { putFloat(p, 3376, std::numeric_limits<float>::quiet_NaN()); },
+       "U.T. - Legal of the home city: not a number", {3376, 4}},
+      {"U.T. - legal of 25 hours", [&](uint8_t* p) { putFloat(p, 3376, 25); }, "U.T. - Legal of the home city: 25,",
+       {3376, 4}},
+      {"home latitude +inf", [&](uint8_t* p) { putFloat80(p, 3152 + 88, HUGE_VALL); }, "Home city: longitude", home},
+      {"home longitude of 13 hours", [&](uint8_t* p) { putFloat80(p, 3152 + 72, 13); }, "Home city: longitude 13 ",
+       home},
+      {"home zone -2", [&](uint8_t* p) { putI16(p, 3152 + 98, -2); },
+       "Time zone number of the home city: -2, below -1; -1 (none) is used.", {3152 + 98, 2}},
+      {"zodiac direction 0", [&](uint8_t* p) { p[3130] = 0; }, "Counterclockwise (Drawing): 0, neither 1 nor -1",
+       {3130, 1}},
+      {"zodiac origin 360", [&](uint8_t* p) { putI16(p, 3132, 360); }, "Zodiac origin angle (Drawing): 360,",
+       {3132, 2}},
+      {"smoothing mode 5", [&](uint8_t* p) { putI32(p, 3148, 5); }, "Smoothing Mode (Drawing): 5,", {3148, 4}},
+      {"negative pen width", [&](uint8_t* p) { p[3084] = 0xFF; }, "Width of the drawing pen: -1, below 0",
+       {3084, 1}},
+      {"huge font height", [&](uint8_t* p) { putI32(p, 2540, 1 << 30); }, "Font of the global text (Fonts)",
+       {2540, 60}},
+      {"NaN fall point", [&](uint8_t* p) { putFloat80(p, 3952 + 8, std::nanl("")); }, "Exaltation of Sun",
+       {3952, 32}},
+      {"zero date with infinite Julian day", [&](uint8_t* p) { putFloat80(p, 8 + 32, -HUGE_VALL); },
+       "Zero date (Astrology options)", {8, 64}},
+      {"nakshatra lord 18", [&](uint8_t* p) { putI32(p, 4600 + 408 * 3 + 4, 18); },
+       "Lord of nakshatra 4: 18, not a body (0 to 17); Moon is used.", {4600 + 408 * 3 + 4, 4}},
+      {"nakshatra number 27", [&](uint8_t* p) { putI32(p, 4600, 27); }, "Number of nakshatra 1: 27, not 0 to 26; 0 is used.", {4600, 4}},
   };
+  const fs::path copy = file.string() + ".damaged";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     messages.clear();
+    fs::remove(copy);
     std::vector<uint8_t> record = arbitraryRecord();
     c.damage(record.data());
     writeBytes(file, record);
     const auto o = loadOptions(nullptr, true);
     ASSERT_NE(o, nullptr);
-    EXPECT_EQ(o->showSpeedBar, 1);  // the defaults
-    EXPECT_EQ(o->astaka.periods[728].endDays, CAstaka().periods[728].endDays);
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text, file.string());
-    EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
+    const msgbox::Message& box = messages.messages()[0];
+    EXPECT_EQ(box.caption, "Settings that cannot be used:");
+    EXPECT_EQ(box.icon, msgbox::Icon::warning);
+    EXPECT_EQ(box.text.substr(0, box.text.find('\n')), file.string());
+    EXPECT_NE(box.text.find(std::string("\n") + c.named), std::string::npos) << box.text;
     EXPECT_TRUE(sameBytes(readBytes(file), record));
+    EXPECT_FALSE(fs::exists(copy));
+    // Every other setting as the file holds it.
+    std::vector<uint8_t> kept = readAndWrittenBack(record), now = encoded(*o);
+    const auto [at, width] = c.replaced;
+    std::fill_n(kept.begin() + static_cast<long>(at), width, 0);
+    std::fill_n(now.begin() + static_cast<long>(at), width, 0);
+    EXPECT_TRUE(sameBytes(now, kept));
+
+    messages.clear();
+    ASSERT_TRUE(saveOptions(o.get()));
+    EXPECT_TRUE(sameBytes(readBytes(copy), record));
+    EXPECT_TRUE(sameBytes(readBytes(file), encoded(*o)));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].caption, "Options file kept as:");
+    EXPECT_EQ(messages.messages()[0].text.substr(0, messages.messages()[0].text.find('\n')), copy.string());
+    EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::information);
+    // Whole now: read as it is, and saved without another copy.
+    messages.clear();
+    ASSERT_NE(loadOptions(nullptr, true), nullptr);
+    ASSERT_TRUE(saveOptions(o.get()));
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
   }
 }
 
-TEST_F(OptionsFile, FileOfAnyOtherSizeIsReplacedByTheDefaults) {
+// What an unusable setting becomes: the value its dialog shows for it where
+// the dialog reads it, else its default.
+TEST_F(OptionsFile, UnusableSettingTakesItsFallback) {
   fs::create_directory(dir);
-  for (size_t size : {size_t{27503}, size_t{27505}, size_t{0}}) {
-    SCOPED_TRACE(size);
-    messages.clear();
-    writeBytes(file, std::vector<uint8_t>(size, 0xAB));
-    int owner = 0;
-    const auto o = loadOptions(&owner, true);
+  const std::unique_ptr<Options> defaults = makeDefaultOptions();
+  const struct Case {
+    const char* what;
+    std::function<void(Options&)> damage;
+    std::function<bool(const Options&)> fallback;
+  } cases[] = {
+      {"smoothing 7", [](Options& o) { o.smoothingMode = 7; }, [](const Options& o) { return o.smoothingMode == 0; }},
+      {"accuracy 9", [](Options& o) { o.ephemerisAccuracy = 9; },
+       [](const Options& o) { return o.ephemerisAccuracy == 2; }},
+      {"direction 5", [](Options& o) { o.zodiacDirection = 5; }, [](const Options& o) { return o.zodiacDirection == 1; }},
+      {"direction -3", [](Options& o) { o.zodiacDirection = -3; },
+       [](const Options& o) { return o.zodiacDirection == -1; }},
+      {"origin -1", [](Options& o) { o.zodiacOriginAngle = -1; },
+       [](const Options& o) { return o.zodiacOriginAngle == 180; }},
+      {"home zone -7", [](Options& o) {
+         std::snprintf(o.homeCity.city, sizeof o.homeCity.city, "Paris");
+         o.homeCity.longitude = 0.15L;
+         o.homeCity.timezone = -7;
+       },
+       [](const Options& o) {
+         return std::string(o.homeCity.city) == "Paris" && o.homeCity.longitude == 0.15L && o.homeCity.timezone == -1;
+       }},
+      {"year length 50", [](Options& o) { o.astaka.yearLength = 50; },
+       [](const Options& o) { return o.astaka.yearLength == 365.25 && RecordCodec<CAstaka>::intact(o.astaka); }},
+      {"table spoilt", [](Options& o) {
+         o.astaka.yearLength = 360;
+         o.astaka.periods[5].endDays = -1;
+       },
+       [](const Options& o) {
+         CAstaka built;
+         built.yearLength = 360;
+         built.buildDasaPeriodTable();
+         return o.astaka.yearLength == 360 && o.astaka.periods[5].endDays == built.periods[5].endDays;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Options damaged = *defaults;
+    c.damage(damaged);
+    EXPECT_FALSE(optionsIntact(damaged));
+    writeBytes(file, encoded(damaged));
+    const auto o = loadOptions(nullptr, false);
     ASSERT_NE(o, nullptr);
-    EXPECT_TRUE(sameBytes(readBytes(file), encoded(*o)));
-    EXPECT_EQ(o->showSpeedBar, 1);
-    ASSERT_EQ(messages.messages().size(), 1u);
-    const msgbox::Message& m = messages.messages()[0];
-    EXPECT_EQ(m.text, "Option file created with default values.");
-    EXPECT_EQ(m.caption, "File creation");
-    EXPECT_EQ(m.icon, msgbox::Icon::information);
-    EXPECT_EQ(m.owner, &owner);
+    EXPECT_TRUE(c.fallback(*o));
+    EXPECT_TRUE(optionsIntact(*o));
   }
+}
+
+// A save over a file that was not taken whole never replaces an earlier
+// copy; when no copy can be made, nothing is written and the box says why.
+TEST_F(OptionsFile, CopyBeforeTheFirstSave) {
+  fs::create_directory(dir);
+  std::vector<uint8_t> record = arbitraryRecord();
+  putI32(record.data(), 3148, 7);
+  writeBytes(file, record);
+  const fs::path copy = file.string() + ".damaged";
+  writeBytes(copy, {'e', 'a', 'r', 'l', 'i', 'e', 'r'});
+  const auto o = loadOptions(nullptr, false);
+
+  messages.clear();
+  bool saved;
+  {
+    ScopedFileSizeLimit limit(4096);
+    saved = saveOptions(o.get());
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(sameBytes(readBytes(file), record));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot write in file:");
+  const std::string& why = messages.messages()[0].text;
+  EXPECT_EQ(why.substr(0, why.find('\n')), file.string());
+  EXPECT_NE(why.find("no copy could be made: File too large"), std::string::npos) << why;
+
+  messages.clear();
+  ASSERT_TRUE(saveOptions(o.get()));
+  EXPECT_EQ(readBytes(copy), (std::vector<uint8_t>{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+  EXPECT_TRUE(sameBytes(readBytes(file.string() + ".damaged.2"), record));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text.substr(0, messages.messages()[0].text.find('\n')),
+            file.string() + ".damaged.2");
+}
+
+// The file found is kept as a copy before the defaults replace it, and the
+// box says so, also without the announcement.
+TEST_F(OptionsFile, FileOfAnyOtherSizeIsKeptAsACopyAndReplacedByTheDefaults) {
+  fs::create_directory(dir);
+  const fs::path copy = file.string() + ".damaged";
+  for (bool announce : {true, false}) {
+    for (size_t size : {size_t{27503}, size_t{27505}, size_t{0}}) {
+      SCOPED_TRACE(testing::Message() << size << (announce ? " announced" : ""));
+      messages.clear();
+      fs::remove(copy);
+      const std::vector<uint8_t> found(size, 0xAB);
+      writeBytes(file, found);
+      int owner = 0;
+      const auto o = loadOptions(&owner, announce);
+      ASSERT_NE(o, nullptr);
+      EXPECT_TRUE(sameBytes(readBytes(file), encoded(*o)));
+      EXPECT_TRUE(sameBytes(readBytes(copy), found));
+      EXPECT_EQ(o->showSpeedBar, 1);
+      ASSERT_EQ(messages.messages().size(), 1u);
+      const msgbox::Message& m = messages.messages()[0];
+      EXPECT_EQ(m.text, "Option file created with default values.\nThe file found (it holds " + std::to_string(size) +
+                            " bytes, not 27504) was kept as " + copy.string() + ".");
+      EXPECT_EQ(m.caption, "File creation");
+      EXPECT_EQ(m.icon, msgbox::Icon::information);
+      EXPECT_EQ(m.owner, &owner);
+    }
+  }
+  messages.clear();
+  fs::remove(file);
+  fs::remove(copy);
+  ASSERT_NE(loadOptions(nullptr, true), nullptr);  // nothing to keep: the box alone
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, "Option file created with default values.");
   messages.clear();
   fs::remove(file);
   ASSERT_NE(loadOptions(nullptr, false), nullptr);  // no box without announce
   EXPECT_TRUE(messages.messages().empty());
   EXPECT_EQ(fs::file_size(file), 27504u);
+  EXPECT_FALSE(fs::exists(copy));
 }
 
 TEST_F(OptionsFile, MissingPrivateFolderIsCreatedPrivate) {

@@ -14,6 +14,7 @@
 #include "data/tests/privatefixture.h"
 #include "engine/carteduciel.h"
 #include "foundation/mystring.h"
+#include "foundation/tests/filesizelimit.h"
 #include "platform/filedialogs.h"
 
 namespace {
@@ -100,6 +101,40 @@ TEST_F(LineFile, LinesAreAppendedAndAFailedWriteLeavesNoHalfLine) {
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, previous);
   EXPECT_FALSE(written);
+  EXPECT_EQ(readWhole(path), one);
+}
+
+// Every failure to append a line gives the system's reason; the file keeps
+// what it held.
+TEST_F(LineFile, AppendingGivesTheSystemsReason) {
+  const CarteduCiel c = sampleChart();
+  std::filesystem::create_directory(root / "folder");
+  const struct Case {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {(root / "folder").string(), "Is a directory"},
+      {(root / "no" / "such.txt").string(), "No such file or directory"},
+      {"", "No such file or directory"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.path);
+    std::string reason;
+    EXPECT_FALSE(appendHoroscopeLine(k.path, c, ";", reason));
+    EXPECT_EQ(reason, k.reason);
+  }
+  const std::string path = (root / "backup.txt").string();
+  std::string reason = "stale";
+  ASSERT_TRUE(appendHoroscopeLine(path, c, ";", reason));
+  EXPECT_EQ(reason, "");
+  const std::string one = horoscopeLine(c, ";");
+  bool appended;
+  {
+    ScopedFileSizeLimit limit(one.size() + 20);
+    appended = appendHoroscopeLine(path, c, ";", reason);
+  }
+  EXPECT_FALSE(appended);
+  EXPECT_EQ(reason, "File too large");
   EXPECT_EQ(readWhole(path), one);
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+
 #include <filesystem>
 #include <iterator>
 
@@ -51,6 +52,38 @@ TEST_F(ReplaceFileContents, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
+// A copy is kept beside the file; a copy of the same bytes is taken again,
+// an earlier copy of other bytes is never replaced, and what cannot be read
+// gives no copy and its reason.
+TEST_F(ReplaceFileContents, CopyKeptBesideNeverReplacesAnEarlierOne) {
+  EXPECT_EQ(keepCopyBeside(target, ".damaged"), target + ".damaged");
+  EXPECT_EQ(keepCopyBeside(target, ".damaged"), target + ".damaged");
+  EXPECT_FALSE(fs::exists(target + ".damaged.2"));
+
+  writeWhole(target, "newer");
+  EXPECT_EQ(keepCopyBeside(target, ".damaged"), target + ".damaged.2");
+  EXPECT_EQ(readWhole(target + ".damaged"), "old");
+  EXPECT_EQ(readWhole(target + ".damaged.2"), "newer");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
+
+  fs::create_directory(dir_ / "folder");
+  errno = 0;
+  EXPECT_EQ(keepCopyBeside((dir_ / "folder").string(), ".damaged"), "");
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_EQ(keepCopyBeside(path("missing"), ".damaged"), "");
+  EXPECT_EQ(errno, ENOENT);
+
+  // A copy that cannot be written whole leaves nothing behind.
+  std::string copy;
+  {
+    ScopedFileSizeLimit limit(2);
+    copy = keepCopyBeside(target, ".cut");
+  }
+  EXPECT_EQ(copy, "");
+  EXPECT_EQ(errno, EFBIG);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4);
+}
+
 }  // namespace
 
 namespace {
@@ -66,12 +99,12 @@ TEST_F(KeepDamagedCopy, CopiesBesideWithoutOverwritingAnOlderCopy) {
   EXPECT_EQ(readWhole(file + ".damaged"), "first");
   EXPECT_EQ(keepDamagedCopy(file), file + ".damaged");
   writeWhole(file, "second");
-  EXPECT_EQ(keepDamagedCopy(file), file + ".damaged2");
+  EXPECT_EQ(keepDamagedCopy(file), file + ".damaged.2");
   EXPECT_EQ(readWhole(file + ".damaged"), "first");
-  EXPECT_EQ(readWhole(file + ".damaged2"), "second");
+  EXPECT_EQ(readWhole(file + ".damaged.2"), "second");
   writeWhole(file, "first");
   EXPECT_EQ(keepDamagedCopy(file), file + ".damaged");
-  EXPECT_FALSE(fs::exists(file + ".damaged3"));
+  EXPECT_FALSE(fs::exists(file + ".damaged.3"));
   EXPECT_EQ(readWhole(file), "first");
 
   errno = 0;

@@ -23,6 +23,15 @@ class AspectsDialog : public SettingsWorld {
   static QListWidget* listOf(QDialog& d) { return d.findChild<QListWidget*>("911"); }
   static QComboBox* typeOf(QDialog& d) { return d.findChild<QComboBox*>("906"); }
   static const Aspect& aspectAt(DlgAspects& d, uint32_t i) { return *d.form().working()->at(i); }
+  static Aspect aspectOf(const char* name, float angle, float orb, float penWidth, int32_t penStyle) {
+    Aspect a;
+    std::snprintf(a.name, sizeof a.name, "%s", name);
+    a.angle = angle;
+    a.orb = orb;
+    a.penWidth = penWidth;
+    a.penStyle = penStyle;
+    return a;
+  }
   std::vector<float> appAngles() {
     std::vector<float> out;
     for (uint32_t i = 0; i < app->holders.aspects->getCount(); ++i) out.push_back(app->holders.aspects->at(i)->angle);
@@ -102,13 +111,7 @@ TEST_F(AspectsDialog, FieldsAreReadOrRefused) {
 }
 
 TEST_F(AspectsDialog, NameKeepsThirtyCharactersAndPenTypeIsNeeded) {
-  Aspect odd;
-  std::snprintf(odd.name, sizeof odd.name, "Odd");
-  odd.angle = 45;
-  odd.orb = 2;
-  odd.penWidth = 1;
-  odd.penStyle = 7;
-  app->holders.aspects->append(odd);
+  app->holders.aspects->append(aspectOf("Odd", 45, 2, 1, 7));
   run<DlgAspects>(10606, [&](DlgAspects& d) {
     QListWidget* list = listOf(d);
     EXPECT_EQ(list->item(5)->text(), "Odd\t45.00\t2.00\t1.00\t0\t???\tNo");
@@ -242,6 +245,66 @@ TEST_F(AspectsDialog, OkAndAnotherLineRefuseFieldsThatDoNotRead) {
     app->holders.aspects.reset(loadAspects());
   }
   EXPECT_EQ(readBytes(aspectsFile()), fileBefore);
+}
+
+// OK without a change stores nothing new: an aspect of 102.857143 degrees,
+// shown as 102.8571, keeps its angle when it is selected, left for another
+// line and the dialog closed with OK; the file is the same.
+TEST_F(AspectsDialog, OkWithoutChangeKeepsTheStoredValues) {
+  app->holders.aspects->append(aspectOf("Biseptile", 102.857143f, 1.2345678f, 0.33333334f, 1));
+  app->holders.aspects->sort();
+  ASSERT_TRUE(app->holders.aspects->saveToFile(nullptr, true, false));
+  const std::vector<uint8_t> before = readBytes(aspectsFile());
+  run<DlgAspects>(10606, [&](DlgAspects& d) {
+    listOf(d)->setCurrentRow(3);
+    EXPECT_EQ(textOf(d, 909), "102.8571");
+    EXPECT_EQ(textOf(d, 908), "1.234568");
+    setText(d, 908, "1.2");  // typed back
+    setText(d, 908, "1.234568");
+    listOf(d)->setCurrentRow(4);
+    EXPECT_EQ(aspectAt(d, 3).angle, 102.857143f);
+    EXPECT_EQ(aspectAt(d, 3).orb, 1.2345678f);
+    listOf(d)->setCurrentRow(3);
+    click(d, 1);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  });
+  EXPECT_TRUE(messages.messages().empty());
+  EXPECT_EQ(readBytes(aspectsFile()), before);
+  EXPECT_EQ(app->holders.aspects->at(3)->angle, 102.857143f);
+}
+
+// A name in letters the aspects file cannot keep is never taken, not even
+// while it is typed: at OK, before another line is selected and at Add the
+// box names the field and the characters, the focus goes to the name, and
+// nothing is stored.
+TEST_F(AspectsDialog, NameOutsideWindows1252IsRefused) {
+  const std::vector<uint8_t> before = readBytes(aspectsFile());
+  run<DlgAspects>(10606, [&](DlgAspects& d) {
+    listOf(d)->setCurrentRow(1);
+    setText(d, 910, QString::fromUtf8("\u0391\u03bb\u03c6\u03b1"));
+    EXPECT_STREQ(aspectAt(d, 1).name, "Sextil");
+    EXPECT_EQ(listOf(d)->item(1)->text(), "Sextil\t60.00\t4.00\t1.50\tff0000\tSolid\tYes");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      SCOPED_TRACE(attempt);
+      messages.clear();
+      if (attempt == 0) click(d, 1);
+      else if (attempt == 1) listOf(d)->setCurrentRow(3);
+      else click(d, 903);
+      ASSERT_EQ(messages.messages().size(), 1u);
+      EXPECT_EQ(messages.messages()[0].text,
+                "Aspect name: the characters U+0391 U+03BB U+03C6 U+03B1 cannot be stored: the program keeps its "
+                "texts in Windows-1252 (Western European letters).");
+      EXPECT_EQ(messages.messages()[0].caption, "Error");
+      EXPECT_TRUE(focused(d, 910));
+      EXPECT_NE(d.result(), QDialog::Accepted);
+      EXPECT_EQ(listOf(d)->currentRow(), 1);
+      EXPECT_EQ(listOf(d)->count(), 5);
+    }
+    EXPECT_STREQ(aspectAt(d, 1).name, "Sextil");
+    click(d, 2);
+  });
+  EXPECT_EQ(readBytes(aspectsFile()), before);
+  EXPECT_STREQ(app->holders.aspects->at(1)->name, "Sextil");
 }
 
 TEST_F(AspectsDialog, FailedSaveIsReportedAndTheListReplacedAllTheSame) {

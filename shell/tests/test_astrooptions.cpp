@@ -231,7 +231,10 @@ TEST_F(AstrologyDialogs, AshtakavargaYearAndDate) {
       if (y.kept) {
         EXPECT_EQ(d.result(), QDialog::Accepted);
       } else {
-        expectRefused(d, stringTableText(3283), 3004);
+        expectRefused(d,
+                      "Not a correct value for this field\nYear duration in days: a number of days above 100 and "
+                      "below 100000.",
+                      3004);
         click(d, 2);
       }
     });
@@ -256,6 +259,36 @@ TEST_F(AstrologyDialogs, AshtakavargaYearAndDate) {
     click(d, 1);
   });
   EXPECT_NEAR(stored().astaka.periods[728].endDays, 43200.0, 1e-6);
+}
+
+// OK without a change stores nothing new: a year of 365.256363 days shown as
+// 365.26 and a zero date shown to the hundredth of a second keep their
+// stored values, the table is not built again, and the file is the same,
+// also after the year was typed back to what it showed.
+TEST_F(AstrologyDialogs, AshtakavargaOkWithoutChangeKeepsTheStoredValues) {
+  CAstaka& a = options().astaka;
+  a.yearLength = 365.256363;
+  a.buildDasaPeriodTable();
+  ASSERT_TRUE(a.zeroDate.setFields(285, 3, 21, 12, 30, 7.123456L, false));
+  ASSERT_TRUE(saveOptions(&options()));
+  const std::vector<uint8_t> before = readBytes(optionsFile());
+  const CAstaka was = a;
+  for (bool typedBack : {false, true}) {
+    SCOPED_TRACE(typedBack);
+    run<DlgAstaka>(10605, [&](DlgAstaka& d) {
+      EXPECT_EQ(textOf(d, 3004), "365.26");
+      EXPECT_EQ(textOf(d, 3002), "0285-03-21 12:30:07.12 GD");
+      if (typedBack) {
+        setText(d, 3004, QStringLiteral("365.2"));
+        setText(d, 3004, QStringLiteral("365.26"));
+      }
+      click(d, 1);
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(options().astaka.yearLength, 365.256363);
+    EXPECT_EQ(options().astaka.periods[728].endDays, was.periods[728].endDays);
+    EXPECT_EQ(readBytes(optionsFile()), before);
+  }
 }
 
 TEST_F(AstrologyDialogs, ExaltationsShowAndStoreOppositePoints) {

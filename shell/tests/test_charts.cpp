@@ -187,13 +187,16 @@ TEST_F(NewChart, FailedComputationIsARunTimeErrorAndTheChartIsGone) {
 TEST_F(NewChart, UnwritableBackupGivesItsBoxAndTheWindowStillOpens) {
   withListing();
   withDialog(true, true);
-  shell::parts().appendBackupLine = [](const EnrCarteDuCielAffiche&, const char*) { return false; };
+  shell::parts().appendBackupLine = [](const EnrCarteDuCielAffiche&, const char*, std::string& reason) {
+    reason = "No such file or directory";
+    return false;
+  };
   start();
   std::snprintf(app->holders.options->backupFile, 260, "/nowhere/backup.txt");
   messages.clear();
   frame()->EvCommand(10301);
   ASSERT_EQ(messages.messages().size(), 1u);
-  EXPECT_EQ(messages.messages()[0].text, "/nowhere/backup.txt");
+  EXPECT_EQ(messages.messages()[0].text, "/nowhere/backup.txt\nNo such file or directory");
   EXPECT_EQ(messages.messages()[0].caption, "Error appending horoscope to file:");
   EXPECT_EQ(opened, std::vector<std::string>{"Smith"});
   EXPECT_EQ(openCount(), 1);

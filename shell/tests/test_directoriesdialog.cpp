@@ -34,29 +34,42 @@ class DirectoriesDialog : public SettingsWorld {
   }
 };
 
+// Each refusal says the Part's message and, below it, the field's name and
+// what it takes.
 TEST_F(DirectoriesDialog, RefusesWithItsStringAndFocus) {
   const std::string missing = (root / "missing").string();
   const std::string longPath = "/" + std::string(299, 'p');  // 300 bytes
+  const std::string wrong = "Not a correct value for this field\n";
+  const std::string folder = " an existing folder, at most 259 characters.";
+  const std::string name = " a name in Western European letters (Windows-1252), at most 59 characters.";
+  const std::string saveFile =
+      "Horoscope save file: a file (new or existing, not a folder) in an existing folder, at most 259 characters.";
+  const std::string stars =
+      "Stars file: nothing, or an existing stars file (its size a multiple of 736 bytes), at most 259 characters.";
   struct Refused {
     int edit;
     std::string text;
-    const char* message;
+    std::string message;
   };
   const std::vector<Refused> cases = {
-      {1811, missing, "Not a correct value for this field"},
-      {1804, (root / "editor.txt").string(), "Not a correct value for this field"},
-      {1802, missing, "Not a valid path."},
-      {1812, (root / "folder").string(), "Not a correct value for this field"},
-      {1825, (root / "missing/save.txt").string(), "Not a correct value for this field"},
-      {1825, "save.txt", "Not a correct value for this field"},
-      {1810, file("737.skvt", 737), "Not a correct value for this field"},
-      {1810, missing, "Not a correct value for this field"},
-      {1808, (root / "editor.txt").string(), "Not a correct value for this field"},
-      {1814, longPath, "Not a correct value for this field"},
-      {1811, (root / "folder").string() + "/" + std::string(260, 'x'), "Not a correct value for this field"},
-      {1801, std::string(60, 'c'), "Not a correct value for this field"},
-      {1813, std::string(60, 's'), "Not a correct value for this field"},
-      {1801, "\u65E5\u672C", "Not a correct value for this field"},  // not Windows-1252
+      {1811, missing, wrong + "Horoscope files directory:" + folder},
+      {1804, (root / "editor.txt").string(), wrong + "Interpretation script file:" + folder},
+      {1802, missing, "Not a valid path.\nCountries directory:" + folder},
+      {1812, (root / "folder").string(),
+       wrong + "Ini file for database access: an existing file, at most 259 characters."},
+      {1825, (root / "missing/save.txt").string(), wrong + saveFile},
+      {1825, "save.txt", wrong + saveFile},
+      {1825, (root / "folder").string(), wrong + saveFile},
+      {1825, (root / "folder").string() + "/", wrong + saveFile},
+      {1810, file("737.skvt", 737), wrong + stars},
+      {1810, missing, wrong + stars},
+      {1808, (root / "editor.txt").string(),
+       wrong + "Text editor: nothing, or an existing program file that may be run, at most 259 characters."},
+      {1814, longPath, wrong + "TCL DLL path: a path, at most 259 characters."},
+      {1811, (root / "folder").string() + "/" + std::string(260, 'x'), wrong + "Horoscope files directory:" + folder},
+      {1801, std::string(60, 'c'), wrong + "Default country:" + name},
+      {1813, std::string(60, 's'), wrong + "Default State:" + name},
+      {1801, "\u65E5\u672C", wrong + "Default country:" + name},  // not Windows-1252
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(testing::Message() << c.edit << " " << c.text.substr(0, 80));

@@ -36,7 +36,7 @@ class NewChartRoad : public PlaceWorld {
       return true;
     };
     shell::addNewChartDialogs(shell::parts());
-    shell::parts().appendBackupLine = [this](const EnrCarteDuCielAffiche&, const char*) {
+    shell::parts().appendBackupLine = [this](const EnrCarteDuCielAffiche&, const char*, std::string&) {
       ++backups;
       return true;
     };

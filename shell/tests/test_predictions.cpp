@@ -73,11 +73,16 @@ class Predictions : public PlaceWorld {
 // ---------------------------------------------------------------- Primary directions
 
 TEST_F(Predictions, DirectionsAgesAreCheckedInTurnWithTheFocusOnTheFaultyAge) {
+  // "Bad input", and below it the field and what it takes.
   struct Case {
     const char *first, *last;
     int focus;
+    const char* takes;
   };
-  for (const Case& c : {Case{"", "120", 2902}, Case{"10", "10", 2903}, Case{"20", "10", 2903}}) {
+  for (const Case& c : {Case{"", "120", 2902, "Year old begin: a number of years (digits), below Year old end."},
+                        Case{"10", "", 2903, "Year old end: a number of years (digits), above Year old begin."},
+                        Case{"10", "10", 2903, "Year old end: a number of years above Year old begin (10)."},
+                        Case{"20", "10", 2903, "Year old end: a number of years above Year old begin (20)."}}) {
     SCOPED_TRACE(std::string(c.first) + " / " + c.last);
     std::unique_ptr<MemTabEnrDirection> result;
     std::string title;
@@ -87,7 +92,7 @@ TEST_F(Predictions, DirectionsAgesAreCheckedInTurnWithTheFocusOnTheFaultyAge) {
     type(d, 2903, c.last);
     messages.clear();
     click(d, 1);
-    ASSERT_EQ(lastBox(), std::make_pair(std::string("Bad input"), std::string("Error")));
+    ASSERT_EQ(lastBox(), std::make_pair("Bad input\n" + std::string(c.takes), std::string("Error")));
     EXPECT_EQ(messages.messages().back().icon, msgbox::exclamation);
     EXPECT_EQ(focused(), control(d, c.focus));
     EXPECT_EQ(control(d, c.focus)->selectedText(), control(d, c.focus)->text());

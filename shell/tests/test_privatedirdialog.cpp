@@ -95,7 +95,9 @@ TEST_F(PrivateDirectoryDialog, RefusesWhatCannotBeTheDirectory) {
     focusedOnNew = false;
     EXPECT_FALSE(choose(folder));
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text, "Not a correct value for this field");
+    EXPECT_EQ(messages.messages()[0].text,
+              "Not a correct value for this field\nNew private Korvanta directory: an existing folder, named from "
+              "the root (beginning with /), at most 257 characters.");
     EXPECT_EQ(messages.messages()[0].caption, "Error");
     EXPECT_TRUE(focusedOnNew);
     EXPECT_EQ(storedPath(), privateDir.string());

@@ -68,6 +68,54 @@ class SettingsDialogs : public SettingsWorld {
   }
 };
 
+// An options file holding the user's own settings and one that the program
+// cannot use: the start says which, and every other setting goes through an
+// Options dialog's OK and quitting; the first rewrite keeps the file found
+// beside it.
+TEST_F(SettingsDialogs, UnusableSettingKeepsEveryOtherThroughOkAndQuitting) {
+  Options& mine = options();
+  ASSERT_TRUE(mine.astro.zeroDate.setFields(397, 3, 21, 0, 0, 0.0L, true));
+  mine.astaka.yearLength = 365.26;
+  mine.astaka.buildDasaPeriodTable();
+  mine.signColours[0] = 0x00123456;
+  std::snprintf(mine.databaseName, sizeof mine.databaseName, "charts");
+  std::snprintf(mine.databaseLogin, sizeof mine.databaseLogin, "astrologer");
+  std::snprintf(mine.nakshatras[3].name, sizeof mine.nakshatras[3].name, "Rohini of mine");
+  ASSERT_TRUE(saveOptions(&mine));
+  const std::vector<uint8_t> users = readBytes(optionsFile());
+  const std::filesystem::path copy = optionsFile().string() + ".damaged";
+  const struct {
+    const char* what;
+    size_t at;
+    uint8_t found, used;
+  } cases[] = {{"smoothing mode 7", 3148, 7, 0}, {"ephemeris accuracy 9", 3384, 9, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.reset();
+    std::filesystem::remove(copy);
+    std::vector<uint8_t> found = users;
+    found[c.at] = c.found;
+    writeBytes(optionsFile(), found);
+    messages.clear();
+    start();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].caption, "Settings that cannot be used:");
+    EXPECT_EQ(readBytes(optionsFile()), found);
+
+    run<SettingsDialog>(10613, [](SettingsDialog& d) { click(d, 1); });
+    EXPECT_EQ(readBytes(copy), found);
+    std::vector<uint8_t> expected = found;
+    expected[c.at] = c.used;
+    EXPECT_EQ(readBytes(optionsFile()), expected);
+
+    frame()->EvCommand(10705);
+    frame()->EvCommand(10705);
+    ASSERT_TRUE(app->closeMainWindow());
+    EXPECT_EQ(readBytes(optionsFile()), expected);
+    EXPECT_EQ(readBytes(copy), found);
+  }
+}
+
 TEST_F(SettingsDialogs, OkKeepsTheChange) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.command);
