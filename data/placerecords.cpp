@@ -63,10 +63,26 @@ void RecordCodec<RegimeHoraire>::decode(const uint8_t* p, RegimeHoraire& r) {
   getText(p, kCommentAt, sizeof r.comment, r.comment);
 }
 
-bool RecordCodec<Ville>::intact(const Ville& v) {
+namespace {
+// The hair a coordinate read from hundredths of seconds may lie beyond its bound.
+constexpr long double kCoordinateSlack = 1e-9L;
+}  // namespace
+
+bool isLongitudeOnEarth(long double hours, CoordinateEnds ends) {
+  constexpr long double kMax = RecordCodec<Ville>::kMaxLongitude;
   // Written so that a value that is not a number fails.
-  return v.longitude >= -kMaxLongitude && v.longitude <= kMaxLongitude && v.latitude >= -kMaxLatitude &&
-         v.latitude <= kMaxLatitude && v.timezone >= -1;
+  return hours <= kMax + kCoordinateSlack &&
+         (ends.west ? hours >= -kMax - kCoordinateSlack : hours > -kMax + kCoordinateSlack);
+}
+
+bool isLatitudeOnEarth(long double degrees, CoordinateEnds ends) {
+  constexpr long double kMax = RecordCodec<Ville>::kMaxLatitude;
+  if (ends.poles) return degrees >= -kMax - kCoordinateSlack && degrees <= kMax + kCoordinateSlack;
+  return degrees > -kMax + kCoordinateSlack && degrees < kMax - kCoordinateSlack;
+}
+
+bool RecordCodec<Ville>::intact(const Ville& v) {
+  return isLongitudeOnEarth(v.longitude) && isLatitudeOnEarth(v.latitude) && v.timezone >= -1;
 }
 
 bool RecordCodec<RegimeHoraire>::intact(const RegimeHoraire& r) {

@@ -196,14 +196,14 @@ bool villeTextToField(int column, Ville& ville, const char* text, char* message,
     // would leave such a city out of its lists.
     case 2: {
       long double hours;
-      if (!readHours(text, hours) || !(std::fabs(hours) <= RecordCodec<Ville>::kMaxLongitude))
+      if (!readHours(text, hours) || !isLongitudeOnEarth(hours))
         return refuse(message, messageSize, "Longitude not valid");
       ville.longitude = hours;
       return true;
     }
     case 3: {
       long double degrees;
-      if (!readDegrees(text, degrees) || !(std::fabs(degrees) <= RecordCodec<Ville>::kMaxLatitude))
+      if (!readDegrees(text, degrees) || !isLatitudeOnEarth(degrees))
         return refuse(message, messageSize, "Latitude not valid");
       ville.latitude = degrees;
       return true;

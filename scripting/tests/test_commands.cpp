@@ -753,6 +753,46 @@ TEST_F(CommandAnswers, ComputeHoroscopeOptions) {
   EXPECT_EQ(eval("Sex"), "M");
 }
 
+// What New horoscope refuses is refused here too, and makes no chart: a
+// place off the Earth, a date the ephemeris in use does not compute.
+TEST_F(CommandAnswers, ComputeHoroscopeRefusesWhatNewHoroscopeRefuses) {
+  const std::string p = "ERROR: *** Error *** ComputeHoroscope: ";
+  const std::string latitude = p + "place latitude out of range ", longitude = p + "place longitude out of range ";
+  const std::string date = p + "date hour out of the range of the ephemeris ";
+  const auto compute = [](const std::string& when, const std::string& lon, const std::string& lat) {
+    return "ComputeHoroscope -datehourUT " + when + " -place_longitude {" + lon + "} -place_latitude {" + lat +
+           "} -name Edge";
+  };
+  const struct {
+    std::string script;
+    std::string answer;  // "" for a chart made
+  } rows[] = {
+      {compute("2000-01-01", "2d E", "95d N"), latitude},
+      {compute("2000-01-01", "2d E", "90d00'01\" S"), latitude},
+      {compute("2000-01-01", "200d", "10d N"), longitude},  // E and W letters stop at 180d
+      {compute("2000-01-01", "-12h00'01\"", "10d N"), longitude},
+      {compute("4000-01-01", "2d E", "10d N"), date},  // beyond the low-accuracy series
+      {compute("10000-01-01", "2d E", "10d N"), date},
+      {compute("2000-01-01", "180d W", "10d S"), ""},  // the ends are places
+      {compute("2000-01-01", "12h", "60d N"), ""},
+  };
+  int count = 1;
+  for (const auto& r : rows) {
+    const std::string answer = eval(r.script);
+    if (r.answer.empty()) ++count;
+    EXPECT_EQ(answer, r.answer.empty() ? std::to_string(count) : r.answer) << r.script;
+    EXPECT_EQ(eval("GetHoroscopeCount"), std::to_string(count)) << r.script;
+    EXPECT_EQ(eval("GetCurrentHoroscopeNumber"), std::to_string(count)) << r.script;
+  }
+  // At high accuracy the JPL file in use bounds the date (this one 1959-2060).
+  Options& o = *scriptContext().options;
+  o.ephemerisAccuracy = EPHEMERIS_HIGH;
+  std::snprintf(o.binaryEphemerisPath, sizeof o.binaryEphemerisPath, "%s", KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405");
+  EXPECT_EQ(eval(compute("1900-01-01", "2d E", "10d N")), date);
+  EXPECT_EQ(eval(compute("2061-01-01", "2d E", "10d N")), date);
+  EXPECT_EQ(eval("GetHoroscopeCount"), std::to_string(count));
+}
+
 TEST_F(CommandAnswers, RemoveHoroscopeKeepsTheCurrentChartTrue) {
   const std::string second =
       "ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 30d -place_latitude 10d -name Second";
