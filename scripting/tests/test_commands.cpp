@@ -1,6 +1,9 @@
 // The script commands on a computed chart: every answer against the engine's
 // values for the same birth data, then the failures, the documented cases and
 // the mended ones.
+#include <vector>
+
+#include "engine/houses.h"
 #include "engine/primarydirections.h"
 #include "engine/vedicchart.h"
 #include "engine/vedictables.h"
@@ -865,6 +868,57 @@ TEST_F(CommandAnswers, UndefinedAndHugeValuesNeverBecomeIntegersUnchecked) {
 // file, an old file): the answers made from the places are errors, never a
 // number made from nothing.
 TEST_F(CommandAnswers, ValuesMadeFromMissingPlacesAreErrors) {
+  // One place missing at a time: the values made from it are errors, naming
+  // the argument whose place is missing; the others still answer.
+  const CarteduCiel whole = CurrentHoroscope;
+  const std::string quality = "ERROR: *** Error *** HQualityOfPlanet: Bad number of ";
+  const std::string aspect = "ERROR: *** Error *** HQualityOfAspect: ";
+  const std::string houseStrength = "ERROR: ***Error*** StrengthOfHouse: cannot compute the strength of house ";
+  const std::string bindus = "ERROR: Error: NumberOfBindus: second argument nashtaka must be from 0 to 6, Sun to Saturn ";
+  const struct {
+    int missing;
+    std::vector<std::pair<std::string, std::string>> errors;
+    std::vector<std::string> answering;
+  } gaps[] = {
+      {GULIKA,
+       {{"HQualityOfPlanet 0 15", quality + "crosschecking as second argument "},
+        {"HQualityOfPlanet 15 0", quality + "planet as first argument "},
+        {"HQualityOfAspect 15 0 7", aspect + "first argument out of range "},
+        {"HQualityOfAspect 0 15 7", aspect + "second argument out of range "},
+        {"HQualityOfAspect 0 1 15", aspect + "third argument out of range "},
+        {"HFriendShip 0 15 -rasi", "ERROR: *** Error HFriendShip *** Bad number of planet "},
+        {"HAspectedBy 15 0 -nav", "ERROR: *** Error *** Bad number of planet "},
+        {"StarConjunctionWith 15 2", "ERROR: Error: StarConjunctionWith: first argument nplanet must be from 0 to 14 "}},
+       {"HQualityOfPlanet 0 14", "HQualityOfPlanet 16 18", "HQualityOfAspect 0 1 7", "HQualityOfAspect 0 1 18",
+        "StrengthOfHouse 1", "StrengthOfPlanet 0", "NumberOfBindus 0 0 -AR", "HFriendShip 0 16 -rasi"}},
+      {AS,
+       {{"StrengthOfHouse 4", houseStrength},
+        {"NumberOfBindus 0 0 -AR", bindus},
+        {"HQualityOfPlanet 0 7", quality + "crosschecking as second argument "},
+        {"HQualityOfPlanet 0 18", quality + "crosschecking as second argument "},
+        {"HQualityOfAspect 0 1 18", aspect + "third argument out of range "}},
+       {"StrengthOfPlanet 0", "GetKalaBala 0", "HQualityOfPlanet 0 1", "HQualityOfAspect 0 1 2", "HFriendShip 0 1 -nav"}},
+      {MARS,
+       {{"StrengthOfPlanet 0", "ERROR: ***Error*** StrengthOfPlanet: cannot compute the strength of planet "},
+        {"StrengthOfHouse 1", houseStrength},
+        {"NumberOfBindus 3 6", bindus},
+        {"HQualityOfPlanet 0 1", quality + "planet as first argument "},
+        {"HFriendShip 0 4 -rasi", "ERROR: *** Error HFriendShip *** Bad number of planet "}},
+       // A relationship and a Hindu aspect are made from the two bodies' signs alone.
+       {"HFriendShip 0 1 -rasi", "HAspectedBy 1 0 -rasi", "FixLongOfPlanet 0"}},
+  };
+  for (const auto& gap : gaps) {
+    SCOPED_TRACE("missing body " + std::to_string(gap.missing));
+    CurrentHoroscope = whole;
+    for (BodyPosition* table : {CurrentHoroscope.movablegeoplanetpositions, CurrentHoroscope.fixgeoplanetpositions,
+                                CurrentHoroscope.movablehelioplanetpositions, CurrentHoroscope.fixhelioplanetpositions})
+      table[gap.missing].longitude = table[gap.missing].latitude = MYLONGDOUBLERROR;
+    for (const auto& [command, answer] : gap.errors) EXPECT_EQ(eval(command), answer) << command;
+    for (const std::string& command : gap.answering) EXPECT_EQ(eval(command).rfind("ERROR", 0), std::string::npos) << command;
+  }
+
+  // Every place missing.
+  CurrentHoroscope = whole;
   for (BodyPosition* table : {CurrentHoroscope.movablegeoplanetpositions, CurrentHoroscope.fixgeoplanetpositions,
                               CurrentHoroscope.movablehelioplanetpositions, CurrentHoroscope.fixhelioplanetpositions})
     for (int b = 0; b < kBodyCount; ++b) table[b].longitude = table[b].latitude = MYLONGDOUBLERROR;
@@ -903,6 +957,31 @@ TEST_F(CommandAnswers, ValuesMadeFromMissingPlacesAreErrors) {
       {"NumberOfBindus 0 0 -AR", "ERROR: Error: NumberOfBindus: second argument nashtaka must be from 0 to 6, Sun to Saturn "},
   };
   for (const auto& [command, answer] : answers) EXPECT_EQ(eval(command), answer) << command;
+}
+
+// A polar night (80 degrees north at the winter solstice) has no sunrise:
+// Gulika and Mandi, counted from it, are missing, and so is every value
+// made from them, as the chart listing shows NA there.
+TEST_F(CommandAnswers, APolarNightLacksGulikaAndMandiOnly) {
+  scriptContext().options->astro.houseSystem = HINDU;
+  ASSERT_EQ(eval("ComputeHoroscope -datehourUT 2000-12-21 12:00:00 -place_longitude 0d -place_latitude {80d N} "
+                 "-name Polar"),
+            "2");
+  for (int b = 0; b < kBodyCount; ++b)
+    EXPECT_EQ(eval("FixLongOfPlanet " + std::to_string(b)).rfind("ERROR", 0) == 0, b == GULIKA || b == MANDI) << b;
+  const std::string quality = "ERROR: *** Error *** HQualityOfPlanet: Bad number of ";
+  const std::string aspect = "ERROR: *** Error *** HQualityOfAspect: ";
+  const std::pair<const char*, std::string> answers[] = {
+      {"HQualityOfPlanet 0 15", quality + "crosschecking as second argument "},
+      {"HQualityOfPlanet 0 16", quality + "crosschecking as second argument "},
+      {"HQualityOfPlanet 16 3", quality + "planet as first argument "},
+      {"HQualityOfAspect 0 1 16", aspect + "third argument out of range "},
+      {"HQualityOfAspect 0 15 7", aspect + "second argument out of range "},
+      {"HQualityOfAspect 15 0 18", aspect + "first argument out of range "},
+  };
+  for (const auto& [command, answer] : answers) EXPECT_EQ(eval(command), answer) << command;
+  for (const char* command : {"HQualityOfPlanet 0 14", "HQualityOfAspect 0 1 7", "StrengthOfHouse 1", "TypeOfHouse -name"})
+    EXPECT_EQ(eval(command).rfind("ERROR", 0), std::string::npos) << command;
 }
 
 TEST_F(CommandAnswers, InterpretationParagraphsGoToTheOutputWithTheirCode) {
