@@ -63,12 +63,27 @@ void RecordCodec<RegimeHoraire>::decode(const uint8_t* p, RegimeHoraire& r) {
   getText(p, kCommentAt, sizeof r.comment, r.comment);
 }
 
-// Written so that a value that is not a number fails.
-bool RecordCodec<Ville>::longitudeIntact(long double hours) { return hours >= -kMaxLongitude && hours <= kMaxLongitude; }
+namespace {
+// The hair a coordinate read from hundredths of seconds may lie beyond its bound.
+constexpr long double kCoordinateSlack = 1e-9L;
+}  // namespace
 
-bool RecordCodec<Ville>::latitudeIntact(long double degrees) {
-  return degrees >= -kMaxLatitude && degrees <= kMaxLatitude;
+bool isLongitudeOnEarth(long double hours, CoordinateEnds ends) {
+  constexpr long double kMax = RecordCodec<Ville>::kMaxLongitude;
+  // Written so that a value that is not a number fails.
+  return hours <= kMax + kCoordinateSlack &&
+         (ends.west ? hours >= -kMax - kCoordinateSlack : hours > -kMax + kCoordinateSlack);
 }
+
+bool isLatitudeOnEarth(long double degrees, CoordinateEnds ends) {
+  constexpr long double kMax = RecordCodec<Ville>::kMaxLatitude;
+  if (ends.poles) return degrees >= -kMax - kCoordinateSlack && degrees <= kMax + kCoordinateSlack;
+  return degrees > -kMax + kCoordinateSlack && degrees < kMax - kCoordinateSlack;
+}
+
+bool RecordCodec<Ville>::longitudeIntact(long double hours) { return isLongitudeOnEarth(hours); }
+
+bool RecordCodec<Ville>::latitudeIntact(long double degrees) { return isLatitudeOnEarth(degrees); }
 
 bool RecordCodec<Ville>::timezoneIntact(long number) { return number >= kMinTimezone && number <= kMaxTimezone; }
 

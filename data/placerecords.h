@@ -49,11 +49,26 @@ struct Ville {
   int16_t timezone = -1;                     // number of the zone file, -1 none
 };
 
-// A city is damaged when its longitude is not a finite number of hours
-// within +-12, its latitude not a finite number of degrees within +-90, or its
-// zone number below -1. The checks of one field are those that intact makes
-// of it: whatever else stores a city (the editor, the text form) refuses with
-// them what a reader would leave out.
+// Where a place can lie: from 12 hours west to 12 hours east and from 90
+// degrees south to 90 degrees north, both ends included. Every way a place
+// comes in (the cities files, their editor and text lines, the dialogs, the
+// text import, the script that computes a chart) asks here. A coordinate
+// typed as text holds hundredths of seconds, so a bound typed exactly may read
+// a hair beyond it: the ends take that hair. A dialog may leave out 12 hours
+// west (the meridian of 12 hours east) or the poles. A value that is not a
+// number lies nowhere.
+struct CoordinateEnds {
+  bool west = true;
+  bool poles = true;
+};
+bool isLongitudeOnEarth(long double hours, CoordinateEnds ends = {});
+bool isLatitudeOnEarth(long double degrees, CoordinateEnds ends = {});
+
+// A city is damaged when its longitude or latitude is no place on Earth (not
+// a finite number of hours within +-12 or of degrees within +-90), or its
+// zone number is below -1. The checks of one field are those that intact
+// makes of it: whatever else stores a city (the editor, the text form)
+// refuses with them what a reader would leave out.
 template <>
 struct RecordCodec<Ville> {
   static constexpr size_t kStoredSize = 104;

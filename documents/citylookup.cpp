@@ -71,6 +71,13 @@ void appendText(char* buffer, int size, const std::string& text) {
 std::string resource(int id) { return loadResourceStringRotating(id); }
 
 const char* const kCrLf = "\r\n";
+// The Julian day of a regime's bound. A bound that is not set counts as the
+// invalid value it is written with (a start never reached, an end never
+// passed), whatever its stored days hold.
+long double boundDay(const mydatehour& bound) { return bound.isValid() ? bound.jdUT() : MYLONGDOUBLERROR; }
+
+// After "Cannot find correction.": the zone file holds a damaged regime.
+const char* const kDamagedZoneFile = "Damaged time zones file: ";
 
 std::string foundInLine(int id, const char* county) {
   return resource(id) + "( " + resource(3568) + " " + county + " )" + kCrLf;
@@ -180,7 +187,8 @@ bool applyTimeZoneCorrection(mydatehour& date, const char* path, bool& found, co
   found = false;
   if (!path || !*path || !feedback || size <= 0) return false;
   feedback[0] = '\0';
-  myfile file(matchPathIgnoringCase(path).c_str());
+  const std::string real = matchPathIgnoringCase(path);
+  myfile file(real.c_str());
   if (!file.open(myopen::read)) {
     appendText(feedback, size, resource(3119) + path);
     return false;
@@ -188,17 +196,23 @@ bool applyTimeZoneCorrection(mydatehour& date, const char* path, bool& found, co
   constexpr size_t kSize = RecordCodec<RegimeHoraire>::kStoredSize;
   uint8_t bytes[kSize];
   RegimeHoraire regime;
-  bool held = false;
-  while (file.readBytes(bytes, kSize) == static_cast<int64_t>(kSize)) {
+  bool held = false, damaged = false;
+  while (!held && file.readBytes(bytes, kSize) == static_cast<int64_t>(kSize)) {
     regime = decodeRecord<RegimeHoraire>(bytes);
-    // A damaged regime serves no date: the search goes on with the next.
-    if (!RecordCodec<RegimeHoraire>::intact(regime)) continue;
-    if (regime.start.jdUT() <= date.jdUT() && date.jdUT() <= regime.end.jdUT()) {
-      held = true;
+    // A damaged regime read before the one that holds the date might have
+    // been the regime in force (the first in file order wins): no regime
+    // can be trusted then. One read after it cannot change the answer.
+    if (!RecordCodec<RegimeHoraire>::intact(regime)) {
+      damaged = true;
       break;
     }
+    held = boundDay(regime.start) <= date.jdUT() && date.jdUT() <= boundDay(regime.end);
   }
   file.close();
+  if (damaged) {
+    setText(feedback, size, (resource(3120) + kCrLf + kDamagedZoneFile + real).c_str());
+    return true;
+  }
   if (!held) {
     setText(feedback, size, resource(3120).c_str());
     return true;
@@ -209,8 +223,8 @@ bool applyTimeZoneCorrection(mydatehour& date, const char* path, bool& found, co
     date.addDays(-city.longitude / 24.0L);
   found = true;
   appendText(feedback, size, resource(3121) + kCrLf + regime.comment);
-  if (std::fabs(date.jdUT() - regime.start.jdUT()) <= 1.0L ||
-      std::fabs(date.jdUT() - regime.end.jdUT()) <= 1.0L)
+  if (std::fabs(date.jdUT() - boundDay(regime.start)) <= 1.0L ||
+      std::fabs(date.jdUT() - boundDay(regime.end)) <= 1.0L)
     appendText(feedback, size, std::string(kCrLf) + resource(3122));
   return true;
 }

@@ -48,7 +48,10 @@ bool findCity(Ville& place, const char* path, bool& found, char* feedback, int s
 // Converts the legal date-hour to UT with the first regime of the zone file
 // that holds it (bounds inclusive); the 7777 correction uses the city's
 // longitude. False when the path or feedback is unusable or the file cannot
-// be opened; true otherwise, `found` telling whether a regime was applied.
+// be opened; true otherwise, `found` telling whether a regime was applied. A
+// damaged regime (RecordCodec<RegimeHoraire>::intact) read before the one in
+// force leaves the date unchanged: "Cannot find correction." and, on the
+// next line, "Damaged time zones file: " and the path.
 bool applyTimeZoneCorrection(mydatehour& date, const char* path, bool& found, const Ville& city,
                              char* feedback, int size);
 

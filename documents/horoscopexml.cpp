@@ -11,6 +11,7 @@
 
 #include "documents/texttrim.h"
 #include "documents/xmlelements.h"
+#include "engine/houses.h"
 #include "foundation/myangle.h"
 #include "foundation/windows1252.h"
 
@@ -413,6 +414,14 @@ void byteOf(const XmlElement* e, signed char& out) {
   if (integerOf(e, v)) out = static_cast<signed char>(v & 0xFF);
 }
 
+// A stored code: false when it is not an integer from low to high.
+bool codeOf(const XmlElement* e, int low, int high, signed char& out) {
+  int v;
+  if (!integerOf(e, v) || v < low || v > high) return false;
+  out = static_cast<signed char>(v);
+  return true;
+}
+
 void copyText(char* target, size_t size, const XmlElement* e) {
   copyBounded(target, e ? e->text.c_str() : "", static_cast<unsigned>(size));
 }
@@ -579,7 +588,7 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   if (!dateOf(first("zerodate", kWholeFile), c.zerodate)) return refuse("bad <zerodate>");
   const XmlElement* houses = first("domification", kWholeFile);
   if (isBlankElement(houses)) return refuse("no <domification>");
-  byteOf(houses, c.domification);
+  if (!codeOf(houses, CAMPANUS, HINDU, c.domification)) return refuse("bad <domification>");
   myangle st;
   const XmlElement* sidereal = first("siderealtime", kWholeFile);
   // A bare number has no unit, hence no value in radians: refused, not stored invalid.
@@ -647,8 +656,9 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   const XmlElement* subs = first("subs", kWholeFile);
   if (subs) {
     const std::vector<const XmlElement*> values = subs->findAll("d");
+    // A sign 0..11, or -1 for a body without a place.
     for (size_t k = 0; k < values.size() && k < kBodyCount * 13; ++k)
-      byteOf(within(values[k], kPair), c.subs[k / 13][k % 13]);
+      if (!codeOf(within(values[k], kPair), -1, 11, c.subs[k / 13][k % 13])) return refuse("bad <d> in <subs>");
   }
   const XmlElement* lords = first("lords", kWholeFile);
   if (isBlankElement(lords)) return refuse("no <lords>");

@@ -15,7 +15,9 @@
 // searched, so that element order and line breaks do not matter. Missing
 // optional values become the invalid value; a missing sex, birth date-hour,
 // zero date, place coordinate, sidereal time, position table, house cusp,
-// solar hour, lunation or lords refuses the file.
+// solar hour, lunation or lords refuses the file, and so does a stored code
+// out of its range (a house system other than 0..5, a subdivision sign other
+// than -1..11).
 //
 // Callers: Save and loadHoroscopeFile (horoscopefile.h), the text import.
 #pragma once

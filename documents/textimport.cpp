@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "documents/citylookup.h"
+#include "documents/ephemerisrange.h"
 #include "platform/qttext/qttext.h"
 #include "documents/horoscopexml.h"
 #include "data/options.h"
@@ -275,16 +276,19 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
   if (!chart.birthdatehourlocale.setFromText(mystring(local.c_str())))
     log.entry("Import Warning: Bad/missing local birth date", local);
   if (!chart.birthdatehourut.setFromText(mystring(date))) return error("Import Error: Bad UT date", date);
+  // New horoscope's checks: a date the ephemeris in use computes, a place on Earth.
+  if (!isInEphemerisRange(chart.birthdatehourut, o->ephemerisAccuracy, o->binaryEphemerisPath))
+    return error("Import Error: UT date is out of the ephemeris range", date);
 
   long double hours = 0;
   if (!angle.parse(longitude)) return error("Import Error: Bad longitude string", longitude);
   if (!angle.getHours(hours)) return error("Import Error: Longitude is not valid", longitude);
-  if (hours < -12.0L || hours > 12.0L) return error("Import Error: Longitude is out of range", longitude);
+  if (!isLongitudeOnEarth(hours)) return error("Import Error: Longitude is out of range", longitude);
   chart.birthplace.longitude = hours;
   long double degrees = 0;
   if (!angle.parse(latitude)) return error("Import Error: Bad latitude string", latitude);
   if (!angle.getDegrees(degrees)) return error("Import Error: Latitude is not valid", latitude);
-  if (degrees < -90.0L || degrees > 90.0L) return error("Import Error: Latitude is out of range", latitude);
+  if (!isLatitudeOnEarth(degrees)) return error("Import Error: Latitude is out of range", latitude);
   chart.birthplace.latitude = degrees;
 
   copyBounded(chart.birthplace.city, city, sizeof chart.birthplace.city);

@@ -125,7 +125,9 @@ bool CarteduCiel::Compute(CarteduCiel* chart, uint8_t addressPrefix, const mydat
   CarteduCiel& c = *chart;
   MakeId(chart, addressPrefix);
   if (zeroDate) c.zerodate = *zeroDate;
-  if (houseSystem) c.domification = *houseSystem;
+  // The code of the system the cusps are computed with: any code but 0..4 is
+  // HINDU, and a horoscope file holds no other.
+  if (houseSystem) c.domification = *houseSystem >= CAMPANUS && *houseSystem <= HINDU ? *houseSystem : HINDU;
   c.birthjdet = c.birthdatehourut.jdET();
   c.birthjdut = c.birthdatehourut.jdUT();
   c.meanrasunspeed = meanSunRaSpeed(c.birthjdut);

@@ -60,6 +60,10 @@ class lunation {
   // dates and the moon day then keep their previous values.
   bool Compute(const mydatehour& moment, const mydatehour& zeroDate);
   int GetMoonDay() const { return moonDay_; }
+  // Whether the moon day may be read: it counts from the new moon before the
+  // moment, so there is none without it (a date outside the ephemeris, an
+  // old file).
+  bool isMoonDayKnown() const { return previousNewMoon_.isValid() && moonDay_ >= 1 && moonDay_ <= 30; }
   const char* GetError() const { return error_; }
 
   const mydatehour& GetPreviousNewMoon() const { return previousNewMoon_; }

@@ -85,10 +85,27 @@ bool isUsableLongitude(long double longitude) {
   return std::isfinite(longitude) && std::fabs(longitude) < kLongitudeLimit;
 }
 
-bool arePlanetPlacesKnown(const CarteduCiel& chart) {
-  for (int p = 0; p < kPlanetCount; ++p)
-    if (!isUsableLongitude(chart.fixgeoplanetpositions[p].longitude)) return false;
-  return true;
+KnownPlaces knownPlaces(const CarteduCiel& chart) {
+  KnownPlaces known;
+  known.planets = true;
+  for (int b = 0; b < kBodyCount; ++b) {
+    known.body[b] = isUsableLongitude(chart.fixgeoplanetpositions[b].longitude);
+    if (isPlanet(b) && !known.body[b]) known.planets = false;
+  }
+  return known;
+}
+
+int KnownPlaces::qualityGap(int v, int j) const {
+  if (!isBody(v) || !planets || !body[v]) return 1;
+  const int reference = j == kQualityColumnCount - 1 ? static_cast<int>(AS) : j;
+  if (!isBody(reference) || !body[reference]) return 2;
+  return 0;
+}
+
+int KnownPlaces::aspectQualityGap(int a, int b, int j) const {
+  if (!isBody(a) || !body[a]) return 1;
+  const int gap = qualityGap(b, j);
+  return gap == 0 ? 0 : gap + 1;
 }
 
 int normalizeSign(int n) {

@@ -15,10 +15,32 @@ int normalizeSign(int n);
 // Whether a longitude names a place on the circle: a finite number (not
 // ERROR or NA) small enough for its sign to be counted.
 bool isUsableLongitude(long double longitude);
-// Whether the chart knows the fixed geocentric places of the seven planets,
-// which every strength, bindu and quality is made from (a date outside the
-// ephemeris, an old file: ERROR there).
-bool arePlanetPlacesKnown(const CarteduCiel& chart);
+
+// What a chart's Vedic tables may be read for: the one rule of the listing
+// and the scripts. The tables are made from the fixed geocentric places; a
+// place the chart lacks (ERROR or NA: a date outside the ephemeris, Gulika
+// and Mandi in a polar night, an old file) makes nothing of it known.
+struct KnownPlaces {
+  bool body[kBodyCount] = {};
+  // The seven planets' places, which every strength, bindu and natural
+  // quality (hence every quality) is made from.
+  bool planets = false;
+
+  // The signs of two bodies: their subdivisions, relationships and Hindu aspects.
+  bool pair(int a, int b) const { return isBody(a) && isBody(b) && body[a] && body[b]; }
+  // The quality of body v for reference column j (18: the navamsa of the
+  // ascendant): 0 when known, 1 when the row lacks its place (or the
+  // planets'), 2 when the column lacks the place it refers to.
+  int qualityGap(int v, int j) const;
+  bool quality(int v, int j) const { return qualityGap(v, j) == 0; }
+  // The quality of body b's aspect on body a for column j: 0 when known, else
+  // the first (1-based) of a, b and j whose place is lacking.
+  int aspectQualityGap(int a, int b, int j) const;
+  bool aspectQuality(int a, int b, int j) const { return aspectQualityGap(a, b, j) == 0; }
+  // The bindus and the house strengths count the ascendant with the planets.
+  bool withAscendant() const { return planets && body[AS]; }
+};
+KnownPlaces knownPlaces(const CarteduCiel& chart);
 
 // The integer part of longitude / 30, written to `sign` and returned; -1 for
 // a longitude that is not a finite number (ERROR, NA) or too large to be one.

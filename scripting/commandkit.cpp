@@ -61,11 +61,6 @@ int answerComputed(Tcl_Interp* interp, bool known, long double value, const char
   if (!known || !std::isfinite(value)) return reportCommandError(interp, error);
   return answerDouble(interp, value);
 }
-bool areVedicPlacesKnown(int body, int other) {
-  const CarteduCiel& chart = CurrentHoroscope;
-  return arePlanetPlacesKnown(chart) && isUsableLongitude(chart.fixgeoplanetpositions[body].longitude) &&
-         isUsableLongitude(chart.fixgeoplanetpositions[other].longitude);
-}
 int answerBool(Tcl_Interp* interp, bool value) { return answerObject(interp, tcl::Tcl_NewBooleanObj(value ? 1 : 0)); }
 int answerText(Tcl_Interp* interp, const char* text) {
   return answerObject(interp, tcl::Tcl_NewStringObj(text, static_cast<int>(std::strlen(text))));

@@ -36,10 +36,6 @@ int answerDouble(Tcl_Interp* interp, long double value);  // rounded to double
 // A number made from the chart's places, or the error when it could not be
 // made (ERROR, NA, not a number): no script reads a number made from nothing.
 int answerComputed(Tcl_Interp* interp, bool known, long double value, const char* error);
-// Whether the current horoscope knows the places that the Vedic tables
-// (bindus, friendships, qualities, Hindu aspects) of two bodies are made from:
-// the seven planets' and both bodies' fixed geocentric longitudes.
-bool areVedicPlacesKnown(int body, int other);
 int answerBool(Tcl_Interp* interp, bool value);
 int answerText(Tcl_Interp* interp, const char* text);
 // A text of at most `size` bytes that need not end with a zero.

@@ -1,10 +1,14 @@
 // ComputeHoroscope: a chart computed from birth data given as options, with
 // the settings of the run's options, appended to the scripts' list and made
-// current. It looks up no city and applies no legal-time correction.
+// current. It looks up no city and applies no legal-time correction, and
+// refuses what New horoscope refuses: a date outside the ephemeris in use, a
+// place off the Earth.
 #include <cstring>
 #include <string>
 
 #include "data/options.h"
+#include "data/placerecords.h"
+#include "documents/ephemerisrange.h"
 #include "foundation/myangle.h"
 #include "foundation/mystring.h"
 #include "scripting/commandkit.h"
@@ -110,6 +114,12 @@ int cmdComputeHoroscope(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
 
   const Options* o = c.options.get();
   if (!o) return fail(interp, "cannot compute horoscope ");
+  // The checks of New horoscope: a date the ephemeris in use computes, a
+  // place on Earth. Outside them the chart would be made of nothing.
+  if (!isInEphemerisRange(chart.birthdatehourut, o->ephemerisAccuracy, o->binaryEphemerisPath))
+    return fail(interp, "date hour out of the range of the ephemeris ");
+  if (!isLongitudeOnEarth(hours)) return fail(interp, "place longitude out of range ");
+  if (!isLatitudeOnEarth(degrees)) return fail(interp, "place latitude out of range ");
   const signed char houseSystem = static_cast<signed char>(o->astro.houseSystem);
   if (!CarteduCiel::Compute(&chart, o->prefixIdWithIp, &o->astro.zeroDate, &houseSystem,
                             static_cast<signed char>(o->ephemerisAccuracy), o->binaryEphemerisPath, o->chutes))

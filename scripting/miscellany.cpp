@@ -64,7 +64,7 @@ const OneNumberShape kGetKalaBala = {
     kLastBody, false, [](Tcl_Interp* i, int b) {
       if (b >= kPlanetStrengthCount) return answerDouble(i, 0.0L);
       const PlanetStrength& s = chart().planetstrengths[b];
-      return answerComputed(i, arePlanetPlacesKnown(chart()), s.ahour + s.athirdday + s.alunation + s.aymdh,
+      return answerComputed(i, knownPlaces(chart()).planets, s.ahour + s.athirdday + s.alunation + s.aymdh,
                             "***Error GetKalaBala*** : cannot compute the strength of planet ");
     }};
 
@@ -79,7 +79,9 @@ int cmdHQualityOfAspect(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
   const int highest[3] = {kLastBody, kLastBody, 18};
   for (int k = 0; k < 3; ++k)
     if (values[k] < 0 || values[k] > highest[k]) return reportCommandError(interp, kOutOfRange[k]);
-  if (!areVedicPlacesKnown(values[0], values[1])) return reportCommandError(interp, kOutOfRange[0]);
+  // The error of the first argument whose place the quality lacks.
+  if (const int gap = knownPlaces(chart()).aspectQualityGap(values[0], values[1], values[2]); gap != 0)
+    return reportCommandError(interp, kOutOfRange[gap - 1]);
   int8_t quality = 99;
   combinedAspectQuality(values[0], values[1], values[2], &chart(), scriptContext().hinduAspects.get(), &quality);
   return answerInt(interp, quality);

@@ -63,12 +63,9 @@ const NoArgumentShape kIsFirstNewMoonEclipse = {
 const NoArgumentShape kIsFullMoonEclipse = {[](Tcl_Interp* i) { return answerEclipse(i, moon().GetFullMoonEclipse()); }};
 const NoArgumentShape kIsSecondNewMoonEclipse = {
     [](Tcl_Interp* i) { return answerEclipse(i, moon().GetNextNewMoonEclipse()); }};
-// The lunar day counts from the new moon before birth: none without it.
 const NoArgumentShape kMoonDay = {[](Tcl_Interp* i) {
-  const int day = moon().GetMoonDay();
-  if (!moon().GetPreviousNewMoon().isValid() || day < 1 || day > 30)
-    return reportCommandError(i, "***Error*** MoonDay: cannot find the lunar day ");
-  return answerInt(i, day);
+  if (!moon().isMoonDayKnown()) return reportCommandError(i, "***Error*** MoonDay: cannot find the lunar day ");
+  return answerInt(i, moon().GetMoonDay());
 }};
 const NoArgumentShape kYearLord = {[](Tcl_Interp* i) { return answerInt(i, chart().lords.yearlord); }};
 const NoArgumentShape kMonthLord = {[](Tcl_Interp* i) { return answerInt(i, chart().lords.monthlord); }};
@@ -82,13 +79,14 @@ const OneNumberShape kStrengthOfPlanet = {
     kFirstArgumentMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false, [](Tcl_Interp* i, int b) {
       const long double required = minimumShadbala(b) * 60;
       if (b >= kPlanetStrengthCount || required <= 0) return answerDouble(i, 0.0L);
-      return answerComputed(i, arePlanetPlacesKnown(chart()), chart().planetstrengths[b].atotal * 100 / required,
+      return answerComputed(i, knownPlaces(chart()).planets, chart().planetstrengths[b].atotal * 100 / required,
                             "***Error*** StrengthOfPlanet: cannot compute the strength of planet ");
     }};
+// A house's strength counts the planets' strengths and the ascendant.
 const OneNumberShape kStrengthOfHouse = {
     kFirstArgumentMustByNumber, kBadNumberOfPlanet, 1, 12, false,
     [](Tcl_Interp* i, int n) {
-      return answerComputed(i, arePlanetPlacesKnown(chart()), chart().housestrengths[n - 1].atotal / 60,
+      return answerComputed(i, knownPlaces(chart()).withAscendant(), chart().housestrengths[n - 1].atotal / 60,
                             "***Error*** StrengthOfHouse: cannot compute the strength of house ");
     }};
 
@@ -151,7 +149,7 @@ int pairQuery(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   if (parseCommandSwitches(interp, objc, objv, 3, kChartWords, kChartGroup, q.name, s) != TCL_OK) return TCL_ERROR;
   if (a < 0 || a > kLastBody || b < 0 || b > kLastBody) return reportCommandError(interp, q.outOfRange);
   // No aspect or relationship is judged from places the chart lacks.
-  if (!areVedicPlacesKnown(a, b)) return reportCommandError(interp, q.outOfRange);
+  if (!knownPlaces(chart()).pair(a, b)) return reportCommandError(interp, q.outOfRange);
   return q.answer(interp, a, b, s.navamsa);
 }
 }  // namespace
@@ -210,7 +208,7 @@ int cmdNumberOfBindus(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* con
   if (!readInt(objv[2], planet) || planet < SUN || planet > SATURN)
     return reportCommandError(interp,
                               "Error: NumberOfBindus: second argument nashtaka must be from 0 to 6, Sun to Saturn ");
-  if (!areVedicPlacesKnown(planet, AS))
+  if (!knownPlaces(chart()).withAscendant())
     return reportCommandError(interp,
                               "Error: NumberOfBindus: second argument nashtaka must be from 0 to 6, Sun to Saturn ");
   return answerInt(interp, chart().signsbindus[sign][planet * 2 + (afterReductions ? 1 : 0)]);
@@ -220,8 +218,7 @@ int cmdStarConjunctionWith(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj
   if (objc != 3) return reportUsage(interp, row);
   int body = 0;
   // No star is found beside a place the chart lacks.
-  if (!readInt(objv[1], body) || body < 0 || body > kLastBody ||
-      !isUsableLongitude(chart().fixgeoplanetpositions[body].longitude))
+  if (!readInt(objv[1], body) || body < 0 || body > kLastBody || !knownPlaces(chart()).body[body])
     return reportCommandError(interp, "Error: StarConjunctionWith: first argument nplanet must be from 0 to 14 ");
   double orb = 0;
   if (!readDouble(objv[2], orb))
@@ -251,7 +248,13 @@ int cmdHQualityOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
   if (reference < 0 || reference > 18)
     return reportCommandError(interp,
                               "*** Error *** HQualityOfPlanet: Bad number of crosschecking as second argument ");
-  if (!areVedicPlacesKnown(body, body))
-    return reportCommandError(interp, "*** Error *** HQualityOfPlanet: Bad number of planet as first argument ");
+  // The error of the argument whose place the quality lacks.
+  switch (knownPlaces(chart()).qualityGap(body, reference)) {
+    case 0: break;
+    case 1: return reportCommandError(interp, "*** Error *** HQualityOfPlanet: Bad number of planet as first argument ");
+    default:
+      return reportCommandError(interp,
+                                "*** Error *** HQualityOfPlanet: Bad number of crosschecking as second argument ");
+  }
   return answerInt(interp, chart().planetsqualities[body][reference]);
 }

@@ -1,6 +1,5 @@
 #include "shell/placeforms.h"
 
-#include <cmath>
 #include <filesystem>
 
 #include "documents/citylookup.h"
@@ -62,16 +61,10 @@ std::optional<long double> degreesOf(const std::string& text) { return angleOf(t
 
 std::optional<InputError> checkCoordinates(const std::string& longitude, int longitudeControl,
                                            const std::string& latitude, int latitudeControl, CoordinateEnds ends) {
-  // The texts hold hundredths of seconds: a bound typed exactly may read a
-  // hair away from it.
-  constexpr long double kSlack = 1e-9L;
   const std::optional<long double> lon = hoursOf(longitude);
-  const bool lonIn = lon && *lon <= 12 + kSlack && (ends.west ? *lon >= -12 - kSlack : *lon > -12 + kSlack);
-  if (!lonIn) return badInput(longitudeControl, 3152);
+  if (!lon || !isLongitudeOnEarth(*lon, ends)) return badInput(longitudeControl, 3152);
   const std::optional<long double> lat = degreesOf(latitude);
-  const long double limit = ends.poles ? 90 + kSlack : 90 - kSlack;
-  const bool latIn = lat && (ends.poles ? std::fabs(*lat) <= limit : std::fabs(*lat) < limit);
-  if (!latIn) return badInput(latitudeControl, 3153);
+  if (!lat || !isLatitudeOnEarth(*lat, ends)) return badInput(latitudeControl, 3153);
   return std::nullopt;
 }
 

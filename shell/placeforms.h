@@ -80,14 +80,10 @@ std::string hoursText(long double hours);
 std::optional<long double> hoursOf(const std::string& text);
 std::optional<long double> degreesOf(const std::string& text);
 
-// The ends of the coordinate ranges a dialog takes. Every place on Earth lies
-// from 12 hours west to 12 hours east and from 90 degrees south to 90 degrees
-// north, both ends included, as the text import reads them; a dialog may leave
-// out 12 hours west (the same meridian as 12 hours east) or the poles.
-struct CoordinateEnds {
-  bool west = true;
-  bool poles = true;
-};
+// The ends of the coordinate ranges a dialog takes (data/placerecords.h: the
+// one rule of where a place lies, which the text import, the script command
+// and the cities files follow too).
+using ::CoordinateEnds;
 // The coordinate texts of a place: each must be an angle with its hour or
 // degree mark inside its range, else "Not a valid longitude." or "Not a valid
 // latitude." on its control, the longitude checked first.

@@ -196,10 +196,7 @@ void writeSunAndMoon(Writer& w, const CarteduCiel& chart) {
   lunationLine(w, 3220, moon.GetNextNewMoon(), true);
   eclipseLine(w, moon.GetNextNewMoon(), moon.GetNextNewMoonEclipse());
   w.reopen();
-  // The lunar day counts from the new moon before birth: none without it.
-  const int moonDay = moon.GetMoonDay();
-  const bool moonDayKnown = moon.GetPreviousNewMoon().isValid() && moonDay >= 1 && moonDay <= 30;
-  w.put(text(3238) + ": " + (moonDayKnown ? format("%d", moonDay) : std::string("ERROR")));
+  w.put(text(3238) + ": " + (moon.isMoonDayKnown() ? format("%d", moon.GetMoonDay()) : std::string("ERROR")));
   w.lineBreak(2);
   w.close();
 }

@@ -32,24 +32,6 @@ struct Ranked {
   int index;
 };
 
-// What the tables may show of a chart. They are computed from the fixed
-// geocentric places: a body whose place is unknown (ERROR or NA: a date the
-// ephemeris does not cover, an old file) has no subdivisions, relationships
-// or qualities; without the places of all seven planets no strength, bindu,
-// nor the natural quality of the Moon and Mercury that every quality starts
-// from, is known.
-struct KnownPlaces {
-  bool body[kBodyCount];
-  bool planets;
-};
-
-KnownPlaces knownPlaces(const CarteduCiel& chart) {
-  KnownPlaces known{};
-  for (int b = 0; b < kBodyCount; ++b) known.body[b] = isUsableLongitude(chart.fixgeoplanetpositions[b].longitude);
-  known.planets = arePlanetPlacesKnown(chart);
-  return known;
-}
-
 // What a value that cannot be known shows: a number "ERROR", a judgement "NA".
 constexpr const char* kUnknownNumber = "ERROR";
 constexpr const char* kUnknownLabel = "NA";
@@ -161,9 +143,8 @@ void houseStrengthDetails(Writer& w, const CarteduCiel& chart, bool known) {
                chart.housestrengths, known);
 }
 
-// A body's quality for a column's ascendant needs the body's place, the
-// column's (the last column is the navamsa of the ascendant) and the natural
-// qualities; the mean needs every cell of its row.
+// A body's quality for a column's ascendant is known as KnownPlaces says;
+// the mean needs every cell of its row.
 void qualities(Writer& w, const CarteduCiel& chart, const KnownPlaces& known) {
   constexpr int kColumns = kQualityColumnCount;
   const auto boldColumn = [](int j) { return j == 7 || j == 18; };
@@ -179,9 +160,9 @@ void qualities(Writer& w, const CarteduCiel& chart, const KnownPlaces& known) {
     const auto& row = chart.planetsqualities[v];
     w.rowStart();
     w.cell(shortBodyName(v), 4);
-    bool rowKnown = known.planets && known.body[v];
+    bool rowKnown = true;
     for (int j = 0; j < kColumns; ++j) {
-      const bool cellKnown = known.planets && known.body[v] && known.body[j == 18 ? AS : j];
+      const bool cellKnown = known.quality(v, j);
       rowKnown = rowKnown && cellKnown;
       w.cell(cellKnown ? qualityLabel(row[j]) : kUnknownLabel, 4, boldColumn(j));
     }
@@ -215,7 +196,7 @@ void bodyGrid(Writer& w, int title, int width, CellText cellText) {
 
 void relationships(Writer& w, const CarteduCiel& chart, const KnownPlaces& known) {
   bodyGrid(w, 3450, 4, [&](int v, int c) {
-    if (!known.body[v] || !known.body[c]) return std::string(kUnknownLabel);
+    if (!known.pair(v, c)) return std::string(kUnknownLabel);
     const auto& pair = chart.planetfriendships[v][c];
     return text(relationshipLabelId(pair[0])) + "." + text(relationshipLabelId(pair[1]));
   });
@@ -224,8 +205,7 @@ void relationships(Writer& w, const CarteduCiel& chart, const KnownPlaces& known
 void aspectQualities(Writer& w, const CarteduCiel& chart, const HinduAspectList* hinduAspects,
                      const KnownPlaces& known) {
   const auto label = [&](int v, int c, int column) {
-    if (!known.planets || !known.body[v] || !known.body[c] || (column == 18 && !known.body[AS]))
-      return std::string(kUnknownLabel);
+    if (!known.aspectQuality(v, c, column)) return std::string(kUnknownLabel);
     int8_t quality = 99;
     if (!combinedAspectQuality(v, c, column, &chart, hinduAspects, &quality)) quality = 99;
     return quality >= -2 && quality <= 2 ? qualityLabel(quality) : text(3449);
@@ -285,7 +265,7 @@ void bindus(Writer& w, const CarteduCiel& chart, const KnownPlaces& known) {
     w.rowStart();
     w.boldCell(text(3188 + s), 12);
     for (int k = 0; k < 8; ++k)
-      w.cell(known.planets && known.body[AS]
+      w.cell(known.withAscendant()
                  ? format("%d, %d", chart.signsbindus[s][2 * k], chart.signsbindus[s][2 * k + 1])
                  : std::string(kUnknownNumber),
              5);
@@ -334,8 +314,8 @@ void writeVedicTables(Writer& w, const CarteduCiel& chart, const HinduAspectList
   // The house strengths count the planets' strengths and aspects too.
   planetStrengths(w, chart, known.planets);
   planetStrengthDetails(w, chart, known.planets);
-  houseStrengths(w, chart, known.planets && known.body[AS]);
-  houseStrengthDetails(w, chart, known.planets && known.body[AS]);
+  houseStrengths(w, chart, known.withAscendant());
+  houseStrengthDetails(w, chart, known.withAscendant());
   qualities(w, chart, known);
   relationships(w, chart, known);
   aspectQualities(w, chart, hinduAspects, known);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "documents/citylookup.h"
 #include "documents/tests/placefiles.h"
+#include "foundation/recordcodec.h"
 #include "foundation/tests/tempfolder.h"
 
 namespace {
@@ -222,6 +224,47 @@ TEST_F(CityLookup, ConvertsLegalTimeWithTheRegimeInForce) {
   r = lookUp("USA", "Illinois", "", "Springfield", "someday", true);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.date, "someday");
+}
+
+// The stored bytes of a regime.
+std::string regimeBytes(const RegimeHoraire& regime) {
+  std::string bytes(RecordCodec<RegimeHoraire>::kStoredSize, '\0');
+  encodeRecord(regime, reinterpret_cast<uint8_t*>(bytes.data()));
+  return bytes;
+}
+
+// A damaged regime read before the one in force might have been it: no
+// correction is given, and the feedback names the file. A bound whose date
+// is not set holds no date, whatever its stored days say.
+TEST_F(CityLookup, ADamagedRegimeBeforeTheOneInForceGivesNoCorrection) {
+  const fs::path zones = countries / "usa" / "il" / "z12.kvt";
+  const std::string inForce = regimeBytes(timeRegime(dateHour(2000, 1, 1), dateHour(2000, 12, 31, 23, 59), 5, "CDT"));
+  std::string unsetBounds = regimeBytes(timeRegime(dateHour(1990, 1, 1), dateHour(2010, 1, 1), 0, "garbage"));
+  unsetBounds[2] = 0;       // start month 0: not a date, its days still 1990
+  unsetBounds[64 + 2] = 0;  // end month 0
+  const std::string damage = "Cannot find correction.\r\nDamaged time zones file: " + zones.string();
+  const struct {
+    const char* what;
+    std::string file;
+    const char* ut;  // "" for no correction
+    std::string feedbackTail;
+  } cases[] = {
+      {"correction 99 first", regimeBytes(timeRegime(dateHour(1900, 1, 1), dateHour(1999, 1, 1), 99, "x")) + inForce,
+       "", damage},
+      {"a correction that is not a number",
+       regimeBytes(timeRegime(dateHour(1900, 1, 1), dateHour(1999, 1, 1), std::nanl(""), "x")) + inForce, "", damage},
+      {"bounds not set", unsetBounds + inForce, "2000-06-15 17:00:00.00 GD", "Ok, correction found.\r\nCDT"},
+      {"damage after the regime in force",
+       inForce + regimeBytes(timeRegime(dateHour(2001, 1, 1), dateHour(2002, 1, 1), 99, "x")),
+       "2000-06-15 17:00:00.00 GD", "Ok, correction found.\r\nCDT"},
+  };
+  for (const auto& c : cases) {
+    writeWhole(zones.string(), c.file);
+    const Result r = lookUp("USA", "Illinois", "", "Springfield", "2000-06-15 12:00", true);
+    EXPECT_TRUE(r.ok) << c.what;
+    EXPECT_EQ(r.date, c.ut) << c.what;
+    EXPECT_EQ(r.feedback, "Ok, city found.( find in Sangamon )\r\n " + c.feedbackTail) << c.what;
+  }
 }
 
 TEST_F(CityLookup, SmallFeedbackBuffersAreCut) {

@@ -341,6 +341,39 @@ TEST(HoroscopeXml, UnreadableAnglesAndHouseNumbersAreRefusedWithTheElementsName)
   }
 }
 
+// A stored code out of its range is no value (the scripts would answer it,
+// a house system 99 would be named HINDU): refused like the other
+// unreadable values.
+TEST(HoroscopeXml, StoredCodesOutOfTheirRangeAreRefused) {
+  const std::string xml = toXml(*sample());
+  const size_t lastSub = xml.rfind("<d>");
+  const struct {
+    const char* what;
+    std::string text;
+    const char* reason;  // "" when read
+  } cases[] = {
+      {"house system 99", withValue(xml, "domification", "99"), "bad <domification>"},
+      {"house system 6", withValue(xml, "domification", "6"), "bad <domification>"},
+      {"house system -1", withValue(xml, "domification", "-1"), "bad <domification>"},
+      {"house system 261 (5 in its low byte)", withValue(xml, "domification", "261"), "bad <domification>"},
+      {"house system not a number", withValue(xml, "domification", "four"), "bad <domification>"},
+      {"house system 0", withValue(xml, "domification", "0"), ""},
+      {"house system 5", withValue(xml, "domification", " 5 "), ""},
+      {"first subdivision 99", withValue(xml, "d", "99"), "bad <d> in <subs>"},
+      {"last subdivision 12", withValue(xml, "d", "12", lastSub), "bad <d> in <subs>"},
+      {"a subdivision -2", withValue(xml, "d", "-2", lastSub), "bad <d> in <subs>"},
+      {"a subdivision 267 (11 in its low byte)", withValue(xml, "d", "267"), "bad <d> in <subs>"},
+      {"a subdivision of no place", withValue(xml, "d", "-1", lastSub), ""},
+      {"a subdivision 11", withValue(xml, "d", "11"), ""},
+  };
+  for (const auto& c : cases) {
+    auto chart = std::make_unique<CarteduCiel>();
+    std::string why;
+    EXPECT_EQ(read(c.text, *chart, &why), *c.reason == '\0') << c.what;
+    EXPECT_EQ(why, c.reason) << c.what;
+  }
+}
+
 // A date on a day its month does not have in its calendar is damage, refused
 // like the other unreadable values, never moved into the next month.
 TEST(HoroscopeXml, ADayTheMonthDoesNotHaveIsRefused) {

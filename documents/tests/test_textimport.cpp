@@ -164,6 +164,40 @@ TEST_F(TextImport, BadFieldsFailTheLineWithTheirLogEntries) {
   }
 }
 
+// New horoscope's checks hold for an imported line too: a UT date the
+// ephemeris in use computes (at high accuracy, inside the JPL file's span)
+// and a place on Earth. A refused line writes no chart.
+TEST_F(TextImport, ALineNewHoroscopeWouldRefuseFailsWithItsLogEntry) {
+  const std::string head = "Doe;John;Man;1980-05-17 14:30:00 GD;Paris;Paris;Ile-de-France;France;";
+  const std::string paris = "00h09'21.00\" E;48d51'00.00\" N;";
+  const std::string de405 = KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405";  // 1959-2060
+  const char* const kOutside = "Import Error: UT date is out of the ephemeris range: ";
+  const struct {
+    std::string line;
+    int accuracy;
+    std::string entry;
+  } cases[] = {
+      {head + paris + "9999-05-17 12:30:00 GD;", EPHEMERIS_LOW, kOutside + std::string("9999-05-17 12:30:00.00 GD")},
+      {head + paris + "3001-01-01 00:00:00 GD;", EPHEMERIS_MEDIUM, kOutside + std::string("3001-01-01 00:00:00.00 GD")},
+      {head + paris + "1900-01-01 12:00:00 GD;", EPHEMERIS_HIGH, kOutside + std::string("1900-01-01 12:00:00.00 GD")},
+      {head + paris + "2061-01-01 12:00:00 GD;", EPHEMERIS_HIGH, kOutside + std::string("2061-01-01 12:00:00.00 GD")},
+      {head + "00h09'21.00\" E;95d00'00.00\" N;1980-05-17 12:30:00 GD;", EPHEMERIS_LOW,
+       "Import Error: Latitude is out of range: 95d00'00.00\" N"},
+      {head + "200d00'00.00\";48d51'00.00\" N;1980-05-17 12:30:00 GD;", EPHEMERIS_LOW,  // 200 degrees east
+       "Import Error: Longitude is out of range: 200d00'00.00\""},
+  };
+  copyBounded(options->binaryEphemerisPath, de405.c_str(), sizeof options->binaryEphemerisPath);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    fs::remove(log());
+    options->ephemerisAccuracy = static_cast<uint8_t>(c.accuracy);
+    EXPECT_FALSE(import(c.line));
+    EXPECT_NE(logText().find("Importing line 1\r\n" + c.entry + "\r\nError importing below line: "), std::string::npos)
+        << logText();
+    EXPECT_TRUE(written().empty());
+  }
+}
+
 // A day the month does not have is a bad date where it stands: the line is
 // logged with its number and its entry, and no chart is written for it.
 TEST_F(TextImport, ADayTheMonthDoesNotHaveFailsTheLine) {

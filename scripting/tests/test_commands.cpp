@@ -1,6 +1,9 @@
 // The script commands on a computed chart: every answer against the engine's
 // values for the same birth data, then the failures, the documented cases and
 // the mended ones.
+#include <vector>
+
+#include "engine/houses.h"
 #include "engine/primarydirections.h"
 #include "engine/vedicchart.h"
 #include "engine/vedictables.h"
@@ -770,6 +773,46 @@ TEST_F(CommandAnswers, ComputeHoroscopeOptions) {
   EXPECT_EQ(eval("Sex"), "M");
 }
 
+// What New horoscope refuses is refused here too, and makes no chart: a
+// place off the Earth, a date the ephemeris in use does not compute.
+TEST_F(CommandAnswers, ComputeHoroscopeRefusesWhatNewHoroscopeRefuses) {
+  const std::string p = "ERROR: *** Error *** ComputeHoroscope: ";
+  const std::string latitude = p + "place latitude out of range ", longitude = p + "place longitude out of range ";
+  const std::string date = p + "date hour out of the range of the ephemeris ";
+  const auto compute = [](const std::string& when, const std::string& lon, const std::string& lat) {
+    return "ComputeHoroscope -datehourUT " + when + " -place_longitude {" + lon + "} -place_latitude {" + lat +
+           "} -name Edge";
+  };
+  const struct {
+    std::string script;
+    std::string answer;  // "" for a chart made
+  } rows[] = {
+      {compute("2000-01-01", "2d E", "95d N"), latitude},
+      {compute("2000-01-01", "2d E", "90d00'01\" S"), latitude},
+      {compute("2000-01-01", "200d", "10d N"), longitude},  // E and W letters stop at 180d
+      {compute("2000-01-01", "-12h00'01\"", "10d N"), longitude},
+      {compute("4000-01-01", "2d E", "10d N"), date},  // beyond the low-accuracy series
+      {compute("10000-01-01", "2d E", "10d N"), date},
+      {compute("2000-01-01", "180d W", "10d S"), ""},  // the ends are places
+      {compute("2000-01-01", "12h", "60d N"), ""},
+  };
+  int count = 1;
+  for (const auto& r : rows) {
+    const std::string answer = eval(r.script);
+    if (r.answer.empty()) ++count;
+    EXPECT_EQ(answer, r.answer.empty() ? std::to_string(count) : r.answer) << r.script;
+    EXPECT_EQ(eval("GetHoroscopeCount"), std::to_string(count)) << r.script;
+    EXPECT_EQ(eval("GetCurrentHoroscopeNumber"), std::to_string(count)) << r.script;
+  }
+  // At high accuracy the JPL file in use bounds the date (this one 1959-2060).
+  Options& o = *scriptContext().options;
+  o.ephemerisAccuracy = EPHEMERIS_HIGH;
+  std::snprintf(o.binaryEphemerisPath, sizeof o.binaryEphemerisPath, "%s", KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405");
+  EXPECT_EQ(eval(compute("1900-01-01", "2d E", "10d N")), date);
+  EXPECT_EQ(eval(compute("2061-01-01", "2d E", "10d N")), date);
+  EXPECT_EQ(eval("GetHoroscopeCount"), std::to_string(count));
+}
+
 TEST_F(CommandAnswers, RemoveHoroscopeKeepsTheCurrentChartTrue) {
   const std::string second =
       "ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 30d -place_latitude 10d -name Second";
@@ -842,6 +885,57 @@ TEST_F(CommandAnswers, UndefinedAndHugeValuesNeverBecomeIntegersUnchecked) {
 // file, an old file): the answers made from the places are errors, never a
 // number made from nothing.
 TEST_F(CommandAnswers, ValuesMadeFromMissingPlacesAreErrors) {
+  // One place missing at a time: the values made from it are errors, naming
+  // the argument whose place is missing; the others still answer.
+  const CarteduCiel whole = CurrentHoroscope;
+  const std::string quality = "ERROR: *** Error *** HQualityOfPlanet: Bad number of ";
+  const std::string aspect = "ERROR: *** Error *** HQualityOfAspect: ";
+  const std::string houseStrength = "ERROR: ***Error*** StrengthOfHouse: cannot compute the strength of house ";
+  const std::string bindus = "ERROR: Error: NumberOfBindus: second argument nashtaka must be from 0 to 6, Sun to Saturn ";
+  const struct {
+    int missing;
+    std::vector<std::pair<std::string, std::string>> errors;
+    std::vector<std::string> answering;
+  } gaps[] = {
+      {GULIKA,
+       {{"HQualityOfPlanet 0 15", quality + "crosschecking as second argument "},
+        {"HQualityOfPlanet 15 0", quality + "planet as first argument "},
+        {"HQualityOfAspect 15 0 7", aspect + "first argument out of range "},
+        {"HQualityOfAspect 0 15 7", aspect + "second argument out of range "},
+        {"HQualityOfAspect 0 1 15", aspect + "third argument out of range "},
+        {"HFriendShip 0 15 -rasi", "ERROR: *** Error HFriendShip *** Bad number of planet "},
+        {"HAspectedBy 15 0 -nav", "ERROR: *** Error *** Bad number of planet "},
+        {"StarConjunctionWith 15 2", "ERROR: Error: StarConjunctionWith: first argument nplanet must be from 0 to 14 "}},
+       {"HQualityOfPlanet 0 14", "HQualityOfPlanet 16 18", "HQualityOfAspect 0 1 7", "HQualityOfAspect 0 1 18",
+        "StrengthOfHouse 1", "StrengthOfPlanet 0", "NumberOfBindus 0 0 -AR", "HFriendShip 0 16 -rasi"}},
+      {AS,
+       {{"StrengthOfHouse 4", houseStrength},
+        {"NumberOfBindus 0 0 -AR", bindus},
+        {"HQualityOfPlanet 0 7", quality + "crosschecking as second argument "},
+        {"HQualityOfPlanet 0 18", quality + "crosschecking as second argument "},
+        {"HQualityOfAspect 0 1 18", aspect + "third argument out of range "}},
+       {"StrengthOfPlanet 0", "GetKalaBala 0", "HQualityOfPlanet 0 1", "HQualityOfAspect 0 1 2", "HFriendShip 0 1 -nav"}},
+      {MARS,
+       {{"StrengthOfPlanet 0", "ERROR: ***Error*** StrengthOfPlanet: cannot compute the strength of planet "},
+        {"StrengthOfHouse 1", houseStrength},
+        {"NumberOfBindus 3 6", bindus},
+        {"HQualityOfPlanet 0 1", quality + "planet as first argument "},
+        {"HFriendShip 0 4 -rasi", "ERROR: *** Error HFriendShip *** Bad number of planet "}},
+       // A relationship and a Hindu aspect are made from the two bodies' signs alone.
+       {"HFriendShip 0 1 -rasi", "HAspectedBy 1 0 -rasi", "FixLongOfPlanet 0"}},
+  };
+  for (const auto& gap : gaps) {
+    SCOPED_TRACE("missing body " + std::to_string(gap.missing));
+    CurrentHoroscope = whole;
+    for (BodyPosition* table : {CurrentHoroscope.movablegeoplanetpositions, CurrentHoroscope.fixgeoplanetpositions,
+                                CurrentHoroscope.movablehelioplanetpositions, CurrentHoroscope.fixhelioplanetpositions})
+      table[gap.missing].longitude = table[gap.missing].latitude = MYLONGDOUBLERROR;
+    for (const auto& [command, answer] : gap.errors) EXPECT_EQ(eval(command), answer) << command;
+    for (const std::string& command : gap.answering) EXPECT_EQ(eval(command).rfind("ERROR", 0), std::string::npos) << command;
+  }
+
+  // Every place missing.
+  CurrentHoroscope = whole;
   for (BodyPosition* table : {CurrentHoroscope.movablegeoplanetpositions, CurrentHoroscope.fixgeoplanetpositions,
                               CurrentHoroscope.movablehelioplanetpositions, CurrentHoroscope.fixhelioplanetpositions})
     for (int b = 0; b < kBodyCount; ++b) table[b].longitude = table[b].latitude = MYLONGDOUBLERROR;
@@ -880,6 +974,31 @@ TEST_F(CommandAnswers, ValuesMadeFromMissingPlacesAreErrors) {
       {"NumberOfBindus 0 0 -AR", "ERROR: Error: NumberOfBindus: second argument nashtaka must be from 0 to 6, Sun to Saturn "},
   };
   for (const auto& [command, answer] : answers) EXPECT_EQ(eval(command), answer) << command;
+}
+
+// A polar night (80 degrees north at the winter solstice) has no sunrise:
+// Gulika and Mandi, counted from it, are missing, and so is every value
+// made from them, as the chart listing shows NA there.
+TEST_F(CommandAnswers, APolarNightLacksGulikaAndMandiOnly) {
+  scriptContext().options->astro.houseSystem = HINDU;
+  ASSERT_EQ(eval("ComputeHoroscope -datehourUT 2000-12-21 12:00:00 -place_longitude 0d -place_latitude {80d N} "
+                 "-name Polar"),
+            "2");
+  for (int b = 0; b < kBodyCount; ++b)
+    EXPECT_EQ(eval("FixLongOfPlanet " + std::to_string(b)).rfind("ERROR", 0) == 0, b == GULIKA || b == MANDI) << b;
+  const std::string quality = "ERROR: *** Error *** HQualityOfPlanet: Bad number of ";
+  const std::string aspect = "ERROR: *** Error *** HQualityOfAspect: ";
+  const std::pair<const char*, std::string> answers[] = {
+      {"HQualityOfPlanet 0 15", quality + "crosschecking as second argument "},
+      {"HQualityOfPlanet 0 16", quality + "crosschecking as second argument "},
+      {"HQualityOfPlanet 16 3", quality + "planet as first argument "},
+      {"HQualityOfAspect 0 1 16", aspect + "third argument out of range "},
+      {"HQualityOfAspect 0 15 7", aspect + "second argument out of range "},
+      {"HQualityOfAspect 15 0 18", aspect + "first argument out of range "},
+  };
+  for (const auto& [command, answer] : answers) EXPECT_EQ(eval(command), answer) << command;
+  for (const char* command : {"HQualityOfPlanet 0 14", "HQualityOfAspect 0 1 7", "StrengthOfHouse 1", "TypeOfHouse -name"})
+    EXPECT_EQ(eval(command).rfind("ERROR", 0), std::string::npos) << command;
 }
 
 TEST_F(CommandAnswers, InterpretationParagraphsGoToTheOutputWithTheirCode) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <random>
 #include <string>
 
 #include "documents/citylookup.h"
+#include "foundation/tests/tempfolder.h"
 
 namespace {
 
@@ -50,5 +53,59 @@ TEST(RealPlaces, LookUpCityGivesTheLegalTimeOfRealPlaces) {
       EXPECT_STREQ(lon, "04h56'01.43\" W");
     }
   }
+  setNameComparisonLocale(nullptr);
+}
+
+namespace {
+
+struct Lookup {
+  bool ok;
+  std::string date, feedback;
+};
+
+Lookup montgomery(const std::string& countries, const char* legal) {
+  char country[60] = "USA", state[60] = "Alabama", county[31] = "", city[35] = "Montgomery", lon[50], lat[50],
+       date[50], feedback[300];
+  std::strcpy(date, legal);
+  int16_t zone = 0;
+  const bool ok = lookUpCity(country, sizeof country, state, sizeof state, county, sizeof county, city, sizeof city,
+                             lon, sizeof lon, lat, sizeof lat, date, sizeof date, feedback, sizeof feedback,
+                             countries.c_str(), "USA", "Alabama", zone, true);
+  return {ok, date, feedback};
+}
+
+using DamagedRealPlaces = TempFolderTest;
+
+}  // namespace
+
+// Montgomery's zone files replaced by random bytes of the same sizes, in a
+// copy of the countries folder: no correction, and the feedback names the
+// damaged file, where the right files give CDT.
+TEST_F(DamagedRealPlaces, RandomZoneFilesGiveNoCorrectionAndTheirName) {
+  namespace fs = std::filesystem;
+  setNameComparisonLocale("en_US");
+  const fs::path built = fs::path(KORVANTA_BIN_DIR) / "countries";
+  const fs::path countries = dir_ / "countries";
+  fs::create_directories(countries / "USA");
+  fs::copy_file(built / "dircountries.kvt", countries / "dircountries.kvt");
+  fs::copy(built / "USA" / "Alabama", countries / "USA" / "Alabama", fs::copy_options::recursive);
+  Lookup r = montgomery(countries.string(), "1990-06-15 12:00");
+  ASSERT_TRUE(r.ok) << r.feedback;
+  EXPECT_EQ(r.date, "1990-06-15 17:00:00.00 GD") << r.feedback;
+  EXPECT_NE(r.feedback.find("Ok, correction found.\r\nAmerica/Chicago CDT"), std::string::npos) << r.feedback;
+
+  std::mt19937 random(56);
+  for (const char* name : {"z1.kvt", "z2.kvt"}) {
+    const fs::path zone = countries / "USA" / "Alabama" / name;
+    std::string bytes(fs::file_size(zone), '\0');
+    for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
+    writeWhole(zone.string(), bytes);
+  }
+  r = montgomery(countries.string(), "1990-06-15 12:00");
+  EXPECT_TRUE(r.ok) << r.feedback;
+  EXPECT_EQ(r.date, "") << r.feedback;
+  const std::string said = "Ok, city found.( find in Montgomery County )\r\n Cannot find correction.\r\n"
+                           "Damaged time zones file: " + (countries / "USA" / "Alabama" / "z1.kvt").string();
+  EXPECT_EQ(r.feedback, said);
   setNameComparisonLocale(nullptr);
 }
