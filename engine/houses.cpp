@@ -323,15 +323,17 @@ bool precessHouses(const long double movable[kHouseCount], long double fixed[kHo
   long double node, inclination, general;
   eclipticPrecessionAngles(&jd1, &jd2, &node, &inclination, &general);
   const long double latitude = 0, distance = 1;
+  bool all = true;
   for (int i = 0; i < kHouseCount; ++i) {
     if (isError(movable[i])) {
-      for (int j = i; j < kHouseCount; ++j) fixed[j] = MYLONGDOUBLERROR;
-      return false;
+      fixed[i] = MYLONGDOUBLERROR;
+      all = false;
+      continue;
     }
     long double longitude, outLatitude, outDistance;
     precessEcliptic(&jd1, &jd2, &movable[i], &latitude, &distance, &longitude, &outLatitude,
                     &outDistance, &node, &inclination, &general);
     fixed[i] = isError(longitude) ? MYLONGDOUBLERROR : reduceRadians(longitude);
   }
-  return true;
+  return all;
 }

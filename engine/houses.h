@@ -60,6 +60,6 @@ bool computeHouses(long double cusps[kHouseCount], signed char code, long double
                    long double latitudeDegrees, long double eps);
 
 // Carries the cusps of date to the ecliptic and equinox of the zero date. A
-// cusp that is ERROR makes it and every later fixed cusp ERROR: false.
+// cusp that is ERROR stays ERROR, the others are carried: false when one is.
 bool precessHouses(const long double movable[kHouseCount], long double fixed[kHouseCount],
                    const mydatehour& date, const mydatehour& zeroDate);

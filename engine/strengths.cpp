@@ -298,7 +298,8 @@ bool computeHouseAspectTable(AspectTable& table, const long double* cusps, int c
   for (int h = 0; h < cuspCount; ++h) {
     for (int j = 0; j < planetCount; ++j) {
       table[h][j].angle = reduceDegrees(rad2deg(cusps[h]) - positions[j].longitude);
-      table[h][j].value = aspectValue(table[h][j].angle);
+      // A cusp that could not be placed receives no aspect that can be known.
+      table[h][j].value = isError(table[h][j].angle) ? MYLONGDOUBLERROR : aspectValue(table[h][j].angle);
     }
   }
   return true;
@@ -323,9 +324,14 @@ bool computeHouseLordStrength(HouseStrength houses[12], const long double* cusps
 bool computeHouseDirectionalStrength(HouseStrength houses[12], const long double* cusps) {
   if (!houses || !cusps) return false;
   constexpr int kHuman = 6, kWatery = 9, kScorpio = 0, kQuadruped = 3;
+  bool all = true;
   for (int h = 0; h < 12; ++h) {
     const long double l = rad2deg(cusps[h]);
-    if (!isValid(l)) return false;
+    if (!isValid(l)) {
+      houses[h].ahdigbala = MYLONGDOUBLERROR;
+      all = false;
+      continue;
+    }
     auto in = [l](long double lo, long double hi) { return l >= lo && l < hi; };
     int kind;
     if (in(60, 90) || in(150, 210) || in(240, 255) || in(300, 330)) kind = kHuman;
@@ -336,7 +342,7 @@ bool computeHouseDirectionalStrength(HouseStrength houses[12], const long double
     if (k >= 7) k = 12 - k;
     houses[h].ahdigbala = 10 * k;
   }
-  return true;
+  return all;
 }
 
 bool computeHouseAspectStrength(HouseStrength houses[12], const AspectTable& table, int moonQuality) {
@@ -344,6 +350,10 @@ bool computeHouseAspectStrength(HouseStrength houses[12], const AspectTable& tab
   for (int h = 0; h < 12; ++h) {
     long double v[kPlanetCount];
     castValues(table, h, v);
+    if (std::any_of(v, v + kPlanetCount, [](long double x) { return isError(x); })) {
+      houses[h].aaspectsh = MYLONGDOUBLERROR;
+      continue;
+    }
     houses[h].aaspectsh = -v[SUN] / 4 + moonQuality * v[MOON] / 4 + v[MERCURY] + v[VENUS] / 4 -
                           v[MARS] / 4 + v[JUPITER] - v[SATURN] / 4;
   }

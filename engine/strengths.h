@@ -66,7 +66,8 @@ bool computeHouseAspectTable(AspectTable& table, const long double* cusps, int c
 // False when a cusp has no sign, whose house then holds ERROR.
 bool computeHouseLordStrength(HouseStrength houses[12], const long double* cusps,
                               const PlanetStrength strengths[kPlanetCount]);
-// False when a cusp is not a real longitude.
+// False when a cusp is not a real longitude; that house then holds ERROR and
+// the others are computed.
 bool computeHouseDirectionalStrength(HouseStrength houses[12], const long double* cusps);
 bool computeHouseAspectStrength(HouseStrength houses[12], const AspectTable& table, int moonQuality);
 bool computeHouseTotals(HouseStrength houses[12]);

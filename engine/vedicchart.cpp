@@ -88,6 +88,15 @@ void clearStrengths(CarteduCiel& chart) {
   }
 }
 
+// Whether every cusp is either placed or one the house system could not
+// place (ERROR, far from the equator): the houses of such cusps hold ERROR
+// and the rest of the chart is still made.
+bool cuspsPlacedOrUnplaceable(const long double cusps[kHouseCount]) {
+  for (int h = 0; h < kHouseCount; ++h)
+    if (!isValid(cusps[h]) && !isError(cusps[h])) return false;
+  return true;
+}
+
 }  // namespace
 
 bool ComputeVedicTables(CarteduCiel& chart, const opts_chutes& fallPoints) {
@@ -142,9 +151,11 @@ bool ComputeVedicTables(CarteduCiel& chart, const opts_chutes& fallPoints) {
   computeStrengthTotals(strengths);
 
   AspectTable houseAspects;
-  if (!computeHouseAspectTable(houseAspects, chart.fixhouses, kHouseCount, fixed, kPlanetCount) ||
-      !computeHouseLordStrength(chart.housestrengths, chart.fixhouses, strengths) ||
-      !computeHouseDirectionalStrength(chart.housestrengths, chart.fixhouses) ||
+  if (!computeHouseAspectTable(houseAspects, chart.fixhouses, kHouseCount, fixed, kPlanetCount))
+    return false;
+  const bool lordsKnown = computeHouseLordStrength(chart.housestrengths, chart.fixhouses, strengths);
+  const bool directionsKnown = computeHouseDirectionalStrength(chart.housestrengths, chart.fixhouses);
+  if (((!lordsKnown || !directionsKnown) && !cuspsPlacedOrUnplaceable(chart.fixhouses)) ||
       !computeHouseAspectStrength(chart.housestrengths, houseAspects, moonQuality))
     return false;
   computeHouseTotals(chart.housestrengths);

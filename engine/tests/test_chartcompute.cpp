@@ -10,6 +10,8 @@
 #include "engine/carteduciel.h"
 #include "engine/chartcompute.h"
 #include "engine/ephemerisbinding.h"
+#include "engine/houses.h"
+#include "engine/vedicrecords.h"
 #include "engine/tests/withlibrary.h"
 #include "foundation/mymath.h"
 #include "foundation/optschutes.h"
@@ -358,6 +360,103 @@ TEST_F(HighChart, De405ChartAgreesWithTheMediumLibrary) {
       EXPECT_NEAR(h.latitude, m.latitude, 0.01L);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+class HouseSystemChart : public WithLibrary<EPHEMERIS_MEDIUM> {
+ protected:
+  static CarteduCiel computeAt(int year, int month, int day, int hour, int minute, int second,
+                               long double longitudeHours, long double latitude, signed char system,
+                               bool* computed) {
+    CarteduCiel chart;
+    chart.birthdatehourut.setFields(year, month, day, hour, minute, second, false);
+    chart.birthplace.longitude = longitudeHours;
+    chart.birthplace.latitude = latitude;
+    chart.zerodate.setFields(2000, 1, 1, 12, 0, 0, false);
+    opts_chutes falls;
+    falls.setDefaults();
+    *computed = CarteduCiel::Compute(&chart, 0, nullptr, &system, EPHEMERIS_MEDIUM, nullptr, falls);
+    return chart;
+  }
+};
+
+// Far north, an ABENRAGEL cusp whose circle meets the ecliptic only outside
+// its quadrant cannot be placed: that cusp and its opposite are ERROR in both
+// zodiacs, the rest of the chart is made and what comes from those two cusps
+// is ERROR.
+TEST_F(HouseSystemChart, UnplacedCuspsLeaveTheRestOfTheChart) {
+  bool computed = false;
+  const CarteduCiel chart =
+      computeAt(2024, 3, 10, 2, 14, 42, (18 + 4 / 60.0L) / 15, 59 + 20 / 60.0L, ABENRAGEL, &computed);
+  EXPECT_TRUE(computed);
+  for (int h = 0; h < kHouseCount; ++h) {
+    SCOPED_TRACE(h + 1);
+    const bool unplaced = h == 1 || h == 7;
+    EXPECT_EQ(isError(chart.movablehouses[h]), unplaced);
+    EXPECT_EQ(isError(chart.fixhouses[h]), unplaced);
+    EXPECT_EQ(isError(chart.housestrengths[h].ahlord), unplaced);
+    EXPECT_EQ(isError(chart.housestrengths[h].ahdigbala), unplaced);
+    EXPECT_EQ(isError(chart.housestrengths[h].aaspectsh), unplaced);
+    EXPECT_EQ(isError(chart.housestrengths[h].atotal), unplaced);
+    if (unplaced) {
+      EXPECT_EQ(chart.housestrengths[h].aaspectsh, MYLONGDOUBLERROR);
+      EXPECT_EQ(chart.housestrengths[h].atotal, MYLONGDOUBLERROR);
+    }
+  }
+  // The placed cusps follow one another round the zodiac.
+  long double turned = 0;
+  int previous = 0;
+  for (int h = 1; h <= kHouseCount; ++h) {
+    const int at = h % kHouseCount;
+    if (isError(chart.fixhouses[at])) continue;
+    turned += reduceRadians(chart.fixhouses[at] - chart.fixhouses[previous]);
+    previous = at;
+  }
+  EXPECT_NEAR(turned, 2 * getPi(), 1e-9L);
+  for (int p = 0; p < kPlanetCount; ++p) EXPECT_TRUE(isValid(chart.planetstrengths[p].atotal)) << p;
+}
+
+// Charts whose cusps are all placed come out exactly as they always did:
+// a digest of every house, strength, quality and bindu over a grid of
+// dates, latitudes and house systems.
+TEST_F(HouseSystemChart, ChartsWithEveryCuspPlacedAreUnchanged) {
+  uint64_t digest = 1469598103934665603ULL;
+  auto mix = [&digest](const void* data, size_t size) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) digest = (digest ^ bytes[i]) * 1099511628211ULL;
+  };
+  auto mixValue = [&mix](long double x) {
+    const double d = static_cast<double>(x);
+    mix(&d, sizeof d);
+  };
+  int charts = 0;
+  for (signed char system : {CAMPANUS, ALCABITUS, ABENRAGEL, REGIOMONTANUS, PLACIDUS, HINDU}) {
+    for (long double latitude : {-45.5L, 0.0L, 23.25L, 48.5L, 57.75L}) {
+      for (int hour = 0; hour < 24; hour += 5) {
+        bool computed = false;
+        const CarteduCiel chart =
+            computeAt(1987, 7, 14, hour, 17, 0, 1.2L, latitude, system, &computed);
+        bool placed = true;
+        for (long double cusp : chart.movablehouses) placed = placed && isValid(cusp);
+        if (!placed) continue;
+        ++charts;
+        mix(&computed, sizeof computed);
+        for (long double cusp : chart.movablehouses) mixValue(cusp);
+        for (long double cusp : chart.fixhouses) mixValue(cusp);
+        for (const HouseStrength& s : chart.housestrengths)
+          for (long double x : {s.ahlord, s.ahdigbala, s.aaspectsh, s.atotal}) mixValue(x);
+        for (int p = 0; p < kPlanetCount; ++p) mixValue(chart.planetstrengths[p].atotal);
+        mix(chart.planetsqualities, sizeof chart.planetsqualities);
+        mix(chart.signsbindus, sizeof chart.signsbindus);
+        mix(chart.subs, sizeof chart.subs);
+      }
+    }
+  }
+  EXPECT_EQ(charts, 6 * 5 * 5);
+  EXPECT_EQ(digest, 8107266691375734996ULL);
 }
 
 }  // namespace

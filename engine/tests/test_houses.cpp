@@ -83,11 +83,11 @@ TEST(Houses, PrecessedCuspsOfAnInvalidChartAreError) {
   for (long double& c : fixed) c = 0;
   EXPECT_FALSE(precessHouses(movable, fixed, date, zero));
   for (long double c : fixed) EXPECT_TRUE(isError(c));
-  // A missing cusp stops the carrying there.
+  // A missing cusp stays missing; the cusps after it are still carried.
   computeHouses(movable, CAMPANUS, 1.0L, 45, kEps);
   movable[at(5)] = MYLONGDOUBLERROR;
   EXPECT_FALSE(precessHouses(movable, fixed, date, zero));
-  for (int house = 1; house <= 12; ++house) EXPECT_EQ(isError(fixed[at(house)]), house >= 5) << house;
+  for (int house = 1; house <= 12; ++house) EXPECT_EQ(isError(fixed[at(house)]), house == 5) << house;
 }
 
 TEST(Houses, PrecessedCuspsMoveByTheAyanamsa) {

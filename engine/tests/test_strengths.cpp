@@ -177,7 +177,11 @@ TEST(HouseStrengths, SignClassOfTheCusp) {
   EXPECT_EQ(houses[9].ahdigbala, 60);  // Capricorn 275: quadruped on the tenth
   EXPECT_EQ(houses[6].ahdigbala, 0);   // Libra (human) on the seventh: six signs from its best
   cusps[4] = MYLONGDOUBLERROR;
+  houses[9].ahdigbala = 0;
   EXPECT_FALSE(computeHouseDirectionalStrength(houses, cusps));
+  // That house alone holds ERROR; the houses after it are still computed.
+  EXPECT_TRUE(isError(houses[4].ahdigbala));
+  EXPECT_EQ(houses[9].ahdigbala, 60);
 }
 
 TEST(HouseStrengths, LordOfAnUndefinedCuspIsNeverRead) {

@@ -177,4 +177,42 @@ TEST_F(ChartOutsideTheFile, ShowsNoValueMadeFromTheMissingPlaces) {
   EXPECT_EQ(planetRows, kPlanetCount);
 }
 
+// A chart far north whose house system could not place two cusps: those
+// cusps and their houses' strengths show ERROR, everything else is written.
+class ChartWithUnplacedCusps : public WithLibrary<EPHEMERIS_MEDIUM> {};
+
+TEST_F(ChartWithUnplacedCusps, ShowsErrorForThoseCuspsOnly) {
+  CarteduCiel chart;
+  chart.birthdatehourut.setFields(2024, 3, 10, 2, 14, 42, false);
+  chart.birthdatehourlocale = chart.birthdatehourut;
+  chart.birthplace.longitude = (18 + 4 / 60.0L) / 15;
+  chart.birthplace.latitude = 59 + 20 / 60.0L;
+  const std::unique_ptr<Options> options = defaultOptions();
+  const signed char abenragel = 2;
+  ASSERT_TRUE(CarteduCiel::Compute(&chart, 0, &options->astro.zeroDate, &abenragel, EPHEMERIS_MEDIUM,
+                                   nullptr, options->chutes));
+  for (const TextFormat format :
+       {TextFormat::textCrLf, TextFormat::textLf, TextFormat::rtfTabs, TextFormat::rtfTable, TextFormat::html}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    EXPECT_TRUE(holdsNoNumberFromNothing(chartText(chart, format)));
+  }
+  const std::string text = chartText(chart);
+  const auto cusps = tableRows(text, 3231);
+  ASSERT_EQ(cusps.size(), static_cast<size_t>(kHouseCount));
+  for (int h = 0; h < kHouseCount; ++h) {
+    SCOPED_TRACE(h + 1);
+    const bool unplaced = h == 1 || h == 7;
+    ASSERT_EQ(cusps[h].size(), 3u);
+    for (size_t k = 1; k < 3; ++k) EXPECT_EQ(cusps[h][k] == "ERROR", unplaced) << cusps[h][k];
+  }
+  // The strength details: the columns of the second and eighth houses alone are ERROR.
+  const auto details = tableRows(text, 3496);
+  EXPECT_EQ(details.size(), 4u);
+  for (const auto& row : details) {
+    SCOPED_TRACE(row[0]);
+    ASSERT_EQ(row.size(), static_cast<size_t>(kHouseCount + 1));
+    for (int h = 0; h < kHouseCount; ++h) EXPECT_EQ(row[h + 1] == "ERROR", h == 1 || h == 7) << row[h + 1];
+  }
+}
+
 }  // namespace
