@@ -148,7 +148,11 @@ bool readSource(const char* source, mylist<T>& list, std::vector<uint32_t>& left
     why = std::strerror(errno ? errno : ENOENT);
     return false;
   }
-  if (length % kSize != 0) return false;
+  if (length % kSize != 0) {
+    why = "its length, " + std::to_string(length) + " bytes, is not a whole number of " + std::to_string(kSize) +
+          "-byte records";
+    return false;
+  }
   if (length == 0) return true;
   errno = 0;
   if (list.loadFromFile(source, &leftOut)) return true;

@@ -392,9 +392,9 @@ TEST_F(DirectionSearch, EndsForAnAngleThatIsNotANumberOrInfinite) {
   }
 }
 
-// Aspects files with a NaN angle, a +infinite orb and a -infinite orb: the
-// loader takes the five defaults instead, and the search of the test chart
-// ends with the same directions as with the defaults themselves.
+// Aspects files with a NaN angle, a +infinite orb and a -infinite orb in one
+// record: the loader leaves that record out and keeps the four others, and the
+// search of the test chart ends with the same directions as with those four.
 class DirectionSearchWithAspectsFile : public DirectionSearch {
  protected:
   void SetUp() override {
@@ -407,7 +407,11 @@ class DirectionSearchWithAspectsFile : public DirectionSearch {
   std::filesystem::path dir_;
 };
 
-TEST_F(DirectionSearchWithAspectsFile, DamagedFileGivesTheDefaultsAndTheSearchEnds) {
+TEST_F(DirectionSearchWithAspectsFile, DamagedRecordIsLeftOutAndTheSearchEnds) {
+  MemTabAspects original;
+  ASSERT_TRUE(original.assign(*aspects));
+  ASSERT_TRUE(aspects->removeAt(2));
+  aspectIndexes = {0, 1, 2, 3};
   const auto expected = search(0, 120, true, true, true);
   ASSERT_NE(expected, nullptr);
   ASSERT_GT(expected->getCount(), 0u);
@@ -420,7 +424,7 @@ TEST_F(DirectionSearchWithAspectsFile, DamagedFileGivesTheDefaultsAndTheSearchEn
                {"-inf orb", 90, -inf}};
   for (const Case& c : cases) {
     MemTabAspects damaged;
-    ASSERT_TRUE(damaged.assign(*aspects));
+    ASSERT_TRUE(damaged.assign(original));
     Aspect a = *damaged.at(2);
     a.angle = c.angle;
     a.orb = c.orb;
@@ -429,7 +433,7 @@ TEST_F(DirectionSearchWithAspectsFile, DamagedFileGivesTheDefaultsAndTheSearchEn
     ASSERT_TRUE(damaged.saveToFile(file.c_str(), true, false)) << c.what;
     aspects.reset(loadAspectsFrom(dir_.c_str()));
     ASSERT_NE(aspects, nullptr) << c.what;
-    ASSERT_EQ(aspects->getCount(), 5u) << c.what;
+    ASSERT_EQ(aspects->getCount(), 4u) << c.what;
     const auto found = search(0, 120, true, true, true);
     ASSERT_NE(found, nullptr) << c.what;
     EXPECT_EQ(found->getCount(), expected->getCount()) << c.what;

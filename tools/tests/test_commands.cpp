@@ -21,6 +21,12 @@
 
 namespace {
 
+// Why a source of that length is no file of records of that size.
+std::string lengthFault(int length, int recordSize) {
+  return "its length, " + std::to_string(length) + " bytes, is not a whole number of " + std::to_string(recordSize) +
+         "-byte records";
+}
+
 class RecordingHost : public ToolsHost {
  public:
   WindowHandle frame() override { return this; }
@@ -119,7 +125,7 @@ TEST_F(Commands, SortAndTransfersThroughTheirDialogs) {
   dialogs_.queueChosen({path("bad.txt")});
   runToolsCommand(2113, host_);
   ASSERT_EQ(boxes_.messages().size(), 1u);
-  EXPECT_EQ(boxes_.messages()[0].text, "Bad file type\n" + path("bad.kvt"));
+  EXPECT_EQ(boxes_.messages()[0].text, "Bad file type\n" + path("bad.kvt") + "\n" + lengthFault(105, 104));
   EXPECT_EQ(boxes_.messages()[0].caption, "Error");
   EXPECT_FALSE(std::filesystem::exists(path("bad.txt")));
 
@@ -229,12 +235,12 @@ TEST_F(Commands, AJobThatStopsKeepsItsDestinationAndSaysWhy) {
       {2118, "bad-line.txt", zone + "1999-10-31 03:00:00.00 GD@x@-01h00'000\"@\r\n", "Line not valid:", "Line 2: "},
       {2119, "bad-line.txt", star + "2@x@Two@@@@@@@\r\n", "Line not valid:", "Line 2: "},
       {2117, "folder.txt", "", "Error", "Bad file type\n" + path("folder.txt") + "\nIs a directory"},
-      {2107, "damaged.kvt", std::string(105, 'x'), "Error", "Bad file type\n" + path("damaged.kvt")},
-      {2108, "damaged.kvt", std::string(380, 'x'), "Error", "Bad file type\n" + path("damaged.kvt")},
-      {2109, "damaged.kvt", std::string(199, 'x'), "Error", "Bad file type\n" + path("damaged.kvt")},
-      {2110, "damaged.kvt", std::string(737, 'x'), "Error", "Bad file type\n" + path("damaged.kvt")},
-      {2113, "damaged.kvt", std::string(105, 'x'), "Error", "Bad file type\n" + path("damaged.kvt")},
-      {2116, "damaged.kvt", std::string(735, 'x'), "Error", "Bad file type\n" + path("damaged.kvt")},
+      {2107, "damaged.kvt", std::string(105, 'x'), "Error", "Bad file type\n" + path("damaged.kvt") + "\n" + lengthFault(105, 104)},
+      {2108, "damaged.kvt", std::string(380, 'x'), "Error", "Bad file type\n" + path("damaged.kvt") + "\n" + lengthFault(380, 381)},
+      {2109, "damaged.kvt", std::string(199, 'x'), "Error", "Bad file type\n" + path("damaged.kvt") + "\n" + lengthFault(199, 200)},
+      {2110, "damaged.kvt", std::string(737, 'x'), "Error", "Bad file type\n" + path("damaged.kvt") + "\n" + lengthFault(737, 736)},
+      {2113, "damaged.kvt", std::string(105, 'x'), "Error", "Bad file type\n" + path("damaged.kvt") + "\n" + lengthFault(105, 104)},
+      {2116, "damaged.kvt", std::string(735, 'x'), "Error", "Bad file type\n" + path("damaged.kvt") + "\n" + lengthFault(735, 736)},
   };
   const std::string existing = std::string(208, '\x01') + "an existing destination";
   for (const auto& c : cases) {
