@@ -89,6 +89,13 @@ TEST_F(SettingsDialogs, UnusableSettingKeepsEveryOtherThroughOkAndQuitting) {
     size_t at;
     uint8_t found, used;
   } cases[] = {{"smoothing mode 7", 3148, 7, 0}, {"ephemeris accuracy 9", 3384, 9, 2}};
+  // The restarts run without scripting: Tcl, once finalized, is not started
+  // again in one process (the sanitizers keep its library loaded).
+  app.reset();
+  const auto startScripting = shell::parts().startTclTk;
+  const auto stopScripting = shell::parts().stopTclTk;
+  shell::parts().startTclTk = nullptr;
+  shell::parts().stopTclTk = nullptr;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     app.reset();
@@ -114,6 +121,9 @@ TEST_F(SettingsDialogs, UnusableSettingKeepsEveryOtherThroughOkAndQuitting) {
     EXPECT_EQ(readBytes(optionsFile()), expected);
     EXPECT_EQ(readBytes(copy), found);
   }
+  app.reset();
+  shell::parts().startTclTk = startScripting;
+  shell::parts().stopTclTk = stopScripting;
 }
 
 TEST_F(SettingsDialogs, OkKeepsTheChange) {
