@@ -127,7 +127,8 @@ bool CarteduCiel::Compute(CarteduCiel* chart, uint8_t addressPrefix, const mydat
   if (zeroDate) c.zerodate = *zeroDate;
   // The code of the system the cusps are computed with: any code but 0..4 is
   // HINDU, and a horoscope file holds no other.
-  if (houseSystem) c.domification = *houseSystem >= CAMPANUS && *houseSystem <= HINDU ? *houseSystem : HINDU;
+  if (houseSystem)
+    c.domification = *houseSystem >= CAMPANUS && *houseSystem <= HINDU ? *houseSystem : static_cast<signed char>(HINDU);
   c.birthjdet = c.birthdatehourut.jdET();
   c.birthjdut = c.birthdatehourut.jdUT();
   c.meanrasunspeed = meanSunRaSpeed(c.birthjdut);

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ephemeris/exacteph/tests/library/ephemeris_library.h"
 #include "platform/help.h"
@@ -156,58 +157,107 @@ TEST_F(AccuracyDialog, PathControlsFollowTheChoice) {
   EXPECT_EQ(fileDialogs.requests()[0].title, "Binary file");
 }
 
-// What the Low choice's pop-up and the accuracy page say of its error is what
-// it is: the largest difference of each body's geocentric longitude from the
-// high accuracy reading DE405, on each day the file covers (1959 to 2060),
-// rounded up to the arc second; and the share of days on which Neptune and
-// Pluto are beyond half a minute of arc.
-TEST(LowAccuracy, ItsStatedErrorsAreTheMeasuredOnes) {
-  EphemerisLibrary exact("libexacteph.so"), quick("libquickeph.so");
-  ASSERT_TRUE(exact.complete() && quick.complete());
-  ASSERT_TRUE(exact.load((kJpl.substr(0, kJpl.size() - 1)).c_str(), "lnxp1959p2060.405"));
-  ASSERT_TRUE(quick.load(nullptr, nullptr));
+// The largest difference, in arc seconds, of each body's geocentric longitude
+// from the high accuracy reading DE405, on every `step`-th day the file covers
+// (its records run from JD 2436912.5, 1959-12-10, to 2473488.5, 2060-01-30),
+// read through the libraries' own entry points as the program reads them; and
+// the share of those days, in per cent, on which a body is beyond half a
+// minute of arc.
+struct MeasuredErrors {
+  std::map<std::string, double> largest;
+  std::map<std::string, double> beyond30;
+};
+
+MeasuredErrors measureAgainstDe405(const char* library, int step) {
+  MeasuredErrors measured;
+  EphemerisLibrary exact("libexacteph.so"), other(library);
+  EXPECT_TRUE(exact.complete() && other.complete());
+  EXPECT_TRUE(exact.load((kJpl.substr(0, kJpl.size() - 1)).c_str(), "lnxp1959p2060.405"));
+  EXPECT_TRUE(other.load(nullptr, nullptr));
   const struct {
-    const char* body;  // the library's name
+    const char* body;   // the library's name
     const char* named;  // the texts' name
   } bodies[] = {{"SUN", "Sun"},         {"MOON", "Moon"},       {"MERCURY", "Mercury"}, {"VENUS", "Venus"},
                 {"MARS", "Mars"},       {"JUPITER", "Jupiter"}, {"SATURN", "Saturn"},   {"URANUS", "Uranus"},
                 {"NEPTUNE", "Neptune"}, {"PLUTO", "Pluto"},     {"RAHU", "nodes"}};
-  std::map<std::string, int> largest;   // arc seconds, rounded up
-  std::map<std::string, int> beyond30;  // per cent of the days, rounded
   const double arcsec = M_PI / 180 / 3600;
   for (const auto& b : bodies) {
     double most = 0;
     int days = 0, over = 0;
-    // The file's records run from JD 2436912.5 to 2469808.5.
-    for (double jd = 2436913.5; jd < 2469807.5; jd += 1) {
+    for (double jd = 2436913.5; jd < 2473488.5; jd += step) {
       const auto e = exact.geocentric(jd, jd, b.body);
-      const auto q = quick.geocentric(jd, jd, b.body);
-      ASSERT_TRUE(e.ok && q.ok) << b.body << " " << jd;
-      const double d = std::fabs(std::remainder(e.longitude - q.longitude, 2 * M_PI)) / arcsec;
+      const auto o = other.geocentric(jd, jd, b.body);
+      if (!e.ok || !o.ok) {
+        ADD_FAILURE() << b.body << " " << jd;
+        return measured;
+      }
+      const double d = std::fabs(std::remainder(e.longitude - o.longitude, 2 * M_PI)) / arcsec;
       most = std::max(most, d);
       ++days;
       over += d > 30;
     }
-    largest[b.named] = static_cast<int>(std::ceil(most));
-    beyond30[b.named] = static_cast<int>(std::lround(100.0 * over / days));
+    measured.largest[b.named] = most;
+    measured.beyond30[b.named] = 100.0 * over / days;
   }
+  return measured;
+}
 
-  std::map<uint32_t, std::string> popups;
-  ASSERT_TRUE(help::readPopupTexts(KORVANTA_BIN_DIR "/help/Dorudud_ar/ctxt/ctxt.txt", popups));
+// The accuracy page, as one line of plain quotes.
+std::string accuracyPage() {
   std::ifstream pageFile(KORVANTA_BIN_DIR "/help/Dorudud_ar/html/dialogs/hdlgaccuracy.htm", std::ios::binary);
   std::string page((std::istreambuf_iterator<char>(pageFile)), std::istreambuf_iterator<char>());
   for (size_t at; (at = page.find("&quot;")) != std::string::npos;) page.replace(at, 6, "\"");
   for (size_t at; (at = page.find('\n')) != std::string::npos;) page[at] = ' ';
-  for (const std::string& text : {popups[286002865], page}) {
+  return page;
+}
+
+// Each text names every body with its largest difference rounded up to the
+// arc second: a figure the library exceeds, or one far above what it does,
+// fails.
+void expectStated(const std::vector<std::string>& texts, const MeasuredErrors& measured) {
+  for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 60));
-    for (const auto& [named, seconds] : largest)
-      EXPECT_NE(text.find(named + " " + std::to_string(seconds) + "\""), std::string::npos)
-          << named << " differs at most by " << seconds << "\"";
+    for (const auto& [named, most] : measured.largest) {
+      const std::string seconds = std::to_string(static_cast<int>(std::ceil(most)));
+      EXPECT_NE(text.find(named + " " + seconds + "\""), std::string::npos)
+          << named << " differs at most by " << most << "\"";
+    }
   }
-  EXPECT_NE(page.find("on most days (" + std::to_string(beyond30["Neptune"]) + "%)"), std::string::npos)
-      << beyond30["Neptune"];
-  EXPECT_NE(page.find("on nearly all (" + std::to_string(beyond30["Pluto"]) + "%)"), std::string::npos)
-      << beyond30["Pluto"];
+}
+
+// What the Low choice's pop-up and the accuracy page say of its error is what
+// it is on each day of the span they name; and the share of days on which
+// Neptune and Pluto are beyond half a minute of arc.
+TEST(LowAccuracy, ItsStatedErrorsAreTheMeasuredOnes) {
+  const MeasuredErrors measured = measureAgainstDe405("libquickeph.so", 1);
+  std::map<uint32_t, std::string> popups;
+  ASSERT_TRUE(help::readPopupTexts(KORVANTA_BIN_DIR "/help/Dorudud_ar/ctxt/ctxt.txt", popups));
+  const std::string page = accuracyPage();
+  expectStated({popups[286002865], page}, measured);
+  const int neptune = static_cast<int>(std::lround(measured.beyond30.at("Neptune")));
+  const int pluto = static_cast<int>(std::lround(measured.beyond30.at("Pluto")));
+  EXPECT_NE(page.find("on most days (" + std::to_string(neptune) + "%)"), std::string::npos) << neptune;
+  EXPECT_NE(page.find("on nearly all (" + std::to_string(pluto) + "%)"), std::string::npos) << pluto;
+  // "Venus, Mars and Saturn pass it on a few per cent of them"; the others
+  // stay within it but for a few days in a thousand.
+  for (const auto& [named, share] : measured.beyond30) {
+    SCOPED_TRACE(named);
+    if (named == "Neptune" || named == "Pluto") continue;
+    if (named == "Venus" || named == "Mars" || named == "Saturn")
+      EXPECT_TRUE(share >= 1 && share < 10) << share;
+    else
+      EXPECT_LT(share, 0.5);
+  }
+}
+
+// What the Medium choice's pop-up and the accuracy page say of its error:
+// measured on every fifth day of the same span (the full theories are slower;
+// the daily figures round up to the same arc seconds).
+TEST(MediumAccuracy, ItsStatedErrorsAreTheMeasuredOnes) {
+  const MeasuredErrors measured = measureAgainstDe405("libmedeph.so", 5);
+  std::map<uint32_t, std::string> popups;
+  ASSERT_TRUE(help::readPopupTexts(KORVANTA_BIN_DIR "/help/Dorudud_ar/ctxt/ctxt.txt", popups));
+  expectStated({popups[286002864], accuracyPage()}, measured);
 }
 
 }  // namespace

@@ -71,8 +71,9 @@ TEST_F(QtPresenters, BoxIsAsWideAsItsCaptionNeeds) {
     // The caption, an icon and three buttons of about 30 pixels each.
     EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(QStringLiteral("Korvanta_US")) + 4 * 30);
     QDir().mkpath(QStringLiteral(KORVANTA_BIN_DIR "/../screenshots"));
-    if (std::string(text).size() > 1)
+    if (std::string(text).size() > 1) {
       EXPECT_TRUE(box->grab().save(QStringLiteral(KORVANTA_BIN_DIR "/../screenshots/about-box.png")));
+    }
     box->hide();
   }
 }

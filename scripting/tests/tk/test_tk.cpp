@@ -59,53 +59,27 @@ class PaintCounter : public QWidget {
   void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
-// Counts the ticks of a 5 ms Qt timer.
-struct QtTicks {
-  QtTicks() {
-    QObject::connect(&timer, &QTimer::timeout, [this] { ++count; });
-    timer.start(5);
-  }
-  // The ticks a wait of that length must let through: 50 in half a second,
-  // or, on a machine too busy to give Qt's own loop that many, half of what
-  // Qt's own loop gets in the same time (a wait that serves no Qt event lets
-  // none through).
-  int expectedIn(int milliseconds) {
-    count = 0;
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-    const int own = count;
-    count = 0;
-    return std::min(milliseconds / 10, own / 2);
-  }
-  QTimer timer;
-  int count = 0;
-};
-
 // The ticks of a 5 ms Qt timer during a script run, counted from the first
-// one (Tcl and Tk start up without serving Qt); 400 ms after it, the run is
-// stopped with `stop`.
-struct StoppingTicks {
-  explicit StoppingTicks(std::function<bool()> stop) {
-    QObject::connect(&timer, &QTimer::timeout, [this, stop] {
-      if (!scriptRunning() || stopped) return;
-      if (untilStop++ == 0) sinceFirst.start();
-      if (sinceFirst.elapsed() < 400) return;
-      stoppedAfter = sinceFirst.elapsed();
-      stopped = stop();
+// one (Tcl and Tk start up without serving Qt). Once `needed` of them have
+// come, `reached` is called: a run that serves Qt gets there however loaded
+// the machine is, one that does not never does. Counting ticks rather than
+// timing a window keeps these tests true on a busy machine.
+struct TicksDuringARun {
+  TicksDuringARun(int needed, std::function<bool()> reached) {
+    QObject::connect(&timer, &QTimer::timeout, [this, needed, reached] {
+      if (!scriptRunning() || done) return;
+      if (++count < needed) return;
+      done = reached();
     });
     timer.start(5);
   }
   void restart() {
-    untilStop = 0;
-    stoppedAfter = 0;
-    stopped = false;
+    count = 0;
+    done = false;
   }
   QTimer timer;
-  QElapsedTimer sinceFirst;
-  int untilStop = 0;
-  qint64 stoppedAfter = 0;
-  bool stopped = false;
+  int count = 0;
+  bool done = false;
 };
 
 TEST_F(TkScripts, AWindowScriptRunsWhileQtKeepsTicking) {
@@ -203,33 +177,32 @@ TEST_F(TkScripts, WithoutADisplayTkCannotStart) {
 }
 
 // A Tk script waiting in vwait and a Tcl script doing the same: Qt's timer
-// keeps ticking meanwhile (about 100 ticks in half a second; none when the
-// wait does not serve Qt).
+// keeps ticking meanwhile, and it is Qt that ends the wait (after 40 ticks;
+// a wait that served no Qt event would run into its own late end instead).
 TEST_F(TkScripts, WaitingInVwaitServesQtInTkAndTclScripts) {
   startOrFail();
-  QtTicks ticks;
-  int expected = ticks.expectedIn(500);
-  QElapsedTimer clock;
-  clock.start();
-  EXPECT_TRUE(runTk("after 500 {set ::done 1}\nvwait ::done\nPutTxt waited\ndestroy .\n"));
-  EXPECT_GE(clock.elapsed(), 450);
-  EXPECT_EQ(output(), "waited\n");
-  EXPECT_GE(ticks.count, expected);
+  TicksDuringARun ticks(40, [this] {
+    // The Tk run's own interpreter, or the main one of a Tcl run.
+    Tcl_Interp* interp = runningInterp() ? runningInterp() : mainInterp;
+    eval("after 0 {set ::done served}", interp);
+    return true;
+  });
+  EXPECT_TRUE(runTk("after 120000 {set ::done late}\nvwait ::done\nPutTxt $::done\ndestroy .\n"));
+  EXPECT_EQ(output(), "served\n");
+  EXPECT_TRUE(ticks.done);
 
   // The Tcl script in the main interpreter; update serves Qt too.
-  expected = ticks.expectedIn(500);
-  clock.restart();
-  EXPECT_TRUE(runTcl("after 500 {set ::done 1}\nvwait ::done\nupdate\nPutTxt waited\n"));
-  EXPECT_GE(clock.elapsed(), 450);
-  EXPECT_EQ(output(), "waited\n");
+  ticks.restart();
+  EXPECT_TRUE(runTcl("after 120000 {set ::done late}\nvwait ::done\nupdate\nPutTxt $::done\n"));
+  EXPECT_EQ(output(), "served\n");
   EXPECT_EQ(errors(), "");
-  EXPECT_GE(ticks.count, expected);
-  EXPECT_GT(expected, 10);
+  EXPECT_TRUE(ticks.done);
   EXPECT_FALSE(scriptRunning());
 }
 
 // Tk's modal message box waits in Tcl's loop: a Qt widget keeps repainting
-// while it is up, and the box answers what the test clicked.
+// while it is up (the test clicks No once ten repaints have come, or after two
+// minutes without them), and the box answers what the test clicked.
 TEST_F(TkScripts, AMessageBoxWaitsWhileQtRepaints) {
   startOrFail();
   PaintCounter widget;
@@ -248,7 +221,7 @@ TEST_F(TkScripts, AMessageBoxWaitsWhileQtRepaints) {
     if (paintsWhenShown < 0) {
       paintsWhenShown = widget.paints;
       shown.start();
-    } else if (shown.elapsed() >= 400) {
+    } else if (widget.paints - paintsWhenShown >= 10 || shown.elapsed() >= 120000) {
       paintsWhenAnswered = widget.paints;
       answer.stop();
       // The click goes through Tcl's queue, as the user's would.
@@ -313,13 +286,12 @@ TEST_F(TkScripts, AScriptThatNeverEndsLetsQtTickAndIsStopped) {
       {"Tk computing in a handler", true, "button .b\npack .b\nafter 10 {while 1 {}}\n"},
       {"Tk window open", true, "button .b\npack .b\n"},
   };
-  StoppingTicks ticks([] { return stopScript(); });
+  TicksDuringARun ticks(40, [] { return stopScript(); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ticks.restart();
     EXPECT_FALSE(c.tk ? runTk(c.script) : runTcl(c.script));
-    EXPECT_TRUE(ticks.stopped);
-    EXPECT_GE(ticks.untilStop, ticks.stoppedAfter / 100);
+    EXPECT_TRUE(ticks.done);
     EXPECT_EQ(errors().rfind(scriptPath + "\nScript stopped by the user\n", 0), 0u) << errors();
     EXPECT_FALSE(scriptRunning());
     EXPECT_EQ(tk::Tk_GetNumMainWindows(), 0);

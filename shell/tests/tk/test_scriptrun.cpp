@@ -153,18 +153,16 @@ TEST_F(TkScriptRun, ARunawayScriptIsStoppedFromTheMainWindow) {
   QObject::connect(frame(), &shell::MDIFPCadre::frameClosed, [&closed] { ++closed; });
   frame()->show();
   ASSERT_NE(app->holders.mainInterpreter, nullptr) << "Tcl/Tk did not start";
-  // The ticks of a 5 ms Qt timer during each run, from the first one (Tcl
-  // and Tk start up without serving Qt); 400 ms after it, the main window is
-  // closed.
+  // The ticks of a 5 ms Qt timer during each run (Tcl and Tk start up
+  // without serving Qt); after 40 of them the main window is closed. A run
+  // that did not serve Qt would never be closed.
   int ticks = 0;
-  qint64 closedAfter = 0;
-  QElapsedTimer sinceFirst;
+  bool closedByTicks = false;
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (!scriptRunning() || closedAfter) return;
-    if (ticks++ == 0) sinceFirst.start();
-    if (sinceFirst.elapsed() < 400) return;
-    closedAfter = sinceFirst.elapsed();
+    if (!scriptRunning() || closedByTicks) return;
+    if (++ticks < 40) return;
+    closedByTicks = true;
     frame()->close();
   });
   timer.start(5);
@@ -175,10 +173,9 @@ TEST_F(TkScriptRun, ARunawayScriptIsStoppedFromTheMainWindow) {
     messages.clear();
     messages.queueAnswer(msgbox::Answer::yes);
     ticks = 0;
-    closedAfter = 0;
+    closedByTicks = false;
     frame()->EvCommand(command);
-    EXPECT_GE(ticks, closedAfter / 100);
-    EXPECT_GT(closedAfter, 0);
+    EXPECT_TRUE(closedByTicks);
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].caption, "Korvanta");
     EXPECT_EQ(messages.messages()[0].text.rfind("A script is running. Do you want to stop it?", 0), 0u);
