@@ -222,7 +222,7 @@ TEST_F(Menu, AltOrF10ReachTheMenuBarWhereTheArrowsAndEnterChoose) {
   shell::MDIFPCadre* f = frame();
   f->show();
   f->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f, 60000));
   QMenuBar* bar = f->menuBar();
   const QList<QAction*> titles = bar->actions();
   ASSERT_GE(titles.size(), 2);

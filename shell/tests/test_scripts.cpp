@@ -238,12 +238,16 @@ TEST_F(ScriptCommands, RealViewerStartsOnAPathWithBlanks) {
   std::snprintf(app->holders.options->textEditor, 260, "%s", viewer.c_str());
   scriptOutput = "Venus in Libra";
   frame()->EvCommand(10310);
+  // The viewer runs on its own: wait (a minute at most) until its copy holds
+  // the whole text, since cp may have made the file and not yet filled it.
+  const auto copied = [&copy] {
+    std::ifstream in(copy, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
   QElapsedTimer waited;
   waited.start();
-  while (!fs::exists(copy) && waited.elapsed() < 10000) QThread::msleep(20);
-  QThread::msleep(50);
-  std::ifstream in(copy, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Venus in Libra");
+  while (copied() != "Venus in Libra" && waited.elapsed() < 60000) QThread::msleep(20);
+  EXPECT_EQ(copied(), "Venus in Libra");
   EXPECT_TRUE(messages.messages().empty());
 }
 

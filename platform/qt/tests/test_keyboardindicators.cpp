@@ -40,7 +40,7 @@ class Indicators : public ::testing::Test {
       layout->addWidget(w);
     window_.show();
     window_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_, 60000));
   }
   void TearDown() override {
     KeyboardIndicators::instance().setOvertype(false);

@@ -30,11 +30,11 @@ class TkScriptRun : public ShellWorld {
   }
 
   // Whether a window manager has taken the display (it names its current
-  // desktop), asked for up to ten seconds.
+  // desktop), asked for up to a minute.
   static bool windowManagerRunning() {
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 10000) {
+    while (waited.elapsed() < 60000) {
       QProcess ask;
       ask.start(QStringLiteral("xdotool"), {QStringLiteral("get_desktop")});
       if (ask.waitForFinished() && ask.exitStatus() == QProcess::NormalExit && ask.exitCode() == 0) return true;

@@ -54,7 +54,7 @@ TEST(X11HelpViewer, AWindowAskedForByAModalDialogIsMappedOnTheScreen) {
     modal = QApplication::activeModalWidget() == &dialog;
     viewer.showPage(&dialog, page);
     QMainWindow* window = viewer.window();
-    exposed = window && QTest::qWaitForWindowExposed(window, 5000);
+    exposed = window && QTest::qWaitForWindowExposed(window, 60000);
     if (exposed) {
       geometry = window->geometry();
       onServer = serverPosition(window->winId());

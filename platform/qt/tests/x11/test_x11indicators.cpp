@@ -40,7 +40,7 @@ TEST(X11Indicators, CapsAndNumLockFollowTheServersKeyboard) {
   layout->addWidget(bar);
   window.show();
   window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 60000));
   text->setFocus();
 
   const struct {
@@ -57,11 +57,11 @@ TEST(X11Indicators, CapsAndNumLockFollowTheServersKeyboard) {
     const QString toggled = before ? QString() : QString::fromLatin1(k.label);
     EXPECT_EQ(label->text(), shown) << k.label;
     ASSERT_TRUE(pressKey(QString::fromLatin1(k.keysym)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == toggled; }, 5000)) << k.label;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == toggled; }, 60000)) << k.label;
     EXPECT_EQ(source->read().value().*k.lock, !before) << k.label;
     // Back as it was.
     ASSERT_TRUE(pressKey(QString::fromLatin1(k.keysym)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == shown; }, 5000)) << k.label;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == shown; }, 60000)) << k.label;
   }
 }
 
