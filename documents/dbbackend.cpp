@@ -99,6 +99,10 @@ DbError statementError(const QSqlError& e, bool postgres, const QString& table =
   const QString code = e.nativeErrorCode();
   if (postgres) {
     error.valueRefused = code.startsWith(QStringLiteral("22")) || code.startsWith(QStringLiteral("23"));
+    // The server's reason, without the statement it quotes from "LINE n:" on
+    // (the chart's values and a caret).
+    const qsizetype context = error.text.indexOf(QStringLiteral("\nLINE "));
+    if (context > 0) error.text = error.text.left(context).trimmed();
   } else {
     bool number = false;
     const int primary = code.toInt(&number) & 0xFF;  // an extended code holds the primary one in its low byte

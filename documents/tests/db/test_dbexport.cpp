@@ -409,6 +409,7 @@ TEST_P(PostgresNames, FiveGoodChartsAndOneTheServerRefusesWriteFiveAndCountOne) 
                                    std::string(k.reason), std::string("table name = moments"),
                                    std::string("field name = value")})
       EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
+    EXPECT_EQ(box.find("LINE"), std::string::npos) << "not the statement with the chart's values: " << box;
   }
 }
 
