@@ -696,11 +696,16 @@ void TWAstroCarte::superposeWithNow() {
   Superpose(std::move(made));
 }
 
-const char* TWAstroCarte::insideFile() const { return inside_ ? inside_->filePath : nullptr; }
+const char* TWAstroCarte::heldFileFor(const EnrCarteDuCielAffiche* chart) const {
+  if (!chart || !inside_ || !outside_ || inside_ == outside_) return nullptr;
+  if (chart == outside_) return inside_->filePath;
+  if (chart == inside_ && !isSameHoroscopeFile(outside_->filePath, inside_->filePath)) return outside_->filePath;
+  return nullptr;
+}
 
 bool TWAstroCarte::releaseOutside() {
   bool cancel = false;
-  if (!EnrCarteDuCielAffiche::QueryCloseWindow(outside_, this, options(), cancel, insideFile()) || cancel)
+  if (!EnrCarteDuCielAffiche::QueryCloseWindow(outside_, this, options(), cancel) || cancel)
     return false;
   if (context_.openCharts) removeOpenChart(context_.openCharts, &outside_);
   outside_ = nullptr;
@@ -773,8 +778,8 @@ bool TWAstroCarte::SaveCharts(bool saveAs, bool confirm) {
     if (insideSaved && inside_) inside_->SendToWindows(0x9400, 9, 5);
   }
   if (outside_ && (outside_->modified || saveAs)) {
-    // Never over the file that holds the inside chart.
-    outsideSaved = outside_->Save(this, o, saveAs, confirm, &outsideReported, insideFile());
+    // Never over the file that holds the inside chart (heldFileFor).
+    outsideSaved = outside_->Save(this, o, saveAs, confirm, &outsideReported);
     if (outsideSaved && outside_) outside_->SendToWindows(0x9400, 9, 6);
   }
   // A failure already told with its reason gets no second box.
@@ -793,10 +798,9 @@ bool TWAstroCarte::CloseQuestions(bool ask) {
   const Options* o = options();
   for (EnrCarteDuCielAffiche* chart : {inside_, outside_}) {
     if (!chart) continue;
-    const char* held = chart == outside_ ? insideFile() : nullptr;
     if (!ask)
       chart->saveDeclined = false;
-    else if (!chart->AskSaveAtClose(this, o, held))
+    else if (!chart->AskSaveAtClose(this, o))
       return false;
   }
   return true;
@@ -810,7 +814,7 @@ bool TWAstroCarte::CanClose() {
   }
   if (outside_) {
     bool cancel = false;
-    if (!EnrCarteDuCielAffiche::QueryCloseWindow(outside_, this, o, cancel, insideFile()) || cancel) {
+    if (!EnrCarteDuCielAffiche::QueryCloseWindow(outside_, this, o, cancel) || cancel) {
       if (inside_) inside_->AttachWindow(this);
       return false;
     }

@@ -114,6 +114,9 @@ class TWAstroCarte : public QAbstractScrollArea, public ChartView {
   WindowHandle viewWindow() const override { return const_cast<TWAstroCarte*>(this); }
   void chartMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
   void chartDestroyed(EnrCarteDuCielAffiche* chart) override;
+  // The outside chart is never written over the inside chart's file; the
+  // inside chart keeps a file both name and never takes the outside's other one.
+  const char* heldFileFor(const EnrCarteDuCielAffiche* chart) const override;
 
   void SetSuperposeDefaults(bool repaint);
   void LoadDisplayDefaults();
@@ -200,8 +203,6 @@ class TWAstroCarte : public QAbstractScrollArea, public ChartView {
   // Asks the outside chart whether it may close, then hands it back; false
   // (nothing changed) when it may not.
   bool releaseOutside();
-  // The file of the inside chart, never written with the outside chart.
-  const char* insideFile() const;
   void hideOutside();
   void permute();
   void print();

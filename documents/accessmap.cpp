@@ -1,10 +1,13 @@
 #include "documents/accessmap.h"
 
+#include <QStringDecoder>
 #include <fstream>
+#include <string_view>
 #include <sstream>
 
 #include "documents/dberror.h"
 #include "foundation/wholefile.h"
+#include "foundation/windows1252.h"
 #include "platform/qttext/qttext.h"
 #include "documents/texttrim.h"
 #include "platform/msgbox.h"
@@ -20,6 +23,21 @@ std::string matchForm(const std::string& name) {
   return lowered;
 }
 
+// The map as the system's Windows-1252 text: a file that is valid UTF-8 and
+// not plain ASCII (after a byte-order mark, which is passed over) is read as
+// UTF-8; any other file is Windows-1252 already.
+std::string systemText(const std::string& text) {
+  std::string_view body = text;
+  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+  bool ascii = true;
+  for (const char c : body) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return std::string(body);
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString decoded = decoder(QByteArrayView(body.data(), static_cast<qsizetype>(body.size())));
+  if (decoder.hasError()) return text;
+  return windows1252::fromUtf8(body);
+}
+
 }  // namespace
 
 bool AccessProfile::load(const std::string& path) {
@@ -31,7 +49,8 @@ bool AccessProfile::load(const std::string& path) {
 
 // One pass over the text; every section and key is found through its index,
 // so the time grows with the text alone, whatever the number of keys.
-void AccessProfile::loadText(const std::string& text) {
+void AccessProfile::loadText(const std::string& file) {
+  const std::string text = systemText(file);
   sections_.clear();
   sectionIndex_.clear();
   Section* current = nullptr;
@@ -146,6 +165,8 @@ bool readFieldMap(std::string& tableName, const QSqlRecord& columns, std::vector
   for (const std::string& key : keys) {
     const std::string value = profile.value(tableName, key);
     if (value.empty() || value == "?") {
+      msgbox::showTaskModal("The access map names no column for \"" + key + "\" in [" + tableName + "].",
+                            "Error getting infos for field:", msgbox::Icon::error);
       map.clear();
       return false;
     }

@@ -6,7 +6,9 @@
 // value of a key, "?" for a missing section or key, names and keys matched
 // without regard to ASCII case, ';' and '#' comment lines, blanks around
 // names, keys and values removed, one pair of matching quotes around a value
-// dropped. Bytes are the system's Windows-1252 text.
+// dropped. A file that is valid UTF-8 (a byte-order mark passed over) is read
+// as UTF-8, any other as Windows-1252; either gives the system's Windows-1252
+// text, so a column name holds only letters Windows-1252 has.
 //
 // The export run reads the section names before it opens the database
 // (readIniTableNames) and each table's map once the table's own column list
@@ -84,7 +86,8 @@ bool readIniTableNames(std::vector<std::string>& names, const AccessProfile& pro
 
 // The map of one table whose columns are `columns`. The section name is
 // trimmed in `tableName`. False (map emptied) when the section is missing or
-// has no keys, a key has an empty value or "?", a key names no program field
+// has no keys, a key has an empty value or "?" (box "Error getting infos for
+// field:" naming the key and the section), a key names no program field
 // (box "Error getting infos for Korvanta field (may not exists):"), or a value
 // names no column of the table (the boxes of findTableField, then "Error
 // getting infos for field:"). `owner` owns the run's boxes.

@@ -90,6 +90,34 @@ QVariant boundValue(const QVariant& value, bool postgres) {
   return text;
 }
 
+// The error of a statement, sorted: a value the database refuses (PostgreSQL's
+// data exceptions and integrity violations; SQLite's size, constraint and type
+// refusals) concerns the row only, and a SQLite file that another program
+// keeps locked says so.
+DbError statementError(const QSqlError& e, bool postgres, const QString& table = {}) {
+  DbError error = dbErrorFrom(e, table);
+  const QString code = e.nativeErrorCode();
+  if (postgres) {
+    error.valueRefused = code.startsWith(QStringLiteral("22")) || code.startsWith(QStringLiteral("23"));
+    // The server's reason, without the statement it quotes from "LINE n:" on
+    // (the chart's values and a caret).
+    const qsizetype context = error.text.indexOf(QStringLiteral("\nLINE "));
+    if (context > 0) error.text = error.text.left(context).trimmed();
+  } else {
+    bool number = false;
+    const int primary = code.toInt(&number) & 0xFF;  // an extended code holds the primary one in its low byte
+    if (number) {
+      error.valueRefused = primary == 18 || primary == 19 || primary == 20;  // TOOBIG, CONSTRAINT, MISMATCH
+      if (primary == 5 || primary == 6)                                        // BUSY, LOCKED
+        error.text = QStringLiteral("The database file is locked by another program (%1)").arg(error.text);
+    }
+  }
+  if (error.text.isEmpty()) error.text = QStringLiteral("The database gives no reason");
+  return error;
+}
+
+const QString kChartMark = QStringLiteral("korvanta_chart");
+
 }  // namespace
 
 struct QtSqlBackend::Prepared {
@@ -158,6 +186,7 @@ bool QtSqlBackend::open(const DbTarget& target, const std::string& login, const 
 
 void QtSqlBackend::close() {
   prepared_.clear();
+  inTransaction_ = chartMarked_ = false;
   if (!QSqlDatabase::contains(connection_)) return;
   {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
@@ -166,8 +195,20 @@ void QtSqlBackend::close() {
   QSqlDatabase::removeDatabase(connection_);
 }
 
-QStringList QtSqlBackend::tables() {
-  return QSqlDatabase::database(connection_, false).tables(QSql::Tables);
+bool QtSqlBackend::run(const QString& statement, DbError& error) {
+  QSqlQuery q(QSqlDatabase::database(connection_, false));
+  if (q.exec(statement)) return true;
+  error = statementError(q.lastError(), postgres_);
+  return false;
+}
+
+bool QtSqlBackend::tables(QStringList& out, DbError& error) {
+  out = QSqlDatabase::database(connection_, false).tables(QSql::Tables);
+  if (!out.isEmpty()) return true;
+  // No table may be a database that cannot be read (locked, gone): ask it.
+  return run(postgres_ ? QStringLiteral("SELECT 1 FROM pg_catalog.pg_class LIMIT 1")
+                       : QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"),
+             error);
 }
 
 bool QtSqlBackend::columns(const QString& table, QSqlRecord& out, DbError& error) {
@@ -183,7 +224,9 @@ bool QtSqlBackend::columns(const QString& table, QSqlRecord& out, DbError& error
 
 bool QtSqlBackend::begin(DbError& error) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
-  if (db.transaction()) return true;
+  chartMarked_ = false;
+  inTransaction_ = db.transaction();
+  if (inTransaction_) return true;
   error = dbErrorFrom(db.lastError());
   if (error.text.isEmpty()) error.text = QStringLiteral("No transaction");
   return false;
@@ -192,6 +235,7 @@ bool QtSqlBackend::begin(DbError& error) {
 bool QtSqlBackend::commit(DbError& error) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   prepared_.clear();
+  inTransaction_ = chartMarked_ = false;
   if (db.commit()) return true;
   error = dbErrorFrom(db.lastError());
   return false;
@@ -203,7 +247,54 @@ bool QtSqlBackend::rollback(DbError& error) {
   const bool ok = db.rollback();
   if (!ok) error = dbErrorFrom(db.lastError());
   prepared_.clear();
+  inTransaction_ = chartMarked_ = false;
   return ok;
+}
+
+bool QtSqlBackend::markChart(DbError& error) {
+  chartMarked_ = run(QStringLiteral("SAVEPOINT ") + kChartMark, error);
+  return chartMarked_;
+}
+
+bool QtSqlBackend::dropChart(DbError& error) {
+  chartMarked_ = false;
+  return run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kChartMark, error) &&
+         run(QStringLiteral("RELEASE SAVEPOINT ") + kChartMark, error);
+}
+
+bool QtSqlBackend::keepChart(DbError& error) {
+  chartMarked_ = false;
+  return run(QStringLiteral("RELEASE SAVEPOINT ") + kChartMark, error);
+}
+
+bool QtSqlBackend::connectionLost() {
+  if (!postgres_) return false;
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  if (!db.isOpen()) return true;
+  QSqlQuery q(db);
+  if (q.exec(QStringLiteral("SELECT 1"))) return false;
+  return q.lastError().nativeErrorCode() != QStringLiteral("25P02");  // a transaction merely aborted
+}
+
+// Each value alone, in a statement that writes no row: the database still
+// converts the value to its column's type, length and precision. A failing
+// probe is taken back to the chart's mark, so that the transaction goes on.
+QString QtSqlBackend::refusingColumn(const QString& table, const QStringList& columns, const QVariantList& values) {
+  if (inTransaction_ && !chartMarked_) return {};
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  DbError ignored;
+  for (qsizetype i = 0; i < columns.size() && i < values.size(); ++i) {
+    QSqlQuery probe(db);
+    if (!probe.prepare(QStringLiteral("INSERT INTO ") + quoteTableName(table, postgres_) + QStringLiteral(" (") +
+                       quoteIdentifier(columns[i]) + QStringLiteral(") SELECT ? WHERE 1 = 0")))
+      return {};
+    probe.bindValue(0, boundValue(values[i], postgres_));
+    if (!probe.exec()) {
+      if (inTransaction_ && !run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kChartMark, ignored)) return {};
+      return columns[i];
+    }
+  }
+  return {};
 }
 
 bool QtSqlBackend::insert(const QString& table, const QStringList& columns, const QVariantList& values,
@@ -239,7 +330,13 @@ bool QtSqlBackend::insert(const QString& table, const QStringList& columns, cons
   }
   for (int i = 0; i < values.size(); ++i) p->query.bindValue(i, boundValue(values[i], postgres_));
   if (!p->query.exec()) {
-    error = dbErrorFrom(p->query.lastError(), table);
+    error = statementError(p->query.lastError(), postgres_, table);
+    if (error.valueRefused && error.field.isEmpty()) {
+      // The statement failed whole: back to the chart's mark before probing.
+      DbError ignored;
+      if (!inTransaction_ || (chartMarked_ && run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kChartMark, ignored)))
+        error.field = refusingColumn(table, columns, values);
+    }
     return false;
   }
   return true;

@@ -42,17 +42,30 @@ class DbBackend {
   virtual bool open(const DbTarget& target, const std::string& login, const std::string& password,
                     DbError& error) = 0;
   virtual void close() = 0;
-  // The tables, as the database lists them ("schema.table" outside the default schema).
-  virtual QStringList tables() = 0;
+  // The tables, as the database lists them ("schema.table" outside the default
+  // schema); false with the reason when the database cannot list them (a file
+  // locked by another program, a lost connection).
+  virtual bool tables(QStringList& out, DbError& error) = 0;
   // The columns of a listed table, in table order; false when it has none to give.
   virtual bool columns(const QString& table, QSqlRecord& out, DbError& error) = 0;
   virtual bool begin(DbError& error) = 0;
   virtual bool commit(DbError& error) = 0;
   virtual bool rollback(DbError& error) = 0;
+  // Inside the transaction, the rows of one chart: markChart before its
+  // first row, then dropChart takes back every row since the mark (the
+  // transaction goes on) or keepChart keeps them.
+  virtual bool markChart(DbError& error) = 0;
+  virtual bool dropChart(DbError& error) = 0;
+  virtual bool keepChart(DbError& error) = 0;
   // Appends one row: the columns (names as the table gives them) and their
-  // values, bound; no column at all appends a row of defaults.
+  // values, bound; no column at all appends a row of defaults. A refused
+  // value sets the error's valueRefused and, when the database's own text
+  // does not, names the column that refuses it.
   virtual bool insert(const QString& table, const QStringList& columns, const QVariantList& values,
                       DbError& error) = 0;
+  // After a failure: true when the database can no longer be reached (the
+  // server then ends the transaction itself, committing nothing).
+  virtual bool connectionLost() = 0;
   // Whether the driver's plug-in exists.
   virtual bool driverAvailable(const QString& driver) = 0;
 };
@@ -70,18 +83,28 @@ class QtSqlBackend final : public DbBackend {
   bool open(const DbTarget& target, const std::string& login, const std::string& password,
             DbError& error) override;
   void close() override;
-  QStringList tables() override;
+  bool tables(QStringList& out, DbError& error) override;
   bool columns(const QString& table, QSqlRecord& out, DbError& error) override;
   bool begin(DbError& error) override;
   bool commit(DbError& error) override;
   bool rollback(DbError& error) override;
+  bool markChart(DbError& error) override;
+  bool dropChart(DbError& error) override;
+  bool keepChart(DbError& error) override;
   bool insert(const QString& table, const QStringList& columns, const QVariantList& values,
               DbError& error) override;
+  bool connectionLost() override;
   bool driverAvailable(const QString& driver) override;
 
  private:
+  bool run(const QString& statement, DbError& error);
+  // The column of `columns` whose value alone the table refuses, or empty.
+  QString refusingColumn(const QString& table, const QStringList& columns, const QVariantList& values);
+
   QString connection_;
   bool postgres_ = false;
+  bool inTransaction_ = false;
+  bool chartMarked_ = false;
   struct Prepared;
   std::vector<std::unique_ptr<Prepared>> prepared_;
 };

@@ -1,5 +1,7 @@
 #include "documents/dbdialogs.h"
 
+#include <utility>
+
 #include "documents/textexportform.h"
 #include "data/options.h"
 #include "foundation/mystring.h"
@@ -8,7 +10,10 @@
 
 namespace {
 
-std::string edit(const std::string& text) { return text.substr(0, 99); }
+// The options keep each connection text in a field of 100 bytes: 99 and the final NUL.
+constexpr size_t kStoredConnectionText = sizeof(Options::databaseName) - 1;
+static_assert(sizeof(Options::databaseLogin) - 1 == kStoredConnectionText &&
+              sizeof(Options::databasePassword) - 1 == kStoredConnectionText);
 
 std::string bounded(const std::string& text, int size) {
   if (size <= 0) return {};
@@ -42,9 +47,9 @@ bool DbExportForm::exportFiles(const DbExportRunner& run) {
   r.files = files;
   const Options* o = holder_ ? *holder_ : nullptr;
   if (o != nullptr) r.accessFile = o->databaseIniFile;
-  r.databaseName = edit(databaseName);
-  r.login = edit(login);
-  r.password = edit(password);
+  r.databaseName = databaseName;
+  r.login = login;
+  r.password = password;
   r.owner = owner_;
   r.askLogin = false;
   DbExportCounts counts;
@@ -76,9 +81,24 @@ DbOptionsForm::DbOptionsForm(Options* const* holder, WindowHandle owner) : holde
 bool DbOptionsForm::ok() {
   Options* o = holder_ ? *holder_ : nullptr;
   if (o != nullptr) {
-    copyBounded(o->databaseName, edit(databaseName).c_str(), sizeof o->databaseName);
-    copyBounded(o->databaseLogin, edit(login).c_str(), sizeof o->databaseLogin);
-    copyBounded(o->databasePassword, edit(password).c_str(), sizeof o->databasePassword);
+    // A text cut short would name another database or fail the login: refused whole.
+    const std::pair<const std::string*, const char*> texts[] = {
+        {&databaseName, "The database name"}, {&login, "The login"}, {&password, "The password"}};
+    for (const auto& [text, what] : texts) {
+      if (text->size() <= kStoredConnectionText) continue;
+      char reason[300];
+      formatBounded(reason, sizeof reason,
+                    "%s is %zu bytes long; the options keep at most %zu. Nothing was stored: shorten it, "
+                    "or type it in the export dialog, which takes it whole.",
+                    what, text->size(), kStoredConnectionText);
+      char caption[200];
+      loadResourceString(3294, caption, sizeof caption);
+      msgbox::show(owner_, reason, caption, msgbox::exclamation);
+      return false;
+    }
+    copyBounded(o->databaseName, databaseName.c_str(), sizeof o->databaseName);
+    copyBounded(o->databaseLogin, login.c_str(), sizeof o->databaseLogin);
+    copyBounded(o->databasePassword, password.c_str(), sizeof o->databasePassword);
     o->saveToDatabase = saveToDatabase ? 1 : 0;
     o->prefixIdWithIp = prefixIdWithIp ? 1 : 0;
     saveOptions(o);
@@ -87,8 +107,7 @@ bool DbOptionsForm::ok() {
 }
 
 bool DbOptionsForm::test(const DbConnectionTester& tester) {
-  const std::string name = edit(databaseName);
-  const bool ok = !name.empty() && tester && tester(name, edit(login), edit(password), owner_);
+  const bool ok = !databaseName.empty() && tester && tester(databaseName, login, password, owner_);
   char text[300];
   if (ok) {
     loadResourceString(3502, text, sizeof text);

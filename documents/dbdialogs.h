@@ -57,6 +57,8 @@ class DbOptionsForm {
   bool saveToDatabase = false;  // 21004
 
   // 1: stores the fields in the options record and saves the options file.
+  // A field longer than the options keep (99 bytes) is refused with a box
+  // saying which and why; false, nothing stored.
   bool ok();
   // 21006: a connection test with the fields; the options are not changed.
   bool test(const DbConnectionTester& tester);

@@ -14,6 +14,9 @@ struct DbError {
   QString text;   // what went wrong
   QString table;  // the table concerned, when there is one
   QString field;  // the column concerned, when there is one
+  // The database refused a value of the row (its type, range or length, or a
+  // constraint), not the run: the chart may be left out and the run go on.
+  bool valueRefused = false;
 };
 
 // The error of a Qt SQL call, with the table and column it concerns.

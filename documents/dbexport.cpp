@@ -13,7 +13,8 @@
 #include "platform/qttext/qttext.h"
 #include "data/privatedir.h"
 #include "engine/carteduciel.h"
-#include "foundation/myfile.h"
+#include "foundation/wholefile.h"
+#include "foundation/windows1252.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 
@@ -76,7 +77,8 @@ void notInstalledBox(WindowHandle owner) {
 bool openDatabase(DbBackend& backend, const std::string& privateDirectory, const std::string& name,
                   const std::string& login, const std::string& password, WindowHandle owner,
                   bool askLogin, DbTrace& trace) {
-  std::string n = name.substr(0, 99), l = login.substr(0, 99), p = password.substr(0, 99);
+  // Whole: a name cut short could name another file or database.
+  std::string n = name, l = login, p = password;
   if (askLogin) {
     const DbLoginPrompt& prompt = loginPrompt();
     if (!prompt || !prompt(n, l, p)) {
@@ -97,7 +99,6 @@ bool openDatabase(DbBackend& backend, const std::string& privateDirectory, const
   DbError error;
   if (!backend.open(target, l, p, error)) {
     trace.error("open", error);
-    showDbError(owner, error);
     showDbError(owner, error);
     return false;
   }
@@ -126,6 +127,27 @@ QString findListed(const QStringList& tables, const QString& wanted) {
     if (t.compare(wanted, Qt::CaseInsensitive) == 0) return t;
   }
   return {};
+}
+
+// The access map of a run, read before the database is opened; false after
+// one box naming the file and why it cannot serve.
+bool readAccessMap(const std::string& path, AccessProfile& profile, std::vector<std::string>& tableNames,
+                   WindowHandle owner) {
+  if (path.empty()) return false;
+  std::string reason;
+  std::string text;
+  if (!readWholeFile(path.c_str(), text, &reason, kMaxAccessFileSize)) {
+    // reason given: missing, a folder, not a regular file, too large
+  } else if (text.empty()) {
+    reason = "The file is empty.";
+  } else {
+    profile.loadText(text);
+    if (readIniTableNames(tableNames, profile) && !tableNames.empty()) return true;
+    reason = "The file names no table: no line [table name] before the fields.";
+  }
+  msgbox::show(owner, "The access map " + windows1252::fromPath(path) + " cannot be used.\n" + reason,
+               loadResourceStringRotating(3418), msgbox::exclamation);
+  return false;
 }
 
 }  // namespace
@@ -193,6 +215,14 @@ bool chartRow(const QSqlRecord& columns, const std::vector<DbFieldMap>& map, con
 
 namespace {
 
+// The run's end when the database can no longer be reached.
+void connectionLostBox(WindowHandle owner) {
+  msgbox::show(owner,
+               "The connection to the database was lost, so the server rolled the export back: no chart of "
+               "this run was written.",
+               loadResourceStringRotating(3423), msgbox::exclamation);
+}
+
 // The one box of a chart left out of the run: the chart, the field, the reason.
 void chartRefusedBox(WindowHandle owner, const std::string& file, const CarteduCiel& chart, DbError refused) {
   const QString who = (korvanta::fromAnsi(chart.person.lastname) + QLatin1Char(' ') +
@@ -210,13 +240,9 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
   const std::string privateDirectory = privateDirectoryOf(owner);
 
   // The access file must exist and hold something before anything is opened.
-  if (request.accessFile.empty() || !isRegularFile(request.accessFile.c_str())) return false;
-  myfile access(request.accessFile.c_str());
-  if (access.size() <= 0) return false;
   AccessProfile profile;
-  if (!profile.load(request.accessFile)) return false;
   std::vector<std::string> tableNames;
-  if (!readIniTableNames(tableNames, profile) || tableNames.empty()) return false;
+  if (!readAccessMap(request.accessFile, profile, tableNames, owner)) return false;
 
   DbTrace trace(privateDirectory);
   trace.line("export of " + std::to_string(request.files.size()) + " horoscope file(s) to " +
@@ -257,8 +283,16 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
     std::vector<DbFieldMap> map;
   };
   std::vector<OpenTable> tables;
-  const QStringList listed = backend.tables();
-  for (const std::string& name : tableNames) {
+  QStringList listed;
+  DbError listError;
+  if (!backend.tables(listed, listError)) {
+    // A database that cannot list its tables (locked, gone) has none missing.
+    trace.error("list tables", listError);
+    showDbError(owner, listError);
+    result = false;
+  }
+  for (size_t n = 0; n < tableNames.size() && result; ++n) {
+    const std::string& name = tableNames[n];
     OpenTable t;
     t.listed = findListed(listed, korvanta::fromAnsi(name));
     DbError error;
@@ -315,23 +349,55 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
         ++chartsRefused;
         continue;
       }
-      bool any = false;
+      // Inside the transaction the chart's rows follow a mark: a value the
+      // database refuses takes them back to it, and the run goes on.
+      auto markStep = [&](const char* step, bool (DbBackend::*call)(DbError&)) {
+        DbError error;
+        if (!inTransaction || (backend.*call)(error)) return true;
+        trace.error(step + std::string(" chart ") + std::to_string(f + 1), error);
+        showDbError(owner, error);
+        return false;
+      };
+      if (!markStep("mark before", &DbBackend::markChart)) {
+        result = false;
+        break;
+      }
+      QStringList written;  // the tables that hold a row of this chart
+      bool leftOut = false;
       for (size_t i = 0; i < tables.size(); ++i) {
         DbError error;
         if (!backend.insert(tables[i].listed, rows[i].first, rows[i].second, error)) {
           if (error.table.isEmpty()) error.table = tables[i].listed;
+          trace.line("chart " + std::to_string(f + 1) + " refused by table " + korvanta::toAnsi(tables[i].listed));
+          DbError undo;
+          if (error.valueRefused && (!inTransaction || backend.dropChart(undo))) {
+            if (!inTransaction && !written.isEmpty())
+              error.text += QStringLiteral(". No transaction is open: its rows in %1 stay in the database")
+                                .arg(written.join(QStringLiteral(", ")));
+            chartRefusedBox(owner, request.files[f], *chart, error);
+            ++chartsRefused;
+            leftOut = true;
+            break;
+          }
+          if (error.valueRefused) trace.error("back to the mark", undo);
           showDbError(owner, error);
           char text[300];
           formatBounded(text, sizeof text, "Error appending to table %s", tables[i].map.front().tableName.c_str());
           msgbox::showTaskModal(text, "", msgbox::Icon::error);
-          trace.line("chart " + std::to_string(f + 1) + " refused by table " + korvanta::toAnsi(tables[i].listed));
+          if (!written.isEmpty()) ++chartsWritten;  // without a transaction its first rows stay
           result = false;
           break;
         }
-        any = true;
+        written << tables[i].listed;
       }
-      if (any) ++chartsWritten;
-      if (result) trace.line("chart " + std::to_string(f + 1) + " appended");
+      if (!result) break;
+      if (leftOut) continue;
+      if (!markStep("keep", &DbBackend::keepChart)) {
+        result = false;
+        break;
+      }
+      ++chartsWritten;
+      trace.line("chart " + std::to_string(f + 1) + " appended");
     }
   }
 
@@ -342,19 +408,24 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
         trace.error("commit", error);
         showDbError(owner, error);
         result = false;
+        if (backend.connectionLost()) connectionLostBox(owner);
       } else {
         trace.line("committed");
       }
     } else {
       const bool rolledBack = backend.rollback(error);
-      if (!rolledBack) {
+      if (rolledBack) {
+        trace.line("rolled back");
+        msgbox::show(owner, loadResourceStringRotating(3424), loadResourceStringRotating(3423), msgbox::exclamation);
+      } else if (backend.connectionLost()) {
+        // The server ends a transaction whose connection is gone: nothing of it stays.
+        trace.line("connection lost: rolled back by the server");
+        connectionLostBox(owner);
+      } else {
         trace.error("rollback", error);
         showDbError(owner, error);
-      } else {
-        trace.line("rolled back");
+        msgbox::show(owner, loadResourceStringRotating(3425), loadResourceStringRotating(3423), msgbox::exclamation);
       }
-      msgbox::show(owner, loadResourceStringRotating(rolledBack ? 3424 : 3425), loadResourceStringRotating(3423),
-                   msgbox::exclamation);
     }
   } else if (!result) {
     // Without a transaction nothing can be undone: say what stays.

@@ -3,12 +3,16 @@
 // fails leaves the tables as they were. The connection test opens and closes
 // the database only.
 //
-// A run: read the access map's table names; open the database; begin the
-// transaction (refused: the user may go on without one); find each table and
-// its columns among the database's own; read each table's map; then for each
-// file load the chart, build its record (dbrecord.h) and its row for every
-// table, then append them in map order (a chart any of whose rows cannot be
-// made is left out whole, with one box); commit, or roll back and say so. The run's trace,
+// A run: read the access map's table names (a map that cannot serve is named
+// in a box); open the database; begin the transaction (refused: the user may
+// go on without one); find each table and its columns among the database's
+// own; read each table's map; then for each file load the chart, build its
+// record (dbrecord.h) and its row for every table, then append them in map
+// order after a mark (a chart any of whose rows cannot be made, or a value of
+// which the database refuses, is left out whole with one box, its rows taken
+// back to the mark; without a transaction its earlier rows stay, and the box
+// says so); commit, or roll back and say so (a lost connection: the server
+// rolled the run back). The run's trace,
 // "KORVANTA_DB.DBG", is written anew in the private directory (mode 0600); it
 // names the steps and never holds the password or a value.
 #pragma once
@@ -46,8 +50,10 @@ struct DbExportRequest {
 
 // True when the transaction, when there is one, was committed with the row of
 // every chart that could be exported whole, in every table. A chart that cannot
-// be (a date, a missing field, a value its column refuses) writes no row: one
-// box names the chart, the field and the reason, and the run goes on.
+// be (a date, a missing field, a value its column or the database refuses)
+// writes no row: one box names the chart, its file, the table, the column and
+// the reason, and the run goes on. Any other failure of the database ends the
+// run and rolls it back.
 bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backend,
                                 const ChartLoader& load);
 

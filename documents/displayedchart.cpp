@@ -79,17 +79,17 @@ bool EnrCarteDuCielAffiche::DetachWindow(ChartView* window) {
 }
 
 bool EnrCarteDuCielAffiche::QueryCloseWindow(EnrCarteDuCielAffiche* chart, ChartView* window,
-                                             const Options* options, bool& cancel, const char* heldPath) {
+                                             const Options* options, bool& cancel) {
   cancel = false;
   if (!chart || !window) {
     cancel = true;
     return false;
   }
-  return chart->QueryCloseWindow(window, options, cancel, heldPath);
+  return chart->QueryCloseWindow(window, options, cancel);
 }
 
 bool EnrCarteDuCielAffiche::QueryCloseWindow(ChartView* window, const Options* options,
-                                             bool& cancel, const char* heldPath) {
+                                             bool& cancel) {
   cancel = false;
   if (!window) {
     cancel = true;
@@ -97,7 +97,7 @@ bool EnrCarteDuCielAffiche::QueryCloseWindow(ChartView* window, const Options* o
   }
   const int n = CountWindows();
   if (n == 0) return true;
-  if (n == 1 && (modified & 1) != 0 && !saveDeclined && AskSave(window, options, heldPath) == 0) {
+  if (n == 1 && (modified & 1) != 0 && !saveDeclined && AskSave(window, options) == 0) {
     cancel = true;
     return false;
   }
@@ -106,7 +106,7 @@ bool EnrCarteDuCielAffiche::QueryCloseWindow(ChartView* window, const Options* o
   return true;
 }
 
-int EnrCarteDuCielAffiche::AskSave(ChartView* window, const Options* options, const char* heldPath) {
+int EnrCarteDuCielAffiche::AskSave(ChartView* window, const Options* options) {
   std::string text = loadResourceStringRotating(3390);
   text += " ";
   text += chart.person.lastname;
@@ -115,13 +115,13 @@ int EnrCarteDuCielAffiche::AskSave(ChartView* window, const Options* options, co
   if (when.getText()) text += when.getText();
   const msgbox::Answer answer = msgbox::show(window->viewWindow(), text, loadResourceStringRotating(3389),
                                              msgbox::Icon::question, msgbox::Buttons::yesNoCancel);
-  if (answer == msgbox::Answer::yes) return Save(window->viewWindow(), options, false, true, nullptr, heldPath) ? 1 : 0;
+  if (answer == msgbox::Answer::yes) return Save(window->viewWindow(), options, false, true) ? 1 : 0;
   return answer == msgbox::Answer::no ? -1 : 0;
 }
 
-bool EnrCarteDuCielAffiche::AskSaveAtClose(ChartView* window, const Options* options, const char* heldPath) {
+bool EnrCarteDuCielAffiche::AskSaveAtClose(ChartView* window, const Options* options) {
   if (!window || (modified & 1) == 0 || saveDeclined) return true;
-  const int answer = AskSave(window, options, heldPath);
+  const int answer = AskSave(window, options);
   if (answer < 0) saveDeclined = true;
   return answer != 0;
 }

@@ -45,6 +45,13 @@ class ChartView {
   // The chart is being destroyed while this view is attached: drop every
   // pointer to it. Called once per chart, after the view has been detached.
   virtual void chartDestroyed(EnrCarteDuCielAffiche* chart) { (void)chart; }
+  // The file of the other chart this view shows beside `chart`, which `chart`
+  // must never be written over, or null: a window that superposes two charts
+  // keeps each out of the other's file. Every save asks every view of its chart.
+  virtual const char* heldFileFor(const EnrCarteDuCielAffiche* chart) const {
+    (void)chart;
+    return nullptr;
+  }
 
   // The charts this view is attached to, one entry per attachment.
   const std::vector<EnrCarteDuCielAffiche*>& attachedCharts() const { return charts_; }
@@ -113,18 +120,17 @@ class EnrCarteDuCielAffiche {
   // The can-close test of a view: asks "Do you want to save horoscope: "
   // only when the view is the last of a modified chart (Yes saves with
   // confirmation), then detaches it. False, or cancel set, means: do not close.
-  // `heldPath`: as for Save.
-  bool QueryCloseWindow(ChartView* window, const Options* options, bool& cancel, const char* heldPath = nullptr);
+  bool QueryCloseWindow(ChartView* window, const Options* options, bool& cancel);
   // The same for a chart pointer: no chart refuses (false, cancel true).
   static bool QueryCloseWindow(EnrCarteDuCielAffiche* chart, ChartView* window,
-                               const Options* options, bool& cancel, const char* heldPath = nullptr);
+                               const Options* options, bool& cancel);
 
   // Asked before the main window closes every window: the save question of
   // a modified chart, whatever its number of views (Yes saves with
   // confirmation; No is kept in `saveDeclined`, so that neither this round
   // nor the closing of its views asks again). False when the user cancelled
-  // or the save failed. `heldPath`: as for Save.
-  bool AskSaveAtClose(ChartView* window, const Options* options, const char* heldPath = nullptr);
+  // or the save failed.
+  bool AskSaveAtClose(ChartView* window, const Options* options);
 
   // Hands the message to every attached view, in list order, synchronously.
   // The list is walked on a copy: a view detached meanwhile is skipped, and
@@ -138,13 +144,13 @@ class EnrCarteDuCielAffiche {
   // whose UT date-hour is not valid is refused before any dialog; a write
   // that fails shows one box with the path and the system's reason. Either
   // box sets `reported` (when given), so that the caller adds none.
-  // `heldPath` names the file of the other chart of the same window (or
-  // null): this chart is never written over it. When its own file is that
-  // file a box says so and the save dialog asks for another name; a name
-  // chosen there that is that file is refused with a box, nothing written,
-  // the chart left modified.
+  // Whichever window asks, the chart is never written over a file that one
+  // of its views holds for another chart (ChartView::heldFileFor): when its
+  // own file is such a file a box says so and the save dialog asks for
+  // another name; a name chosen there that is such a file is refused with a
+  // box, nothing written, the chart left modified.
   bool Save(WindowHandle owner, const Options* options, bool saveAs, bool confirm,
-            bool* reported = nullptr, const char* heldPath = nullptr);
+            bool* reported = nullptr);
 
   // Capacity of the view list (0 when there is none): 50, growing by 10.
   int viewCapacity() const { return views_ ? views_->capacity() : 0; }
@@ -161,7 +167,7 @@ class EnrCarteDuCielAffiche {
   void dropView(ChartView* window);  // every entry, without telling the view
   // "Do you want to save horoscope: ..." with Yes, No and Cancel; Yes saves.
   // 1 saved, -1 No, 0 Cancel or a save that failed.
-  int AskSave(ChartView* window, const Options* options, const char* heldPath);
+  int AskSave(ChartView* window, const Options* options);
 
   std::unique_ptr<GrowingPointerArray<ChartView>> views_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "documents/horoscopexml.h"
 #include "documents/xmlelements.h"
@@ -91,19 +92,24 @@ namespace {
 
 constexpr const char* kHeldByTheOtherChart = "This file holds the other horoscope of the window.";
 
-// Whether two paths name one file: the same device and inode where both
-// exist, else the same text.
-bool isSameFile(const char* a, const char* b) {
+// Whether the path names one of the files the chart's views hold for other charts.
+bool isHeld(const char* path, const std::vector<std::string>& held) {
+  for (const std::string& h : held)
+    if (isSameHoroscopeFile(path, h.c_str())) return true;
+  return false;
+}
+
+}  // namespace
+
+bool isSameHoroscopeFile(const char* a, const char* b) {
   if (!a || !b || !*a || !*b) return false;
   struct stat sa {}, sb {};
   if (::stat(a, &sa) == 0 && ::stat(b, &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   return std::strcmp(a, b) == 0;
 }
 
-}  // namespace
-
 bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, bool saveAs,
-                                 bool confirm, bool* reported, const char* heldPath) {
+                                 bool confirm, bool* reported) {
   if (reported) *reported = false;
   auto refuse = [&](const std::string& what, const std::string& why, int caption) {
     // The box shows Windows-1252 text; a path holds the file system's bytes.
@@ -116,9 +122,12 @@ bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, boo
     return refuse(filePath[0] ? windows1252::fromPath(filePath)
                               : std::string(chart.person.lastname, strnlen(chart.person.lastname, sizeof chart.person.lastname)),
                   resource(3123), 3294);
-  // The other chart of the window lives in this chart's file: this one needs
-  // a name of its own.
-  if (!saveAs && isSameFile(filePath, heldPath)) {
+  // Another chart shown beside this one lives in this chart's file: this one
+  // needs a name of its own.
+  std::vector<std::string> held;
+  for (const ChartView* view : views())
+    if (const char* file = view->heldFileFor(this); file && *file) held.emplace_back(file);
+  if (!saveAs && isHeld(filePath, held)) {
     msgbox::show(owner, windows1252::fromPath(filePath) + "\n" + kHeldByTheOtherChart + " Choose another name for this one.", resource(3294),
                  msgbox::exclamation);
     saveAs = true;
@@ -139,7 +148,7 @@ bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, boo
         filedialogs::runFileDialog(horoscopeRequest(filedialogs::Kind::Save, owner, title, options));
     if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return false;
     path = result.paths.front();
-    if (isSameFile(path.c_str(), heldPath)) return refuse(windows1252::fromPath(path), kHeldByTheOtherChart, 3291);
+    if (isHeld(path.c_str(), held)) return refuse(windows1252::fromPath(path), kHeldByTheOtherChart, 3291);
   } else {
     path = filePath;
     if (confirm) {

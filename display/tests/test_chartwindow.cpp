@@ -934,6 +934,79 @@ TEST_F(ChartWindow, HoroscopePictureCommandOpensTheWheelInAChildFrame) {
   EXPECT_EQ(boxes.messages()[0].text, "Run time error");
 }
 
+// Whichever window saves either chart of a superposition, that chart never
+// goes into the file of the other one: the wheel's own Save, and File > Save
+// in the calculations window of either chart ("Details about ... horoscope").
+TEST_F(ChartWindow, EitherChartOfASuperpositionKeepsOutOfTheOthersFileFromAnyWindow) {
+  const std::string ownName = "Choose another name for this one.";
+  struct Case {
+    const char* what;
+    const char* insideFile;   // "" for a chart never saved
+    const char* outsideFile;
+    bool savesOutside;        // else the inside chart is saved
+    bool fromDetails;         // the chart's calculations window, else the wheel
+    bool saveAs;
+    const char* chosen;       // the name picked in the save dialog: the other chart's file
+    bool asksAnotherName;     // a first box says the chart's own file is the other one's
+  };
+  const Case cases[] = {
+      {"outside chart moved, both from self.xml, saved from its details", "self.xml", "self.xml", true, true, false,
+       "self.xml", true},
+      {"unsaved outside chart named as the inside's file from its details", "self.xml", "", true, true, false,
+       "self.xml", false},
+      {"unsaved inside chart (Now) named as the outside's file from the wheel", "", "outer.xml", false, false, false,
+       "outer.xml", false},
+      {"inside chart saved as the outside's file from its details", "self.xml", "outer.xml", false, true, true,
+       "outer.xml", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    printertest::TempFolder folder;
+    for (const char* name : {"self.xml", "outer.xml"}) std::ofstream(folder.path(name)) << name;
+    CarteduCiel in = handChart(), out = handChart();
+    std::strcpy(in.person.lastname, "Inside");
+    std::strcpy(out.person.lastname, "Outside");
+    EnrCarteDuCielAffiche* a = addChart(in, k.savesOutside ? 0 : 1);
+    EnrCarteDuCielAffiche* b = addChart(out, k.savesOutside ? 1 : 0);
+    if (*k.insideFile) std::strcpy(a->filePath, folder.path(k.insideFile).c_str());
+    if (*k.outsideFile) std::strcpy(b->filePath, folder.path(k.outsideFile).c_str());
+    EnrCarteDuCielAffiche* saved = k.savesOutside ? b : a;
+    const std::string savedFile = saved->filePath;
+    TWAstroCarte* w = window(a, b);
+    RecordingOpener opener;
+    MdiChildOpener* previous = setMdiChildOpener(&opener);
+    QWidget* saver = w;
+    if (k.fromDetails) {
+      w->command(k.savesOutside ? CM_DETAILS_OUTSIDE : CM_DETAILS_INSIDE);
+      ASSERT_EQ(opener.frames.size(), 1u);
+      saver = opener.frames[0].get();
+      ASSERT_NE(qobject_cast<TWAstroTexte*>(saver), nullptr);
+    }
+    boxes.clear();
+    files.clear();
+    files.queueChosen({folder.path(k.chosen)});
+    korvanta::SaveEvent save(k.saveAs);
+    QCoreApplication::sendEvent(saver, &save);
+    EXPECT_FALSE(save.result);
+
+    for (const char* name : {"self.xml", "outer.xml"}) {
+      std::ifstream kept(folder.path(name));
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), name) << "written over";
+    }
+    EXPECT_EQ(saved->modified, 1);
+    EXPECT_EQ(std::string(saved->filePath), savedFile);
+    EXPECT_EQ(files.requests().size(), 1u);
+    const std::string held = folder.path(k.chosen) + "\nThis file holds the other horoscope of the window.";
+    ASSERT_EQ(boxes.messages().size(), k.asksAnotherName ? 2u : 1u);
+    if (k.asksAnotherName) EXPECT_EQ(boxes.messages()[0].text, savedFile + "\nThis file holds the other horoscope of the window. " + ownName);
+    EXPECT_EQ(boxes.messages().back().text, held);
+    EXPECT_EQ(boxes.messages().back().caption, "Cannot create file!");
+    opener.frames.clear();
+    setMdiChildOpener(previous);
+    a->modified = b->modified = 0;  // let the window go
+  }
+}
+
 TEST_F(ChartWindow, HelpShowsTheWheelsTopic) {
   TWAstroCarte* w = window(addChart(handChart()));
   std::string file, topic;

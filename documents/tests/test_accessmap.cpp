@@ -112,8 +112,8 @@ TEST_F(AccessMap, AFaultyMapFailsWithItsBoxes) {
   const Case cases[] = {
       {"[other]\nName = lastname\n", {}},
       {"[t]\n", {}},
-      {"[t]\nName =\n", {}},
-      {"[t]\nName = ?\n", {}},
+      {"[t]\nName =\n", {"Error getting infos for field:"}},
+      {"[t]\nName = ?\n", {"Error getting infos for field:"}},
       {"[t]\nNme = lastname\n", {"Error getting infos for Korvanta field (may not exists):"}},
       {"[t]\nName = surname\n", {"Unknown database field:", "BDE Error", "Error getting infos for field:"}},
   };
@@ -130,6 +130,35 @@ TEST_F(AccessMap, AFaultyMapFailsWithItsBoxes) {
   }
   EXPECT_EQ(messages.messages()[0].text, "surname");
   EXPECT_NE(messages.messages()[1].text.find("field name = surname"), std::string::npos);
+}
+
+// The map is read as UTF-8 when it is valid UTF-8 (a byte-order mark passed
+// over), else as Windows-1252: either way a column named with an accented
+// letter is found.
+TEST_F(AccessMap, AUtf8OrWindows1252MapFindsAnAccentedColumn) {
+  const struct {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"UTF-8", "[t]\nFirst Name = pr\xC3\xA9nom\n"},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[t]\nFirst Name = pr\xC3\xA9nom\n"},
+      {"Windows-1252", "[t]\nFirst Name = pr\xE9nom\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    AccessProfile p;
+    p.loadText(c.file);
+    std::vector<std::string> tables;
+    ASSERT_TRUE(readIniTableNames(tables, p));
+    EXPECT_EQ(tables, std::vector<std::string>{"t"});
+    std::string table = "t";
+    QSqlRecord r;
+    r.append(QSqlField(QString::fromUtf8("pr\xC3\xA9nom"), QMetaType(QMetaType::QString)));
+    ASSERT_TRUE(readFieldMap(table, r, map, p, catalogue, nullptr)) << messages.messages().size();
+    EXPECT_EQ(map[0].tableFieldNumber, 1);
+    EXPECT_TRUE(messages.messages().empty());
+  }
 }
 
 }  // namespace

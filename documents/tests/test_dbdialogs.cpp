@@ -77,7 +77,7 @@ TEST_F(DbDialogs, ExportRunsWithTheFieldsAndKeepsTheList) {
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].files, (std::vector<std::string>{"/h/a.xml", "/h/a.xml"}));
   EXPECT_EQ(runs[0].accessFile, "/maps/access.ini");
-  EXPECT_EQ(runs[0].login, std::string(99, 'L'));
+  EXPECT_EQ(runs[0].login, std::string(150, 'L'));  // whole: the export dialog's fields are not stored
   EXPECT_FALSE(runs[0].askLogin);
   EXPECT_EQ(std::string(options->databaseLogin), "me");  // not stored
   ASSERT_EQ(messages.messages().size(), 2u);
@@ -147,6 +147,41 @@ TEST_F(DbDialogs, OptionsOkStoresTheFieldsAndTheFileNeverHoldsThePassword) {
   const std::string file(bytes.begin(), bytes.end());
   EXPECT_NE(file.find("postgresql://db.example/charts"), std::string::npos);
   EXPECT_EQ(file.find("s3cret-pass"), std::string::npos);
+}
+
+// The options keep 99 bytes of each connection text: a longer one is refused
+// whole with a box, never stored cut; the test takes it whole.
+TEST_F(DbDialogs, OptionsRefuseATextLongerThanTheyKeepAndTheTestTakesItWhole) {
+  const std::string fits = "/" + std::string(98, 'n');
+  const std::string longer = fits + "x";
+  for (const auto member : {&DbOptionsForm::databaseName, &DbOptionsForm::login, &DbOptionsForm::password}) {
+    messages.clear();
+    copyBounded(options->databaseName, "charts.sqlite", sizeof options->databaseName);
+    copyBounded(options->databaseLogin, "me", sizeof options->databaseLogin);
+    DbOptionsForm form(&holder);
+    form.*member = longer;
+    std::string tested;
+    form.test([&](const std::string& n, const std::string& l, const std::string& p, WindowHandle) {
+      tested = n + l + p;
+      return true;
+    });
+    EXPECT_NE(tested.find(longer), std::string::npos);
+    messages.clear();
+    EXPECT_FALSE(form.ok());
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_NE(messages.messages()[0].text.find("is 100 bytes long; the options keep at most 99. Nothing was stored"),
+              std::string::npos)
+        << messages.messages()[0].text;
+    EXPECT_EQ(messages.messages()[0].text.find(longer), std::string::npos) << "never the text itself";
+    EXPECT_STREQ(options->databaseName, "charts.sqlite");
+    EXPECT_STREQ(options->databaseLogin, "me");
+    form.*member = fits;
+    EXPECT_TRUE(form.ok());
+    EXPECT_EQ(std::string((*options).*(member == &DbOptionsForm::databaseName ? &Options::databaseName
+                                     : member == &DbOptionsForm::login      ? &Options::databaseLogin
+                                                                            : &Options::databasePassword)),
+              fits);
+  }
 }
 
 TEST_F(DbDialogs, OptionsWithoutARecordStoreNothing) {

@@ -3,6 +3,8 @@
 
 #include <QSqlField>
 
+#include <filesystem>
+
 #include "documents/dbexport.h"
 #include "data/tests/privatefixture.h"
 #include "engine/carteduciel.h"
@@ -19,9 +21,11 @@ class FakeBackend final : public DbBackend {
     return !refuseOpen;
   }
   void close() override { calls.push_back("close"); }
-  QStringList tables() override {
+  bool tables(QStringList& out, DbError& e) override {
     calls.push_back("tables");
-    return QStringList(columnsOf.keys());
+    out = QStringList(columnsOf.keys());
+    if (!unreadable.isEmpty()) e.text = unreadable;
+    return unreadable.isEmpty();
   }
   bool columns(const QString& table, QSqlRecord& out, DbError&) override {
     calls.push_back("columns " + table.toStdString());
@@ -31,15 +35,21 @@ class FakeBackend final : public DbBackend {
   bool begin(DbError& e) override { return step("begin", refuseBegin, e); }
   bool commit(DbError& e) override { return step("commit", refuseCommit, e); }
   bool rollback(DbError& e) override { return step("rollback", refuseRollback, e); }
+  bool markChart(DbError& e) override { return step("mark", false, e); }
+  bool dropChart(DbError& e) override { return step("drop", false, e); }
+  bool keepChart(DbError& e) override { return step("keep", false, e); }
   bool insert(const QString& table, const QStringList& cols, const QVariantList& values, DbError& e) override {
     calls.push_back("insert " + table.toStdString() + " (" + cols.join(",").toStdString() + ")");
     rows.push_back(values);
     if (++inserts == refuseInsert) {
       e.text = "refused row";
+      e.valueRefused = refuseAsValue;
+      if (refuseAsValue) e.field = cols.value(0);
       return false;
     }
     return true;
   }
+  bool connectionLost() override { return lost; }
   bool driverAvailable(const QString& driver) override { return driver != missingDriver; }
 
   void addTable(const char* name, std::initializer_list<const char*> cols) {
@@ -59,6 +69,9 @@ class FakeBackend final : public DbBackend {
   std::vector<QVariantList> rows;
   DbTarget opened;
   bool refuseOpen = false, refuseBegin = false, refuseCommit = false, refuseRollback = false;
+  bool refuseAsValue = false;  // the refused insert is a value the database refuses
+  bool lost = false;           // the connection is gone after a failure
+  QString unreadable;          // why the table list cannot be read
   int refuseInsert = 0, inserts = 0;
   QString missingDriver;
 
@@ -94,6 +107,11 @@ class ExportRun : public PrivateWorld {
       return true;
     });
   }
+  std::string allText() const {
+    std::string all;
+    for (const auto& m : messages.messages()) all += m.caption + ": " + m.text + "\n";
+    return all;
+  }
   std::vector<std::string> captions() const {
     std::vector<std::string> out;
     for (const auto& m : messages.messages()) out.push_back(m.caption);
@@ -109,8 +127,9 @@ TEST_F(ExportRun, EachChartGoesToTheTablesInMapOrderInsideOneTransaction) {
   ASSERT_TRUE(run());
   EXPECT_EQ(fake.calls, (std::vector<std::string>{
                             "open me with password", "begin", "tables", "columns people", "columns places",
-                            "insert people (lastname,firstname)", "insert places (city)",
-                            "insert people (lastname,firstname)", "insert places (city)", "commit", "close"}));
+                            "mark", "insert people (lastname,firstname)", "insert places (city)", "keep",
+                            "mark", "insert people (lastname,firstname)", "insert places (city)", "keep",
+                            "commit", "close"}));
   EXPECT_EQ(fake.opened.kind, DbTarget::Kind::sqlite);
   EXPECT_EQ(fake.opened.file.toStdString(), (root / "charts.sqlite").string());
   EXPECT_TRUE(messages.messages().empty());
@@ -196,17 +215,98 @@ TEST_F(ExportRun, AMissingDriverSaysTheEngineIsNotInstalled) {
   EXPECT_EQ(messages.messages()[0].text, "Error Initializing Borland Database Engine (BDE May not be installed)");
 }
 
-TEST_F(ExportRun, AnUnusableAccessFileEndsTheRunBeforeTheDatabase) {
-  for (const char* text : {"", "no section\n"}) {
-    writeMap(text);
+// A map that cannot serve ends the run before the database, with one box
+// naming the file and why.
+TEST_F(ExportRun, AnUnusableAccessFileEndsTheRunBeforeTheDatabaseNamingIt) {
+  const struct {
+    const char* text;  // null: no file at all
+    const char* reason;
+  } cases[] = {
+      {nullptr, "No such file or directory"},
+      {"", "The file is empty."},
+      {"no section\n", "The file names no table"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.reason);
+    messages.clear();
+    request.accessFile = (root / "map.ini").string();
+    std::filesystem::remove(request.accessFile);
+    if (k.text) writeMap(k.text);
     EXPECT_FALSE(run());
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const std::string box = messages.messages()[0].text;
+    EXPECT_EQ(box.rfind("The access map " + request.accessFile + " cannot be used.\n", 0), 0u) << box;
+    EXPECT_NE(box.find(k.reason), std::string::npos) << box;
   }
-  request.accessFile = (root / "absent.ini").string();
-  EXPECT_FALSE(run());
   request.accessFile.clear();
   EXPECT_FALSE(run());
   EXPECT_TRUE(fake.calls.empty());
-  EXPECT_TRUE(messages.messages().empty());
+}
+
+// A map line without a value is named with its section.
+TEST_F(ExportRun, AMapLineWithoutAColumnIsNamed) {
+  writeMap("[people]\nName = lastname\nFirst Name =\n");
+  EXPECT_FALSE(run());
+  EXPECT_FALSE(fake.contains("insert"));
+  ASSERT_FALSE(messages.messages().empty());
+  EXPECT_EQ(messages.messages()[0].text, "The access map names no column for \"First Name\" in [people].");
+}
+
+// A value the database refuses leaves that chart out alone: its rows go back
+// to the mark before its first one and the run goes on. Without a
+// transaction its earlier rows stay, and its box says where.
+TEST_F(ExportRun, AValueTheDatabaseRefusesLeavesOnlyThatChartOut) {
+  for (const bool transaction : {true, false}) {
+    SCOPED_TRACE(transaction ? "in a transaction" : "without a transaction");
+    fake.calls.clear();
+    fake.inserts = 0;
+    messages.clear();
+    fake.refuseBegin = !transaction;
+    fake.refuseAsValue = true;
+    fake.refuseInsert = 4;  // b's row in places
+    if (!transaction) {
+      messages.queueAnswer(msgbox::Answer::ok);
+      messages.queueAnswer(msgbox::Answer::yes);
+    }
+    DbExportCounts counts;
+    request.counts = &counts;
+    EXPECT_TRUE(run());
+    EXPECT_EQ(counts.exported, 2);
+    EXPECT_EQ(counts.refused, 1);
+    EXPECT_EQ(fake.contains("drop"), transaction);
+    EXPECT_EQ(fake.contains("commit"), transaction);
+    EXPECT_FALSE(fake.contains("rollback"));
+    EXPECT_EQ(fake.inserts, 6) << "c is written after b";
+    const std::string box = messages.messages().back().text;
+    EXPECT_EQ(messages.messages().back().caption, "BDE Error");
+    for (const char* part : {"The chart \"b\" (b) is not exported: refused row", "table name = places",
+                             "field name = city"})
+      EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
+    EXPECT_EQ(box.find("its rows in people stay in the database") != std::string::npos, !transaction) << box;
+  }
+}
+
+// A run that the database ends (a lost connection, a file it cannot read)
+// says so once, with the reason, and that nothing of it was written.
+TEST_F(ExportRun, ALostConnectionSaysTheServerRolledTheRunBack) {
+  fake.refuseInsert = 3;
+  fake.refuseRollback = true;
+  fake.lost = true;
+  EXPECT_FALSE(run());
+  EXPECT_EQ(captions(), (std::vector<std::string>{"BDE Error", "", "DBE Rollback"}));
+  EXPECT_NE(messages.messages()[0].text.find("refused row"), std::string::npos);
+  EXPECT_EQ(messages.messages()[2].text,
+            "The connection to the database was lost, so the server rolled the export back: no chart of this "
+            "run was written.");
+}
+
+TEST_F(ExportRun, ATableListTheDatabaseCannotGiveIsNotAMissingTable) {
+  fake.unreadable = "The database file is locked by another program (database is locked)";
+  EXPECT_FALSE(run());
+  EXPECT_FALSE(fake.contains("columns"));
+  EXPECT_EQ(captions(), (std::vector<std::string>{"BDE Error", "DBE Rollback"}));
+  EXPECT_NE(messages.messages()[0].text.find("locked by another program"), std::string::npos);
+  EXPECT_EQ(allText().find("No such table"), std::string::npos);
 }
 
 TEST_F(ExportRun, AMisspeltKeyStopsTheRunBeforeAnyChart) {
@@ -239,7 +339,7 @@ TEST_F(ExportRun, TheConnectionTestOpensAndClosesOnly) {
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"open me with password", "close"}));
   fake.refuseOpen = true;
   EXPECT_FALSE(testDatabaseConnection("x.sqlite", "me", "pw", nullptr, fake));
-  EXPECT_EQ(captions(), (std::vector<std::string>{"BDE Error", "BDE Error"}));
+  EXPECT_EQ(captions(), (std::vector<std::string>{"BDE Error"}));  // one box for one failure
 }
 
 }  // namespace

@@ -169,7 +169,9 @@ class DbWorld : public PrivateWorld, public ::testing::WithParamInterface<Engine
   // Registers a chart under a file name and returns that name.
   std::string addChart(const std::string& file, const CarteduCiel& chart) { return store.add(file, chart); }
 
-  bool run(const std::vector<std::string>& files, const std::string& map, DbExportCounts* counts = nullptr) {
+  // The run over the charts of the store, or of `loader` when one is given.
+  bool run(const std::vector<std::string>& files, const std::string& map, DbExportCounts* counts = nullptr,
+           ChartLoader loader = {}) {
     DbExportRequest r;
     r.counts = counts;
     r.files = files;
@@ -178,7 +180,7 @@ class DbWorld : public PrivateWorld, public ::testing::WithParamInterface<Engine
     r.login = login;
     r.password = password;
     QtSqlBackend backend;
-    return exportHoroscopesToDatabase(r, backend, store.loader());
+    return exportHoroscopesToDatabase(r, backend, loader ? loader : store.loader());
   }
 
   bool shown(const std::string& text) const {

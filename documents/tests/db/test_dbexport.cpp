@@ -55,22 +55,30 @@ TEST_P(Export, TheSameFileTwiceGivesTwoRows) {
   EXPECT_EQ(dump("people"), "Ann|A|chart id|\nAnn|A|chart id|\n");
 }
 
-TEST_P(Export, ARowRefusedByAConstraintLeavesEveryTableAsItWas) {
+// A row the database itself refuses (here a CHECK constraint) leaves that
+// chart out whole, its row in the table before taken back too, and the
+// other charts are written.
+TEST_P(Export, AChartARowOfWhichTheDatabaseRefusesIsLeftOutWholeAndTheOthersWritten) {
   sql("CREATE TABLE people (lastname VARCHAR(30) CHECK (lastname <> 'Third'), firstname VARCHAR(30), "
       "ident VARCHAR(100))");
   sql("CREATE TABLE places (city VARCHAR(40), west INTEGER)");
   sql("INSERT INTO people VALUES ('Earlier', 'E', 'x')");
   sql("INSERT INTO places VALUES ('Lyon', 0)");
-  const std::string before = dump("people") + dump("places");
   const std::vector<std::string> files = {addChart("1.xml", makeChart("First", "1")),
-                                          addChart("2.xml", makeChart("Second", "2")),
-                                          addChart("3.xml", makeChart("Third", "3"))};
-  EXPECT_FALSE(run(files, std::string("[places]\nCity Name = city\n") + kPeopleMap));
-  EXPECT_EQ(dump("people") + dump("places"), before);
-  EXPECT_TRUE(shown("Error appending to table people")) << allBoxes();
-  ASSERT_FALSE(messages.messages().empty());
-  EXPECT_EQ(messages.messages().back().text, "Change to your data base were ABORTED.");
-  EXPECT_EQ(messages.messages().back().caption, "DBE Rollback");
+                                          addChart("3.xml", makeChart("Third", "3")),
+                                          addChart("2.xml", makeChart("Second", "2"))};
+  DbExportCounts counts;
+  EXPECT_TRUE(run(files, std::string("[places]\nCity Name = city\n") + kPeopleMap, &counts)) << allBoxes();
+  EXPECT_EQ(dump("people"), "Earlier|E|x|\nFirst|1|chart id|\nSecond|2|chart id|\n");
+  EXPECT_EQ(dump("places"), "Lyon|0|\nParis|NULL|\nParis|NULL|\n");
+  EXPECT_EQ(counts.exported, 2);
+  EXPECT_EQ(counts.refused, 1);
+  ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+  const std::string box = messages.messages()[0].text;
+  for (const char* part : {"The chart \"Third 3\" (3.xml) is not exported: ", "table name = people"})
+    EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
+  EXPECT_NE(allBoxes().find(onPostgres() ? "check constraint" : "CHECK constraint failed"), std::string::npos)
+      << allBoxes();
 }
 
 TEST_P(Export, AFileThatCannotBeLoadedRollsBackTheChartsBeforeIt) {
@@ -353,6 +361,85 @@ TEST_P(PostgresNames, AChartWithATextLongerThanItsColumnIsLeftOutWhole) {
   EXPECT_NE(messages.messages()[0].text.find("field name = lastname"), std::string::npos);
 }
 
+// Values that pass the program's own checks and that the server refuses: the
+// chart is left out whole with one box naming it, its file, the table, the
+// column and the server's reason; the five good charts of the run are written.
+TEST_P(PostgresNames, FiveGoodChartsAndOneTheServerRefusesWriteFiveAndCountOne) {
+  const struct {
+    const char* column;  // its SQL type
+    const char* field;   // the program's field mapped to it
+    void (*spoil)(CarteduCiel&);
+    const char* reason;  // the server's words
+  } cases[] = {
+      {"TIMESTAMP", "Date/Hour UT Encode",
+       [](CarteduCiel& c) { c.birthdatehourut.setFields(-4750, 3, 1, 12, 0, 0, false); }, "out of range"},
+      {"NUMERIC(6,1)", "Julian Day UT", [](CarteduCiel& c) { c.birthjdut = 2444406.0L; }, "numeric field overflow"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.column);
+    messages.clear();
+    sql("DROP TABLE IF EXISTS moments");
+    sql("DROP TABLE IF EXISTS people");
+    sql("CREATE TABLE people (lastname VARCHAR(30), firstname VARCHAR(30))");
+    sql(std::string("CREATE TABLE moments (lastname VARCHAR(30), value ") + k.column + ")");
+    std::vector<std::string> files;
+    for (const char* name : {"Ann", "Bob", "Cid", "Bad", "Dan", "Eve"}) {
+      CarteduCiel c = makeChart(name, "X");
+      if (std::string(name) == "Bad") k.spoil(c);
+      files.push_back(addChart(std::string(name) + ".xml", c));
+    }
+    DbExportCounts counts;
+    EXPECT_TRUE(run(files,
+                    std::string("[people]\nName = lastname\nFirst Name = firstname\n[moments]\nName = lastname\n") +
+                        k.field + " = value\n",
+                    &counts))
+        << allBoxes();
+    EXPECT_EQ(counts.exported, 5);
+    EXPECT_EQ(counts.refused, 1);
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec("SELECT string_agg(lastname, ',' ORDER BY lastname) FROM people "
+                       "UNION ALL SELECT string_agg(lastname, ',' ORDER BY lastname) FROM moments"));
+    for (int table = 0; table < 2; ++table) {
+      ASSERT_TRUE(q.next());
+      EXPECT_EQ(q.value(0).toString().toStdString(), "Ann,Bob,Cid,Dan,Eve");
+    }
+    ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+    const std::string box = messages.messages()[0].text;
+    for (const std::string part : {std::string("The chart \"Bad X\" (Bad.xml) is not exported: "),
+                                   std::string(k.reason), std::string("table name = moments"),
+                                   std::string("field name = value")})
+      EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
+    EXPECT_EQ(box.find("LINE"), std::string::npos) << "not the statement with the chart's values: " << box;
+  }
+}
+
+// The server goes away in the middle of a run (an administrator ends the
+// session): the run says that the server rolled it back, with the reason, and
+// never that the rollback failed; no row was written.
+TEST_P(PostgresNames, AConnectionLostMidRunSaysTheServerRolledItBack) {
+  sql("CREATE TABLE people (lastname VARCHAR(30), firstname VARCHAR(30), ident VARCHAR(100))");
+  const std::vector<std::string> files = {addChart("a.xml", makeChart("Ann", "A")),
+                                          addChart("b.xml", makeChart("Bob", "B"))};
+  ChartLoader inner = store.loader();
+  const bool ok = run(files, kPeopleMap, nullptr, [&](const std::string& path, CarteduCiel& c, WindowHandle w) {
+    if (path == "b.xml") {
+      QSqlQuery end(db());
+      EXPECT_TRUE(end.exec(QString::fromStdString("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                                                  pgDatabase() + "' AND pid <> pg_backend_pid()")));
+    }
+    return inner(path, c, w);
+  });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(dump("people"), "");
+  ASSERT_FALSE(messages.messages().empty());
+  EXPECT_EQ(messages.messages().back().caption, "DBE Rollback");
+  EXPECT_EQ(messages.messages().back().text,
+            "The connection to the database was lost, so the server rolled the export back: no chart of this "
+            "run was written.");
+  EXPECT_EQ(allBoxes().find("Rollback failed"), std::string::npos) << allBoxes();
+  EXPECT_NE(allBoxes().find("terminating connection"), std::string::npos) << allBoxes();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PostgresLogin, ::testing::Values(Engine::postgresql), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, PostgresNames, ::testing::Values(Engine::postgresql), engineName);
 
@@ -378,6 +465,41 @@ TEST_P(SqliteName, ATextForAnIntegerColumnLeavesNoRowOfTheChart) {
   ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
   EXPECT_NE(messages.messages()[0].text.find("The column takes numbers only"), std::string::npos);
   EXPECT_NE(messages.messages()[0].text.find("field name = sex"), std::string::npos);
+}
+
+// A file at a path of 100 bytes and more is opened by its whole name.
+TEST_P(SqliteName, AFileAtALongPathIsOpenedWhole) {
+  for (const size_t length : {size_t{100}, size_t{180}}) {
+    std::filesystem::path folder = root / "f";
+    const size_t fixed = (root / "charts.sqlite").string().size() + 2;  // and "f/"
+    ASSERT_LT(fixed + 1, length);
+    folder += std::string(length - fixed, 'd');
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "charts.sqlite").string();
+    ASSERT_EQ(file.size(), length);
+    std::filesystem::copy_file(root / "charts.sqlite", file, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_TRUE(testDatabaseConnection(file, "", "", nullptr)) << allBoxes();
+    EXPECT_TRUE(messages.messages().empty()) << allBoxes();
+  }
+}
+
+// Another program writing the file keeps it locked: the run says so, and
+// not that a table is missing.
+TEST_P(SqliteName, AFileLockedByAnotherWriterIsSaidToBeLocked) {
+  sql("CREATE TABLE moments (lastname VARCHAR(30))");
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-writer");
+    other.setDatabaseName(QString::fromStdString(name));
+    ASSERT_TRUE(other.open());
+    QSqlQuery hold(other);
+    ASSERT_TRUE(hold.exec("BEGIN EXCLUSIVE"));
+    EXPECT_FALSE(run({addChart("a.xml", makeChart("Ann", "A"))}, "[moments]\nName = lastname\n"));
+    hold.exec("ROLLBACK");
+    other.close();
+  }
+  QSqlDatabase::removeDatabase("other-writer");
+  EXPECT_NE(allBoxes().find("locked by another program"), std::string::npos) << allBoxes();
+  EXPECT_EQ(allBoxes().find("No such table"), std::string::npos) << allBoxes();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SqliteName, ::testing::Values(Engine::sqlite), engineName);
