@@ -829,7 +829,8 @@ RebuildResult regenerateCountriesTexts(const char* folder, FILE* logStream, cons
   result.logWritten = closeLog(logStream, logPath, owner);
   if (!result.walkOk) treeWalkFailed(owner, result.logWritten);
   std::string more;
-  if (!result.walkOk) more = "Some texts were not written" + std::string(result.logWritten ? "; the log names them." : ".");
+  if (!result.walkOk)
+    more = std::string("Some texts were not written") + (result.logWritten ? "; the log names them." : ".");
   if (!leftOut.empty()) more += (more.empty() ? "" : "\n") + leftOutText(leftOut);
   treeJobEnd(owner, result.logWritten, more);
   return result;

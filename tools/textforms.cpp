@@ -338,6 +338,8 @@ bool regimeHoraireToTextLine(const RegimeHoraire& regime, char* buffer, int size
   // A period without both its dates would be written as ERROR, which the
   // text transfer refuses: such a record has no line.
   if (!regime.start.isValid() || !regime.end.isValid()) return false;
+  // Nor has a period whose end is before its start: the reader refuses it.
+  if (!RecordCodec<RegimeHoraire>::boundsInOrder(regime)) return false;
   if (!carriedByLine(regime.comment, sizeof regime.comment)) return false;
   std::string line;
   line += regime.start.toText().getTextOrEmpty();

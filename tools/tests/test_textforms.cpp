@@ -468,7 +468,12 @@ TEST(LineForms, EditorColumnsRefuseWhatTheLinesCannotHold) {
 TEST(LineForms, APeriodEndingBeforeItsStartIsRefused) {
   RegimeHoraire r;
   EXPECT_FALSE(regimeHoraireFromTextLine(&r, "1891-03-16 00:00:00.00 GD@1800-01-01 00:00:00.00 GD@-00h09'21\"@x"));
-  EXPECT_TRUE(regimeHoraireFromTextLine(&r, "1891-03-16 00:00:00.00 GD@1891-03-16 00:00:00.00 GD@-00h09'21\"@x"));
+  ASSERT_TRUE(regimeHoraireFromTextLine(&r, "1891-03-16 00:00:00.00 GD@1891-03-16 00:00:00.00 GD@-00h09'21\"@x"));
+  // A file written elsewhere holding such a period: it has no line.
+  char line[400];
+  EXPECT_TRUE(regimeHoraireToTextLine(r, line, sizeof line));
+  ASSERT_TRUE(r.end.setFromText(mystring("1800-01-01")));
+  EXPECT_FALSE(regimeHoraireToTextLine(r, line, sizeof line));
 }
 
 }  // namespace
