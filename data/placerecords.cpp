@@ -95,6 +95,8 @@ bool RecordCodec<RegimeHoraire>::correctionIntact(long double hours) {
   return (hours >= -kMaxCorrection && hours <= kMaxCorrection) || hours == RegimeHoraire::kLocalMeanTime;
 }
 
+bool RecordCodec<RegimeHoraire>::boundsInOrder(const RegimeHoraire& r) { return !(r.start > r.end); }
+
 bool RecordCodec<RegimeHoraire>::intact(const RegimeHoraire& r) {
   return r.start.isStoredFormIntact() && r.end.isStoredFormIntact() && correctionIntact(r.correction);
 }

@@ -112,4 +112,8 @@ struct RecordCodec<RegimeHoraire> {
   static void decode(const uint8_t* bytes, RegimeHoraire& r);
   static bool intact(const RegimeHoraire& r);
   static bool correctionIntact(long double hours);
+  // A period whose end is not before its start. The readers take either
+  // order; the coherence check, the text form and the editor refuse an end
+  // before the start with this one check.
+  static bool boundsInOrder(const RegimeHoraire& r);
 };

@@ -201,7 +201,7 @@ void toTextCommand(ToolsHost& host, DataKind kind, const char* sourceName, const
 
 // A conversion that stopped at a line or at its source has said why itself;
 // one whose destination could not be written is said here.
-void fromTextCommand(ToolsHost& host, int (*convert)(const char*, const char*, std::string*),
+void fromTextCommand(ToolsHost& host, TextToBinary convert,
                      const char* sourceName, const char* destinationName, const char* suffix = nullptr) {
   const FilePair files = askFilePair(host, sourceName, destinationName, suffix);
   if (files.source.empty()) return;
@@ -209,7 +209,7 @@ void fromTextCommand(ToolsHost& host, int (*convert)(const char*, const char*, s
   std::string why;
   {
     BusyCursor busy(host);
-    count = convert(files.source.c_str(), files.destination.c_str(), &why);
+    count = convert(files.source.c_str(), files.destination.c_str(), &why, nullptr);
   }
   if (!why.empty())
     cannotWriteBox(host, files.destination, why);
@@ -220,12 +220,15 @@ void fromTextCommand(ToolsHost& host, int (*convert)(const char*, const char*, s
 void checkCommand(ToolsHost& host) {
   const std::string path = askFile(host, filedialogs::Kind::Open, stringTableText(2510), "Z1.kvt");
   if (path.empty()) return;
-  FILE* stream = openStreamToRead(path.c_str());
+  // A file that is no file of whole periods is named with the reason.
+  const std::string problem = recordFileProblem(path.c_str(), RecordCodec<RegimeHoraire>::kStoredSize);
+  FILE* stream = problem.empty() ? openStreamToRead(path.c_str()) : nullptr;
   long count = 0;
   const bool passed = checkTimeZoneFile(stream, count, true);
   if (stream) std::fclose(stream);
   if (!passed) {
-    msgbox::show(host.frame(), windows1252::fromPath(path), stringTableText(2539), msgbox::Icon::error);
+    msgbox::show(host.frame(), destinationFailureText(std::string(), path, problem), stringTableText(2539),
+                 msgbox::Icon::error);
     return;
   }
   char text[100];
@@ -258,21 +261,7 @@ void rebuildCommand(ToolsHost& host) {
 void regenerateCommand(ToolsHost& host) {
   std::string logPath, folder;
   if (!askTreeJob(host, logPath, folder)) return;
-  std::string target, why;
-  FILE* log = destinationTarget(logPath.c_str(), target, &why) ? std::fopen(target.c_str(), "w+") : nullptr;
-  if (!log) {
-    if (why.empty()) why = std::strerror(errno);
-    msgbox::show(host.frame(), destinationFailureText("Cannot open log file", logPath, why), "ERROR",
-                 msgbox::Icon::error);
-    return;
-  }
-  std::vector<LeftOutRecord> leftOut;
-  if (!regenerateFolderTexts(folder.c_str(), log, &leftOut))
-    msgbox::show(host.frame(), "Error during rebuid, please check log file", "ERROR", msgbox::Icon::error);
-  std::fclose(log);
-  std::string end = "Rebuild finish. Please check the log file for errors";
-  if (!leftOut.empty()) end += "\n" + leftOutText(leftOut);
-  msgbox::show(host.frame(), end, "End of Job", leftOut.empty() ? msgbox::Icon::information : msgbox::Icon::warning);
+  regenerateCountriesTexts(folder.c_str(), logPath.c_str(), host.frame());
 }
 
 }  // namespace

@@ -101,9 +101,20 @@ int64_t lengthOfReadableFile(const char* path, std::string* why = nullptr) {
   return static_cast<int64_t>(st.st_size);
 }
 
-// The refusal of a text line: its number (from 1) and the line as read.
-void lineNotValid(long number, const char* line) {
-  const std::string text = "Line " + std::to_string(number) + ": " + line;
+// Why a file of `length` bytes is no file of whole records; empty when it is one.
+std::string wholeRecordsProblem(int64_t length, size_t recordSize) {
+  if (length % static_cast<int64_t>(recordSize) == 0) return std::string();
+  return "its length, " + std::to_string(length) + " bytes, is not a whole number of " +
+         std::to_string(recordSize) + "-byte records";
+}
+
+// The refusal of a text line: its number (from 1), the line as read and the
+// file it stands in. refusal, when given, receives the number and the line.
+void lineNotValid(const char* source, long number, const char* line, std::string* refusal) {
+  std::string text = "Line " + std::to_string(number) + ": " + line;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (refusal) *refusal = text;
+  text += "\n" + windows1252::fromPath(source ? source : "");
   msgbox::showTaskModal(text.c_str(), "Line not valid:", msgbox::Icon::error);
 }
 
@@ -143,16 +154,13 @@ bool readSource(const char* source, mylist<T>& list, std::vector<uint32_t>& left
   constexpr int64_t kSize = static_cast<int64_t>(RecordCodec<T>::kStoredSize);
   why.clear();
   errno = 0;
-  const int64_t length = lengthOfReadableFile(source);
+  const int64_t length = lengthOfReadableFile(source, &why);
   if (length < 0) {
-    why = std::strerror(errno ? errno : ENOENT);
+    if (why.empty()) why = std::strerror(errno ? errno : ENOENT);
     return false;
   }
-  if (length % kSize != 0) {
-    why = "its length, " + std::to_string(length) + " bytes, is not a whole number of " + std::to_string(kSize) +
-          "-byte records";
-    return false;
-  }
+  why = wholeRecordsProblem(length, static_cast<size_t>(kSize));
+  if (!why.empty()) return false;
   if (length == 0) return true;
   errno = 0;
   if (list.loadFromFile(source, &leftOut)) return true;
@@ -185,8 +193,9 @@ void unreadableText(const char* source) {
 // One record per line; see textToCities. With comments set, a line whose
 // first byte after blanks and TABs is '#' is passed over.
 template <typename T, bool (*FromLine)(T*, const char*), bool comments = false>
-int textToRecords(const char* source, const char* destination, std::string* why) {
+int textToRecords(const char* source, const char* destination, std::string* why, std::string* refusal) {
   setReason(why, std::string());
+  setReason(refusal, std::string());
   if (!source || !*source || !destination || !*destination) return -1;
   std::string refused;
   File in = openSource(source, &refused);
@@ -207,7 +216,7 @@ int textToRecords(const char* source, const char* destination, std::string* why)
     if (read == LineRead::end) break;
     if (comments && read == LineRead::line && line[std::strspn(line, " \t")] == '#') continue;
     if (read == LineRead::notWhole || !FromLine(&record, line)) {
-      lineNotValid(number, line);
+      lineNotValid(source, number, line, refusal);
       return -1;
     }
     appendRecord(out, record);
@@ -297,8 +306,7 @@ bool regenerateText(const char* source, const char* destination, std::string* wh
     badFileTypeBox(nullptr, source, reason);
     return false;
   }
-  if (list.getCount() == 0 && numbers.empty()) return false;  // an empty source
-  std::string text;
+  std::string text;  // empty for an empty source
   writeLines<T, ToLine>(list, text, numbers, true);
   if (!writeDestination(destination, text, why)) return false;
   if (leftOut) *leftOut = std::move(numbers);
@@ -328,11 +336,14 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
                     std::vector<LeftOutRecord>* leftOut) {
   FolderId self;
   DIR* listing = nullptr;
-  // A folder met again below itself (a link loop) cannot be listed.
-  if (folderId(folder.c_str(), self) && !isAmong(self, ancestors)) listing = opendir(folder.c_str());
+  // A folder met again below itself (a link loop) cannot be listed; it is
+  // walked already, so that is no failure.
+  const bool known = folderId(folder.c_str(), self);
+  const bool loop = known && isAmong(self, ancestors);
+  if (known && !loop) listing = opendir(folder.c_str());
   if (!listing) {
     logLine(log, "Cannot open directory %s\n", folder);
-    return false;
+    return loop;
   }
   ancestors.push_back(self);
   bool ok = true;
@@ -341,13 +352,15 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
     if (name == "." || name == "..") continue;
     std::string path;
     struct stat st;
+    // A step that fails is logged and counted; the walk goes on with the
+    // other files and folders.
     if (!joinPath(folder, name, path) || stat(path.c_str(), &st) != 0) {
       logLine(log, "Cannot stat %s\n", folder + "/" + name);
       ok = false;
-      break;
+      continue;
     }
     if (S_ISDIR(st.st_mode)) {
-      regenerateWalk(path, log, ancestors, leftOut);  // its errors are in the log
+      if (!regenerateWalk(path, log, ancestors, leftOut)) ok = false;
       continue;
     }
     if (!S_ISREG(st.st_mode)) continue;
@@ -358,7 +371,7 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
       if (!joinPath(folder, "lonlat.txt", destination)) {
         logLine(log, "*** Error translating %s to %s\n", path, folder + "/lonlat.txt");
         ok = false;
-        break;
+        continue;
       }
       converted = regenerateCitiesText(path.c_str(), destination.c_str(), &why, &numbers);
     } else if (name[0] == 'z' && name.size() > 5 && name.compare(name.size() - 4, 4, ".kvt") == 0) {
@@ -368,7 +381,7 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
       if (!joinPath(folder, "z" + number + ".txt", destination)) {
         logLine(log, "*** Error translating %s to %s\n", path, folder + "/z" + number + ".txt");
         ok = false;
-        break;
+        continue;
       }
       converted = regenerateTimeZoneText(path.c_str(), destination.c_str(), &why, &numbers);
     } else {
@@ -382,7 +395,6 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
       logLine(log, "*** Error translating %s to %s\n", path, destination);
       if (!why.empty()) logLine(log, "%s: %s\n", destination, why);
       ok = false;
-      break;
     }
   }
   closedir(listing);
@@ -409,9 +421,8 @@ bool zoneTextNumber(const std::string& name, int& number) {
 // text cannot be taken whole into it.
 template <typename T>
 bool rebuildBinary(const std::string& folder, const std::string& text, const std::string& stem,
-                   int (*toBinary)(const char*, const char*, std::string*), const char* loadError,
-                   const char* saveError, FILE* log) {
-  std::string temporary, binary, why;
+                   TextToBinary toBinary, const char* loadError, const char* saveError, FILE* log) {
+  std::string temporary, binary, why, refusal;
   if (!joinPath(folder, stem + ".tmp", temporary) || !joinPath(folder, stem + ".kvt", binary)) {
     logLine(log, "*** Error path too long: %s/%s\n", folder, stem + ".tmp");
     return false;
@@ -422,10 +433,15 @@ bool rebuildBinary(const std::string& folder, const std::string& text, const std
     deleteFile(temporary.c_str());
     return false;
   };
-  if (toBinary(text.c_str(), temporary.c_str(), &why) <= 0)
-    return failed("*** Error translating %s to %s\n", text);
+  // An empty text is an empty binary file.
+  const int count = toBinary(text.c_str(), temporary.c_str(), &why, &refusal);
+  if (count < 0) {
+    failed("*** Error translating %s to %s\n", text);
+    if (!refusal.empty()) logLine(log, "%s: %s\n", text, refusal);
+    return false;
+  }
   mylist<T> list;
-  if (!list.loadFromFile(temporary.c_str())) return failed(loadError, temporary);
+  if (count > 0 && !list.loadFromFile(temporary.c_str())) return failed(loadError, temporary);
   sortList(list);
   if (!saveListTo(list, binary.c_str(), &why)) return failed(saveError, binary);
   if constexpr (std::is_same_v<T, RegimeHoraire>) {
@@ -585,16 +601,23 @@ void badFileTypeBox(WindowHandle owner, const std::string& path, const std::stri
                msgbox::Icon::none);
 }
 
-int textToCities(const char* source, const char* destination, std::string* why) {
-  return textToRecords<Ville, villeFromTextLine>(source, destination, why);
+int textToCities(const char* source, const char* destination, std::string* why, std::string* refusal) {
+  return textToRecords<Ville, villeFromTextLine>(source, destination, why, refusal);
 }
 
-int textToTimeZone(const char* source, const char* destination, std::string* why) {
-  return textToRecords<RegimeHoraire, regimeHoraireFromTextLine>(source, destination, why);
+int textToTimeZone(const char* source, const char* destination, std::string* why, std::string* refusal) {
+  return textToRecords<RegimeHoraire, regimeHoraireFromTextLine>(source, destination, why, refusal);
 }
 
-int textToStars(const char* source, const char* destination, std::string* why) {
-  return textToRecords<star, starFromTextLine, true>(source, destination, why);
+int textToStars(const char* source, const char* destination, std::string* why, std::string* refusal) {
+  return textToRecords<star, starFromTextLine, true>(source, destination, why, refusal);
+}
+
+std::string recordFileProblem(const char* path, size_t recordSize) {
+  std::string why;
+  const int64_t length = lengthOfReadableFile(path, &why);
+  if (length < 0) return why.empty() ? std::string(std::strerror(errno ? errno : ENOENT)) : why;
+  return wholeRecordsProblem(length, recordSize);
 }
 
 bool checkTimeZoneFile(FILE* stream, long& count, bool show) {
@@ -610,7 +633,7 @@ bool checkTimeZoneFile(FILE* stream, long& count, bool show) {
     const RegimeHoraire regime = decodeRecord<RegimeHoraire>(bytes);
     const char* why = nullptr;
     const long double c = regime.correction;
-    if (regime.start > regime.end)
+    if (!RecordCodec<RegimeHoraire>::boundsInOrder(regime))
       why = "End date must be past begin date";
     else if (!((c >= -14 && c <= 14) || c == RegimeHoraire::kLocalMeanTime))
       why = "Bad time zone correction";
@@ -738,25 +761,99 @@ bool rebuildCountryFolder(const char* parent, const char* name, FILE* dir, FILE*
   return rebuildWalk(parent, name, dir, log, ancestors);
 }
 
+namespace {
+
+// The boxes of the tree jobs, under "ERROR" with the error icon.
+void treeJobError(void* owner, const std::string& text) { msgbox::show(owner, text, "ERROR", msgbox::Icon::error); }
+
+// A tree job's log once the job is over: flushed and closed, every write
+// checked. When it does not hold the whole run, a box says so with its path
+// and the system's reason, and false tells the job to point no one to it.
+bool closeLog(FILE* log, const std::string& logPath, void* owner) {
+  errno = 0;
+  bool written = std::fflush(log) == 0 && !std::ferror(log);
+  int error = written ? 0 : errno;
+  if (std::fclose(log) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written)
+    treeJobError(owner, destinationFailureText("Cannot write log file; it does not hold this run", logPath,
+                                               std::strerror(error ? error : EIO)));
+  return written;
+}
+
+// The box at the end of a tree job; with a log that holds the run, the
+// reader is sent to it.
+void treeJobEnd(void* owner, bool logWritten, const std::string& more) {
+  std::string text = logWritten ? "Rebuild finish. Please check the log file for errors" : "Rebuild finish.";
+  if (!more.empty()) text += "\n" + more;
+  msgbox::show(owner, text, "End of Job", more.empty() ? msgbox::Icon::information : msgbox::Icon::warning);
+}
+
+// The box of a walk that failed somewhere.
+void treeWalkFailed(void* owner, bool logWritten) {
+  treeJobError(owner, logWritten ? "Error during rebuid, please check log file"
+                                 : "Error during rebuild: some steps failed");
+}
+
+// The log of a tree job, created (or emptied) before anything else is done.
+File openTreeLog(const char* logPath, void* owner) {
+  std::string why;
+  File log = openDestination(logPath, "w+", &why);
+  if (!log) treeJobError(owner, destinationFailureText("Cannot open log file", logPath ? logPath : "", why));
+  return log;
+}
+
+}  // namespace
+
 RebuildResult rebuildCountriesDirectory(const char* folder, const char* logPath, void* owner) {
+  File log = openTreeLog(logPath, owner);
+  if (!log) return RebuildResult();
+  return rebuildCountriesDirectory(folder, log.release(), logPath ? logPath : "", owner);
+}
+
+RebuildResult regenerateCountriesTexts(const char* folder, const char* logPath, void* owner) {
+  File log = openTreeLog(logPath, owner);
+  if (!log) return RebuildResult();
+  return regenerateCountriesTexts(folder, log.release(), logPath ? logPath : "", owner);
+}
+
+RebuildResult regenerateCountriesTexts(const char* folder, FILE* logStream, const std::string& logPath,
+                                       void* owner) {
   RebuildResult result;
+  if (!logStream) return result;
+  result.started = true;
+  std::vector<LeftOutRecord> leftOut;
+  result.walkOk = regenerateFolderTexts(folder, logStream, &leftOut);
+  result.logWritten = closeLog(logStream, logPath, owner);
+  if (!result.walkOk) treeWalkFailed(owner, result.logWritten);
+  std::string more;
+  if (!result.walkOk)
+    more = std::string("Some texts were not written") + (result.logWritten ? "; the log names them." : ".");
+  if (!leftOut.empty()) more += (more.empty() ? "" : "\n") + leftOutText(leftOut);
+  treeJobEnd(owner, result.logWritten, more);
+  return result;
+}
+
+RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, const std::string& logPath,
+                                        void* owner) {
+  RebuildResult result;
+  File log(logStream);
+  if (!log) return result;
   std::string chosen = folder ? folder : "";
   while (chosen.size() > 1 && chosen.back() == '/') chosen.pop_back();
-  auto error = [owner](const char* message) { msgbox::show(owner, message, "ERROR", msgbox::Icon::error); };
+  auto error = [owner](const char* message) { treeJobError(owner, message); };
   // A file the job cannot write: the message, the path and the system's reason.
   auto cannotWrite = [owner](const char* message, const std::string& path, const std::string& why) {
-    msgbox::show(owner, destinationFailureText(message, path, why), "ERROR", msgbox::Icon::error);
+    treeJobError(owner, destinationFailureText(message, path, why));
   };
   std::string dirPath, resultPath, why;
   const bool fits = !chosen.empty() && joinPath(chosen, "dircountries.tmp", dirPath) &&
                     joinPath(chosen, "dircountries.kvt", resultPath);
-  File log = openDestination(logPath, "w+", &why);
-  if (!log) {
-    cannotWrite("Cannot open log file", logPath ? logPath : "", why);
-    return result;
-  }
   File dir = fits ? openDestination(dirPath.c_str(), "w+b", &why) : File();
   if (!dir) {
+    closeLog(log.release(), logPath, owner);
     cannotWrite("Cannot create dircountries.tmp file", dirPath, fits ? why : std::strerror(ENAMETOOLONG));
     return result;
   }
@@ -766,8 +863,8 @@ RebuildResult rebuildCountriesDirectory(const char* folder, const char* logPath,
       slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : chosen.substr(0, slash));
   const std::string name = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
   result.walkOk = rebuildCountryFolder(parent.c_str(), name.c_str(), dir.get(), log.get());
-  if (!result.walkOk) error("Error during rebuid, please check log file");
-  log.reset();
+  result.logWritten = closeLog(log.release(), logPath, owner);
+  if (!result.walkOk) treeWalkFailed(owner, result.logWritten);
   dir.reset();
   mylist<RepertoirePaysEtat> entries;
   if (!entries.loadFromFile(dirPath.c_str())) {
@@ -780,7 +877,6 @@ RebuildResult rebuildCountriesDirectory(const char* folder, const char* logPath,
     return result;
   }
   result.directoryWritten = true;
-  msgbox::show(owner, "Rebuild finish. Please check the log file for errors", "End of Job",
-               msgbox::Icon::information);
+  treeJobEnd(owner, result.logWritten, std::string());
   return result;
 }

@@ -98,13 +98,23 @@ FileJobResult binaryToText(DataKind kind, const char* source, const char* destin
 // Text to binary: the number of records written, one per line (for stars,
 // lines whose first non-blank byte is '#' are comments). -1 when nothing was
 // written: a line that cannot be read as a record (a task-modal box "Line not
-// valid:" shows its number and text), a source that cannot be read (the box
-// "Bad file type" names it), or a destination that cannot be written (`why`
-// then holds the system's reason, for the caller to show). An existing
+// valid:" shows its number and text and the source's path; `refusal`, when
+// given, receives "Line <number>: <text>"), a source that cannot be read (the
+// box "Bad file type" names it), or a destination that cannot be written
+// (`why` then holds the system's reason, for the caller to show). An existing
 // destination is kept as it was in all three cases.
-int textToCities(const char* source, const char* destination, std::string* why = nullptr);
-int textToTimeZone(const char* source, const char* destination, std::string* why = nullptr);
-int textToStars(const char* source, const char* destination, std::string* why = nullptr);
+using TextToBinary = int (*)(const char* source, const char* destination, std::string* why, std::string* refusal);
+int textToCities(const char* source, const char* destination, std::string* why = nullptr,
+                 std::string* refusal = nullptr);
+int textToTimeZone(const char* source, const char* destination, std::string* why = nullptr,
+                   std::string* refusal = nullptr);
+int textToStars(const char* source, const char* destination, std::string* why = nullptr,
+                std::string* refusal = nullptr);
+
+// Why the file at path cannot be read as a file of whole records of
+// recordSize bytes: it cannot be opened (the system's reason, "not a regular
+// file") or its length is not a whole number of records; empty when it can.
+std::string recordFileProblem(const char* path, size_t recordSize);
 
 // Checks a time-zone file opened for reading: each end not before its start,
 // a correction within -14..14 hours or 7777, each start equal to the end
@@ -112,19 +122,21 @@ int textToStars(const char* source, const char* destination, std::string* why = 
 // failing record is reported in a box captioned "Error record number: %li".
 bool checkTimeZoneFile(FILE* stream, long& count, bool show);
 
-// The text of one binary cities or time-zone file, in file order; leftOut,
-// when given, receives the numbers of the records left out of it (with a
-// beep for each).
+// The text of one binary cities or time-zone file, in file order (empty for
+// an empty file); leftOut, when given, receives the numbers of the records
+// left out of it (with a beep for each).
 bool regenerateCitiesText(const char* source, const char* destination, std::string* why = nullptr,
                           std::vector<uint32_t>* leftOut = nullptr);
 bool regenerateTimeZoneText(const char* source, const char* destination, std::string* why = nullptr,
                             std::vector<uint32_t>* leftOut = nullptr);
 
 // Writes lonlat.txt and z<n>.txt beside every lonlat.kvt and z<n>.kvt of the
-// folder and, depth-first, of its sub-folders; log lines go to log (a text
-// that cannot be written: its path and the system's reason too; a record
-// left out of a text: its number and file). leftOut, when given, receives
-// those records too. False when a step ended the walk of this folder itself.
+// folder and, depth-first, of its sub-folders; an empty binary file gives an
+// empty text. Log lines go to log (a text that cannot be written: its path
+// and the system's reason too; a record left out of a text: its number and
+// file). leftOut, when given, receives those records too. A step that fails
+// is logged and the walk goes on with the other files and folders; false
+// when any step failed, here or below.
 bool regenerateFolderTexts(const char* folder, FILE* log, std::vector<LeftOutRecord>* leftOut = nullptr);
 
 // The names of the sub-folders and files of one folder, in listing order.
@@ -159,9 +171,26 @@ bool rebuildCountryFolder(const char* parent, const char* name, FILE* dir, FILE*
 // chosen: writes folder/dircountries.tmp, every binary file, then
 // folder/dircountries.kvt sorted by name. Boxes go to owner (null: none); a
 // file the job cannot write is named in its box with the system's reason.
+//
+// The log's writes and its close are checked: a log that does not hold the
+// whole run (a full disk) is named in a box with the system's reason, and no
+// box then sends the user to it.
 struct RebuildResult {
   bool started = false;    // the log and the directory file were created
   bool walkOk = false;     // no step of the walk failed
   bool directoryWritten = false;  // dircountries.kvt was written
+  bool logWritten = false;  // the log holds the whole run
 };
 RebuildResult rebuildCountriesDirectory(const char* folder, const char* logPath, void* owner);
+// The same over a log already open (logStream, closed by the job) at logPath.
+RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, const std::string& logPath,
+                                        void* owner);
+
+// Regenerate lonlat and z files once the countries folder and the log are
+// chosen: regenerateFolderTexts over the whole tree, then a box "End of Job"
+// that says when any step failed, in any sub-folder, and which records were
+// left out. started and walkOk as for a rebuild (directoryWritten stays
+// false); the log is checked as a rebuild's.
+RebuildResult regenerateCountriesTexts(const char* folder, const char* logPath, void* owner);
+RebuildResult regenerateCountriesTexts(const char* folder, FILE* logStream, const std::string& logPath,
+                                       void* owner);

@@ -10,6 +10,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/mystring.h"
 #include "foundation/recordcodec.h"
+#include "foundation/wholefile.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 #include "tools/textforms.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr int kCellBufferSize = 300;
 constexpr int kCheckedTextLength = 298;
 constexpr int kMessageSize = 299;
+constexpr const char* kUnreadable = "the file could not be read; nothing was saved";
 
 // A star written by the editor is valid. Its cached positions belong to its
 // reference date, coordinates and proper motions: when one of those columns
@@ -44,6 +46,25 @@ void finishRecord<star>(star& s, const std::vector<bool>& changed) {
   s.horizontalLatitude = empty.horizontalLatitude;
 }
 
+// The checks of a whole row once its columns are applied; false with the
+// message and column of the refusal. A period's end must not be before its
+// start, as the text form and the coherence check want it: the column
+// refused is the end, unless only the start was typed.
+template <typename T>
+bool rowAccepted(const T&, const std::vector<bool>&, char*, int, int&) {
+  return true;
+}
+
+template <>
+bool rowAccepted<RegimeHoraire>(const RegimeHoraire& r, const std::vector<bool>& applied, char* message,
+                                int messageSize, int& refusedColumn) {
+  if (RecordCodec<RegimeHoraire>::boundsInOrder(r)) return true;
+  refusedColumn = applied[1] ? 1 : 0;
+  copyBounded(message, refusedColumn == 1 ? "End Date/hour not valid" : "Start Date/hour not valid",
+              static_cast<unsigned>(messageSize));
+  return false;
+}
+
 template <typename T, bool (*FieldToText)(int, const T&, char*, int)>
 bool fieldTextOf(int column, const uint8_t* stored, char* buffer, int size) {
   const T record = decodeRecord<T>(stored);
@@ -67,6 +88,7 @@ bool applyRowOf(const uint8_t* stored, const std::vector<std::string>& texts, co
       return false;
     }
   }
+  if (!rowAccepted(record, apply, message, messageSize, refusedColumn)) return false;
   finishRecord(record, apply);
   uint8_t applied[kSize] = {};
   if (stored) std::memcpy(applied, stored, kSize);
@@ -138,6 +160,14 @@ RecordEditor::RecordEditor(const RecordKind& kind, FILE* file, std::string path,
     error_ = true;
     return;
   }
+  // A pipe or a device has no records to page through nor a place to save
+  // them: the editor opens on regular files only.
+  if (!S_ISREG(st.st_mode)) {
+    error_ = true;
+    toolsBeep();
+    badFileTypeBox(owner_, path_, kNotRegularFile);
+    return;
+  }
   if (static_cast<uint64_t>(st.st_size) % kind_.recordSize != 0) {
     error_ = true;
     toolsBeep();
@@ -168,6 +198,13 @@ bool RecordEditor::anyModified() const {
   return false;
 }
 
+bool RecordEditor::anyChanged() const {
+  for (int r = 0; r < kind_.rows; ++r)
+    for (int c = 0; c < kind_.fields; ++c)
+      if (isChanged(r, c)) return true;
+  return false;
+}
+
 void RecordEditor::clearModified() { modified_.assign(modified_.size(), false); }
 
 bool RecordEditor::rowIsEmpty(int row) const {
@@ -176,25 +213,37 @@ bool RecordEditor::rowIsEmpty(int row) const {
   return true;
 }
 
-bool RecordEditor::seekRecord(uint32_t index) {
-  if (fseeko(file_, static_cast<off_t>(index) * static_cast<off_t>(kind_.recordSize), SEEK_SET) == 0) return true;
+// The file could not be read: the editor enters its error state and says
+// so once, with the path and the system's reason.
+bool RecordEditor::readFailed(int error) {
+  const std::string why = error ? std::strerror(error) : "the file is shorter than it was";
+  std::clearerr(file_);
+  if (!error_)
+    msgbox::show(owner_, destinationFailureText(stringTableText(3106), path_, why), "Error",  // "Cannot read file:"
+                 msgbox::Icon::error);
   error_ = true;
   return false;
 }
 
+bool RecordEditor::seekRecord(uint32_t index) {
+  errno = 0;
+  if (fseeko(file_, static_cast<off_t>(index) * static_cast<off_t>(kind_.recordSize), SEEK_SET) == 0) return true;
+  return readFailed(errno ? errno : EIO);
+}
+
 bool RecordEditor::readRecord(uint32_t index, uint8_t* bytes) {
   if (!seekRecord(index)) return false;
+  errno = 0;
   if (std::fread(bytes, kind_.recordSize, 1, file_) == 1) return true;
-  error_ = true;
-  return false;
+  return readFailed(std::ferror(file_) ? (errno ? errno : EIO) : 0);
 }
 
 bool RecordEditor::readWholeFile(std::string& bytes) {
   bytes.assign(static_cast<size_t>(count_) * kind_.recordSize, '\0');
   if (!seekRecord(0)) return false;
+  errno = 0;
   if (bytes.empty() || std::fread(bytes.data(), bytes.size(), 1, file_) == 1) return true;
-  error_ = true;
-  return false;
+  return readFailed(std::ferror(file_) ? (errno ? errno : EIO) : 0);
 }
 
 // The file's new bytes written beside it and renamed over it; a failure
@@ -274,7 +323,12 @@ bool RecordEditor::buildRow(int row, uint8_t* out, int& refusedColumn, char* mes
 }
 
 bool RecordEditor::savePage() {
-  if (error_) return false;
+  // A save that cannot be done always says so: the typed rows stay typed.
+  if (error_) {
+    msgbox::show(owner_, destinationFailureText(stringTableText(3104), path_, kUnreadable), "Error",
+                 msgbox::Icon::error);  // "Cannot write in file:"
+    return false;
+  }
   int lastRow = lastFilled_;
   for (int r = kind_.rows - 1; r > lastRow; --r)
     if (!rowIsEmpty(r)) {
@@ -328,7 +382,7 @@ bool RecordEditor::savePage() {
 }
 
 bool RecordEditor::askSaveChanges() {
-  if (!anyModified()) return true;
+  if (!anyChanged()) return true;
   toolsBeep();
   const msgbox::Answer a = msgbox::show(owner_, stringTableText(2507), stringTableText(2506),
                                         msgbox::Icon::question, msgbox::Buttons::yesNo);
@@ -337,10 +391,9 @@ bool RecordEditor::askSaveChanges() {
   return true;
 }
 
-bool RecordEditor::closeEditor() {
-  if (error_ || !anyModified()) return true;
-  return askSaveChanges();
-}
+// Rows typed and not saved are never dropped without the question, in the
+// error state too (where Yes says why the save cannot be done).
+bool RecordEditor::closeEditor() { return askSaveChanges(); }
 
 void RecordEditor::focusFirst() {
   focusRow = 0;
@@ -433,7 +486,8 @@ bool RecordEditor::save() {
 }
 
 bool RecordEditor::deleteRecord(uint32_t index) {
-  if (error_ || index >= count_) return false;
+  if (error_) return savePage();  // says why nothing can be written
+  if (index >= count_) return false;
   std::unique_ptr<uint8_t[]> bytes(new uint8_t[kind_.recordSize]);
   if (!readRecord(index, bytes.get())) return false;
   char name[kCellBufferSize] = {};

@@ -51,9 +51,12 @@ class RecordEditor {
  public:
   // Over the file at path, opened by the caller (who owns `file` and closes
   // it after the editor); after a write the editor reads the file that
-  // replaced it. A file whose length is not a whole number of records puts
-  // the editor in its error state (with a beep and "Bad file type" under
-  // "Error").
+  // replaced it. A file that is not a regular file (a pipe, a device), or
+  // whose length is not a whole number of records, puts the editor in its
+  // error state (with a beep and "Bad file type" under "Error"; a file that
+  // is not a regular file is named, with the reason). A file that cannot be
+  // read later also puts it there, with a box "Cannot read file:" naming it;
+  // a save is then refused with a box and Close still asks about typed rows.
   RecordEditor(const RecordKind& kind, FILE* file, std::string path, WindowHandle owner = nullptr);
 
   const RecordKind& kind() const { return kind_; }
@@ -80,6 +83,9 @@ class RecordEditor {
   // the text the page load or the last save left in it.
   bool isChanged(int row, int column) const;
   bool anyModified() const;
+  // Whether a cell is changed (isChanged): what a save would write, what a
+  // page change or Close asks about.
+  bool anyChanged() const;
   void clearModified();
   bool rowIsEmpty(int row) const;
 
@@ -110,6 +116,7 @@ class RecordEditor {
 
  private:
   size_t cell(int row, int column) const { return static_cast<size_t>(row * kind_.fields + column); }
+  bool readFailed(int error);
   bool seekRecord(uint32_t index);
   bool readRecord(uint32_t index, uint8_t* bytes);
   bool readWholeFile(std::string& bytes);

@@ -75,6 +75,23 @@ bool carriedByLine(const char* field, size_t size) {
   return text.empty() || (text.front() != ' ' && text.back() != ' ');
 }
 
+// Whether a record's text field holds no TAB and no line end, which would
+// shift the columns of a line or break it.
+bool breaksNoColumn(const char* field, size_t size) {
+  return std::string(field, strnlen(field, size)).find_first_of("\t\r\n") == std::string::npos;
+}
+
+// A star's name or spectral type as its line carries it: not empty (the line
+// reader refuses an empty field) and carried by the line.
+bool starTextCarried(const char* field, size_t size) { return *field && carriedByLine(field, size); }
+
+// A magnitude that the star line's two decimals give back as it is.
+bool magnitudeKeptByLine(long double magnitude) {
+  mystring text;
+  long double back;
+  return text.setDecimal(magnitude, 2) && text.getDecimal(back) && back == magnitude;
+}
+
 // Stores a field read from a text line into its fixed-size record field: cut
 // to the room it has, then without the blanks the cut may leave at its end,
 // which the next reading of the written-back line would trim away.
@@ -248,9 +265,16 @@ bool villeFromTextLine(Ville* ville, const char* line) {
   ville->longitude = value;
   if (!readDegrees(lineField(text, 3, false).c_str(), value)) return false;
   ville->latitude = value;
+  // An empty field, or one without a number, is zone 1; a written number,
+  // 0 included, is kept as the binary file held it.
   const std::string zone = lineField(text, 4, false);
-  long number = zone.empty() ? 1 : leadingInteger(zone.c_str());
-  if (number == 0) number = 1;
+  long number = 1;
+  if (!zone.empty()) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(zone.c_str(), &end, 10);
+    if (end != zone.c_str() && errno == 0) number = value;
+  }
   if (!RecordCodec<Ville>::timezoneIntact(number)) return false;
   ville->timezone = static_cast<int16_t>(number);
   // Values out of their ranges: the record a binary reader would take for damaged.
@@ -314,6 +338,8 @@ bool regimeHoraireToTextLine(const RegimeHoraire& regime, char* buffer, int size
   // A period without both its dates would be written as ERROR, which the
   // text transfer refuses: such a record has no line.
   if (!regime.start.isValid() || !regime.end.isValid()) return false;
+  // Nor has a period whose end is before its start: the reader refuses it.
+  if (!RecordCodec<RegimeHoraire>::boundsInOrder(regime)) return false;
   if (!carriedByLine(regime.comment, sizeof regime.comment)) return false;
   std::string line;
   line += regime.start.toText().getTextOrEmpty();
@@ -340,7 +366,7 @@ bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line) {
   regime->correction = hours;
   std::memset(regime->comment, 0, sizeof regime->comment);
   storeField(regime->comment, lineField(text, 3, true), sizeof regime->comment);
-  return RecordCodec<RegimeHoraire>::intact(*regime);
+  return RecordCodec<RegimeHoraire>::intact(*regime) && RecordCodec<RegimeHoraire>::boundsInOrder(*regime);
 }
 
 // ---------------------------------------------------------------- country directories
@@ -372,8 +398,9 @@ bool repertoirePaysEtatTextToField(int column, RepertoirePaysEtat& entry, const 
   if (!text) text = "";
   const size_t length = std::strlen(text);
   switch (column) {
+    // A TAB or a line end would shift the columns of the directory's text.
     case 0:
-      if (length >= 60) return refuse(message, messageSize, "Country name not valid");
+      if (length >= 60 || !breaksNoColumn(text, length)) return refuse(message, messageSize, "Country name not valid");
       copyBounded(entry.name, text, sizeof entry.name);
       return true;
     case 1:
@@ -396,6 +423,10 @@ bool repertoirePaysEtatTextToField(int column, RepertoirePaysEtat& entry, const 
 }
 
 bool repertoirePaysEtatToTextLine(const RepertoirePaysEtat& entry, char* buffer, int size) {
+  // A field that would shift the columns or break the line: no line.
+  if (!breaksNoColumn(entry.name, sizeof entry.name) || !breaksNoColumn(entry.directory, sizeof entry.directory) ||
+      !breaksNoColumn(entry.owner, sizeof entry.owner))
+    return false;
   // The fourth pass writes nothing but its TAB.
   return columnsLine(entry, repertoirePaysEtatFieldToText, 4, "\t", buffer, size);
 }
@@ -453,7 +484,7 @@ bool starTextToField(int column, star& s, const char* text, char* message, int m
     // The texts are cut to their fields; what is kept must stand in a line.
     case 1:
       copyBounded(s.name, text, sizeof s.name);
-      if (!carriedByLine(s.name, sizeof s.name)) return refuse(message, messageSize, "Not a valid name");
+      if (!starTextCarried(s.name, sizeof s.name)) return refuse(message, messageSize, "Not a valid name");
       return true;
     case 2: {
       mydatehour date;
@@ -465,13 +496,13 @@ bool starTextToField(int column, star& s, const char* text, char* message, int m
       long double magnitude;
       const bool whole = readWholeNumber(text, magnitude);
       s.magnitude = magnitude;
-      if (!whole || !RecordCodec<star>::magnitudeIntact(magnitude))
+      if (!whole || !RecordCodec<star>::magnitudeIntact(magnitude) || !magnitudeKeptByLine(magnitude))
         return refuse(message, messageSize, "Not a valid magnitude");
       return true;
     }
     case 4:
       copyBounded(s.spectrum, text, sizeof s.spectrum);
-      if (!carriedByLine(s.spectrum, sizeof s.spectrum)) return refuse(message, messageSize, "Not a valid spectrum");
+      if (!starTextCarried(s.spectrum, sizeof s.spectrum)) return refuse(message, messageSize, "Not a valid spectrum");
       return true;
     case 5:
     case 6:
@@ -503,8 +534,10 @@ bool starTextToField(int column, star& s, const char* text, char* message, int m
 bool starToTextLine(const star& s, char* buffer, int size) {
   if (!buffer || size <= 0) return false;
   if (!s.valid) return failWithError(buffer, size);
-  if (!carriedByLine(s.name, sizeof s.name) || !carriedByLine(s.spectrum, sizeof s.spectrum) ||
-      !carriedByLine(s.comment, sizeof s.comment))
+  // A star whose line the reader would refuse, or read back as another
+  // value, has no line.
+  if (!starTextCarried(s.name, sizeof s.name) || !starTextCarried(s.spectrum, sizeof s.spectrum) ||
+      !carriedByLine(s.comment, sizeof s.comment) || !magnitudeKeptByLine(s.magnitude))
     return false;
   mystring number, magnitude;
   number.setInt(s.id);
@@ -547,7 +580,7 @@ bool starFromTextLine(star* s, const char* line) {
   s->referenceDate = date;
   storeField(s->name, field[2], sizeof s->name);
   long double magnitude;
-  if (!mystring(field[3].c_str()).getDecimal(magnitude)) return fail();
+  if (!mystring(field[3].c_str()).getDecimal(magnitude) || !magnitudeKeptByLine(magnitude)) return fail();
   s->magnitude = magnitude;
   storeField(s->spectrum, field[4], sizeof s->spectrum);
   myangle* angles[] = {&s->rightAscension, &s->declination, &s->properMotionRightAscension,

@@ -405,12 +405,22 @@ TEST_F(Commands, EditorCheckAndTreeJobs) {
   ASSERT_EQ(boxes_.messages().size(), 1u);
   EXPECT_EQ(boxes_.messages()[0].text, "File seems Ok. 0 records were checked");
   EXPECT_EQ(boxes_.messages()[0].caption, "OK");
-  writeWhole(path("z2.kvt"), std::string(7, 'x'));
-  boxes_.clear();
-  dialogs_.queueChosen({path("z2.kvt")});
-  runToolsCommand(2122, host_);
-  EXPECT_EQ(boxes_.messages().at(0).text, path("z2.kvt"));
-  EXPECT_EQ(boxes_.messages().at(0).caption, "Error processing file");
+  // A file that is no file of periods: its path and the reason.
+  writeWhole(path("z2.kvt"), std::string(205, 'x'));
+  ASSERT_EQ(mkfifo(path("z3.kvt").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    const char* reason;
+  } unchecked[] = {{"z2.kvt", "its length, 205 bytes, is not a whole number of 200-byte records"},
+                   {"z3.kvt", "not a regular file"}};
+  for (const auto& c : unchecked) {
+    boxes_.clear();
+    dialogs_.queueChosen({path(c.name)});
+    runToolsCommand(2122, host_);
+    ASSERT_EQ(boxes_.messages().size(), 1u);
+    EXPECT_EQ(boxes_.messages()[0].text, path(c.name) + "\n" + c.reason);
+    EXPECT_EQ(boxes_.messages()[0].caption, "Error processing file");
+  }
 
   // The tree jobs: No to the backup question ends them; then log, folder, job.
   boxes_.clear();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -82,6 +83,30 @@ TEST_F(Sorting, EqualKeysKeepFileOrderAndNamesSortByBytes) {
   EXPECT_TRUE(boxes_.messages().empty());
 }
 
+// A source that is no file of records is named with the reason, in every
+// job that reads one.
+TEST_F(Sorting, ASourceThatIsNoFileOfRecordsSaysWhy) {
+  ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+  writeWhole(path("short.kvt"), std::string(205, 'x'));
+  const struct {
+    const char* source;
+    std::string reason;
+  } cases[] = {{"pipe", "not a regular file"},
+               {"short.kvt", "its length, 205 bytes, is not a whole number of 104-byte records"},
+               {"missing.kvt", "No such file or directory"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const FileJobResult sorted = sortDataFile(DataKind::cities, path(c.source).c_str(), path("out.sort").c_str());
+    EXPECT_EQ(sorted.status, FileJobResult::badFileType);
+    EXPECT_EQ(sorted.reason, c.reason);
+    EXPECT_EQ(binaryToText(DataKind::cities, path(c.source).c_str(), path("out.txt").c_str()).reason, c.reason);
+    EXPECT_EQ(recordFileProblem(path(c.source).c_str(), 104), c.reason);
+    EXPECT_FALSE(std::filesystem::exists(path("out.sort")));
+  }
+  writeWhole(path("whole.kvt"), std::string(208, 'x'));
+  EXPECT_EQ(recordFileProblem(path("whole.kvt").c_str(), 104), "");
+}
+
 TEST_F(Sorting, SameFileByAnyPath) {
   writeWhole(path("z1.kvt"), "");
   EXPECT_TRUE(sameFilePath(path("z1.kvt"), path("z1.kvt")));
@@ -130,7 +155,7 @@ TEST_F(Transfers, TextToBinaryStopsAtARefusedLine) {
   EXPECT_FALSE(std::filesystem::exists(path("lonlat.kvt")));
   ASSERT_EQ(boxes_.messages().size(), 1u);
   EXPECT_EQ(boxes_.messages()[0].caption, "Line not valid:");
-  EXPECT_EQ(boxes_.messages()[0].text, "Line 3: Bad@@1h@north@1@\r\n");
+  EXPECT_EQ(boxes_.messages()[0].text, "Line 3: Bad@@1h@north@1@\n" + path("lonlat.txt"));  // and its file
   EXPECT_TRUE(boxes_.messages()[0].taskModal);
 
   // A last line without a line end converts like the others.
@@ -303,10 +328,7 @@ TEST_F(Regeneration, NamesAndFailures) {
   const std::string logText = readWhole(path("rebuild.log"));
   EXPECT_NE(logText.find("Cannot open directory " + path("countries/France/loop") + "\n"), std::string::npos)
       << logText;
-  EXPECT_NE(logText.find("*** Error translating " + path("countries/Empty/lonlat.kvt") + " to " +
-                         path("countries/Empty/lonlat.txt") + "\n"),
-            std::string::npos)
-      << logText;
+  EXPECT_EQ(logText.find(path("countries/Empty/lonlat.kvt")), std::string::npos) << logText;  // no error
   EXPECT_EQ(readWhole(path("countries/Empty/lonlat.txt")), "");
 
   // A text that cannot be written: logged with the system's reason.
@@ -340,6 +362,92 @@ TEST_F(Regeneration, NamesAndFailures) {
   EXPECT_FALSE(regenerateFolderTexts(path("nowhere").c_str(), log));
   std::fclose(log);
   EXPECT_EQ(readWhole(path("second.log")), "Cannot open directory " + path("nowhere") + "\n");
+}
+
+// Regenerate over a tree: an empty binary file is an empty text; a step
+// that fails is logged and every other file of its folder and of the tree
+// is still written; the end says that something failed, sub-folders included.
+TEST_F(Regeneration, AFailureStopsNothingAndTheEndSaysSo) {
+  std::vector<Ville> cities;
+  for (const char* line : kCityLines) {
+    Ville v;
+    ASSERT_TRUE(villeFromTextLine(&v, line));
+    cities.push_back(v);
+  }
+  const std::string zone = recordsBytes(std::vector<RegimeHoraire>{
+      regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1)});
+  makeFolder("countries/France");
+  makeFolder("countries/USA/Alabama");
+  writeWhole(path("countries/France/lonlat.kvt"), recordsBytes(cities));
+  writeWhole(path("countries/USA/Alabama/lonlat.kvt"), "");
+  writeWhole(path("countries/USA/Alabama/z3.kvt"), std::string(7, 'x'));  // fails, in any listing order
+  for (const char* name : {"z1.kvt", "z2.kvt", "z4.kvt", "z5.kvt"}) {
+    writeWhole(path("countries/USA/Alabama/") + name, zone);
+    writeWhole(path("countries/USA/Alabama/") + std::string(name, 2) + ".txt", "stale text\r\n");
+  }
+
+  const RebuildResult r = regenerateCountriesTexts(path("countries").c_str(), path("regenerate.log").c_str(), nullptr);
+  EXPECT_TRUE(r.started);
+  EXPECT_FALSE(r.walkOk);
+  EXPECT_TRUE(r.logWritten);
+  EXPECT_EQ(readWhole(path("countries/USA/Alabama/lonlat.txt")), "");
+  char zoneLine[400];
+  ASSERT_TRUE(regimeHoraireToTextLine(regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1), zoneLine,
+                                      sizeof zoneLine));
+  for (const char* name : {"z1.txt", "z2.txt", "z4.txt", "z5.txt"})
+    EXPECT_EQ(readWhole(path("countries/USA/Alabama/") + name), zoneLine) << name;
+  EXPECT_EQ(readWhole(path("countries/France/lonlat.txt")),
+            std::string(kCityLines[0]) + kCityLines[1] + kCityLines[2]);
+  EXPECT_NE(readWhole(path("regenerate.log")).find("*** Error translating " + path("countries/USA/Alabama/z3.kvt")),
+            std::string::npos);
+  // The source's box, the failure, and the end that says so.
+  ASSERT_EQ(boxes_.messages().size(), 3u);
+  EXPECT_EQ(boxes_.messages()[1].text, "Error during rebuid, please check log file");
+  EXPECT_EQ(boxes_.messages()[2].caption, "End of Job");
+  EXPECT_EQ(boxes_.messages()[2].text,
+            "Rebuild finish. Please check the log file for errors\nSome texts were not written; the log names them.");
+  EXPECT_EQ(boxes_.messages()[2].icon, msgbox::Icon::warning);
+
+  // Nothing failed: the end alone, as before.
+  std::filesystem::remove(path("countries/USA/Alabama/z3.kvt"));
+  boxes_.clear();
+  EXPECT_TRUE(regenerateCountriesTexts(path("countries").c_str(), path("regenerate.log").c_str(), nullptr).walkOk);
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Rebuild finish. Please check the log file for errors");
+}
+
+// A log that cannot hold the run (a full disk): the tree jobs say so with
+// its path and the reason, and send no one to it.
+TEST_F(Regeneration, ALogOnAFullDiskIsNamedAndNotPointedTo) {
+  makeFolder("countries/Chile");
+  writeWhole(path("countries/Chile/name.txt"), "Chile");
+  writeWhole(path("countries/Chile/lonlat.kvt"), std::string(7, 'x'));  // a step to log
+  const std::string full = "/dev/full";
+  FILE* log = std::fopen(full.c_str(), "w");
+  ASSERT_NE(log, nullptr);
+  RebuildResult r = regenerateCountriesTexts(path("countries").c_str(), log, full, nullptr);
+  EXPECT_FALSE(r.logWritten);
+  const std::string cannot = "Cannot write log file; it does not hold this run\n" + full + "\nNo space left on device";
+  auto texts = [&] {
+    std::vector<std::string> t;
+    for (const auto& m : boxes_.messages()) t.push_back(m.text);
+    return t;
+  };
+  ASSERT_EQ(boxes_.messages().size(), 4u);  // the source's box first
+  EXPECT_EQ(texts()[1], cannot);
+  EXPECT_EQ(texts()[2], "Error during rebuild: some steps failed");
+  EXPECT_EQ(texts()[3], "Rebuild finish.\nSome texts were not written.");
+
+  boxes_.clear();
+  log = std::fopen(full.c_str(), "w");
+  ASSERT_NE(log, nullptr);
+  r = rebuildCountriesDirectory(path("countries").c_str(), log, full, nullptr);
+  EXPECT_TRUE(r.directoryWritten);
+  EXPECT_FALSE(r.logWritten);
+  ASSERT_EQ(boxes_.messages().size(), 2u);
+  EXPECT_EQ(texts()[0], cannot);
+  EXPECT_EQ(texts()[1], "Rebuild finish.");
+  for (const std::string& text : texts()) EXPECT_EQ(text.find("check the log"), std::string::npos) << text;
 }
 
 using Rebuild = ToolsTest;
@@ -453,6 +561,15 @@ TEST_F(Rebuild, FailedStepsLeaveNoTemporaryFileAndSayWhy) {
     EXPECT_FALSE(std::filesystem::exists(path("countries/France/") + absent)) << absent;
   EXPECT_NE(readWhole(path("rebuild.log")).find("*** Error translating " + path("countries/France/lonlat.txt")),
             std::string::npos);
+  // The refused line's box names its file; the log names the line.
+  bool named = false;
+  for (const auto& m : boxes_.messages())
+    named = named || (m.caption == "Line not valid:" &&
+                      m.text == "Line 2: Bad@@1h@north@1@\n" + path("countries/France/lonlat.txt"));
+  EXPECT_TRUE(named);
+  EXPECT_NE(readWhole(path("rebuild.log")).find(path("countries/France/lonlat.txt") + ": Line 2: Bad@@1h@north@1@\n"),
+            std::string::npos)
+      << readWhole(path("rebuild.log"));
 
   // The cities' binary file is a folder: logged with the reason, no temporary file.
   writeWhole(path("countries/France/lonlat.txt"), kCityLines[0]);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -584,4 +585,105 @@ TEST_F(Editor, AFailedWriteLeavesTheFileAsItWas) {
       EXPECT_EQ(boxes_.messages().size(), deleting ? 1u : 0u);
     }
   }
+}
+
+// A pipe or a device is refused before any page is shown, with its path and
+// the reason; nothing typed can then be lost to it.
+TEST_F(Editor, OnlyARegularFileOpens) {
+  ASSERT_EQ(mkfifo(path("pipe.kvt").c_str(), 0600), 0);
+  for (const std::string& name : {path("pipe.kvt"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(name);
+    boxes_.clear();
+    FILE* f = std::fopen(name.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    {
+      RecordEditor e(recordKind(DataKind::cities), f, name);
+      EXPECT_TRUE(e.inError());
+    }
+    std::fclose(f);
+    ASSERT_EQ(boxes_.messages().size(), 1u);
+    EXPECT_EQ(boxes_.messages()[0].text, "Bad file type\n" + name + "\nnot a regular file");
+  }
+}
+
+// A save that cannot be done always shows why, and Close asks while typed
+// rows are unsaved, also once the file could no longer be read.
+TEST_F(Editor, AFailedSaveSpeaksAndCloseAsks) {
+  std::fclose(openCities(3));
+  file_ = std::fopen(path("file.kvt").c_str(), "ab");  // a stream that cannot be read
+  RecordEditor e(recordKind(DataKind::cities), file_, path("file.kvt"));
+  EXPECT_FALSE(e.inError());
+  e.loadPage();
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Cannot read file:\n" + path("file.kvt") + "\nBad file descriptor");
+  EXPECT_TRUE(e.inError());
+  e.type(0, 0, "Renamed");
+  boxes_.clear();
+  EXPECT_FALSE(e.save());  // again: never silent
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text,
+            "Cannot write in file:\n" + path("file.kvt") + "\nthe file could not be read; nothing was saved");
+  EXPECT_EQ(e.text(0, 0), "Renamed");
+
+  boxes_.clear();
+  boxes_.queueAnswer(msgbox::Answer::yes);
+  EXPECT_FALSE(e.closeEditor());  // Yes: the save fails and says so; the editor stays
+  ASSERT_EQ(boxes_.messages().size(), 2u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Changed records. Do you want to save?");
+  EXPECT_EQ(boxes_.messages()[1].caption, "Error");
+  boxes_.queueAnswer(msgbox::Answer::no);
+  EXPECT_TRUE(e.closeEditor());
+}
+
+// A cell typed back to the text it was loaded with is no change: nothing to
+// ask about when the page moves or the editor closes.
+TEST_F(Editor, ACellTypedBackToItsTextIsNoChange) {
+  RecordEditor e(recordKind(DataKind::cities), openCities(20), path("file.kvt"));
+  e.loadPage();
+  const std::string name = e.text(0, 0);
+  e.type(0, 0, "Other");
+  e.type(0, 0, name);
+  e.nextPage();
+  EXPECT_TRUE(boxes_.messages().empty());
+  EXPECT_EQ(e.firstInPage(), 12u);
+  e.type(1, 0, "Other");
+  e.type(1, 0, e.text(2, 0));  // another row's text is a change
+  e.type(1, 0, "City 13");
+  EXPECT_TRUE(e.closeEditor());
+  EXPECT_TRUE(boxes_.messages().empty());
+  e.type(1, 0, "Other");
+  boxes_.queueAnswer(msgbox::Answer::no);
+  EXPECT_TRUE(e.closeEditor());
+  EXPECT_EQ(boxes_.messages().size(), 1u);
+}
+
+// The time-zone editor refuses a period whose end is before its start, as
+// the text form and the coherence check do; the file stays as it was.
+TEST_F(Editor, APeriodEndingBeforeItsStartIsRefused) {
+  const std::string before = zonesFile();
+  RecordEditor e(recordKind(DataKind::timeZones), openWith(before), path("file.kvt"));
+  e.loadPage();
+  const struct {
+    int column;
+    const char* text;
+    const char* refusal;
+  } cases[] = {{1, "1800-01-01", "End Date/hour not valid"}, {0, "2100-01-01", "Start Date/hour not valid"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    e.loadPage();
+    boxes_.clear();
+    e.type(0, c.column, c.text);
+    EXPECT_FALSE(e.save());
+    ASSERT_EQ(boxes_.messages().size(), 1u);
+    EXPECT_EQ(boxes_.messages()[0].text, c.refusal);
+    EXPECT_EQ(e.focusColumn, c.column);
+    EXPECT_EQ(readWhole(path("file.kvt")), before);
+  }
+  // Both ends moved together later in time: accepted.
+  e.loadPage();
+  boxes_.clear();
+  e.type(0, 0, "2100-01-01");
+  e.type(0, 1, "2100-06-01");
+  EXPECT_TRUE(e.save());
+  EXPECT_TRUE(boxes_.messages().empty());
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -82,13 +84,16 @@ TEST(CityForms, FieldToTextAndLine) {
   EXPECT_FALSE(villeFieldToText(0, v, small, sizeof small));
   EXPECT_STREQ(small, "ERROR");
 
-  // Empty county and zone: an empty county and zone 1; zone 0 also reads as 1.
+  // Empty county and zone: an empty county and zone 1, as a zone that is no
+  // number; a written zone 0 (which the binary file holds) stays 0.
   ASSERT_TRUE(villeFromTextLine(&v, "Nowhere@@01h00'00.00\" W@ 10d00'00.00\" S@@"));
   EXPECT_STREQ(v.county, "");
   EXPECT_EQ(v.timezone, 1);
   EXPECT_NEAR(static_cast<double>(v.longitude), -1.0, 1e-12);
-  ASSERT_TRUE(villeFromTextLine(&v, "Nowhere@@01h00'00.00\" W@ 10d00'00.00\" S@0@"));
+  ASSERT_TRUE(villeFromTextLine(&v, "Nowhere@@01h00'00.00\" W@ 10d00'00.00\" S@none@"));
   EXPECT_EQ(v.timezone, 1);
+  ASSERT_TRUE(villeFromTextLine(&v, "Nowhere@@01h00'00.00\" W@ 10d00'00.00\" S@0@"));
+  EXPECT_EQ(v.timezone, 0);
   // A bad latitude fails (more refusals in LineReadersRefuseWhatTheyCannotStore).
   EXPECT_FALSE(villeFromTextLine(&v, "Bad@@01h00'00.00\" W@north@3@"));
   // A 40-character name is cut to 34 in a line.
@@ -373,6 +378,102 @@ TEST(LineForms, ATinyNegativeValueIsWrittenAsZero) {
   char column[100];
   ASSERT_TRUE(starFieldToText(5, st, column, sizeof column));
   EXPECT_EQ(std::string(column).find('W'), std::string::npos) << column;
+}
+
+}  // namespace
+
+namespace {
+
+// Every value the binary readers take comes back from its line as it was,
+// or the line writer leaves its record out (it is then named) and the line
+// reader and the editor's column refuse it where it is typed.
+TEST(LineForms, ValuesComeBackFromTheirLineOrAreRefusedWhereTheyEnter) {
+  char line[400];
+  // A city of zone 0 through its line and back.
+  Ville city;
+  ASSERT_TRUE(villeFromTextLine(&city, "Paris@@00h09'23.71\" E@ 48d51'12.28\" N@1@\r\n"));
+  city.timezone = 0;
+  ASSERT_TRUE(villeToTextLine(city, line, sizeof line));
+  Ville back;
+  ASSERT_TRUE(villeFromTextLine(&back, line));
+  EXPECT_EQ(back.timezone, 0);
+
+  // Magnitudes: what two decimals keep passes everywhere; 1.234 nowhere.
+  const char* regulus = "49669@2000-01-01 12:00:00.00 GD@Regulus@%s@B7V@ 10h08'22.31\"@  11d58'01.90\"@"
+                        "-00h00'00.01659\"@   0d00'00.00560\"@c\r\n";
+  const struct {
+    const char* magnitude;
+    bool kept;
+  } magnitudes[] = {{"1.36", true}, {"-1.46", true}, {"0", true}, {"12.30", true}, {"1.234", false}, {"0.005", false}};
+  for (const auto& m : magnitudes) {
+    const char* magnitude = m.magnitude;
+    const bool kept = m.kept;
+    SCOPED_TRACE(magnitude);
+    char text[400];
+    std::snprintf(text, sizeof text, regulus, magnitude);
+    star s;
+    EXPECT_EQ(starFromTextLine(&s, text), kept);
+    char message[299] = "";
+    EXPECT_EQ(starTextToField(3, s, magnitude, message, sizeof message), kept);
+    if (!kept) EXPECT_STREQ(message, "Not a valid magnitude");
+    // A star file written elsewhere holding such a magnitude: no line.
+    std::snprintf(text, sizeof text, regulus, "1");
+    ASSERT_TRUE(starFromTextLine(&s, text));
+    s.magnitude = std::strtold(magnitude, nullptr);
+    EXPECT_EQ(starToTextLine(s, line, sizeof line), kept);
+    if (kept) {
+      star again;
+      ASSERT_TRUE(starFromTextLine(&again, line));
+      EXPECT_EQ(again.magnitude, s.magnitude);
+    }
+  }
+}
+
+// The editor's columns refuse what the line reader refuses: an empty star
+// name or spectral type, a TAB or a line end in a country name.
+TEST(LineForms, EditorColumnsRefuseWhatTheLinesCannotHold) {
+  const FieldCase starCases[] = {
+      {1, "", "Not a valid name"},
+      {4, "", "Not a valid spectrum"},
+      {1, "Regulus", nullptr},
+      {4, "B7V", nullptr},
+  };
+  expectFieldCases<star>(starTextToField, starCases, std::size(starCases));
+  const FieldCase directoryCases[] = {
+      {0, "Bosnia\tHerzegovina", "Country name not valid"},
+      {0, "Line\r\nend", "Country name not valid"},
+      {0, "Bosnia and Herzegovina", nullptr},
+  };
+  expectFieldCases<RepertoirePaysEtat>(repertoirePaysEtatTextToField, directoryCases, std::size(directoryCases));
+
+  // Records written elsewhere with such fields get no line.
+  char line[400];
+  star s;
+  ASSERT_TRUE(starFromTextLine(&s, "1@2000-01-01 12:00:00.00 GD@X@1@A0@ 01h00'00.00\"@ 1d00'00.00\"@ 0h@ 0d"));
+  ASSERT_TRUE(starToTextLine(s, line, sizeof line));
+  for (char* field : {s.name, s.spectrum}) {
+    const char kept = field[0];
+    field[0] = '\0';
+    EXPECT_FALSE(starToTextLine(s, line, sizeof line));
+    field[0] = kept;
+  }
+  RepertoirePaysEtat entry;
+  std::strcpy(entry.name, "Bosnia\tHerzegovina");
+  std::strcpy(entry.directory, "Bosnia");
+  EXPECT_FALSE(repertoirePaysEtatToTextLine(entry, line, sizeof line));
+}
+
+// A period whose end is before its start: refused by the line reader, as the
+// coherence check refuses it (the editor's row: test_recordeditor.cpp).
+TEST(LineForms, APeriodEndingBeforeItsStartIsRefused) {
+  RegimeHoraire r;
+  EXPECT_FALSE(regimeHoraireFromTextLine(&r, "1891-03-16 00:00:00.00 GD@1800-01-01 00:00:00.00 GD@-00h09'21\"@x"));
+  ASSERT_TRUE(regimeHoraireFromTextLine(&r, "1891-03-16 00:00:00.00 GD@1891-03-16 00:00:00.00 GD@-00h09'21\"@x"));
+  // A file written elsewhere holding such a period: it has no line.
+  char line[400];
+  EXPECT_TRUE(regimeHoraireToTextLine(r, line, sizeof line));
+  ASSERT_TRUE(r.end.setFromText(mystring("1800-01-01")));
+  EXPECT_FALSE(regimeHoraireToTextLine(r, line, sizeof line));
 }
 
 }  // namespace
