@@ -322,7 +322,11 @@ std::unique_ptr<HinduAspectList> loadHinduAspects(std::string* reason) {
       return;
     }
     said += "The default Hindu aspects replace it.\nThe file is kept as " + windows1252::fromPath(aside) + ".";
-    if (!saveHinduAspects(defaults.get(), path.c_str()))
+    // A link stays the user's: what it points to is written.
+    char* target = S_ISLNK(st.st_mode) ? ::realpath(path.c_str(), nullptr) : nullptr;
+    const bool saved = saveHinduAspects(defaults.get(), target ? target : path.c_str());
+    std::free(target);
+    if (!saved)
       said += std::string("\nThey could not be written in the file: ") + std::strerror(errno) + ".";
   };
   if (!read && error == EFBIG) {

@@ -281,6 +281,12 @@ TEST_F(HinduAspectsFile, EachDamageIsToldInOneBox) {
        "The file cannot be read: not a regular file.", 9, Kept::leftAlone},
       {"a link to nothing", [&] { fs::create_symlink(dir / "gone.ini", file); },
        "The file cannot be read: No such file or directory.", 9, Kept::leftAlone},
+      {"a link to an empty file",
+       [&] {
+         writeWhole((dir / "real.ini").string(), "");
+         fs::create_symlink("real.ini", file);
+       },
+       "The file is empty", 9, Kept::setAside},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -310,10 +316,9 @@ TEST_F(HinduAspectsFile, EachDamageIsToldInOneBox) {
         EXPECT_FALSE(fs::exists(file + ".damaged"));
         break;
     }
-    if (std::string(c.what) == "a link to nothing") {
-      EXPECT_TRUE(fs::is_symlink(file));
-      EXPECT_FALSE(fs::exists(dir / "gone.ini"));
-    }
+    // A link stays: what it points to is written, or nothing.
+    if (std::string(c.what).find("link") != std::string::npos) EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_FALSE(fs::exists(dir / "gone.ini"));
   }
 }
 
