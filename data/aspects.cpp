@@ -140,6 +140,19 @@ MemTabAspects* loadAspectsFrom(const char* privateDirectory) {
     // The first start: the defaults, written without a word.
     useDefaults();
     list->saveToFile(path.c_str(), true, true);
+  } else if (!read && report.error == EFBIG) {
+    // Far beyond any list of aspects: set aside unread, whatever its size.
+    useDefaults();
+    said = "The file cannot be read: " + report.reason + ".\n";
+    const std::string aside = setDamagedAside(path);
+    if (aside.empty()) {
+      said += std::string("It could not be set aside: ") + std::strerror(errno) +
+              ".\nThe five default aspects are used; the file is left as it is.";
+    } else {
+      said += "The five default aspects replace it.\nThe file is kept as " + windows1252::fromPath(aside) + ".";
+      if (!list->saveToFile(path.c_str(), true, true))
+        said += std::string("\nThey could not be written in the file: ") + std::strerror(errno) + ".";
+    }
   } else if (!read) {
     useDefaults();
     said = std::string("The file cannot be read: ") + std::strerror(report.error) +

@@ -71,7 +71,9 @@ MemTabAspects* makeDefaultAspects();
 // that is not a whole number of records is replaced by the defaults after a
 // copy of it is kept beside it (see keepDamagedCopy); when no copy can be
 // made, or the file cannot be read, the defaults are used and the file is
-// left as it is. A file of whole records gives its intact records (the
+// left as it is. A file far larger than any list of aspects (see
+// mylist::readRecords) is not read: it is set aside under the copy's name
+// (setDamagedAside) and the defaults written. A file of whole records gives its intact records (the
 // defaults, when none is) and is never written; when a record is left out a
 // copy of the file is kept too, for the aspects dialog rewrites the file
 // without it. Every case but the missing or empty file shows one warning box

@@ -301,43 +301,45 @@ struct StoredFile {
   enum Kind { missing, otherSize, unreadable, record } kind = missing;
   std::string why;     // otherSize and unreadable: why it is not taken
   int caption = 0;     // unreadable: "Cannot open file:" or "Cannot read file:"
+  bool larger = false;  // otherSize: larger than the record, so never read
   std::vector<uint8_t> bytes;  // record
 };
 
+// The file is read only as far as the record's size: a larger one is told
+// at once, whatever its size.
 StoredFile readStoredFile(const std::string& path) {
   StoredFile f;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return f;
-  if (!S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(Options::kStoredSize)) {
+  std::string bytes, reason;
+  if (readWholeFile(path.c_str(), bytes, &reason, Options::kStoredSize)) {
+    if (bytes.size() != Options::kStoredSize) {
+      f.kind = StoredFile::otherSize;
+      f.why = "it holds " + std::to_string(bytes.size()) + " bytes, not " + std::to_string(Options::kStoredSize);
+      return f;
+    }
+    f.kind = StoredFile::record;
+    f.bytes.assign(bytes.begin(), bytes.end());
+    return f;
+  }
+  const int error = errno;
+  if (error == ENOENT) return f;
+  if (error == EFBIG) {
     f.kind = StoredFile::otherSize;
-    f.why = S_ISREG(st.st_mode) ? "it holds " + std::to_string(st.st_size) + " bytes, not " +
-                                      std::to_string(Options::kStoredSize)
-                                : std::string(std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+    f.larger = true;
+    struct stat st {};
+    f.why = ::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) > Options::kStoredSize
+                ? "it holds " + std::to_string(st.st_size) + " bytes, not " + std::to_string(Options::kStoredSize)
+                : reason;
+    return f;
+  }
+  if (error == EISDIR || error == EINVAL) {
+    f.kind = StoredFile::otherSize;
+    f.why = reason;
     return f;
   }
   f.kind = StoredFile::unreadable;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    f.caption = 3105;  // "Cannot open file:"
-    f.why = std::strerror(errno);
-    return f;
-  }
-  f.bytes.resize(Options::kStoredSize);
-  size_t done = 0;
-  ssize_t n = 0;
-  errno = 0;
-  while (done < f.bytes.size() && ((n = ::read(fd, f.bytes.data() + done, f.bytes.size() - done)) > 0 ||
-                                   (n < 0 && errno == EINTR)))
-    if (n > 0) done += static_cast<size_t>(n);
-  const int error = errno;
-  ::close(fd);
-  if (done != f.bytes.size()) {
-    f.caption = 3106;  // "Cannot read file:"
-    f.why = n < 0 ? std::strerror(error) : "the file ended after " + std::to_string(done) + " bytes";
-    f.bytes.clear();
-    return f;
-  }
-  f.kind = StoredFile::record;
+  // An open that failed, or a read.
+  f.caption = ::access(path.c_str(), R_OK) != 0 ? 3105 : 3106;  // "Cannot open file:", "Cannot read file:"
+  f.why = reason;
   return f;
 }
 
@@ -365,7 +367,8 @@ bool writeOptionsFile(const Options& o, const std::string& path, WindowHandle ow
   struct stat st {};
   why = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? notTakenWhole(found) : std::string();
   if (!why.empty()) {
-    kept = keepCopyBeside(path, kDamagedCopySuffix);
+    // A file larger than the record is set aside whole, not copied.
+    kept = found.larger ? setAsideBeside(path, kDamagedCopySuffix) : keepCopyBeside(path, kDamagedCopySuffix);
     if (kept.empty()) {
       errorBox(owner,
                shownPath(path) + "\nThis file cannot be taken whole (" + why +

@@ -259,14 +259,16 @@ mylist_star* loadStarsFile(const char* path, uint32_t maxCount) {
   if (!list) return nullptr;
   maxCount = std::min(maxCount, RecordCodec<star>::kMaxCount);
   const std::string caption = loadResourceStringRotating(3106);  // "Cannot read file:"
-  // A file of whole records beyond the bound is refused before any of it is
-  // read, and said so: an empty star list alone would not tell why.
+  // A file of more records than the bound, a cut one after them or not, is
+  // refused before any of it is read, and said so: an empty star list alone
+  // would not tell why.
   const int64_t size = path ? myfile(path).size() : -1;
-  if (size > 0 && static_cast<uint64_t>(size) % star::kStoredSize == 0 &&
-      static_cast<uint64_t>(size) / star::kStoredSize > maxCount) {
+  if (size > 0 && static_cast<uint64_t>(size) / star::kStoredSize > maxCount) {
+    const uint64_t cut = static_cast<uint64_t>(size) % star::kStoredSize;
     const std::string text = std::string(path) + "\nThe file holds " +
-                             std::to_string(static_cast<uint64_t>(size) / star::kStoredSize) +
-                             " stars; a stars file may hold at most " + std::to_string(maxCount) + ".";
+                             std::to_string(static_cast<uint64_t>(size) / star::kStoredSize) + " stars" +
+                             (cut > 0 ? " and " + std::to_string(cut) + " bytes more" : std::string()) +
+                             "; a stars file may hold at most " + std::to_string(maxCount) + ".";
     msgbox::show(nullptr, text, caption, msgbox::Icon::error);
     return list;
   }

@@ -129,7 +129,7 @@ using mylist_star = mylist<star>;
 // left out (damaged, or the cut record at the end), or an existing file
 // cannot be read, one warning box under "Cannot read file:" names the file
 // and says what was left out and how many stars are used. A file of more than
-// maxCount stars (at most the codec's kMaxCount; tests give a smaller one) is
+// maxCount whole stars (a cut record after them or not) (at most the codec's kMaxCount; tests give a smaller one) is
 // refused with an error box under "Cannot read file:" naming the file, its
 // count and the bound; nothing of it is read and the list stays empty. Null
 // only when memory runs out.

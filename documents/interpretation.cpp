@@ -7,7 +7,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "documents/texttrim.h"
 #include "data/privatedir.h"
@@ -169,43 +171,141 @@ File openIndex(int32_t id, char* indexPath, char* message, int size) {
   return index;
 }
 
-// Scans the text from where it stands for the next anchor whose "<" lies
-// before `limit`: true with the entry, the file then on the anchor's last
-// ">"; false at the end of the text, at the limit or on a read error.
-bool nextAnchor(std::FILE* text, long limit, InterpretationIndexEntry& entry) {
-  for (int c; (c = std::fgetc(text)) != EOF;) {
-    if (c != '<') continue;
-    if (std::ftell(text) - 1 >= limit) return false;
-    if (readInterpretationAnchor(text, entry)) return true;
-  }
-  return false;
+// The anchor whose "<" is the first of the `got` bytes (at most
+// kAnchorBytes), at offset p of the text: `<a name=ID>TITLE</a>`, blanks
+// allowed around its parts.
+bool parseAnchor(const char* bytes, size_t got, long p, InterpretationIndexEntry& entry) {
+  if (got == 0 || bytes[0] != '<') return false;
+  // Most tags of a text are other tags: an anchor's "a" comes first.
+  size_t first = 1;
+  while (first < got && bytes[first] == ' ') ++first;
+  if (first == got || (bytes[first] != 'a' && bytes[first] != 'A')) return false;
+  const std::string b(bytes, got);
+  const size_t equals = b.find('=', 1);
+  if (equals == std::string::npos) return false;
+  const std::string tag = b.substr(1, equals - 1);
+  const size_t idEnd = b.find('>', equals + 1);
+  if (idEnd == std::string::npos) return false;
+  const std::string identifier = b.substr(equals + 1, idEnd - equals - 1);
+  const size_t titleEnd = b.find('<', idEnd + 1);
+  if (titleEnd == std::string::npos) return false;
+  const std::string title = b.substr(idEnd + 1, titleEnd - idEnd - 1);
+  const size_t closeEnd = b.find('>', titleEnd + 1);
+  if (closeEnd == std::string::npos) return false;
+  const std::string closing = b.substr(titleEnd + 1, closeEnd - titleEnd - 1);
+  if (tag.find_first_of("<>") != std::string::npos || identifier.find('<') != std::string::npos ||
+      title.find('>') != std::string::npos || closing.find('<') != std::string::npos)
+    return false;
+  std::string compact;
+  for (char c : closing)
+    if (c != ' ') compact += c;
+  if (lowered(compact) != "/a") return false;
+  std::string collapsed;
+  for (char c : trimmed(tag, " "))
+    if (c != ' ' || collapsed.empty() || collapsed.back() != ' ') collapsed += c;
+  if (lowered(collapsed) != "a name") return false;
+
+  entry = InterpretationIndexEntry{};
+  copyBounded(entry.identifier, trimmed(identifier, " ").c_str(), sizeof entry.identifier);
+  copyBounded(entry.title, trimmed(title, " ").c_str(), sizeof entry.title);
+  entry.start = static_cast<int32_t>(p);
+  entry.end = static_cast<int32_t>(p + static_cast<long>(closeEnd) + 1);
+  if (entry.title[0] == '\0' && entry.identifier[0] != '\0')
+    copyBounded(entry.title, trimmed(entry.identifier, "\"").c_str(), sizeof entry.title);
+  return true;
 }
+
+// A text read once from its start through a buffer that holds a whole
+// anchor's bytes after each "<" looked at.
+class TextScanner {
+ public:
+  explicit TextScanner(std::FILE* text) : text_(text), buffer_(kChunk) {
+    ok_ = std::fseek(text_, 0, SEEK_SET) == 0;
+  }
+  bool failed() const { return !ok_; }
+
+  // The next anchor from where the scan stands whose "<" lies before
+  // `limit`: true with the entry, the scan then after it; false at the end
+  // of the text, at the limit or on a read error (failed()).
+  bool nextAnchor(long limit, InterpretationIndexEntry& entry) {
+    while (have(pos_, 1)) {
+      const char* from = buffer_.data() + (pos_ - start_);
+      const size_t available = static_cast<size_t>(end() - pos_);
+      const void* found = std::memchr(from, '<', available);
+      if (!found) {
+        pos_ += static_cast<long>(available);
+        continue;
+      }
+      const long p = pos_ + (static_cast<const char*>(found) - from);
+      if (p >= limit) return false;
+      if (!have(p, kAnchorBytes)) return false;
+      const size_t got = std::min(static_cast<size_t>(kAnchorBytes), static_cast<size_t>(end() - p));
+      if (parseAnchor(buffer_.data() + (p - start_), got, p, entry)) {
+        pos_ = entry.end;
+        return true;
+      }
+      pos_ = p + 1;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr size_t kChunk = size_t{1} << 20;
+
+  long end() const { return start_ + static_cast<long>(length_); }
+
+  // Makes the buffer hold the bytes from `at` on, `count` of them or those
+  // up to the end of the text; false when none is there or a read failed.
+  bool have(long at, size_t count) {
+    if (!ok_) return false;
+    if (at >= start_ && at + static_cast<long>(count) <= end()) return true;
+    if (!atEnd_) {
+      // What is kept moves to the front; the text that follows is read after it.
+      const size_t keep = at < end() ? static_cast<size_t>(end() - at) : 0;
+      if (keep > 0) std::memmove(buffer_.data(), buffer_.data() + (at - start_), keep);
+      start_ = at < end() ? at : end();
+      length_ = keep;
+      while (length_ < buffer_.size()) {
+        const size_t got = std::fread(buffer_.data() + length_, 1, buffer_.size() - length_, text_);
+        length_ += got;
+        if (got == 0) {
+          if (std::ferror(text_)) ok_ = false;
+          atEnd_ = true;
+          break;
+        }
+      }
+    }
+    return ok_ && at >= start_ && at < end();
+  }
+
+  std::FILE* text_;
+  std::vector<char> buffer_;
+  long start_ = 0;      // the text's offset of the buffer's first byte
+  size_t length_ = 0;   // bytes in the buffer
+  long pos_ = 0;        // where the scan stands
+  bool atEnd_ = false;  // the text was read to its end
+  bool ok_ = true;
+};
 
 // Whether the index still describes the text: a whole number of entries,
 // each the anchor that the text holds at its offsets, in file order, and no
-// anchor before the first entry or after the last (an index cut short, or
-// overwritten, would make passages run over others or not be found).
+// other anchor in the text (an index cut short, or overwritten, would make
+// passages run over others or not be found). One pass over the text.
 bool indexAgreesWithText(const char* indexPath, std::FILE* text) {
   const File index = openForReading(indexPath);
   if (!index) return false;
-  const long indexSize = fileSize(index.get()), textSize = fileSize(text);
-  if (indexSize < 0 || textSize < 0 || indexSize % static_cast<long>(kEntrySize) != 0) return false;
+  const long indexSize = fileSize(index.get());
+  if (indexSize < 0 || indexSize % static_cast<long>(kEntrySize) != 0) return false;
   const int32_t count = static_cast<int32_t>(indexSize / static_cast<long>(kEntrySize));
+  TextScanner scanner(text);
   InterpretationIndexEntry entry, found;
-  long scanned = 0;  // where the text must hold no anchor up to the next entry
   for (int32_t i = 0; i < count; ++i) {
     if (!readEntry(index.get(), i, entry) || !RecordCodec<InterpretationIndexEntry>::intact(entry) ||
-        entry.start < scanned || entry.end > textSize)
-      return false;
-    if (i == 0 && (std::fseek(text, 0, SEEK_SET) != 0 || nextAnchor(text, entry.start, found))) return false;
-    if (std::fseek(text, entry.start, SEEK_SET) != 0 || std::fgetc(text) != '<' ||
-        !readInterpretationAnchor(text, found) || found.start != entry.start || found.end != entry.end ||
+        !scanner.nextAnchor(LONG_MAX, found) || found.start != entry.start || found.end != entry.end ||
         std::strcmp(found.identifier, entry.identifier) != 0 || std::strcmp(found.title, entry.title) != 0)
       return false;
-    scanned = entry.end;
   }
-  if (std::fseek(text, scanned, SEEK_SET) != 0 || nextAnchor(text, LONG_MAX, found)) return false;
-  return !std::ferror(text);
+  return !scanner.nextAnchor(LONG_MAX, found) && !scanner.failed();
 }
 
 }  // namespace
@@ -276,6 +376,7 @@ bool checkInterpretationIndexes(InterpretationListHolder* holder) {
   if (!holder || !*holder || (*holder)->getCount() == 0) return false;
   MemTabInterpretation_File& list = **holder;
   bool named = true, changed = false;
+  std::string unwritten;  // the indexes that could not be written, with why
   for (uint32_t i = 0; i < list.getCount(); ++i) {
     Interpretation_File entry = *list.at(i);
     char indexPath[MYMAXPATH];
@@ -314,9 +415,17 @@ bool checkInterpretationIndexes(InterpretationListHolder* holder) {
       entry.state = kInterpretationReady;
       list.setValue(i, entry);
       changed = true;
+    } else {
+      unwritten += "\n" + windows1252::fromPath(indexPath) + ": " + std::strerror(errno);
     }
   }
   if (changed) list.saveToFile(nullptr, true, false);
+  if (!unwritten.empty())
+    msgbox::show(nullptr,
+                 "The index of an interpretation file cannot be written; its passages cannot be read "
+                 "until it can. The file in its place is left as it is." +
+                     unwritten,
+                 loadResourceStringRotating(3104), msgbox::Icon::warning);  // "Cannot write in file:"
   return named;
 }
 
@@ -343,6 +452,18 @@ InterpretationListHolder loadInterpretationList() {
   };
   if (!read && report.size < 0 && report.error == ENOENT) {
     useDefaults(true);  // the first start
+  } else if (!read && report.error == EFBIG) {
+    // Far beyond any list of text files: set aside unread, whatever its size.
+    said = "The file cannot be read: " + report.reason + ".\n";
+    const std::string aside = setDamagedAside(path);
+    if (aside.empty()) {
+      said += std::string("It could not be set aside: ") + std::strerror(errno) +
+              ".\nThe default list is used; the file is left as it is.";
+      useDefaults(false);
+    } else {
+      said += "The default list replaces it.\nThe file is kept as " + windows1252::fromPath(aside) + ".";
+      useDefaults(true);
+    }
   } else if (!read) {
     useDefaults(false);
     said = std::string("The file cannot be read: ") + std::strerror(report.error) +
@@ -370,8 +491,14 @@ InterpretationListHolder loadInterpretationList() {
       said += "The other entries are used.\n";
     }
     const std::string copy = keepDamagedCopy(path);
-    said += copy.empty() ? std::string("No copy of the file could be kept: ") + std::strerror(errno) + "."
-                         : "A copy of the file is kept as " + windows1252::fromPath(copy) + ".";
+    if (copy.empty()) {
+      said += std::string("No copy of the file could be kept: ") + std::strerror(errno) +
+              ".\nThe file is left as it is: the list is not saved in it.";
+      // Nothing written over what could not be kept.
+      list->forgetName();
+    } else {
+      said += "A copy of the file is kept as " + windows1252::fromPath(copy) + ".";
+    }
   }
   if (!said.empty())
     msgbox::show(nullptr, windows1252::fromPath(path) + "\n" + said, loadResourceStringRotating(3106),
@@ -385,7 +512,7 @@ InterpretationListHolder loadInterpretationList() {
 // ------------------------------------------------------------------ indexes
 
 bool readInterpretationAnchor(std::FILE* text, InterpretationIndexEntry& entry) {
-  char buffer[kAnchorBytes + 1] = {};
+  char buffer[kAnchorBytes] = {};
   const long p = std::ftell(text) - 1;
   auto fail = [&] {
     std::fseek(text, p + 1, SEEK_SET);
@@ -397,40 +524,8 @@ bool readInterpretationAnchor(std::FILE* text, InterpretationIndexEntry& entry) 
     std::clearerr(text);
     return fail();
   }
-  const std::string b(buffer, got);
-  if (b.empty() || b[0] != '<') return fail();
-  const size_t equals = b.find('=', 1);
-  if (equals == std::string::npos) return fail();
-  const std::string tag = b.substr(1, equals - 1);
-  const size_t idEnd = b.find('>', equals + 1);
-  if (idEnd == std::string::npos) return fail();
-  const std::string identifier = b.substr(equals + 1, idEnd - equals - 1);
-  const size_t titleEnd = b.find('<', idEnd + 1);
-  if (titleEnd == std::string::npos) return fail();
-  const std::string title = b.substr(idEnd + 1, titleEnd - idEnd - 1);
-  const size_t closeEnd = b.find('>', titleEnd + 1);
-  if (closeEnd == std::string::npos) return fail();
-  const std::string closing = b.substr(titleEnd + 1, closeEnd - titleEnd - 1);
-  if (tag.find_first_of("<>") != std::string::npos || identifier.find('<') != std::string::npos ||
-      title.find('>') != std::string::npos || closing.find('<') != std::string::npos)
-    return fail();
-  std::string compact;
-  for (char c : closing)
-    if (c != ' ') compact += c;
-  if (lowered(compact) != "/a") return fail();
-  std::string collapsed;
-  for (char c : trimmed(tag, " "))
-    if (c != ' ' || collapsed.empty() || collapsed.back() != ' ') collapsed += c;
-  if (lowered(collapsed) != "a name") return fail();
-
-  entry = InterpretationIndexEntry{};
-  copyBounded(entry.identifier, trimmed(identifier, " ").c_str(), sizeof entry.identifier);
-  copyBounded(entry.title, trimmed(title, " ").c_str(), sizeof entry.title);
-  entry.start = static_cast<int32_t>(p);
-  entry.end = static_cast<int32_t>(p + static_cast<long>(closeEnd) + 1);
+  if (!parseAnchor(buffer, got, p, entry)) return fail();
   std::fseek(text, entry.end - 1, SEEK_SET);
-  if (entry.title[0] == '\0' && entry.identifier[0] != '\0')
-    copyBounded(entry.title, trimmed(entry.identifier, "\"").c_str(), sizeof entry.title);
   return true;
 }
 
@@ -441,23 +536,28 @@ std::FILE* buildInterpretationIndex(const char* indexPath, std::FILE* text) {
   if (descriptor < 0) return nullptr;
   std::FILE* index = fdopen(descriptor, "wb");
   if (!index) {
+    const int error = errno;
     ::close(descriptor);
     ::unlink(temporary.c_str());
+    errno = error;
     return nullptr;
   }
   fchmod(descriptor, 0644);
   const notice::ScopedNotice wait(nullptr, loadResourceStringRotating(3410));
-  bool ok = std::fseek(text, 0, SEEK_SET) == 0;
-  for (InterpretationIndexEntry entry; ok && nextAnchor(text, LONG_MAX, entry);) {
+  TextScanner scanner(text);
+  bool ok = !scanner.failed();
+  for (InterpretationIndexEntry entry; ok && scanner.nextAnchor(LONG_MAX, entry);) {
     uint8_t bytes[kEntrySize];
     encodeRecord(entry, bytes);
     ok = std::fwrite(bytes, 1, kEntrySize, index) == kEntrySize;
   }
-  if (std::ferror(text)) ok = false;
+  if (scanner.failed()) ok = false;
   ok = std::fclose(index) == 0 && ok;
   if (ok) ok = std::rename(temporary.c_str(), indexPath) == 0;
   if (!ok) {
+    const int error = errno;
     ::unlink(temporary.c_str());
+    errno = error;
     return nullptr;
   }
   return openStreamToRead(indexPath);

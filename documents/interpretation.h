@@ -105,9 +105,12 @@ inline constexpr const char* kInterpretationListFileName = "interlistk244.kvt";
 // whole number of records is replaced by the defaults once a copy of it is
 // kept beside it (see keepDamagedCopy); when no copy can be made, or the file
 // cannot be read, the defaults are used and the file is left as it is. A
-// file of whole records gives its intact entries (the defaults, left unsaved,
-// when none is), and a copy of it is kept when an entry is left out, for the
-// next save of the list goes without it. Except for the missing or empty
+// file far larger than any list (see mylist::readRecords) is not read: it
+// is set aside under the copy's name (setDamagedAside) and the defaults
+// written. A file of whole records gives its intact entries (the defaults,
+// left unsaved, when none is), and a copy of it is kept when an entry is left
+// out, for the next save of the list goes without it; when no copy can be
+// kept the list forgets the file, so that nothing is saved over it. Except for the missing or empty
 // file, one warning box under "Cannot read file:" names the file and says
 // what was left out or replaced. Null, after a box with an empty path under
 // "Cannot open file:", when the private directory is unavailable.
@@ -126,7 +129,9 @@ std::string expectedInterpretationPath(const Interpretation_File& entry);
 void makeDefaultInterpretationList(InterpretationListHolder* holder);
 // Brings every entry's index up to date (see the file comment) and saves a
 // changed list to the file it remembers; false when an index name could not be built or the list is
-// missing or empty.
+// missing or empty. The indexes that cannot be written (a folder in the
+// way, say) are named with the system's reason in one warning box under
+// "Cannot write in file:". The check reads each text once through a buffer.
 bool checkInterpretationIndexes(InterpretationListHolder* holder);
 // Indexes the text file into a temporary file renamed to indexPath, showing
 // the wait notice meanwhile; the index open for reading, or null (nothing

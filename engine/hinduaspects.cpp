@@ -1,6 +1,9 @@
 #include "engine/hinduaspects.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,7 +15,11 @@
 #include "foundation/atomicfile.h"
 #include "foundation/cnumeric.h"
 #include "foundation/myfile.h"
+#include "foundation/recordreport.h"
 #include "foundation/wholefile.h"
+#include "foundation/windows1252.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -106,20 +113,46 @@ bool readSize(const char*& p, float& out) {
 // leaves it and the following ones as they are. A value read but outside its
 // range (alpha 0-255, a size above 0 and at most kMaxHinduPenSize, dash style
 // 0-4; a size that is not a number is outside) is ignored by itself.
-void readPen(std::string_view field, aspect_hindou::Pen& pen) {
+// The count of values read, 4 for a whole pen.
+int readPen(std::string_view field, aspect_hindou::Pen& pen) {
   const std::string text(field);
   const char* p = text.c_str();
   int32_t alpha, dashStyle;
   uint32_t colour;
   float size;
-  if (!readDecimalInt(p, alpha)) return;
+  if (!readDecimalInt(p, alpha)) return 0;
   if (alpha >= 0 && alpha <= 255) pen.alpha = alpha;
-  if (!readColour(p, colour)) return;
+  if (!readColour(p, colour)) return 1;
   pen.color = colour;
-  if (!readSize(p, size)) return;
+  if (!readSize(p, size)) return 2;
   if (size > 0 && size <= kMaxHinduPenSize) pen.size = size;
-  if (!readDecimalInt(p, dashStyle)) return;
+  if (!readDecimalInt(p, dashStyle)) return 3;
   if (dashStyle >= 0 && dashStyle <= 4) pen.dashStyle = dashStyle;
+  return 4;
+}
+
+// Why a line (cleaned, neither blank nor a comment) cannot be a record as
+// the program writes them, in a few words; empty when it can. A line may
+// leave out pens, and the values after a pen's first ones; what it holds
+// must be a body number, sign distances and pens of four values.
+std::string lineDamage(const std::string& line) {
+  const std::vector<std::string_view> fields = split(line, '@');
+  int number;
+  if (!readInt(fields[0], number) || number < 0 || number >= kBodyCount)
+    return "it does not start with a body number from 0 to " + std::to_string(kBodyCount - 1);
+  for (size_t f = 1; f < fields.size(); ++f) {
+    if (fields[f].empty()) continue;
+    const std::vector<std::string_view> sub = split(fields[f], ':');
+    if (!readInt(sub[0], number) || number < 0 || number >= aspect_hindou::kDistanceCount)
+      return "a sign distance is not a number from 0 to " + std::to_string(aspect_hindou::kDistanceCount - 1);
+    for (size_t p = 1; p < sub.size(); ++p) {
+      if (sub[p].empty()) continue;
+      aspect_hindou::Pen pen;
+      if (p > aspect_hindou::kPenCount) return "a sign distance has more than four pens";
+      if (readPen(sub[p], pen) != 4) return "a pen is not alpha, colour, size and dash style";
+    }
+  }
+  return {};
 }
 
 // The line as read from the file: without tabs, CR and LF, blanks trimmed.
@@ -132,33 +165,33 @@ std::string cleanLine(std::string_view raw) {
   return line.substr(first, line.find_last_not_of(' ') - first + 1);
 }
 
-// One line up to its LF (not kept); false at the end of the file.
-bool readLine(std::FILE* in, std::string& line) {
-  line.clear();
-  int c;
-  while ((c = std::getc(in)) != EOF && c != '\n') line += static_cast<char>(c);
-  return c != EOF || !line.empty();
-}
 
-std::unique_ptr<HinduAspectList> readHinduAspects(const std::string& path, std::string* reason) {
-  std::FILE* in = openStreamToRead(path.c_str(), reason);
-  if (!in) return defaultHinduAspects();
+// The records of the text, and in `report` the lines left out; null when
+// memory runs out.
+std::unique_ptr<HinduAspectList> parseHinduAspects(const std::string& text, RecordFileReport& report) {
   auto list = std::make_unique<HinduAspectList>();
-  std::string raw;
   aspect_hindou record;
+  uint64_t number = 0;
+  size_t begin = 0;
   // Blank and comment lines make no record, and the lines after the first
   // kMaxHinduAspectRecords records are not read: a large file never makes a
   // large list.
-  while (list->getCount() < kMaxHinduAspectRecords && readLine(in, raw)) {
-    const std::string line = cleanLine(raw);
+  while (begin < text.size() && list->getCount() < kMaxHinduAspectRecords) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    ++number;
+    const std::string line = cleanLine(std::string_view(text).substr(begin, end - begin));
+    begin = end + 1;
     if (line.empty() || line[0] == '#') continue;
-    record.parseLine(line.c_str());
-    if (!list->append(record)) {
-      list.reset();
-      break;
+    ++report.records;
+    const std::string why = lineDamage(line);
+    if (!why.empty()) {
+      report.leftOut.push_back({number, why});
+      continue;
     }
+    record.parseLine(line.c_str());
+    if (!list->append(record)) return nullptr;
   }
-  std::fclose(in);
   return list;
 }
 
@@ -261,12 +294,69 @@ std::unique_ptr<HinduAspectList> loadHinduAspects(std::string* reason) {
   std::string path = directory;
   if (path.empty() || path.back() != '/') path += '/';
   path += kFileName;
-  if (!fileExists(path.c_str())) {
-    std::unique_ptr<HinduAspectList> defaults = defaultHinduAspects();
+  std::unique_ptr<HinduAspectList> defaults = defaultHinduAspects();
+  if (!defaults) return nullptr;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+    // The first start: the defaults, written without a word.
     saveHinduAspects(defaults.get(), path.c_str());
     return defaults;
   }
-  return readHinduAspects(path, reason);
+  std::string text, why;
+  const bool read = readWholeFile(path.c_str(), text, &why, kMaxHinduAspectsFileSize);
+  const int error = errno;
+  if (!read && reason) *reason = why;
+  RecordFileReport report;
+  std::unique_ptr<HinduAspectList> list;
+  if (read) {
+    list = parseHinduAspects(text, report);
+    if (!list) return nullptr;
+  }
+  // What the box says under the file's name; the defaults replace the file
+  // only when nothing of it can be used and it is set aside first.
+  std::string said;
+  const auto replaceBy = [&](const std::string& aside) {
+    if (aside.empty()) {
+      said += std::string("It could not be set aside: ") + std::strerror(errno) +
+              ".\nThe default Hindu aspects are used; the file is left as it is.";
+      return;
+    }
+    said += "The default Hindu aspects replace it.\nThe file is kept as " + windows1252::fromPath(aside) + ".";
+    // A link stays the user's: what it points to is written.
+    char* target = S_ISLNK(st.st_mode) ? ::realpath(path.c_str(), nullptr) : nullptr;
+    const bool saved = saveHinduAspects(defaults.get(), target ? target : path.c_str());
+    std::free(target);
+    if (!saved)
+      said += std::string("\nThey could not be written in the file: ") + std::strerror(errno) + ".";
+  };
+  if (!read && error == EFBIG) {
+    said = "The file cannot be read: " + why + ".\n";
+    replaceBy(setDamagedAside(path));
+  } else if (!read) {
+    // A link to nothing, a folder, a FIFO: the user's, left as it is.
+    said = "The file cannot be read: " + why + ".\nThe default Hindu aspects are used; the file is left as it is.";
+  } else if (text.empty()) {
+    said = "The file is empty: it holds no line, not even the comments the program writes.\n";
+    replaceBy(setDamagedAside(path));
+  } else if (!report.leftOut.empty()) {
+    said = leftOutText(report, "line", 0);
+    if (list->getCount() == 0) {
+      replaceBy(setDamagedAside(path));
+    } else {
+      said += (list->getCount() == 1 ? std::string("The other record is used.")
+                                     : "The other " + std::to_string(list->getCount()) + " records are used.") +
+              " The file is left as it is.\n";
+      const std::string copy = keepDamagedCopy(path);
+      said += copy.empty() ? std::string("No copy of it could be kept: ") + std::strerror(errno) + "."
+                           : "A copy of it is kept as " + windows1252::fromPath(copy) + ".";
+    }
+  }
+  if (!said.empty())
+    msgbox::show(nullptr, windows1252::fromPath(path) + "\n" + said, loadResourceStringRotating(3106),
+                 msgbox::Icon::warning);  // "Cannot read file:"
+  // A file of comments alone is a list without records, as the user wrote it.
+  if (read && !text.empty() && (report.leftOut.empty() || list->getCount() > 0)) return list;
+  return defaults;
 }
 
 bool saveHinduAspects(const HinduAspectList* list, const char* path) {

@@ -61,11 +61,24 @@ inline constexpr float kMaxHinduPenSize = 100.0f;
 mystring formatHinduAspectLine(const aspect_hindou& record);
 // The nine built-in bodies.
 std::unique_ptr<HinduAspectList> defaultHinduAspects();
+// The most bytes of a "hindus_aspects.ini" that is read: the program writes
+// far less than a megabyte for kMaxHinduAspectRecords records.
+inline constexpr uint64_t kMaxHinduAspectsFileSize = 4u << 20;
+
 // The list of "hindus_aspects.ini" in the private directory, written from the
 // defaults when missing; null when the private directory is unknown. Blank
-// and comment lines make no record. A file there that cannot be read (not a
-// regular file, say: foundation/wholefile.h) gives the defaults, not written,
-// and its reason in `reason` (empty otherwise).
+// and comment lines make no record. Whatever else is wrong with the file is
+// told in one warning box under "Cannot read file:" naming it and why:
+// - a file that cannot be read (a link to nothing, a folder, a FIFO: see
+//   foundation/wholefile.h) gives the defaults, the file left as it is, and
+//   the system's reason also in `reason` (empty otherwise);
+// - a file over kMaxHinduAspectsFileSize is not read: it is set aside
+//   (renamed to ".damaged", see setAsideBeside) and the defaults written;
+// - an empty file, or one of which no line can be used, is set aside the
+//   same way and the defaults written;
+// - lines that are no record the program could have written (a body number,
+//   sign distances, pens of four values) are left out and named, the other
+//   records used, a copy of the file kept beside it and the file left.
 std::unique_ptr<HinduAspectList> loadHinduAspects(std::string* reason = nullptr);
 // The comment lines, then one line per record, each ended by CR LF; the file
 // is replaced whole. True when every line was written.

@@ -1,6 +1,8 @@
 #include "foundation/atomicfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +12,9 @@
 #include <cstring>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
+
+#include "foundation/wholefile.h"
 
 namespace {
 
@@ -94,55 +97,140 @@ bool replaceFileContents(const std::string& path, const void* data, std::size_t 
   return false;
 }
 
+namespace {
+
+int systemLink(const char* from, const char* to) { return ::link(from, to); }
+
+int systemRenameNoReplace(const char* from, const char* to) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+constexpr NamingCalls kSystemNamingCalls{systemLink, systemRenameNoReplace};
+std::atomic<const NamingCalls*> namingCalls{&kSystemNamingCalls};
+
+// What a file system answers for a way of naming it does not have.
+bool unsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP || error == EPERM ||
+         error == EMLINK;
+}
+
+}  // namespace
+
+void setNamingCallsForTesting(const NamingCalls* calls) {
+  namingCalls.store(calls ? calls : &kSystemNamingCalls);
+}
+
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+  const NamingCalls* calls = namingCalls.load();
+  if (calls->renameNoReplace(from.c_str(), to.c_str()) == 0) return true;
+  if (!unsupported(errno)) return false;
+  if (calls->link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (!unsupported(errno)) return false;
+  // The name taken by a file of our own first: the rename then replaces
+  // nothing but that empty file.
+  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  const int savedErrno = errno;
+  ::unlink(to.c_str());
+  errno = savedErrno;
+  return false;
+}
+
 bool createFileWithContents(const std::string& path, const void* data, std::size_t size) {
   std::string tempPath;
   if (!writeTemporaryBeside(path, data, size, -1, tempPath, nullptr)) return false;
-  // A link never replaces a file that holds the name.
-  const bool linked = ::link(tempPath.c_str(), path.c_str()) == 0;
+  if (renameWithoutReplacing(tempPath, path)) return true;
   const int savedErrno = errno;
   ::unlink(tempPath.c_str());
-  if (!linked) errno = savedErrno;
-  return linked;
+  errno = savedErrno;
+  return false;
 }
 
 namespace {
 
-// The whole regular file; false with errno when it cannot be read.
-bool readRegularFile(const std::string& path, std::string& bytes) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+// `path` + `suffix`, then with ".2", ".3" and so on: the names a kept copy takes.
+std::string copyName(const std::string& path, const std::string& suffix, int n) {
+  return path + suffix + (n == 1 ? std::string() : "." + std::to_string(n));
+}
+constexpr int kMostCopies = 1000;
+
+// Whether `name` is the temporary file (createTemporaryBeside) of a copy
+// `copyBase` or `copyBase`.N, written by a process that is no longer
+// running.
+bool isStaleCopyTemporary(const std::string& name, const std::string& copyBase) {
+  const size_t mark = name.rfind(".~");
+  if (mark == std::string::npos || name.compare(0, copyBase.size(), copyBase) != 0) return false;
+  // What lies between the copy's name and the mark: nothing, or ".N".
+  const std::string number = name.substr(copyBase.size(), mark - std::min(mark, copyBase.size()));
+  if (mark < copyBase.size() ||
+      (!number.empty() && (number.size() < 2 || number[0] != '.' ||
+                           number.find_first_not_of("0123456789", 1) != std::string::npos)))
     return false;
-  }
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno == 0) errno = EIO;
+  const std::string tail = name.substr(mark + 2);  // PID.counter
+  const size_t dot = tail.find('.');
+  if (dot == 0 || dot == std::string::npos || tail.find_first_not_of("0123456789.") != std::string::npos ||
+      tail.find('.', dot + 1) != std::string::npos || dot + 1 == tail.size())
     return false;
+  const long pid = std::strtol(tail.substr(0, dot).c_str(), nullptr, 10);
+  if (pid <= 0 || pid == static_cast<long>(getpid())) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporary files of copies of `path` + `suffix` that a stopped
+// run left behind.
+void removeStaleCopyTemporaries(const std::string& path, const std::string& suffix) {
+  const int savedErrno = errno;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string copyBase = path.substr(slash == std::string::npos ? 0 : slash + 1) + suffix;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (isStaleCopyTemporary(e->d_name, copyBase)) ::unlinkat(::dirfd(d), e->d_name, 0);
+    ::closedir(d);
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) {
-    if (errno == 0) errno = EIO;
-    return false;
-  }
-  return true;
+  errno = savedErrno;
 }
 
 }  // namespace
 
 std::string keepCopyBeside(const std::string& path, const std::string& suffix) {
+  removeStaleCopyTemporaries(path, suffix);
   std::string bytes;
-  if (!readRegularFile(path, bytes)) return {};
-  for (int n = 1; n < 1000; ++n) {
-    const std::string copy = path + suffix + (n == 1 ? std::string() : "." + std::to_string(n));
+  if (!readWholeFile(path.c_str(), bytes, nullptr, kMaxCopiedBytes)) return {};
+  for (int n = 1; n < kMostCopies; ++n) {
+    const std::string copy = copyName(path, suffix, n);
     if (createFileWithContents(copy, bytes.data(), bytes.size())) return copy;
     if (errno != EEXIST) return {};
     std::string held;
-    if (readRegularFile(copy, held) && held == bytes) return copy;
+    if (readWholeFile(copy.c_str(), held, nullptr, bytes.size()) && held == bytes) return copy;
+  }
+  errno = EEXIST;
+  return {};
+}
+
+std::string setAsideBeside(const std::string& path, const std::string& suffix) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  // A link is the user's: it stays, and what it points to is copied.
+  if (S_ISLNK(st.st_mode)) return keepCopyBeside(path, suffix);
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return {};
+  }
+  for (int n = 1; n < kMostCopies; ++n) {
+    const std::string aside = copyName(path, suffix, n);
+    if (renameWithoutReplacing(path, aside)) return aside;
+    if (errno != EEXIST) return {};
   }
   errno = EEXIST;
   return {};
 }
 
 std::string keepDamagedCopy(const std::string& path) { return keepCopyBeside(path, ".damaged"); }
+
+std::string setDamagedAside(const std::string& path) { return setAsideBeside(path, ".damaged"); }

@@ -18,13 +18,44 @@ bool replaceFileContents(const std::string& path, const void* data, std::size_t 
 // could not (errno EEXIST when the name is taken); nothing is left behind.
 bool createFileWithContents(const std::string& path, const void* data, std::size_t size);
 
+// Gives the file `from` the name `to` only when no file holds that name:
+// false with errno EEXIST when one does. Where the file system renames
+// without replacing, that is one step; else a hard link; and where it has
+// neither (vfat, exFAT, some network shares) the name is first taken with
+// an exclusive create and `from` renamed over that empty file of its own.
+bool renameWithoutReplacing(const std::string& from, const std::string& to);
+
+// The most bytes keepCopyBeside copies: the private files are kept whole
+// far below it; a larger file is set aside (setAsideBeside), never copied.
+inline constexpr std::size_t kMaxCopiedBytes = 64u << 20;
+
 // Keeps a copy of the regular file `path` beside it, under `path` + `suffix`,
 // or, when that name holds other bytes, `path` + `suffix` + ".2", ".3" and so
 // on: an earlier copy is never replaced. A copy that already holds the same
 // bytes is taken as the one kept. The copy's path; empty when none could be
-// made (the file cannot be read, or no copy written), errno telling why.
+// made (the file cannot be read, is over kMaxCopiedBytes: EFBIG, or no copy
+// written), errno telling why. A copy's temporary file left by a run that
+// was stopped while writing it is removed first.
 std::string keepCopyBeside(const std::string& path, const std::string& suffix);
+
+// Sets the file `path` aside, under the first free name of those
+// keepCopyBeside takes, by renaming it: no byte is copied, whatever its
+// size, and `path` no longer names it. Where `path` is a symbolic link the
+// link stays and the copy is of what it points to (keepCopyBeside). The new
+// path; empty, errno telling why, when nothing was set aside.
+std::string setAsideBeside(const std::string& path, const std::string& suffix);
 
 // The copy kept of a file the program found damaged: keepCopyBeside with
 // the suffix ".damaged".
 std::string keepDamagedCopy(const std::string& path);
+
+// A damaged file set aside: setAsideBeside with the suffix ".damaged".
+std::string setDamagedAside(const std::string& path);
+
+// For tests: the calls that give a file a second name, answering as a file
+// system without them does (EPERM, EINVAL); null restores the system's.
+struct NamingCalls {
+  int (*link)(const char* from, const char* to);
+  int (*renameNoReplace)(const char* from, const char* to);
+};
+void setNamingCallsForTesting(const NamingCalls* calls);

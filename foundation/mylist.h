@@ -22,6 +22,7 @@
 #include "foundation/mystring.h"
 #include "foundation/recordcodec.h"
 #include "foundation/recordreport.h"
+#include "foundation/wholefile.h"
 
 template <typename T>
 struct mylist_element {
@@ -53,6 +54,8 @@ class mylist {
   bool isSorted() const { return sorted_; }
   // The file the list was last loaded from, or saved to with remember set.
   const mystring& getName() const { return name_; }
+  // The list remembers no file: a save without a path writes nothing.
+  void forgetName() { name_ = mystring(); }
   // Value i without a copy; null when i is not below the count.
   const T* at(uint32_t i) const { return i < count_ ? &slots_[i]->value : nullptr; }
   const element* getElement(uint32_t i) const { return i < count_ ? slots_[i] : nullptr; }
@@ -220,13 +223,19 @@ class mylist {
     return count_ > 0;
   }
 
+  // A stored-records file this many times the most a list takes is not read.
+  static constexpr uint64_t kOversizeFactor = 4;
+
   // Appends the intact records of a file of stored records, as many as it
   // holds whole and at most maxCount (and the codec's kMaxCount), and tells in
   // `report` what was left out: each damaged record with the codec's reason
   // (damageOf), the records beyond the bound and the bytes of a cut record at
   // the end. The name becomes the path. False, with the file's size and the
   // system's error in the report, when the file is missing or cannot be opened
-  // or read to its end; true otherwise, also when nothing could be kept.
+  // or read to its end; true otherwise, also when nothing could be kept. A
+  // file of more than kOversizeFactor times the codec's kMaxCount records is
+  // not read at all: false with EFBIG and the reason "the file is larger
+  // than ...".
   bool readRecords(const char* path, RecordFileReport& report,
                    uint64_t maxCount = RecordCodec<T>::kMaxCount)
     requires CheckedRecord<T>
@@ -252,6 +261,12 @@ class mylist {
     report.records = static_cast<uint64_t>(report.size) / kSize;
     report.cutBytes = static_cast<uint64_t>(report.size) % kSize;
     report.bound = maxCount < RecordCodec<T>::kMaxCount ? maxCount : RecordCodec<T>::kMaxCount;
+    constexpr uint64_t mostBytes = kOversizeFactor * RecordCodec<T>::kMaxCount * kSize;
+    if (static_cast<uint64_t>(report.size) > mostBytes) {
+      report.error = EFBIG;
+      report.reason = largerThanText(mostBytes);
+      return false;
+    }
     uint64_t wanted = report.records;
     if (wanted > report.bound) {
       report.beyondBound = wanted - report.bound;

@@ -293,6 +293,23 @@ TEST_F(AspectsFile, RecordsBeyondTheMostAFileHoldsAreLeftOut) {
       << messages.messages()[0].text;
 }
 
+// A file of a gigabyte (sparse) is far beyond any list: not read, set aside
+// by renaming, whatever its size, and the defaults written in its place.
+TEST_F(AspectsFile, HugeFileIsSetAsideUnread) {
+  writeWhole(file(), "");
+  std::filesystem::resize_file(file(), std::uintmax_t{1} << 30);
+  const auto list = load();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->getCount(), 5u);
+  EXPECT_EQ(std::filesystem::file_size(file() + ".damaged"), std::uintmax_t{1} << 30);
+  EXPECT_EQ(std::filesystem::file_size(file()), 5u * 52);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, file() +
+                                             "\nThe file cannot be read: the file is larger than 208000 bytes.\n"
+                                             "The five default aspects replace it.\nThe file is kept as " +
+                                             file() + ".damaged.");
+}
+
 TEST_F(AspectsFile, NoDirectoryOrUnwritableDirectoryGivesTheDefaults) {
   const auto none = std::unique_ptr<MemTabAspects>(loadAspectsFrom(nullptr));
   ASSERT_NE(none, nullptr);

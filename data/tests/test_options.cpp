@@ -23,6 +23,7 @@
 #include "data/tests/privatefixture.h"
 #include "foundation/recordbytes.h"
 #include "foundation/tests/filesizelimit.h"
+#include "foundation/tests/namingcalls.h"
 #include "platform/timezone.h"
 
 namespace fs = std::filesystem;
@@ -578,6 +579,53 @@ TEST_F(OptionsFile, FileOfAnyOtherSizeIsKeptAsACopyAndReplacedByTheDefaults) {
   EXPECT_TRUE(messages.messages().empty());
   EXPECT_EQ(fs::file_size(file), 27504u);
   EXPECT_FALSE(fs::exists(copy));
+}
+
+// A file of a gigabyte (sparse) in place of the record is told at once and
+// set aside whole by renaming: no byte of it is read or copied.
+TEST_F(OptionsFile, AHugeFileIsSetAsideNotCopied) {
+  fs::create_directory(dir);
+  writeBytes(file, {});
+  fs::resize_file(file, std::uintmax_t{1} << 30);
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  const auto o = loadOptions(nullptr, false);
+  ASSERT_NE(o, nullptr);
+  const fs::path copy = file.string() + ".damaged";
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text,
+            "Option file created with default values.\nThe file found (it holds 1073741824 bytes, not 27504) was "
+            "kept as " +
+                copy.string() + ".");
+  struct stat kept {};
+  ASSERT_EQ(stat(copy.c_str(), &kept), 0);
+  EXPECT_EQ(kept.st_ino, before.st_ino);
+  EXPECT_EQ(fs::file_size(file), 27504u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+// On a private folder without hard links (vfat, exFAT) the file found is
+// still kept as a copy, and the options are saved over it.
+TEST_F(OptionsFile, ACopyIsKeptWithoutHardLinks) {
+  fs::create_directory(dir);
+  const std::vector<uint8_t> found(5, 0xAB);
+  writeBytes(file, found);
+  const ScopedNamingCalls noLinks(EINVAL, EPERM);
+  const auto o = loadOptions(nullptr, false);
+  ASSERT_NE(o, nullptr);
+  EXPECT_TRUE(sameBytes(readBytes(file.string() + ".damaged"), found));
+  EXPECT_TRUE(sameBytes(readBytes(file), encoded(*o)));
+
+  std::vector<uint8_t> record = encoded(*o);
+  putI32(record.data(), 3148, 7);  // a setting that cannot be used
+  writeBytes(file, record);
+  const auto again = loadOptions(nullptr, false);
+  messages.clear();
+  ASSERT_TRUE(saveOptions(again.get()));
+  EXPECT_TRUE(sameBytes(readBytes(file.string() + ".damaged.2"), record));
+  EXPECT_TRUE(sameBytes(readBytes(file), encoded(*again)));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "Options file kept as:");
 }
 
 TEST_F(OptionsFile, MissingPrivateFolderIsCreatedPrivate) {

@@ -424,6 +424,17 @@ TEST_F(StarsFile, FileBeyondTheBoundIsRefusedAndSaidSo) {
   EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::error);
   messages.clear();
 
+  // A cut record after them changes nothing: the file is not read.
+  const std::string beyondAndCut = path("four-and-cut.skvt");
+  writeWhole(beyondAndCut, std::string(bytes.begin(), bytes.end()) + std::string(10, 'x'));
+  std::unique_ptr<mylist_star> refusedToo(loadStarsFile(beyondAndCut.c_str(), 3));
+  ASSERT_NE(refusedToo, nullptr);
+  EXPECT_EQ(refusedToo->getCount(), 0u);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text,
+            beyondAndCut + "\nThe file holds 4 stars and 10 bytes more; a stars file may hold at most 3.");
+  messages.clear();
+
   const uint32_t bound = RecordCodec<star>::kMaxCount;
   const std::string huge = path("huge.skvt");
   writeWhole(huge, std::string(bytes.begin(), bytes.begin() + star::kStoredSize));

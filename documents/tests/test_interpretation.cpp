@@ -11,6 +11,7 @@
 
 #include "documents/interpretation.h"
 #include "data/tests/privatefixture.h"
+#include "foundation/tests/namingcalls.h"
 #include "platform/notice.h"
 
 namespace {
@@ -300,6 +301,7 @@ TEST_F(Interpretation, IndexThatDoesNotPointAtItsTextIsRebuilt) {
       {"cut inside an entry", index.substr(0, 2 * 408 + 100)},
       {"cut to nothing", ""},
       {"first entry gone", index.substr(408)},
+      {"middle entry gone", index.substr(0, 408) + index.substr(2 * 408)},
       {"an anchor moved by one byte", shifted},
       {"an identifier changed", renamed},
   };
@@ -317,6 +319,105 @@ TEST_F(Interpretation, IndexThatDoesNotPointAtItsTextIsRebuilt) {
   ASSERT_TRUE(checkInterpretationIndexes(&list));
   EXPECT_EQ(notices.entries().size(), built);
   EXPECT_EQ(countInterpretationTexts(2), 0);
+}
+
+// A text of tags read through its buffer: anchors among many other tags,
+// one across the buffer's edge, are indexed, and the index agrees with the
+// text at the next check (nothing rebuilt).
+TEST_F(Interpretation, TagHeavyTextIsIndexedAcrossTheBuffer) {
+  std::string text;
+  const std::string tags = "<b>word</b> ";
+  while (text.size() < (size_t{1} << 20) - 7) text += tags;
+  text.resize((size_t{1} << 20) - 7);
+  writeWhole(textPath(1), text + kText.substr(kText.find("<a name=\"sun")));
+  list = loadInterpretationList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(countInterpretationTexts(1), 3);
+  EXPECT_EQ(passage(1, 1, true, true), "\"sun_aries\"sun_ariesSun in Aries <b>bold</b>.\n");
+  EXPECT_EQ(passage(1, 3), "Mars to the end");
+  const size_t built = notices.entries().size();
+  ASSERT_TRUE(checkInterpretationIndexes(&list));
+  EXPECT_EQ(notices.entries().size(), built);
+}
+
+// An index that cannot be written (a folder in its place) is named with
+// the reason in one box, and the folder is left as it is.
+TEST_F(Interpretation, IndexThatCannotBeWrittenIsTold) {
+  fs::create_directory(indexPath(1));
+  list = loadInterpretationList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  const msgbox::Message& m = messages.messages()[0];
+  EXPECT_EQ(m.caption, "Cannot write in file:");
+  EXPECT_NE(m.text.find("\n" + indexPath(1) + ": Is a directory"), std::string::npos) << m.text;
+  EXPECT_TRUE(fs::is_directory(indexPath(1)));
+  EXPECT_EQ(passage(1, 1).substr(0, 8), "FAILED: ");
+}
+
+// A list file of a gigabyte (sparse) is not read: set aside by renaming and
+// the defaults written in its place.
+TEST_F(Interpretation, HugeListFileIsSetAsideUnread) {
+  const std::string listPath = (privateDir / "interlistk244.kvt").string();
+  writeWhole(listPath, "");
+  fs::resize_file(listPath, std::uintmax_t{1} << 30);
+  list = loadInterpretationList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->getCount(), 3u);
+  EXPECT_EQ(fs::file_size(listPath), 3u * 304);
+  EXPECT_EQ(fs::file_size(listPath + ".damaged"), std::uintmax_t{1} << 30);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, listPath +
+                                             "\nThe file cannot be read: the file is larger than 118750 KiB.\n"
+                                             "The default list replaces it.\nThe file is kept as " +
+                                             listPath + ".damaged.");
+}
+
+// A list with an entry left out keeps a copy before it is saved without it,
+// also on a folder without hard links; where no copy can be made at all the
+// list forgets its file, and the file stays as it was with every entry.
+TEST_F(Interpretation, NoEntryIsDroppedWithoutACopy) {
+  const std::string listPath = (privateDir / "interlistk244.kvt").string();
+  MemTabInterpretation_File users;
+  Interpretation_File seven, zero;
+  seven.id = 7;
+  std::strcpy(seven.path, textPath(1).c_str());
+  seven.state = kInterpretationBuildIndex;
+  zero.id = 0;
+  std::strcpy(zero.path, textPath(2).c_str());
+  ASSERT_TRUE(users.append(seven) && users.append(zero));
+  const struct {
+    const char* what;
+    int renameError, linkError;
+    bool copied;
+  } cases[] = {
+      {"no hard links", EINVAL, EPERM, true},
+      {"no name can be given", EIO, EIO, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(listPath + ".damaged");
+    ASSERT_TRUE(users.saveToFile(listPath.c_str(), true, false));
+    const std::string stored = readWhole(listPath);
+    messages.clear();
+    {
+      const ScopedNamingCalls calls(c.renameError, c.linkError);
+      list = loadInterpretationList();
+    }
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getCount(), 1u);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    if (c.copied) {
+      EXPECT_EQ(readWhole(listPath + ".damaged"), stored);
+      EXPECT_EQ(fs::file_size(listPath), 304u);  // saved without the entry, after the copy
+    } else {
+      EXPECT_NE(messages.messages()[0].text.find("No copy of the file could be kept: Input/output error."),
+                std::string::npos);
+      EXPECT_FALSE(fs::exists(listPath + ".damaged"));
+      EXPECT_EQ(list->getName().getText(), nullptr);
+      ASSERT_TRUE(checkInterpretationIndexes(&list));
+      EXPECT_EQ(readWhole(listPath), stored);
+    }
+  }
 }
 
 // An index entry out of its bounds (a start before the file, an end before

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <clocale>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "data/tests/privatefixture.h"
@@ -248,6 +250,95 @@ TEST_F(HinduAspectsFile, AFifoIsRefusedAsNotARegularFile) {
   EXPECT_EQ(list->getCount(), 9u);
   EXPECT_EQ(reason, "not a regular file");
   EXPECT_TRUE(fs::is_fifo(dir / "hindus_aspects.ini"));
+}
+
+// Each damage is named in one box under the file's name, with why: a file
+// that cannot be used at all is set aside and the defaults written in its
+// place; lines that cannot be records are left out and a copy kept; what is
+// not a file (a link to nothing, a folder, a FIFO) is left as it is.
+TEST_F(HinduAspectsFile, EachDamageIsToldInOneBox) {
+  const fs::path dir = privateFolder();
+  usePrivateDirectory(dir);
+  const std::string file = (dir / "hindus_aspects.ini").string();
+  const std::string whole = "0@6:255 000000 1.0 0:255 000000 1.0 0:255 000000 1.0 0:255 000000 1.0 0:@\r\n";
+  std::string random;
+  for (int i = 0; i < 4096; ++i) random += static_cast<char>((i * 7919 + 13) % 251);
+  enum class Kept { setAside, copied, leftAlone };
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* said;  // in the box
+    uint32_t count;    // records used
+    Kept kept;
+  } cases[] = {
+      {"random bytes", [&] { writeWhole(file, random); }, "lines were left out", 9, Kept::setAside},
+      {"cut short", [&] { writeWhole(file, whole + "4@3:255 FF0000 1.0 0:255 FF"); },
+       "Line 2 was left out: a pen is not alpha, colour, size and dash style.", 1, Kept::copied},
+      {"empty", [&] { writeWhole(file, ""); }, "The file is empty", 9, Kept::setAside},
+      {"a folder", [&] { fs::create_directory(file); }, "The file cannot be read: Is a directory.", 9,
+       Kept::leftAlone},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); },
+       "The file cannot be read: not a regular file.", 9, Kept::leftAlone},
+      {"a link to nothing", [&] { fs::create_symlink(dir / "gone.ini", file); },
+       "The file cannot be read: No such file or directory.", 9, Kept::leftAlone},
+      {"a link to an empty file",
+       [&] {
+         writeWhole((dir / "real.ini").string(), "");
+         fs::create_symlink("real.ini", file);
+       },
+       "The file is empty", 9, Kept::setAside},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    c.make();
+    messages.clear();
+    std::unique_ptr<HinduAspectList> list = loadHinduAspects();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->getCount(), c.count);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const msgbox::Message& m = messages.messages()[0];
+    EXPECT_EQ(m.caption, "Cannot read file:");
+    EXPECT_EQ(m.text.substr(0, m.text.find('\n')), file);
+    EXPECT_NE(m.text.find(c.said), std::string::npos) << m.text;
+    switch (c.kept) {
+      case Kept::setAside:
+        EXPECT_NE(m.text.find("The file is kept as " + file + ".damaged."), std::string::npos) << m.text;
+        EXPECT_TRUE(fs::exists(file + ".damaged"));
+        EXPECT_EQ(loadHinduAspects()->getCount(), 9u);  // the defaults written in its place
+        break;
+      case Kept::copied:
+        EXPECT_NE(m.text.find("A copy of it is kept as " + file + ".damaged."), std::string::npos) << m.text;
+        EXPECT_EQ(readWhole(file), readWhole(file + ".damaged"));
+        break;
+      case Kept::leftAlone:
+        EXPECT_FALSE(fs::exists(file + ".damaged"));
+        break;
+    }
+    // A link stays: what it points to is written, or nothing.
+    if (std::string(c.what).find("link") != std::string::npos) EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_FALSE(fs::exists(dir / "gone.ini"));
+  }
+}
+
+// A file of a gigabyte (sparse) is not read: it is set aside at once, by
+// renaming, and the defaults written in its place.
+TEST_F(HinduAspectsFile, AHugeFileIsSetAsideUnread) {
+  const fs::path dir = privateFolder();
+  usePrivateDirectory(dir);
+  const fs::path file = dir / "hindus_aspects.ini";
+  writeWhole(file.string(), "");
+  fs::resize_file(file, std::uintmax_t{1} << 30);
+  std::unique_ptr<HinduAspectList> list = loadHinduAspects();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->getCount(), 9u);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, file.string() + "\nThe file cannot be read: the file is larger than 4 MiB.\n"
+                                         "The default Hindu aspects replace it.\nThe file is kept as " +
+                                             file.string() + ".damaged.");
+  EXPECT_EQ(fs::file_size(file.string() + ".damaged"), std::uintmax_t{1} << 30);
+  EXPECT_LT(fs::file_size(file), 4096u);
 }
 
 TEST_F(HinduAspectsFile, NoPrivateDirectoryGivesNoList) {
