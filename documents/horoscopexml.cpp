@@ -9,8 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/placerecords.h"
+#include "documents/ephemerisrange.h"
 #include "documents/texttrim.h"
 #include "documents/xmlelements.h"
+#include "engine/ephemerisbinding.h"
 #include "engine/houses.h"
 #include "foundation/myangle.h"
 #include "foundation/windows1252.h"
@@ -506,33 +509,69 @@ bool readPositions(const FirstOfEachName& first, const char* name, BodyPosition 
 }
 
 // False, with the reason, when the table is missing, a cusp cannot be read,
-// or the house numbers do not name each house once: a longitude without its
-// unit (a bare number) has no value in radians, and a house left without its
-// cusp would hold the invalid value; either would make a file that opened
-// refuse to reopen once saved.
+// or the house numbers do not name each house once. The word "ERROR" is the
+// value of a cusp the house system could not place (far from the equator),
+// read back as such; any other longitude without its unit (a bare number) has
+// no value in radians, and a house left without its cusp would hold no value
+// the computation gave.
 bool readHouses(const FirstOfEachName& first, const char* name, long double (&cusps)[kHouseCount],
                 std::string& why) {
   why = std::string("bad house table <") + name + ">";
   const XmlElement* t = first(name, kWholeFile);
   if (isBlankElement(t)) return false;
-  for (long double& cusp : cusps) cusp = MYLONGDOUBLERROR;
+  bool given[kHouseCount] = {};
   const Rows rows(t, "houseposition");
   for (int i = 0; i < kHouseCount; ++i) {
     const XmlElement* h = rows(i, kWholeFile);
     int n;
-    myangle a;
     if (!integerOf(find(h, "nhouse", kSmall), n)) return false;
-    if (!angleOf(find(h, "longitude", kSmall), a) || !a.isValid()) {
-      why = std::string("bad <longitude> in <houseposition> of <") + name + ">";
-      return false;
+    const XmlElement* longitude = find(h, "longitude", kSmall);
+    myangle a;
+    long double cusp = MYLONGDOUBLERROR;
+    if (valueOf(longitude) != "ERROR") {
+      if (!angleOf(longitude, a) || !a.isValid()) {
+        why = std::string("bad <longitude> in <houseposition> of <") + name + ">";
+        return false;
+      }
+      cusp = a.radians();
     }
-    if (n < 1 || n > kHouseCount || cusps[n - 1] != MYLONGDOUBLERROR) {
+    if (n < 1 || n > kHouseCount || given[n - 1]) {
       why = std::string("bad <nhouse> in <houseposition> of <") + name + ">";
       return false;
     }
-    cusps[n - 1] = a.radians();
+    given[n - 1] = true;
+    cusps[n - 1] = cusp;
   }
   return true;
+}
+
+// The moment of a chart is one the ephemeris it names computes: the dates
+// New horoscope takes at that accuracy (a code that names no ephemeris: the
+// widest range, that of the low one). Empty when it is; else which value lies
+// outside, said for the user.
+std::string outsideComputedDates(const CarteduCiel& c) {
+  const bool named = c.fmaccuracy >= EPHEMERIS_HIGH && c.fmaccuracy <= EPHEMERIS_MEDIUM;
+  const int accuracy = named ? int{c.fmaccuracy} : int{EPHEMERIS_LOW};
+  const char* const kOutside = " lies outside the dates the chart's ephemeris computes";
+  if (!isInEphemerisRange(c.birthdatehourut, accuracy)) {
+    const mystring when = c.birthdatehourut.toText();
+    return std::string("<birthdatehourut> ") + (when.getText() ? when.getText() : "") + kOutside;
+  }
+  const struct {
+    const char* name;
+    long double day;
+    void (mydatehour::*set)(long double);
+  } days[] = {{"birthjdut", c.birthjdut, &mydatehour::setJDUT}, {"birthjdet", c.birthjdet, &mydatehour::setJDET}};
+  for (const auto& d : days) {
+    mydatehour moment;
+    (moment.*d.set)(d.day);
+    if (!isInEphemerisRange(moment, accuracy)) {
+      myangle a;
+      a.setNumber(d.day);
+      return std::string("<") + d.name + "> " + a.toText(9).getText() + kOutside;
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -576,9 +615,13 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   long double hours, degrees;
   if (!angleOf(find(place, "longitude", kSmall), lon) || lon.hasNoUnit() || !lon.getHours(hours))
     return refuse("bad <longitude> in <birthplace>");
+  if (!isLongitudeOnEarth(hours))
+    return refuse("<longitude> in <birthplace> is no place on Earth (beyond 12h east or west)");
   c.birthplace.longitude = hours;
   if (!angleOf(find(place, "latitude", kSmall), lat) || !lat.getDegrees(degrees))
     return refuse("bad <latitude> in <birthplace>");
+  if (!isLatitudeOnEarth(degrees))
+    return refuse("<latitude> in <birthplace> is no place on Earth (beyond 90d north or south)");
   c.birthplace.latitude = degrees;
   int zone;
   if (integerOf(find(place, "timezone", kSmall), zone)) c.birthplace.timezone = static_cast<int16_t>(zone);
@@ -708,6 +751,7 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   byteOf(first("fmaccuracy", kWholeFile), c.fmaccuracy);
   copyText(c.fmpath2binary, sizeof c.fmpath2binary, first("fmpath2binary", kWholeFile));
   c.meanrasunspeed = numberOf(first("meanrasunspeed", kWholeFile));
+  if (const std::string outside = outsideComputedDates(c); !outside.empty()) return refuse(outside);
   return true;
 }
 

@@ -17,7 +17,10 @@
 // zero date, place coordinate, sidereal time, position table, house cusp,
 // solar hour, lunation or lords refuses the file, and so does a stored code
 // out of its range (a house system other than 0..5, a subdivision sign other
-// than -1..11).
+// than -1..11). A cusp written ERROR (one its house system could not place)
+// reads as the invalid value. A place no dialog takes (isLongitudeOnEarth,
+// isLatitudeOnEarth) and a moment outside the dates the chart's ephemeris
+// computes (isInEphemerisRange at the chart's accuracy) are refused too.
 //
 // Callers: Save and loadHoroscopeFile (horoscopefile.h), the text import.
 #pragma once

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,10 +21,15 @@
 #include "foundation/myfile.h"
 #include "foundation/mystring.h"
 #include "foundation/wholefile.h"
+#include "foundation/windows1252.h"
 
 namespace {
 
-// Lines of a file, LF or CR LF ended; a line longer than the limit is
+const char* const kUnknownValueWord = "ERROR";
+const char* const kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Lines of a file, ended by LF, CR LF or CR alone (as older spreadsheets
+// save them), each kind anywhere in one file; a line longer than the limit is
 // reported as such and its whole text skipped.
 class LineReader {
  public:
@@ -43,24 +49,30 @@ class LineReader {
         at_ = 0;
         size_ = static_cast<size_t>(n);
       }
+      // The LF of a CR LF that ended the last line, wherever the reads cut the pair.
+      if (afterCarriageReturn_) {
+        afterCarriageReturn_ = false;
+        if (buffer_[at_] == '\n') {
+          ++at_;
+          continue;
+        }
+      }
       any = true;
       const char* start = buffer_ + at_;
-      const void* nl = std::memchr(start, '\n', size_ - at_);
-      const size_t take = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : size_ - at_;
+      const char* end = start;
+      const char* const last = buffer_ + size_;
+      while (end != last && *end != '\n' && *end != '\r') ++end;
+      const size_t take = static_cast<size_t>(end - start);
       if (!tooLong) {
         line.append(start, take);
-        // A CR just before the LF is not part of the line. A CR that ends the
-        // text read so far may be that one, its LF at the start of the next
-        // read: it is not counted yet (whatever follows it is, if it is not
-        // the LF), so a line is judged alike wherever the reads cut it.
-        const size_t length = line.size() - (!line.empty() && line.back() == '\r' ? 1 : 0);
-        if (length > static_cast<size_t>(kImportLineLimit)) {
+        if (line.size() > static_cast<size_t>(kImportLineLimit)) {
           tooLong = true;
           line.clear();
         }
       }
       at_ += take;
-      if (nl) {
+      if (end != last) {
+        afterCarriageReturn_ = *end == '\r';
         ++at_;
         return true;
       }
@@ -73,6 +85,7 @@ class LineReader {
   char buffer_[65536];
   size_t at_ = 0, size_ = 0;
   bool failed_ = false;
+  bool afterCarriageReturn_ = false;
 };
 
 std::string nowText() {
@@ -172,19 +185,28 @@ bool isLogTheImportFile(const std::string& importFile, const std::string& logFil
 
 bool ImportLog::open(const std::string& path) {
   close();
+  failure_.clear();
+  errno = 0;
   file_ = std::fopen(path.c_str(), "ab");
+  if (file_ == nullptr) failure_ = std::strerror(errno ? errno : EIO);
   return file_ != nullptr;
 }
 
-void ImportLog::close() {
-  if (file_ != nullptr) std::fclose(file_);
+bool ImportLog::close() {
+  if (file_ != nullptr) {
+    errno = 0;
+    if (std::fclose(file_) != 0 && failure_.empty()) failure_ = std::strerror(errno ? errno : EIO);
+  }
   file_ = nullptr;
+  return failure_.empty();
 }
 
 void ImportLog::entry(const std::string& caption, const std::string& text) {
-  if (file_ == nullptr) return;
+  if (file_ == nullptr || !failure_.empty()) return;
   const std::string line = (caption.empty() ? text : caption + ": " + text) + "\r\n";
-  std::fwrite(line.data(), 1, line.size(), file_);
+  errno = 0;
+  if (std::fwrite(line.data(), 1, line.size(), file_) != line.size())
+    failure_ = std::strerror(errno ? errno : EIO);
 }
 
 std::string importFileBase(const char* lastName, const char* firstName, const std::string& separator) {
@@ -199,7 +221,7 @@ std::string importFileBase(const char* lastName, const char* firstName, const st
 }
 
 bool importHoroscopeLine(const std::string& line, const std::string& separator, CarteduCiel& chart,
-                         ImportLog& log, WindowHandle owner, Options* const* holder) {
+                         ImportLog& log, WindowHandle owner, Options* const* holder, long lineNumber) {
   (void)owner;
   const Options* o = holder ? *holder : nullptr;
   if (o == nullptr || separator.empty()) return false;
@@ -217,6 +239,19 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
     log.entry(caption, message);
     return false;
   };
+  const std::string where = lineNumber > 0 ? "Line " + std::to_string(lineNumber) + ": " : std::string();
+  // New horoscope's check of a typed text: a byte that is no letter of
+  // Windows-1252 (0x81, 0x8D, 0x8F, 0x90, 0x9D) refuses the line.
+  static const char* const kFieldNames[11] = {"Last Name", "First Name", "Sex",     "Local date/hour",
+                                              "City",      "County",     "State",   "Country",
+                                              "Longitude", "Latitude",   "UT date/hour"};
+  for (int i = 0; i < count; ++i) {
+    const mystring& raw = text.getToken(i);
+    const std::string name = i < 11 ? kFieldNames[i] : "Field " + std::to_string(i + 1);
+    const std::string refused =
+        korvanta::unstorableTextMessage(korvanta::fromAnsi(raw.getText() ? raw.getText() : ""), name.c_str());
+    if (!refused.empty()) return error("Import Error", where + refused);
+  }
   // Reads field i: an error when the line is too short, a warning when the
   // field is empty, else an error when `parses` refuses it.
   auto field = [&](int i, const char* emptyWarning,
@@ -224,6 +259,9 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
                    const char* badError = nullptr) {
     if (i >= count) return error("Import Error", kMissing[i]);
     token[i] = cleanToken(text.getToken(i));
+    // The text export writes the word for an unknown date or angle where the
+    // chart has none: read as the empty field.
+    if (parses && token[i] == kUnknownValueWord) token[i].clear();
     if (token[i].empty())
       log.entry("Import Warning", emptyWarning);
     else if (parses && !parses(token[i]))
@@ -231,10 +269,17 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
     return true;
   };
 
+  // A text longer than the chart keeps is cut to its width, and the log says so.
+  auto keep = [&](char* target, size_t size, int i) {
+    if (token[i].size() >= size)
+      log.entry("Import Warning", where + kFieldNames[i] + " cut to " + std::to_string(size - 1) +
+                                      " characters: " + token[i].substr(0, size - 1));
+    copyBounded(target, token[i].c_str(), static_cast<unsigned>(size));
+  };
   if (!field(0, "Name is an empty string")) return false;
-  copyBounded(chart.person.lastname, token[0].c_str(), sizeof chart.person.lastname);
+  keep(chart.person.lastname, sizeof chart.person.lastname, 0);
   if (!field(1, "First Name is an empty string")) return false;
-  copyBounded(chart.person.firstname, token[1].c_str(), sizeof chart.person.firstname);
+  keep(chart.person.firstname, sizeof chart.person.firstname, 1);
   if (!field(2, "Sexe string is an empty string")) return false;
   chart.person.sex = static_cast<signed char>(sexFromWord(token[2]));
 
@@ -255,10 +300,10 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
     return false;
 
   char city[35], county[31], state[60], country[60], longitude[50], latitude[50], date[50];
-  copyBounded(city, token[4].c_str(), sizeof city);
-  copyBounded(county, token[5].c_str(), sizeof county);
-  copyBounded(state, token[6].c_str(), sizeof state);
-  copyBounded(country, token[7].c_str(), sizeof country);
+  keep(city, sizeof city, 4);
+  keep(county, sizeof county, 5);
+  keep(state, sizeof state, 6);
+  keep(country, sizeof country, 7);
   copyBounded(longitude, token[8].c_str(), sizeof longitude);
   copyBounded(latitude, token[9].c_str(), sizeof latitude);
   copyBounded(date, ut.c_str(), sizeof date);
@@ -305,15 +350,23 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
 
 bool importHoroscopesFromText(const std::string& importFile, const std::string& targetDirectory,
                               const std::string& logFile, const std::string& separator, WindowHandle owner,
-                              Options* const* holder, bool breakOnError) {
+                              Options* const* holder, bool breakOnError, std::string* logFailure) {
+  if (logFailure) logFailure->clear();
   auto chart = std::make_unique<CarteduCiel>();
   const Options* o = holder ? *holder : nullptr;
-  if (importFile.empty() || targetDirectory.empty() || separator.empty() || o == nullptr ||
+  if (importFile.empty() || !isWholeFolderPath(targetDirectory) || separator.empty() || o == nullptr ||
       !isDirectory(targetDirectory.c_str()))
     return false;
   if (isLogTheImportFile(importFile, logFile)) return false;
   ImportLog log;
-  if (!logFile.empty()) log.open(logFile);  // without a log the import goes on
+  // A log that cannot be written would leave the user nothing to read: the
+  // run does not start.
+  if (!logFile.empty() && !log.open(logFile)) {
+    if (logFailure)
+      *logFailure = "Cannot open log file\n" + windows1252::fromPath(logFile) + "\n" + log.failure() +
+                    "\nNothing was imported.";
+    return false;
+  }
 
   bool failed = false;
   const int fd = openFileToRead(importFile.c_str());
@@ -336,6 +389,8 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
         log.entry("Import Error", "Line longer than 999 characters, skipped");
         ok = false;
       } else {
+        // A UTF-8 byte-order mark before the first line is no part of it.
+        if (number == 1 && line.rfind(kUtf8ByteOrderMark, 0) == 0) line.erase(0, std::strlen(kUtf8ByteOrderMark));
         mystring cleaned(line.c_str());
         cleaned.removeAll("\r");
         cleaned.removeAll("\n");
@@ -343,7 +398,7 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
         const std::string text = cleaned.getText() ? cleaned.getText() : "";
         if (text.empty()) continue;
         *chart = CarteduCiel();
-        if (!importHoroscopeLine(text, separator, *chart, log, owner, holder)) {
+        if (!importHoroscopeLine(text, separator, *chart, log, owner, holder, number)) {
           log.entry("Error importing below line", text);
           ok = false;
         } else {
@@ -360,6 +415,11 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
   }
   if (failed) log.entry("Import Error", "Error during the import of the text file");
   log.entry("-------   End of import -------", nowText());
-  log.close();
+  if (!log.close() && logFailure)
+    *logFailure = "Cannot write log file\n" + windows1252::fromPath(logFile) + "\n" + log.failure() + "\n" +
+                  (failed ? "Some lines were not imported, and the log does not say which."
+                          : "Every line was imported; the log does not hold the run.");
   return !failed;
 }
+
+bool isWholeFolderPath(const std::string& folder) { return !folder.empty() && folder.front() == '/'; }

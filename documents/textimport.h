@@ -9,8 +9,9 @@
 // base left as "_" is "noname", the name goes from Windows-1252 to UTF-8, and
 // the file is created only when it does not exist (never replaced) directly in
 // the target folder. Each base's next number is remembered during a run, so
-// that many lines of one person cost no repeated probing. Lines of more than
-// 999 characters are refused whole.
+// that many lines of one person cost no repeated probing. Lines end with LF,
+// CR LF or CR alone; a UTF-8 byte-order mark at the start of the file is
+// passed over. Lines of more than 999 characters are refused whole.
 #pragma once
 
 #include <cstdio>
@@ -24,7 +25,8 @@ struct Options;
 inline constexpr int kImportLineLimit = 999;
 
 // The import log: a text file opened for appending; without a file the
-// entries are dropped.
+// entries are dropped. Every write is checked: after the first that fails
+// the log takes no more entries and keeps the system's reason.
 class ImportLog {
  public:
   ImportLog() = default;
@@ -32,13 +34,18 @@ class ImportLog {
   ImportLog(const ImportLog&) = delete;
   ImportLog& operator=(const ImportLog&) = delete;
 
+  // False, with the reason in failure(), when the file cannot be opened for appending.
   bool open(const std::string& path);
-  void close();
+  // False when an entry, or the close itself, could not be written whole.
+  bool close();
   // "caption: text" (or the text alone for an empty caption) and CR LF.
   void entry(const std::string& caption, const std::string& text);
+  // The system's reason of the first open or write that failed; empty while none has.
+  const std::string& failure() const { return failure_; }
 
  private:
   std::FILE* file_ = nullptr;
+  std::string failure_;
 };
 
 // True when the log file names the file to import (the same file, through
@@ -47,16 +54,30 @@ class ImportLog {
 bool isLogTheImportFile(const std::string& importFile, const std::string& logFile);
 
 // Fills the chart from one line and computes it; true when the chart is ready
-// to be written. Warnings and errors go to the log.
+// to be written. Warnings and errors go to the log, "Line n: " before those
+// about a field when the line number is given. A field holding a byte that
+// is no letter of Windows-1252 refuses the line as New horoscope refuses such
+// a text; a text longer than the chart keeps is cut with a warning; the word
+// ERROR (the text export's word for an unknown value) in a date or
+// coordinate field reads as the empty field.
 bool importHoroscopeLine(const std::string& line, const std::string& separator, CarteduCiel& chart,
-                         ImportLog& log, WindowHandle owner, Options* const* holder);
+                         ImportLog& log, WindowHandle owner, Options* const* holder, long lineNumber = 0);
 
 // Imports every line of the file; true when every line was imported. False
 // at once (no log) when a path or the separator is empty, there is no options
-// record, the target folder does not exist or the log is the file to import.
+// record, the target folder is not a whole path (isWholeFolderPath) or does
+// not exist, or the log is the file to import. A log that cannot be opened
+// stops the run before any line is read; a log write that fails lets the
+// run go on without its log. In both cases `logFailure` (when given) holds
+// the message for the user: the log's path, the system's reason and what
+// became of the run; it is empty when the log holds the whole run.
 bool importHoroscopesFromText(const std::string& importFile, const std::string& targetDirectory,
                               const std::string& logFile, const std::string& separator, WindowHandle owner,
-                              Options* const* holder, bool breakOnError);
+                              Options* const* holder, bool breakOnError, std::string* logFailure = nullptr);
+
+// A folder named from the root ("/..."): a relative one would depend on the
+// folder the program was started in.
+bool isWholeFolderPath(const std::string& folder);
 
 // The file name base of a chart: "<last>_<first>" without blanks, separator
 // or '/', "noname" when only "_" is left; Windows-1252 bytes.

@@ -83,6 +83,11 @@ bool ImportTextForm::ok() {
   if (importFile.empty()) return refuse("Not a valid txt file to import", "Error", 1605);
   if (!fileExists(importFile.c_str())) return refuse(windows1252::fromPath(importFile), "Import txt file does not exist", 1605);
   if (targetDirectory.empty()) return refuse("Not a valid target directory", "Error", 1604);
+  if (!isWholeFolderPath(targetDirectory))
+    return refuse(windows1252::fromPath(targetDirectory) +
+                      "\nThe folder is relative: give its whole path, from / (the charts would go where the "
+                      "program was started).",
+                  "Not a valid target directory", 1604);
   std::string folder = targetDirectory;
   if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
   if (!isDirectory(folder.c_str())) return refuse(windows1252::fromPath(targetDirectory), "Target directory does not exist", 1604);

@@ -18,6 +18,11 @@ namespace windows1252 {
 char32_t toUnicode(unsigned char byte);
 // The byte of a code point; '?' when Windows-1252 has none for it.
 char fromUnicode(char32_t codePoint);
+// One of the five bytes Windows-1252 leaves unassigned: kept through the
+// conversions, but no letter a text may hold.
+inline bool isUnassigned(unsigned char byte) {
+  return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
 
 // Whole texts, to and from UTF-16 and UTF-8. Malformed UTF-16 or UTF-8 input
 // gives '?' for each bad unit.

@@ -405,13 +405,17 @@ void addDataCommands(Parts& parts) {
     }
     if (!accepted) return;
     bool imported = false;
+    std::string logFailure;
     {
       korvanta::WaitCursor wait;
       Options* options = frame.holders().options.get();
       imported = importHoroscopesFromText(importFile, targetDirectory, logFile, separator, &frame, &options,
-                                          breakOnError);
+                                          breakOnError, &logFailure);
     }
-    if (imported)
+    // A log that does not hold the run is never the place to look.
+    if (!logFailure.empty())
+      msgbox::show(&frame, logFailure, imported ? "Import Success" : "Error", msgbox::Icon::warning);
+    else if (imported)
       msgbox::show(&frame, "Please see log file (if any) for details", "Import Success",
                    msgbox::Icon::information);
     else

@@ -10,6 +10,8 @@
 #include <regex>
 #include <string>
 
+#include <unistd.h>
+
 #include "data/tests/privatefixture.h"
 #include "documents/horoscopefile.h"
 #include "documents/horoscopexml.h"
@@ -117,6 +119,59 @@ TEST_F(ComputedCharts, SavedReopenedAndSavedAgainGiveTheSameBytes) {
   }
 }
 
+// A cusp the house system cannot place is ERROR in the chart and in its
+// file: ABENRAGEL at Stockholm's latitude, PLACIDUS where ecliptic points
+// never rise or never set, and a chart on the South Pole at 12h West. Each is
+// saved, opened again with its cusps as computed, and saved again the same.
+TEST_F(ComputedCharts, UnplacedCuspsOpenAgainAsError) {
+  opts_chutes falls;
+  falls.setDefaults();
+  mydatehour zero;
+  zero.setFields(285, 1, 1, 0, 0, 0, true);
+  const struct {
+    const char* what;
+    signed char houses;
+    int year, month, day, hour, minute, second;  // UT
+    long double longitude, latitude;              // hours East, degrees North
+  } cases[] = {
+      {"Stockholm ABENRAGEL", ABENRAGEL, 2024, 3, 10, 2, 14, 42, 18.07L / 15, 59.33L},
+      {"Tromso PLACIDUS", PLACIDUS, 2024, 6, 21, 17, 0, 0, 18.96L / 15, 69.65L},
+      {"South Pole PLACIDUS", PLACIDUS, 2024, 1, 1, 0, 0, 0, -12.0L, -90.0L},
+  };
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("cusps." + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto chart = std::make_unique<CarteduCiel>();
+    chart->birthdatehourut.setFields(k.year, k.month, k.day, k.hour, k.minute, k.second, false);
+    chart->birthdatehourlocale = chart->birthdatehourut;
+    chart->birthplace.longitude = k.longitude;
+    chart->birthplace.latitude = k.latitude;
+    std::strcpy(chart->person.lastname, "Cusps");
+    ASSERT_TRUE(CarteduCiel::Compute(chart.get(), 0, &zero, &k.houses, EPHEMERIS_LOW, nullptr, falls));
+    int unplaced = 0;
+    for (const long double cusp : chart->movablehouses) unplaced += cusp == MYLONGDOUBLERROR ? 1 : 0;
+    ASSERT_GT(unplaced, 0) << "the chart has a cusp its system cannot place";
+
+    const std::string path = (folder / (std::string(k.what) + ".xml")).string();
+    const std::string first = toXml(*chart);
+    {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(std::fwrite(first.data(), 1, first.size(), f), first.size());
+      ASSERT_EQ(std::fclose(f), 0);
+    }
+    auto reopened = std::make_unique<CarteduCiel>();
+    ASSERT_TRUE(loadHoroscopeFile(path.c_str(), reopened.get(), nullptr, false));
+    for (int i = 0; i < kHouseCount; ++i) {
+      EXPECT_TRUE(same(chart->movablehouses[i], reopened->movablehouses[i], 1e-7L)) << "movable cusp " << i + 1;
+      EXPECT_TRUE(same(chart->fixhouses[i], reopened->fixhouses[i], 1e-7L)) << "fixed cusp " << i + 1;
+    }
+    EXPECT_EQ(toXml(*reopened), first);
+  }
+  std::filesystem::remove_all(folder);
+}
+
 // A value that rounds to zero is written without its minus sign (nor West,
 // nor South), so that reading it back gives the same file.
 TEST(HoroscopeRoundTrip, ValuesRoundingToZeroAreWrittenWithoutSign) {
@@ -196,6 +251,68 @@ TEST_F(RefusedBytes, NulBytesAndWideByteOrderMarksAreRefusedAndSaid) {
   auto mine = std::make_unique<CarteduCiel>();
   EXPECT_TRUE(loadHoroscopeFile(path.c_str(), mine.get(), nullptr, true));
   EXPECT_STREQ(mine->person.lastname, "Smith");
+}
+
+// A file whose place or moment no chart can be computed for is refused with
+// its path and the reason: the coordinate rule of every place, and the dates
+// of the ephemeris the chart names (the sample: medium, to 3000-06-05).
+class RefusedPlacesAndMoments : public PrivateWorld {};
+
+TEST_F(RefusedPlacesAndMoments, APlaceOffEarthOrAMomentNoEphemerisComputesIsRefusedWithItsPath) {
+  auto sample = std::make_unique<CarteduCiel>();
+  fillSampleChart(*sample);
+  const std::string good = toXml(*sample);
+  const size_t place = good.find("<birthplace>");
+  const auto withValue = [&](const std::string& name, const std::string& value, size_t from = 0) {
+    const size_t b = good.find("<" + name + ">", from) + name.size() + 2;
+    return good.substr(0, b) + value + good.substr(good.find("</" + name + ">", b));
+  };
+  const auto atHighAccuracy = [](std::string x) {
+    const size_t at = x.find("<fmaccuracy>2</fmaccuracy>");
+    EXPECT_NE(at, std::string::npos);
+    return x.replace(at + 12, 1, "0");
+  };
+  const char* const kOffEarth = "is no place on Earth";
+  const char* const kOutside = "lies outside the dates the chart's ephemeris computes";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string said;  // empty: opens
+  } cases[] = {
+      {"91 N", withValue("latitude", " 91d00'00.00\" N", place),
+       std::string("<latitude> in <birthplace> ") + kOffEarth},
+      {"90 S", withValue("latitude", " 90d00'00.00\" S", place), ""},
+      {"200d E", withValue("longitude", "200d00'00.00\"", place),
+       std::string("<longitude> in <birthplace> ") + kOffEarth},
+      {"12h W", withValue("longitude", "12h00'00.00\" W", place), ""},
+      {"birth day 10^23", withValue("birthjdut", "100000000000000000000000.000000000"), std::string("<birthjdut> ")},
+      {"birth day in ET 10^23", withValue("birthjdet", "100000000000000000000000.000000000"),
+       std::string("<birthjdet> ")},
+      {"-4750", withValue("birthdatehourut", "-4750-01-01 12:00:00.00 JD"),
+       std::string("<birthdatehourut> -4750-01-01 12:00:00.00 JD ") + kOutside},
+      {"3000-06-01 at medium accuracy", withValue("birthdatehourut", "3000-06-01 12:00:00.00 GD"), ""},
+      {"3000-06-01 at high accuracy",
+       atHighAccuracy(withValue("birthdatehourut", "3000-06-01 12:00:00.00 GD")),
+       std::string("<birthdatehourut> 3000-06-01 12:00:00.00 GD ") + kOutside},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string path = (root / "chart.xml").string();
+    writeWhole(path, k.bytes);
+    auto mine = std::make_unique<CarteduCiel>();
+    messages.clear();
+    EXPECT_EQ(loadHoroscopeFile(path.c_str(), mine.get(), nullptr, true), k.said.empty());
+    if (k.said.empty()) {
+      EXPECT_TRUE(messages.messages().empty());
+      continue;
+    }
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const std::string& text = messages.messages()[0].text;
+    EXPECT_EQ(text.rfind(path + "\n" + k.said, 0), 0u) << text;
+    if (k.said.back() == ' ') {
+      EXPECT_NE(text.find(kOutside), std::string::npos) << text;
+    }
+  }
 }
 
 }  // namespace

@@ -223,12 +223,13 @@ const Edit kEdits[] = {
     {"no <sex>", [](const std::string& x) { return without(x, "sex"); }, false},
     {"sex 3", [](const std::string& x) { return replaced(x, "<sex>2</sex>", "<sex>3</sex>"); }, false},
     {"no <zerodate>", [](const std::string& x) { return without(x, "zerodate"); }, false},
+    // A cusp its house system could not place, as the writer writes it.
     {"ERROR cusp",
      [](const std::string& x) {
        const size_t b = x.find("<longitude>", x.find("<nhouse>2</nhouse>")) + 11;
        return x.substr(0, b) + "ERROR" + x.substr(x.find("</longitude>", b));
      },
-     false},
+     true},
     {"ERROR sidereal time",
      [](const std::string& x) {
        const size_t b = x.find("<siderealtime>") + 14;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -16,7 +18,9 @@
 #include "data/options.h"
 #include "data/tests/privatefixture.h"
 #include "engine/ephemerisbinding.h"
+#include "engine/houses.h"
 #include "foundation/myfile.h"
+#include "foundation/windows1252.h"
 #include "platform/filedialogs.h"
 
 namespace {
@@ -147,8 +151,6 @@ TEST_F(TextImport, BadFieldsFailTheLineWithTheirLogEntries) {
        "Import Error: Longitude is out of range: -12h00'01.00\""},
       {head + "00h09'21.00\" E;90d00'01.00\" N;1980-05-17 12:30:00 GD;",
        "Import Error: Latitude is out of range"},
-      {"Doe;John;Man;ERROR;Paris;Paris;Ile-de-France;France;00h09'21.00\" E;48d51'00.00\" N;1980-05-17 12:30:00 GD;",
-       "Import Error: Bad local date/hour string"},
       {head + "00h09'21.00\" E;48d51'00.00\" N;1980-13-45 xx;",
        "Import Error: Bad Date/hour string for UT date/hour of birth "},
       {"Doe;John;Man;1980-05-17 14:30:00 GD;Paris", "Import Error: Cannot find county name string"},
@@ -231,6 +233,151 @@ TEST_F(TextImport, ADayTheMonthDoesNotHaveFailsTheLine) {
       EXPECT_EQ(std::string(chart.birthdatehourut.toText().getText()), c.ut);
     }
   }
+}
+
+// Every line the text export writes imports again: a chart whose local date
+// is unknown is written with the word ERROR there, read as the empty field.
+TEST_F(TextImport, AnExportedUnknownLocalDateImportsAsTheEmptyField) {
+  const std::string paris = ";Paris;Paris;Ile-de-France;France;00h09'21.00\" E;48d51'00.00\" N;1980-05-17 12:30:00 GD;";
+  ASSERT_TRUE(import("Doe;John;Man;" + paris)) << logText();
+  const CarteduCiel first = readChart("Doe_John0.xml");
+  ASSERT_FALSE(first.birthdatehourlocale.isValid());
+  const std::string exported = horoscopeLine(first, ";");
+  ASSERT_NE(exported.find(";Man;ERROR;Paris;"), std::string::npos) << exported;
+  fs::remove(log());
+  ASSERT_TRUE(import(exported)) << logText();
+  EXPECT_NE(logText().find("Import Warning: Local date/hour of birth is empty\r\n"), std::string::npos) << logText();
+  EXPECT_EQ(horoscopeLine(readChart("Doe_John1.xml"), ";"), exported);
+}
+
+// Cusps a house system cannot place far from the equator are ERROR in the
+// written file, which opens again with them.
+TEST_F(TextImport, ChartsWithUnplacedCuspsAreWrittenSoThatTheyOpen) {
+  const struct {
+    signed char houses;
+    const char* line;
+    const char* file;
+  } cases[] = {
+      {ABENRAGEL,
+       "Svensson;Anna;F;2024-03-10 03:14:42 GD;Stockholm;Stockholm;;Sweden;01h12'16.80\" E;59d19'48.00\" N;"
+       "2024-03-10 02:14:42 GD;",
+       "Svensson_Anna0.xml"},
+      {PLACIDUS,
+       "Hansen;Ola;M;2024-06-21 19:00:00 GD;Tromso;Troms;;Norway;01h15'50.40\" E;69d39'00.00\" N;"
+       "2024-06-21 17:00:00 GD;",
+       "Hansen_Ola0.xml"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    options->astro.houseSystem = static_cast<uint8_t>(c.houses);
+    ASSERT_TRUE(import(c.line)) << logText();
+    const CarteduCiel chart = readChart(c.file);
+    EXPECT_EQ(chart.domification, c.houses);
+    int unplaced = 0;
+    for (const long double cusp : chart.movablehouses) unplaced += cusp == MYLONGDOUBLERROR ? 1 : 0;
+    EXPECT_GT(unplaced, 0);
+  }
+}
+
+// A line ends with LF, CR LF or CR alone, as older spreadsheets save their
+// text, in any mix: no line is lost, and the log names each one.
+TEST_F(TextImport, CarriageReturnsAloneEndLinesToo) {
+  const std::string first = kLine, second = "Roe" + std::string(kLine).substr(3),
+                    third = "Poe" + std::string(kLine).substr(3);
+  for (const std::string& file : {first + "\r" + second + "\r" + third + "\r", first + "\r" + second + "\r" + third,
+                                  first + "\r\n" + second + "\r" + third + "\r\n",
+                                  first + "\n" + second + "\r\r\n" + third + "\n"}) {
+    SCOPED_TRACE(file);
+    fs::remove_all(target);
+    fs::create_directory(target);
+    fs::remove(log());
+    EXPECT_TRUE(import(file)) << logText();
+    EXPECT_EQ(written(), (std::vector<std::string>{"Doe_John0.xml", "Poe_John0.xml", "Roe_John0.xml"}));
+    EXPECT_NE(logText().find("Importing line 3\r\n"), std::string::npos) << logText();
+  }
+}
+
+// What the import changes in a line it says, or it refuses the line: a text
+// cut to the chart's width is logged with the line and the field; a UTF-8
+// byte-order mark before the first line is passed over; a byte that is no
+// letter of Windows-1252 refuses the line as New horoscope refuses it.
+TEST_F(TextImport, TextsAreKeptWholeOrTheLogSaysWhy) {
+  const std::string place = ";00h09'21.00\" E;48d51'00.00\" N;1980-05-17 12:30:00 GD;";
+  const std::string longLast(40, 'L'), longFirst(32, 'F'), longCity(58, 'C'), longCounty(39, 'K');
+  ASSERT_TRUE(import(kLine + std::string("\n") + longLast + ";" + longFirst + ";M;1980-05-17 14:30:00 GD;" + longCity +
+                     ";" + longCounty + ";Ile-de-France;France" + place))
+      << logText();
+  for (const std::string& entry :
+       {"Import Warning: Line 2: Last Name cut to 29 characters: " + longLast.substr(0, 29) + "\r\n",
+        "Import Warning: Line 2: First Name cut to 29 characters: " + longFirst.substr(0, 29) + "\r\n",
+        "Import Warning: Line 2: City cut to 34 characters: " + longCity.substr(0, 34) + "\r\n",
+        "Import Warning: Line 2: County cut to 30 characters: " + longCounty.substr(0, 30) + "\r\n"})
+    EXPECT_NE(logText().find(entry), std::string::npos) << entry << "\n" << logText();
+  EXPECT_EQ(logText().find("Line 1:"), std::string::npos) << "nothing cut in the first line";
+  EXPECT_EQ(logText().find("State cut"), std::string::npos);
+  EXPECT_STREQ(readChart(longLast.substr(0, 29) + "_" + longFirst.substr(0, 29) + "0.xml").birthplace.city,
+               longCity.substr(0, 34).c_str());
+
+  ASSERT_TRUE(import("\xEF\xBB\xBF" "Bom" + std::string(kLine).substr(3) + "\r\n")) << logText();
+  EXPECT_STREQ(readChart("Bom_John0.xml").person.lastname, "Bom");
+
+  for (const char byte : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'}) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04X", static_cast<unsigned char>(byte));
+    SCOPED_TRACE(number);
+    fs::remove(log());
+    EXPECT_FALSE(import(kLine + std::string("\n") + "Zo" + byte + std::string(kLine).substr(3) + "\n"));
+    EXPECT_NE(logText().find("\r\nImporting line 2\r\nImport Error: Line 2: Last Name: the character U+" +
+                             std::string(number) + " cannot be stored"),
+              std::string::npos)
+        << logText();
+    EXPECT_FALSE(fs::exists(target / ("Zo" + std::string(1, byte) + "_John0.xml")));
+  }
+  ASSERT_TRUE(import("\x80uro;\x9C" + std::string(kLine).substr(std::strlen("Doe;John")))) << logText();
+  EXPECT_STREQ(readChart(windows1252::toUtf8("\x80uro_\x9C") + "0.xml").person.lastname, "\x80uro");
+}
+
+// A log the run cannot write is said with its path and the system's reason,
+// never left for the user to read: one that does not open stops the run
+// before any line; one whose writes fail lets the charts be written.
+TEST_F(TextImport, ALogThatCannotBeWrittenIsSaid) {
+  fs::create_directory(root / "log.d");
+  const std::string readOnly = (root / "readonly.log").string();
+  writeWhole(readOnly, "old text\r\n");
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const struct {
+    std::string log;
+    std::string said;
+    bool imported;
+  } cases[] = {
+      {(root / "log.d").string(),
+       "Cannot open log file\n" + (root / "log.d").string() + "\nIs a directory\nNothing was imported.", false},
+      {(root / "no" / "import.log").string(),
+       "Cannot open log file\n" + (root / "no" / "import.log").string() +
+           "\nNo such file or directory\nNothing was imported.",
+       false},
+      {readOnly, "Cannot open log file\n" + readOnly + "\nPermission denied\nNothing was imported.", false},
+      {"/dev/full",
+       "Cannot write log file\n/dev/full\nNo space left on device\nEvery line was imported; the log does not hold "
+       "the run.",
+       true},
+  };
+  const std::string input = (root / "in.txt").string();
+  writeWhole(input, std::string(kLine) + "\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    if (c.log == readOnly && geteuid() == 0) continue;  // the system lets its administrator write there
+    fs::remove_all(target);
+    fs::create_directory(target);
+    std::string said = "kept";
+    EXPECT_EQ(importHoroscopesFromText(input, target.string(), c.log, ";", nullptr, &holder, false, &said), c.imported);
+    EXPECT_EQ(said, c.said);
+    EXPECT_EQ(written().size(), c.imported ? 1u : 0u);
+  }
+  EXPECT_EQ(readWhole(readOnly), "old text\r\n");
+  std::string said = "kept";
+  EXPECT_TRUE(importHoroscopesFromText(input, target.string(), log(), ";", nullptr, &holder, false, &said));
+  EXPECT_EQ(said, "");
 }
 
 TEST_F(TextImport, FilesAreNumberedAndNeverReplaced) {
@@ -347,6 +494,7 @@ TEST_F(TextImport, RunsThatCannotStartWriteNoLog) {
   EXPECT_FALSE(importHoroscopesFromText(input, target.string(), log(), ";", nullptr, &none, false));
   EXPECT_FALSE(importHoroscopesFromText(input, (root / "absent").string(), log(), ";", nullptr, &holder, false));
   EXPECT_FALSE(importHoroscopesFromText(input, target.string(), log(), "", nullptr, &holder, false));
+  EXPECT_FALSE(importHoroscopesFromText(input, "charts", log(), ";", nullptr, &holder, false));  // relative
   EXPECT_FALSE(fs::exists(log()));
   EXPECT_FALSE(importHoroscopesFromText((root / "absent.txt").string(), target.string(), log(), ";", nullptr,
                                         &holder, false));
@@ -383,6 +531,10 @@ TEST_F(ImportDialog, ChecksInOrder) {
       {input + "x", dir, "", ";", input + "x", "Import txt file does not exist", 1605},
       {input, "", "", ";", "Not a valid target directory", "Error", 1604},
       {input, dir + "/none", "", ";", dir + "/none", "Target directory does not exist", 1604},
+      {input, "charts", "", ";",
+       "charts\nThe folder is relative: give its whole path, from / (the charts would go where the program was "
+       "started).",
+       "Not a valid target directory", 1604},
       {input, dir, "relative.log", ";", "relative.log", "Not a valid path for log file:", 1603},
       {input, dir, "", "", "Not a valid separator string", "Error", 1602},
       {input, dir, "", "\\n", "Only \\t escape sequence is supported", "Error", 1602},

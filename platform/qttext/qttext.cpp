@@ -21,7 +21,9 @@ std::string toAnsi(const QString& text) {
 std::u32string charactersOutsideAnsi(const QString& text) {
   std::u32string outside;
   for (const char32_t c : text.toUcs4()) {
-    if (c == U'?' || windows1252::fromUnicode(c) != '?') continue;
+    if (c == U'?') continue;
+    const char byte = windows1252::fromUnicode(c);
+    if (byte != '?' && !windows1252::isUnassigned(static_cast<unsigned char>(byte))) continue;
     if (outside.find(c) == std::u32string::npos) outside += c;
   }
   return outside;

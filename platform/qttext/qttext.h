@@ -22,7 +22,9 @@ inline QString fromAnsi(const std::string& text) { return fromAnsi(std::string_v
 // A Qt string as Windows-1252 bytes; characters it cannot hold become '?'.
 std::string toAnsi(const QString& text);
 // The characters of a Qt string that Windows-1252 cannot hold, each once, in
-// the order they first come: empty when toAnsi keeps the whole text.
+// the order they first come: empty when toAnsi keeps the whole text and it
+// holds none of the five control characters of Windows-1252's unassigned
+// bytes (U+0081, U+008D, U+008F, U+0090, U+009D), which are no letters.
 std::u32string charactersOutsideAnsi(const QString& text);
 // Such characters named for a Windows-1252 message: "U+03A3 U+03C9".
 std::string characterNumbers(const std::u32string& characters);

@@ -97,6 +97,33 @@ TEST_F(DataDialogs, ImportFindsAFileWhoseNameIsNotAscii) {
   EXPECT_EQ(boxes().back(), "Import Success/Please see log file (if any) for details");
 }
 
+// A log the import cannot write is said in the one box of the run, with its
+// path and the reason, never "Please see log file".
+TEST_F(DataDialogs, ImportSaysWhenItsLogCannotBeWritten) {
+  std::ofstream(root / "lines.txt");  // no line: nothing to fail
+  fs::create_directory(root / "log.d");
+  const struct {
+    std::string log, box;
+  } cases[] = {
+      {(root / "log.d").string(),
+       "Error/Cannot open log file\n" + (root / "log.d").string() + "\nIs a directory\nNothing was imported."},
+      {"/dev/full",
+       "Import Success/Cannot write log file\n/dev/full\nNo space left on device\nEvery line was imported; the log "
+       "does not hold the run."},
+  };
+  for (const auto& c : cases) {
+    messages.clear();
+    run(10503, [&](QDialog& d) {
+      control(d, 1605)->setText(QString::fromStdString((root / "lines.txt").string()));
+      control(d, 1604)->setText(QString::fromStdString(root.string()));
+      control(d, 1603)->setText(QString::fromStdString(c.log));
+      click(d, 1);
+      return d.result();
+    });
+    EXPECT_EQ(boxes(), std::vector<std::string>{c.box});
+  }
+}
+
 TEST_F(DataDialogs, ImportCancelledRunsNothing) {
   run(10503, [](QDialog& d) {
     click(d, 2);

@@ -47,6 +47,9 @@ TEST(QtText, CharactersOutsideAnsiAreNamedOnce) {
       {"村上 春樹", U"村上春樹", "U+6751 U+4E0A U+6625 U+6A39"},
       {"Anna Ωmega Ω", U"Ω", "U+03A9"},
       {"Ren\xF0\x9F\x99\x82", U"\U0001F642", "U+1F642"},
+      // The controls of the bytes Windows-1252 leaves unassigned are no letters.
+      {"A\xC2\x81" "b\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\xC2\x81", U"\u0081\u008D\u008F\u0090\u009D",
+       "U+0081 U+008D U+008F U+0090 U+009D"},
   };
   for (const auto& c : cases) {
     const std::u32string outside = charactersOutsideAnsi(QString::fromUtf8(c.utf8));
