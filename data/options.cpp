@@ -508,8 +508,8 @@ std::vector<OptionsRepair> repairOptions(Options& o, const Options& d) {
     }
   }
   // Written so that a value that is not a number is replaced.
-  if (!(o.utMinusLegal >= -24.0f && o.utMinusLegal <= 24.0f)) {
-    replaced("U.T. - Legal of the home city", shown(o.utMinusLegal) + ", not within 24 hours",
+  if (!isZoneCorrection(o.utMinusLegal)) {
+    replaced("U.T. - Legal of the home city", shown(o.utMinusLegal) + ", not within 16 hours",
              shown(d.utMinusLegal));
     o.utMinusLegal = d.utMinusLegal;
   }

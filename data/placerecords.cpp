@@ -91,8 +91,10 @@ bool RecordCodec<Ville>::intact(const Ville& v) {
   return longitudeIntact(v.longitude) && latitudeIntact(v.latitude) && timezoneIntact(v.timezone);
 }
 
+bool isZoneCorrection(long double hours) { return hours >= -16 && hours <= 16; }
+
 bool RecordCodec<RegimeHoraire>::correctionIntact(long double hours) {
-  return (hours >= -kMaxCorrection && hours <= kMaxCorrection) || hours == RegimeHoraire::kLocalMeanTime;
+  return isZoneCorrection(hours) || hours == RegimeHoraire::kLocalMeanTime;
 }
 
 bool RecordCodec<RegimeHoraire>::boundsInOrder(const RegimeHoraire& r) { return !(r.start > r.end); }

@@ -87,6 +87,13 @@ struct RecordCodec<Ville> {
   static bool timezoneIntact(long number);
 };
 
+// True when `hours` (UT - legal) is a correction some real zone has kept:
+// from -16 to 16 hours. Today's zones reach UT+14 (Kiribati, -14); the local
+// mean times across the date line go further (Manila before 1845 at UT-15:56,
+// so 15.93; Sitka before 1867 at UT+14:58:47). The one bound of the zone
+// files, their editor and check in the tools, and the home city's U.T. - Legal.
+bool isZoneCorrection(long double hours);
+
 // One period of a time-zone regime file. Its bounds are legal times whose
 // Julian day is taken as if they were UT.
 struct RegimeHoraire {
@@ -100,12 +107,12 @@ struct RegimeHoraire {
 
 // A regime is damaged when a bound's stored date-hour is damaged (see
 // mydatehour::isStoredFormIntact) or its correction is neither a finite
-// number of hours within +-kMaxCorrection nor the local-mean-time mark; the
-// editor and the text form refuse such a correction with correctionIntact.
+// number of hours that isZoneCorrection takes nor the local-mean-time mark;
+// the editor, the text form and the tools' check refuse such a correction with
+// correctionIntact.
 template <>
 struct RecordCodec<RegimeHoraire> {
   static constexpr size_t kStoredSize = 200;
-  static constexpr long double kMaxCorrection = 24;
   static constexpr uint32_t kMaxCount = 1000000;  // periods of one zone
   static constexpr RecordDamage kOnDamage = RecordDamage::skipRecord;
   static void encode(const RegimeHoraire& r, uint8_t* bytes);

@@ -34,9 +34,18 @@ void TWDirectionsTexte::UpdateTitle() {
   setCaption(title);
 }
 
-void TWDirectionsTexte::EvRefresh(uint32_t mask, uint32_t) {
+void TWDirectionsTexte::EvRefresh(uint32_t mask, uint32_t bits) {
   if (!(mask & korvanta::kRefreshDirectionsText)) return;
   const Options* options = options_ ? options_->get() : nullptr;
+  if (bits & kRefreshRebuild) {
+    // Written again from the window's own copies: the sizes of new fonts are
+    // in the text itself, not only in its font table.
+    std::unique_ptr<TMemFTxt> text;
+    const korvanta::QtTextMeasure screen;
+    if (buildDirectionsListing(titleText(), &aspects_, &directions_, options_, &text, screen, TextFormat::rtfTabs,
+                               &system_))
+      text_ = std::move(text);
+  }
   applyTextOptions(options, *this, text_.get());
   UpdateTitle();
   LoadText(text_.get(), true);

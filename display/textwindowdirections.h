@@ -1,8 +1,9 @@
 // TWDirectionsTexte: the primary directions a search found, as read-only rich
 // text. The window keeps its own copies of the directions and of the aspect
-// list they refer to, and writes the listing once, at construction: a refresh
-// of its kind only re-themes and re-titles it, so it stays whole after the
-// command that searched has freed its lists. It converts the list to files
+// list they refer to, and writes the listing from them: at construction, and
+// again at a refresh of its kind that asks for a rebuild (new fonts), so it
+// stays whole after the command that searched has freed its lists; any other
+// refresh of its kind re-themes and re-titles it. It converts the list to files
 // and prints it.
 #pragma once
 

@@ -72,15 +72,8 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
   auto chart = std::make_unique<CarteduCiel>();
   // The whole path: a file is never written under another name than the one given.
   const std::string& path = exportPath;
-  ChartLineFile file;
-  if (!file.open(path)) {
-    // The box never stands empty: an empty path says that no file is named.
-    msgbox::show(owner_,
-                 path.empty() ? std::string("File path: no file is named")
-                              : windows1252::fromPath(path) + "\n" + std::strerror(errno),
-                 "Cannot open file:", msgbox::Icon::error);
-    return false;
-  }
+  // What can be refused before the export file is touched is: a refused
+  // export creates no file.
   const std::string typed = separator.substr(0, 259);
   if (typed.empty()) {
     msgbox::show(owner_, "Separator connot be empty", "Error", msgbox::Icon::error);
@@ -88,6 +81,15 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
   }
   if (files.empty()) {
     msgbox::show(owner_, "No horoscope to export", "Error exporting horoscope:", msgbox::Icon::error);
+    return false;
+  }
+  ChartLineFile file;
+  if (!file.open(path)) {
+    // The box never stands empty: an empty path says that no file is named.
+    msgbox::show(owner_,
+                 path.empty() ? std::string("File path: no file is named")
+                              : windows1252::fromPath(path) + "\n" + std::strerror(errno),
+                 "Cannot open file:", msgbox::Icon::error);
     return false;
   }
   const std::string sep = unescapeSeparator(typed);

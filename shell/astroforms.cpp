@@ -67,6 +67,9 @@ bool leadingDecimal(const std::string& s, long double& out) {
     while (i < s.size() && mystring::isDigit(s[i])) ++i, ++digits;
   }
   if (digits == 0) return false;
+  // A decimal comma ("3,5") is not trailing text: its leading 3 is not what
+  // was typed, so the number does not read, as in the other numeric fields.
+  if (i + 1 < s.size() && s[i] == ',' && mystring::isDigit(s[i + 1])) return false;
   const std::string number = s.substr(from, i - from);
   char* end = nullptr;
   const long double value = strtold_l(number.c_str(), &end, cLocale());

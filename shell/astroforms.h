@@ -26,8 +26,8 @@
 namespace shell {
 
 // The leading decimal number of a text ("5x" reads 5), in the "C"
-// conventions; false when the text does not begin with one or it is not
-// finite.
+// conventions; false when the text does not begin with one, when the number
+// goes on with a decimal comma ("3,5") or it is not finite.
 bool leadingDecimal(const std::string& text, long double& out);
 
 // ---------------------------------------------------------------- 5000

@@ -190,7 +190,8 @@ std::optional<InputError> BirthDataForm::correction() {
   // must not pass for UT.
   mydatehour converted;
   if (ok && converting && !longitude.empty() && !date.empty()) converted.setFromText(mystring(date.c_str()));
-  ut.show(converted);
+  // In hundredths, as the chart keeps them: a typed 15.5 stays 15.5.
+  ut.show(converted, true);
   return std::nullopt;
 }
 
@@ -206,7 +207,7 @@ std::optional<InputError> BirthDataForm::daylightSaving() {
     if (!lon) return badInput(206, 3575);
     result = when + (-*lon / 24.0L);
   }
-  ut.show(result);
+  ut.show(result, true);
   feedback = regime_.comment;
   return std::nullopt;
 }

@@ -48,7 +48,7 @@ std::optional<InputError> HomeCityForm::check() const {
   // The home place is never 12 hours west or at a pole.
   if (auto error = checkCoordinates(longitude, 2504, latitude, 2503, {.west = false, .poles = false})) return error;
   const std::optional<long double> hours = hoursOf(correction);
-  if (!hours || !(*hours >= -12 && *hours <= 12)) return badInput(2517, 3125);
+  if (!hours || !isZoneCorrection(*hours)) return badInput(2517, 3125);
   return std::nullopt;
 }
 

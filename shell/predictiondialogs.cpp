@@ -103,14 +103,12 @@ DlgDirectionsPrimaires::DlgDirectionsPrimaires(QWidget* parent, const CarteduCie
   const std::string* texts[4] = {&form.lastName, &form.firstName, &form.birthDate, &form.city};
   auto* group = chartGroup(this, "Choosen horoscope", labels, ids, texts);
 
-  // Ages take digits only.
-  auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+  // Ages in years with decimals ("2.5"); the form refuses what does not read,
+  // so that nothing typed is dropped without a word.
   firstAge_ = edit(2902, 32767);
   lastAge_ = edit(2903, 32767);
-  firstAge_->setValidator(digits);
   firstAge_->setMaximumWidth(80);
   lastAge_->setMaximumWidth(80);
-  lastAge_->setValidator(digits);
   sort_ = checkBox(this, 2925, "&Sort by age");
   latitude_ = checkBox(this, 2919, "With &latitude");
   sun_ = checkBox(this, 2929, "&RA Sun correction");

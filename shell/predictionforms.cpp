@@ -12,6 +12,8 @@
 #include "data/options.h"
 #include "engine/carteduciel.h"
 #include "engine/riseset.h"
+#include "foundation/cnumeric.h"
+#include "foundation/mystring.h"
 #include "foundation/names.h"
 #include "platform/msgbox.h"
 #include "platform/qt/waitcursor.h"
@@ -39,13 +41,14 @@ std::string dateText(const mydatehour& d) {
 }
 
 // The whole text as a decimal number; nothing for an empty or partial one.
-std::optional<double> wholeNumber(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
+// An age in years: digits with at most one decimal point ("2.5"), never
+// below 0; a comma, a sign or an exponent does not read.
+std::optional<double> yearsOf(const std::string& text) {
+  if (text.empty() || text[0] == '+' || text[0] == '-') return std::nullopt;
+  long double value = 0;
+  if (!mystring(text.c_str()).getDecimal(value) || !std::isfinite(static_cast<double>(value)))
+    return std::nullopt;
+  return static_cast<double>(value);
 }
 
 template <typename T>
@@ -94,10 +97,12 @@ void PrimaryDirectionsForm::setUp() {
 
 std::string PrimaryDirectionsForm::titleFor(float first, float last) const {
   char buffer[200] = {};
-  std::snprintf(buffer, sizeof buffer, "%s %s %s %s%.0f %s%.0f %s", stringTableText(3333),
+  // The ages as searched: 120 stays "120", 2.5 is "2.5".
+  CNumericScope c;
+  std::snprintf(buffer, sizeof buffer, "%s %s %s %s%g %s%g %s", stringTableText(3333),
                 chart_ ? chart_->person.lastname : "", chart_ ? chart_->person.firstname : "",
-                stringTableText(3393), std::trunc(static_cast<double>(first)), stringTableText(3394),
-                std::trunc(static_cast<double>(last)), stringTableText(withLatitude ? 3395 : 3396));
+                stringTableText(3393), static_cast<double>(first), stringTableText(3394),
+                static_cast<double>(last), stringTableText(withLatitude ? 3395 : 3396));
   return buffer;
 }
 
@@ -110,10 +115,12 @@ bool PrimaryDirectionsForm::ok(std::unique_ptr<MemTabEnrDirection>& list, std::s
     error = InputError{control, 3293, true, 3294, std::string(stringTableText(3293)) + "\n" + takes};
     return false;
   };
-  const std::optional<double> first = wholeNumber(firstAge);
-  if (!first) return badAge(2902, "Year old begin: a number of years (digits), below Year old end.");
-  const std::optional<double> last = wholeNumber(lastAge);
-  if (!last) return badAge(2903, "Year old end: a number of years (digits), above Year old begin.");
+  const std::optional<double> first = yearsOf(firstAge);
+  if (!first)
+    return badAge(2902, "Year old begin: a number of years (digits, a decimal point allowed), below Year old end.");
+  const std::optional<double> last = yearsOf(lastAge);
+  if (!last)
+    return badAge(2903, "Year old end: a number of years (digits, a decimal point allowed), above Year old begin.");
   if (!(*first < *last))
     return badAge(2903, "Year old end: a number of years above Year old begin (" + firstAge + ").");
   chosenBodies_ = checkedIndices<signed char>(bodies);

@@ -632,10 +632,9 @@ bool checkTimeZoneFile(FILE* stream, long& count, bool show) {
     if (std::fread(bytes, kSize, 1, stream) != 1) return !std::ferror(stream);
     const RegimeHoraire regime = decodeRecord<RegimeHoraire>(bytes);
     const char* why = nullptr;
-    const long double c = regime.correction;
     if (!RecordCodec<RegimeHoraire>::boundsInOrder(regime))
       why = "End date must be past begin date";
-    else if (!((c >= -14 && c <= 14) || c == RegimeHoraire::kLocalMeanTime))
+    else if (!RecordCodec<RegimeHoraire>::correctionIntact(regime.correction))
       why = "Bad time zone correction";
     else if (count > 0 && !(regime.start == previous.end))
       why = "Mismatch begin/end date";

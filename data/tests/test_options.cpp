@@ -390,6 +390,8 @@ TEST_F(OptionsFile, UnusableSettingIsReplacedAndEveryOtherKept) {
        "U.T. - Legal of the home city: not a number", {3376, 4}},
       {"U.T. - legal of 25 hours", [&](uint8_t* p) { putFloat(p, 3376, 25); }, "U.T. - Legal of the home city: 25,",
        {3376, 4}},
+      {"U.T. - legal of -17 hours", [&](uint8_t* p) { putFloat(p, 3376, -17); },
+       "U.T. - Legal of the home city: -17, not within 16 hours", {3376, 4}},
       {"home latitude +inf", [&](uint8_t* p) { putFloat80(p, 3152 + 88, HUGE_VALL); }, "Home city: longitude", home},
       {"home longitude of 13 hours", [&](uint8_t* p) { putFloat80(p, 3152 + 72, 13); }, "Home city: longitude 13 ",
        home},

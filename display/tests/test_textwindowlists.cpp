@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTest>
 #include <QTextBlock>
 
@@ -119,17 +120,29 @@ TEST_F(TextWindowWorld, DirectionsWindowKeepsItsOwnCopies) {
   EXPECT_EQ(window->parentWidget()->windowTitle(), "Untitled");
   EXPECT_TRUE(window->toPlainText().contains("Saturn"));
 
-  // The command that searched frees its lists; fonts change in the options.
+  auto saturnFormat = [window] {
+    for (QTextBlock b = window->document()->begin(); b.isValid(); b = b.next())
+      if (b.text().contains("Saturn")) return b.begin().fragment().charFormat();
+    return QTextCharFormat();
+  };
+  const double sizeBefore = saturnFormat().font().pointSizeF();
+  ASSERT_GT(sizeBefore, 0);
+
+  // The command that searched frees its lists; fonts change in the options,
+  // the face and the size (Options > Fonts > OK).
   aspects.reset();
   directions.reset();
   options_->globalFont.setFaceName("DejaVu Serif");
+  options_->globalFont.height *= 2;
   korvanta::RefreshEvent fonts(korvanta::kRefreshDirectionsText, kRefreshRebuild);
   QCoreApplication::sendEvent(window, &fonts);
   EXPECT_TRUE(window->toPlainText().contains("Saturn"));
-  QString family;
-  for (QTextBlock b = window->document()->begin(); b.isValid(); b = b.next())
-    if (b.text().contains("Saturn")) family = b.begin().fragment().charFormat().fontFamilies().toStringList().value(0);
-  EXPECT_EQ(family, "DejaVu Serif");
+  EXPECT_EQ(saturnFormat().fontFamilies().toStringList().value(0), "DejaVu Serif");
+  EXPECT_GT(saturnFormat().font().pointSizeF(), sizeBefore * 1.5);
+  const QString shots = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+  QDir().mkpath(shots);
+  window->parentWidget()->resize(900, 500);
+  EXPECT_TRUE(window->parentWidget()->grab().save(shots + "/directions-window-new-font-size.png"));
 
   dialogs_.queueChosen({folder_.path("directions.html")}, 3);
   window->EvCommand(kCmConvertTo);

@@ -219,7 +219,12 @@ TEST_F(TextExport, RefusalsAndTheirBoxes) {
     ASSERT_EQ(messages.messages().size(), 1u) << c.what;
     EXPECT_EQ(messages.messages()[0].text, c.text) << c.what;
     EXPECT_EQ(messages.messages()[0].caption, c.caption) << c.what;
-    EXPECT_EQ(readWhole(c.path), c.written) << c.what;
+    // A refusal before the first line creates no file.
+    std::error_code unreadable;
+    if (c.written.empty())
+      EXPECT_FALSE(std::filesystem::exists(c.path, unreadable)) << c.what;
+    else
+      EXPECT_EQ(readWhole(c.path), c.written) << c.what;
   }
 }
 

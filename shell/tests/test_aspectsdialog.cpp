@@ -80,6 +80,8 @@ TEST_F(AspectsDialog, FieldsAreReadOrRefused) {
       {908, "180.5", false, 0, 3149}, {908, "5x", true, 5, 0},     {908, "nan", false, 0, 3149},
       {907, "0", false, 0, 3150},    {907, "2.5 px", true, 2.5f, 0}, {907, "1e999", true, 1, 0},
       {907, "1000", true, 1000, 0},  {907, "1000.5", false, 0, 3150},
+      // A decimal comma does not read: neither 3 nor 2 was typed.
+      {908, "3,5", false, 0, 3149},  {908, "3.5", true, 3.5f, 0},   {907, "2,5", false, 0, 3150},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.field) + " " + c.text);
@@ -204,6 +206,7 @@ TEST_F(AspectsDialog, OkAndAnotherLineRefuseFieldsThatDoNotRead) {
   } cases[] = {
       {908, "1000", "Not a valid orb."},
       {908, "-5", "Not a valid orb."},
+      {908, "3,5", "Not a valid orb."},  // a decimal comma, never read as 3
       {909, "400", "Not a valid angle."},
   };
   const std::vector<uint8_t> fileBefore = readBytes(aspectsFile());

@@ -68,7 +68,12 @@ TEST_F(HomeCity, EachFieldIsCheckedInItsRange) {
       {&HomeCityForm::latitude, "89d59'59.00\" S", 0, 0},
       {&HomeCityForm::correction, "-12h00'00.00\"", 0, 0},
       {&HomeCityForm::correction, "12h00'00.00\"", 0, 0},
-      {&HomeCityForm::correction, "13h00'00.00\"", 3125, 2517},
+      {&HomeCityForm::correction, "13h00'00.00\"", 0, 0},
+      {&HomeCityForm::correction, "-13h00'00.00\"", 0, 0},  // Tonga
+      {&HomeCityForm::correction, "-14h00'00.00\"", 0, 0},  // Kiribati
+      {&HomeCityForm::correction, "14h00'00.00\"", 0, 0},
+      {&HomeCityForm::correction, "-16h00'01.00\"", 3125, 2517},
+      {&HomeCityForm::correction, "17h00'00.00\"", 3125, 2517},
       {&HomeCityForm::correction, "7777h00'00.00\"", 3125, 2517},
       {&HomeCityForm::correction, "5", 3125, 2517},
       {&HomeCityForm::city, "", 3127, 2502},
@@ -88,7 +93,7 @@ TEST_F(HomeCity, TheDialogFocusesTheRefusedCorrection) {
   shell::DlgVotreVille d(nullptr, &options);
   d.show();
   d.activateWindow();
-  type(d, 2517, "13h00'00.00\"");
+  type(d, 2517, "17h00'00.00\"");
   d.findChild<QPushButton*>(QStringLiteral("1"))->click();
   EXPECT_EQ(lastBox(), std::make_pair(std::string("Not a valid hour."), std::string("Bad input")));
   ASSERT_NE(d.focusWidget(), nullptr);

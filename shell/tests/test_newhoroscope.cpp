@@ -126,6 +126,22 @@ TEST_F(NewHoroscope, TheRegimeOfTheDateGivesTheCorrection) {
   EXPECT_NE(feedback(*d).find("\nWarning! Date is near a time change boundary."), std::string::npos);
 }
 
+// A fraction of a second typed in the local time reaches the UT and the chart
+// as it was typed.
+TEST_F(NewHoroscope, TheCorrectionKeepsTheFractionOfASecond) {
+  auto d = open();
+  fillMarbury(*d, "14", "7");
+  typeLocal(*d, "14", "7", "1990", "12", "30", "15.5");
+  click(*d, 207);
+  EXPECT_EQ(utText(*d), "1990-7-14 16:30:15.5");
+  bool accepted = false;
+  QObject::connect(d.get(), &QDialog::accepted, [&] { accepted = true; });
+  click(*d, 1);
+  ASSERT_TRUE(accepted) << lastBox().first;
+  EXPECT_NEAR(static_cast<double>(chart.birthdatehourut.seconds()), 15.5, 1e-6);
+  EXPECT_NEAR(static_cast<double>(chart.birthdatehourlocale.seconds()), 15.5, 1e-6);
+}
+
 // A lookup that did not convert leaves no UT: the local time must not pass
 // for UT.
 TEST_F(NewHoroscope, ALookupThatDidNotConvertEmptiesTheUt) {
@@ -411,11 +427,14 @@ TEST_F(NewHoroscope, DaylightSavingConvertsWithTheChosenRegime) {
   const struct {
     long double correction;
     const char* longitude;
+    const char* second;
     const char* ut;
   } cases[] = {
-      {7777, "5h00'00.00\"W", "1990-7-14 17:0:0"},
-      {-1, "", "1990-7-14 11:0:0"},
-      {5, "", "1990-7-14 17:0:0"},
+      {7777, "5h00'00.00\"W", "0", "1990-7-14 17:0:0"},
+      {-1, "", "0", "1990-7-14 11:0:0"},
+      {5, "", "0", "1990-7-14 17:0:0"},
+      {-2, "", "15.5", "1990-7-14 10:0:15.5"},  // the fraction kept
+      {7777, "0h09'21.00\"E", "15.5", "1990-7-14 11:50:54.5"},
   };
   for (const auto& c : cases) {
     BirthDataForm form(&options, "", {}, [&](RegimeHoraire& r) {
@@ -423,7 +442,7 @@ TEST_F(NewHoroscope, DaylightSavingConvertsWithTheChosenRegime) {
       std::snprintf(r.comment, sizeof r.comment, "chosen");
       return true;
     });
-    form.local = {"14", "7", "1990", "12", "0", "0"};
+    form.local = {"14", "7", "1990", "12", "0", c.second};
     form.longitude = c.longitude;
     EXPECT_FALSE(form.daylightSaving());
     EXPECT_EQ(form.ut.year + "-" + form.ut.month + "-" + form.ut.day + " " + form.ut.hour + ":" + form.ut.minute +

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <cmath>
 #include <filesystem>
@@ -79,9 +80,15 @@ TEST_F(Predictions, DirectionsAgesAreCheckedInTurnWithTheFocusOnTheFaultyAge) {
     int focus;
     const char* takes;
   };
-  for (const Case& c : {Case{"", "120", 2902, "Year old begin: a number of years (digits), below Year old end."},
-                        Case{"10", "", 2903, "Year old end: a number of years (digits), above Year old begin."},
+  const char* const begin =
+      "Year old begin: a number of years (digits, a decimal point allowed), below Year old end.";
+  const char* const end = "Year old end: a number of years (digits, a decimal point allowed), above Year old begin.";
+  for (const Case& c : {Case{"", "120", 2902, begin}, Case{"10", "", 2903, end},
+                        // Typed, never changed: a decimal comma, a sign, an exponent.
+                        Case{"0,5", "120", 2902, begin}, Case{"-1", "120", 2902, begin},
+                        Case{"0", "1e2", 2903, end}, Case{"0", "2.5.1", 2903, end},
                         Case{"10", "10", 2903, "Year old end: a number of years above Year old begin (10)."},
+                        Case{"2.5", "2.25", 2903, "Year old end: a number of years above Year old begin (2.5)."},
                         Case{"20", "10", 2903, "Year old end: a number of years above Year old begin (20)."}}) {
     SCOPED_TRACE(std::string(c.first) + " / " + c.last);
     std::unique_ptr<MemTabEnrDirection> result;
@@ -96,8 +103,34 @@ TEST_F(Predictions, DirectionsAgesAreCheckedInTurnWithTheFocusOnTheFaultyAge) {
     EXPECT_EQ(messages.messages().back().icon, msgbox::exclamation);
     EXPECT_EQ(focused(), control(d, c.focus));
     EXPECT_EQ(control(d, c.focus)->selectedText(), control(d, c.focus)->text());
+    EXPECT_EQ(control(d, 2902)->text(), QString::fromLatin1(c.first));
+    EXPECT_EQ(control(d, 2903)->text(), QString::fromLatin1(c.last));
     EXPECT_FALSE(result);
     EXPECT_TRUE(d.isVisible());
+  }
+}
+
+// Ages with decimals are searched as typed: "0.5" and "2.5" are not 5 and 25.
+TEST_F(Predictions, DirectionsAgesKeepTheirDecimals) {
+  std::unique_ptr<MemTabEnrDirection> result;
+  std::string title;
+  DlgDirectionsPrimaires d(nullptr, &natal->chart, aspects.get(), result, title);
+  shownAndActive(d);
+  // Key by key, as a user types them.
+  for (const auto& [id, typed] : {std::pair{2902, "0.5"}, std::pair{2903, "2.5"}}) {
+    control(d, id)->clear();
+    QTest::keyClicks(control(d, id), QString::fromLatin1(typed));
+    EXPECT_EQ(control(d, id)->text(), QString::fromLatin1(typed));
+  }
+  bool accepted = false;
+  QObject::connect(&d, &QDialog::accepted, [&] { accepted = true; });
+  click(d, 1);
+  ASSERT_TRUE(accepted) << lastBox().first;
+  ASSERT_TRUE(result);
+  EXPECT_EQ(title, "Primary directions for  Dupont Jean from 0.5 to 2.5 with latitude");
+  for (uint32_t i = 0; i < result->getCount(); ++i) {
+    EXPECT_GE(result->at(i)->arc, 0.5L) << i;
+    EXPECT_LE(result->at(i)->arc, 2.5L) << i;
   }
 }
 
@@ -134,12 +167,12 @@ TEST_F(Predictions, WithoutAspectsTheAspectListsAreEmptyAndOkAsksForOne) {
   EXPECT_EQ(lastBox().first, "Please choose at least one aspect!");
 }
 
-TEST_F(Predictions, TheTitleHasTwoBlanksAfterForAndTruncatedAges) {
+TEST_F(Predictions, TheTitleHasTwoBlanksAfterForAndTheAgesSearched) {
   PrimaryDirectionsForm form(&natal->chart, aspects.get());
   form.setUp();
   EXPECT_EQ(form.titleFor(0, 120), "Primary directions for  Dupont Jean from 0 to 120 with latitude");
   form.withLatitude = false;
-  EXPECT_EQ(form.titleFor(10.9f, 99.99f), "Primary directions for  Dupont Jean from 10 to 99 without latitude");
+  EXPECT_EQ(form.titleFor(10.9f, 99.99f), "Primary directions for  Dupont Jean from 10.9 to 99.99 without latitude");
   // The set-up shows the chart and checks everything.
   EXPECT_EQ(form.firstAge, "0");
   EXPECT_EQ(form.lastAge, "120");

@@ -1,7 +1,9 @@
 // The build's entry into the tools program's jobs, without windows: boxes go
 // to stderr and every question takes its first answer.
 //
-//   korvantatools_build places <countries folder> <log file>
+//   korvantatools_build places <countries folder> <log file> [<zoneinfo folder>]
+//     with a zoneinfo folder, first gives the zone texts the tz database's
+//     mean times across the date line (tools/datelinemeantime.h); then
 //     rebuilds the binary files and dircountries.kvt of a countries folder;
 //     exits 1 when a step of the walk failed or dircountries.kvt was not written.
 //   korvantatools_build stars <stars text> <stars file>
@@ -9,11 +11,19 @@
 //     or nothing was written.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "tools/datafiles.h"
+#include "tools/datelinemeantime.h"
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "places") == 0) {
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "places") == 0) {
+    if (argc == 5) {
+      std::string report;
+      const int changed = carryDateLineMeanTimes(argv[2], argv[4], report);
+      std::fprintf(stderr, "%d zone texts take their mean times across the date line from %s\n%s", changed,
+                   argv[4], report.c_str());
+    }
     const RebuildResult r = rebuildCountriesDirectory(argv[2], argv[3], nullptr);
     if (!r.walkOk || !r.directoryWritten) {
       std::fprintf(stderr, "The rebuild of %s failed; see %s\n", argv[2], argv[3]);
@@ -43,6 +53,6 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fprintf(stderr, "usage: %s places <countries folder> <log> | stars <text> <stars file>\n", argv[0]);
+  std::fprintf(stderr, "usage: %s places <countries folder> <log> [<zoneinfo folder>] | stars <text> <stars file>\n", argv[0]);
   return 2;
 }

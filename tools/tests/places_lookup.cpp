@@ -21,6 +21,30 @@ struct Case {
   int zone;  // -1: not checked
 };
 
+// What the lookup gives for a city and a legal date-hour.
+struct Found {
+  bool ok = false;
+  std::string date, longitude, feedback;
+  int16_t zone = 0;
+};
+
+Found lookUp(const std::string& countries, const char* countryName, const char* stateName, const char* cityName,
+             const char* legal) {
+  char country[60], state[60], county[31] = "", city[35], lon[50], lat[50], date[50], feedback[300];
+  std::strcpy(country, countryName);
+  std::strcpy(state, stateName);
+  std::strcpy(city, cityName);
+  std::strcpy(date, legal);
+  Found found;
+  found.ok = lookUpCity(country, sizeof country, state, sizeof state, county, sizeof county, city, sizeof city, lon,
+                        sizeof lon, lat, sizeof lat, date, sizeof date, feedback, sizeof feedback, countries.c_str(),
+                        "USA", "Alabama", found.zone, true);
+  found.date = date;
+  found.longitude = lon;
+  found.feedback = feedback;
+  return found;
+}
+
 }  // namespace
 
 TEST(RealPlaces, LookUpCityGivesTheLegalTimeOfRealPlaces) {
@@ -35,23 +59,48 @@ TEST(RealPlaces, LookUpCityGivesTheLegalTimeOfRealPlaces) {
       {"USA", "New York", "New York", "1850-01-01 12:00", "1850-01-01 16:56:01.43 GD", 1},
   };
   for (const Case& c : cases) {
-    char country[60], state[60], county[31] = "", city[35], lon[50], lat[50], date[50], feedback[300];
-    std::strcpy(country, c.country);
-    std::strcpy(state, c.state);
-    std::strcpy(city, c.city);
-    std::strcpy(date, c.legal);
-    int16_t zone = 0;
-    ASSERT_TRUE(lookUpCity(country, sizeof country, state, sizeof state, county, sizeof county, city, sizeof city,
-                           lon, sizeof lon, lat, sizeof lat, date, sizeof date, feedback, sizeof feedback,
-                           countries.c_str(), "USA", "Alabama", zone, true))
-        << c.city << ": " << feedback;
-    EXPECT_STREQ(date, c.ut) << c.city << " " << c.legal << ": " << feedback;
+    const Found f = lookUp(countries, c.country, c.state, c.city, c.legal);
+    ASSERT_TRUE(f.ok) << c.city << ": " << f.feedback;
+    EXPECT_EQ(f.date, c.ut) << c.city << " " << c.legal << ": " << f.feedback;
     if (c.zone >= 0) {
-      EXPECT_EQ(zone, c.zone) << c.city;
+      EXPECT_EQ(f.zone, c.zone) << c.city;
     }
     if (std::strcmp(c.legal, "1850-01-01 12:00") == 0) {
-      EXPECT_STREQ(lon, "04h56'01.43\" W");
+      EXPECT_EQ(f.longitude, "04h56'01.43\" W");
     }
+  }
+  setNameComparisonLocale(nullptr);
+}
+
+// Where the date line once lay on the other side, the local mean time keeps
+// the date of that side: UT agrees with the tz database within seconds (its
+// mean time is that of one reference city). Alaska kept the Asian date until
+// 1867-10-18, the Philippines the American one until 1844-12-30, Samoa the
+// Asian one until 1892-07-04; after the change the mean time of the city.
+TEST(RealPlaces, MeanTimesAcrossTheDateLineKeepTheirDate) {
+  setNameComparisonLocale("en_US");
+  const std::string countries = std::string(KORVANTA_BIN_DIR) + "/countries";
+  const struct {
+    const char *country, *state, *city, *legal, *ut;  // ut: the tz database's
+  } cases[] = {
+      {"USA", "Alaska", "Sitka", "1850-06-01 12:00", "1850-05-31 21:01:13"},
+      {"USA", "Alaska", "Sitka", "1890-06-01 12:00", "1890-06-01 21:01:13"},
+      {"USA", "Alaska", "Juneau", "1850-06-01 12:00", "1850-05-31 20:57:41"},
+      {"USA", "Alaska", "Anchorage", "1850-06-01 12:00", "1850-05-31 21:59:36"},
+      {"USA", "Alaska", "Nome", "1850-06-01 12:00", "1850-05-31 23:01:38"},
+      {"Philippines", "", "Manila", "1800-06-01 12:00", "1800-06-02 03:56:00"},
+      {"Philippines", "", "Manila", "1850-06-01 12:00", "1850-06-01 03:56:00"},
+      {"Samoa", "", "Apia", "1850-06-01 12:00", "1850-05-31 23:26:56"},
+      {"Samoa", "", "Apia", "1900-06-01 12:00", "1900-06-01 23:26:56"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.city) + " " + c.legal);
+    const Found f = lookUp(countries, c.country, c.state, c.city, c.legal);
+    ASSERT_TRUE(f.ok) << f.feedback;
+    mydatehour got, expected;
+    ASSERT_TRUE(got.setFromText(mystring(f.date.c_str()))) << f.date << ": " << f.feedback;
+    ASSERT_TRUE(expected.setFromText(mystring((std::string(c.ut) + " GD").c_str())));
+    EXPECT_NEAR(static_cast<double>(got - expected) * 86400.0, 0.0, 10.0) << f.date << ": " << f.feedback;
   }
   setNameComparisonLocale(nullptr);
 }
@@ -64,14 +113,8 @@ struct Lookup {
 };
 
 Lookup montgomery(const std::string& countries, const char* legal) {
-  char country[60] = "USA", state[60] = "Alabama", county[31] = "", city[35] = "Montgomery", lon[50], lat[50],
-       date[50], feedback[300];
-  std::strcpy(date, legal);
-  int16_t zone = 0;
-  const bool ok = lookUpCity(country, sizeof country, state, sizeof state, county, sizeof county, city, sizeof city,
-                             lon, sizeof lon, lat, sizeof lat, date, sizeof date, feedback, sizeof feedback,
-                             countries.c_str(), "USA", "Alabama", zone, true);
-  return {ok, date, feedback};
+  const Found f = lookUp(countries, "USA", "Alabama", "Montgomery", legal);
+  return {f.ok, f.date, f.feedback};
 }
 
 using DamagedRealPlaces = TempFolderTest;

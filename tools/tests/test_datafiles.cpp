@@ -267,7 +267,7 @@ TEST_F(TimeZoneCheck, Rules) {
       {{regime(a, b, -1), regime("2000-03-26 02:00:01.00 GD", c, -2)}, false, 1, "Mismatch begin/end date"},
       {{regime(a, b, -12.5)}, true, 1, nullptr},
       {{regime(a, b, 12), regime(b, c, -14), regime(c, c, 7777)}, true, 3, nullptr},
-      {{regime(a, b, 14.5)}, false, 0, "Bad time zone correction"},
+      {{regime(a, b, 16.5)}, false, 0, "Bad time zone correction"},
       {{regime(b, a, 99)}, false, 0, "End date must be past begin date"},
       {{}, true, 0, nullptr},
   };

@@ -460,8 +460,10 @@ TEST_F(Editor, ColumnsStoreOnlyWhatTheReadersRead) {
       {DataKind::cities, 4, "-1", nullptr},
       {DataKind::timeZones, 2, "30h", "Correction not valid"},
       {DataKind::timeZones, 2, "99h", "Correction not valid"},
-      {DataKind::timeZones, 2, "-24h00'01\"", "Correction not valid"},
-      {DataKind::timeZones, 2, "24h", nullptr},
+      {DataKind::timeZones, 2, "-16h00'01\"", "Correction not valid"},
+      {DataKind::timeZones, 2, "24h", "Correction not valid"},
+      {DataKind::timeZones, 2, "-14h", nullptr},           // Kiribati, UT+14
+      {DataKind::timeZones, 2, "15h56'00\"", nullptr},  // Manila's mean time before 1845
       {DataKind::timeZones, 2, "7777h", nullptr},  // local mean time
       {DataKind::timeZones, 3, "Winter@CET", "Comment not valid"},
       {DataKind::timeZones, 3, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx yz", "Comment not valid"},
