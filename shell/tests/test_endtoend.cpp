@@ -469,28 +469,29 @@ TEST_F(EndToEnd, AMissingScriptFileIsNamedInOneBoxAndSilenceOpensNothing) {
 }
 
 // A script waiting in Tcl's event loop: the program's own timer keeps
-// ticking, a second run is refused with its box, and closing the program
-// asks whether to stop the script; told No, it waits for the run to end,
-// then the program closes and Tcl is stopped.
+// ticking (the wait ends only once it has ticked 40 times and the test's
+// requests were made), a second run is refused with its box, and closing the
+// program asks whether to stop the script; told No, it waits for the run to
+// end, then the program closes and Tcl is stopped.
 TEST_F(EndToEnd, AWaitingScriptKeepsTheProgramAnsweringAndItsCloseWaits) {
-  std::ofstream(scripts / "wait.tcl") << "after 400 {set ::done 1}\nvwait ::done\nPutTxt waited\n";
+  const fs::path served = root / "served";
+  std::ofstream(scripts / "wait.tcl") << "after 120000 {set ::late 1}\n"
+                                         "while {![file exists {" << served.string() << "}] && ![info exists ::late]} {\n"
+                                         "  after 10 {set ::tick 1}\n  vwait ::tick\n}\n"
+                                         "PutTxt waited\n";
   startProgram({{0, "wait.tcl", "Wait", true}});
   ASSERT_FALSE(app->scriptingFailed);
-  int ticks = 0;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
-  tick.start(5);
-  // What Qt's own loop gets meanwhile on this machine, at most 40.
-  QEventLoop own;
-  QTimer::singleShot(400, &own, &QEventLoop::quit);
-  own.exec();
-  const int expected = std::min(40, ticks / 2);
-  ticks = 0;
   int closed = 0;
   QObject::connect(frame(), &shell::MDIFPCadre::frameClosed, [&closed] { ++closed; });
   bool closeRefused = false;
   int closedDuringRun = -1;
   bool tclDuringRun = false;
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (++ticks >= 40 && closedDuringRun >= 0 && !fs::exists(served)) std::ofstream{served};
+  });
+  tick.start(5);
   // The close asks whether to stop the script: No lets it run.
   messages.queueAnswer(msgbox::Answer::ok);
   messages.queueAnswer(msgbox::Answer::no);
@@ -501,8 +502,7 @@ TEST_F(EndToEnd, AWaitingScriptKeepsTheProgramAnsweringAndItsCloseWaits) {
     tclDuringRun = tclLibraryLoaded();
   });
   frame()->EvCommand(10310);
-  EXPECT_GE(ticks, expected);
-  EXPECT_GT(expected, 5);
+  EXPECT_TRUE(fs::exists(served));  // it was Qt's timer that ended the wait
   EXPECT_TRUE(closeRefused);
   EXPECT_EQ(closedDuringRun, 0);
   EXPECT_TRUE(tclDuringRun);
