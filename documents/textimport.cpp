@@ -163,13 +163,6 @@ bool writeChartFile(const CarteduCiel& chart, const std::string& target, const s
 
 }  // namespace
 
-bool isLogTheImportFile(const std::string& importFile, const std::string& logFile) {
-  if (logFile.empty()) return false;
-  struct stat in {}, out {};
-  if (::stat(importFile.c_str(), &in) != 0 || ::stat(logFile.c_str(), &out) != 0) return false;
-  return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
-}
-
 bool ImportLog::open(const std::string& path) {
   close();
   file_ = std::fopen(path.c_str(), "ab");
@@ -311,7 +304,8 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
   if (importFile.empty() || targetDirectory.empty() || separator.empty() || o == nullptr ||
       !isDirectory(targetDirectory.c_str()))
     return false;
-  if (isLogTheImportFile(importFile, logFile)) return false;
+  // A log that is the file to import would be read as charts, its end never reached.
+  if (isSameFile(importFile.c_str(), logFile.c_str())) return false;
   ImportLog log;
   if (!logFile.empty()) log.open(logFile);  // without a log the import goes on
 

@@ -41,11 +41,6 @@ class ImportLog {
   std::FILE* file_ = nullptr;
 };
 
-// True when the log file names the file to import (the same file, through
-// whatever name or link): the import would read its own log lines as charts
-// and never reach the end. Such a run is refused before anything is written.
-bool isLogTheImportFile(const std::string& importFile, const std::string& logFile);
-
 // Fills the chart from one line and computes it; true when the chart is ready
 // to be written. Warnings and errors go to the log.
 bool importHoroscopeLine(const std::string& line, const std::string& separator, CarteduCiel& chart,

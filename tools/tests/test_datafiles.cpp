@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/myfile.h"
+#include "foundation/tests/otheruser.h"
 #include "tools/tests/toolsfixture.h"
 #include "tools/textforms.h"
 
@@ -84,10 +86,10 @@ TEST_F(Sorting, EqualKeysKeepFileOrderAndNamesSortByBytes) {
 
 TEST_F(Sorting, SameFileByAnyPath) {
   writeWhole(path("z1.kvt"), "");
-  EXPECT_TRUE(sameFilePath(path("z1.kvt"), path("z1.kvt")));
-  EXPECT_TRUE(sameFilePath(path("z1.kvt"), (dir_ / "." / "z1.kvt").string()));
-  EXPECT_TRUE(sameFilePath(path("z1.kvt"), (dir_ / ".." / dir_.filename() / "z1.kvt").string()));
-  EXPECT_FALSE(sameFilePath(path("z1.kvt"), path("z2.kvt")));
+  EXPECT_TRUE(isSameFile(path("z1.kvt").c_str(), path("z1.kvt").c_str()));
+  EXPECT_TRUE(isSameFile(path("z1.kvt").c_str(), (dir_ / "." / "z1.kvt").string().c_str()));
+  EXPECT_TRUE(isSameFile(path("z1.kvt").c_str(), (dir_ / ".." / dir_.filename() / "z1.kvt").string().c_str()));
+  EXPECT_FALSE(isSameFile(path("z1.kvt").c_str(), path("z2.kvt").c_str()));
 }
 
 using Transfers = ToolsTest;
@@ -495,4 +497,24 @@ TEST_F(Rebuild, PathsTooLongFailTheirStepUncut) {
   EXPECT_FALSE(r.walkOk);
   EXPECT_TRUE(r.directoryWritten);
   EXPECT_NE(readWhole(path("rebuild.log")).find("*** Error rebuilding directory "), std::string::npos);
+}
+
+// The temporaries a stopped rebuild left beside its files (its process gone)
+// go at the next rebuild; those of a running process stay.
+TEST_F(Rebuild, TemporariesOfAStoppedRunGoAtTheNext) {
+  makeFolder("countries/France");
+  writeWhole(path("countries/France/name.txt"), "France");
+  writeWhole(path("countries/France/lonlat.txt"), kCityLines[0]);
+  const std::string ended = std::to_string(endedProcess()), self = std::to_string(::getpid());
+  const std::string left[] = {"lonlat.tmp.~" + ended + ".102", "lonlat.kvt.~" + ended + ".85",
+                              "../dircountries.kvt.~" + ended + ".0"};
+  const std::string running = "lonlat.kvt.~" + self + ".7";
+  for (const std::string& name : left) writeWhole(path("countries/France/" + name), "left");
+  writeWhole(path("countries/France/" + running), "running");
+  const RebuildResult r = rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
+  EXPECT_TRUE(r.walkOk);
+  EXPECT_TRUE(r.directoryWritten);
+  for (const std::string& name : left) EXPECT_FALSE(std::filesystem::exists(path("countries/France/" + name))) << name;
+  EXPECT_EQ(readWhole(path("countries/France/" + running)), "running");
+  EXPECT_EQ(readRecords<Ville>(path("countries/France/lonlat.kvt")).size(), 1u);
 }
