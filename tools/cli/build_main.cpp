@@ -7,12 +7,16 @@
 //   korvantatools_build stars <stars text> <stars file>
 //     converts a stars text into a stars file; exits 1 when a line was refused
 //     or nothing was written.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "tools/datafiles.h"
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails with its reason ("File too
+  // large"), which the save reports, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc == 4 && std::strcmp(argv[1], "places") == 0) {
     const RebuildResult r = rebuildCountriesDirectory(argv[2], argv[3], nullptr);
     if (!r.walkOk || !r.directoryWritten) {
