@@ -15,6 +15,7 @@
 #include "data/aspects.h"
 #include "documents/ephemerisrange.h"
 #include "documents/horoscopefile.h"
+#include "foundation/myfile.h"
 #include "data/options.h"
 #include "data/stars.h"
 #include "display/balloon.h"
@@ -699,7 +700,7 @@ void TWAstroCarte::superposeWithNow() {
 const char* TWAstroCarte::heldFileFor(const EnrCarteDuCielAffiche* chart) const {
   if (!chart || !inside_ || !outside_ || inside_ == outside_) return nullptr;
   if (chart == outside_) return inside_->filePath;
-  if (chart == inside_ && !isSameHoroscopeFile(outside_->filePath, inside_->filePath)) return outside_->filePath;
+  if (chart == inside_ && !isSameFile(outside_->filePath, inside_->filePath)) return outside_->filePath;
   return nullptr;
 }
 

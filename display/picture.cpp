@@ -43,6 +43,9 @@ void reportFailure(QWidget* owner) {
 
 bool writePictureFile(const QString& path, const char* mimeType, int quality, const QImage& image) {
   if (image.isNull() || image.width() <= 0 || image.height() <= 0 || !mimeType) return false;
+  // The one rule for every format: a file its user may not write is left as
+  // it is (the other formats go through QSaveFile, which would replace it).
+  if (!mayReplaceFile(korvanta::pathBytes(path))) return false;
   if (std::strcmp(mimeType, "image/gif") == 0) {
     const QByteArray gif = encodeGif(image, kPictureTitle);
     if (gif.isEmpty()) return false;

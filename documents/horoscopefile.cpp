@@ -13,6 +13,7 @@
 #include "documents/xmlelements.h"
 #include "data/options.h"
 #include "foundation/atomicfile.h"
+#include "foundation/myfile.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/filedialogs.h"
@@ -67,23 +68,9 @@ std::string linkTarget(std::string path) {
   return path;
 }
 
-// False for an existing file that its user may not write. Privileged users
-// may write anything: for them a file marked read-only for everyone counts
-// as not writable, as the user meant it.
-bool mayReplace(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return true;
-  if (geteuid() == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-  return access(path.c_str(), W_OK) == 0;
-}
-
+// A file its user may not write is left as it is (replaceFileContents).
 bool writeHoroscope(const std::string& path, const mystring& text) {
-  const std::string target = linkTarget(path);
-  if (!mayReplace(target)) {
-    errno = EACCES;
-    return false;
-  }
-  return replaceFileContents(target, text.getText(), static_cast<size_t>(text.getLength()));
+  return replaceFileContents(linkTarget(path), text.getText(), static_cast<size_t>(text.getLength()));
 }
 
 }  // namespace
@@ -95,18 +82,11 @@ constexpr const char* kHeldByTheOtherChart = "This file holds the other horoscop
 // Whether the path names one of the files the chart's views hold for other charts.
 bool isHeld(const char* path, const std::vector<std::string>& held) {
   for (const std::string& h : held)
-    if (isSameHoroscopeFile(path, h.c_str())) return true;
+    if (isSameFile(path, h.c_str())) return true;
   return false;
 }
 
 }  // namespace
-
-bool isSameHoroscopeFile(const char* a, const char* b) {
-  if (!a || !b || !*a || !*b) return false;
-  struct stat sa {}, sb {};
-  if (::stat(a, &sa) == 0 && ::stat(b, &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  return std::strcmp(a, b) == 0;
-}
 
 bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, bool saveAs,
                                  bool confirm, bool* reported) {

@@ -18,10 +18,6 @@
 
 struct Options;
 
-// Whether two paths name one file: the same device and inode where both
-// exist, else the same text. Null or empty names no file.
-bool isSameHoroscopeFile(const char* a, const char* b);
-
 // The filter and default extension of both dialogs.
 inline constexpr const char* kHoroscopeFilter = "(Korvanta horoscope file *.xml)|*.xml|";
 inline constexpr const char* kHoroscopeExtension = "xml";

@@ -176,13 +176,6 @@ bool writeChartFile(const CarteduCiel& chart, const std::string& target, const s
 
 }  // namespace
 
-bool isLogTheImportFile(const std::string& importFile, const std::string& logFile) {
-  if (logFile.empty()) return false;
-  struct stat in {}, out {};
-  if (::stat(importFile.c_str(), &in) != 0 || ::stat(logFile.c_str(), &out) != 0) return false;
-  return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
-}
-
 bool ImportLog::open(const std::string& path) {
   close();
   failure_.clear();
@@ -357,7 +350,8 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
   if (importFile.empty() || !isWholeFolderPath(targetDirectory) || separator.empty() || o == nullptr ||
       !isDirectory(targetDirectory.c_str()))
     return false;
-  if (isLogTheImportFile(importFile, logFile)) return false;
+  // A log that is the file to import would be read as charts, its end never reached.
+  if (isSameFile(importFile.c_str(), logFile.c_str())) return false;
   ImportLog log;
   // A log that cannot be written would leave the user nothing to read: the
   // run does not start.

@@ -48,11 +48,6 @@ class ImportLog {
   std::string failure_;
 };
 
-// True when the log file names the file to import (the same file, through
-// whatever name or link): the import would read its own log lines as charts
-// and never reach the end. Such a run is refused before anything is written.
-bool isLogTheImportFile(const std::string& importFile, const std::string& logFile);
-
 // Fills the chart from one line and computes it; true when the chart is ready
 // to be written. Warnings and errors go to the log, "Line n: " before those
 // about a field when the line number is given. A field holding a byte that

@@ -93,7 +93,7 @@ bool ImportTextForm::ok() {
   if (!isDirectory(folder.c_str())) return refuse(windows1252::fromPath(targetDirectory), "Target directory does not exist", 1604);
   if (!logFile.empty() && !mystring(logFile.c_str()).isValidPath())
     return refuse(windows1252::fromPath(logFile), "Not a valid path for log file:", 1603);
-  if (isLogTheImportFile(importFile, logFile))
+  if (isSameFile(importFile.c_str(), logFile.c_str()))
     return refuse(windows1252::fromPath(logFile) + "\nThe log file is the file to import: the import would read its own log.",
                   "Not a valid path for log file:", 1603);
   if (separator.empty()) return refuse("Not a valid separator string", "Error", 1602);

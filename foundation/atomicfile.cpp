@@ -18,18 +18,28 @@
 
 namespace {
 
+// The name of a temporary of the file named `name`: that name, cut where the
+// whole would pass the longest name a folder takes (a file of the longest
+// name can be replaced as well), then the suffix ".~PID.N".
+std::string temporaryName(const std::string& name, const std::string& suffix) {
+  const size_t room = NAME_MAX - std::min<size_t>(suffix.size(), NAME_MAX);
+  return name.substr(0, std::min(name.size(), room)) + suffix;
+}
+
+// Where the file's name starts in `path`.
+size_t nameStart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
 // Opens a file of a new name beside `path` for writing; -1 when none can be made.
 int createTemporaryBeside(const std::string& path, std::string& tempPath) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[48];
     std::snprintf(suffix, sizeof suffix, ".~%ld.%u", static_cast<long>(getpid()), counter++);
-    // The file's own name, cut where the whole would pass the longest name a
-    // folder takes: a file of the longest name can be replaced as well.
-    const size_t slash = path.rfind('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const size_t room = NAME_MAX - std::strlen(suffix);
-    tempPath = path.substr(0, nameStart + std::min(path.size() - nameStart, room)) + suffix;
+    const size_t start = nameStart(path);
+    tempPath = path.substr(0, start) + temporaryName(path.substr(start), suffix);
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -50,11 +60,21 @@ bool writeWhole(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-// Writes the bytes into a new file beside `path`, with the mode `mode` when it
-// is not negative, flushes and closes it; its name in `tempPath`. False, with
-// nothing left behind and errno telling why, when that fails.
+// Gives the file open as `fd` the owner and group of `old`; false, with errno
+// (EPERM), when the system does not let this user.
+bool takeOwner(int fd, const struct stat& old) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return false;
+  if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return true;
+  return ::fchown(fd, old.st_uid, old.st_gid) == 0;
+}
+
+// Writes the bytes into a new file beside `path`, with the owner and group of
+// `owner` when given and the mode `mode` when it is not negative, flushes and
+// closes it; its name in `tempPath`. False, with nothing left behind and
+// errno telling why, when that fails.
 bool writeTemporaryBeside(const std::string& path, const void* data, std::size_t size, int mode,
-                          std::string& tempPath, bool* createFailed) {
+                          std::string& tempPath, bool* createFailed, const struct stat* owner = nullptr) {
   if (createFailed) *createFailed = false;
   if (path.empty() || (size > 0 && data == nullptr)) {
     errno = EINVAL;
@@ -66,6 +86,8 @@ bool writeTemporaryBeside(const std::string& path, const void* data, std::size_t
     return false;
   }
   bool ok = writeWhole(fd, data, size);
+  // The owner first: a change of owner may clear the set-user-ID bits.
+  if (ok && owner) ok = takeOwner(fd, *owner);
   if (ok && mode >= 0) ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
   if (ok) ok = ::fsync(fd) == 0;
   int savedErrno = errno;
@@ -80,16 +102,69 @@ bool writeTemporaryBeside(const std::string& path, const void* data, std::size_t
   return ok;
 }
 
+// The process number in `entry` when it is the name of a temporary of the
+// file named `name` (temporaryName with ".~PID.N", as createTemporaryBeside
+// makes them); 0 for any other name.
+pid_t temporaryProcess(const std::string& name, const std::string& entry) {
+  const auto isNumber = [&](size_t from, size_t to, bool zeroAlone) {
+    if (from >= to || to - from > 10) return false;
+    if (entry[from] == '0' && (!zeroAlone || to - from > 1)) return false;
+    for (size_t i = from; i < to; ++i)
+      if (entry[i] < '0' || entry[i] > '9') return false;
+    return true;
+  };
+  const size_t dot = entry.rfind('.');
+  if (dot == std::string::npos || dot < 3 || !isNumber(dot + 1, entry.size(), true)) return 0;
+  const size_t tilde = entry.rfind(".~", dot - 3);
+  if (tilde == std::string::npos || !isNumber(tilde + 2, dot, false)) return 0;
+  const long long pid = std::stoll(entry.substr(tilde + 2, dot - tilde - 2));
+  if (pid <= 0 || pid > INT_MAX) return 0;
+  return entry == temporaryName(name, entry.substr(tilde)) ? static_cast<pid_t>(pid) : 0;
+}
+
 }  // namespace
+
+bool mayReplaceFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return true;
+  if (::geteuid() == 0) {
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0) return true;
+    errno = EACCES;
+    return false;
+  }
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+void removeStaleTemporaries(const std::string& path) {
+  const size_t start = nameStart(path);
+  const std::string name = path.substr(start);
+  if (name.empty()) return;
+  const std::string folder = start == 0 ? std::string(".") : path.substr(0, start);
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return;
+  const int savedErrno = errno;
+  while (const dirent* entry = ::readdir(listing)) {
+    const pid_t pid = temporaryProcess(name, entry->d_name);
+    if (pid > 0 && ::kill(pid, 0) == -1 && errno == ESRCH) ::unlinkat(dirfd(listing), entry->d_name, 0);
+  }
+  ::closedir(listing);
+  errno = savedErrno;
+}
 
 bool replaceFileContents(const std::string& path, const void* data, std::size_t size,
                          bool* createFailed) {
-  // A replaced file keeps its mode.
+  if (createFailed) *createFailed = false;
+  // A replaced file keeps its mode, owner and group; one its user may not
+  // write is left as it is.
   struct stat old {};
-  const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const bool exists = ::stat(path.c_str(), &old) == 0;
+  if (exists && !mayReplaceFile(path)) return false;
+  const bool replacing = exists && S_ISREG(old.st_mode);
   const int mode = replacing ? static_cast<int>(old.st_mode & 07777) : -1;
+  removeStaleTemporaries(path);
   std::string tempPath;
-  if (!writeTemporaryBeside(path, data, size, mode, tempPath, createFailed)) return false;
+  if (!writeTemporaryBeside(path, data, size, mode, tempPath, createFailed, replacing ? &old : nullptr))
+    return false;
   if (::rename(tempPath.c_str(), path.c_str()) == 0) return true;
   const int savedErrno = errno;
   ::unlink(tempPath.c_str());

@@ -43,6 +43,13 @@ bool isRegularFile(const char* path) {
 
 bool makeDirectory(const char* path) { return path && ::mkdir(path, 0755) == 0; }
 
+bool isSameFile(const char* a, const char* b) {
+  if (!a || !b || !*a || !*b) return false;
+  struct stat sa {}, sb {};
+  if (::stat(a, &sa) == 0 && ::stat(b, &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return std::strcmp(a, b) == 0;
+}
+
 myfile::myfile(const char* path) { name_.assign(path); }
 
 myfile::myfile(const mystring& path) { name_.assign(path); }

@@ -91,3 +91,8 @@ bool fileExists(const char* path);
 bool isDirectory(const char* path);
 bool isRegularFile(const char* path);
 bool makeDirectory(const char* path);  // one level, mode 0755 (less the umask)
+
+// Whether two paths name one file, through whatever name or link: the same
+// device and inode where both exist, else the same text. False when either
+// is empty (a null path is empty).
+bool isSameFile(const char* a, const char* b);

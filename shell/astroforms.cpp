@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -354,8 +355,14 @@ std::optional<Refusal> AspectsForm::ok() {
   std::optional<Refusal> refusal;
   if (aspects_ && working_) {
     working_->sort();
-    if (!working_->saveToFile(nullptr, true, false))
-      refusal = Refusal{text(3351), text(3281), msgbox::Icon::warning, 0};
+    errno = 0;
+    if (!working_->saveToFile(nullptr, true, false)) {
+      // Which file, and the system's reason.
+      const int error = errno ? errno : EIO;
+      const mystring& path = working_->getName();
+      refusal = Refusal{text(3351) + "\n" + windows1252::fromPath(path.getTextOrEmpty()) + "\n" + std::strerror(error),
+                        text(3281), msgbox::Icon::warning, 0};
+    }
     aspects_->assign(*working_);
   }
   post_(8, 4);

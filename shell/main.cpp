@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QScreen>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -42,6 +43,9 @@ void takeDesktopLook() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails with its reason ("File too
+  // large"), which the save reports, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (!shell::displayAvailable()) {
     std::fprintf(stderr, "%s\n", shell::noDisplayMessage().c_str());
     return 1;

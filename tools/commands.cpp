@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
 #include "foundation/mystring.h"
 #include "foundation/wholefile.h"
@@ -92,7 +93,7 @@ FilePair askFilePair(ToolsHost& host, const char* sourceName, const char* destin
   if (pair.source.empty()) return {};
   pair.destination = askFile(host, filedialogs::Kind::Save, stringTableText(2512),
                              destinationSuffix ? pair.source + destinationSuffix : destinationName);
-  if (pair.destination.empty() || sameFilePath(pair.source, pair.destination)) return {};
+  if (pair.destination.empty() || isSameFile(pair.source.c_str(), pair.destination.c_str())) return {};
   return pair;
 }
 
@@ -163,7 +164,8 @@ void editFile(ToolsHost& host, DataKind kind) {
   if (path.empty()) return;
   const bool exists = fileExists(path.c_str());
   if (!exists && !createAsked(host, path)) return;
-  FILE* file = std::fopen(path.c_str(), exists ? "r+b" : "w+b");
+  // A file the editor could not save over (mayReplaceFile) is not opened.
+  FILE* file = exists && !mayReplaceFile(path) ? nullptr : std::fopen(path.c_str(), exists ? "r+b" : "w+b");
   if (!file) {
     cannotWriteBox(host, path, std::strerror(errno));
     return;

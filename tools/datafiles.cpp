@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -532,12 +531,6 @@ void toolsBeep() {
   if (gBeep) gBeep();
 }
 
-bool sameFilePath(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
-}
-
 void sortList(mylist<Ville>& list) { list.sortBy(villeLess); }
 void sortList(mylist<RepertoirePaysEtat>& list) { list.sortBy(repertoirePaysEtatLess); }
 void sortList(mylist<RegimeHoraire>& list) { list.sortBy(regimeHoraireLess); }
@@ -737,8 +730,13 @@ bool destinationTarget(const char* destination, std::string& target, std::string
     target = resolved;
     std::free(resolved);
   }
-  if (S_ISREG(st.st_mode)) return true;
-  setReason(why, S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : kNotARegularFile);
+  if (!S_ISREG(st.st_mode)) {
+    setReason(why, S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : kNotARegularFile);
+    return false;
+  }
+  // The main program's rule: a file its user may not write is left as it is.
+  if (mayReplaceFile(target)) return true;
+  setReason(why, std::strerror(errno));
   return false;
 }
 

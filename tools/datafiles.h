@@ -28,10 +28,6 @@ using ToolsBeepHook = void (*)();
 ToolsBeepHook setToolsBeep(ToolsBeepHook hook);  // null: the default, which does nothing
 void toolsBeep();
 
-// True when the two paths name the same file: equal texts, or two paths of
-// one existing file ("./z1.kvt" and "z1.kvt").
-bool sameFilePath(const std::string& a, const std::string& b);
-
 // The four record files, in the order of the menus.
 enum class DataKind { cities, timeZones, directories, stars };
 
@@ -39,7 +35,9 @@ enum class DataKind { cities, timeZones, directories, stars };
 // file, a link to one (the file it names is replaced, the link stays) or a
 // new file. Anything else (a folder, a device) is refused with the reason
 // ("Is a directory", kNotARegularFile, the system's reason when it cannot be
-// looked at). Every job writes its whole output beside the destination and
+// looked at), and so is a file its user may not write (mayReplaceFile in
+// foundation/atomicfile.h: "Permission denied", for root too when it is
+// read-only for everyone). Every job writes its whole output beside the destination and
 // renames it over it, so that a destination that cannot be written or
 // replaced stays as it was; `why`, when given, then receives the system's
 // reason, and is emptied otherwise.

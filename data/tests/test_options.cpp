@@ -710,6 +710,28 @@ TEST_F(OptionsFile, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(readBytes(file)[3136], 0);
 }
 
+// An options file made read-only for everyone is not saved over, by root
+// either: the box names it with the reason, and the file stays as it was.
+TEST_F(OptionsFile, AReadOnlyFileIsNotSavedOver) {
+  fs::create_directory(dir);
+  auto o = loadOptions(nullptr, false);
+  const std::vector<uint8_t> before = readBytes(file);
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  struct stat was {};
+  ASSERT_EQ(::stat(file.c_str(), &was), 0);
+  o->showStars = 0;
+  EXPECT_FALSE(saveOptions(o.get()));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot write in file:");
+  EXPECT_EQ(messages.messages()[0].text, file.string() + "\nPermission denied");
+  struct stat now {};
+  ASSERT_EQ(::stat(file.c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, was.st_ino);
+  EXPECT_EQ(now.st_mode & 07777, 0444u);
+  EXPECT_TRUE(sameBytes(readBytes(file), before));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
 // Options saved into a folder where no file can be made: "Cannot open file:"
 // with the path and, under it, the system's reason; the old file stays.
 TEST_F(OptionsFile, SaveIntoAReadOnlyFolderSaysWhy) {

@@ -203,4 +203,22 @@ TEST_F(PictureTest, AFailedWriteShowsTheBoxAndLeavesNoFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_.dir()), fs::directory_iterator()), 1);
 }
 
+// A picture file made read-only for everyone is not replaced in any format,
+// by root either: the box, and the file as it was.
+TEST_F(PictureTest, AReadOnlyFileIsNotReplacedInAnyFormat) {
+  const char* const names[] = {"w.bmp", "w.jpg", "w.gif", "w.png"};
+  for (int filter = 1; filter <= 4; ++filter) {
+    SCOPED_TRACE(names[filter - 1]);
+    const std::string old = folder_.path(names[filter - 1]);
+    std::ofstream(old) << "old bytes";
+    fs::permissions(old, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    boxes_.clear();
+    EXPECT_FALSE(save(old, filter, &picture_));
+    EXPECT_TRUE(errorShown());
+    EXPECT_EQ(headOf(old, 100), "old bytes");
+    EXPECT_EQ(fs::status(old).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.dir()), fs::directory_iterator()), 4);
+}
+
 }  // namespace

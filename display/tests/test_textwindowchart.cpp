@@ -167,6 +167,19 @@ TEST_F(ChartListingWindow, ConversionsWriteTheChosenType) {
   window->CmConvertTo();
   EXPECT_TRUE(boxShown("Cannot create file!"));
   EXPECT_EQ(boxes_.messages().back().caption, "Error");
+
+  // A file read-only for everyone: Yes to replacing it, and still the box,
+  // for root too; the file stays as it was.
+  std::filesystem::permissions(folder_.path("kept.rtf"), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::group_read |
+                                                             std::filesystem::perms::others_read);
+  boxes_.clear();
+  boxes_.queueAnswer(msgbox::Answer::yes);
+  dialogs_.queueChosen({folder_.path("kept")}, 1);
+  window->CmConvertTo();
+  ASSERT_EQ(boxes_.messages().size(), 2u);
+  EXPECT_TRUE(boxShown("Cannot create file!"));
+  EXPECT_EQ(readFile(folder_.path("kept.rtf")), "kept");
 }
 
 TEST_F(ChartListingWindow, TheModifiedFlagAnswersTheFrame) {

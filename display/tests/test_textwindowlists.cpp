@@ -4,6 +4,9 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <filesystem>
+#include <fstream>
+
 #include "display/listings/rtfdocument.h"
 #include "display/tests/textwindowfixture.h"
 #include "display/textwindowashtaka.h"
@@ -235,6 +238,18 @@ TEST_F(InterpretationWindow, SaveUnsavedActsAsSaveAsAndTheFileReadsBackAsEdited)
   dialogs_.queueChosen({"/proc/result.rtf"});
   EXPECT_FALSE(window->CmSaveAs());
   EXPECT_TRUE(boxShown("Cannot create file!"));
+
+  // A file read-only for everyone is not saved over, by root either.
+  const std::string locked = folder_.path("locked.rtf");
+  std::ofstream(locked) << "kept";
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+  boxes_.clear();
+  dialogs_.queueChosen({locked});
+  EXPECT_FALSE(window->CmSaveAs());
+  EXPECT_TRUE(boxShown("Cannot create file!"));
+  EXPECT_EQ(readFile(locked), "kept");
+  EXPECT_EQ(window->fileName(), path);
 }
 
 }  // namespace

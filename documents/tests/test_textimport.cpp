@@ -466,13 +466,13 @@ TEST_F(TextImport, ALogThatIsTheImportFileIsRefusedBeforeAnythingIsWritten) {
   const std::string link = (root / "link.log").string();
   fs::create_symlink(input, link);
   for (const std::string& logName : {input, link, (root / "." / "in.txt").string()}) {
-    EXPECT_TRUE(isLogTheImportFile(input, logName)) << logName;
+    EXPECT_TRUE(isSameFile(input.c_str(), logName.c_str())) << logName;
     EXPECT_FALSE(importHoroscopesFromText(input, target.string(), logName, ";", nullptr, &holder, false));
     EXPECT_EQ(readWhole(input), std::string(kLine) + "\r\n") << logName;
     EXPECT_TRUE(written().empty());
   }
-  EXPECT_FALSE(isLogTheImportFile(input, log()));  // not there yet
-  EXPECT_FALSE(isLogTheImportFile(input, ""));
+  EXPECT_FALSE(isSameFile(input.c_str(), log().c_str()));  // not there yet
+  EXPECT_FALSE(isSameFile(input.c_str(), ""));
   EXPECT_TRUE(importHoroscopesFromText(input, target.string(), log(), ";", nullptr, &holder, false));
 
   // The dialog says so on the log field.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <filesystem>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/namingcalls.h"
+#include "foundation/tests/otheruser.h"
 #include "foundation/tests/tempfolder.h"
 
 namespace fs = std::filesystem;
@@ -56,6 +59,130 @@ TEST_F(ReplaceFileContents, FailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(written);
   EXPECT_EQ(readWhole(target), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+// The one rule of what may be replaced: a file read-only for everyone is left
+// as it is, for root too, with EACCES; one its user may write is replaced and
+// keeps its mode. Nothing is left beside it either way.
+TEST_F(ReplaceFileContents, AFileReadOnlyForEveryoneIsLeftAsItIs) {
+  const struct {
+    mode_t mode;
+    bool replaced;
+  } cases[] = {{0444, false}, {0400, false}, {0000, false}, {0644, true}, {0600, true}, {0200, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.mode);
+    writeWhole(target, "old");
+    ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+    EXPECT_EQ(mayReplaceFile(target), c.replaced);
+    errno = 0;
+    EXPECT_EQ(replaceFileContents(target, "new", 3), c.replaced);
+    if (!c.replaced) {
+      EXPECT_EQ(errno, EACCES);
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    chmod(target.c_str(), 0600);
+    EXPECT_EQ(readWhole(target), c.replaced ? "new" : "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+  }
+  EXPECT_TRUE(mayReplaceFile(path("missing")));
+}
+
+// Root replacing another user's file gives the new file that user and group
+// and the whole mode, set-user-ID bit included.
+TEST_F(ReplaceFileContents, AnotherUsersFileKeepsItsOwner) {
+  SKIP_UNLESS_ROOT();
+  ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(target.c_str(), 04640), 0);
+  ASSERT_TRUE(replaceFileContents(target, "new", 3));
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_gid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 04640u);
+  EXPECT_EQ(readWhole(target), "new");
+}
+
+// An ordinary user, in a folder of its own: its files are replaced unless
+// read-only; another user's file is never replaced, neither when the user
+// may not write it nor when it may (its owner could not be kept).
+TEST_F(ReplaceFileContents, AnOrdinaryUserReplacesOnlyItsOwnWritableFiles) {
+  SKIP_UNLESS_ROOT();
+  ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+  const struct Case {
+    const char* name;
+    uid_t owner;
+    mode_t mode;
+    int error;  // 0: replaced
+  } cases[] = {
+      {"own.bin", kNobody, 0644, 0},
+      {"ownlocked.bin", kNobody, 0444, EACCES},
+      {"roots.bin", 0, 0644, EACCES},
+      {"rootswritable.bin", 0, 0666, EPERM},
+  };
+  fs::remove(target);
+  for (const Case& c : cases) {
+    writeWhole(path(c.name), "old");
+    ASSERT_EQ(chown(path(c.name).c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chmod(path(c.name).c_str(), c.mode), 0);
+  }
+  const std::string failed = asNobody([&] {
+    std::string out;
+    for (const Case& c : cases) {
+      errno = 0;
+      const bool replaced = replaceFileContents(path(c.name), "new", 3);
+      if (replaced != (c.error == 0) || (!replaced && errno != c.error))
+        out += std::string(c.name) + ": " + (replaced ? "replaced" : std::strerror(errno)) + "\n";
+    }
+    return out;
+  });
+  EXPECT_EQ(failed, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct stat st {};
+    ASSERT_EQ(stat(path(c.name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.owner);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(readWhole(path(c.name)), c.error == 0 ? "new" : "old");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4);
+}
+
+// A write of a file removes the temporaries of that file that ended
+// processes left (".~PID.N" beside it), and nothing else: not those of
+// running processes, not other names.
+TEST_F(ReplaceFileContents, TemporariesOfEndedProcessesAreRemoved) {
+  const std::string ended = std::to_string(endedProcess());
+  const std::string self = std::to_string(getpid()), parent = std::to_string(getppid());
+  const std::string longName(NAME_MAX, 'n');
+  const struct {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"f.bin.~" + ended + ".0", true},
+      {"f.bin.~" + ended + ".41", true},
+      {longName.substr(0, NAME_MAX - ended.size() - 4) + ".~" + ended + ".0", true},
+      {"f.bin.~" + self + ".0", false},
+      {"f.bin.~" + parent + ".3", false},
+      {"f.bin.~0.0", false},
+      {"f.bin.~" + ended, false},
+      {"f.bin.~" + ended + ".", false},
+      {"f.bin.~" + ended + ".x", false},
+      {"f.bin.~0" + ended + ".0", false},
+      {"f.bin.~" + ended + ".01", false},
+      {"f.bin.~" + ended + ".0.kept", false},
+      {"f.bin.damaged.~" + ended + ".0", false},
+      {"g.bin.~" + ended + ".0", false},
+      {"xf.bin.~" + ended + ".0", false},
+  };
+  for (const auto& c : cases) writeWhole(path(c.name), "left");
+  writeWhole(path(longName), "old");
+  ASSERT_TRUE(replaceFileContents(target, "new", 3));
+  ASSERT_TRUE(replaceFileContents(path(longName), "new", 3));
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(path(c.name)), !c.removed) << c.name;
+  EXPECT_EQ(readWhole(target), "new");
+  EXPECT_EQ(readWhole(path(longName)), "new");
 }
 
 // A copy is kept beside the file; a copy of the same bytes is taken again,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -43,6 +44,37 @@ TEST_F(MyFile, StatusQuestions) {
   EXPECT_TRUE(isDirectory(path("sub").c_str()));
   EXPECT_TRUE(isRegularFile(path("five").c_str()));
   EXPECT_FALSE(isRegularFile(path("sub").c_str()));
+}
+
+// One file by any of its names (a link, "." and ".." in the path); missing
+// files by their text alone; an empty or null name is no file.
+TEST_F(MyFile, SameFileByAnyName) {
+  writeWhole(path("a.log"), "a");
+  writeWhole(path("b.log"), "b");
+  ASSERT_EQ(::symlink("a.log", path("link.log").c_str()), 0);
+  const std::string a = path("a.log");
+  const std::string up = (dir_ / ".." / dir_.filename() / "a.log").string();
+  const struct {
+    std::string first, second;
+    bool same;
+  } cases[] = {
+      {a, a, true},
+      {a, (dir_ / "." / "a.log").string(), true},
+      {a, up, true},
+      {path("link.log"), a, true},
+      {a, path("b.log"), false},
+      {a, path("missing.log"), false},
+      {path("missing.log"), path("missing.log"), true},
+      {path("missing.log"), (dir_ / "." / "missing.log").string(), false},
+      {a, "", false},
+      {"", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isSameFile(c.first.c_str(), c.second.c_str()), c.same) << c.first << " " << c.second;
+    EXPECT_EQ(isSameFile(c.second.c_str(), c.first.c_str()), c.same) << c.second << " " << c.first;
+  }
+  EXPECT_FALSE(isSameFile(a.c_str(), nullptr));
+  EXPECT_FALSE(isSameFile(nullptr, nullptr));
 }
 
 TEST_F(MyFile, OpenFlags) {

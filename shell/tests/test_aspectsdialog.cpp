@@ -310,22 +310,33 @@ TEST_F(AspectsDialog, NameOutsideWindows1252IsRefused) {
   EXPECT_STREQ(app->holders.aspects->at(1)->name, "Sextil");
 }
 
+// A save that fails (a full disk, here the file-size limit; a file made
+// read-only for everyone, root included) names the file and the reason, and
+// leaves it as it was; the program's list takes the change all the same.
 TEST_F(AspectsDialog, FailedSaveIsReportedAndTheListReplacedAllTheSame) {
   const std::vector<uint8_t> fileBefore = readBytes(aspectsFile());
-  takeRefreshes();
-  run<DlgAspects>(10606, [&](DlgAspects& d) {
-    listOf(d)->setCurrentRow(2);
-    click(d, 903);
-    ScopedFileSizeLimit limit(100);
-    click(d, 1);
-    EXPECT_EQ(d.result(), QDialog::Accepted);
-  });
-  ASSERT_EQ(messages.messages().size(), 1u);
-  EXPECT_EQ(messages.messages()[0].text, "Cannot write aspects file. Check your private Korvanta directory.");
-  EXPECT_EQ(messages.messages()[0].caption, "Cannot open file for writing");
-  EXPECT_EQ(readBytes(aspectsFile()), fileBefore);
-  EXPECT_EQ(appAngles(), std::vector<float>({0, 60, 90, 90, 120, 180}));
-  EXPECT_EQ(takeRefreshes(), (Refreshes{{8, 4}}));
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "full");
+    messages.clear();
+    app->holders.aspects.reset(loadAspectsFrom(privateDir.c_str()));
+    if (readOnly) ASSERT_EQ(::chmod(aspectsFile().c_str(), 0444), 0);
+    takeRefreshes();
+    run<DlgAspects>(10606, [&](DlgAspects& d) {
+      listOf(d)->setCurrentRow(2);
+      click(d, 903);
+      ScopedFileSizeLimit limit(readOnly ? RLIM_INFINITY : 100);
+      click(d, 1);
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, "Cannot write aspects file. Check your private Korvanta directory.\n" +
+                                               aspectsFile().string() + "\n" +
+                                               (readOnly ? "Permission denied" : "File too large"));
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot open file for writing");
+    EXPECT_EQ(readBytes(aspectsFile()), fileBefore);
+    EXPECT_EQ(appAngles(), std::vector<float>({0, 60, 90, 90, 120, 180}));
+    EXPECT_EQ(takeRefreshes(), (Refreshes{{8, 4}}));
+  }
 }
 
 // The sample: the drawing background, and the aspect's pen across the middle.

@@ -9,6 +9,7 @@
 //   korvantatools_build stars <stars text> <stars file>
 //     converts a stars text into a stars file; exits 1 when a line was refused
 //     or nothing was written.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +18,9 @@
 #include "tools/datelinemeantime.h"
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails with its reason ("File too
+  // large"), which the save reports, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "places") == 0) {
     if (argc == 5) {
       std::string report;

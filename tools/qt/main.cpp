@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QTextBrowser>
 
+#include <csignal>
+
 #include "platform/help.h"
 #include "platform/qt/helpviewer.h"
 #include "platform/qt/presenters.h"
@@ -9,6 +11,9 @@
 #include "tools/qt/toolswindow.h"
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails with its reason ("File too
+  // large"), which the save reports, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   korvanta::QtServices services;
   korvanta::QtHelpViewer viewer;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/tests/filesizelimit.h"
+#include "foundation/tests/otheruser.h"
 #include "platform/filedialogs.h"
 #include "platform/folderpicker.h"
 #include "platform/help.h"
@@ -140,7 +141,8 @@ TEST_F(Commands, SortAndTransfersThroughTheirDialogs) {
 
 // Every sort and transfer whose destination cannot be written names it with
 // the system's reason, and the destination stays as it was: a folder, a
-// device (refused before anything is written) and a file that cannot grow.
+// device and a file read-only for everyone, root included (refused before
+// anything is written), and a file that cannot grow.
 TEST_F(Commands, AnUnwritableDestinationIsNamedWithItsReasonAndKeptAsItWas) {
   const std::string cityLines = "A@@1h@2d@1@\r\nB@@1h@2d@1@\r\nC@@1h@2d@1@\r\n";
   const std::string zoneLines =
@@ -169,9 +171,11 @@ TEST_F(Commands, AnUnwritableDestinationIsNamedWithItsReasonAndKeptAsItWas) {
                   {2117, "cities.txt"}, {2118, "zones.txt"}, {2119, "stars.txt"}};
   makeFolder("folder");
   ASSERT_EQ(symlink("/dev/null", path("device").c_str()), 0);
+  writeWhole(path("locked"), "old");
+  ASSERT_EQ(chmod(path("locked").c_str(), 0444), 0);
   for (const auto& c : commands) {
     SCOPED_TRACE(c.command);
-    for (const char* destination : {"folder", "device", "full"}) {
+    for (const char* destination : {"folder", "device", "locked", "full"}) {
       SCOPED_TRACE(destination);
       writeWhole(path("full"), "old");
       boxes_.clear();
@@ -184,6 +188,7 @@ TEST_F(Commands, AnUnwritableDestinationIsNamedWithItsReasonAndKeptAsItWas) {
       }
       const char* reason = std::string(destination) == "folder"   ? "Is a directory"
                            : std::string(destination) == "device" ? "Not a regular file"
+                           : std::string(destination) == "locked" ? "Permission denied"
                                                                   : "File too large";
       ASSERT_EQ(boxes_.messages().size(), 1u);
       EXPECT_EQ(boxes_.messages()[0].text,
@@ -194,8 +199,9 @@ TEST_F(Commands, AnUnwritableDestinationIsNamedWithItsReasonAndKeptAsItWas) {
       EXPECT_TRUE(std::filesystem::is_symlink(path("device")));
       EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
       EXPECT_EQ(readWhole(path("full")), "old");
+      EXPECT_EQ(readWhole(path("locked")), "old");
       for (const auto& e : std::filesystem::directory_iterator(dir_))
-        EXPECT_EQ(e.path().filename().string().find("full.~"), std::string::npos) << e.path();
+        EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
     }
   }
 
@@ -212,6 +218,53 @@ TEST_F(Commands, AnUnwritableDestinationIsNamedWithItsReasonAndKeptAsItWas) {
   ASSERT_EQ(boxes_.messages().size(), 1u);
   EXPECT_EQ(boxes_.messages()[0].text, "Total line in output file: 3 ");
   EXPECT_EQ(boxes_.messages()[0].caption, "Sort");
+}
+
+// An ordinary user's sort or transfer, in a folder of its own, replaces
+// neither its own read-only file nor another user's file: the box names it
+// with the reason, and the file keeps its bytes and its owner.
+TEST_F(Commands, AnOrdinaryUsersJobLeavesFilesItMayNotWriteAsTheyWere) {
+  SKIP_UNLESS_ROOT();
+  ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+  writeWhole(path("cities.txt"), "A@@1h@2d@1@\r\nB@@1h@2d@1@\r\n");
+  ASSERT_EQ(textToCities(path("cities.txt").c_str(), path("cities.kvt").c_str()), 2);
+  const struct Case {
+    const char* destination;
+    uid_t owner;
+    mode_t mode;
+  } cases[] = {{"roots.sort", 0, 0644}, {"locked.sort", kNobody, 0444}};
+  for (const Case& c : cases) {
+    writeWhole(path(c.destination), "old");
+    ASSERT_EQ(chown(path(c.destination).c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chmod(path(c.destination).c_str(), c.mode), 0);
+  }
+  const std::string failed = asNobody([&] {
+    std::string out;
+    for (const Case& c : cases) {
+      for (const auto& [command, source] : {std::pair{2107, "cities.kvt"}, std::pair{2117, "cities.txt"}}) {
+        boxes_.clear();
+        dialogs_.clear();
+        dialogs_.queueChosen({path(source)});
+        dialogs_.queueChosen({path(c.destination)});
+        runToolsCommand(command, host_);
+        const std::string expected =
+            "Cannot open file for writing, giving up\n" + path(c.destination) + "\nPermission denied";
+        if (boxes_.messages().size() != 1 || boxes_.messages()[0].text != expected)
+          out += std::to_string(command) + " " + c.destination + ": " +
+                 (boxes_.messages().empty() ? std::string("no box") : boxes_.messages().back().text) + "\n";
+      }
+    }
+    return out;
+  });
+  EXPECT_EQ(failed, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    struct stat st {};
+    ASSERT_EQ(stat(path(c.destination).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.owner);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(readWhole(path(c.destination)), "old");
+  }
 }
 
 // A job that stops at a line it cannot read or at a source that is no file
@@ -352,9 +405,10 @@ TEST_F(Commands, EditOnAFileThatCannotBeOpenedForWritingSaysWhy) {
     const char* file;
     const char* reason;
   };
-  std::vector<Case> cases = {{"folder.kvt", "Is a directory"}, {"no/such/new.kvt", "No such file or directory"}};
-  // A privileged user may write a file marked read-only.
-  if (geteuid() != 0) cases.push_back({"locked.kvt", "Permission denied"});
+  // A file marked read-only is refused, to a privileged user too.
+  const std::vector<Case> cases = {{"folder.kvt", "Is a directory"},
+                                   {"no/such/new.kvt", "No such file or directory"},
+                                   {"locked.kvt", "Permission denied"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     boxes_.clear();

@@ -1,11 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "foundation/myfile.h"
+#include "foundation/tests/otheruser.h"
 #include "tools/tests/toolsfixture.h"
 #include "tools/textforms.h"
 
@@ -109,10 +115,10 @@ TEST_F(Sorting, ASourceThatIsNoFileOfRecordsSaysWhy) {
 
 TEST_F(Sorting, SameFileByAnyPath) {
   writeWhole(path("z1.kvt"), "");
-  EXPECT_TRUE(sameFilePath(path("z1.kvt"), path("z1.kvt")));
-  EXPECT_TRUE(sameFilePath(path("z1.kvt"), (dir_ / "." / "z1.kvt").string()));
-  EXPECT_TRUE(sameFilePath(path("z1.kvt"), (dir_ / ".." / dir_.filename() / "z1.kvt").string()));
-  EXPECT_FALSE(sameFilePath(path("z1.kvt"), path("z2.kvt")));
+  EXPECT_TRUE(isSameFile(path("z1.kvt").c_str(), path("z1.kvt").c_str()));
+  EXPECT_TRUE(isSameFile(path("z1.kvt").c_str(), (dir_ / "." / "z1.kvt").string().c_str()));
+  EXPECT_TRUE(isSameFile(path("z1.kvt").c_str(), (dir_ / ".." / dir_.filename() / "z1.kvt").string().c_str()));
+  EXPECT_FALSE(isSameFile(path("z1.kvt").c_str(), path("z2.kvt").c_str()));
 }
 
 using Transfers = ToolsTest;
@@ -612,4 +618,58 @@ TEST_F(Rebuild, PathsTooLongFailTheirStepUncut) {
   EXPECT_FALSE(r.walkOk);
   EXPECT_TRUE(r.directoryWritten);
   EXPECT_NE(readWhole(path("rebuild.log")).find("*** Error rebuilding directory "), std::string::npos);
+}
+
+// The temporaries a stopped rebuild left beside its files (its process gone)
+// go at the next rebuild; those of a running process stay.
+TEST_F(Rebuild, TemporariesOfAStoppedRunGoAtTheNext) {
+  makeFolder("countries/France");
+  writeWhole(path("countries/France/name.txt"), "France");
+  writeWhole(path("countries/France/lonlat.txt"), kCityLines[0]);
+  const std::string ended = std::to_string(endedProcess()), self = std::to_string(::getpid());
+  const std::string left[] = {"lonlat.tmp.~" + ended + ".102", "lonlat.kvt.~" + ended + ".85",
+                              "../dircountries.kvt.~" + ended + ".0"};
+  const std::string running = "lonlat.kvt.~" + self + ".7";
+  for (const std::string& name : left) writeWhole(path("countries/France/" + name), "left");
+  writeWhole(path("countries/France/" + running), "running");
+  const RebuildResult r = rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
+  EXPECT_TRUE(r.walkOk);
+  EXPECT_TRUE(r.directoryWritten);
+  for (const std::string& name : left) EXPECT_FALSE(std::filesystem::exists(path("countries/France/" + name))) << name;
+  EXPECT_EQ(readWhole(path("countries/France/" + running)), "running");
+  EXPECT_EQ(readRecords<Ville>(path("countries/France/lonlat.kvt")).size(), 1u);
+}
+
+// The build's rebuild under a file-size limit: every write past it fails with
+// its reason in the log, and the program ends with its own status instead of
+// being killed by the limit's signal.
+TEST_F(Rebuild, AFileSizeLimitGivesTheReasonNotTheSignal) {
+  makeFolder("countries/France");
+  writeWhole(path("countries/France/name.txt"), "France");
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += kCityLines[i % 3];  // 40 records of 104 bytes
+  writeWhole(path("countries/France/lonlat.txt"), lines);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 2048;
+    std::signal(SIGXFSZ, SIG_DFL);  // as a shell starts a program
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || quiet < 0 || ::dup2(quiet, 2) < 0) ::_exit(100);
+    ::execl(KORVANTA_BIN_DIR "/korvantatools_build", "korvantatools_build", "places", path("countries").c_str(),
+            path("rebuild.log").c_str(), static_cast<char*>(nullptr));
+    ::_exit(101);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(readWhole(path("rebuild.log")).find(path("countries/France/lonlat.tmp") + ": File too large\n"),
+            std::string::npos)
+      << readWhole(path("rebuild.log"));
+  EXPECT_FALSE(std::filesystem::exists(path("countries/France/lonlat.kvt")));
+  for (const auto& e : std::filesystem::directory_iterator(path("countries/France")))
+    EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
 }

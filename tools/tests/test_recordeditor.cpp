@@ -10,6 +10,7 @@
 
 #include "foundation/mylist.h"
 #include "foundation/tests/filesizelimit.h"
+#include "foundation/tests/otheruser.h"
 #include "tools/recordeditor.h"
 #include "tools/tests/toolsfixture.h"
 #include "tools/textforms.h"
@@ -688,4 +689,43 @@ TEST_F(Editor, APeriodEndingBeforeItsStartIsRefused) {
   e.type(0, 1, "2100-06-01");
   EXPECT_TRUE(e.save());
   EXPECT_TRUE(boxes_.messages().empty());
+}
+
+// A file that became read-only for everyone while it was open in the editor,
+// and, for an ordinary user, another user's file: Save writes nothing over it
+// and says so with the path and the reason; the typed row stays.
+TEST_F(Editor, SaveLeavesAFileItMayNotWriteAsItWas) {
+  const std::string before = citiesFile();
+  const std::string refusal = std::string("Cannot write in file:\n") + path("file.kvt") + "\nPermission denied";
+  // What went wrong in one save of a new row; empty when it was refused as it should be.
+  const auto refusedSave = [&](RecordEditor& e) {
+    boxes_.clear();
+    e.last();
+    const std::vector<const char*> row = freshRow(DataKind::cities);
+    for (size_t c = 0; c < row.size(); ++c) e.type(1, static_cast<int>(c), row[c]);
+    std::string out;
+    if (e.save()) out += "saved\n";
+    if (boxes_.messages().size() != 1 || boxes_.messages()[0].text != refusal)
+      out += boxes_.messages().empty() ? std::string("no box\n") : boxes_.messages().back().text + "\n";
+    if (!e.anyModified()) out += "the typed row is lost\n";
+    return out;
+  };
+  {
+    RecordEditor e(recordKind(DataKind::cities), openWith(before), path("file.kvt"));
+    ASSERT_EQ(chmod(path("file.kvt").c_str(), 0444), 0);
+    EXPECT_EQ(refusedSave(e), "");
+    EXPECT_EQ(readWhole(path("file.kvt")), before);
+  }
+  if (::geteuid() != 0) return;
+  // Root's file in an ordinary user's folder.
+  ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(path("file.kvt").c_str(), 0644), 0);
+  std::fclose(file_);
+  RecordEditor e(recordKind(DataKind::cities), openWith(before), path("file.kvt"));
+  EXPECT_EQ(asNobody([&] { return refusedSave(e); }), "");
+  struct stat st {};
+  ASSERT_EQ(stat(path("file.kvt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(readWhole(path("file.kvt")), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "no temporary file left";
 }

@@ -1,0 +1,61 @@
+// Checks run as another, ordinary user, and the number of a process that has
+// ended, for the tests of what the programs may replace and remove.
+//
+// asNobody runs its body in a forked child that has become the user and group
+// "nobody" (65534) for good; the body returns what failed (empty when every
+// check held) and that text comes back to the test. Only root can change
+// user: a test calls skipUnlessRoot() first.
+#pragma once
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+inline constexpr uid_t kNobody = 65534;
+
+#define SKIP_UNLESS_ROOT() \
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run a check as another user"
+
+inline std::string asNobody(const std::function<std::string()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child < 0) return "no child process";
+  if (child == 0) {
+    ::close(fds[0]);
+    std::string result;
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0)
+      result = "cannot become nobody";
+    else
+      result = body();
+    for (size_t at = 0; at < result.size();) {
+      const ssize_t n = ::write(fds[1], result.data() + at, result.size() - at);
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "\nthe child process ended abnormally";
+  return out;
+}
+
+// The number of a process that has just ended (and been waited for).
+inline pid_t endedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
