@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "foundation/windows1252.h"
 #include "platform/folderpicker.h"
 #include "platform/msgbox.h"
 #include "platform/programdir.h"
@@ -45,11 +47,95 @@ bool readPrivateDirectoryKey(char* buffer, int size) {
   return true;
 }
 
+namespace {
+
+// What keeps the program from its own folder, told in one box per run.
+struct Problem {
+  std::string what;    // first line: what cannot be had
+  std::string path;    // the path concerned
+  std::string reason;  // why, as the system or the settings give it
+  std::string remedy;  // what the user may do
+  std::string text() const { return what + "\n" + path + "\n" + reason + ".\n" + remedy; }
+};
+
+// What was told and given up in this run. Each is kept with the text it
+// concerns, so that another home (a test's, say) is told afresh.
+struct RunMemory {
+  std::string told;     // the text of the last box shown
+  std::string gaveUp;   // the problem whose picker the user cancelled
+  std::string usedKey;  // settings file and user data folder of `used`
+  std::string used;     // a folder chosen this run that could not be stored
+};
+
+RunMemory& runMemory() {
+  static RunMemory memory;
+  return memory;
+}
+
+void tellOnce(const std::string& text, const std::string& caption) {
+  if (runMemory().told == text) return;
+  runMemory().told = text;
+  msgbox::show(nullptr, windows1252::fromPath(text), caption, msgbox::Icon::warning);
+}
+
+const char kChooseOrSetHome[] =
+    "Start the program with HOME naming your home folder (or XDG_DATA_HOME naming a folder of yours), or choose a "
+    "folder for the program's files in the next window.";
+
+// Why the folder "private" of the user's data folder cannot be had as the
+// private directory: no data folder, or one that cannot be made.
+Problem unusableDataFolder(const std::string& fallback, const std::error_code& made) {
+  Problem p;
+  p.what = "The program has no folder for its own files (options, aspects, lists).";
+  p.remedy = kChooseOrSetHome;
+  if (fallback.empty()) {
+    const char* home = std::getenv("HOME");
+    p.path = "$HOME/.local/share/korvanta/private";
+    p.reason = !home || !home[0] ? std::string("HOME is not set")
+                                 : "HOME is \"" + std::string(home) + "\", which is not an absolute path";
+    return p;
+  }
+  p.path = fallback;
+  // The nearest level that exists names the fault better than the whole path.
+  std::filesystem::path level = fallback;
+  std::error_code ignored;
+  while (level.has_parent_path() && level != level.parent_path() && !std::filesystem::exists(level, ignored))
+    level = level.parent_path();
+  if (std::filesystem::exists(level, ignored) && !std::filesystem::is_directory(level, ignored))
+    p.reason = "it cannot be made: " + level.string() + " is not a folder";
+  else
+    p.reason = "it cannot be made: " + (made ? made.message() : std::string("it is not a folder"));
+  return p;
+}
+
+// The settings cannot keep `folder` as the private directory: it is used
+// for this run.
+Problem unstorable(const std::string& folder, const std::string& why) {
+  Problem p;
+  p.what = loadResourceStringRotating(3286);
+  p.path = registry::settingsFilePath();
+  // The settings refuse a line break in any value; here it is the folder's.
+  p.reason = folder.find_first_of("\r\n") != std::string::npos
+                 ? "the private directory's path holds a line break, which the settings file cannot keep"
+                 : why;
+  p.remedy = "The private directory " + folder +
+             " is used until the program ends. Mend the settings file's folder, or start the program with HOME "
+             "naming your home folder, so that it is kept.";
+  return p;
+}
+
+}  // namespace
+
 bool writePrivateDirectoryKey(const char* directory) {
   if (!directory) return false;
-  if (registry::writeValue(kSection, kValueName, directory)) return true;
-  msgbox::show(nullptr, loadResourceStringRotating(3286), loadResourceStringRotating(3294),
-               msgbox::Icon::error);
+  std::string why;
+  if (registry::writeValue(kSection, kValueName, directory, &why)) return true;
+  // The settings file and why it could not be written, under the first line.
+  const std::string path = registry::settingsFilePath();
+  msgbox::show(nullptr,
+               loadResourceStringRotating(3286) + (path.empty() ? "" : "\n" + windows1252::fromPath(path)) + "\n" +
+                   windows1252::fromPath(why),
+               loadResourceStringRotating(3294), msgbox::Icon::error);
   return false;
 }
 
@@ -62,32 +148,52 @@ bool getPrivateDirectory(char* buffer, int size, WindowHandle owner) {
   if (buffer[0] != '\0') return true;
 
   // The folder "private" of the user's data folder, made when missing (its
-  // parents too), so that a first start needs no picker.
+  // parents too), so that a first start needs no picker. When the settings
+  // cannot keep it, it is still used, and that is told once.
   const std::string fallback = userDataPath("private");
-  if (!fallback.empty()) {
-    std::error_code ignored;
-    if (!isFolder(fallback) && std::filesystem::create_directories(fallback, ignored))
-      std::filesystem::permissions(fallback, std::filesystem::perms::owner_all, ignored);
-    if (isFolder(fallback) && writePrivateDirectoryKey(fallback.c_str())) {
-      copyInto(buffer, size, fallback);
-      return true;
-    }
+  RunMemory& memory = runMemory();
+  const std::string runKey = registry::settingsFilePath() + "\n" + fallback;
+  if (memory.usedKey == runKey && !memory.used.empty()) {
+    copyInto(buffer, size, memory.used);
+    return true;
+  }
+  std::error_code made;
+  if (!fallback.empty() && !isFolder(fallback) && std::filesystem::create_directories(fallback, made))
+    std::filesystem::permissions(fallback, std::filesystem::perms::owner_all, made);
+  if (isFolder(fallback)) {
+    std::string why;
+    if (!registry::writeValue(kSection, kValueName, fallback, &why))
+      tellOnce(unstorable(fallback, why).text(), loadResourceStringRotating(3294));
+    copyInto(buffer, size, fallback);
+    return true;
   }
 
+  // No folder of its own: said once, then the user is asked for one, until
+  // the user gives up for this run.
+  const std::string problem = unusableDataFolder(fallback, made).text();
+  if (memory.gaveUp == problem) return false;
+  tellOnce(problem, loadResourceStringRotating(3294));
   char title[298];
   loadResourceString(3108, title, sizeof title);
   for (;;) {
     bool failed = false;
     const std::unique_ptr<char[]> chosen = browseForFolder(owner, title, &failed);
     if (!chosen && !failed) {
+      memory.gaveUp = problem;
       buffer[0] = '\0';
       return false;
     }
     if (failed) continue;
     std::string path = chosen.get();
     if (path.size() > 1 && path.back() == '/') path.pop_back();
-    const bool written = writePrivateDirectoryKey(path.c_str());
+    std::string why;
+    if (!registry::writeValue(kSection, kValueName, path, &why)) {
+      // The choice holds for this run; it is not asked for again.
+      tellOnce(unstorable(path, why).text(), loadResourceStringRotating(3294));
+      memory.usedKey = runKey;
+      memory.used = path;
+    }
     copyInto(buffer, size, path);
-    if (written) return true;
+    return true;
   }
 }

@@ -4,6 +4,12 @@
 // folder "private" of the user's data folder (~/.local/share/korvanta/private,
 // made when missing) is taken, and failing that the user is asked for a
 // folder.
+//
+// What keeps the program from a folder of its own (no home folder, a data
+// folder that cannot be made, settings that cannot keep the path) is told in
+// one box per run, with the path, the reason and what the user may do; a
+// folder that cannot be stored is used until the program ends, and once the
+// user has cancelled the picker it is not shown again in that run.
 #pragma once
 
 #include "platform/windowhandle.h"
@@ -14,8 +20,10 @@ inline constexpr int kPrivateDirectoryBufferSize = 259;
 // True with the directory in `buffer` (at most size - 1 characters): the stored
 // value, whether or not that folder still exists; else the folder "private"
 // of the user's data folder when it exists or can be made (then stored); else
-// the folder the user picks (stored, without a trailing '/'). False, with an empty buffer, when
-// the user gives up the picker or the buffer is null.
+// the folder the user picks (stored, without a trailing '/'). A folder the
+// settings cannot keep is still returned (after its one box) for this run.
+// False, with an empty buffer, when the user gives up the picker (or has in
+// this run, for the same home) or the buffer is null.
 bool getPrivateDirectory(char* buffer, int size, WindowHandle owner);
 
 // True when the stored value was read into `buffer` (at most size - 1
@@ -23,6 +31,6 @@ bool getPrivateDirectory(char* buffer, int size, WindowHandle owner);
 // still returned, after a warning box.
 bool readPrivateDirectoryKey(char* buffer, int size);
 
-// Stores the directory; on failure shows "Error writing to the registry!" and
-// returns false.
+// Stores the directory; on failure shows "Error writing to the registry!"
+// with the settings file's path and the reason, and returns false.
 bool writePrivateDirectoryKey(const char* directory);

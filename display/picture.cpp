@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <QWidget>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -35,37 +36,53 @@ constexpr PictureFormat kFormats[] = {
 constexpr const char* kFilter =
     "(bmp files *.bmp)|*.bmp|(jpeg files *.jpg)|*.jpg|(gif files *.gif)|*.gif|(png files *.png)|*.png";
 
-void reportFailure(QWidget* owner) {
-  msgbox::show(owner, loadResourceStringRotating(3305), loadResourceStringRotating(3294), msgbox::exclamation);
+void reportFailure(QWidget* owner, const std::string& path, const std::string& reason) {
+  showFileErrorBox(owner, 3305, path, reason);
+}
+
+bool refuse(std::string* reason, const std::string& text) {
+  if (reason) *reason = text;
+  return false;
 }
 
 }  // namespace
 
-bool writePictureFile(const QString& path, const char* mimeType, int quality, const QImage& image) {
-  if (image.isNull() || image.width() <= 0 || image.height() <= 0 || !mimeType) return false;
+bool writePictureFile(const QString& path, const char* mimeType, int quality, const QImage& image,
+                      std::string* reason) {
+  if (image.isNull() || image.width() <= 0 || image.height() <= 0) return refuse(reason, "the picture is empty");
+  if (!mimeType) return refuse(reason, "no picture type is given");
   // The one rule for every format: a file its user may not write is left as
   // it is (the other formats go through QSaveFile, which would replace it).
-  if (!mayReplaceFile(korvanta::pathBytes(path))) return false;
+  if (!mayReplaceFile(korvanta::pathBytes(path))) return refuse(reason, std::strerror(errno));
   if (std::strcmp(mimeType, "image/gif") == 0) {
     const QByteArray gif = encodeGif(image, kPictureTitle);
-    if (gif.isEmpty()) return false;
-    return replaceFileContents(korvanta::pathBytes(path), gif.constData(), static_cast<size_t>(gif.size()));
+    if (gif.isEmpty()) return refuse(reason, "the picture could not be made a GIF");
+    if (replaceFileContents(korvanta::pathBytes(path), gif.constData(), static_cast<size_t>(gif.size()))) return true;
+    return refuse(reason, std::strerror(errno));
   }
   const char* format = nullptr;
   if (std::strcmp(mimeType, "image/bmp") == 0) format = "bmp";
   if (std::strcmp(mimeType, "image/jpeg") == 0) format = "jpeg";
   if (std::strcmp(mimeType, "image/png") == 0) format = "png";
-  if (!format) return false;
+  if (!format) return refuse(reason, std::string("the picture type ") + mimeType + " is not known");
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!file.open(QIODevice::WriteOnly)) return refuse(reason, file.errorString().toStdString());
   QImageWriter writer(&file, format);
   if (std::strcmp(format, "jpeg") == 0) writer.setQuality(quality);
   writer.setText(QStringLiteral("Title"), QString::fromLatin1(kPictureTitle));
+  // The system's reason of a failed write, which the file's own text may
+  // only give as "Unknown error".
+  errno = 0;
   if (!writer.write(image)) {
+    const int error = errno;
+    const QString why = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
     file.cancelWriting();
-    return false;
+    return refuse(reason, error != 0 ? std::string(std::strerror(error)) : why.toStdString());
   }
-  return file.commit();
+  errno = 0;
+  if (file.commit()) return true;
+  const int error = errno;
+  return refuse(reason, error != 0 ? std::string(std::strerror(error)) : file.errorString().toStdString());
 }
 
 bool savePictureAs(QWidget* owner, const QImage* image, const std::string& folder) {
@@ -87,8 +104,9 @@ bool savePictureAs(QWidget* owner, const QImage* image, const std::string& folde
   const PictureFormat& format = kFormats[index - 1];
   const std::string path = convertedFilePath(owner, result.paths.front(), format.extension);
   if (path.empty()) return true;
-  if (writePictureFile(korvanta::pathText(path), format.mimeType, format.quality, *image)) return true;
-  reportFailure(owner);
+  std::string reason;
+  if (writePictureFile(korvanta::pathText(path), format.mimeType, format.quality, *image, &reason)) return true;
+  reportFailure(owner, path, reason);
   return false;
 }
 

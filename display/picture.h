@@ -23,7 +23,7 @@ namespace display {
 inline constexpr const char* kPictureTitle = "Horoscope picture";
 
 // The whole command: false without an image (no dialog), false after the box
-// "Error writing picture file." when the chosen file could not be written
+// "Error writing picture file." (with the path and the reason) when the chosen file could not be written
 // (an empty image; a write that failed), true after a write and when
 // cancelled. The dialog starts in `folder` (empty: the presenter's choice);
 // the chosen type decides the format, and a name without an extension gets
@@ -32,8 +32,10 @@ bool savePictureAs(QWidget* owner, const QImage* image, const std::string& folde
 
 // Writes the image with the encoder of the MIME type ("image/bmp",
 // "image/jpeg" at the given quality, "image/gif", "image/png"); false when
-// the image is empty, the type is unknown or the write failed.
-bool writePictureFile(const QString& path, const char* mimeType, int quality, const QImage& image);
+// the image is empty, the type is unknown or the write failed, `reason`
+// (when given) then saying why (the system's text of a failed write).
+bool writePictureFile(const QString& path, const char* mimeType, int quality, const QImage& image,
+                      std::string* reason = nullptr);
 
 // The GIF file of an image: GIF89a with the comment, undithered, every colour
 // one of the image's own: all of them when it has at most 256; else its most

@@ -17,10 +17,19 @@
 #include <QTextFrame>
 #include <QTextFrameFormat>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 #include "display/papertext.h"
+#include "foundation/atomicfile.h"
+#include "foundation/wholefile.h"
 #include "foundation/textstyle.h"
 #include "platform/msgbox.h"
 #include "platform/qt/waitcursor.h"
@@ -48,15 +57,90 @@ PrintDialogs*& installedDialogs() {
   static PrintDialogs* dialogs = nullptr;
   return dialogs;
 }
-// A job the printer (or its output file) refused: said, never taken for a
-// printed document.
-bool reportFailedJob(QWidget* parent, const QPrinter& printer) {
-  QString where = printer.outputFileName();
-  if (where.isEmpty()) where = printer.printerName();
-  const std::string text = "The document could not be printed on " + korvanta::toAnsi(where) + ".";
+// A job the printer (or its output file) refused: said, with the system's
+// reason when there is one, never taken for a printed document.
+bool reportFailedJob(QWidget* parent, const QString& where, const std::string& reason = {},
+                     bool earlierKept = false) {
+  std::string text = "The document could not be printed on " + korvanta::toAnsi(where) + ".";
+  if (!reason.empty())
+    text += "\n" + reason + (earlierKept ? ". The earlier file is kept as it was." : ". No file was written.");
   msgbox::show(parent, text.c_str(), stringTableText(3294), msgbox::exclamation);
   return false;
 }
+
+// The largest PDF file a job is taken back from to be put in its place.
+constexpr uint64_t kMaxPrintedFileBytes = uint64_t{1} << 30;
+
+// A PDF file ends with its end-of-file mark, perhaps followed by a line end.
+bool endsAsPdf(const std::string& bytes) {
+  size_t end = bytes.size();
+  while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r' || bytes[end - 1] == ' ')) --end;
+  return end >= 5 && bytes.compare(end - 5, 5, "%%EOF") == 0;
+}
+
+// The file a job prints to: made beside the file the user named, given the
+// PDF and put in that file's place by the one replace path only when whole,
+// so that a job that fails leaves the earlier file as it was. Removed when
+// it goes.
+class PrintedFile {
+ public:
+  // Makes the file beside `target` (a link: beside the file it names);
+  // false with `reason` when none can be made.
+  bool make(const QString& target, std::string& reason) {
+    target_ = QFileInfo(target).isSymLink() ? QFileInfo(target).symLinkTarget() : target;
+    // Named as a PDF file too: the printer takes the output format from the
+    // name's extension. The target's own name is cut where the whole would
+    // pass the longest name a folder takes.
+    static const std::string suffix = ".~print.XXXXXX.pdf";
+    const std::string path = QFile::encodeName(target_).toStdString();
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    size_t end = nameStart + std::min(path.size() - nameStart, NAME_MAX - suffix.size());
+    // Whole characters only: the printer opens the file by its name as text.
+    while (end > nameStart && end < path.size() && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80) --end;
+    std::string pattern = path.substr(0, end) + suffix;
+    const int fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
+    if (fd < 0) {
+      reason = std::strerror(errno);
+      return false;
+    }
+    ::close(fd);
+    path_ = pattern;
+    return true;
+  }
+  ~PrintedFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  QString path() const { return QFile::decodeName(QByteArray::fromStdString(path_)); }
+
+  // Puts the printed PDF in the target's place; false with `reason` when it
+  // is not whole or cannot take that place.
+  bool publish(std::string& reason) {
+    std::string bytes;
+    if (!readWholeFile(path_.c_str(), bytes, &reason, kMaxPrintedFileBytes)) return false;
+    if (!endsAsPdf(bytes)) {
+      reason = whyCutShort();
+      return false;
+    }
+    if (replaceFileContents(QFile::encodeName(target_).toStdString(), bytes.data(), bytes.size())) return true;
+    reason = std::strerror(errno);
+    return false;
+  }
+
+ private:
+  // The printer's writes fail without a word: the reason is asked of the
+  // file itself, by one more byte written to it.
+  std::string whyCutShort() const {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const bool wrote = fd >= 0 && ::write(fd, "\n", 1) == 1 && ::fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    return wrote ? std::string("the PDF file was not written whole") : std::string(std::strerror(error));
+  }
+
+  QString target_;
+  std::string path_;
+};
 }  // namespace
 
 PrintDialogs* setPrintDialogs(PrintDialogs* dialogs) {
@@ -155,8 +239,26 @@ bool TImprimante::PageSetup(QWidget* parent) {
 }
 
 bool TImprimante::RunJob(QWidget* parent, int first, int last, const PageDrawer& drawPage) {
+  // Printing to a file, the pages go into a file beside it first.
+  const QString target = printer_.outputFileName();
+  const bool earlier = !target.isEmpty() && QFileInfo::exists(target);
+  std::optional<PrintedFile> file;
+  if (!target.isEmpty()) {
+    std::string reason;
+    if (!file.emplace().make(target, reason)) return reportFailedJob(parent, target, reason, earlier);
+    printer_.setOutputFileName(file->path());
+  }
+  struct OutputBack {
+    QPrinter& printer;
+    QString name;
+    ~OutputBack() {
+      if (!name.isEmpty()) printer.setOutputFileName(name);
+    }
+  } outputBack{printer_, target};
+  const QString where = target.isEmpty() ? printer_.printerName() : target;
+
   QPainter painter;
-  if (!painter.begin(&printer_)) return reportFailedJob(parent, printer_);
+  if (!painter.begin(&printer_)) return reportFailedJob(parent, where);
   // The "Printing" window, over every window of the program until the job ends.
   QProgressDialog window(parent);
   window.setObjectName(QStringLiteral("Printing"));
@@ -185,15 +287,16 @@ bool TImprimante::RunJob(QWidget* parent, int first, int last, const PageDrawer&
     say(page - first + 1);
   }
   if (window.wasCanceled()) {
-    // Nothing of a cancelled job is kept: the printer drops it, and a file
-    // that the printer cannot take back is removed.
-    const bool aborted = printer_.abort();
+    // Nothing of a cancelled job is kept: the printer drops it, and the
+    // file beside the target goes; the target is as it was.
+    printer_.abort();
     painter.end();
-    if (!aborted && !printer_.outputFileName().isEmpty()) QFile::remove(printer_.outputFileName());
     return false;
   }
   window.hide();
-  if (!painter.end() || printer_.printerState() == QPrinter::Error) return reportFailedJob(parent, printer_);
+  if (!painter.end() || printer_.printerState() == QPrinter::Error) return reportFailedJob(parent, where);
+  std::string reason;
+  if (file && !file->publish(reason)) return reportFailedJob(parent, where, reason, earlier);
   return true;
 }
 

@@ -14,7 +14,11 @@
 // file that exists is replaced only after the question "... already exists.
 // Do you want to replace it?" answered Yes: Qt's print dialog asks it itself
 // when the user accepts it; without that dialog (a test's, or no dialog at
-// all) the printer asks it through the message-box service.
+// all) the printer asks it through the message-box service. The pages go
+// into a file beside it first, which takes its place only once the PDF is
+// whole (through replaceFileContents, as every replaced file): a job that
+// fails (a full disk, say) leaves the earlier file as it was and says so,
+// with the path and the system's reason.
 //
 // The dialogs are a service (PrintDialogs): the program shows Qt's
 // QPrintDialog and QPageSetupDialog; tests install a fake that answers and

@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cerrno>
+#include <cstring>
+
 #include "display/mdichild.h"
 #include "display/listings/listingwriter.h"
 #include "display/richedit.h"
@@ -50,6 +53,11 @@ void showErrorBox(QWidget* owner, int stringId) {
   msgbox::show(owner, loadResourceStringRotating(stringId), loadResourceStringRotating(3294), msgbox::exclamation);
 }
 
+void showFileErrorBox(QWidget* owner, int stringId, const std::string& path, const std::string& reason) {
+  msgbox::show(owner, std::string(loadResourceStringRotating(stringId)) + "\n" + windows1252::fromPath(path) + "\n" + reason,
+               loadResourceStringRotating(3294), msgbox::exclamation);
+}
+
 bool convertListingTo(QWidget* owner, const PrintFileName& proposed, const ListingBuilder& build) {
   filedialogs::FileDialogRequest request;
   request.kind = filedialogs::Kind::Save;
@@ -69,9 +77,13 @@ bool convertListingTo(QWidget* owner, const PrintFileName& proposed, const Listi
       convertedFilePath(owner, result.paths.front(), filedialogs::filterExtension(kConvertFilter, result.filterIndex));
   if (path.empty()) return false;
   std::unique_ptr<TMemFTxt> text;
-  const bool ok = build && build(conversionFormat(result.filterIndex), &text) && text && writeTextFile(path.c_str(), *text);
-  if (!ok) showErrorBox(owner, 3291);
-  return ok;
+  if (!build || !build(conversionFormat(result.filterIndex), &text) || !text) {
+    showFileErrorBox(owner, 3291, path, "the text to write could not be made");
+    return false;
+  }
+  if (writeTextFile(path.c_str(), *text)) return true;
+  showFileErrorBox(owner, 3291, path, std::strerror(errno));
+  return false;
 }
 
 TRichEdWindow* openTextWindow(TRichEdWindow* window, const QString& title, int kind, int icon) {

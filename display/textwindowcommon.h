@@ -101,5 +101,8 @@ TRichEdWindow* openTextWindow(TRichEdWindow* window, const QString& title, int k
 // The box of a window's failure: the string-table text under "Error" (3294),
 // exclamation icon.
 void showErrorBox(QWidget* owner, int stringId);
+// The same box for a file that could not be written: the string-table text,
+// then the file's path and the reason, each on a line of its own.
+void showFileErrorBox(QWidget* owner, int stringId, const std::string& path, const std::string& reason);
 
 }  // namespace display

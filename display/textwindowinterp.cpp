@@ -3,6 +3,9 @@
 #include <QCloseEvent>
 #include <QMenu>
 
+#include <cerrno>
+#include <cstring>
+
 #include "display/mdichild.h"
 #include "display/textwindowservices.h"
 #include "foundation/atomicfile.h"
@@ -57,7 +60,7 @@ bool TWInterpretationTexte::CmSaveAs() {
   // A cancelled dialog names no file: nothing is written and nothing is said.
   if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return false;
   const bool ok = writeFile(result.paths.front());
-  if (!ok) showErrorBox(this, 3291);
+  if (!ok) showFileErrorBox(this, 3291, result.paths.front(), std::strerror(errno));
   return ok;
 }
 
@@ -65,7 +68,7 @@ bool TWInterpretationTexte::CmSave() {
   if (fileName_.empty()) return CmSaveAs();
   if (!document()->isModified()) return true;
   const bool ok = writeFile(fileName_);
-  if (!ok) showErrorBox(this, 3291);
+  if (!ok) showFileErrorBox(this, 3291, fileName_, std::strerror(errno));
   return ok;
 }
 

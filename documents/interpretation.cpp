@@ -432,10 +432,9 @@ bool checkInterpretationIndexes(InterpretationListHolder* holder) {
 InterpretationListHolder loadInterpretationList() {
   char directory[MYMAXPATH] = {};
   const std::string caption = loadResourceStringRotating(3105);
-  if (!getPrivateDirectory(directory, sizeof directory, nullptr)) {
-    msgbox::show(nullptr, "", caption, msgbox::Icon::error);
-    return nullptr;
-  }
+  // Without a private directory nothing is said here: getPrivateDirectory has
+  // told what keeps the program from its folder, or the user gave it up.
+  if (!getPrivateDirectory(directory, sizeof directory, nullptr)) return nullptr;
   std::string path = directory;
   if (path.empty() || path.back() != '/') path += '/';
   path += kInterpretationListFileName;

@@ -48,9 +48,12 @@ bool checkConfiguration(WindowHandle owner, const std::unique_ptr<Options>* hold
   if (!selectEphemeris(static_cast<signed char>(o.ephemerisAccuracy), o.binaryEphemerisPath)) {
     // A high accuracy without its file is named as such, not as a library
     // that failed to load.
+    // A library that would not load is named with why, under the first line.
     const bool noJplFile = o.ephemerisAccuracy == EPHEMERIS_HIGH && !isRegularFile(o.binaryEphemerisPath);
-    warn(owner, noJplFile ? missingJplFileText(o.binaryEphemerisPath) : std::string(loadResourceStringRotating(3583)),
-         kFileMissing);
+    std::string text = loadResourceStringRotating(3583);
+    const std::string failure = ephemerisLoadFailure();
+    if (!failure.empty()) text += "\n" + windows1252::fromPath(failure);
+    warn(owner, noJplFile ? missingJplFileText(o.binaryEphemerisPath) : text, kFileMissing);
     ok = false;
   }
   return ok;

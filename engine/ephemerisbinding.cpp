@@ -18,6 +18,7 @@ struct BindingState {
   bool initialised = false;
   std::optional<std::string> directory;
   std::optional<std::string> file;
+  std::string loadFailure;
 };
 
 BindingState& state() {
@@ -61,10 +62,18 @@ bool loadEphemerisLibrary(const char* fileName) {
   // By absolute path only: a library planted on the loader's search path is
   // never picked up.
   const std::string folder = programDirectory();
-  if (folder.empty()) return false;
+  if (folder.empty()) {
+    s.loadFailure = std::string(fileName) + "\nthe program's folder is not known";
+    return false;
+  }
   const std::string path = folder + (folder.back() == '/' ? "" : "/") + fileName;
   s.module = openDynamicLibrary(path.c_str());
   if (s.module == nullptr) {
+    // The loader's reason starts with the path, which the text has on its
+    // own line.
+    std::string reason = dynamicLibraryError();
+    if (reason.compare(0, path.size() + 2, path + ": ") == 0) reason.erase(0, path.size() + 2);
+    s.loadFailure = path + "\n" + reason;
     s.fileName.clear();
     s.initialised = false;
     return false;
@@ -84,8 +93,11 @@ bool unloadEphemerisLibrary() {
   s.initialised = false;
   s.directory.reset();
   s.file.reset();
+  s.loadFailure.clear();
   return true;
 }
+
+std::string ephemerisLoadFailure() { return state().loadFailure; }
 
 bool initEphemerisLibrary(const char* directory, const char* file) {
   BindingState& s = state();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class planet_position;
 
@@ -26,6 +27,10 @@ const char* ephemerisLibraryFile(signed char accuracy);
 // is loaded only after the current one is freed and unloaded. False when the
 // file cannot be loaded: no library is then loaded.
 bool loadEphemerisLibrary(const char* fileName);
+// Why the last load failed: the library's path and, on a line of its own,
+// the reason (a file that is no regular file or is cut short, or the
+// loader's own text). Empty once a library is loaded or unloaded.
+std::string ephemerisLoadFailure();
 // Calls _FreeEphemeris and unloads the library when one is loaded, and
 // forgets the whole state. Always true.
 bool unloadEphemerisLibrary();

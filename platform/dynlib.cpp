@@ -1,13 +1,110 @@
+// Shared libraries loaded at run time. A library file is looked at before the
+// loader maps it: the loader opens whatever the path names and waits on a FIFO
+// for ever, and it maps the parts the file's headers name, so a file cut short
+// stops the program with SIGBUS at the first touch of a missing page.
 #include "platform/dynlib.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+
+#include "foundation/wholefile.h"
 
 namespace {
 thread_local std::string gLastError;
 
 void remember(const char* what) { gLastError = what ? what : ""; }
+
+// Reads `size` bytes at `offset`; false when the file holds fewer.
+bool readAt(int fd, uint64_t offset, void* out, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd, static_cast<char*>(out) + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// The end of `count` entries of `entrySize` bytes from `offset`; beyond any
+// file when that overflows.
+uint64_t tableEnd(uint64_t offset, uint64_t count, uint64_t entrySize) {
+  if (entrySize != 0 && count > (UINT64_MAX - offset) / entrySize) return UINT64_MAX;
+  return offset + count * entrySize;
+}
+
+std::string cutShortText(uint64_t needed, uint64_t held) {
+  return "the file is cut short: its headers describe " + std::to_string(needed) + " bytes and it holds " +
+         std::to_string(held);
+}
+
+// Why the file at `path` must not be handed to the loader; empty when it
+// may. Only a regular file is taken. A file of this machine's ELF class must
+// hold its section header table and every loadable segment its headers name;
+// anything else the loader reads rather than maps, and refuses itself.
+std::string unloadableReason(const char* path) {
+  std::string reason;
+  const int fd = openFileToRead(path, &reason);
+  if (fd < 0) return reason;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    reason = std::strerror(errno);
+    ::close(fd);
+    return reason;
+  }
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  Elf64_Ehdr header{};
+  if (!readAt(fd, 0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+      header.e_ident[EI_CLASS] != ELFCLASS64) {
+    ::close(fd);
+    return {};
+  }
+  uint64_t needed = sizeof header;
+  auto cover = [&](uint64_t end) {
+    if (end > needed) needed = end;
+  };
+  if (header.e_shoff != 0) {
+    uint64_t sections = header.e_shnum;
+    if (sections == 0) {
+      // Past 0xff00 sections the count is the size field of section 0.
+      Elf64_Shdr first{};
+      sections = readAt(fd, header.e_shoff, &first, sizeof first) ? first.sh_size : 1;
+    }
+    cover(tableEnd(header.e_shoff, sections, header.e_shentsize));
+  }
+  const uint64_t programEnd = tableEnd(header.e_phoff, header.e_phnum, header.e_phentsize);
+  cover(programEnd);
+  if (programEnd <= size && header.e_phentsize >= sizeof(Elf64_Phdr)) {
+    for (uint16_t i = 0; i < header.e_phnum; ++i) {
+      Elf64_Phdr segment{};
+      if (!readAt(fd, header.e_phoff + uint64_t{i} * header.e_phentsize, &segment, sizeof segment)) break;
+      if (segment.p_type == PT_LOAD) cover(tableEnd(segment.p_offset, 1, segment.p_filesz));
+    }
+  }
+  ::close(fd);
+  return needed > size ? cutShortText(needed, size) : std::string();
+}
+
+// Loads the library at `path`, after looking at the file itself when the
+// path locates it (it holds a '/'); a bare name is left to the loader's search.
+DynamicLibraryHandle load(const char* path, int flags) {
+  if (std::strchr(path, '/')) {
+    const std::string refused = unloadableReason(path);
+    if (!refused.empty()) {
+      // Worded as the loader words its own refusals: the path, then why.
+      remember((std::string(path) + ": " + refused).c_str());
+      return nullptr;
+    }
+  }
+  void* library = dlopen(path, flags);
+  remember(library ? nullptr : dlerror());
+  return library;
+}
 }  // namespace
 
 DynamicLibraryHandle openDynamicLibrary(const char* path) {
@@ -15,9 +112,7 @@ DynamicLibraryHandle openDynamicLibrary(const char* path) {
     remember("not an absolute path");
     return nullptr;
   }
-  void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  remember(library ? nullptr : dlerror());
-  return library;
+  return load(path, RTLD_NOW | RTLD_LOCAL);
 }
 
 DynamicLibraryHandle openNamedDynamicLibrary(const char* nameOrPath, bool keepMapped) {
@@ -29,9 +124,7 @@ DynamicLibraryHandle openNamedDynamicLibrary(const char* nameOrPath, bool keepMa
     remember("a relative path names no library");
     return nullptr;
   }
-  void* library = dlopen(nameOrPath, RTLD_NOW | RTLD_LOCAL | (keepMapped ? RTLD_NODELETE : 0));
-  remember(library ? nullptr : dlerror());
-  return library;
+  return load(nameOrPath, RTLD_NOW | RTLD_LOCAL | (keepMapped ? RTLD_NODELETE : 0));
 }
 
 void* dynamicLibrarySymbol(DynamicLibraryHandle library, const char* name) {

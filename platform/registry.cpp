@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -45,11 +46,11 @@ std::string trimmed(const std::string& s) {
 
 // The lines of the file without their line ends (LF or CR LF); false for a
 // file that cannot be read (or is not a regular file, or holds more than a
-// settings file ever does).
-bool readLines(const std::string& path, std::vector<std::string>& lines) {
+// settings file ever does; `reason` then says why).
+bool readLines(const std::string& path, std::vector<std::string>& lines, std::string* reason = nullptr) {
   constexpr uint64_t kMaxSettingsFileSize = 1024 * 1024;
   std::string text;
-  if (!readWholeFile(path.c_str(), text, nullptr, kMaxSettingsFileSize)) return false;
+  if (!readWholeFile(path.c_str(), text, reason, kMaxSettingsFileSize)) return false;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
@@ -80,8 +81,17 @@ bool valueLine(const std::string& line, std::string& name, std::string& value) {
 
 bool makeFolder(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+  }
   return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool refuse(std::string* why, const std::string& text) {
+  if (why) *why = text;
+  return false;
 }
 
 }  // namespace
@@ -110,20 +120,26 @@ bool readValue(const std::string& section, const std::string& name, std::string&
   return false;
 }
 
-bool writeValue(const std::string& section, const std::string& name, const std::string& value) {
+bool writeValue(const std::string& section, const std::string& name, const std::string& value,
+                std::string* why) {
   if (value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos ||
       name.find_first_of(std::string("=\r\n\0[", 5)) != std::string::npos || name.empty()) {
     errno = EINVAL;
-    return false;
+    return refuse(why, "the value holds a line break, which a settings file cannot hold");
   }
   const std::string path = settingsFilePath();
-  if (path.empty()) return false;
+  if (path.empty()) {
+    errno = ENOENT;
+    return refuse(why, "no home folder is known (HOME is not set)");
+  }
   const std::string folder = path.substr(0, path.rfind('/'));
-  if (!makeFolder(folder.substr(0, folder.rfind('/'))) || !makeFolder(folder)) return false;
+  for (const std::string& level : {folder.substr(0, folder.rfind('/')), folder})
+    if (!makeFolder(level)) return refuse(why, "the folder " + level + " cannot be made: " + std::strerror(errno));
 
   // A file there that cannot be read is not replaced: its other values would be lost.
   std::vector<std::string> lines;
-  if (!readLines(path, lines) && errno != ENOENT) return false;
+  std::string unread;
+  if (!readLines(path, lines, &unread) && errno != ENOENT) return refuse(why, unread);
   const std::string entry = name + "=" + value;
   bool inSection = false, done = false;
   size_t sectionEnd = std::string::npos;  // where a missing value of the section goes
@@ -153,7 +169,8 @@ bool writeValue(const std::string& section, const std::string& name, const std::
   std::ostringstream out;
   for (const std::string& line : lines) out << line << '\n';
   const std::string text = out.str();
-  return replaceFileContents(path, text.data(), text.size());
+  if (replaceFileContents(path, text.data(), text.size())) return true;
+  return refuse(why, std::strerror(errno));
 }
 
 }  // namespace registry

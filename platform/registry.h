@@ -22,7 +22,10 @@ bool readValue(const std::string& section, const std::string& name, std::string&
 // section as needed and keeping every other line. The file is replaced through
 // a temporary file and a rename. False when the value holds a line break or a
 // NUL, or when the file cannot be written, or when a file there cannot be
-// read (not a regular file, say): it is left as it is.
-bool writeValue(const std::string& section, const std::string& name, const std::string& value);
+// read (not a regular file, say): it is left as it is. `why`, when given,
+// then says why in a line for a box (the system's reason, and the folder when
+// it was a folder that could not be made).
+bool writeValue(const std::string& section, const std::string& name, const std::string& value,
+                std::string* why = nullptr);
 
 }  // namespace registry

@@ -57,7 +57,8 @@ void TKorvantaApp::startUp() {
   holders.aspects.reset(loadAspects());
   // 5. The interpretation files.
   holders.interpretation = loadInterpretationList();
-  if (!checkInterpretationFiles(nullptr, &holders.interpretation))
+  // Without a private directory there is no list: that has been told.
+  if (holders.interpretation && !checkInterpretationFiles(nullptr, &holders.interpretation))
     startUpBox(3530, 3531, msgbox::Icon::warning);
   // 6. The script menu.
   holders.scriptMenu = loadScriptMenu();

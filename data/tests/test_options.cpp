@@ -669,8 +669,11 @@ TEST_F(OptionsFile, WithoutPrivateDirectoryNothingIsReadOrWritten) {
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->ephemerisAccuracy, 2);
   EXPECT_FALSE(saveOptions(o.get()));
-  EXPECT_TRUE(messages.messages().empty());
-  EXPECT_EQ(picker.requests().size(), 2u);
+  // Why there is no private directory is said once; once cancelled, the
+  // picker is not shown again in the run.
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_NE(messages.messages()[0].text.find((root / "userdata").string() + " is not a folder"), std::string::npos);
+  EXPECT_EQ(picker.requests().size(), 1u);
   EXPECT_FALSE(fs::exists(dir));
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "data/privatedir.h"
 #include "data/tests/privatefixture.h"
@@ -75,9 +76,13 @@ TEST_F(PrivateDirectory, WithoutAnInstalledPickerNothingWaits) {
   picking.reset();  // a program without a display
   writeBytes(root / "userdata", {'x'});
   char buffer[kPrivateDirectoryBufferSize];
-  EXPECT_FALSE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
-  EXPECT_STREQ(buffer, "");
-  EXPECT_TRUE(messages.messages().empty());
+  for (int call = 0; call < 2; ++call) {
+    EXPECT_FALSE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
+    EXPECT_STREQ(buffer, "");
+  }
+  // What is wrong is still said, once.
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_NE(messages.messages()[0].text.find((root / "userdata").string() + " is not a folder"), std::string::npos);
 }
 
 TEST_F(PrivateDirectory, SectionWithoutValueFallsBackSilently) {
@@ -118,20 +123,80 @@ TEST_F(PrivateDirectory, StoredPathOf258CharactersCountsAsNone) {
   EXPECT_EQ(std::string(buffer), longPath);
 }
 
-TEST_F(PrivateDirectory, SettingsWriteFailureReportsAndFallsToThePicker) {
-  fs::create_directories(root / "userdata" / "korvanta" / "private");
+// Settings that cannot keep the folder: the folder is used all the same,
+// and the box says once which settings file, why, and what is kept.
+TEST_F(PrivateDirectory, SettingsThatCannotKeepTheFolderAreToldOnceAndTheFolderUsed) {
+  const fs::path fallback = root / "userdata" / "korvanta" / "private";
   fs::create_directories(root / "config");
   PrivateWorld::writeBytes(root / "config" / "KORVANTA_COMPANY", {'x'});  // a file in the way
-  picker.queueChoice({true, (root / "chosen").string()});
   char buffer[kPrivateDirectoryBufferSize];
-  EXPECT_FALSE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
-  // The fallback's write and the chosen folder's write both failed; then cancel.
-  EXPECT_EQ(picker.requests().size(), 2u);
-  ASSERT_EQ(messages.messages().size(), 2u);
-  EXPECT_EQ(messages.messages()[0].text, "Error writing to the registry!");
-  EXPECT_EQ(messages.messages()[0].caption, "Error");
+  for (int call = 0; call < 3; ++call) {
+    ASSERT_TRUE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
+    EXPECT_EQ(std::string(buffer), fallback.string());
+  }
+  EXPECT_TRUE(picker.requests().empty());
+  ASSERT_EQ(messages.messages().size(), 1u);
+  const msgbox::Message& m = messages.messages()[0];
+  EXPECT_EQ(m.text, "Error writing to the registry!\n" + registry::settingsFilePath() + "\nthe folder " +
+                        (root / "config" / "KORVANTA_COMPANY").string() +
+                        " cannot be made: Not a directory.\nThe private directory " + fallback.string() +
+                        " is used until the program ends. Mend the settings file's folder, or start the program "
+                        "with HOME naming your home folder, so that it is kept.");
+  EXPECT_EQ(m.caption, "Error");
+
+  // The dialog's own write says the same reason under its first line.
+  messages.clear();
+  EXPECT_FALSE(writePrivateDirectoryKey((root / "chosen").c_str()));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, "Error writing to the registry!\n" + registry::settingsFilePath() +
+                                             "\nthe folder " + (root / "config" / "KORVANTA_COMPANY").string() +
+                                             " cannot be made: Not a directory");
   EXPECT_EQ(messages.messages()[0].icon, msgbox::Icon::error);
-  EXPECT_STREQ(buffer, "");
+}
+
+// A home the program cannot use: one box, at the first of the program's
+// many asks, naming the path and why; the picker is shown once and, once
+// cancelled, not again in the run. A data folder whose path the settings
+// cannot hold is used for the run.
+TEST_F(PrivateDirectory, AnUnusableHomeIsToldOnce) {
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  writeBytes(root / "homefile", {'x'});
+  const fs::path broken = root / "data\nfolder";
+  const struct {
+    const char* what;
+    std::string home;       // empty: unset
+    std::string dataHome;   // empty: unset
+    bool found;
+    std::vector<std::string> said;  // what the one box says
+  } cases[] = {
+      {"no HOME", "", "", false, {"$HOME/.local/share/korvanta/private\nHOME is not set."}},
+      {"HOME is a file", (root / "homefile").string(), "", false,
+       {(root / "homefile/.local/share/korvanta/private").string() + "\nit cannot be made: " +
+        (root / "homefile").string() + " is not a folder."}},
+      {"a line break in the data folder's path", "", broken.string(), true,
+       {"Error writing to the registry!\n",
+        "the private directory's path holds a line break, which the settings file cannot keep."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    picker = folderpicker::RecordingFolderPicker();
+    if (!c.home.empty()) setenv("HOME", c.home.c_str(), 1);
+    else unsetenv("HOME");
+    if (c.dataHome.empty()) unsetenv("XDG_DATA_HOME");
+    else setenv("XDG_DATA_HOME", c.dataHome.c_str(), 1);
+    char buffer[kPrivateDirectoryBufferSize];
+    for (int call = 0; call < 5; ++call) EXPECT_EQ(getPrivateDirectory(buffer, sizeof buffer, nullptr), c.found);
+    if (c.found) EXPECT_EQ(std::string(buffer), (broken / "korvanta/private").string());
+    EXPECT_EQ(picker.requests().size(), c.found ? 0u : 1u);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    for (const std::string& part : c.said)
+      EXPECT_NE(messages.messages()[0].text.find(part), std::string::npos) << messages.messages()[0].text;
+    EXPECT_EQ(storedPath(), "");
+  }
+  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+  else unsetenv("HOME");
 }
 
 TEST_F(PrivateDirectory, ReaderRefusesTinyBuffers) {

@@ -11,6 +11,7 @@
 
 #include "display/picture.h"
 #include "display/tests/printertestsupport.h"
+#include "foundation/tests/filesizelimit.h"
 #include "platform/filedialogs.h"
 #include "platform/msgbox.h"
 
@@ -49,8 +50,10 @@ class PictureTest : public ::testing::Test {
     dialogs_.queueChosen({path}, filterIndex);
     return savePictureAs(nullptr, image);
   }
+  // The box's first line as it stands; the path and the reason follow.
   bool errorShown() const {
-    return !boxes_.messages().empty() && boxes_.messages().back().text == "Error writing picture file." &&
+    return !boxes_.messages().empty() &&
+           boxes_.messages().back().text.rfind("Error writing picture file.\n", 0) == 0 &&
            boxes_.messages().back().caption == "Error" && boxes_.messages().back().icon == msgbox::exclamation;
   }
 
@@ -214,11 +217,50 @@ TEST_F(PictureTest, AReadOnlyFileIsNotReplacedInAnyFormat) {
     fs::permissions(old, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     boxes_.clear();
     EXPECT_FALSE(save(old, filter, &picture_));
-    EXPECT_TRUE(errorShown());
+    ASSERT_EQ(boxes_.messages().size(), 1u);
+    EXPECT_EQ(boxes_.messages()[0].text, "Error writing picture file.\n" + old + "\nPermission denied");
     EXPECT_EQ(headOf(old, 100), "old bytes");
     EXPECT_EQ(fs::status(old).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_.dir()), fs::directory_iterator()), 4);
+}
+
+// The box names the file and why, under its first line, for each way a
+// picture is written.
+TEST_F(PictureTest, TheFailureBoxNamesTheFileAndTheReason) {
+  const std::string old = folder_.path("old.png");
+  std::ofstream(old) << "old bytes";
+  const QImage empty;
+  const struct {
+    const char* chosen;
+    int filter;
+    const QImage* image;
+    unsigned limit;  // a file-size limit while writing; 0: none
+    std::string path, reason;
+  } cases[] = {
+      {"missing/wheel.png", 4, &picture_, 0, folder_.path("missing/wheel.png"), "No such file or directory"},
+      {"missing/wheel.gif", 3, &picture_, 0, folder_.path("missing/wheel.gif"), "No such file or directory"},
+      {"full.bmp", 1, &picture_, 64, folder_.path("full.bmp"), "File too large"},
+      {"full.gif", 3, &picture_, 64, folder_.path("full.gif"), "File too large"},
+      {"old.png", 4, &empty, 0, old, "the picture is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    boxes_.clear();
+    bool saved = true;
+    if (c.limit) {
+      ScopedFileSizeLimit limit(c.limit);
+      saved = save(folder_.path(c.chosen), c.filter, c.image);
+    } else {
+      saved = save(folder_.path(c.chosen), c.filter, c.image);
+    }
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(boxes_.messages().size(), 1u);
+    EXPECT_EQ(boxes_.messages()[0].text, "Error writing picture file.\n" + c.path + "\n" + c.reason);
+    EXPECT_EQ(boxes_.messages()[0].caption, "Error");
+  }
+  EXPECT_EQ(headOf(old, 100), "old bytes");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.dir()), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -11,11 +11,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "data/options.h"
 #include "display/printer.h"
 #include "display/tests/printertestsupport.h"
+#include "foundation/tests/filesizelimit.h"
 #include "platform/msgbox.h"
 
 using namespace display;
@@ -190,11 +194,68 @@ TEST_F(PrinterTest, AJobThePrinterRefusesIsSaidAndNotTakenForPrinted) {
     boxes.clear();
     EXPECT_FALSE(job.print()) << job.what;
     ASSERT_EQ(boxes.messages().size(), 1u) << job.what;
-    EXPECT_EQ(boxes.messages()[0].text, "The document could not be printed on " + refused + ".");
+    EXPECT_EQ(boxes.messages()[0].text,
+              "The document could not be printed on " + refused + ".\nNo such file or directory. No file was written.");
     EXPECT_EQ(boxes.messages()[0].caption, "Error");
     EXPECT_EQ(boxes.messages()[0].icon, msgbox::exclamation);
   }
   EXPECT_FALSE(std::filesystem::exists(refused));
+}
+
+// A PDF that cannot be written whole (the disk full, here the file-size
+// limit) never takes the place of the earlier file: the job says so with the
+// path and the reason, and leaves nothing beside it.
+TEST_F(PrinterTest, APdfNotWrittenWholeKeepsTheEarlierFile) {
+  const std::string earlier = "%PDF-1.4 the earlier printout\n%%EOF\n";
+  msgbox::MessageRecorder boxes;
+  msgbox::ScopedPresenter scoped(boxes);
+  std::unique_ptr<Options> options = makeDefaultOptions();
+  TPrintoutImprimeCarte printout("Wheel", &options, [](QPainter& painter, const QRect& rect) {
+    for (int line = 0; line < 400; ++line)
+      painter.drawText(rect.left(), rect.top() + line * 20, QString("House %1 cusp line %2").arg(line % 12).arg(line));
+  });
+  QString lines;
+  for (int i = 1; i <= 300; ++i) lines += QString("Line %1\n").arg(i);
+  QTextDocument text;
+  text.setPlainText(lines);
+  const struct {
+    const char* what;
+    std::function<bool()> print;
+  } jobs[] = {
+      {"chart", [&] { return printer().Print(nullptr, printout, false); }},
+      {"rich text", [&] { return printer().PrintDocument(nullptr, text, "Korvanta", false); }},
+  };
+  auto folderHolds = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.dir()))
+      names.push_back(entry.path().filename().string());
+    return names;
+  };
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(job.what);
+    std::ofstream(pdf(), std::ios::binary) << earlier;
+    boxes.clear();
+    boxes.queueAnswer(msgbox::Answer::yes);  // replace it
+    {
+      ScopedFileSizeLimit limit(4096);
+      EXPECT_FALSE(job.print());
+    }
+    ASSERT_EQ(boxes.messages().size(), 2u);
+    EXPECT_EQ(boxes.messages()[1].text, "The document could not be printed on " + pdf() +
+                                            ".\nFile too large. The earlier file is kept as it was.");
+    EXPECT_EQ(boxes.messages()[1].icon, msgbox::exclamation);
+    std::ifstream kept(pdf(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), earlier);
+    EXPECT_EQ(folderHolds(), std::vector<std::string>{"out.pdf"});
+
+    // With room the same job replaces it whole.
+    boxes.clear();
+    boxes.queueAnswer(msgbox::Answer::yes);
+    ASSERT_TRUE(job.print());
+    EXPECT_GE(printertest::pdfPageCount(pdf()), 1);
+    EXPECT_EQ(folderHolds(), std::vector<std::string>{"out.pdf"});
+    EXPECT_EQ(printer().printer().outputFileName().toStdString(), pdf());
+  }
 }
 
 // The "Printing" window of the job under way, or null.
@@ -260,14 +321,16 @@ TEST_F(PrinterTest, CancelInThePrintingWindowDropsTheJob) {
   msgbox::MessageRecorder boxes;
   msgbox::ScopedPresenter scoped(boxes);
   // A file of an earlier print at the same place, which the user agrees to
-  // replace, is no document of this job either.
+  // replace, stays as it was: the job never reached it.
   ASSERT_TRUE(QFile(QString::fromStdString(pdf())).open(QIODevice::WriteOnly));
   boxes.queueAnswer(msgbox::Answer::yes);
   PageLoop job(5, 2);
   EXPECT_FALSE(printer().Print(nullptr, job, true));
   EXPECT_TRUE(job.cancelled);
   EXPECT_EQ(job.drawn, (std::vector<int>{1, 2})) << "no page is made after Cancel";
-  EXPECT_FALSE(std::filesystem::exists(pdf()));
+  ASSERT_TRUE(std::filesystem::exists(pdf()));
+  EXPECT_EQ(std::filesystem::file_size(pdf()), 0u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.dir()), {}), 1) << "nothing of the job is left";
   ASSERT_EQ(boxes.messages().size(), 1u) << "a cancel is no failure";
   EXPECT_EQ(boxes.messages()[0].buttons, msgbox::Buttons::yesNo) << "the one box asks before replacing";
   EXPECT_EQ(printingWindow(), nullptr);

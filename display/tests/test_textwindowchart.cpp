@@ -165,7 +165,7 @@ TEST_F(ChartListingWindow, ConversionsWriteTheChosenType) {
   EXPECT_TRUE(boxes_.messages().empty());
   dialogs_.queueChosen({"/proc/calculations.rtf"}, 1);
   window->CmConvertTo();
-  EXPECT_TRUE(boxShown("Cannot create file!"));
+  EXPECT_TRUE(boxShown("Cannot create file!\n/proc/calculations.rtf\nNo such file or directory"));
   EXPECT_EQ(boxes_.messages().back().caption, "Error");
 
   // A file read-only for everyone: Yes to replacing it, and still the box,

@@ -9,6 +9,7 @@
 
 #include "display/listings/rtfdocument.h"
 #include "display/tests/textwindowfixture.h"
+#include "foundation/tests/filesizelimit.h"
 #include "display/textwindowashtaka.h"
 #include "display/textwindowdirections.h"
 #include "display/textwindowinterp.h"
@@ -237,7 +238,18 @@ TEST_F(InterpretationWindow, SaveUnsavedActsAsSaveAsAndTheFileReadsBackAsEdited)
   // A failed save: the box.
   dialogs_.queueChosen({"/proc/result.rtf"});
   EXPECT_FALSE(window->CmSaveAs());
-  EXPECT_TRUE(boxShown("Cannot create file!"));
+  EXPECT_TRUE(boxShown("Cannot create file!\n/proc/result.rtf\nNo such file or directory"));
+  // Save onto its own file when the disk is full for the writer: the box
+  // names that file and why, and the file holds what it held.
+  const std::string before = readFile(path);
+  QTest::keyClicks(window, " more");
+  boxes_.clear();
+  {
+    ScopedFileSizeLimit limit(16);
+    EXPECT_FALSE(window->CmSave());
+  }
+  EXPECT_TRUE(boxShown(("Cannot create file!\n" + path + "\nFile too large").c_str()));
+  EXPECT_EQ(readFile(path), before);
 
   // A file read-only for everyone is not saved over, by root either.
   const std::string locked = folder_.path("locked.rtf");
@@ -247,7 +259,7 @@ TEST_F(InterpretationWindow, SaveUnsavedActsAsSaveAsAndTheFileReadsBackAsEdited)
   boxes_.clear();
   dialogs_.queueChosen({locked});
   EXPECT_FALSE(window->CmSaveAs());
-  EXPECT_TRUE(boxShown("Cannot create file!"));
+  EXPECT_TRUE(boxShown(("Cannot create file!\n" + locked + "\nPermission denied").c_str()));
   EXPECT_EQ(readFile(locked), "kept");
   EXPECT_EQ(window->fileName(), path);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,7 +58,8 @@ TEST_F(StartupCheck, EveryMissingItemHasItsBoxInOrder) {
   EXPECT_EQ(shown[1].caption, fileCaption);
   EXPECT_EQ(shown[2].text, "Database access file: no path is set");
   EXPECT_EQ(shown[2].caption, fileCaption);
-  EXPECT_EQ(shown[3].text, "Error loading ephemeris dll");
+  EXPECT_EQ(shown[3].text, "Error loading ephemeris dll\n" + (root / "program/libquickeph.so").string() +
+                               "\nNo such file or directory");
   EXPECT_EQ(shown[3].caption, fileCaption);
   for (const auto& m : shown) EXPECT_EQ(m.icon, msgbox::Icon::warning);
 
@@ -94,6 +96,36 @@ TEST_F(StartupCheck, EverythingInPlaceShowsNothing) {
   setProgramDirectory(KORVANTA_BIN_DIR);
   EXPECT_TRUE(checkConfiguration(nullptr, &options));
   EXPECT_TRUE(messages.messages().empty());
+}
+
+// A damaged library file is named in the box with why, and the start goes
+// on: a copy cut short is never handed to the loader.
+TEST_F(StartupCheck, ADamagedEphemerisLibraryIsNamedWithItsReason) {
+  const fs::path whole = fs::path(KORVANTA_BIN_DIR) / "libmedeph.so";
+  if (!fs::is_regular_file(whole)) GTEST_SKIP() << "no ephemeris library in this build";
+  const std::string bytes = readWhole(whole.string());
+  const fs::path library = root / "program/libmedeph.so";
+  options->ephemerisAccuracy = EPHEMERIS_MEDIUM;
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::string reason;
+  } cases[] = {
+      {"cut to a quarter", [&] { writeWhole(library.string(), bytes.substr(0, bytes.size() / 4)); },
+       "the file is cut short: its headers describe "},
+      {"a folder", [&] { fs::create_directory(library); }, "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(library);
+    c.make();
+    messages.clear();
+    EXPECT_FALSE(checkConfiguration(nullptr, &options));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const std::string head = "Error loading ephemeris dll\n" + library.string() + "\n" + c.reason;
+    EXPECT_EQ(messages.messages()[0].text.substr(0, head.size()), head);
+    EXPECT_EQ(messages.messages()[0].caption, "Check your configuration. File not find:");
+  }
 }
 
 TEST_F(StartupCheck, InterpretationFilesMustExist) {

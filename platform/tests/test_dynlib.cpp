@@ -1,8 +1,61 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/dynlib.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+struct ChildLoad {
+  bool finished = false;  // within the deadline
+  int status = 0;         // as waitpid gives it
+  std::string said;       // "loaded", or the refusal's reason
+};
+
+// Loads `path` in a forked child, so that a load that stops with a signal or
+// waits for ever fails the case instead of the whole test program.
+ChildLoad loadInChild(const std::string& path) {
+  ChildLoad result;
+  int channel[2];
+  if (::pipe(channel) != 0) return result;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    DynamicLibraryHandle library = openDynamicLibrary(path.c_str());
+    const std::string said = library ? std::string("loaded") : dynamicLibraryError();
+    if (::write(channel[1], said.data(), said.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  ::close(channel[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  char chunk[512];
+  for (;;) {
+    pollfd p{channel[0], POLLIN, 0};
+    if (std::chrono::steady_clock::now() > deadline) break;
+    if (::poll(&p, 1, 200) <= 0) continue;
+    const ssize_t got = ::read(channel[0], chunk, sizeof chunk);
+    if (got <= 0) {
+      result.finished = true;
+      break;
+    }
+    result.said.append(chunk, static_cast<size_t>(got));
+  }
+  ::close(channel[0]);
+  if (!result.finished) ::kill(child, SIGKILL);
+  ::waitpid(child, &result.status, 0);
+  return result;
+}
 
 TEST(DynamicLibrary, RefusesWhatCannotBeLoaded) {
   EXPECT_EQ(openDynamicLibrary(nullptr), nullptr);
@@ -28,6 +81,54 @@ TEST(DynamicLibrary, NamedLibrariesComeFromTheLoadersSearch) {
   EXPECT_EQ(openNamedDynamicLibrary("./libm.so.6"), nullptr);  // never the current folder
   EXPECT_EQ(openNamedDynamicLibrary(""), nullptr);
   EXPECT_EQ(openNamedDynamicLibrary(nullptr), nullptr);
+}
+
+// A library file that is no regular file or is shorter than its headers say
+// is refused with the path and why, before the loader waits on it or maps
+// pages that are not there.
+TEST(DynamicLibrary, ADamagedLibraryFileIsRefusedWithItsReason) {
+  const fs::path whole = fs::path(KORVANTA_BIN_DIR) / "libmedeph.so";
+  if (!fs::is_regular_file(whole)) GTEST_SKIP() << "no ephemeris library in this build";
+  std::string bytes;
+  {
+    std::ifstream in(whole, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const fs::path folder = fs::temp_directory_path() / ("korvanta-dynlib-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  auto copyOf = [&](const char* name, size_t length) {
+    const fs::path path = folder / name;
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(length));
+    return path.string();
+  };
+  const std::string fifo = (folder / "fifo.so").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string cutShort = "the file is cut short: its headers describe ";
+  const struct {
+    std::string path, reason;
+  } cases[] = {
+      {copyOf("whole.so", bytes.size()), "loaded"},
+      {copyOf("quarter.so", bytes.size() / 4), cutShort},  // its loaded segments cut: SIGBUS once mapped
+      {copyOf("half.so", bytes.size() / 2), cutShort},
+      {copyOf("no-last-byte.so", bytes.size() - 1), cutShort},
+      {fifo, "not a regular file"},
+      {folder.string(), "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const ChildLoad load = loadInChild(c.path);
+    ASSERT_TRUE(load.finished) << "the load still waits";
+    ASSERT_TRUE(WIFEXITED(load.status)) << "stopped by signal " << WTERMSIG(load.status);
+    if (c.reason == "loaded") {
+      EXPECT_EQ(load.said, "loaded");
+      continue;
+    }
+    EXPECT_EQ(load.said.rfind(c.path + ": " + c.reason, 0), 0u) << load.said;
+  }
+  // A library named by absolute path for the scripting is looked at alike.
+  EXPECT_EQ(openNamedDynamicLibrary(fifo.c_str()), nullptr);
+  EXPECT_EQ(dynamicLibraryError(), fifo + ": not a regular file");
+  fs::remove_all(folder);
 }
 
 }  // namespace

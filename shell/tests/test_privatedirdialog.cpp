@@ -131,7 +131,8 @@ TEST_F(PrivateDirectoryDialog, AFailureLeavesTheOldDirectoryInForce) {
   std::filesystem::create_directory(odd);
   EXPECT_FALSE(choose(odd.string()));
   ASSERT_EQ(messages.messages().size(), 1u);
-  EXPECT_EQ(messages.messages()[0].text, "Error writing to the registry!");
+  EXPECT_EQ(messages.messages()[0].text, "Error writing to the registry!\n" + registry::settingsFilePath() +
+                                             "\nthe value holds a line break, which a settings file cannot hold");
   EXPECT_TRUE(std::filesystem::is_empty(odd));
 
   EXPECT_EQ(storedPath(), privateDir.string());

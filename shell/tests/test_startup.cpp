@@ -111,6 +111,53 @@ TEST_F(StartUp, MissingInterpretationTextsAreReportedAtEveryStart) {
   }
 }
 
+// A home the program cannot use and no private directory stored: the start
+// says once what is wrong with which path, asks once for a folder, and runs
+// on with the defaults when none is chosen.
+TEST_F(StartUp, AnUnusableHomeIsToldInOneBox) {
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  fs::remove_all(root / "config");
+  unsetenv("XDG_DATA_HOME");
+  writeWhole((root / "homefile").string(), "x");
+  const struct {
+    const char* what;
+    std::string home;  // empty: unset
+    std::string said;
+  } cases[] = {
+      {"no HOME", "", "$HOME/.local/share/korvanta/private\nHOME is not set."},
+      {"HOME is a file", (root / "homefile").string(),
+       (root / "homefile/.local/share/korvanta/private").string() + "\nit cannot be made: " +
+           (root / "homefile").string() + " is not a folder."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.reset();
+    messages.clear();
+    picker = folderpicker::RecordingFolderPicker();
+    if (c.home.empty()) unsetenv("HOME");
+    else setenv("HOME", c.home.c_str(), 1);
+    ASSERT_NE(start(), nullptr);
+    // One box about the home, first; none without a text. (The configuration
+    // check may still name the horoscope folder the defaults put there.)
+    ASSERT_FALSE(messages.messages().empty());
+    const msgbox::Message& box = messages.messages()[0];
+    EXPECT_NE(box.text.find(c.said), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("Start the program with HOME naming your home folder"), std::string::npos);
+    int aboutTheHome = 0;
+    for (const msgbox::Message& m : messages.messages()) {
+      EXPECT_FALSE(m.text.empty()) << m.caption;
+      aboutTheHome += m.text.find("no folder for its own files") != std::string::npos;
+    }
+    EXPECT_EQ(aboutTheHome, 1);
+    EXPECT_EQ(picker.requests().size(), 1u);
+    EXPECT_NE(app->holders.options, nullptr);
+  }
+  app.reset();
+  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+  else unsetenv("HOME");
+}
+
 TEST_F(StartUp, ScriptingFailureIsReportedAndTheProgramRunsOn) {
   int stops = 0;
   shell::parts().startTclTk = [](Tcl_Interp**, const std::unique_ptr<Options>* options) {
