@@ -1,5 +1,7 @@
 #include "scripting/interpreters.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -33,6 +35,76 @@ void reportInitFailure(Tcl_Interp* interp) {
   releaseTclObject(name);
 }
 
+// Tcl's own "interp" command, kept under ours.
+struct TclInterpCommand {
+  Tcl_ObjCmdProc* procedure = nullptr;
+  ClientData data = nullptr;
+};
+TclInterpCommand gTclInterpCommand;
+
+void guardInterpreters(Tcl_Interp* interp);
+
+// The program's "exit" in place of Tcl's, hidden where Tcl hid its own (a
+// safe interpreter), so that no child ends the program either.
+void replaceExit(Tcl_Interp* child) {
+  const ScriptCommand* exitRow = nullptr;
+  for (const ScriptCommand& row : scriptCommands())
+    if (std::strcmp(row.name, "exit") == 0) exitRow = &row;
+  if (!exitRow) return;
+  const bool hidden = tcl::Tcl_ExposeCommand(child, "exit", "exit") == TCL_OK;
+  tcl::Tcl_CreateObjCommand(child, "exit", dispatchScriptCommand, const_cast<ScriptCommand*>(exitRow), nullptr);
+  if (hidden || tcl::Tcl_IsSafe(child)) tcl::Tcl_HideCommand(child, "exit", "exit");
+  tcl::Tcl_ResetResult(child);
+}
+
+// Tcl's "interp"; a child it creates gets the program's exit, this same
+// command for its own children, and is followed by the notifier (it runs
+// under the script's limit).
+int guardedInterpCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  const int status = gTclInterpCommand.procedure(gTclInterpCommand.data, interp, objc, objv);
+  if (status != TCL_OK || objc < 2) return status;
+  int length = 0;
+  const char* sub = tcl::Tcl_GetStringFromObj(objv[1], &length);
+  // Tcl takes any unique abbreviation of "create" ("cr" on).
+  if (!sub || length < 2 || std::strncmp(sub, "create", static_cast<size_t>(length)) != 0) return status;
+  Tcl_Obj* path = tcl::Tcl_GetObjResult(interp);
+  if (!path) return status;
+  takeTclObject(path);
+  if (Tcl_Interp* child = tcl::Tcl_GetSlave(interp, tcl::Tcl_GetStringFromObj(path, nullptr))) {
+    replaceExit(child);
+    guardInterpreters(child);
+    followChildInterpreter(child);
+  }
+  tcl::Tcl_SetObjResult(interp, path);
+  releaseTclObject(path);
+  return status;
+}
+
+// Puts our "interp" over Tcl's in that interpreter. Tcl's command keeps no
+// data of its own and frees nothing when it goes: its procedure is called
+// from ours.
+void guardInterpreters(Tcl_Interp* interp) {
+  Tcl_CmdInfo info{};
+  if (!tcl::Tcl_GetCommandInfo(interp, "interp", &info) || !info.isNativeObjectProc || !info.objProc) return;
+  if (info.objProc == guardedInterpCommand) return;
+  if (info.deleteProc || info.objClientData) return;
+  if (gTclInterpCommand.procedure && gTclInterpCommand.procedure != info.objProc) return;
+  gTclInterpCommand = {info.objProc, info.objClientData};
+  tcl::Tcl_CreateObjCommand(interp, "interp", guardedInterpCommand, nullptr, nullptr);
+}
+
+// Tcl cannot go on (a value beyond its largest size, say): the process ends
+// when this returns. The user is told why first.
+void reportTclPanic(const char* format, ...) {
+  char reason[1024] = {};
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(reason, sizeof reason, format ? format : "", arguments);
+  va_end(arguments);
+  msgbox::showTaskModal(std::string("Tcl cannot go on and the program ends now:\n") + reason, "Error",
+                        msgbox::Icon::error);
+}
+
 // Deletes the main interpreter, finalizes Tcl and frees the libraries. The
 // slot is cleared, so that a later stop finds nothing left to do.
 bool shutDown(Tcl_Interp** mainInterpreter) {
@@ -56,6 +128,7 @@ void reportTclInitError(const char* errorInfo) {
 
 bool startTclTk(Tcl_Interp** mainInterpreter, const std::unique_ptr<Options>* options) {
   bool failed = !loadTclLibrary(options);
+  if (tclLibraryLoaded()) tcl::Tcl_SetPanicProc(reportTclPanic);
   // Before Tcl's first use: its waits must run Qt's loop.
   installQtNotifier();
   failed = !loadTkLibrary(options) || failed;
@@ -100,6 +173,7 @@ int createTclInterp(Tcl_Interp** slot) {
   if (!interp) return 1;
   tcl::Tcl_Preserve(interp);
   if (tcl::Tcl_Init(interp) == TCL_ERROR) reportInitFailure(interp);
+  guardInterpreters(interp);
   if (!tcl::Tcl_SetVar(interp, "tcl_rcFileName", "~/tclshrc.tcl", TCL_GLOBAL_ONLY))
     msgbox::show(nullptr, "Cannot set tcl_rcFileName variable to ~/tclshrc.tcl value", "TCL init error",
                  msgbox::Icon::error);

@@ -10,8 +10,10 @@
 #include <array>
 #include <atomic>
 #include <climits>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "scripting/tclbinding.h"
 
@@ -56,14 +58,21 @@ NotifierState* gState = nullptr;
 bool gInstalled = false;
 
 // The time limit of the running script (TclYieldsToQt), in microseconds of
-// Tcl's clock.
+// Tcl's clock. The interpreters that the script's interpreter has created
+// (at any depth) are held to the same deadline: a child inherits its
+// parent's limit when it is made, and code running in it yields and stops
+// like the script's own.
 struct YieldingLimit {
   Tcl_Interp* interp = nullptr;
+  std::vector<Tcl_Interp*> children;  // under the limit, with the handler
   long long deadline = 0;
   bool aside = false;    // moved far away while Tcl looks for a wait's end
   bool stopped = false;  // no longer moved on
 };
 YieldingLimit* gLimit = nullptr;
+
+// Every interpreter a script created that still exists.
+std::vector<Tcl_Interp*>* gChildren = nullptr;
 
 constexpr long long kYieldEvery = 50'000;
 constexpr long long kAsideFor = 10LL * 365 * 24 * 3600 * 1'000'000;
@@ -80,6 +89,32 @@ void armLimit(long long fromNow) {
   gLimit->deadline = tclClock() + fromNow;
   Tcl_Time deadline{static_cast<long>(gLimit->deadline / 1'000'000), static_cast<long>(gLimit->deadline % 1'000'000)};
   tcl::Tcl_LimitSetTime(gLimit->interp, &deadline);
+  for (Tcl_Interp* child : gLimit->children) tcl::Tcl_LimitSetTime(child, &deadline);
+}
+
+// Whether the interpreter was made, directly or not, by that one.
+bool descendsFrom(Tcl_Interp* child, Tcl_Interp* ancestor) {
+  for (Tcl_Interp* parent = tcl::Tcl_GetMaster(child); parent; parent = tcl::Tcl_GetMaster(parent))
+    if (parent == ancestor) return true;
+  return false;
+}
+
+void yieldToQt(ClientData, Tcl_Interp*);
+
+// A child of the running script's interpreter comes under its limit.
+void limitChild(Tcl_Interp* child) {
+  gLimit->children.push_back(child);
+  tcl::Tcl_LimitAddHandler(child, TCL_LIMIT_TIME, yieldToQt, nullptr, nullptr);
+  Tcl_Time deadline{static_cast<long>(gLimit->deadline / 1'000'000), static_cast<long>(gLimit->deadline % 1'000'000)};
+  tcl::Tcl_LimitSetTime(child, &deadline);
+  tcl::Tcl_LimitTypeSet(child, TCL_LIMIT_TIME);
+}
+
+// Tcl deletes an interpreter's limit handlers with it.
+void childDeleted(ClientData data, Tcl_Interp*) {
+  auto* child = static_cast<Tcl_Interp*>(data);
+  if (gChildren) std::erase(*gChildren, child);
+  if (gLimit) std::erase(gLimit->children, child);
 }
 
 // Reached at the limit while the script computes or sleeps (and by the
@@ -315,6 +350,25 @@ bool installQtNotifier() {
 
 bool qtNotifierInstalled() { return gInstalled && tclLibraryLoaded(); }
 
+void followChildInterpreter(Tcl_Interp* child) {
+  if (!child || !tclLibraryLoaded()) return;
+  if (!gChildren) gChildren = new std::vector<Tcl_Interp*>;
+  if (std::find(gChildren->begin(), gChildren->end(), child) != gChildren->end()) return;
+  gChildren->push_back(child);
+  tcl::Tcl_CallWhenDeleted(child, childDeleted, child);
+  if (gLimit && descendsFrom(child, gLimit->interp)) limitChild(child);
+}
+
+std::vector<Tcl_Interp*> childInterpretersOf(Tcl_Interp* interp) {
+  std::vector<Tcl_Interp*> children;
+  if (gChildren && interp)
+    for (Tcl_Interp* child : *gChildren)
+      if (descendsFrom(child, interp)) children.push_back(child);
+  return children;
+}
+
+bool qtServingTcl() { return gState && gState->serving; }
+
 QtServesTcl::QtServesTcl() {
   if (!gState) return;
   ++gState->qtServes;
@@ -335,14 +389,20 @@ TclYieldsToQt::TclYieldsToQt(Tcl_Interp* interp) {
   tcl::Tcl_LimitAddHandler(interp, TCL_LIMIT_TIME, yieldToQt, nullptr, nullptr);
   armLimit(kYieldEvery);
   tcl::Tcl_LimitTypeSet(interp, TCL_LIMIT_TIME);
+  for (Tcl_Interp* child : childInterpretersOf(interp)) limitChild(child);
 }
 
 TclYieldsToQt::~TclYieldsToQt() {
   if (!active_) return;
   Tcl_Interp* interp = gLimit->interp;
   const bool wasStopped = gLimit->stopped;
+  const std::vector<Tcl_Interp*> children = gLimit->children;
   delete gLimit;
   gLimit = nullptr;
+  for (Tcl_Interp* child : children) {
+    tcl::Tcl_LimitRemoveHandler(child, TCL_LIMIT_TIME, yieldToQt, nullptr);
+    tcl::Tcl_LimitTypeReset(child, TCL_LIMIT_TIME);
+  }
   // The timer the limit leaves behind finds it off and does nothing.
   tcl::Tcl_LimitRemoveHandler(interp, TCL_LIMIT_TIME, yieldToQt, nullptr);
   tcl::Tcl_LimitTypeReset(interp, TCL_LIMIT_TIME);

@@ -22,6 +22,8 @@
 // send from another thread.
 #pragma once
 
+#include <vector>
+
 struct Tcl_Interp;
 
 // Installs the notifier into the loaded Tcl library, once per load; false
@@ -30,6 +32,18 @@ bool installQtNotifier();
 
 // Whether the Tcl library loaded now runs on this notifier.
 bool qtNotifierInstalled();
+
+// An interpreter a script created (interp create, at any depth): from now
+// until Tcl deletes it, it is held to the limit of the run whose interpreter
+// it descends from, so that code running in it yields and stops like the
+// script's own, and never meets the limit as an error.
+void followChildInterpreter(Tcl_Interp* child);
+// The followed interpreters that descend from that one.
+std::vector<Tcl_Interp*> childInterpretersOf(Tcl_Interp* interp);
+
+// Whether Tcl's events are being served from Qt's loop now (QtServesTcl):
+// a handler of a script may be running.
+bool qtServingTcl();
 
 // While a QtServesTcl lives, Tcl's timers and ready descriptors that come up
 // in Qt's loop are served at once (Tcl_ServiceAll); otherwise they wait for

@@ -5,7 +5,9 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ namespace {
 bool gRunning = false;
 TclYieldsToQt* gYielding = nullptr;  // the run's, while it evaluates or loops
 Tcl_Interp* gTkRun = nullptr;        // the interpreter of a Tk run
+bool gTkLooping = false;             // its script evaluated, its event loop turning
 
 // The error of a script the user stopped, its report's result.
 const char kStoppedByTheUser[] = "Script stopped by the user";
@@ -108,6 +111,76 @@ bool closeTkOfTclRun(Tcl_Interp* interp) {
   return true;
 }
 
+// Code of the runner's own evaluated at global level; its result and errors
+// are no concern of the script's.
+void evalQuietly(Tcl_Interp* interp, const char* code, size_t length) {
+  Tcl_Obj* object = tcl::Tcl_NewStringObj(code, static_cast<int>(length));
+  takeTclObject(object);
+  tcl::Tcl_EvalObjEx(interp, object, TCL_EVAL_GLOBAL);
+  releaseTclObject(object);
+  tcl::Tcl_ResetResult(interp);
+}
+
+// The channels an interpreter has open, by name; none when Tcl cannot say.
+std::set<std::string> channelNames(Tcl_Interp* interp) {
+  std::set<std::string> names;
+  if (tcl::Tcl_GetChannelNamesEx(interp, nullptr) == TCL_OK) {
+    int count = 0;
+    Tcl_Obj** items = nullptr;
+    if (tcl::Tcl_ListObjGetElements(interp, tcl::Tcl_GetObjResult(interp), &count, &items) == TCL_OK)
+      for (int i = 0; i < count; ++i) names.insert(tcl::Tcl_GetStringFromObj(items[i], nullptr));
+  }
+  tcl::Tcl_ResetResult(interp);
+  return names;
+}
+
+// What the shared main interpreter and its children hold before a Tcl run:
+// at its end, what the run left is taken away. Its pending `after` events
+// are cancelled whichever way it ended: nothing of a script runs once its
+// run is over, where no stop could reach it (in a later Tk run's event loop,
+// or in a later script's wait). A stopped script could not close its
+// channels itself: those it opened are closed, so that no buffer of it is
+// written into a file later.
+class RunLeftovers {
+ public:
+  explicit RunLeftovers(Tcl_Interp* interp) : interp_(interp) {
+    for (Tcl_Interp* each : interpreters()) channels_[each] = channelNames(each);
+  }
+
+  void clear(bool stopped) {
+    for (Tcl_Interp* each : interpreters()) {
+      cancelAfterEvents(each);
+      if (stopped) closeNewChannels(each);
+    }
+  }
+
+ private:
+  std::vector<Tcl_Interp*> interpreters() const {
+    std::vector<Tcl_Interp*> all = childInterpretersOf(interp_);
+    all.insert(all.begin(), interp_);
+    return all;
+  }
+
+  static void cancelAfterEvents(Tcl_Interp* interp) {
+    static const char kCancel[] = "foreach id [::after info] {::after cancel $id}";
+    evalQuietly(interp, kCancel, sizeof kCancel - 1);
+  }
+
+  void closeNewChannels(Tcl_Interp* interp) {
+    static const std::set<std::string> kStandard = {"stdin", "stdout", "stderr"};
+    const auto before = channels_.find(interp);
+    for (const std::string& name : channelNames(interp)) {
+      if (kStandard.count(name) || (before != channels_.end() && before->second.count(name))) continue;
+      if (Tcl_Channel channel = tcl::Tcl_GetChannel(interp, name.c_str(), nullptr))
+        tcl::Tcl_UnregisterChannel(interp, channel);
+      tcl::Tcl_ResetResult(interp);
+    }
+  }
+
+  Tcl_Interp* interp_;
+  std::map<Tcl_Interp*, std::set<std::string>> channels_;
+};
+
 bool textsUsable(const char* path, TextSlot* errorText, TextSlot* outputText) {
   return errorText && *errorText && outputText && *outputText && path && path[0];
 }
@@ -141,11 +214,7 @@ void bringScriptWindowForward(Tcl_Interp* interp) {
     bind KorvantaForward <Map> "bindtags . \[lsearch -all -inline -not -exact \[bindtags .\] KorvantaForward\]; $forward"
   }
 }}})tcl";
-  Tcl_Obj* forward = tcl::Tcl_NewStringObj(kForward, static_cast<int>(sizeof kForward - 1));
-  takeTclObject(forward);
-  tcl::Tcl_EvalObjEx(interp, forward, TCL_EVAL_GLOBAL);
-  releaseTclObject(forward);
-  tcl::Tcl_ResetResult(interp);
+  evalQuietly(interp, kForward, sizeof kForward - 1);
 }
 
 // Tcl's events served until no Tk main window remains.
@@ -187,6 +256,10 @@ bool scriptRunning() { return gRunning; }
 
 bool stopScript() {
   if (!gRunning || !gYielding || gYielding->stopped()) return false;
+  // A Tk script whose windows have all gone, with none of its handlers
+  // running, has ended: its run only waits to return (a box of the main
+  // window is up over it). It is reported as it ended.
+  if (gTkRun && gTkLooping && tk::Tk_GetNumMainWindows() <= 0 && !qtServingTcl()) return false;
   gYielding->stop(kStoppedByTheUser);
   if (!gYielding->stopped()) return false;  // nothing to stop it with
   // A Tk script's windows go now, which ends its event loop.
@@ -208,11 +281,20 @@ bool runTclScript(const char* scriptPath, Tcl_Interp** mainInterpreter, std::uni
     if (Tcl_Obj* script = readScript(scriptPath, owner)) {
       Tcl_Interp* interp = *mainInterpreter;
       std::optional<EvaluationFailure> failure;
+      RunLeftovers leftovers(interp);
+      bool stopped = false;
       {
         Yielding yielding(interp);
         const int status = tcl::Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL);
         failure = failureOf(interp, status);
-        if (yielding.stopped()) failure = stoppedRun(failure);
+        stopped = yielding.stopped();
+        if (stopped) failure = stoppedRun(failure);
+      }
+      {
+        // Under a limit of its own: a script may have redefined the
+        // commands used.
+        Yielding clearing(interp);
+        leftovers.clear(stopped);
       }
       evaluated = true;
       failed = failure.has_value();
@@ -263,7 +345,9 @@ bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
           failure = stoppedRun(failure);
         } else {
           if (tk::Tk_GetNumMainWindows() > 0) bringScriptWindowForward(interp);
+          gTkLooping = true;
           runTkEventLoop(interp);
+          gTkLooping = false;
           // Stopped while its windows were open: an evaluation that failed
           // keeps its own report.
           if (yielding.stopped() && !failure) failure = stoppedRun(failure);

@@ -217,6 +217,37 @@ int Tcl_CancelEval(Tcl_Interp* interp, Tcl_Obj* result, ClientData data, int fla
 int Tcl_Canceled(Tcl_Interp* interp, int flags) { return KV_TCL(Tcl_Canceled, TCL_OK, interp, flags); }
 int Tcl_AsyncReady() { return KV_TCL(Tcl_AsyncReady, 0); }
 int Tcl_AsyncInvoke(Tcl_Interp* interp, int code) { return KV_TCL(Tcl_AsyncInvoke, code, interp, code); }
+Tcl_Interp* Tcl_GetMaster(Tcl_Interp* interp) { return KV_TCL(Tcl_GetMaster, (Tcl_Interp*)nullptr, interp); }
+Tcl_Interp* Tcl_GetSlave(Tcl_Interp* interp, const char* path) {
+  return KV_TCL(Tcl_GetSlave, (Tcl_Interp*)nullptr, interp, path);
+}
+int Tcl_IsSafe(Tcl_Interp* interp) { return KV_TCL(Tcl_IsSafe, 0, interp); }
+void Tcl_CallWhenDeleted(Tcl_Interp* interp, Tcl_InterpDeleteProc* procedure, ClientData data) {
+  KV_TCL_VOID(Tcl_CallWhenDeleted, interp, procedure, data);
+}
+int Tcl_GetCommandInfo(Tcl_Interp* interp, const char* name, Tcl_CmdInfo* info) {
+  return KV_TCL(Tcl_GetCommandInfo, 0, interp, name, info);
+}
+int Tcl_HideCommand(Tcl_Interp* interp, const char* name, const char* hiddenName) {
+  return KV_TCL(Tcl_HideCommand, TCL_ERROR, interp, name, hiddenName);
+}
+int Tcl_ExposeCommand(Tcl_Interp* interp, const char* hiddenName, const char* name) {
+  return KV_TCL(Tcl_ExposeCommand, TCL_ERROR, interp, hiddenName, name);
+}
+int Tcl_GetChannelNamesEx(Tcl_Interp* interp, const char* pattern) {
+  return KV_TCL(Tcl_GetChannelNamesEx, TCL_ERROR, interp, pattern);
+}
+Tcl_Channel Tcl_GetChannel(Tcl_Interp* interp, const char* name, int* mode) {
+  return KV_TCL(Tcl_GetChannel, (Tcl_Channel) nullptr, interp, name, mode);
+}
+int Tcl_UnregisterChannel(Tcl_Interp* interp, Tcl_Channel channel) {
+  return KV_TCL(Tcl_UnregisterChannel, TCL_ERROR, interp, channel);
+}
+int Tcl_ListObjGetElements(Tcl_Interp* interp, Tcl_Obj* list, int* count, Tcl_Obj*** elements) {
+  return KV_TCL(Tcl_ListObjGetElements, TCL_ERROR, interp, list, count, elements);
+}
+Tcl_Obj* Tcl_GetObjResult(Tcl_Interp* interp) { return KV_TCL(Tcl_GetObjResult, (Tcl_Obj*)nullptr, interp); }
+void Tcl_SetPanicProc(Tcl_PanicProc* procedure) { KV_TCL_VOID(Tcl_SetPanicProc, procedure); }
 
 #undef KV_TCL
 #undef KV_TCL_VOID

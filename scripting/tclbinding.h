@@ -117,6 +117,22 @@ int Tcl_CancelEval(Tcl_Interp* interp, Tcl_Obj* result, ClientData data, int fla
 int Tcl_Canceled(Tcl_Interp* interp, int flags);
 int Tcl_AsyncReady();
 int Tcl_AsyncInvoke(Tcl_Interp* interp, int code);
+// Child interpreters, their commands and channels.
+Tcl_Interp* Tcl_GetMaster(Tcl_Interp* interp);
+Tcl_Interp* Tcl_GetSlave(Tcl_Interp* interp, const char* path);
+int Tcl_IsSafe(Tcl_Interp* interp);
+void Tcl_CallWhenDeleted(Tcl_Interp* interp, Tcl_InterpDeleteProc* procedure, ClientData data);
+int Tcl_GetCommandInfo(Tcl_Interp* interp, const char* name, Tcl_CmdInfo* info);
+int Tcl_HideCommand(Tcl_Interp* interp, const char* name, const char* hiddenName);
+int Tcl_ExposeCommand(Tcl_Interp* interp, const char* hiddenName, const char* name);
+int Tcl_GetChannelNamesEx(Tcl_Interp* interp, const char* pattern);
+Tcl_Channel Tcl_GetChannel(Tcl_Interp* interp, const char* name, int* mode);
+int Tcl_UnregisterChannel(Tcl_Interp* interp, Tcl_Channel channel);
+int Tcl_ListObjGetElements(Tcl_Interp* interp, Tcl_Obj* list, int* count, Tcl_Obj*** elements);
+Tcl_Obj* Tcl_GetObjResult(Tcl_Interp* interp);
+// The procedure Tcl calls when it cannot go on (a value beyond its largest
+// size); the process ends after it.
+void Tcl_SetPanicProc(Tcl_PanicProc* procedure);
 }  // namespace tcl
 
 namespace tk {

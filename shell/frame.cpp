@@ -483,7 +483,12 @@ bool MDIFPCadre::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
     // Menu hints go to the status bar wherever it is docked, and nowhere
     // without one.
-    if (statusBar_) statusBar_->showMessage(static_cast<QStatusTipEvent*>(e)->tip());
+    if (statusBar_) {
+      QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+      // The hint gone, a running script's text comes back.
+      if (tip.isEmpty() && scriptRunning_) tip = stringText(3442);
+      statusBar_->showMessage(tip);
+    }
     return true;
   }
   if (e->type() == korvanta::kRefreshEventType) {

@@ -109,6 +109,7 @@ class MDIFPCadre final : public QMainWindow {
   // window, Escape or the status bar's Stop); Yes stops it, and its error
   // text is shown when the run has ended. True when it was stopped.
   bool askToStopScript(bool closing);
+  class StopFromDialogs;
 
   // The box of an unexpected failure: "Run time error" under "Error".
   void runTimeError();

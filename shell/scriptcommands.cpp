@@ -2,7 +2,9 @@
 // script inside the command, then show what it wrote, in a "Result" window or
 // through the user's external program, and offer its errors.
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryFile>
 
 #include <QStyle>
@@ -18,6 +20,7 @@
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/qt/ansi.h"
+#include "platform/qt/modal.h"
 #include "platform/qt/waitcursor.h"
 #include "platform/strings.h"
 #include "shell/app.h"
@@ -31,7 +34,59 @@ namespace {
 
 bool isBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
+// Notes whether the user closes a dialog with Escape or its title bar's
+// close button rather than one of its buttons.
+class DismissWatch final : public QObject {
+ public:
+  explicit DismissWatch(QDialog& dialog) : dialog_(dialog) { qApp->installEventFilter(this); }
+  ~DismissWatch() override { qApp->removeEventFilter(this); }
+  DismissWatch(const DismissWatch&) = delete;
+  DismissWatch& operator=(const DismissWatch&) = delete;
+  bool dismissed() const { return dismissed_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != &dialog_ && !dialog_.isAncestorOf(widget))) return false;
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+      dismissed_ = true;
+    if (event->type() == QEvent::Close && event->spontaneous() && widget == &dialog_) dismissed_ = true;
+    return false;
+  }
+
+ private:
+  QDialog& dialog_;
+  bool dismissed_ = false;
+};
+
 }  // namespace
+
+// While a script runs, a box or dialog (one of the script's, shown in a
+// loop, say) holds the main window with its Stop: closing it with Escape or
+// its title bar's close asks the stop question once it has closed.
+class MDIFPCadre::StopFromDialogs {
+ public:
+  explicit StopFromDialogs(MDIFPCadre& frame) : frame_(frame), previous_(korvanta::setModalHook({})) {
+    korvanta::setModalHook([this](QDialog& dialog) {
+      bool dismissed = false;
+      int result = 0;
+      {
+        DismissWatch watch(dialog);
+        result = previous_ ? previous_(dialog) : dialog.exec();
+        dismissed = watch.dismissed();
+      }
+      if (dismissed) frame_.askToStopScript(false);
+      return result;
+    });
+  }
+  ~StopFromDialogs() { korvanta::setModalHook(std::move(previous_)); }
+  StopFromDialogs(const StopFromDialogs&) = delete;
+  StopFromDialogs& operator=(const StopFromDialogs&) = delete;
+
+ private:
+  MDIFPCadre& frame_;
+  korvanta::ModalHook previous_;
+};
 
 void MDIFPCadre::refuseSecondScript() {
   msgbox::show(this, "A script is already running; wait until it ends, or close its windows.", "Korvanta",
@@ -120,6 +175,7 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
         });
         scriptRunning_ = true;
         offerStop(true);
+        StopFromDialogs stopFromDialogs(*this);
         if (tk) {
           if (p.runTkScript) ran = p.runTkScript(path.c_str(), &errors, &output, this);
         } else if (p.runTclScript) {

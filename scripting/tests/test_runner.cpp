@@ -1,4 +1,7 @@
 // Tcl scripts run in the main interpreter: results, reports and texts.
+#include <dlfcn.h>
+
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -105,6 +108,21 @@ TEST_F(Runner, ARunIsRefusedWhileAnotherGoesOnAndTheContextEndsWithIt) {
   EXPECT_EQ(scriptContext().horoscopes, nullptr);
   EXPECT_EQ(scriptContext().options, nullptr);
   EXPECT_EQ(scriptContext().errorText, &errorText);  // kept after the run
+}
+
+// Tcl ending the process (a value beyond its largest size) first says why
+// in a box.
+TEST_F(Runner, TclGivingUpShowsItsReasonBeforeTheProgramEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        msgbox::setPresenter(nullptr);  // boxes to standard error
+        start();
+        void* tcl = dlopen(options->tclLibraryPath, RTLD_NOW | RTLD_NOLOAD);
+        auto* panic = tcl ? reinterpret_cast<void (*)(const char*, ...)>(dlsym(tcl, "Tcl_Panic")) : nullptr;
+        if (panic) panic("max size for a Tcl value (%d bytes) exceeded", INT_MAX);
+      },
+      "Error: Tcl cannot go on and the program ends now:\nmax size for a Tcl value \\(2147483647 bytes\\) exceeded");
 }
 
 TEST_F(Runner, WithoutTheTclLibraryNothingRuns) {

@@ -13,6 +13,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+
+#include "platform/qt/modal.h"
+#include "platform/qt/presenters.h"
 #include "shell/tests/shellworld.h"
 
 namespace fs = std::filesystem;
@@ -404,6 +411,71 @@ TEST_F(ScriptCommands, DuringARunTheUserIsAskedWhetherToStopTheScript) {
     EXPECT_EQ(childTitles(), yes ? std::vector<QString>{"TCL-TK Error"} : std::vector<QString>{});
     EXPECT_EQ(closed, !yes && c.way == Way::close ? 1 : 0);
   }
+}
+
+// A script showing a box in a loop holds the main window and its Stop: the
+// box closed with Escape asks the stop question, and Yes ends the loop. A
+// box answered with its own button asks nothing.
+TEST_F(ScriptCommands, ABoxShownByAScriptInALoopLetsTheUserStopIt) {
+  const QString refusal = QStringLiteral("Direct call to exit function not allowed");
+  korvanta::QtMessageBoxPresenter realBoxes;
+  msgbox::ScopedPresenter boxesScope(realBoxes);
+  for (bool escape : {true, false}) {
+    SCOPED_TRACE(escape);
+    int scriptBoxes = 0;
+    int questions = 0;
+    korvanta::ScopedModalHook user([&](QDialog& d) {
+      auto* box = qobject_cast<QMessageBox*>(&d);
+      if (!box) return d.result();
+      d.show();
+      if (box->text().startsWith(QStringLiteral("A script is running"))) {
+        ++questions;
+        box->button(QMessageBox::Yes)->click();
+      } else {
+        ++scriptBoxes;
+        if (escape)
+          QTest::keyClick(&d, Qt::Key_Escape);
+        else
+          box->button(QMessageBox::Ok)->click();
+      }
+      return d.result();
+    });
+    bool stopped = false;
+    shell::parts().stopScript = [&] { return stopped = true; };
+    shell::parts().runTclScript = [&](const char*, Tcl_Interp**, std::unique_ptr<TMemFTxt>* errors,
+                                      std::unique_ptr<TMemFTxt>*, QWidget*) {
+      // while 1 {exit}, stopped at the script's next step
+      for (int i = 0; i < 30 && !stopped; ++i) msgbox::showTaskModal(refusal.toStdString(), "Error", msgbox::Icon::error);
+      if (!stopped) return true;
+      (*errors)->Append("Script stopped by the user");
+      return false;
+    };
+    frame()->client()->closeAllSubWindows();
+    frame()->EvCommand(10310);
+    EXPECT_EQ(stopped, escape);
+    EXPECT_EQ(scriptBoxes, escape ? 1 : 30);
+    EXPECT_EQ(questions, escape ? 1 : 0);
+    EXPECT_EQ(childTitles(), escape ? std::vector<QString>{"TCL-TK Error"} : std::vector<QString>{});
+  }
+}
+
+// A menu hint shown during a run gives way to the run's own status text.
+TEST_F(ScriptCommands, TheRunsStatusTextComesBackAfterAMenuHint) {
+  QString during;
+  shell::parts().runTclScript = [&](const char*, Tcl_Interp**, std::unique_ptr<TMemFTxt>*,
+                                    std::unique_ptr<TMemFTxt>*, QWidget*) {
+    QStatusTipEvent hint(QStringLiteral("Opens a chart"));
+    QApplication::sendEvent(frame(), &hint);
+    QStatusTipEvent over{QString()};
+    QApplication::sendEvent(frame(), &over);
+    during = frame()->korvantaStatusBar()->currentMessage();
+    return true;
+  };
+  frame()->EvCommand(10310);
+  EXPECT_EQ(during, QStringLiteral("Running TCL script..."));
+  QStatusTipEvent over{QString()};
+  QApplication::sendEvent(frame(), &over);
+  EXPECT_EQ(frame()->korvantaStatusBar()->currentMessage(), QString());
 }
 
 // A run that failed without a report (its runner has shown why) opens no

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "foundation/wholefile.h"
+#include "scripting/qtnotifier.h"
 #include "scripting/tests/scriptworld.h"
 
 namespace {
@@ -285,6 +287,8 @@ TEST_F(TkScripts, AScriptThatNeverEndsLetsQtTickAndIsStopped) {
       {"Tk waiting", true, "button .b\npack .b\nvwait ::forever\n"},
       {"Tk computing in a handler", true, "button .b\npack .b\nafter 10 {while 1 {}}\n"},
       {"Tk window open", true, "button .b\npack .b\n"},
+      {"computing in a child interpreter", false, "[interp create] eval {while 1 {}}\n"},
+      {"computing in a child under catch", false, "set c [interp create]\nwhile 1 {catch {$c eval {while 1 {}}}}\n"},
   };
   TicksDuringARun ticks(40, [] { return stopScript(); });
   for (const auto& c : cases) {
@@ -300,6 +304,134 @@ TEST_F(TkScripts, AScriptThatNeverEndsLetsQtTickAndIsStopped) {
     EXPECT_EQ(output(), "next\n");
   }
   EXPECT_FALSE(stopScript());  // nothing runs
+}
+
+// What a Tcl script scheduled never runs once its run is over, whether it
+// ended or was stopped: not in a later Tk run's event loop (where nothing
+// could stop it), not in a later script's wait, not in a child interpreter.
+TEST_F(TkScripts, WhatAScriptScheduledNeverRunsAfterItsRun) {
+  startOrFail();
+  StoppingTicks ticks([] { return stopScript(); });
+  ticks.stopped = true;  // only the run that asks for it is stopped
+  const struct {
+    const char* name;
+    const char* script;
+    bool stop;
+  } cases[] = {
+      {"ended", "after 200 {set ::ran 1; PutTxt LEFTOVER}\nreturn\n", false},
+      {"stopped", "after 200 {set ::ran 1; PutTxt LEFTOVER}\nafter 60000\n", true},
+      {"idle work", "after idle {set ::ran 1; PutTxt LEFTOVER}\n", false},
+      {"in a child", "interp create kid\nkid alias ran set ::ran\nkid eval {after 200 {ran 1}}\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    eval("unset -nocomplain ::ran; catch {interp delete kid}");
+    ticks.restart();
+    ticks.stopped = !c.stop;
+    EXPECT_EQ(runTcl(c.script), !c.stop) << errors();
+    EXPECT_EQ(ticks.stopped, true);
+    // A Tk run whose loop turns well past the events' time, then a Tcl
+    // script that waits as long.
+    EXPECT_TRUE(runTk("after 600 {destroy .}\n"));
+    EXPECT_EQ(output(), "");
+    EXPECT_TRUE(runTcl("after 600 {set ::done 1}\nvwait ::done\nPutTxt [info exists ::ran]\n"));
+    EXPECT_EQ(output(), "0\n");
+  }
+}
+
+// A stopped script could not close its files: the channels it opened are
+// closed when its run ends, what it wrote is on disk then, and nothing of it
+// is written later into the file that a later script made anew.
+TEST_F(TkScripts, AStoppedScriptsChannelsAreClosedWithItsRun) {
+  startOrFail();
+  const std::string big = (root / "big.txt").string();
+  eval("set ::big {" + big + "}; set ::kept [open " + (root / "kept.txt").string() + " w]");
+  StoppingTicks ticks([] { return stopScript(); });
+  EXPECT_FALSE(runTcl("set f [open $::big w]\nfconfigure $f -buffering full -buffersize 1000000\n"
+                      "while 1 {puts $f [string repeat x 98]}\n"));
+  EXPECT_TRUE(ticks.stopped);
+  // Closed, its buffer written out whole; the channel opened before stays.
+  const std::string channels = eval("lsort [file channels]");
+  EXPECT_EQ(channels.find("file"), channels.rfind("file")) << channels;
+  EXPECT_NE(eval("file size $::big"), "0");
+  EXPECT_EQ(eval("expr {[file size $::big] % 99}"), "0");
+  EXPECT_EQ(eval("puts $::kept ok; close $::kept"), "");
+
+  EXPECT_TRUE(runTcl("set f [open $::big w]\nfor {set i 0} {$i < 5} {incr i} {puts $f \"line $i\"}\nclose $f\n"));
+  stopTclTk(&mainInterp);  // Tcl flushes what is still open when it ends
+  std::string bytes;
+  ASSERT_TRUE(readWholeFile(big.c_str(), bytes, nullptr, 1 << 30));
+  EXPECT_EQ(bytes, "line 0\nline 1\nline 2\nline 3\nline 4\n");
+}
+
+// An interpreter that a script creates, at any depth, safe or not, refuses
+// "exit" as the script's own does, and computes as long as it needs: the
+// limit that keeps the program answering never surfaces as its error.
+TEST_F(TkScripts, ChildInterpretersRefuseExitAndComputeToTheEnd) {
+  startOrFail();
+  const std::string refused =
+      "Direct call to exit function not allowed, please use destroy on the main window or return";
+  const struct {
+    const char* name;
+    bool tk;
+    const char* script;
+    const char* output;
+    int boxes;
+  } cases[] = {
+      {"child", false, "interp create kid\nkid eval {exit 3}\nPutTxt alive\n", "alive\n", 1},
+      {"safe child", false, "interp create -safe safe\ninterp invokehidden safe exit 3\nPutTxt alive\n", "alive\n", 1},
+      {"nested", false, "interp create a\na eval {interp create b; b eval {exit 3}; interp cr c; c eval exit}\nPutTxt alive\n",
+       "alive\n", 2},
+      {"in a Tk run", true, "[interp create] eval {exit 3}\nPutTxt alive\ndestroy .\n", "alive\n", 1},
+      {"long loop", false,
+       "interp create c2\nPutTxt [c2 eval {set s 0; for {set i 0} {$i < 5000000} {incr i} {incr s $i}; set s}]\n"
+       "PutTxt [c2 eval {expr {1 + 1}}]\n",
+       "12499997500000\n2\n", 0},
+      {"long loop in a Tk run", true,
+       "PutTxt [[interp create] eval {set s 0; for {set i 0} {$i < 5000000} {incr i} {incr s $i}; set s}]\ndestroy .\n",
+       "12499997500000\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    EXPECT_TRUE(c.tk ? runTk(c.script) : runTcl(c.script)) << errors();
+    EXPECT_EQ(output(), c.output);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>(c.boxes, refused));
+  }
+}
+
+// A Tk script that ends while the user is still asked whether to stop it (a
+// box of the main window holds the run's return) is reported as it ended.
+TEST_F(TkScripts, AScriptThatEndedBeforeTheStopIsReportedAsEnded) {
+  startOrFail();
+  int stopAnswer = -1;
+  QElapsedTimer evaluated;
+  QTimer asked;
+  QObject::connect(&asked, &QTimer::timeout, [&] {
+    // Once the script has been evaluated, the question comes up; the
+    // script's window goes meanwhile.
+    // (asked from the loop, once the script has shown its window, not
+    // while a handler of the script runs)
+    if (output() != "up\n" || stopAnswer >= 0 || qtServingTcl()) return;
+    if (!evaluated.isValid()) evaluated.start();
+    if (evaluated.elapsed() < 300) return;
+    asked.stop();
+    QEventLoop question;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (tk::Tk_GetNumMainWindows() == 0 || clock.elapsed() > 60'000) question.quit();
+    });
+    poll.start(20);
+    question.exec();
+    stopAnswer = stopScript() ? 1 : 0;
+  });
+  asked.start(20);
+  EXPECT_TRUE(runTk("button .b\npack .b\nafter 1500 {destroy .}\nPutTxt up\n"));
+  EXPECT_EQ(stopAnswer, 0);
+  EXPECT_EQ(output(), "up\n");
+  EXPECT_EQ(errors(), "");
 }
 
 // Tk loaded into a Tcl script (which runs in the main interpreter, without
