@@ -99,8 +99,9 @@ std::map<long, double> zoneLongitudes(const std::string& citiesText) {
   return means;
 }
 
-// The zone texts of one folder rewritten; returns the number changed.
-int mendFolder(const fs::path& folder, const std::string& zoneinfo, std::string& report) {
+// The zone texts of one folder rewritten; returns the number changed and
+// counts in `unwritten` those that could not be written.
+int mendFolder(const fs::path& folder, const std::string& zoneinfo, std::string& report, int& unwritten) {
   const std::optional<std::string> cities = wholeFile((folder / "lonlat.txt").string());
   if (!cities) return 0;
   const std::map<long, double> longitudes = zoneLongitudes(*cities);
@@ -148,6 +149,7 @@ int mendFolder(const fs::path& folder, const std::string& zoneinfo, std::string&
       if (!lines[i].empty()) out += lines[i] + "\r\n";
     if (!replaceFileContents(path.string(), out.data(), out.size())) {
       report += path.string() + ": cannot be rewritten: " + std::strerror(errno) + "\n";
+      ++unwritten;
       continue;
     }
     ++changed;
@@ -208,13 +210,19 @@ std::optional<std::vector<ZonePeriod>> readZonePeriods(const std::string& path) 
   return out;
 }
 
-int carryDateLineMeanTimes(const std::string& countries, const std::string& zoneinfo, std::string& report) {
-  int changed = 0;
+int carryDateLineMeanTimes(const std::string& countries, const std::string& zoneinfo, std::string& report,
+                           int* unwritten) {
+  int changed = 0, failed = 0;
   std::error_code error;
-  if (fs::exists(fs::path(countries) / "lonlat.txt", error)) changed += mendFolder(countries, zoneinfo, report);
+  if (fs::exists(fs::path(countries) / "lonlat.txt", error))
+    changed += mendFolder(countries, zoneinfo, report, failed);
   for (fs::recursive_directory_iterator it(countries, error), end; !error && it != end; it.increment(error))
     if (it->is_directory(error) && fs::exists(it->path() / "lonlat.txt", error))
-      changed += mendFolder(it->path(), zoneinfo, report);
-  if (error) report += countries + ": " + error.message() + "\n";
+      changed += mendFolder(it->path(), zoneinfo, report, failed);
+  if (error) {
+    report += countries + ": " + error.message() + "\n";
+    ++failed;
+  }
+  if (unwritten) *unwritten = failed;
   return changed;
 }

@@ -42,5 +42,8 @@ std::optional<std::vector<ZonePeriod>> readZonePeriods(const std::string& path);
 // Mends the zone texts below `countries` as said above, with the compiled
 // zones below `zoneinfo`. Returns the number of zone files changed; each
 // change, and each zone text that could not be rewritten, is a line of
-// `report`. A zone without its compiled file is left as it is.
-int carryDateLineMeanTimes(const std::string& countries, const std::string& zoneinfo, std::string& report);
+// `report`, and `unwritten` (when given) counts the texts that could not be
+// rewritten and the folders that could not be walked. A zone without its
+// compiled file is left as it is.
+int carryDateLineMeanTimes(const std::string& countries, const std::string& zoneinfo, std::string& report,
+                           int* unwritten = nullptr);

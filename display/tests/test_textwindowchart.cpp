@@ -178,7 +178,7 @@ TEST_F(ChartListingWindow, ConversionsWriteTheChosenType) {
   dialogs_.queueChosen({folder_.path("kept")}, 1);
   window->CmConvertTo();
   ASSERT_EQ(boxes_.messages().size(), 2u);
-  EXPECT_TRUE(boxShown("Cannot create file!"));
+  EXPECT_TRUE(boxShown(("Cannot create file!\n" + folder_.path("kept.rtf") + "\nPermission denied").c_str()));
   EXPECT_EQ(readFile(folder_.path("kept.rtf")), "kept");
 }
 

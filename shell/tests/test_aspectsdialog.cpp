@@ -319,7 +319,9 @@ TEST_F(AspectsDialog, FailedSaveIsReportedAndTheListReplacedAllTheSame) {
     SCOPED_TRACE(readOnly ? "read-only" : "full");
     messages.clear();
     app->holders.aspects.reset(loadAspectsFrom(privateDir.c_str()));
-    if (readOnly) ASSERT_EQ(::chmod(aspectsFile().c_str(), 0444), 0);
+    if (readOnly) {
+      ASSERT_EQ(::chmod(aspectsFile().c_str(), 0444), 0);
+    }
     takeRefreshes();
     run<DlgAspects>(10606, [&](DlgAspects& d) {
       listOf(d)->setCurrentRow(2);

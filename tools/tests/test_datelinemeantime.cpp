@@ -3,6 +3,7 @@
 // that kept the Asian date (UT+14:58:47) until 1867, then its American mean
 // time, then a standard time.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -116,4 +117,18 @@ TEST_F(DateLineMeanTime, OnlyAMeanTimeBeyondTwelveHoursOfTheLongitudeIsCarried) 
   const std::string once = readWhole(west);
   EXPECT_EQ(carryDateLineMeanTimes(path("countries"), path("zoneinfo"), report), 0);
   EXPECT_EQ(readWhole(west), once);
+}
+
+// A zone text that cannot be rewritten (the public tree is read-only) is
+// counted and reported, so that the build stops instead of keeping the
+// day-off mean time without a word.
+TEST_F(DateLineMeanTime, ATextThatCannotBeRewrittenIsCounted) {
+  const std::string west = place("USA/Alaska", "09h01'19.41\" W");
+  ASSERT_EQ(::chmod(west.c_str(), 0444), 0);
+  std::string report;
+  int unwritten = -1;
+  EXPECT_EQ(carryDateLineMeanTimes(path("countries"), path("zoneinfo"), report, &unwritten), 0);
+  EXPECT_EQ(unwritten, 1);
+  EXPECT_NE(report.find(west + ": cannot be rewritten: Permission denied"), std::string::npos) << report;
+  EXPECT_EQ(readWhole(west), kZone);
 }

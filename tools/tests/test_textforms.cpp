@@ -415,7 +415,9 @@ TEST(LineForms, ValuesComeBackFromTheirLineOrAreRefusedWhereTheyEnter) {
     EXPECT_EQ(starFromTextLine(&s, text), kept);
     char message[299] = "";
     EXPECT_EQ(starTextToField(3, s, magnitude, message, sizeof message), kept);
-    if (!kept) EXPECT_STREQ(message, "Not a valid magnitude");
+    if (!kept) {
+      EXPECT_STREQ(message, "Not a valid magnitude");
+    }
     // A star file written elsewhere holding such a magnitude: no line.
     std::snprintf(text, sizeof text, regulus, "1");
     ASSERT_TRUE(starFromTextLine(&s, text));

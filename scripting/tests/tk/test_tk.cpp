@@ -311,8 +311,8 @@ TEST_F(TkScripts, AScriptThatNeverEndsLetsQtTickAndIsStopped) {
 // could stop it), not in a later script's wait, not in a child interpreter.
 TEST_F(TkScripts, WhatAScriptScheduledNeverRunsAfterItsRun) {
   startOrFail();
-  StoppingTicks ticks([] { return stopScript(); });
-  ticks.stopped = true;  // only the run that asks for it is stopped
+  TicksDuringARun ticks(40, [] { return stopScript(); });
+  ticks.done = true;  // only the run that asks for it is stopped
   const struct {
     const char* name;
     const char* script;
@@ -327,9 +327,9 @@ TEST_F(TkScripts, WhatAScriptScheduledNeverRunsAfterItsRun) {
     SCOPED_TRACE(c.name);
     eval("unset -nocomplain ::ran; catch {interp delete kid}");
     ticks.restart();
-    ticks.stopped = !c.stop;
+    ticks.done = !c.stop;
     EXPECT_EQ(runTcl(c.script), !c.stop) << errors();
-    EXPECT_EQ(ticks.stopped, true);
+    EXPECT_EQ(ticks.done, true);
     // A Tk run whose loop turns well past the events' time, then a Tcl
     // script that waits as long.
     EXPECT_TRUE(runTk("after 600 {destroy .}\n"));
@@ -346,10 +346,10 @@ TEST_F(TkScripts, AStoppedScriptsChannelsAreClosedWithItsRun) {
   startOrFail();
   const std::string big = (root / "big.txt").string();
   eval("set ::big {" + big + "}; set ::kept [open " + (root / "kept.txt").string() + " w]");
-  StoppingTicks ticks([] { return stopScript(); });
+  TicksDuringARun ticks(40, [] { return stopScript(); });
   EXPECT_FALSE(runTcl("set f [open $::big w]\nfconfigure $f -buffering full -buffersize 1000000\n"
                       "while 1 {puts $f [string repeat x 98]}\n"));
-  EXPECT_TRUE(ticks.stopped);
+  EXPECT_TRUE(ticks.done);
   // Closed, its buffer written out whole; the channel opened before stays.
   const std::string channels = eval("lsort [file channels]");
   EXPECT_EQ(channels.find("file"), channels.rfind("file")) << channels;
