@@ -32,15 +32,16 @@ size_t nameStart(const std::string& path) {
   return slash == std::string::npos ? 0 : slash + 1;
 }
 
-// Opens a file of a new name beside `path` for writing; -1 when none can be made.
-int createTemporaryBeside(const std::string& path, std::string& tempPath) {
+// Opens a file of a new name beside `path` for writing, made with `mode`
+// (less the umask); -1 when none can be made.
+int createTemporaryBeside(const std::string& path, std::string& tempPath, mode_t mode) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[48];
     std::snprintf(suffix, sizeof suffix, ".~%ld.%u", static_cast<long>(getpid()), counter++);
     const size_t start = nameStart(path);
     tempPath = path.substr(0, start) + temporaryName(path.substr(start), suffix);
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -80,7 +81,9 @@ bool writeTemporaryBeside(const std::string& path, const void* data, std::size_t
     errno = EINVAL;
     return false;
   }
-  const int fd = createTemporaryBeside(path, tempPath);
+  // A file that takes the mode of the one it replaces is readable by its
+  // owner alone until it has that mode: what it replaces may be private.
+  const int fd = createTemporaryBeside(path, tempPath, mode >= 0 ? 0600 : 0666);
   if (fd < 0) {
     if (createFailed) *createFailed = true;
     return false;

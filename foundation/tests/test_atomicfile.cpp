@@ -11,8 +11,11 @@
 #include <csignal>
 #include <cstring>
 
+#include <atomic>
 #include <filesystem>
 #include <iterator>
+#include <thread>
+#include <vector>
 
 #include "foundation/atomicfile.h"
 #include "foundation/tests/filesizelimit.h"
@@ -42,6 +45,31 @@ TEST_F(ReplaceFileContents, ReplacesKeepingModeAndLeavesNoTemporary) {
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// A private file's new contents are never readable by others on their way:
+// the temporary beside it is its owner's alone until it takes the old mode.
+TEST_F(ReplaceFileContents, APrivateFilesContentsAreNeverOpenToOthersWhileWritten) {
+  chmod(target.c_str(), 0600);
+  const std::string contents(64 << 20, 's');
+  std::atomic<bool> done{false};
+  std::vector<mode_t> seen;  // the modes of the temporaries seen meanwhile
+  std::thread watcher([&] {
+    while (!done) {
+      for (const auto& e : fs::directory_iterator(dir_)) {
+        struct stat st {};
+        if (e.path() != target && ::stat(e.path().c_str(), &st) == 0) seen.push_back(st.st_mode & 0777);
+      }
+    }
+  });
+  const bool replaced = replaceFileContents(target, contents.data(), contents.size());
+  done = true;
+  watcher.join();
+  EXPECT_TRUE(replaced);
+  for (const mode_t m : seen) EXPECT_EQ(m & 077, 0u) << std::oct << m;
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(ReplaceFileContents, FailedWriteKeepsTheOldFile) {
