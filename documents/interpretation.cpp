@@ -449,20 +449,23 @@ InterpretationListHolder loadInterpretationList() {
     makeDefaultInterpretationList(&list);
     if (write) list->saveToFile(path.c_str(), true, true);
   };
+  // The defaults over a damaged file once it is `kept` aside (its name), or,
+  // when it could not be (empty, errno telling why), beside it unwritten.
+  const auto defaultsOver = [&](const std::string& kept, const char* notKept, const char* keptAs) {
+    if (kept.empty()) {
+      said += notKept + std::string(std::strerror(errno)) + ".\nThe default list is used; the file is left as it is.";
+      useDefaults(false);
+    } else {
+      said += std::string("The default list replaces it.\n") + keptAs + windows1252::fromPath(kept) + ".";
+      useDefaults(true);
+    }
+  };
   if (!read && report.size < 0 && report.error == ENOENT) {
     useDefaults(true);  // the first start
   } else if (!read && report.error == EFBIG) {
     // Far beyond any list of text files: set aside unread, whatever its size.
     said = "The file cannot be read: " + report.reason + ".\n";
-    const std::string aside = setDamagedAside(path);
-    if (aside.empty()) {
-      said += std::string("It could not be set aside: ") + std::strerror(errno) +
-              ".\nThe default list is used; the file is left as it is.";
-      useDefaults(false);
-    } else {
-      said += "The default list replaces it.\nThe file is kept as " + windows1252::fromPath(aside) + ".";
-      useDefaults(true);
-    }
+    defaultsOver(setDamagedAside(path), "It could not be set aside: ", "The file is kept as ");
   } else if (!read) {
     useDefaults(false);
     said = std::string("The file cannot be read: ") + std::strerror(report.error) +
@@ -472,15 +475,7 @@ InterpretationListHolder loadInterpretationList() {
   } else if (report.cutBytes > 0) {
     said = "The file is " + std::to_string(report.size) + " bytes long, not a whole number of " +
            std::to_string(RecordCodec<Interpretation_File>::kStoredSize) + "-byte records.\n";
-    const std::string copy = keepDamagedCopy(path);
-    if (copy.empty()) {
-      said += std::string("No copy of it could be kept: ") + std::strerror(errno) +
-              ".\nThe default list is used; the file is left as it is.";
-      useDefaults(false);
-    } else {
-      said += "The default list replaces it.\nA copy of the old file is kept as " + windows1252::fromPath(copy) + ".";
-      useDefaults(true);
-    }
+    defaultsOver(keepDamagedCopy(path), "No copy of it could be kept: ", "A copy of the old file is kept as ");
   } else if (report.leftSomethingOut()) {
     said = leftOutText(report, "record", RecordCodec<Interpretation_File>::kStoredSize);
     if (list->getCount() == 0) {
