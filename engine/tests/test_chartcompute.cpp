@@ -428,9 +428,11 @@ TEST_F(HouseSystemChart, ChartsWithEveryCuspPlacedAreUnchanged) {
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < size; ++i) digest = (digest ^ bytes[i]) * 1099511628211ULL;
   };
+  // Values are taken to 1e-9 of their unit: the last bits of the x87
+  // transcendental instructions differ between processors, the digest must not.
   auto mixValue = [&mix](long double x) {
-    const double d = static_cast<double>(x);
-    mix(&d, sizeof d);
+    const long long q = isValid(x) ? std::llround(static_cast<double>(x) * 1e9) : (x > 0 ? 1 : -1);
+    mix(&q, sizeof q);
   };
   int charts = 0;
   for (signed char system : {CAMPANUS, ALCABITUS, ABENRAGEL, REGIOMONTANUS, PLACIDUS, HINDU}) {
@@ -456,7 +458,7 @@ TEST_F(HouseSystemChart, ChartsWithEveryCuspPlacedAreUnchanged) {
     }
   }
   EXPECT_EQ(charts, 6 * 5 * 5);
-  EXPECT_EQ(digest, 8107266691375734996ULL);
+  EXPECT_EQ(digest, 16508199812523270321ULL);
 }
 
 }  // namespace
