@@ -302,9 +302,10 @@ void Mender::folder(const fs::path& folder) {
         refuse(path, "not the zone the text names: " + zoneinfo_ + "/" + zone->name + " is the zone " + target);
         break;
       }
-      long written = number;
-      if (g > 0) {
-        written = ++highest;
+      const long written = g == 0 ? number : ++highest;
+      const fs::path out = folder / ("z" + std::to_string(written) + ".txt");
+      if (!write(out, regimes, rest)) continue;
+      if (written != number) {
         for (size_t line : lines) {
           Ville city;
           char text[300];
@@ -318,8 +319,6 @@ void Mender::folder(const fs::path& folder) {
           citiesChanged = true;
         }
       }
-      const fs::path out = folder / ("z" + std::to_string(written) + ".txt");
-      if (!write(out, regimes, rest)) continue;
       ++changed;
       const auto carried = std::count_if(regimes.begin(), regimes.end(), [](const RegimeHoraire& r) {
         return r.correction != RegimeHoraire::kLocalMeanTime;
