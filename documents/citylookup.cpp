@@ -1,7 +1,6 @@
 #include "documents/citylookup.h"
 
 #include <unicode/ucol.h>
-#include <unicode/uloc.h>
 
 #include <cmath>
 #include <cstring>
@@ -30,19 +29,18 @@ struct CollatorDeleter {
 std::mutex collatorMutex;
 std::unique_ptr<UCollator, CollatorDeleter> collator;
 bool collatorMade = false;
-std::string pinnedLocale;
-bool localePinned = false;
 
-// Primary strength (case and accents ignored), blanks, punctuation and
-// symbols up to the currency signs shifted out of the comparison.
+// The root order, whatever LANG, LC_ALL or LC_COLLATE say: a language's own
+// order makes letters of their own of what the names hold as accented ones
+// (the o with diaeresis in Swedish, the o with stroke in Norwegian) or tells
+// I from i (Turkish, where they are the dotless and the dotted i). Primary
+// strength (case and accents ignored), blanks, punctuation and symbols up to
+// the currency signs shifted out of the comparison.
 UCollator* nameCollator() {
   if (collatorMade) return collator.get();
   collatorMade = true;
-  std::string locale = localePinned ? pinnedLocale : uloc_getDefault();
-  // The POSIX locale orders bytes; a user without a locale gets the root order.
-  if (locale == "en_US_POSIX" || locale == "c" || locale == "C") locale = "";
   UErrorCode status = U_ZERO_ERROR;
-  UCollator* c = ucol_open(locale.c_str(), &status);
+  UCollator* c = ucol_open("", &status);
   if (U_FAILURE(status)) return nullptr;
   ucol_setStrength(c, UCOL_PRIMARY);
   ucol_setAttribute(c, UCOL_ALTERNATE_HANDLING, UCOL_SHIFTED, &status);
@@ -117,14 +115,6 @@ int compareNames(const char* a, const char* b) {
       ucol_strcoll(c, reinterpret_cast<const UChar*>(ua.data()), static_cast<int32_t>(ua.size()),
                    reinterpret_cast<const UChar*>(ub.data()), static_cast<int32_t>(ub.size()));
   return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
-}
-
-void setNameComparisonLocale(const char* locale) {
-  std::lock_guard<std::mutex> lock(collatorMutex);
-  localePinned = locale != nullptr;
-  pinnedLocale = locale ? locale : "";
-  collator.reset();
-  collatorMade = false;
 }
 
 bool findCountryEntry(RepertoirePaysEtat& record, const mylist<RepertoirePaysEtat>& list) {
@@ -217,14 +207,21 @@ bool applyTimeZoneCorrection(mydatehour& date, const char* path, bool& found, co
     setText(feedback, size, resource(3120).c_str());
     return true;
   }
+  const long double legal = date.jdUT();
   if (regime.correction != RegimeHoraire::kLocalMeanTime)
     date.addDays(regime.correction / 24.0L);
   else
     date.addDays(-city.longitude / 24.0L);
   found = true;
   appendText(feedback, size, resource(3121) + kCrLf + regime.comment);
-  if (std::fabs(date.jdUT() - boundDay(regime.start)) <= 1.0L ||
-      std::fabs(date.jdUT() - boundDay(regime.end)) <= 1.0L)
+  // Near a bound, the date may be one the change skipped or repeated. The
+  // bounds are legal times: a legal time within a day of one is near it even
+  // where the correction carries the converted date further away (the day a
+  // place east of the date line went over to the other side happened twice).
+  const auto near = [&](long double day) {
+    return std::fabs(date.jdUT() - day) <= 1.0L || std::fabs(legal - day) <= 1.0L;
+  };
+  if (near(boundDay(regime.start)) || near(boundDay(regime.end)))
     appendText(feedback, size, std::string(kCrLf) + resource(3122));
   return true;
 }

@@ -13,8 +13,8 @@
 // with ".." counts as a missing cities file.
 //
 // Names (country, state, county, city) are compared as the user reads them:
-// case, accents, blanks, punctuation and symbols ignored, in the user's
-// locale. Nothing here shows a box or writes a file: every text goes into the
+// case, accents, blanks, punctuation and symbols ignored, in one order for
+// every language (the user's LANG, LC_ALL or LC_COLLATE change nothing). Nothing here shows a box or writes a file: every text goes into the
 // caller's feedback buffer, cut to its size. Callers: the new horoscope, home
 // city and solar return dialogs, the text import.
 #pragma once
@@ -27,10 +27,8 @@
 
 // 0 when the two Windows-1252 names are equal for the user, negative when a
 // sorts first, positive when b does; -2 when either cannot be compared.
+// Every name match of the lookup, and every list of place names, uses it.
 int compareNames(const char* a, const char* b);
-// The collation locale of compareNames (tests pin "en_US"); null goes back to
-// the user's locale.
-void setNameComparisonLocale(const char* locale);
 
 // Overwrites the record with the first directory entry whose name equals the
 // record's name; false leaves it as it was.
@@ -51,7 +49,9 @@ bool findCity(Ville& place, const char* path, bool& found, char* feedback, int s
 // be opened; true otherwise, `found` telling whether a regime was applied. A
 // damaged regime (RecordCodec<RegimeHoraire>::intact) read before the one in
 // force leaves the date unchanged: "Cannot find correction." and, on the
-// next line, "Damaged time zones file: " and the path.
+// next line, "Damaged time zones file: " and the path. A legal or converted
+// date within one day of a bound of the regime adds the warning "Date is near
+// a time change boundary" (an hour or a day that a change repeated or skipped).
 bool applyTimeZoneCorrection(mydatehour& date, const char* path, bool& found, const Ville& city,
                              char* feedback, int size);
 

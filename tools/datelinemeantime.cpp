@@ -1,5 +1,7 @@
 #include "tools/datelinemeantime.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -83,79 +85,256 @@ std::string offsetText(int32_t offset) {
   return text;
 }
 
-// The mean longitude, in seconds of time east, of the cities of each zone
-// number in a cities text.
-std::map<long, double> zoneLongitudes(const std::string& citiesText) {
-  std::map<long, std::pair<double, int>> sums;
-  for (const std::string& line : linesOf(citiesText)) {
-    Ville city;
-    if (line.empty() || !villeFromTextLine(&city, line.c_str())) continue;
-    auto& [sum, count] = sums[city.timezone];
-    sum += static_cast<double>(city.longitude) * 3600.0;
-    ++count;
-  }
-  std::map<long, double> means;
-  for (const auto& [zone, sum] : sums) means[zone] = sum.first / sum.second;
-  return means;
+bool sameMoment(const mydatehour& a, const mydatehour& b) { return std::fabs(a.jdUT() - b.jdUT()) * 86400.0L < 0.5L; }
+
+std::string dateText(const mydatehour& date) {
+  char text[64];
+  date.format(text, sizeof text);
+  return text;
 }
 
-// The zone texts of one folder rewritten; returns the number changed and
-// counts in `unwritten` those that could not be written.
-int mendFolder(const fs::path& folder, const std::string& zoneinfo, std::string& report, int& unwritten) {
-  const std::optional<std::string> cities = wholeFile((folder / "lonlat.txt").string());
-  if (!cities) return 0;
-  const std::map<long, double> longitudes = zoneLongitudes(*cities);
+// The mending of the zone texts of one countries tree.
+class Mender {
+ public:
+  explicit Mender(const std::string& zoneinfo) : zoneinfo_(zoneinfo) { readLinks(); }
+
+  void folder(const fs::path& folder);
+
+  std::string report;
   int changed = 0;
-  for (const auto& [zone, longitude] : longitudes) {
-    const fs::path path = folder / ("z" + std::to_string(zone) + ".txt");
-    const std::optional<std::string> text = wholeFile(path.string());
-    if (!text) continue;
-    std::vector<std::string> lines = linesOf(*text);
+  int failed = 0;
+
+ private:
+  struct City {
+    size_t line;
+    Ville record;
+  };
+  // A zone text whose first regime is a mean time, with its compiled zone.
+  struct ZoneText {
+    fs::path path;
+    std::vector<std::string> lines;
     RegimeHoraire first;
-    if (lines.empty() || !regimeHoraireFromTextLine(&first, lines[0].c_str()) ||
-        first.correction != RegimeHoraire::kLocalMeanTime)
-      continue;
-    // The comment begins with the zone's name in the tz database.
-    const std::string comment(first.comment, strnlen(first.comment, sizeof first.comment));
-    const std::string name = comment.substr(0, comment.find(' '));
-    if (name.empty() || name.find("..") != std::string::npos) continue;
-    const std::optional<std::vector<ZonePeriod>> periods = readZonePeriods(zoneinfo + "/" + name);
-    if (!periods) continue;
-    std::vector<RegimeHoraire> regimes;
-    mydatehour start = first.start;
-    for (const ZonePeriod& p : *periods) {
-      if (p.abbreviation != "LMT" || !p.untilUt || std::fabs(p.offset - longitude) <= kHalfDay) break;
-      const mydatehour end = legalTime(*p.untilUt, p.offset);
-      if (!end.isValid() || !(end < first.end) || !(start < end)) break;
-      RegimeHoraire r;
-      r.start = start;
-      r.end = end;
-      r.correction = -static_cast<long double>(p.offset) / 3600.0L;
-      std::snprintf(r.comment, sizeof r.comment, "%s LMT %s", name.c_str(), offsetText(p.offset).c_str());
-      if (!RecordCodec<RegimeHoraire>::intact(r)) break;
-      regimes.push_back(r);
-      start = end;
-    }
-    if (regimes.empty()) continue;
-    first.start = start;
-    regimes.push_back(first);
-    std::string out;
-    for (const RegimeHoraire& r : regimes) {
-      char line[300];
-      if (!regimeHoraireToTextLine(r, line, sizeof line)) return changed;
-      out += line;
-    }
-    for (size_t i = 1; i < lines.size(); ++i)
-      if (!lines[i].empty()) out += lines[i] + "\r\n";
-    if (!replaceFileContents(path.string(), out.data(), out.size())) {
-      report += path.string() + ": cannot be rewritten: " + std::strerror(errno) + "\n";
-      ++unwritten;
-      continue;
-    }
-    ++changed;
-    report += path.string() + ": " + std::to_string(regimes.size() - 1) + " mean time(s) across the date line\n";
+    std::string name;
+    std::vector<ZonePeriod> periods;
+  };
+
+  void refuse(const fs::path& path, const std::string& reason) {
+    report += path.string() + ": " + reason + "\n";
+    ++failed;
   }
-  return changed;
+  // The links of the tz database (tzdata.zi, "L <target> <link>").
+  void readLinks() {
+    const std::optional<std::string> text = wholeFile(zoneinfo_ + "/tzdata.zi");
+    if (!text) return;
+    for (const std::string& line : linesOf(*text)) {
+      if (line.compare(0, 2, "L ") != 0) continue;
+      std::istringstream words(line.substr(2));
+      std::string target, link;
+      if (words >> target >> link) links_[link] = target;
+    }
+  }
+  // The zone a compiled zone is another name of, empty when it is its own.
+  std::string linkTarget(const std::string& name) const {
+    if (const auto it = links_.find(name); it != links_.end()) return it->second;
+    std::error_code error;
+    const fs::path path = fs::path(zoneinfo_) / name;
+    if (!fs::is_symlink(path, error)) return "";
+    const fs::path target = fs::canonical(path, error);
+    const fs::path root = fs::canonical(zoneinfo_, error);
+    if (error) return "";
+    const std::string relative = target.lexically_relative(root).generic_string();
+    return relative == name ? "" : relative;
+  }
+  std::optional<ZoneText> zoneText(const fs::path& path);
+  // The regimes of the text for a city `longitude` seconds east: each
+  // leading mean time of the tz database more than 12 hours from it as a
+  // regime of its own, then what is left of the text's mean time; nothing
+  // when the first lies within 12 hours.
+  std::vector<RegimeHoraire> regimesFor(const ZoneText& zone, double longitude) const;
+  bool write(const fs::path& path, const std::vector<RegimeHoraire>& regimes, const std::vector<std::string>& rest);
+
+  std::string zoneinfo_;
+  std::map<std::string, std::string> links_;
+};
+
+std::optional<Mender::ZoneText> Mender::zoneText(const fs::path& path) {
+  const std::optional<std::string> text = wholeFile(path.string());
+  if (!text) return std::nullopt;
+  ZoneText zone;
+  zone.path = path;
+  zone.lines = linesOf(*text);
+  if (zone.lines.empty() || !regimeHoraireFromTextLine(&zone.first, zone.lines[0].c_str()) ||
+      zone.first.correction != RegimeHoraire::kLocalMeanTime)
+    return std::nullopt;
+  // The comment begins with the zone's name in the tz database.
+  const std::string comment(zone.first.comment, strnlen(zone.first.comment, sizeof zone.first.comment));
+  zone.name = comment.substr(0, comment.find(' '));
+  if (zone.name.empty() || zone.name.find("..") != std::string::npos || zone.name[0] == '/') {
+    refuse(path, "names no zone of the tz database (\"" + zone.name + "\")");
+    return std::nullopt;
+  }
+  const std::string compiled = zoneinfo_ + "/" + zone.name;
+  std::optional<std::vector<ZonePeriod>> periods = readZonePeriods(compiled);
+  if (!periods) {
+    const std::string why = fs::exists(compiled) ? "is not a compiled zone (TZif 2 or later)" : std::strerror(ENOENT);
+    refuse(path, "the zone " + zone.name + " is missing from the tz database: " + compiled + ": " + why);
+    return std::nullopt;
+  }
+  zone.periods = std::move(*periods);
+  // The text's mean time was made from the zone it names: it ends where the
+  // zone's leading mean times end. Another end is another zone (a link to
+  // a zone of other history, or a zone the text does not know).
+  std::optional<mydatehour> end;
+  for (const ZonePeriod& p : zone.periods) {
+    if (p.abbreviation != "LMT" || !p.untilUt) break;
+    end = legalTime(*p.untilUt, p.offset);
+  }
+  if (!end || !sameMoment(*end, zone.first.end)) {
+    refuse(path, "not the zone the text names: the mean time of " + compiled + " ends " +
+                     (end ? "at " + dateText(*end) : std::string("nowhere")) + ", the text's at " +
+                     dateText(zone.first.end));
+    return std::nullopt;
+  }
+  return zone;
+}
+
+std::vector<RegimeHoraire> Mender::regimesFor(const ZoneText& zone, double longitude) const {
+  std::vector<RegimeHoraire> regimes;
+  mydatehour start = zone.first.start;
+  for (const ZonePeriod& p : zone.periods) {
+    if (p.abbreviation != "LMT" || !p.untilUt || std::fabs(p.offset - longitude) <= kHalfDay) break;
+    const mydatehour end = legalTime(*p.untilUt, p.offset);
+    if (!end.isValid() || zone.first.end < end || !(start < end)) break;
+    RegimeHoraire r;
+    r.start = start;
+    r.end = end;
+    r.correction = -static_cast<long double>(p.offset) / 3600.0L;
+    std::snprintf(r.comment, sizeof r.comment, "%s LMT %s", zone.name.c_str(), offsetText(p.offset).c_str());
+    if (!RecordCodec<RegimeHoraire>::intact(r)) break;
+    regimes.push_back(r);
+    start = end;
+  }
+  // The rest of the text's mean time, unless the tz database's mean times
+  // fill it to its end.
+  if (!regimes.empty() && !sameMoment(start, zone.first.end)) {
+    RegimeHoraire rest = zone.first;
+    rest.start = start;
+    regimes.push_back(rest);
+  }
+  return regimes;
+}
+
+bool Mender::write(const fs::path& path, const std::vector<RegimeHoraire>& regimes,
+                   const std::vector<std::string>& rest) {
+  std::string out;
+  for (const RegimeHoraire& r : regimes) {
+    char line[300];
+    if (!regimeHoraireToTextLine(r, line, sizeof line)) {
+      refuse(path, "a mean time cannot be written as a regime line");
+      return false;
+    }
+    out += line;
+  }
+  for (const std::string& line : rest)
+    if (!line.empty()) out += line + "\r\n";
+  if (!replaceFileContents(path.string(), out.data(), out.size())) {
+    refuse(path, std::string("cannot be rewritten: ") + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+// Each city decides for itself: one whose own longitude lies more than 12
+// hours from its zone's first mean time in the tz database takes the tz
+// database's mean times (and so its date), the others keep their own. Where
+// the cities of one zone text decide differently, those that take the tz
+// database's go to a zone text of their own, numbered after the folder's
+// highest, and their lines of the cities text name it.
+void Mender::folder(const fs::path& folder) {
+  const fs::path citiesPath = folder / "lonlat.txt";
+  const std::optional<std::string> citiesText = wholeFile(citiesPath.string());
+  if (!citiesText) {
+    refuse(citiesPath, std::string("cannot be read: ") + std::strerror(errno));
+    return;
+  }
+  std::vector<std::string> cityLines = linesOf(*citiesText);
+  std::map<long, std::vector<City>> zones;
+  long highest = 0;
+  for (size_t i = 0; i < cityLines.size(); ++i) {
+    Ville city;
+    if (cityLines[i].empty() || !villeFromTextLine(&city, cityLines[i].c_str())) continue;
+    zones[city.timezone].push_back({i, city});
+    highest = std::max<long>(highest, city.timezone);
+  }
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string file = entry.path().filename().string();
+    if (file.size() > 5 && file[0] == 'z' && file.compare(file.size() - 4, 4, ".txt") == 0)
+      highest = std::max(highest, std::strtol(file.c_str() + 1, nullptr, 10));
+  }
+  bool citiesChanged = false;
+  for (const auto& [number, cities] : zones) {
+    const fs::path path = folder / ("z" + std::to_string(number) + ".txt");
+    const std::optional<ZoneText> zone = zoneText(path);
+    if (!zone) continue;
+    // The cities by the regimes they take, in the order of their lines.
+    std::vector<std::pair<std::vector<RegimeHoraire>, std::vector<size_t>>> groups;
+    for (const City& city : cities) {
+      const std::vector<RegimeHoraire> regimes = regimesFor(*zone, city.record.longitude * 3600.0);
+      auto same = [&](const auto& group) {
+        if (group.first.size() != regimes.size()) return false;
+        for (size_t i = 0; i < regimes.size(); ++i)
+          if (!sameMoment(group.first[i].end, regimes[i].end)) return false;
+        return true;
+      };
+      auto group = std::find_if(groups.begin(), groups.end(), same);
+      if (group == groups.end()) group = groups.insert(groups.end(), {regimes, {}});
+      group->second.push_back(city.line);
+    }
+    // The cities that keep their own mean time keep the zone's number.
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() < b.first.size(); });
+    const std::vector<std::string> rest(zone->lines.begin() + 1, zone->lines.end());
+    for (size_t g = 0; g < groups.size(); ++g) {
+      const auto& [regimes, lines] = groups[g];
+      if (regimes.empty()) continue;
+      if (const std::string target = linkTarget(zone->name); !target.empty()) {
+        refuse(path, "not the zone the text names: " + zoneinfo_ + "/" + zone->name + " is the zone " + target);
+        break;
+      }
+      const long written = g == 0 ? number : ++highest;
+      const fs::path out = folder / ("z" + std::to_string(written) + ".txt");
+      if (!write(out, regimes, rest)) continue;
+      if (written != number) {
+        for (size_t line : lines) {
+          Ville city;
+          char text[300];
+          if (!villeFromTextLine(&city, cityLines[line].c_str())) continue;
+          city.timezone = static_cast<int16_t>(written);
+          if (!villeToTextLine(city, text, sizeof text)) {
+            refuse(citiesPath, "a city line cannot be written again");
+            continue;
+          }
+          cityLines[line] = std::string(text, strcspn(text, "\r\n"));
+          citiesChanged = true;
+        }
+      }
+      ++changed;
+      const auto carried = std::count_if(regimes.begin(), regimes.end(), [](const RegimeHoraire& r) {
+        return r.correction != RegimeHoraire::kLocalMeanTime;
+      });
+      report += out.string() + ": " + std::to_string(carried) +
+                " mean time(s) across the date line for " + std::to_string(lines.size()) + " of " +
+                std::to_string(cities.size()) + " cities\n";
+    }
+  }
+  if (citiesChanged) {
+    std::string out;
+    for (const std::string& line : cityLines)
+      if (!line.empty()) out += line + "\r\n";
+    if (!replaceFileContents(citiesPath.string(), out.data(), out.size()))
+      refuse(citiesPath, std::string("cannot be rewritten: ") + std::strerror(errno));
+  }
 }
 
 }  // namespace
@@ -211,18 +390,17 @@ std::optional<std::vector<ZonePeriod>> readZonePeriods(const std::string& path) 
 }
 
 int carryDateLineMeanTimes(const std::string& countries, const std::string& zoneinfo, std::string& report,
-                           int* unwritten) {
-  int changed = 0, failed = 0;
+                           int* failed) {
+  Mender mender(zoneinfo);
   std::error_code error;
-  if (fs::exists(fs::path(countries) / "lonlat.txt", error))
-    changed += mendFolder(countries, zoneinfo, report, failed);
+  if (fs::exists(fs::path(countries) / "lonlat.txt", error)) mender.folder(countries);
   for (fs::recursive_directory_iterator it(countries, error), end; !error && it != end; it.increment(error))
-    if (it->is_directory(error) && fs::exists(it->path() / "lonlat.txt", error))
-      changed += mendFolder(it->path(), zoneinfo, report, failed);
+    if (it->is_directory(error) && fs::exists(it->path() / "lonlat.txt", error)) mender.folder(it->path());
   if (error) {
-    report += countries + ": " + error.message() + "\n";
-    ++failed;
+    mender.report += countries + ": " + error.message() + "\n";
+    ++mender.failed;
   }
-  if (unwritten) *unwritten = failed;
-  return changed;
+  report += mender.report;
+  if (failed) *failed = mender.failed;
+  return mender.changed;
 }

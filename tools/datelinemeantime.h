@@ -9,12 +9,23 @@
 // 12 hours. carryDateLineMeanTimes reads the tz database's compiled zone
 // files (TZif, as /usr/share/zoneinfo holds them) and, in every zone text
 // z<n>.txt of a countries text tree whose first regime is such a 7777 period,
-// puts each leading mean time that lies more than 12 hours from the mean
-// longitude of the zone's cities into a regime of its own with the tz
-// database's fixed correction, as the files carry any named mean time. The
-// 7777 regime keeps the rest of the period. Bounds follow the files' rule: a
-// change is written in the legal time of the regime that ends there, and the
-// next regime starts at the same text.
+// decides per city: a city whose own longitude lies more than 12 hours from
+// the zone's first mean time takes each leading mean time that far from it as
+// a regime of its own with the tz database's fixed correction, as the files
+// carry any named mean time; the 7777 regime keeps the rest of the period,
+// if any is left. The other cities keep their own mean time: where the cities
+// of one zone text decide differently (the Anadyr zone has cities on both
+// sides of 180 degrees), those that take the tz database's go to a new zone
+// text numbered after the folder's highest, and their lines of lonlat.txt
+// name it. Bounds follow the files' rule: a change is written in the legal
+// time of the regime that ends there, and the next regime starts at the same
+// text.
+//
+// A zone text whose mean time the step cannot check is refused with its
+// reason: the zone it names is missing from the tz database or is not a
+// compiled zone, its mean time does not end where the text's does (another
+// zone under that name), or, where a city would take its mean time, it is a
+// link to another zone (tzdata.zi, or a symbolic link).
 //
 // Called by the build step that makes the place files (cli/build_main.cpp)
 // before the countries-directory rebuild; files are Windows-1252 with CR LF.
@@ -40,10 +51,9 @@ struct ZonePeriod {
 std::optional<std::vector<ZonePeriod>> readZonePeriods(const std::string& path);
 
 // Mends the zone texts below `countries` as said above, with the compiled
-// zones below `zoneinfo`. Returns the number of zone files changed; each
-// change, and each zone text that could not be rewritten, is a line of
-// `report`, and `unwritten` (when given) counts the texts that could not be
-// rewritten and the folders that could not be walked. A zone without its
-// compiled file is left as it is.
+// zones below `zoneinfo`. Returns the number of zone texts written; each
+// one, and each text refused or that could not be rewritten, is a line of
+// `report` ("<path>: <reason>"), and `failed` (when given) counts the texts
+// refused or not rewritten and the folders that could not be read or walked.
 int carryDateLineMeanTimes(const std::string& countries, const std::string& zoneinfo, std::string& report,
-                           int* unwritten = nullptr);
+                           int* failed = nullptr);

@@ -20,7 +20,6 @@ class CityLookup : public TempFolderTest {
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    setNameComparisonLocale("en_US");
     countries = dir_ / "countries";
     saveRecords<RepertoirePaysEtat>(
         countries / "dircountries.kvt",
@@ -47,10 +46,6 @@ class CityLookup : public TempFolderTest {
     saveRecords<Ville>(dir_ / "x" / "lonlat.kvt", {cityRecord("Out", "Escape", 0, 0, 1)});
     fs::create_directories(countries / "broken");
     writeWhole((countries / "broken" / "lonlat.kvt").string(), std::string(103, 'a'));
-  }
-  void TearDown() override {
-    setNameComparisonLocale(nullptr);
-    TempFolderTest::TearDown();
   }
 
   struct Result {
@@ -91,10 +86,6 @@ TEST_F(CityLookup, NamesCompareAsTheUserReadsThem) {
     EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
   }
   EXPECT_EQ(compareNames(nullptr, "a"), -2);
-  // Under the POSIX locale of the test run, the user's collator still
-  // ignores case and accents.
-  setNameComparisonLocale(nullptr);
-  EXPECT_EQ(compareNames("ZURICH", "Z\xFCrich"), 0);
 }
 
 TEST_F(CityLookup, CountyDecidesBetweenCitiesOfOneName) {

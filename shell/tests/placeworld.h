@@ -75,7 +75,6 @@ class PlaceWorld : public ShellWorld {
   void SetUp() override {
     ShellWorld::SetUp();
     using namespace placeworld;
-    setNameComparisonLocale("en_US");
     countries = root / "countries";
     save<RepertoirePaysEtat>(countries / "dircountries.kvt",
                              {entry("Freedonia", "fr", ""), entry("Upland", "up", "Freedonia"),
@@ -93,10 +92,6 @@ class PlaceWorld : public ShellWorld {
     setField(options->defaultCountry, "Freedonia");
     setField(options->defaultState, "Upland");
     options->ephemerisAccuracy = 2;
-  }
-  void TearDown() override {
-    setNameComparisonLocale(nullptr);
-    ShellWorld::TearDown();
   }
 
   template <size_t N>

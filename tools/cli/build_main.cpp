@@ -24,12 +24,12 @@ int main(int argc, char** argv) {
   if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "places") == 0) {
     if (argc == 5) {
       std::string report;
-      int unwritten = 0;
-      const int changed = carryDateLineMeanTimes(argv[2], argv[4], report, &unwritten);
+      int failed = 0;
+      const int changed = carryDateLineMeanTimes(argv[2], argv[4], report, &failed);
       std::fprintf(stderr, "%d zone texts take their mean times across the date line from %s\n%s", changed,
                    argv[4], report.c_str());
-      if (unwritten > 0) {
-        std::fprintf(stderr, "%d zone texts of %s could not be mended; nothing was rebuilt\n", unwritten, argv[2]);
+      if (failed > 0) {
+        std::fprintf(stderr, "%d zone texts of %s could not be mended; nothing was rebuilt\n", failed, argv[2]);
         return 1;
       }
     }

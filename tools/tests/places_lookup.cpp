@@ -48,7 +48,6 @@ Found lookUp(const std::string& countries, const char* countryName, const char* 
 }  // namespace
 
 TEST(RealPlaces, LookUpCityGivesTheLegalTimeOfRealPlaces) {
-  setNameComparisonLocale("en_US");
   const std::string countries = std::string(KORVANTA_BIN_DIR) + "/countries";
   const Case cases[] = {
       {"USA", "New York", "New York", "1990-07-04 12:00", "1990-07-04 16:00:00.00 GD", 1},
@@ -69,7 +68,6 @@ TEST(RealPlaces, LookUpCityGivesTheLegalTimeOfRealPlaces) {
       EXPECT_EQ(f.longitude, "04h56'01.43\" W");
     }
   }
-  setNameComparisonLocale(nullptr);
 }
 
 // Where the date line once lay on the other side, the local mean time keeps
@@ -78,7 +76,6 @@ TEST(RealPlaces, LookUpCityGivesTheLegalTimeOfRealPlaces) {
 // 1867-10-18, the Philippines the American one until 1844-12-30, Samoa the
 // Asian one until 1892-07-04; after the change the mean time of the city.
 TEST(RealPlaces, MeanTimesAcrossTheDateLineKeepTheirDate) {
-  setNameComparisonLocale("en_US");
   const std::string countries = std::string(KORVANTA_BIN_DIR) + "/countries";
   const struct {
     const char *country, *state, *city, *legal, *ut;  // ut: the tz database's
@@ -92,6 +89,16 @@ TEST(RealPlaces, MeanTimesAcrossTheDateLineKeepTheirDate) {
       {"Philippines", "", "Manila", "1850-06-01 12:00", "1850-06-01 03:56:00"},
       {"Samoa", "", "Apia", "1850-06-01 12:00", "1850-05-31 23:26:56"},
       {"Samoa", "", "Apia", "1900-06-01 12:00", "1900-06-01 23:26:56"},
+      // Tonga, Wallis and the Chatham Islands kept the Asian date to the
+      // end of their mean time; in the Anadyr zone the cities west of 180
+      // degrees take the zone's mean time and date, Anadyr keeps its own.
+      {"Tonga", "", "Nuku\x91" "alofa", "1920-01-15 12:00", "1920-01-14 23:40:48"},
+      {"Tonga", "", "Nuku\x91" "alofa", "1945-09-09 12:00", "1945-09-08 23:40:48"},
+      {"Wallis and Futuna", "", "Mata-Utu", "1896-06-01 12:00", "1896-05-31 23:44:40"},
+      {"New Zealand", "", "Waitangi", "1860-06-01 12:00", "1860-05-31 23:46:12"},
+      {"Russia", "", "Provideniya", "1910-06-01 12:00", "1910-06-01 00:10:04"},
+      {"Russia", "", "Egvekinot", "1910-06-01 12:00", "1910-06-01 00:10:04"},
+      {"Russia", "", "Anadyr", "1910-06-01 12:00", "1910-06-01 00:10:04"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.city) + " " + c.legal);
@@ -102,7 +109,6 @@ TEST(RealPlaces, MeanTimesAcrossTheDateLineKeepTheirDate) {
     ASSERT_TRUE(expected.setFromText(mystring((std::string(c.ut) + " GD").c_str())));
     EXPECT_NEAR(static_cast<double>(got - expected) * 86400.0, 0.0, 10.0) << f.date << ": " << f.feedback;
   }
-  setNameComparisonLocale(nullptr);
 }
 
 namespace {
@@ -126,7 +132,6 @@ using DamagedRealPlaces = TempFolderTest;
 // damaged file, where the right files give CDT.
 TEST_F(DamagedRealPlaces, RandomZoneFilesGiveNoCorrectionAndTheirName) {
   namespace fs = std::filesystem;
-  setNameComparisonLocale("en_US");
   const fs::path built = fs::path(KORVANTA_BIN_DIR) / "countries";
   const fs::path countries = dir_ / "countries";
   fs::create_directories(countries / "USA");
@@ -150,5 +155,37 @@ TEST_F(DamagedRealPlaces, RandomZoneFilesGiveNoCorrectionAndTheirName) {
   const std::string said = "Ok, city found.( find in Montgomery County )\r\n Cannot find correction.\r\n"
                            "Damaged time zones file: " + (countries / "USA" / "Alabama" / "z1.kvt").string();
   EXPECT_EQ(r.feedback, said);
-  setNameComparisonLocale(nullptr);
+}
+
+// The day a place went over the date line happened twice, as the hour a
+// daylight-saving time gives back does: both are warned alike. Sitka went
+// from the Asian date to the American one on 1867-10-19 15:30 (legal times
+// from 10-18 15:30 came again), Samoa and American Samoa on 1892-07-05 00:00
+// (07-04 came again). A week away nothing is said.
+TEST(RealPlaces, ARepeatedDayIsWarnedAsARepeatedHourIs) {
+  const std::string countries = std::string(KORVANTA_BIN_DIR) + "/countries";
+  const char* const kWarning = "Date is near a time change boundary";
+  const struct {
+    const char *country, *state, *city, *legal;
+    bool warned;
+  } cases[] = {
+      {"USA", "Alaska", "Sitka", "1867-10-18 18:00", true},
+      {"USA", "Alaska", "Sitka", "1867-10-19 06:00", true},
+      {"Samoa", "", "Apia", "1892-07-04 00:00", true},
+      {"Samoa", "", "Apia", "1892-07-04 12:00", true},
+      {"American Samoa", "", "Pago Pago", "1892-07-04 00:00", true},
+      {"American Samoa", "", "Pago Pago", "1892-07-04 12:00", true},
+      // The hour a daylight-saving time gave back.
+      {"USA", "New York", "New York", "1990-10-28 01:30", true},
+      {"USA", "Alaska", "Sitka", "1867-10-11 12:00", false},
+      {"USA", "Alaska", "Sitka", "1867-10-26 12:00", false},
+      {"Samoa", "", "Apia", "1892-07-11 12:00", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.city) + " " + c.legal);
+    const Found f = lookUp(countries, c.country, c.state, c.city, c.legal);
+    ASSERT_TRUE(f.ok) << f.feedback;
+    ASSERT_NE(f.date, "") << f.feedback;
+    EXPECT_EQ(f.feedback.find(kWarning) != std::string::npos, c.warned) << f.feedback;
+  }
 }
