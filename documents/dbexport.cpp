@@ -319,7 +319,9 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
     error.table = korvanta::fromAnsi(name);
     if (t.listed.isEmpty()) error.text = QStringLiteral("No such table in the database");
     if (t.listed.isEmpty() || !backend.columns(t.listed, t.columns, error)) {
-      trace.error("open table", DbError{{}, t.listed, {}});
+      DbError opening;
+      opening.table = t.listed;
+      trace.error("open table", opening);
       showDbError(owner, error);
       msgbox::showTaskModal(name, "Error opening table:", msgbox::Icon::error);
       result = false;
@@ -429,16 +431,27 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
 
   if (inTransaction) {
     DbError error;
+    bool lostAtCommit = false;
     if (result) {
       if (!backend.commit(error)) {
         trace.error("commit", error);
-        showDbError(owner, error);
         result = false;
-        if (backend.connectionLost()) connectionLostBox(owner);
+        lostAtCommit = backend.connectionLost();
+        if (lostAtCommit) {
+          showDbError(owner, error);
+          connectionLostBox(owner);
+        } else {
+          // A commit the database refuses (a full disk) leaves the
+          // transaction to be rolled back, and told with it.
+          stopped = error;
+          stopped.about = QStringLiteral("The export to %1 could not be committed.").arg(database);
+          stoppedAppending = true;
+        }
       } else {
         trace.line("committed");
       }
-    } else {
+    }
+    if (!result && !lostAtCommit) {
       const bool rolledBack = backend.rollback(error);
       if (rolledBack && stoppedAppending) {
         trace.line("rolled back");
