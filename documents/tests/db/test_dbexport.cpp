@@ -278,6 +278,32 @@ TEST_P(Export, HoroscopeFilesOnDiskAreReadAndASingleChartLeavesNoTemporaryFile) 
   EXPECT_EQ(dump("people"), "Ann|A|chart id|\nAnn|A|chart id|\nBob|B|chart id|\n");
 }
 
+// A chart of New horoscope that the database refuses is named by its person:
+// the passing file it was written to is gone when the box is read.
+TEST_P(Export, ANewChartTheDatabaseRefusesIsNamedNotItsPassingFile) {
+  sql("CREATE TABLE people (lastname VARCHAR(30) CHECK (lastname <> 'Annabelle'), firstname VARCHAR(30))");
+  const auto tmp = root / "tmp";
+  std::filesystem::create_directory(tmp);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  CarteduCiel chart;
+  fillSampleChart(chart);
+  copyBounded(chart.person.lastname, "Annabelle", sizeof chart.person.lastname);
+  copyBounded(chart.person.firstname, "A", sizeof chart.person.firstname);
+  DbExportRequest r;
+  r.accessFile = writeMap("[people]\nName = lastname\nFirst Name = firstname\n");
+  r.databaseName = name;
+  r.login = login;
+  r.password = password;
+  EXPECT_FALSE(saveChartToDatabase(&chart, r));
+  unsetenv("TMPDIR");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+  const std::string box = messages.messages()[0].text;
+  EXPECT_EQ(box.rfind("The chart \"Annabelle A\" is not exported.\r\n   table name = people\r\n", 0), 0u) << box;
+  EXPECT_EQ(box.find(tmp.string()), std::string::npos) << box;
+  EXPECT_EQ(dump("people"), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Export, ::testing::Values(Engine::sqlite, Engine::postgresql), engineName);
 
 // ---------------------------------------------------------------- PostgreSQL only
