@@ -436,7 +436,9 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
         if (text.empty()) continue;
         *chart = CarteduCiel();
         if (!importHoroscopeLine(text, separator, *chart, log, owner, holder, number, utf8)) {
-          log.entry("Error importing below line", text);
+          // The log is Windows-1252 text: a UTF-8 line is written in it, '?'
+          // for a character it cannot hold.
+          log.entry("Error importing below line", utf8 ? windows1252::fromUtf8(text) : text);
           ok = false;
         } else {
           ok = writeChartFile(*chart, targetDirectory, separator, nextNumber, log, importing);

@@ -377,6 +377,10 @@ TEST_F(TextImport, AUtf8FileIsReadAsUtf8) {
     EXPECT_STREQ(c.state, "\xCEle-de-France");
     if (k.entry) {
       EXPECT_NE(logText().find(k.entry), std::string::npos) << logText();
+      // The log is Windows-1252 throughout.
+      EXPECT_NE(logText().find("Error importing below line: ?ukasz;Jan;M;1980-05-17 14:30:00 GD;Paris;Paris;\xCEle-de-France;"),
+                std::string::npos)
+          << logText();
     }
   }
 }
