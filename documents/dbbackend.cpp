@@ -99,6 +99,7 @@ DbError statementError(const QSqlError& e, bool postgres, const QString& table =
   const QString code = e.nativeErrorCode();
   if (postgres) {
     error.valueRefused = code.startsWith(QStringLiteral("22")) || code.startsWith(QStringLiteral("23"));
+    error.full = code == QStringLiteral("53100");  // disk_full
     // The server's reason alone: neither the statement it quotes from
     // "LINE n:" on (the chart's values and a caret) nor a DETAIL that quotes
     // the whole row.
@@ -112,6 +113,8 @@ DbError statementError(const QSqlError& e, bool postgres, const QString& table =
     if (number) {
       error.valueRefused = primary == 18 || primary == 19 || primary == 20;  // TOOBIG, CONSTRAINT, MISMATCH
       error.locked = primary == 5 || primary == 6;                             // BUSY, LOCKED
+      error.readOnly = primary == 8;                                           // READONLY
+      error.full = primary == 13;                                              // FULL
       if (error.locked)
         error.text = QStringLiteral("The database file is locked by another program (%1)").arg(error.text);
     }

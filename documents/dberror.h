@@ -17,8 +17,11 @@ struct DbError {
   // The database refused a value of the row (its type, range or length, or a
   // constraint), not the run: the chart may be left out and the run go on.
   bool valueRefused = false;
-  // Another program keeps the database file locked (SQLite's BUSY, LOCKED).
+  // What stopped a write, for the trace: another program keeps the database
+  // file locked (SQLite's BUSY, LOCKED), the file is read-only, the disk is full.
   bool locked = false;
+  bool readOnly = false;
+  bool full = false;
   // The box's own sentences around the database's text: what was being done
   // (before the table) and what became of it (after the reason).
   QString about;

@@ -395,7 +395,10 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
             trace.line(which + " refused by table " + korvanta::toAnsi(tables[i].listed));
           else
             trace.line(which + " not appended to table " + korvanta::toAnsi(tables[i].listed) +
-                       (error.locked ? ": the database file is locked" : ": the database failed"));
+                       (error.locked     ? ": the database file is locked"
+                        : error.readOnly ? ": the database file is read-only"
+                        : error.full     ? ": the disk is full"
+                                         : ": the database failed"));
           DbError undo;
           if (error.valueRefused && (!inTransaction || backend.dropChart(undo))) {
             chartRefusedBox(owner, chartShown(request.files[f], *chart, !request.unsavedCharts), error,
