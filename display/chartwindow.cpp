@@ -219,6 +219,7 @@ TWAstroCarte::TWAstroCarte(QWidget* parent, const QString& title, const ChartWin
   showScrollBars(false);
   attachTo(inside_);
   attachTo(outside_);
+  EnrCarteDuCielAffiche::keepApart(inside_, outside_);
   updateCaption();
 }
 
@@ -654,6 +655,8 @@ bool TWAstroCarte::Superpose(std::unique_ptr<EnrCarteDuCielAffiche> chart) {
   if (!addOpenChart(context_.openCharts, chart)) return false;
   if (!added->AttachWindow(this)) return false;
   outside_ = added;
+  // The chart shown first keeps a file both came from.
+  EnrCarteDuCielAffiche::keepApart(inside_, outside_);
   outsideOwnUT_ = added->chart.birthdatehourut;
   outsideOwnLocal_ = added->chart.birthdatehourlocale;
   EvRefresh(korvanta::kRefreshChartPicture, 4);
@@ -695,13 +698,6 @@ void TWAstroCarte::superposeWithNow() {
   SetSuperposeDefaults(false);
   settings_.houseBits ^= 1;
   Superpose(std::move(made));
-}
-
-const char* TWAstroCarte::heldFileFor(const EnrCarteDuCielAffiche* chart) const {
-  if (!chart || !inside_ || !outside_ || inside_ == outside_) return nullptr;
-  if (chart == outside_) return inside_->filePath;
-  if (chart == inside_ && !isSameFile(outside_->filePath, inside_->filePath)) return outside_->filePath;
-  return nullptr;
 }
 
 bool TWAstroCarte::releaseOutside() {
@@ -779,7 +775,7 @@ bool TWAstroCarte::SaveCharts(bool saveAs, bool confirm) {
     if (insideSaved && inside_) inside_->SendToWindows(0x9400, 9, 5);
   }
   if (outside_ && (outside_->modified || saveAs)) {
-    // Never over the file that holds the inside chart (heldFileFor).
+    // Never over the inside chart's file (keepApart).
     outsideSaved = outside_->Save(this, o, saveAs, confirm, &outsideReported);
     if (outsideSaved && outside_) outside_->SendToWindows(0x9400, 9, 6);
   }

@@ -116,7 +116,6 @@ class TWAstroCarte : public QAbstractScrollArea, public ChartView {
   void chartDestroyed(EnrCarteDuCielAffiche* chart) override;
   // The outside chart is never written over the inside chart's file; the
   // inside chart keeps a file both name and never takes the outside's other one.
-  const char* heldFileFor(const EnrCarteDuCielAffiche* chart) const override;
 
   void SetSuperposeDefaults(bool repaint);
   void LoadDisplayDefaults();

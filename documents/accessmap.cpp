@@ -1,6 +1,5 @@
 #include "documents/accessmap.h"
 
-#include <QStringDecoder>
 #include <fstream>
 #include <string_view>
 #include <sstream>
@@ -28,14 +27,11 @@ std::string matchForm(const std::string& name) {
 // UTF-8; any other file is Windows-1252 already.
 std::string systemText(const std::string& text) {
   std::string_view body = text;
-  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+  if (body.substr(0, 3) == windows1252::kUtf8ByteOrderMark) body.remove_prefix(3);
+  if (windows1252::isUtf8Text(body)) return windows1252::fromUtf8(body);
   bool ascii = true;
   for (const char c : body) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) return std::string(body);
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString decoded = decoder(QByteArrayView(body.data(), static_cast<qsizetype>(body.size())));
-  if (decoder.hasError()) return text;
-  return windows1252::fromUtf8(body);
+  return ascii ? std::string(body) : text;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "engine/carteduciel.h"
 #include "foundation/myangle.h"
@@ -27,7 +28,85 @@ std::string angleText(long double value, bool hours) {
   return buffer;
 }
 
+// The field as the line holds it: quoted when it holds the separator or
+// begins with a quote.
+std::string lineField(const std::string& text, const std::string& separator) {
+  if (text.find(separator) == std::string::npos && (text.empty() || text.front() != '"')) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + '"';
+}
+
 }  // namespace
+
+std::vector<std::string> splitHoroscopeLine(const std::string& line, const std::string& separator) {
+  std::vector<std::string> fields;
+  if (separator.empty()) return {line};
+  size_t at = 0;
+  for (;;) {
+    if (at < line.size() && line[at] == '"') {
+      // A quoted field ends at a single quote that a separator or the end follows.
+      std::string text;
+      size_t i = at + 1;
+      bool closed = false;
+      while (i < line.size()) {
+        if (line[i] != '"') {
+          text += line[i++];
+        } else if (i + 1 < line.size() && line[i + 1] == '"') {
+          text += '"';
+          i += 2;
+        } else {
+          closed = i + 1 == line.size() || line.compare(i + 1, separator.size(), separator) == 0;
+          break;
+        }
+      }
+      if (closed) {
+        fields.push_back(std::move(text));
+        at = i + 1;
+        if (at == line.size()) return fields;
+        at += separator.size();
+        continue;
+      }
+    }
+    const size_t next = line.find(separator, at);
+    if (next == std::string::npos) {
+      fields.push_back(line.substr(at));
+      return fields;
+    }
+    fields.push_back(line.substr(at, next - at));
+    at = next + separator.size();
+  }
+}
+
+std::string separatorProblem(const std::string& separator) {
+  if (separator.empty()) return "Separator connot be empty";
+  if (separator.find_first_of("\"\r\n") != std::string::npos)
+    return "The separator holds a double quote or a line end: the import could not read the lines back.";
+  if (separator.front() == ' ' || separator.back() == ' ')
+    return "The separator begins or ends with a blank, which the import takes off the ends of a line: it could "
+           "not read the lines back.";
+  // The widest chart the line can hold: every text at its full width.
+  const auto made = std::make_unique<CarteduCiel>();
+  CarteduCiel& widest = *made;
+  std::memset(widest.person.lastname, 'W', sizeof widest.person.lastname - 1);
+  std::memset(widest.person.firstname, 'W', sizeof widest.person.firstname - 1);
+  std::memset(widest.birthplace.city, 'W', sizeof widest.birthplace.city - 1);
+  std::memset(widest.birthplace.county, 'W', sizeof widest.birthplace.county - 1);
+  std::memset(widest.state, 'W', sizeof widest.state - 1);
+  std::memset(widest.country, 'W', sizeof widest.country - 1);
+  widest.person.sex = 0;
+  widest.birthdatehourlocale.setFields(-12000, 12, 31, 23, 59, 59, false);
+  widest.birthdatehourut.setFields(-12000, 12, 31, 23, 59, 59, false);
+  widest.birthplace.longitude = -11.999L;
+  widest.birthplace.latitude = -89.999L;
+  const size_t longest = horoscopeLine(widest, separator).size() - 2;  // without CR LF
+  if (longest <= kChartLineLimit) return {};
+  return "The separator is too long: a chart's line could take " + std::to_string(longest) +
+         " characters, and the import reads lines of at most " + std::to_string(kChartLineLimit) + ".";
+}
 
 std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator) {
   const char* sex = chart.person.sex >= 0 && chart.person.sex <= 2
@@ -47,7 +126,7 @@ std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator
       chart.birthdatehourut.toText().getText(),
   };
   std::string line;
-  for (const std::string& f : fields) line += f + separator;
+  for (const std::string& f : fields) line += lineField(f, separator) + separator;
   return line + "\r\n";
 }
 

@@ -6,14 +6,33 @@
 // Fields: last name, first name, sex ("Neuter", "Man", "Woman", empty for
 // another code), local date-hour (short form, "ERROR" when invalid), city,
 // county, state, country, longitude (hours with E/W), latitude (degrees with
-// N/S), UT date-hour. Texts are the chart's bytes, unquoted.
+// N/S), UT date-hour. Texts are the chart's bytes; a field that holds the
+// separator, or begins with a double quote, is written between double quotes
+// with each quote inside doubled, so that the import reads it back whole.
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CarteduCiel;
 
 inline constexpr const char* kBackupSeparator = ";";
+// The longest line the import reads, its line end not counted.
+inline constexpr size_t kChartLineLimit = 999;
+
+// The fields of a line as horoscopeLine writes them: split at each separator
+// outside double quotes, a quoted field's quotes taken away (a doubled quote
+// inside gives one). A field that begins with a quote but is not closed
+// before a separator or the end is taken as it stands. The line's end
+// (CR, LF) must be taken off before; the empty text after the last
+// separator is a field too.
+std::vector<std::string> splitHoroscopeLine(const std::string& line, const std::string& separator);
+
+// Why a line written with this separator could not be read back, or empty:
+// no separator, a separator that holds a double quote or a line end, that
+// begins or ends with a blank (the import trims its lines), or one so long
+// that a chart's line could pass kChartLineLimit.
+std::string separatorProblem(const std::string& separator);
 
 // The whole line, CR LF included.
 std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator);

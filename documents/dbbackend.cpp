@@ -99,16 +99,23 @@ DbError statementError(const QSqlError& e, bool postgres, const QString& table =
   const QString code = e.nativeErrorCode();
   if (postgres) {
     error.valueRefused = code.startsWith(QStringLiteral("22")) || code.startsWith(QStringLiteral("23"));
-    // The server's reason, without the statement it quotes from "LINE n:" on
-    // (the chart's values and a caret).
-    const qsizetype context = error.text.indexOf(QStringLiteral("\nLINE "));
-    if (context > 0) error.text = error.text.left(context).trimmed();
+    error.full = code == QStringLiteral("53100");  // disk_full
+    // The server's reason alone: neither the statement it quotes from
+    // "LINE n:" on (the chart's values and a caret) nor a DETAIL that quotes
+    // the whole row.
+    for (const QString& from : {QStringLiteral("\nLINE "), QStringLiteral("\nDETAIL:")}) {
+      const qsizetype context = error.text.indexOf(from);
+      if (context > 0) error.text = error.text.left(context).trimmed();
+    }
   } else {
     bool number = false;
     const int primary = code.toInt(&number) & 0xFF;  // an extended code holds the primary one in its low byte
     if (number) {
       error.valueRefused = primary == 18 || primary == 19 || primary == 20;  // TOOBIG, CONSTRAINT, MISMATCH
-      if (primary == 5 || primary == 6)                                        // BUSY, LOCKED
+      error.locked = primary == 5 || primary == 6;                             // BUSY, LOCKED
+      error.readOnly = primary == 8;                                           // READONLY
+      error.full = primary == 13;                                              // FULL
+      if (error.locked)
         error.text = QStringLiteral("The database file is locked by another program (%1)").arg(error.text);
     }
   }
@@ -244,8 +251,18 @@ bool QtSqlBackend::commit(DbError& error) {
 bool QtSqlBackend::rollback(DbError& error) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   // The statements are freed after the rollback: an aborted transaction refuses it.
-  const bool ok = db.rollback();
+  bool ok = db.rollback();
   if (!ok) error = dbErrorFrom(db.lastError());
+  if (!ok && !postgres_) {
+    // SQLite ends the transaction itself after some failures (a full disk,
+    // an I/O error): a transaction that can begin anew shows that nothing of
+    // the run is left to undo.
+    QSqlQuery probe(db);
+    if (probe.exec(QStringLiteral("BEGIN"))) {
+      QSqlQuery end(db);
+      ok = end.exec(QStringLiteral("ROLLBACK"));
+    }
+  }
   prepared_.clear();
   inTransaction_ = chartMarked_ = false;
   return ok;
@@ -297,6 +314,32 @@ QString QtSqlBackend::refusingColumn(const QString& table, const QStringList& co
   return {};
 }
 
+// The columns of the CHECK constraint that the server's reason names
+// ("... violates check constraint "name""), from the catalogue: a probe of
+// each value alone writes no row, so no CHECK ever sees it.
+QString QtSqlBackend::checkedColumns(const QString& table, const QString& reason) {
+  const qsizetype close = reason.lastIndexOf(QLatin1Char('"'));
+  const qsizetype open = close > 0 ? reason.lastIndexOf(QLatin1Char('"'), close - 1) : -1;
+  if (open < 0) return {};
+  const QString constraint = reason.mid(open + 1, close - open - 1);
+  QSqlQuery q(QSqlDatabase::database(connection_, false));
+  if (!q.prepare(QStringLiteral("SELECT a.attname FROM pg_catalog.pg_constraint c JOIN pg_catalog.pg_attribute a "
+                                "ON a.attrelid = c.conrelid AND a.attnum = ANY (c.conkey) "
+                                "WHERE c.contype = 'c' AND c.conname = ? AND c.conrelid = CAST(? AS regclass) "
+                                "ORDER BY a.attnum")))
+    return {};
+  q.bindValue(0, constraint);
+  q.bindValue(1, quoteTableName(table, true));
+  if (!q.exec()) {
+    DbError ignored;
+    if (inTransaction_) run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kChartMark, ignored);
+    return {};
+  }
+  QStringList names;
+  while (q.next()) names << q.value(0).toString();
+  return names.join(QStringLiteral(", "));
+}
+
 bool QtSqlBackend::insert(const QString& table, const QStringList& columns, const QVariantList& values,
                           DbError& error) {
   Prepared* p = nullptr;
@@ -336,6 +379,8 @@ bool QtSqlBackend::insert(const QString& table, const QStringList& columns, cons
       DbError ignored;
       if (!inTransaction_ || (chartMarked_ && run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kChartMark, ignored)))
         error.field = refusingColumn(table, columns, values);
+      if (error.field.isEmpty() && postgres_ && p->query.lastError().nativeErrorCode() == QStringLiteral("23514"))
+        error.field = checkedColumns(table, error.text);
     }
     return false;
   }

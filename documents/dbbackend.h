@@ -100,6 +100,7 @@ class QtSqlBackend final : public DbBackend {
   bool run(const QString& statement, DbError& error);
   // The column of `columns` whose value alone the table refuses, or empty.
   QString refusingColumn(const QString& table, const QStringList& columns, const QVariantList& values);
+  QString checkedColumns(const QString& table, const QString& reason);
 
   QString connection_;
   bool postgres_ = false;

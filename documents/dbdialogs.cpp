@@ -63,8 +63,9 @@ bool DbExportForm::exportFiles(const DbExportRunner& run) {
   if (ok && counts.refused > 0)
     formatBounded(text, sizeof text, "%d chart(s) exported, %d chart(s) refused.", counts.exported,
                   counts.refused);
-  msgbox::show(owner_, text, caption,
-               ok && counts.refused == 0 ? msgbox::Icon::information : msgbox::exclamation);
+  if (!counts.endTold)
+    msgbox::show(owner_, text, caption,
+                 ok && counts.refused == 0 ? msgbox::Icon::information : msgbox::exclamation);
   return ok;
 }
 

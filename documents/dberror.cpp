@@ -15,11 +15,21 @@ DbError dbErrorFrom(const QSqlError& error, const QString& table, const QString&
 }
 
 std::string dbErrorText(const DbError& error) {
-  std::string text = "  ERROR " + korvanta::toAnsi(error.text);
-  text += "\r\n   table name = " + korvanta::toAnsi(error.table);
-  text += "\r\n   field name = " + korvanta::toAnsi(error.field);
-  if (text.size() > 938) text.resize(938);
-  return text;
+  constexpr size_t kBoxLimit = 938;
+  std::string head;
+  if (!error.about.isEmpty()) head += korvanta::toAnsi(error.about) + "\r\n";
+  if (!error.table.isEmpty()) head += "   table name = " + korvanta::toAnsi(error.table) + "\r\n";
+  if (!error.field.isEmpty()) head += "   field name = " + korvanta::toAnsi(error.field) + "\r\n";
+  head += "  ERROR ";
+  const std::string tail = error.consequence.isEmpty() ? std::string() : "\r\n" + korvanta::toAnsi(error.consequence);
+  std::string reason = korvanta::toAnsi(error.text);
+  const size_t own = head.size() + tail.size();
+  const size_t room = own < kBoxLimit ? kBoxLimit - own : 0;
+  if (reason.size() > room) {
+    const std::string cut = "...";
+    reason = room > cut.size() ? reason.substr(0, room - cut.size()) + cut : cut;
+  }
+  return head + reason + tail;
 }
 
 void showDbError(WindowHandle owner, const DbError& error) {

@@ -17,13 +17,25 @@ struct DbError {
   // The database refused a value of the row (its type, range or length, or a
   // constraint), not the run: the chart may be left out and the run go on.
   bool valueRefused = false;
+  // What stopped a write, for the trace: another program keeps the database
+  // file locked (SQLite's BUSY, LOCKED), the file is read-only, the disk is full.
+  bool locked = false;
+  bool readOnly = false;
+  bool full = false;
+  // The box's own sentences around the database's text: what was being done
+  // (before the table) and what became of it (after the reason).
+  QString about;
+  QString consequence;
 };
 
 // The error of a Qt SQL call, with the table and column it concerns.
 DbError dbErrorFrom(const QSqlError& error, const QString& table = {}, const QString& field = {});
 
-// The box's text: "  ERROR " and the text, then "\r\n   table name = " and
-// "\r\n   field name = " (both always), kept within 938 characters.
+// The box's text: `about` on a line of its own, "   table name = " and
+// "   field name = " (each when known), "  ERROR " and the database's text,
+// then `consequence`, lines joined by CR LF. Only the database's text is cut,
+// so that the box stays within 938 characters; the box's own sentences are
+// always whole.
 std::string dbErrorText(const DbError& error);
 
 // Shows the box (exclamation icon, caption 3418) owned by `owner`.

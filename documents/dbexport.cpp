@@ -68,6 +68,14 @@ std::string targetText(const DbTarget& t) {
   return "no database";
 }
 
+// The database as a box names it: the SQLite file, or the server's database.
+QString databaseShown(const DbTarget& t) {
+  if (t.kind == DbTarget::Kind::sqlite) return QStringLiteral("the database file ") + t.file;
+  if (t.kind == DbTarget::Kind::postgresql)
+    return QStringLiteral("the database %1 on %2:%3").arg(t.database, t.host).arg(t.port);
+  return QStringLiteral("the database");
+}
+
 void notInstalledBox(WindowHandle owner) {
   msgbox::show(owner, "Error Initializing Borland Database Engine (BDE May not be installed)", "BDE Mess",
                msgbox::Icon::error);
@@ -76,7 +84,7 @@ void notInstalledBox(WindowHandle owner) {
 // Opens the database as the run and the test do; false after the boxes.
 bool openDatabase(DbBackend& backend, const std::string& privateDirectory, const std::string& name,
                   const std::string& login, const std::string& password, WindowHandle owner,
-                  bool askLogin, DbTrace& trace) {
+                  bool askLogin, DbTrace& trace, QString* shown = nullptr) {
   // Whole: a name cut short could name another file or database.
   std::string n = name, l = login, p = password;
   if (askLogin) {
@@ -90,6 +98,7 @@ bool openDatabase(DbBackend& backend, const std::string& privateDirectory, const
     }
   }
   const DbTarget target = parseDatabaseName(n, privateDirectory);
+  if (shown) *shown = databaseShown(target);
   trace.line("open " + targetText(target) + (target.kind == DbTarget::Kind::postgresql ? " user " + l : ""));
   if (target.kind != DbTarget::Kind::invalid && !backend.driverAvailable(target.driver)) {
     trace.line("driver " + korvanta::toAnsi(target.driver) + " not installed");
@@ -223,12 +232,18 @@ void connectionLostBox(WindowHandle owner) {
                loadResourceStringRotating(3423), msgbox::exclamation);
 }
 
-// The one box of a chart left out of the run: the chart, the field, the reason.
-void chartRefusedBox(WindowHandle owner, const std::string& file, const CarteduCiel& chart, DbError refused) {
+// The chart as the boxes name it: its person and, when it has one, its file.
+QString chartShown(const std::string& file, const CarteduCiel& chart, bool withFile) {
   const QString who = (korvanta::fromAnsi(chart.person.lastname) + QLatin1Char(' ') +
                        korvanta::fromAnsi(chart.person.firstname)).trimmed();
-  refused.text = QStringLiteral("The chart \"%1\" (%2) is not exported: %3")
-                     .arg(who, korvanta::pathText(file), refused.text);
+  return withFile ? QStringLiteral("\"%1\" (%2)").arg(who, korvanta::pathText(file)) : QStringLiteral("\"%1\"").arg(who);
+}
+
+// The one box of a chart left out of the run: the chart, its file, the
+// table, the column, the reason, and what stays of it.
+void chartRefusedBox(WindowHandle owner, const QString& chart, DbError refused, const QString& consequence = {}) {
+  refused.about = QStringLiteral("The chart %1 is not exported.").arg(chart);
+  refused.consequence = consequence;
   showDbError(owner, refused);
 }
 
@@ -247,8 +262,9 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
   DbTrace trace(privateDirectory);
   trace.line("export of " + std::to_string(request.files.size()) + " horoscope file(s) to " +
              std::to_string(tableNames.size()) + " table(s)");
+  QString database;
   if (!openDatabase(backend, privateDirectory, request.databaseName, request.login, request.password,
-                    owner, request.askLogin, trace)) {
+                    owner, request.askLogin, trace, &database)) {
     backend.close();
     return false;
   }
@@ -257,6 +273,10 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
   bool inTransaction = false;
   int chartsWritten = 0;
   int chartsRefused = 0;
+  // The failure that ended the run while appending: told once, at the end,
+  // with what became of the run.
+  DbError stopped;
+  bool stoppedAppending = false;
   {
     DbError error;
     if (backend.begin(error)) {
@@ -299,7 +319,9 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
     error.table = korvanta::fromAnsi(name);
     if (t.listed.isEmpty()) error.text = QStringLiteral("No such table in the database");
     if (t.listed.isEmpty() || !backend.columns(t.listed, t.columns, error)) {
-      trace.error("open table", DbError{{}, t.listed, {}});
+      DbError opening;
+      opening.table = t.listed;
+      trace.error("open table", opening);
       showDbError(owner, error);
       msgbox::showTaskModal(name, "Error opening table:", msgbox::Icon::error);
       result = false;
@@ -345,7 +367,7 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
       }
       if (!whole) {
         trace.error("chart " + std::to_string(f + 1) + " refused", refused);
-        chartRefusedBox(owner, request.files[f], *chart, refused);
+        chartRefusedBox(owner, chartShown(request.files[f], *chart, !request.unsavedCharts), refused);
         ++chartsRefused;
         continue;
       }
@@ -368,22 +390,31 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
         DbError error;
         if (!backend.insert(tables[i].listed, rows[i].first, rows[i].second, error)) {
           if (error.table.isEmpty()) error.table = tables[i].listed;
-          trace.line("chart " + std::to_string(f + 1) + " refused by table " + korvanta::toAnsi(tables[i].listed));
+          const std::string which = "chart " + std::to_string(f + 1);
+          if (error.valueRefused)
+            trace.line(which + " refused by table " + korvanta::toAnsi(tables[i].listed));
+          else
+            trace.line(which + " not appended to table " + korvanta::toAnsi(tables[i].listed) +
+                       (error.locked     ? ": the database file is locked"
+                        : error.readOnly ? ": the database file is read-only"
+                        : error.full     ? ": the disk is full"
+                                         : ": the database failed"));
           DbError undo;
           if (error.valueRefused && (!inTransaction || backend.dropChart(undo))) {
-            if (!inTransaction && !written.isEmpty())
-              error.text += QStringLiteral(". No transaction is open: its rows in %1 stay in the database")
-                                .arg(written.join(QStringLiteral(", ")));
-            chartRefusedBox(owner, request.files[f], *chart, error);
+            chartRefusedBox(owner, chartShown(request.files[f], *chart, !request.unsavedCharts), error,
+                            !inTransaction && !written.isEmpty()
+                                ? QStringLiteral("No transaction is open: its rows in %1 stay in the database.")
+                                      .arg(written.join(QStringLiteral(", ")))
+                                : QString());
             ++chartsRefused;
             leftOut = true;
             break;
           }
           if (error.valueRefused) trace.error("back to the mark", undo);
-          showDbError(owner, error);
-          char text[300];
-          formatBounded(text, sizeof text, "Error appending to table %s", tables[i].map.front().tableName.c_str());
-          msgbox::showTaskModal(text, "", msgbox::Icon::error);
+          stopped = error;
+          stopped.about = QStringLiteral("The export to %1 stopped at the chart %2.")
+                              .arg(database, chartShown(request.files[f], *chart, !request.unsavedCharts));
+          stoppedAppending = true;
           if (!written.isEmpty()) ++chartsWritten;  // without a transaction its first rows stay
           result = false;
           break;
@@ -403,30 +434,53 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
 
   if (inTransaction) {
     DbError error;
+    bool lostAtCommit = false;
     if (result) {
       if (!backend.commit(error)) {
         trace.error("commit", error);
-        showDbError(owner, error);
         result = false;
-        if (backend.connectionLost()) connectionLostBox(owner);
+        lostAtCommit = backend.connectionLost();
+        if (lostAtCommit) {
+          showDbError(owner, error);
+          connectionLostBox(owner);
+        } else {
+          // A commit the database refuses (a full disk) leaves the
+          // transaction to be rolled back, and told with it.
+          stopped = error;
+          stopped.about = QStringLiteral("The export to %1 could not be committed.").arg(database);
+          stoppedAppending = true;
+        }
       } else {
         trace.line("committed");
       }
-    } else {
+    }
+    if (!result && !lostAtCommit) {
       const bool rolledBack = backend.rollback(error);
-      if (rolledBack) {
+      if (rolledBack && stoppedAppending) {
+        trace.line("rolled back");
+        stopped.consequence = QStringLiteral("The export was rolled back: nothing of it was written.");
+        showDbError(owner, stopped);
+      } else if (rolledBack) {
         trace.line("rolled back");
         msgbox::show(owner, loadResourceStringRotating(3424), loadResourceStringRotating(3423), msgbox::exclamation);
       } else if (backend.connectionLost()) {
+        if (stoppedAppending) showDbError(owner, stopped);
         // The server ends a transaction whose connection is gone: nothing of it stays.
         trace.line("connection lost: rolled back by the server");
         connectionLostBox(owner);
       } else {
         trace.error("rollback", error);
+        if (stoppedAppending) showDbError(owner, stopped);
         showDbError(owner, error);
         msgbox::show(owner, loadResourceStringRotating(3425), loadResourceStringRotating(3423), msgbox::exclamation);
       }
     }
+  } else if (!result && stoppedAppending) {
+    // Without a transaction nothing can be undone: say what stays.
+    stopped.consequence = QStringLiteral("No transaction was open: the records of %1 chart(s) written before the "
+                                         "error remain in the database.")
+                              .arg(chartsWritten);
+    showDbError(owner, stopped);
   } else if (!result) {
     // Without a transaction nothing can be undone: say what stays.
     char text[300];
@@ -440,6 +494,7 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
   if (request.counts != nullptr) {
     request.counts->exported = result ? chartsWritten : 0;
     request.counts->refused = chartsRefused;
+    request.counts->endTold = stoppedAppending;
   }
   trace.line(result ? "export done" : "export failed");
   return result;

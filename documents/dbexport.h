@@ -35,6 +35,9 @@ inline constexpr const char* kDbTraceFileName = "KORVANTA_DB.DBG";
 struct DbExportCounts {
   int exported = 0;
   int refused = 0;
+  // The run's own box told why it stopped and what became of it: the
+  // caller adds no other.
+  bool endTold = false;
 };
 
 struct DbExportRequest {
@@ -46,6 +49,9 @@ struct DbExportRequest {
   WindowHandle owner = nullptr;    // owns the run's boxes
   bool askLogin = false;           // run the login prompt before opening
   DbExportCounts* counts = nullptr;  // filled at the end of the run when given
+  // The files are passing copies of charts never saved: the boxes name the
+  // chart alone, never a file that is gone when they are read.
+  bool unsavedCharts = false;
 };
 
 // True when the transaction, when there is one, was committed with the row of

@@ -39,6 +39,7 @@ bool saveChartToDatabase(const CarteduCiel* chart, const DbExportRequest& reques
   } else {
     DbExportRequest one = request;
     one.files = {path};
+    one.unsavedCharts = true;
     DbExportCounts counts;
     one.counts = &counts;
     ok = exportHoroscopesToDatabase(one) && counts.refused == 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/options.h"
+#include "foundation/myfile.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 
@@ -182,4 +183,30 @@ bool currentDateHourUT(mydatehour& out, const Options* options) {
   out.setToNow();
   if (options) out.addDays(static_cast<long double>(options->utMinusLegal) / 24.0L);
   return true;
+}
+
+// ------------------------------------------------------------ kept apart
+
+void EnrCarteDuCielAffiche::keepApart(EnrCarteDuCielAffiche* keeper, EnrCarteDuCielAffiche* other) {
+  if (!keeper || !other || keeper == other) return;
+  auto link = [](EnrCarteDuCielAffiche* from, EnrCarteDuCielAffiche* to, bool mayShare) {
+    for (const KeptApart& k : from->keptApart_)
+      if (k.other == to && !k.otherAlive.expired()) return;
+    // A link to a chart gone is dropped before another takes its address.
+    std::erase_if(from->keptApart_, [](const KeptApart& k) { return k.otherAlive.expired(); });
+    from->keptApart_.push_back({to, to->alive_, mayShare});
+  };
+  link(keeper, other, true);
+  link(other, keeper, false);
+}
+
+std::vector<std::string> EnrCarteDuCielAffiche::filesKeptOutOf() const {
+  std::vector<std::string> files;
+  for (const KeptApart& k : keptApart_) {
+    const std::shared_ptr<bool> alive = k.otherAlive.lock();
+    if (!alive || !*alive || !k.other->filePath[0]) continue;
+    if (k.mayShare && isSameFile(k.other->filePath, filePath)) continue;
+    files.emplace_back(k.other->filePath);
+  }
+  return files;
 }

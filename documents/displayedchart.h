@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/carteduciel.h"
@@ -45,14 +46,6 @@ class ChartView {
   // The chart is being destroyed while this view is attached: drop every
   // pointer to it. Called once per chart, after the view has been detached.
   virtual void chartDestroyed(EnrCarteDuCielAffiche* chart) { (void)chart; }
-  // The file of the other chart this view shows beside `chart`, which `chart`
-  // must never be written over, or null: a window that superposes two charts
-  // keeps each out of the other's file. Every save asks every view of its chart.
-  virtual const char* heldFileFor(const EnrCarteDuCielAffiche* chart) const {
-    (void)chart;
-    return nullptr;
-  }
-
   // The charts this view is attached to, one entry per attachment.
   const std::vector<EnrCarteDuCielAffiche*>& attachedCharts() const { return charts_; }
 
@@ -144,13 +137,24 @@ class EnrCarteDuCielAffiche {
   // whose UT date-hour is not valid is refused before any dialog; a write
   // that fails shows one box with the path and the system's reason. Either
   // box sets `reported` (when given), so that the caller adds none.
-  // Whichever window asks, the chart is never written over a file that one
-  // of its views holds for another chart (ChartView::heldFileFor): when its
-  // own file is such a file a box says so and the save dialog asks for
-  // another name; a name chosen there that is such a file is refused with a
-  // box, nothing written, the chart left modified.
+  // Whichever window asks, the chart is never written over a file it keeps
+  // out of (keepApart): when its own file is such a file a box says so
+  // and the save dialog asks for another name; a name chosen there that is
+  // such a file is refused with a box, nothing written, the chart left
+  // modified.
   bool Save(WindowHandle owner, const Options* options, bool saveAs, bool confirm,
             bool* reported = nullptr);
+
+  // Two charts shown together (a superposition): each keeps out of the
+  // other's file from then on, whichever window saves it and wherever it
+  // stands in the window (inside or outside, shown or hidden), as long as the
+  // other chart lives. When both show one file, `keeper` keeps it: only
+  // `other` must go elsewhere. A pair already linked keeps its first link.
+  static void keepApart(EnrCarteDuCielAffiche* keeper, EnrCarteDuCielAffiche* other);
+  // The files this chart must never be written over: the current file of
+  // each living chart it was shown with, its own file left out where it is
+  // the keeper of a file they share.
+  std::vector<std::string> filesKeptOutOf() const;
 
   // Capacity of the view list (0 when there is none): 50, growing by 10.
   int viewCapacity() const { return views_ ? views_->capacity() : 0; }
@@ -169,6 +173,12 @@ class EnrCarteDuCielAffiche {
   // 1 saved, -1 No, 0 Cancel or a save that failed.
   int AskSave(ChartView* window, const Options* options);
 
+  struct KeptApart {
+    const EnrCarteDuCielAffiche* other;
+    std::weak_ptr<bool> otherAlive;
+    bool mayShare;  // this chart keeps a file both show
+  };
+  std::vector<KeptApart> keptApart_;
   std::unique_ptr<GrowingPointerArray<ChartView>> views_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -104,9 +104,7 @@ bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, boo
                   resource(3123), 3294);
   // Another chart shown beside this one lives in this chart's file: this one
   // needs a name of its own.
-  std::vector<std::string> held;
-  for (const ChartView* view : views())
-    if (const char* file = view->heldFileFor(this); file && *file) held.emplace_back(file);
+  const std::vector<std::string> held = filesKeptOutOf();
   if (!saveAs && isHeld(filePath, held)) {
     msgbox::show(owner, windows1252::fromPath(filePath) + "\n" + kHeldByTheOtherChart + " Choose another name for this one.", resource(3294),
                  msgbox::exclamation);

@@ -74,9 +74,10 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
   const std::string& path = exportPath;
   // What can be refused before the export file is touched is: a refused
   // export creates no file.
-  const std::string typed = separator.substr(0, 259);
-  if (typed.empty()) {
-    msgbox::show(owner_, "Separator connot be empty", "Error", msgbox::Icon::error);
+  // The separator whole, as typed: one cut short would write other lines.
+  const std::string sep = unescapeSeparator(separator);
+  if (const std::string problem = separatorProblem(sep); !problem.empty()) {
+    msgbox::show(owner_, problem, "Error", msgbox::Icon::error);
     return false;
   }
   if (files.empty()) {
@@ -92,19 +93,34 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
                  "Cannot open file:", msgbox::Icon::error);
     return false;
   }
-  const std::string sep = unescapeSeparator(typed);
+  // A write or the close that fails concerns the export file, not the chart
+  // just read: the box names the file, the system's reason and how far the
+  // export went (a line written in part has been taken away).
+  size_t written = 0;
+  auto stopped = [&](int error) {
+    msgbox::show(owner_,
+                 windows1252::fromPath(path) + "\n" + std::strerror(error ? error : EIO) + "\n" +
+                     std::to_string(written) + " of " + std::to_string(files.size()) +
+                     " chart(s) were written before the export stopped.",
+                 "Error writing the export file:", msgbox::Icon::error);
+    return false;
+  };
   for (const std::string& entry : files) {
     *chart = CarteduCiel();
     if (!load || !load(entry, *chart, owner_)) return false;
-    if (!writeHoroscopeLine(&file, chart.get(), sep.c_str())) {
-      msgbox::show(owner_, windows1252::fromPath(entry), "Error exporting horoscope:", msgbox::Icon::error);
+    if (horoscopeLine(*chart, sep).size() - 2 > kChartLineLimit) {
+      msgbox::show(owner_,
+                   windows1252::fromPath(entry) + "\nThe chart's line would be longer than the " +
+                       std::to_string(kChartLineLimit) + " characters the import reads: choose a shorter separator.",
+                   "Error exporting horoscope:", msgbox::Icon::error);
       return false;
     }
+    errno = 0;
+    if (!writeHoroscopeLine(&file, chart.get(), sep.c_str())) return stopped(errno);
+    ++written;
   }
-  if (!file.close()) {
-    msgbox::show(owner_, windows1252::fromPath(path), "Error exporting horoscope:", msgbox::Icon::error);
-    return false;
-  }
+  errno = 0;
+  if (!file.close()) return stopped(errno);
   msgbox::show(owner_, "Export was successfull", "Success", msgbox::Icon::information);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "documents/citylookup.h"
 #include "documents/ephemerisrange.h"
@@ -26,7 +27,35 @@
 namespace {
 
 const char* const kUnknownValueWord = "ERROR";
-const char* const kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+using windows1252::kUtf8ByteOrderMark;
+
+// Whether the file's lines are UTF-8: it begins with a byte-order mark, or
+// it is valid UTF-8 and not plain ASCII (the rule of the access map,
+// windows1252::isUtf8Text). Any other file is Windows-1252.
+bool isUtf8File(const std::string& path) {
+  const int fd = openFileToRead(path.c_str());
+  if (fd < 0) return false;
+  windows1252::Utf8Scan scan;
+  std::string start;  // the first bytes, for the mark
+  auto buffer = std::make_unique<char[]>(65536);
+  bool marked = false;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.get(), 65536);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    const std::string_view piece(buffer.get(), static_cast<size_t>(n));
+    if (start.size() < 3) {
+      start.append(piece.substr(0, 3 - start.size()));
+      if (start == kUtf8ByteOrderMark) {
+        marked = true;
+        break;
+      }
+    }
+    scan.feed(piece);
+  }
+  ::close(fd);
+  return marked || scan.isUtf8();
+}
 
 // Lines of a file, ended by LF, CR LF or CR alone (as older spreadsheets
 // save them), each kind anywhere in one file; a line longer than the limit is
@@ -214,12 +243,14 @@ std::string importFileBase(const char* lastName, const char* firstName, const st
 }
 
 bool importHoroscopeLine(const std::string& line, const std::string& separator, CarteduCiel& chart,
-                         ImportLog& log, WindowHandle owner, Options* const* holder, long lineNumber) {
+                         ImportLog& log, WindowHandle owner, Options* const* holder, long lineNumber, bool utf8) {
   (void)owner;
   const Options* o = holder ? *holder : nullptr;
   if (o == nullptr || separator.empty()) return false;
-  mystring text(line.c_str());
-  const int count = text.tokenize(separator.c_str());
+  // The separator is typed in the program's Windows-1252; a UTF-8 line holds
+  // it in UTF-8.
+  std::vector<std::string> fields = splitHoroscopeLine(line, utf8 ? windows1252::toUtf8(separator) : separator);
+  const int count = static_cast<int>(fields.size());
   static const char* const kMissing[11] = {
       "Cannot find name string",          "Cannot find first name string",
       "Cannot find sexe string",          "Cannot find date/hour of birth",
@@ -233,17 +264,19 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
     return false;
   };
   const std::string where = lineNumber > 0 ? "Line " + std::to_string(lineNumber) + ": " : std::string();
-  // New horoscope's check of a typed text: a byte that is no letter of
-  // Windows-1252 (0x81, 0x8D, 0x8F, 0x90, 0x9D) refuses the line.
+  // New horoscope's check of a typed text: a letter Windows-1252 cannot hold
+  // (in a UTF-8 line), or a byte that is no letter of it (0x81, 0x8D, 0x8F,
+  // 0x90, 0x9D), refuses the line.
   static const char* const kFieldNames[11] = {"Last Name", "First Name", "Sex",     "Local date/hour",
                                               "City",      "County",     "State",   "Country",
                                               "Longitude", "Latitude",   "UT date/hour"};
   for (int i = 0; i < count; ++i) {
-    const mystring& raw = text.getToken(i);
+    std::string& raw = fields[static_cast<size_t>(i)];
     const std::string name = i < 11 ? kFieldNames[i] : "Field " + std::to_string(i + 1);
-    const std::string refused =
-        korvanta::unstorableTextMessage(korvanta::fromAnsi(raw.getText() ? raw.getText() : ""), name.c_str());
+    const QString text = utf8 ? QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())) : korvanta::fromAnsi(raw);
+    const std::string refused = korvanta::unstorableTextMessage(text, name.c_str());
     if (!refused.empty()) return error("Import Error", where + refused);
+    if (utf8) raw = windows1252::fromUtf8(raw);
   }
   // Reads field i: an error when the line is too short, a warning when the
   // field is empty, else an error when `parses` refuses it.
@@ -251,7 +284,7 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
                    const std::function<bool(const std::string&)>& parses = {},
                    const char* badError = nullptr) {
     if (i >= count) return error("Import Error", kMissing[i]);
-    token[i] = cleanToken(text.getToken(i));
+    token[i] = cleanToken(mystring(fields[static_cast<size_t>(i)].c_str()));
     // The text export writes the word for an unknown date or angle where the
     // chart has none: read as the empty field.
     if (parses && token[i] == kUnknownValueWord) token[i].clear();
@@ -309,6 +342,15 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
                                    zone, true);
     log.entry("Search feedback", feedback);
     if (!looked) return error("Import Error", "Error during city search");
+    // A city not found leaves the coordinates empty: the lookup's own reason
+    // says why, not the empty text it left.
+    if (!*longitude || !*latitude) {
+      mystring reason(feedback);
+      reason.removeAll("\r");
+      reason.removeAll("\n");
+      reason.trim(" ");
+      return error("Import Error", where + (reason.getLength() > 0 ? reason.getText() : "City not found."));
+    }
   }
 
   if (!chart.birthdatehourlocale.setFromText(mystring(local.c_str())))
@@ -369,6 +411,7 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
     failed = true;
   } else {
     log.entry("------- Start of import -------", nowText());
+    const bool utf8 = isUtf8File(importFile);
     auto reader = std::make_unique<LineReader>(fd);
     std::map<std::string, int> nextNumber;
     std::string line;
@@ -384,7 +427,7 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
         ok = false;
       } else {
         // A UTF-8 byte-order mark before the first line is no part of it.
-        if (number == 1 && line.rfind(kUtf8ByteOrderMark, 0) == 0) line.erase(0, std::strlen(kUtf8ByteOrderMark));
+        if (number == 1 && line.rfind(kUtf8ByteOrderMark, 0) == 0) line.erase(0, kUtf8ByteOrderMark.size());
         mystring cleaned(line.c_str());
         cleaned.removeAll("\r");
         cleaned.removeAll("\n");
@@ -392,8 +435,10 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
         const std::string text = cleaned.getText() ? cleaned.getText() : "";
         if (text.empty()) continue;
         *chart = CarteduCiel();
-        if (!importHoroscopeLine(text, separator, *chart, log, owner, holder, number)) {
-          log.entry("Error importing below line", text);
+        if (!importHoroscopeLine(text, separator, *chart, log, owner, holder, number, utf8)) {
+          // The log is Windows-1252 text: a UTF-8 line is written in it, '?'
+          // for a character it cannot hold.
+          log.entry("Error importing below line", utf8 ? windows1252::fromUtf8(text) : text);
           ok = false;
         } else {
           ok = writeChartFile(*chart, targetDirectory, separator, nextNumber, log, importing);

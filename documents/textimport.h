@@ -17,12 +17,13 @@
 #include <cstdio>
 #include <string>
 
+#include "documents/chartline.h"
 #include "platform/windowhandle.h"
 
 class CarteduCiel;
 struct Options;
 
-inline constexpr int kImportLineLimit = 999;
+inline constexpr int kImportLineLimit = static_cast<int>(kChartLineLimit);
 
 // The import log: a text file opened for appending; without a file the
 // entries are dropped. Every write is checked: after the first that fails
@@ -55,8 +56,11 @@ class ImportLog {
 // a text; a text longer than the chart keeps is cut with a warning; the word
 // ERROR (the text export's word for an unknown value) in a date or
 // coordinate field reads as the empty field.
+// With `utf8` the line is UTF-8 text (see importHoroscopesFromText): a letter
+// Windows-1252 cannot hold refuses the line, as New horoscope refuses it.
 bool importHoroscopeLine(const std::string& line, const std::string& separator, CarteduCiel& chart,
-                         ImportLog& log, WindowHandle owner, Options* const* holder, long lineNumber = 0);
+                         ImportLog& log, WindowHandle owner, Options* const* holder, long lineNumber = 0,
+                         bool utf8 = false);
 
 // Imports every line of the file; true when every line was imported. False
 // at once (no log) when a path or the separator is empty, there is no options

@@ -112,4 +112,43 @@ std::string fromUtf8(std::string_view text) {
   return out;
 }
 
+void Utf8Scan::feed(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (!valid_) return;
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (pending_ > 0) {
+      if (b < low_ || b > high_) {
+        valid_ = false;
+        return;
+      }
+      --pending_;
+      low_ = 0x80;
+      high_ = 0xBF;
+      continue;
+    }
+    if (b < 0x80) continue;
+    nonAscii_ = true;
+    if (b >= 0xC2 && b <= 0xDF) {
+      pending_ = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      pending_ = 2;
+      if (b == 0xE0) low_ = 0xA0;   // no overlong form
+      if (b == 0xED) high_ = 0x9F;  // no surrogate
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      pending_ = 3;
+      if (b == 0xF0) low_ = 0x90;
+      if (b == 0xF4) high_ = 0x8F;  // nothing above U+10FFFF
+    } else {
+      valid_ = false;
+    }
+  }
+}
+
+bool isUtf8Text(std::string_view text) {
+  if (text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) text.remove_prefix(kUtf8ByteOrderMark.size());
+  Utf8Scan scan;
+  scan.feed(text);
+  return scan.isUtf8();
+}
+
 }  // namespace windows1252

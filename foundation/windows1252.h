@@ -31,6 +31,26 @@ std::string fromUtf16(std::u16string_view text);
 std::string toUtf8(std::string_view bytes);
 std::string fromUtf8(std::string_view text);
 
+// Whether a text read in pieces is UTF-8 rather than Windows-1252: valid
+// UTF-8 (no overlong form, no surrogate, nothing above U+10FFFF, no character
+// cut at the end) holding at least one byte above 0x7F. A plain ASCII text
+// is both and counts as Windows-1252. A byte-order mark is a character like
+// any other here: the caller passes over it.
+class Utf8Scan {
+ public:
+  void feed(std::string_view bytes);
+  bool isUtf8() const { return valid_ && pending_ == 0 && nonAscii_; }
+
+ private:
+  int pending_ = 0;                   // continuation bytes still due
+  unsigned char low_ = 0x80, high_ = 0xBF;  // the range of the next continuation byte
+  bool valid_ = true;
+  bool nonAscii_ = false;
+};
+// The same for a whole text, after a byte-order mark, which is passed over.
+bool isUtf8Text(std::string_view text);
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // A path (the file system's bytes: UTF-8 names) as Windows-1252 text, for a
 // message that shows it.
 inline std::string fromPath(std::string_view path) { return fromUtf8(path); }

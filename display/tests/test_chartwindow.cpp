@@ -28,6 +28,7 @@
 #include "data/aspects.h"
 #include "documents/displayedchart.h"
 #include "documents/horoscopefile.h"
+#include "documents/horoscopexml.h"
 #include "documents/tests/samplechart.h"
 #include "display/balloon.h"
 #include "display/chartwindow.h"
@@ -998,7 +999,9 @@ TEST_F(ChartWindow, EitherChartOfASuperpositionKeepsOutOfTheOthersFileFromAnyWin
     EXPECT_EQ(files.requests().size(), 1u);
     const std::string held = folder.path(k.chosen) + "\nThis file holds the other horoscope of the window.";
     ASSERT_EQ(boxes.messages().size(), k.asksAnotherName ? 2u : 1u);
-    if (k.asksAnotherName) EXPECT_EQ(boxes.messages()[0].text, savedFile + "\nThis file holds the other horoscope of the window. " + ownName);
+    if (k.asksAnotherName) {
+      EXPECT_EQ(boxes.messages()[0].text, savedFile + "\nThis file holds the other horoscope of the window. " + ownName);
+    }
     EXPECT_EQ(boxes.messages().back().text, held);
     EXPECT_EQ(boxes.messages().back().caption, "Cannot create file!");
     opener.frames.clear();
@@ -1355,3 +1358,90 @@ TEST_F(ChartWindowWithMedeph, Screenshots) {
 }
 
 }  // namespace
+
+// A horoscope superposed with itself, the copy moved a year on: whichever
+// window saves the copy, before or after Permute or Hide, it never goes into
+// the original's file, which stays byte for byte as it was; the original
+// itself may still be saved there from any window.
+TEST_F(ChartWindow, TheMovedCopyKeepsOutOfTheOriginalsFileAfterPermuteAndHide) {
+  enum class Action { none, permute, hide };
+  enum class Saver { wheel, listing, detailsInside, detailsOutside };
+  struct Case {
+    const char* what;
+    Action action;
+    Saver saver;
+    bool detailsAfter;  // the details windows opened after the action, else before it
+  };
+  const Case cases[] = {
+      {"wheel", Action::none, Saver::wheel, false},
+      {"wheel after Permute", Action::permute, Saver::wheel, false},
+      {"wheel after Hide", Action::hide, Saver::wheel, false},
+      {"listing", Action::none, Saver::listing, false},
+      {"listing after Permute", Action::permute, Saver::listing, false},
+      {"listing after Hide", Action::hide, Saver::listing, false},
+      {"details inside", Action::none, Saver::detailsInside, false},
+      {"details inside after Permute", Action::permute, Saver::detailsInside, false},
+      {"details inside opened after Permute (the copy)", Action::permute, Saver::detailsInside, true},
+      {"details inside after Hide", Action::hide, Saver::detailsInside, false},
+      {"details outside", Action::none, Saver::detailsOutside, false},
+      {"details outside after Permute", Action::permute, Saver::detailsOutside, false},
+      {"details outside opened after Permute (the original)", Action::permute, Saver::detailsOutside, true},
+      {"details outside after Hide", Action::hide, Saver::detailsOutside, false},
+  };
+  for (const Case& k : cases) {
+    for (const bool saveAs : {false, true}) {
+      SCOPED_TRACE(std::string(k.what) + (saveAs ? ", Save as" : ", Save"));
+      printertest::TempFolder folder;
+      const std::string self = folder.path("self.xml");
+      CarteduCiel original = handChart();
+      std::strcpy(original.person.lastname, "Svensson");
+      const mystring xml = horoscopeToXml(original);
+      const std::string bytes(xml.getText(), static_cast<size_t>(xml.getLength()));
+      std::ofstream(self, std::ios::binary) << bytes;
+      EnrCarteDuCielAffiche* a = addChart(original, 0);
+      std::strcpy(a->filePath, self.c_str());
+      TWAstroCarte* w = window(a);
+      RecordingOpener opener;
+      MdiChildOpener* previous = setMdiChildOpener(&opener);
+      w->command(CM_DETAILS_INSIDE);  // the original's listing
+      auto copy = std::make_unique<EnrCarteDuCielAffiche>();
+      copy->chart = original;
+      copy->chart.birthdatehourut = copy->chart.birthdatehourut + 365.0L;
+      std::strcpy(copy->filePath, self.c_str());
+      copy->modified = 1;
+      EnrCarteDuCielAffiche* b = copy.get();
+      boxes.clear();
+      ASSERT_TRUE(w->Superpose(std::move(copy)));
+      auto openDetails = [&] {
+        w->command(CM_DETAILS_INSIDE);
+        w->command(CM_DETAILS_OUTSIDE);
+      };
+      if (!k.detailsAfter) openDetails();
+      boxes.clear();
+      files.clear();
+      for (int i = 0; i < 4; ++i) {
+        boxes.queueAnswer(msgbox::Answer::yes);
+        files.queueChosen({self});
+      }
+      if (k.action == Action::permute) w->command(CM_PERMUTE);
+      if (k.action == Action::hide) w->command(CM_HIDE_OUTSIDE);
+      if (k.detailsAfter) openDetails();
+      QWidget* saver = w;
+      if (k.saver != Saver::wheel) {
+        const size_t at = k.saver == Saver::listing ? 0 : k.saver == Saver::detailsInside ? 1 : 2;
+        ASSERT_GT(opener.frames.size(), at);
+        saver = opener.frames[at].get();
+      }
+      korvanta::SaveEvent save(saveAs);
+      QCoreApplication::sendEvent(saver, &save);
+
+      std::ifstream kept(self, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), bytes) << "the copy went into self.xml";
+      EXPECT_EQ(b->modified, 1);
+      EXPECT_EQ(std::string(b->filePath), self);
+      a->modified = b->modified = 0;  // let the windows go
+      opener.frames.clear();
+      setMdiChildOpener(previous);
+    }
+  }
+}

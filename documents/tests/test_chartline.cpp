@@ -302,3 +302,102 @@ TEST_F(TextExport, DialogsStartInThePathsFolderElseTheHoroscopeFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A field holding the separator, or beginning with a double quote, is quoted;
+// splitting the line gives every field back as it was, the empty text after
+// the last separator included.
+TEST(ChartLine, FieldsHoldingTheSeparatorAreQuotedAndSplitBack) {
+  const struct {
+    const char* last;
+    const char* separator;
+    const char* start;  // the line's first field as written
+  } cases[] = {
+      {"A;B", ";", "\"A;B\";Jane;"},
+      {"\"Q\"", ";", "\"\"\"Q\"\"\";Jane;"},
+      {"O\"Neil", ";", "O\"Neil;Jane;"},
+      {"A;B", "<=>", "A;B<=>Jane<=>"},
+      {"x<=>y", "<=>", "\"x<=>y\"<=>Jane<=>"},
+      {";", ";", "\";\";Jane;"},
+      {"", ";", ";Jane;"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.last);
+    const CarteduCiel c = sampleChart(k.last, "Jane");
+    std::string line = horoscopeLine(c, k.separator);
+    EXPECT_EQ(line.rfind(k.start, 0), 0u) << line;
+    line.resize(line.size() - 2);  // CR LF
+    const std::vector<std::string> fields = splitHoroscopeLine(line, k.separator);
+    ASSERT_EQ(fields.size(), 12u) << line;
+    EXPECT_EQ(fields[0], k.last);
+    EXPECT_EQ(fields[1], "Jane");
+    EXPECT_EQ(fields[4], "Paris");
+    EXPECT_EQ(fields[11], "");
+  }
+  // A quote that is not closed before a separator is the field's own.
+  EXPECT_EQ(splitHoroscopeLine("\"ab;c", ";"), (std::vector<std::string>{"\"ab", "c"}));
+  EXPECT_EQ(splitHoroscopeLine("\"ab\"x;c", ";"), (std::vector<std::string>{"\"ab\"x", "c"}));
+}
+
+// The export never writes a line its import cannot read: a separator that
+// would make a line longer than the import reads, or that holds a quote or a
+// line end, is refused whole (never cut) before the export file is made.
+TEST_F(TextExport, ASeparatorTheImportCouldNotReadIsRefused) {
+  const struct {
+    std::string typed;
+    const char* says;  // "" for accepted
+  } cases[] = {
+      {std::string(90, '#'), "The separator is too long: a chart's line could take "},
+      {std::string(300, '#'), "The separator is too long: a chart's line could take "},
+      {"\"", "The separator holds a double quote or a line end"},
+      {"\\n", "The separator holds a double quote or a line end"},
+      {"\\r", "The separator holds a double quote or a line end"},
+      {", ", "The separator begins or ends with a blank"},
+      {std::string(40, '#'), ""},
+      {";", ""},
+  };
+  charts["a.xml"] = sampleChart(std::string(29, 'L').c_str(), std::string(29, 'F').c_str());
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.typed);
+    messages.clear();
+    std::error_code ignored;
+    std::filesystem::remove(form.exportPath, ignored);
+    form.separator = k.typed;
+    form.files = {"a.xml"};
+    EXPECT_EQ(form.exportFiles(loader()), *k.says == '\0');
+    ASSERT_EQ(messages.messages().size(), 1u);
+    if (*k.says) {
+      EXPECT_EQ(messages.messages()[0].text.rfind(k.says, 0), 0u) << messages.messages()[0].text;
+      EXPECT_EQ(messages.messages()[0].caption, "Error");
+      EXPECT_FALSE(std::filesystem::exists(form.exportPath));
+    } else {
+      const std::string line = out();
+      EXPECT_LE(line.size() - 2, kChartLineLimit);
+      EXPECT_EQ(line, horoscopeLine(charts["a.xml"], k.typed));
+    }
+  }
+}
+
+// A write that fails (the disk full for the writer: a file-size limit) names
+// the export file, the system's reason and how many charts were written;
+// never a chart that was read fine. The file keeps the whole lines only.
+TEST_F(TextExport, AFailedWriteNamesTheExportFileAndTheChartsWritten) {
+  charts["c.xml"] = sampleChart("Cid", "C");
+  form.separator = ";";
+  form.files = {"a.xml", "b.xml", "c.xml"};
+  const std::string first = horoscopeLine(charts["a.xml"], ";");
+  bool exported;
+  {
+    ScopedFileSizeLimit limit(first.size() + 20);
+    exported = form.exportFiles(loader());
+  }
+  EXPECT_FALSE(exported);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text,
+            form.exportPath + "\nFile too large\n1 of 3 chart(s) were written before the export stopped.");
+  EXPECT_EQ(messages.messages()[0].caption, "Error writing the export file:");
+  EXPECT_EQ(out(), first);
+}
+
+}  // namespace

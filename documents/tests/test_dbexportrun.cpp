@@ -174,9 +174,12 @@ TEST_F(ExportRun, WithoutATransactionAFailedRunSaysWhatRemains) {
   EXPECT_FALSE(run());
   EXPECT_FALSE(fake.contains("rollback"));
   ASSERT_FALSE(messages.messages().empty());
+  // After the transaction question, one box: the failure and what stays.
+  ASSERT_EQ(captions(), (std::vector<std::string>{"BDE Error", "BDE Error", "BDE Error"}));
   const auto& last = messages.messages().back();
-  EXPECT_EQ(last.caption, "DBE Rollback");
-  EXPECT_NE(last.text.find("the records of 3 chart(s)"), std::string::npos) << last.text;
+  for (const char* part : {"stopped at the chart", "table name = places", "  ERROR refused row\r\n",
+                           "the records of 3 chart(s)"})
+    EXPECT_NE(last.text.find(part), std::string::npos) << part << " in " << last.text;
   EXPECT_EQ(last.text.find("ABORTED"), std::string::npos);
 }
 
@@ -185,18 +188,20 @@ TEST_F(ExportRun, ARefusedRowRollsBackAndSaysSo) {
   EXPECT_FALSE(run());
   EXPECT_TRUE(fake.contains("rollback"));
   EXPECT_FALSE(fake.contains("commit"));
-  EXPECT_EQ(captions(), (std::vector<std::string>{"BDE Error", "", "DBE Rollback"}));
-  EXPECT_EQ(messages.messages()[1].text, "Error appending to table people");
-  EXPECT_TRUE(messages.messages()[1].taskModal);
-  EXPECT_EQ(messages.messages()[2].text, "Change to your data base were ABORTED.");
+  // One box: the chart, the table, the database's reason and the rollback.
+  ASSERT_EQ(captions(), (std::vector<std::string>{"BDE Error"}));
+  const std::string box = messages.messages()[0].text;
+  for (const char* part : {"stopped at the chart \"", "\r\n   table name = people\r\n  ERROR refused row\r\n"
+                           "The export was rolled back: nothing of it was written."})
+    EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
 }
 
 TEST_F(ExportRun, ARefusedRollbackSaysTheRollbackFailed) {
   fake.refuseInsert = 1;
   fake.refuseRollback = true;
   EXPECT_FALSE(run());
-  EXPECT_EQ(captions(), (std::vector<std::string>{"BDE Error", "", "BDE Error", "DBE Rollback"}));
-  EXPECT_EQ(messages.messages()[3].text, "Rollback failed! Check your database fields for error please.");
+  EXPECT_EQ(captions(), (std::vector<std::string>{"BDE Error", "BDE Error", "DBE Rollback"}));
+  EXPECT_EQ(messages.messages()[2].text, "Rollback failed! Check your database fields for error please.");
 }
 
 TEST_F(ExportRun, ARefusedCommitFailsTheRun) {
@@ -279,8 +284,8 @@ TEST_F(ExportRun, AValueTheDatabaseRefusesLeavesOnlyThatChartOut) {
     EXPECT_EQ(fake.inserts, 6) << "c is written after b";
     const std::string box = messages.messages().back().text;
     EXPECT_EQ(messages.messages().back().caption, "BDE Error");
-    for (const char* part : {"The chart \"b\" (b) is not exported: refused row", "table name = places",
-                             "field name = city"})
+    for (const char* part : {"The chart \"b\" (b) is not exported.\r\n   table name = places\r\n"
+                             "   field name = city\r\n  ERROR refused row"})
       EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
     EXPECT_EQ(box.find("its rows in people stay in the database") != std::string::npos, !transaction) << box;
   }
@@ -293,9 +298,9 @@ TEST_F(ExportRun, ALostConnectionSaysTheServerRolledTheRunBack) {
   fake.refuseRollback = true;
   fake.lost = true;
   EXPECT_FALSE(run());
-  EXPECT_EQ(captions(), (std::vector<std::string>{"BDE Error", "", "DBE Rollback"}));
+  EXPECT_EQ(captions(), (std::vector<std::string>{"BDE Error", "DBE Rollback"}));
   EXPECT_NE(messages.messages()[0].text.find("refused row"), std::string::npos);
-  EXPECT_EQ(messages.messages()[2].text,
+  EXPECT_EQ(messages.messages()[1].text,
             "The connection to the database was lost, so the server rolled the export back: no chart of this "
             "run was written.");
 }

@@ -135,7 +135,9 @@ TEST_F(TextImport, APlaceWithoutCoordinatesIsLookedUpAndItsLegalTimeConverted) {
   EXPECT_NE(logText().find("Search feedback: Ok, city found."), std::string::npos) << logText();
 
   EXPECT_FALSE(import("Roux;Paul;M;1971-02-10 09:00:00 GD;Atlantis;;;;;;;"));
-  EXPECT_NE(logText().find("Import Error: Bad longitude string: \r\n"), std::string::npos) << logText();
+  // The lookup's own reason, not the empty longitude it left.
+  EXPECT_NE(logText().find("Import Error: Line 1: City not found.\r\n"), std::string::npos) << logText();
+  EXPECT_EQ(logText().find("Bad longitude string"), std::string::npos) << logText();
 }
 
 TEST_F(TextImport, BadFieldsFailTheLineWithTheirLogEntries) {
@@ -335,6 +337,93 @@ TEST_F(TextImport, TextsAreKeptWholeOrTheLogSaysWhy) {
   }
   ASSERT_TRUE(import("\x80uro;\x9C" + std::string(kLine).substr(std::strlen("Doe;John")))) << logText();
   EXPECT_STREQ(readChart(windows1252::toUtf8("\x80uro_\x9C") + "0.xml").person.lastname, "\x80uro");
+}
+
+// A UTF-8 file is read as UTF-8: one that begins with a byte-order mark, and
+// one without the mark that is valid UTF-8 (the access map's rule); any other
+// file is Windows-1252. A letter Windows-1252 cannot hold refuses its line
+// with New horoscope's words, and the other lines are imported.
+TEST_F(TextImport, AUtf8FileIsReadAsUtf8) {
+  const std::string rest = ";M;1980-05-17 14:30:00 GD;Paris;Paris;\xC3\x8Ele-de-France;France;00h09'21.00\" E;"
+                           "48d51'00.00\" N;1980-05-17 12:30:00 GD;\r\n";
+  const std::string utf8 = "M\xC3\xBCller;Jos\xC3\xA9" + rest;
+  const std::string ansi = "M\xFCller;Jos\xE9;M;1980-05-17 14:30:00 GD;Paris;Paris;\xCEle-de-France;France;00h09'21.00\" E;"
+                           "48d51'00.00\" N;1980-05-17 12:30:00 GD;\r\n";
+  const std::string polish = "\xC5\x81ukasz;Jan" + rest;  // U+0141, no letter of Windows-1252
+  const struct {
+    const char* what;
+    std::string file;
+    bool imported;  // every line
+    const char* entry;
+  } cases[] = {
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + utf8, true, nullptr},
+      {"UTF-8 without a mark", utf8, true, nullptr},
+      {"Windows-1252", ansi, true, nullptr},
+      {"UTF-8 with a letter outside Windows-1252", "\xEF\xBB\xBF" + polish + utf8, false,
+       "Import Error: Line 1: Last Name: the character U+0141 cannot be stored: the program keeps its texts in "
+       "Windows-1252 (Western European letters).\r\n"},
+      {"the same without a mark", polish + utf8, false, "Last Name: the character U+0141 cannot be stored"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::remove_all(target);
+    fs::create_directory(target);
+    fs::remove(log());
+    EXPECT_EQ(import(k.file), k.imported) << logText();
+    EXPECT_EQ(written(), std::vector<std::string>{"M\xC3\xBCller_Jos\xC3\xA9" "0.xml"}) << logText();
+    const CarteduCiel c = readChart("M\xC3\xBCller_Jos\xC3\xA9" "0.xml");
+    EXPECT_STREQ(c.person.lastname, "M\xFCller");
+    EXPECT_STREQ(c.person.firstname, "Jos\xE9");
+    EXPECT_STREQ(c.state, "\xCEle-de-France");
+    if (k.entry) {
+      EXPECT_NE(logText().find(k.entry), std::string::npos) << logText();
+      // The log is Windows-1252 throughout.
+      EXPECT_NE(logText().find("Error importing below line: ?ukasz;Jan;M;1980-05-17 14:30:00 GD;Paris;Paris;\xCEle-de-France;"),
+                std::string::npos)
+          << logText();
+    }
+  }
+}
+
+// Every line the backup file and the text export write reads back as the
+// same chart: a text holding the separator, or beginning with a double
+// quote, is written between quotes, whatever the separator.
+TEST_F(TextImport, ATextHoldingTheSeparatorComesBackWhole) {
+  const struct {
+    const char* last;
+    const char* first;
+    const char* separator;
+    const char* file;
+  } cases[] = {
+      {"A;B", "Jane", kBackupSeparator, "AB_Jane0.xml"},
+      {";", "", kBackupSeparator, "noname0.xml"},
+      {"\"Quoted\"", "Jo;e", kBackupSeparator, "\"Quoted\"_Joe0.xml"},
+      {"O\"Neil", "Pat", kBackupSeparator, "O\"Neil_Pat0.xml"},
+      {"Smith|Jr", "Al", "|", "SmithJr_Al0.xml"},
+      {"x<=>y", "A<=", "<=>", "xy_A<=0.xml"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.last);
+    fs::remove_all(target);
+    fs::create_directory(target);
+    CarteduCiel original;
+    copyBounded(original.person.lastname, k.last, sizeof original.person.lastname);
+    copyBounded(original.person.firstname, k.first, sizeof original.person.firstname);
+    original.person.sex = 2;
+    original.birthdatehourlocale.setFields(1962, 11, 3, 8, 15, 30, false);
+    original.birthdatehourut.setFields(1962, 11, 3, 7, 15, 30, false);
+    copyBounded(original.birthplace.city, "Brest", sizeof original.birthplace.city);
+    copyBounded(original.state, "Bretagne", sizeof original.state);
+    copyBounded(original.country, "France", sizeof original.country);
+    original.birthplace.longitude = -0.3L;
+    original.birthplace.latitude = 48.4L;
+    ASSERT_TRUE(import(horoscopeLine(original, k.separator), k.separator)) << logText();
+    ASSERT_EQ(written(), std::vector<std::string>{k.file}) << logText();
+    const CarteduCiel c = readChart(k.file);
+    EXPECT_STREQ(c.person.lastname, k.last);
+    EXPECT_STREQ(c.person.firstname, k.first);
+    EXPECT_EQ(horoscopeLine(c, k.separator), horoscopeLine(original, k.separator));
+  }
 }
 
 // A log the run cannot write is said with its path and the system's reason,

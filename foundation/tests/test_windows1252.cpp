@@ -60,3 +60,38 @@ TEST(Windows1252, TextClassConvertsThroughTheSameTable) {
 }
 
 }  // namespace
+
+// UTF-8 or Windows-1252: valid UTF-8 with a byte above 0x7F is UTF-8, fed
+// whole or a byte at a time; plain ASCII, Windows-1252 letters, overlong
+// forms, surrogates, code points past U+10FFFF and a character cut at the end
+// are not.
+TEST(Windows1252, TellsAUtf8TextFromAWindows1252One) {
+  const struct {
+    const char* what;
+    std::string text;
+    bool utf8;
+  } cases[] = {
+      {"letters", "M\xC3\xBCller Jos\xC3\xA9", true},
+      {"after a mark", "\xEF\xBB\xBF" "M\xC3\xBCller", true},
+      {"four bytes", "\xF0\x9F\x98\x80", true},
+      {"the last code point", "\xF4\x8F\xBF\xBF", true},
+      {"plain ASCII", "Muller;Jose;", false},
+      {"a mark alone", "\xEF\xBB\xBF", false},
+      {"Windows-1252", "M\xFCller", false},
+      {"overlong slash", "\xC0\xAF", false},
+      {"overlong three bytes", "\xE0\x80\xAF", false},
+      {"a surrogate", "\xED\xA0\x80", false},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"cut at the end", "Jos\xC3", false},
+      {"a lone continuation", "a\x80", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(windows1252::isUtf8Text(k.text), k.utf8);
+    windows1252::Utf8Scan scan;
+    std::string_view body = k.text;
+    if (body.substr(0, 3) == windows1252::kUtf8ByteOrderMark) body.remove_prefix(3);
+    for (const char c : body) scan.feed(std::string_view(&c, 1));
+    EXPECT_EQ(scan.isUtf8(), k.utf8);
+  }
+}

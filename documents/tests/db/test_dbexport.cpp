@@ -12,6 +12,7 @@
 #include "documents/horoscopexml.h"
 #include "documents/tests/samplechart.h"
 #include "foundation/myfile.h"
+#include "foundation/tests/filesizelimit.h"
 #include "platform/strings.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST_P(Export, AChartARowOfWhichTheDatabaseRefusesIsLeftOutWholeAndTheOthersWrit
   EXPECT_EQ(counts.refused, 1);
   ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
   const std::string box = messages.messages()[0].text;
-  for (const char* part : {"The chart \"Third 3\" (3.xml) is not exported: ", "table name = people"})
+  for (const char* part : {"The chart \"Third 3\" (3.xml) is not exported.", "table name = people"})
     EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
   EXPECT_NE(allBoxes().find(onPostgres() ? "check constraint" : "CHECK constraint failed"), std::string::npos)
       << allBoxes();
@@ -277,6 +278,32 @@ TEST_P(Export, HoroscopeFilesOnDiskAreReadAndASingleChartLeavesNoTemporaryFile) 
   EXPECT_EQ(dump("people"), "Ann|A|chart id|\nAnn|A|chart id|\nBob|B|chart id|\n");
 }
 
+// A chart of New horoscope that the database refuses is named by its person:
+// the passing file it was written to is gone when the box is read.
+TEST_P(Export, ANewChartTheDatabaseRefusesIsNamedNotItsPassingFile) {
+  sql("CREATE TABLE people (lastname VARCHAR(30) CHECK (lastname <> 'Annabelle'), firstname VARCHAR(30))");
+  const auto tmp = root / "tmp";
+  std::filesystem::create_directory(tmp);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  CarteduCiel chart;
+  fillSampleChart(chart);
+  copyBounded(chart.person.lastname, "Annabelle", sizeof chart.person.lastname);
+  copyBounded(chart.person.firstname, "A", sizeof chart.person.firstname);
+  DbExportRequest r;
+  r.accessFile = writeMap("[people]\nName = lastname\nFirst Name = firstname\n");
+  r.databaseName = name;
+  r.login = login;
+  r.password = password;
+  EXPECT_FALSE(saveChartToDatabase(&chart, r));
+  unsetenv("TMPDIR");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+  const std::string box = messages.messages()[0].text;
+  EXPECT_EQ(box.rfind("The chart \"Annabelle A\" is not exported.\r\n   table name = people\r\n", 0), 0u) << box;
+  EXPECT_EQ(box.find(tmp.string()), std::string::npos) << box;
+  EXPECT_EQ(dump("people"), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Export, ::testing::Values(Engine::sqlite, Engine::postgresql), engineName);
 
 // ---------------------------------------------------------------- PostgreSQL only
@@ -405,7 +432,7 @@ TEST_P(PostgresNames, FiveGoodChartsAndOneTheServerRefusesWriteFiveAndCountOne) 
     }
     ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
     const std::string box = messages.messages()[0].text;
-    for (const std::string part : {std::string("The chart \"Bad X\" (Bad.xml) is not exported: "),
+    for (const std::string& part : {std::string("The chart \"Bad X\" (Bad.xml) is not exported."),
                                    std::string(k.reason), std::string("table name = moments"),
                                    std::string("field name = value")})
       EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
@@ -438,6 +465,89 @@ TEST_P(PostgresNames, AConnectionLostMidRunSaysTheServerRolledItBack) {
             "run was written.");
   EXPECT_EQ(allBoxes().find("Rollback failed"), std::string::npos) << allBoxes();
   EXPECT_NE(allBoxes().find("terminating connection"), std::string::npos) << allBoxes();
+}
+
+// The real database with a transaction that cannot begin: the run goes on
+// without one when the user says so.
+class WithoutTransaction final : public DbBackend {
+ public:
+  bool open(const DbTarget& target, const std::string& login, const std::string& password, DbError& error) override {
+    return inner.open(target, login, password, error);
+  }
+  void close() override { inner.close(); }
+  bool tables(QStringList& out, DbError& error) override { return inner.tables(out, error); }
+  bool columns(const QString& table, QSqlRecord& out, DbError& error) override {
+    return inner.columns(table, out, error);
+  }
+  bool begin(DbError& error) override {
+    error.text = QStringLiteral("no transaction here");
+    return false;
+  }
+  bool commit(DbError& error) override { return inner.commit(error); }
+  bool rollback(DbError& error) override { return inner.rollback(error); }
+  bool markChart(DbError& error) override { return inner.markChart(error); }
+  bool dropChart(DbError& error) override { return inner.dropChart(error); }
+  bool keepChart(DbError& error) override { return inner.keepChart(error); }
+  bool insert(const QString& table, const QStringList& columns, const QVariantList& values, DbError& error) override {
+    return inner.insert(table, columns, values, error);
+  }
+  bool connectionLost() override { return inner.connectionLost(); }
+  bool driverAvailable(const QString& driver) override { return inner.driverAvailable(driver); }
+  QtSqlBackend inner;
+};
+
+// A CHECK the server enforces, on a row whose values fill its DETAIL ("Failing
+// row contains (...)"): the box names the chart, its file, the table and the
+// column first, then the server's reason without the row; without a
+// transaction its last sentence names the tables that keep the chart's rows,
+// whole, however long the server's text.
+TEST_P(PostgresNames, ACheckRefusalNamesTheTableAndTheColumnAndWhatStays) {
+  for (const bool transaction : {true, false}) {
+    SCOPED_TRACE(transaction ? "in a transaction" : "without a transaction");
+    messages.clear();
+    sql("DROP TABLE IF EXISTS moments");
+    sql("DROP TABLE IF EXISTS people");
+    sql("CREATE TABLE people (lastname VARCHAR(30), firstname VARCHAR(30), filler TEXT DEFAULT repeat('7', 900))");
+    sql("CREATE TABLE moments (lastname VARCHAR(30) CONSTRAINT no_bad CHECK (lastname <> 'Bad'), "
+        "filler TEXT DEFAULT repeat('8', 900))");
+    std::vector<std::string> files;
+    for (const char* who : {"Ann", "Bad", "Cid"}) files.push_back(addChart(std::string(who) + ".xml", makeChart(who, "X")));
+    DbExportRequest r;
+    DbExportCounts counts;
+    r.counts = &counts;
+    r.files = files;
+    r.accessFile = writeMap("[people]\nName = lastname\nFirst Name = firstname\n[moments]\nName = lastname\n");
+    r.databaseName = name;
+    r.login = login;
+    r.password = password;
+    WithoutTransaction plain;
+    QtSqlBackend backend;
+    if (!transaction) {
+      messages.queueAnswer(msgbox::Answer::ok);
+      messages.queueAnswer(msgbox::Answer::yes);  // go on without a transaction
+    }
+    EXPECT_TRUE(exportHoroscopesToDatabase(r, transaction ? static_cast<DbBackend&>(backend) : plain, store.loader()))
+        << allBoxes();
+    EXPECT_EQ(counts.exported, 2);
+    EXPECT_EQ(counts.refused, 1);
+    EXPECT_EQ(dump("moments").find("Bad"), std::string::npos);
+    EXPECT_EQ(dump("people").find("Bad|X|") != std::string::npos, !transaction) << dump("people");
+    ASSERT_FALSE(messages.messages().empty());
+    const std::string box = messages.messages().back().text;
+    EXPECT_EQ(box.rfind("The chart \"Bad X\" (Bad.xml) is not exported.\r\n   table name = moments\r\n"
+                        "   field name = lastname\r\n  ERROR ",
+                        0),
+              0u)
+        << box;
+    EXPECT_NE(box.find("no_bad"), std::string::npos) << box;
+    EXPECT_EQ(box.find("Failing row"), std::string::npos) << box;
+    EXPECT_EQ(box.find("888"), std::string::npos) << box;
+    EXPECT_LE(box.size(), 938u);
+    const std::string stays = "\r\nNo transaction is open: its rows in people stay in the database.";
+    EXPECT_EQ(box.size() >= stays.size() && box.compare(box.size() - stays.size(), stays.size(), stays) == 0,
+              !transaction)
+        << box;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PostgresLogin, ::testing::Values(Engine::postgresql), engineName);
@@ -500,6 +610,75 @@ TEST_P(SqliteName, AFileLockedByAnotherWriterIsSaidToBeLocked) {
   QSqlDatabase::removeDatabase("other-writer");
   EXPECT_NE(allBoxes().find("locked by another program"), std::string::npos) << allBoxes();
   EXPECT_EQ(allBoxes().find("No such table"), std::string::npos) << allBoxes();
+}
+
+// The disk fills while the charts are written (for the writer: a file-size
+// limit just above the file's size): one box names the database file, the
+// reason, that the run was rolled back and nothing written; the file holds
+// no row of the run and stays whole.
+TEST_P(SqliteName, AFullDiskGivesOneBoxAndLeavesNoRow) {
+  // Each row takes a page of its own: the run needs room on the disk.
+  sql("CREATE TABLE people (lastname VARCHAR(30), firstname VARCHAR(30), filler TEXT DEFAULT (hex(randomblob(2000))))");
+  std::vector<std::string> files;
+  for (int i = 0; i < 7; ++i)
+    files.push_back(addChart("c" + std::to_string(i) + ".xml", makeChart(std::string(29, 'L').c_str(), "X")));
+  const auto before = std::filesystem::file_size(name);
+  bool ok;
+  {
+    // Room for the run's trace, not for the first page the journal keeps.
+    ASSERT_GT(before, 2000u);
+    ScopedFileSizeLimit limit(2000);
+    ok = run(files, "[people]\nName = lastname\nFirst Name = firstname\n");
+  }
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+  const std::string box = messages.messages()[0].text;
+  EXPECT_EQ(box.rfind("The export to the database file " + name + " stopped at the chart \"", 0), 0u) << box;
+  EXPECT_NE(box.find("   table name = people\r\n  ERROR "), std::string::npos) << box;
+  // SQLite's own words: "database or disk is full" for a full disk, an I/O
+  // error for a write beyond the size limit.
+  EXPECT_TRUE(box.find("  ERROR database or disk is full\r\n") != std::string::npos ||
+              box.find("  ERROR disk I/O error\r\n") != std::string::npos)
+      << box;
+  EXPECT_NE(box.find("\r\nThe export was rolled back: nothing of it was written."), std::string::npos) << box;
+  EXPECT_EQ(dump("people"), "");
+  QSqlQuery check(db());
+  ASSERT_TRUE(check.exec("PRAGMA integrity_check"));
+  ASSERT_TRUE(check.next());
+  EXPECT_EQ(check.value(0).toString().toStdString(), "ok");
+  std::ifstream in(root / "KORVANTA_DB.DBG");
+  const std::string trace((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(trace.find("rolled back"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("rollback failed"), std::string::npos) << trace;
+}
+
+// Another program holds the file for writing while the run appends: one box
+// says the file is locked and that nothing was written; the trace says
+// locked, never that a chart was refused.
+TEST_P(SqliteName, AFileLockedWhileAppendingGivesOneBoxAndTheTraceSaysLocked) {
+  sql("CREATE TABLE moments (lastname VARCHAR(30), firstname VARCHAR(30))");
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-appender");
+    other.setDatabaseName(QString::fromStdString(name));
+    other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+    ASSERT_TRUE(other.open());
+    QSqlQuery hold(other);
+    ASSERT_TRUE(hold.exec("BEGIN IMMEDIATE"));
+    ASSERT_TRUE(hold.exec("INSERT INTO moments VALUES ('other', 'O')"));
+    EXPECT_FALSE(run({addChart("a.xml", makeChart("Ann", "A"))}, "[moments]\nName = lastname\n"));
+    hold.exec("ROLLBACK");
+    other.close();
+  }
+  QSqlDatabase::removeDatabase("other-appender");
+  ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+  EXPECT_NE(messages.messages()[0].text.find("locked by another program"), std::string::npos) << allBoxes();
+  EXPECT_NE(messages.messages()[0].text.find("nothing of it was written"), std::string::npos) << allBoxes();
+  EXPECT_EQ(dump("moments"), "");
+  std::ifstream in(root / "KORVANTA_DB.DBG");
+  const std::string trace((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(trace.find("chart 1 not appended to table moments: the database file is locked"), std::string::npos)
+      << trace;
+  EXPECT_EQ(trace.find("refused"), std::string::npos) << trace;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SqliteName, ::testing::Values(Engine::sqlite), engineName);
