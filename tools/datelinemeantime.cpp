@@ -148,7 +148,7 @@ int mendFolder(const fs::path& folder, const std::string& zoneinfo, std::string&
     for (size_t i = 1; i < lines.size(); ++i)
       if (!lines[i].empty()) out += lines[i] + "\r\n";
     if (!replaceFileContents(path.string(), out.data(), out.size())) {
-      report += path.string() + ": cannot be rewritten: " + std::strerror(errno) + "\n";
+      report += path.string() + ": cannot be rewritten: " + fileErrorText(errno) + "\n";
       ++unwritten;
       continue;
     }
