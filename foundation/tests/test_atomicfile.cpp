@@ -144,26 +144,33 @@ TEST_F(ReplaceFileContents, AnotherUsersFileKeepsItsOwner) {
 }
 
 // An ordinary user, in a folder of its own: its files are replaced unless
-// read-only; another user's file is never replaced, neither when the user
-// may not write it nor when it may (its owner could not be kept).
+// read-only, also one of a group the user is not in (what an administrator's
+// chown leaves), which stays the user's, keeps its mode and takes the user's
+// group, as the system allows no other; another user's file is never
+// replaced, neither when the user may not write it nor when it may (its
+// owner could not be kept).
 TEST_F(ReplaceFileContents, AnOrdinaryUserReplacesOnlyItsOwnWritableFiles) {
   SKIP_UNLESS_ROOT();
   ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
   const struct Case {
     const char* name;
     uid_t owner;
+    gid_t group;
     mode_t mode;
     int error;  // 0: replaced
   } cases[] = {
-      {"own.bin", kNobody, 0644, 0},
-      {"ownlocked.bin", kNobody, 0444, EACCES},
-      {"roots.bin", 0, 0644, EACCES},
-      {"rootswritable.bin", 0, 0666, EPERM},
+      {"own.bin", kNobody, kNobody, 0644, 0},
+      {"ownlocked.bin", kNobody, kNobody, 0444, EACCES},
+      {"rootgroup.xml", kNobody, 0, 0664, 0},
+      {"rootgroupprivate.xml", kNobody, 0, 0600, 0},
+      {"roots.bin", 0, 0, 0644, EACCES},
+      {"rootswritable.bin", 0, 0, 0666, EPERM},
+      {"rootsinusersgroup.bin", 0, kNobody, 0666, EPERM},
   };
   fs::remove(target);
   for (const Case& c : cases) {
     writeWhole(path(c.name), "old");
-    ASSERT_EQ(chown(path(c.name).c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chown(path(c.name).c_str(), c.owner, c.group), 0);
     ASSERT_EQ(chmod(path(c.name).c_str(), c.mode), 0);
   }
   const std::string failed = asNobody([&] {
@@ -182,10 +189,11 @@ TEST_F(ReplaceFileContents, AnOrdinaryUserReplacesOnlyItsOwnWritableFiles) {
     struct stat st {};
     ASSERT_EQ(stat(path(c.name).c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, c.owner);
+    EXPECT_EQ(st.st_gid, c.error == 0 ? kNobody : c.group);
     EXPECT_EQ(st.st_mode & 07777, c.mode);
     EXPECT_EQ(readWhole(path(c.name)), c.error == 0 ? "new" : "old");
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 7);
 }
 
 // A write of a file removes the temporaries of that file that ended
@@ -363,53 +371,6 @@ TEST_F(ReplaceFileContents, SettingALinkAsideKeepsTheLink) {
   EXPECT_EQ(setAsideBeside((dir_ / "folder").string(), ".damaged"), "");
   EXPECT_EQ(errno, EISDIR);
   EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
-}
-
-// An ordinary user's own file of a group the user is not in (what an
-// administrator's chown leaves) is saved: it stays the user's, keeps its
-// mode and takes the user's group, as the system allows no other. Another
-// user's file is still refused.
-TEST_F(ReplaceFileContents, AUsersOwnFileOfAnotherGroupIsSaved) {
-  SKIP_UNLESS_ROOT();
-  ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
-  const struct Case {
-    const char* name;
-    uid_t owner;
-    gid_t group;
-    mode_t mode;
-    int error;  // 0: replaced
-  } cases[] = {
-      {"rootgroup.xml", kNobody, 0, 0664, 0},
-      {"rootgroupprivate.xml", kNobody, 0, 0600, 0},
-      {"owngroup.xml", kNobody, kNobody, 0640, 0},
-      {"rootsfile.xml", 0, kNobody, 0666, EPERM},
-  };
-  for (const Case& c : cases) {
-    writeWhole(path(c.name), "old");
-    ASSERT_EQ(chown(path(c.name).c_str(), c.owner, c.group), 0);
-    ASSERT_EQ(chmod(path(c.name).c_str(), c.mode), 0);
-  }
-  const std::string failed = asNobody([&] {
-    std::string out;
-    for (const Case& c : cases) {
-      errno = 0;
-      const bool replaced = replaceFileContents(path(c.name), "new", 3);
-      if (replaced != (c.error == 0) || (!replaced && errno != c.error))
-        out += std::string(c.name) + ": " + (replaced ? "replaced" : std::strerror(errno)) + "\n";
-    }
-    return out;
-  });
-  EXPECT_EQ(failed, "");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    struct stat st {};
-    ASSERT_EQ(stat(path(c.name).c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, c.owner);
-    EXPECT_EQ(st.st_gid, c.error == 0 ? kNobody : c.group);
-    EXPECT_EQ(st.st_mode & 07777, c.mode);
-    EXPECT_EQ(readWhole(path(c.name)), c.error == 0 ? "new" : "old");
-  }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 5);
 }
 
 // Only a regular file, or a name that holds none, is replaced: a FIFO (one
