@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "data/damagedfile.h"
 #include "data/privatedir.h"
 #include "foundation/atomicfile.h"
 #include "foundation/recordbytes.h"
@@ -110,6 +111,8 @@ MemTabAspects* makeDefaultAspects() {
 
 namespace {
 
+constexpr DefaultsName kDefaultAspectsName{"The five default aspects", true};
+
 // The sentence of a kept copy, or of the copy that could not be made.
 std::string copySentence(const std::string& copy, int error, const char* what) {
   if (!copy.empty()) return std::string("A copy of ") + what + " is kept as " + windows1252::fromPath(copy) + ".";
@@ -134,6 +137,7 @@ MemTabAspects* loadAspectsFrom(const char* privateDirectory) {
     list->removeAll();
     addDefaultAspects(list.get());
   };
+  const auto writeDefaults = [&] { return list->saveToFile(path.c_str(), true, true); };
   constexpr uint64_t kSize = RecordCodec<Aspect>::kStoredSize;
   std::string said;  // what the box says under the file's name
   if (!read && report.size < 0 && report.error == ENOENT) {
@@ -143,16 +147,8 @@ MemTabAspects* loadAspectsFrom(const char* privateDirectory) {
   } else if (!read && report.error == EFBIG) {
     // Far beyond any list of aspects: set aside unread, whatever its size.
     useDefaults();
-    said = "The file cannot be read: " + report.reason + ".\n";
-    const std::string aside = setDamagedAside(path);
-    if (aside.empty()) {
-      said += std::string("It could not be set aside: ") + std::strerror(errno) +
-              ".\nThe five default aspects are used; the file is left as it is.";
-    } else {
-      said += "The five default aspects replace it.\nThe file is kept as " + windows1252::fromPath(aside) + ".";
-      if (!list->saveToFile(path.c_str(), true, true))
-        said += std::string("\nThey could not be written in the file: ") + std::strerror(errno) + ".";
-    }
+    replaceDamagedFile(path, "The file cannot be read: " + report.reason + ".\n", DamagedKeeping::setAside,
+                       kDefaultAspectsName, writeDefaults);
   } else if (!read) {
     useDefaults();
     said = std::string("The file cannot be read: ") + std::strerror(report.error) +
@@ -163,16 +159,10 @@ MemTabAspects* loadAspectsFrom(const char* privateDirectory) {
     list->saveToFile(path.c_str(), true, true);
   } else if (report.cutBytes > 0) {
     useDefaults();
-    said = "The file is " + std::to_string(report.size) + " bytes long, not a whole number of " +
-           std::to_string(kSize) + "-byte records.\n";
-    const std::string copy = keepDamagedCopy(path);
-    if (copy.empty()) {
-      said += copySentence(copy, errno, "it") + "\nThe five default aspects are used; the file is left as it is.";
-    } else {
-      said += "The five default aspects replace it.\n" + copySentence(copy, 0, "the old file");
-      if (!list->saveToFile(path.c_str(), true, true))
-        said += std::string("\nThey could not be written in the file: ") + std::strerror(errno) + ".";
-    }
+    replaceDamagedFile(path,
+                       "The file is " + std::to_string(report.size) + " bytes long, not a whole number of " +
+                           std::to_string(kSize) + "-byte records.\n",
+                       DamagedKeeping::copy, kDefaultAspectsName, writeDefaults);
   } else if (report.leftSomethingOut()) {
     said = leftOutText(report, "record", kSize);
     const uint32_t kept = list->getCount();

@@ -15,6 +15,7 @@
 
 #include "data/privatedir.h"
 #include "data/storedforms.h"
+#include "data/damagedfile.h"
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
 #include "foundation/wholefile.h"
@@ -382,7 +383,7 @@ bool writeOptionsFile(const Options& o, const std::string& path, WindowHandle ow
   encodeOptions(o, record.data());
   bool createFailed = false;
   if (replaceFileContents(path, record.data(), record.size(), &createFailed)) return true;
-  errorBox(owner, shownPath(path) + "\n" + std::strerror(errno), createFailed ? createCaption : 3104);
+  errorBox(owner, shownPath(path) + "\n" + fileErrorText(errno), createFailed ? createCaption : 3104);
   return false;
 }
 
@@ -716,13 +717,19 @@ std::unique_ptr<Options> loadOptions(WindowHandle owner, bool announce) {
     return read;
   }
 
+  if (found.kind == StoredFile::otherSize && isRegularFile(path.c_str())) {
+    // A damaged file: kept, then the defaults in its place, one box.
+    std::vector<uint8_t> record(Options::kStoredSize);
+    encodeOptions(*options, record.data());
+    replaceDamagedFile(path, "The file cannot be read: " + found.why + ".\n",
+                       found.larger ? DamagedKeeping::setAside : DamagedKeeping::copy, {"The default options", true},
+                       [&] { return replaceFileContents(path, record.data(), record.size()); }, owner);
+    return options;
+  }
   std::string kept, why;
   if (!writeOptionsFile(*options, path, owner, 3103, kept, why)) return options;  // "Cannot create file:"
-  if (announce || !kept.empty()) {
-    std::string text = loadResourceStringRotating(3111);
-    if (!kept.empty()) text += "\nThe file found (" + why + ") was kept as " + shownPath(kept) + ".";
-    msgbox::show(owner, text, loadResourceStringRotating(3110), msgbox::Icon::information);
-  }
+  if (announce) msgbox::show(owner, loadResourceStringRotating(3111), loadResourceStringRotating(3110),
+                             msgbox::Icon::information);
   return options;
 }
 
@@ -732,7 +739,9 @@ bool saveOptions(const Options* o) {
   if (!privateDirectory(nullptr, dir)) return false;
   const std::string path = underFolder(dir, kOptionsFileName);
 
-  if (!isRegularFile(path.c_str())) {
+  // What stands in its place (a folder, a FIFO) is refused below with its reason.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
     errorBox(nullptr, shownPath(path), 3113);  // "Cannot find options file!"
     return false;
   }

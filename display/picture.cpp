@@ -1,7 +1,7 @@
 #include "display/picture.h"
 
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QWidget>
 
 #include <cerrno>
@@ -51,38 +51,30 @@ bool writePictureFile(const QString& path, const char* mimeType, int quality, co
                       std::string* reason) {
   if (image.isNull() || image.width() <= 0 || image.height() <= 0) return refuse(reason, "the picture is empty");
   if (!mimeType) return refuse(reason, "no picture type is given");
-  // The one rule for every format: a file its user may not write is left as
-  // it is (the other formats go through QSaveFile, which would replace it).
-  if (!mayReplaceFile(korvanta::pathBytes(path))) return refuse(reason, std::strerror(errno));
+  // Made whole in memory first: a picture that cannot be made leaves the
+  // file as it was, and every format is then written by the one rule of
+  // every writer (replaceFileContents: through a link, only over a regular
+  // file its user may write, owner and mode kept).
+  QByteArray bytes;
   if (std::strcmp(mimeType, "image/gif") == 0) {
-    const QByteArray gif = encodeGif(image, kPictureTitle);
-    if (gif.isEmpty()) return refuse(reason, "the picture could not be made a GIF");
-    if (replaceFileContents(korvanta::pathBytes(path), gif.constData(), static_cast<size_t>(gif.size()))) return true;
-    return refuse(reason, std::strerror(errno));
+    bytes = encodeGif(image, kPictureTitle);
+    if (bytes.isEmpty()) return refuse(reason, "the picture could not be made a GIF");
+  } else {
+    const char* format = nullptr;
+    if (std::strcmp(mimeType, "image/bmp") == 0) format = "bmp";
+    if (std::strcmp(mimeType, "image/jpeg") == 0) format = "jpeg";
+    if (std::strcmp(mimeType, "image/png") == 0) format = "png";
+    if (!format) return refuse(reason, std::string("the picture type ") + mimeType + " is not known");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (std::strcmp(format, "jpeg") == 0) writer.setQuality(quality);
+    writer.setText(QStringLiteral("Title"), QString::fromLatin1(kPictureTitle));
+    if (!writer.write(image)) return refuse(reason, writer.errorString().toStdString());
   }
-  const char* format = nullptr;
-  if (std::strcmp(mimeType, "image/bmp") == 0) format = "bmp";
-  if (std::strcmp(mimeType, "image/jpeg") == 0) format = "jpeg";
-  if (std::strcmp(mimeType, "image/png") == 0) format = "png";
-  if (!format) return refuse(reason, std::string("the picture type ") + mimeType + " is not known");
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return refuse(reason, file.errorString().toStdString());
-  QImageWriter writer(&file, format);
-  if (std::strcmp(format, "jpeg") == 0) writer.setQuality(quality);
-  writer.setText(QStringLiteral("Title"), QString::fromLatin1(kPictureTitle));
-  // The system's reason of a failed write, which the file's own text may
-  // only give as "Unknown error".
-  errno = 0;
-  if (!writer.write(image)) {
-    const int error = errno;
-    const QString why = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-    file.cancelWriting();
-    return refuse(reason, error != 0 ? std::string(std::strerror(error)) : why.toStdString());
-  }
-  errno = 0;
-  if (file.commit()) return true;
-  const int error = errno;
-  return refuse(reason, error != 0 ? std::string(std::strerror(error)) : file.errorString().toStdString());
+  if (replaceFileContents(korvanta::pathBytes(path), bytes.constData(), static_cast<size_t>(bytes.size())))
+    return true;
+  return refuse(reason, fileErrorText(errno));
 }
 
 bool savePictureAs(QWidget* owner, const QImage* image, const std::string& folder) {

@@ -33,7 +33,9 @@ bool savePictureAs(QWidget* owner, const QImage* image, const std::string& folde
 // Writes the image with the encoder of the MIME type ("image/bmp",
 // "image/jpeg" at the given quality, "image/gif", "image/png"); false when
 // the image is empty, the type is unknown or the write failed, `reason`
-// (when given) then saying why (the system's text of a failed write).
+// (when given) then saying why (the system's text of a failed write). Every
+// format replaces the file by the rule of every writer (replaceFileContents
+// in foundation/atomicfile.h).
 bool writePictureFile(const QString& path, const char* mimeType, int quality, const QImage& image,
                       std::string* reason = nullptr);
 

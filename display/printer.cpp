@@ -123,7 +123,7 @@ class PrintedFile {
       return false;
     }
     if (replaceFileContents(QFile::encodeName(target_).toStdString(), bytes.data(), bytes.size())) return true;
-    reason = std::strerror(errno);
+    reason = fileErrorText(errno);
     return false;
   }
 
@@ -244,6 +244,11 @@ bool TImprimante::RunJob(QWidget* parent, int first, int last, const PageDrawer&
   const bool earlier = !target.isEmpty() && QFileInfo::exists(target);
   std::optional<PrintedFile> file;
   if (!target.isEmpty()) {
+    // What the file cannot replace (a FIFO, a device, a file its user may
+    // not write) is told before anything is printed.
+    std::string written;
+    if (!mayReplaceTarget(QFile::encodeName(target).toStdString(), written))
+      return reportFailedJob(parent, target, fileErrorText(errno), earlier);
     std::string reason;
     if (!file.emplace().make(target, reason)) return reportFailedJob(parent, target, reason, earlier);
     printer_.setOutputFileName(file->path());

@@ -82,7 +82,7 @@ bool convertListingTo(QWidget* owner, const PrintFileName& proposed, const Listi
     return false;
   }
   if (writeTextFile(path.c_str(), *text)) return true;
-  showFileErrorBox(owner, 3291, path, std::strerror(errno));
+  showFileErrorBox(owner, 3291, path, fileErrorText(errno));
   return false;
 }
 

@@ -60,7 +60,7 @@ bool TWInterpretationTexte::CmSaveAs() {
   // A cancelled dialog names no file: nothing is written and nothing is said.
   if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return false;
   const bool ok = writeFile(result.paths.front());
-  if (!ok) showFileErrorBox(this, 3291, result.paths.front(), std::strerror(errno));
+  if (!ok) showFileErrorBox(this, 3291, result.paths.front(), fileErrorText(errno));
   return ok;
 }
 
@@ -68,7 +68,7 @@ bool TWInterpretationTexte::CmSave() {
   if (fileName_.empty()) return CmSaveAs();
   if (!document()->isModified()) return true;
   const bool ok = writeFile(fileName_);
-  if (!ok) showFileErrorBox(this, 3291, fileName_, std::strerror(errno));
+  if (!ok) showFileErrorBox(this, 3291, fileName_, fileErrorText(errno));
   return ok;
 }
 

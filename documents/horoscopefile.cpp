@@ -48,29 +48,10 @@ filedialogs::FileDialogRequest horoscopeRequest(filedialogs::Kind kind, WindowHa
   return r;
 }
 
-// The file a path finally names: symbolic links followed (at most 40), so
-// that saving replaces the target and keeps the link.
-std::string linkTarget(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char target[PATH_MAX];
-    const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
-    if (n <= 0) return path;
-    target[n] = '\0';
-    if (target[0] == '/') {
-      path = target;
-    } else {
-      const size_t slash = path.rfind('/');
-      path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
-    }
-  }
-  return path;
-}
-
-// A file its user may not write is left as it is (replaceFileContents).
+// Through a link to the file it names; a file its user may not write is left
+// as it is (replaceFileContents).
 bool writeHoroscope(const std::string& path, const mystring& text) {
-  return replaceFileContents(linkTarget(path), text.getText(), static_cast<size_t>(text.getLength()));
+  return replaceFileContents(path, text.getText(), static_cast<size_t>(text.getLength()));
 }
 
 }  // namespace
@@ -142,7 +123,7 @@ bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, boo
   }
   if (path.size() >= sizeof filePath) return refuse(windows1252::fromPath(path), std::strerror(ENAMETOOLONG), 3291);
   if (!writeHoroscope(path, horoscopeToXml(chart))) {
-    const std::string reason = std::strerror(errno);
+    const std::string reason = fileErrorText(errno);
     return refuse(windows1252::fromPath(path), reason, 3291);
   }
   modified = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "documents/texttrim.h"
+#include "data/damagedfile.h"
 #include "data/privatedir.h"
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
@@ -449,23 +450,20 @@ InterpretationListHolder loadInterpretationList() {
     makeDefaultInterpretationList(&list);
     if (write) list->saveToFile(path.c_str(), true, true);
   };
-  // The defaults over a damaged file once it is `kept` aside (its name), or,
-  // when it could not be (empty, errno telling why), beside it unwritten.
-  const auto defaultsOver = [&](const std::string& kept, const char* notKept, const char* keptAs) {
-    if (kept.empty()) {
-      said += notKept + std::string(std::strerror(errno)) + ".\nThe default list is used; the file is left as it is.";
-      useDefaults(false);
-    } else {
-      said += std::string("The default list replaces it.\n") + keptAs + windows1252::fromPath(kept) + ".";
-      useDefaults(true);
-    }
+  // The defaults over a damaged file, once it is kept; a list that was not
+  // written over it remembers no file.
+  const auto defaultsOver = [&](const std::string& found, DamagedKeeping keeping) {
+    useDefaults(false);
+    const bool written = replaceDamagedFile(path, found, keeping, {"The default list", false}, [&] {
+      return list->saveToFile(path.c_str(), true, true);
+    });
+    if (!written) list->forgetName();
   };
   if (!read && report.size < 0 && report.error == ENOENT) {
     useDefaults(true);  // the first start
   } else if (!read && report.error == EFBIG) {
     // Far beyond any list of text files: set aside unread, whatever its size.
-    said = "The file cannot be read: " + report.reason + ".\n";
-    defaultsOver(setDamagedAside(path), "It could not be set aside: ", "The file is kept as ");
+    defaultsOver("The file cannot be read: " + report.reason + ".\n", DamagedKeeping::setAside);
   } else if (!read) {
     useDefaults(false);
     said = std::string("The file cannot be read: ") + std::strerror(report.error) +
@@ -473,9 +471,13 @@ InterpretationListHolder loadInterpretationList() {
   } else if (report.size == 0) {
     useDefaults(true);  // nothing to lose
   } else if (report.cutBytes > 0) {
-    said = "The file is " + std::to_string(report.size) + " bytes long, not a whole number of " +
-           std::to_string(RecordCodec<Interpretation_File>::kStoredSize) + "-byte records.\n";
-    defaultsOver(keepDamagedCopy(path), "No copy of it could be kept: ", "A copy of the old file is kept as ");
+    defaultsOver("The file is " + std::to_string(report.size) + " bytes long, not a whole number of " +
+                     std::to_string(RecordCodec<Interpretation_File>::kStoredSize) + "-byte records.\n",
+                 DamagedKeeping::copy);
+  } else if (report.leftSomethingOut() && static_cast<uint64_t>(report.size) > kMaxCopiedBytes) {
+    // Too large for a copy to be kept: set aside, as any damaged file.
+    defaultsOver(leftOutText(report, "record", RecordCodec<Interpretation_File>::kStoredSize),
+                 DamagedKeeping::setAside);
   } else if (report.leftSomethingOut()) {
     said = leftOutText(report, "record", RecordCodec<Interpretation_File>::kStoredSize);
     if (list->getCount() == 0) {

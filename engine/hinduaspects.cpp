@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/damagedfile.h"
 #include "data/privatedir.h"
 #include "engine/vedictables.h"
 #include "foundation/atomicfile.h"
@@ -133,8 +134,9 @@ int readPen(std::string_view field, aspect_hindou::Pen& pen) {
 
 // Why a line (cleaned, neither blank nor a comment) cannot be a record as
 // the program writes them, in a few words; empty when it can. A line may
-// leave out pens, and the values after a pen's first ones; what it holds
-// must be a body number, sign distances and pens of four values.
+// leave out pens, and the values after a pen's first ones (those keep their
+// defaults, readPen); what it holds must be a body number, sign distances
+// and pens that start with their alpha.
 std::string lineDamage(const std::string& line) {
   const std::vector<std::string_view> fields = split(line, '@');
   int number;
@@ -149,7 +151,7 @@ std::string lineDamage(const std::string& line) {
       if (sub[p].empty()) continue;
       aspect_hindou::Pen pen;
       if (p > aspect_hindou::kPenCount) return "a sign distance has more than four pens";
-      if (readPen(sub[p], pen) != 4) return "a pen is not alpha, colour, size and dash style";
+      if (readPen(sub[p], pen) == 0) return "a pen does not start with its alpha, a number";
     }
   }
   return {};
@@ -315,37 +317,25 @@ std::unique_ptr<HinduAspectList> loadHinduAspects(std::string* reason) {
   // What the box says under the file's name; the defaults replace the file
   // only when nothing of it can be used and it is set aside first.
   std::string said;
-  const auto replaceBy = [&](const std::string& aside) {
-    if (aside.empty()) {
-      said += std::string("It could not be set aside: ") + std::strerror(errno) +
-              ".\nThe default Hindu aspects are used; the file is left as it is.";
-      return;
-    }
-    said += "The default Hindu aspects replace it.\nThe file is kept as " + windows1252::fromPath(aside) + ".";
-    // A link stays the user's: what it points to is written.
-    char* target = S_ISLNK(st.st_mode) ? ::realpath(path.c_str(), nullptr) : nullptr;
-    const bool saved = saveHinduAspects(defaults.get(), target ? target : path.c_str());
-    std::free(target);
-    if (!saved)
-      said += std::string("\nThey could not be written in the file: ") + std::strerror(errno) + ".";
+  const auto replaceBy = [&](const std::string& found) {
+    replaceDamagedFile(path, found, DamagedKeeping::setAside, {"The default Hindu aspects", true},
+                       [&] { return saveHinduAspects(defaults.get(), path.c_str()); });
   };
   if (!read && error == EFBIG) {
-    said = "The file cannot be read: " + why + ".\n";
-    replaceBy(setDamagedAside(path));
+    replaceBy("The file cannot be read: " + why + ".\n");
   } else if (!read) {
     // A link to nothing, a folder, a FIFO: the user's, left as it is.
     said = "The file cannot be read: " + why + ".\nThe default Hindu aspects are used; the file is left as it is.";
   } else if (text.empty()) {
-    said = "The file is empty: it holds no line, not even the comments the program writes.\n";
-    replaceBy(setDamagedAside(path));
+    replaceBy("The file is empty: it holds no line, not even the comments the program writes.\n");
   } else if (!report.leftOut.empty()) {
-    said = leftOutText(report, "line", 0);
     if (list->getCount() == 0) {
-      replaceBy(setDamagedAside(path));
+      replaceBy(leftOutText(report, "line", 0));
     } else {
-      said += (list->getCount() == 1 ? std::string("The other record is used.")
-                                     : "The other " + std::to_string(list->getCount()) + " records are used.") +
-              " The file is left as it is.\n";
+      said = leftOutText(report, "line", 0) +
+             (list->getCount() == 1 ? std::string("The other record is used.")
+                                    : "The other " + std::to_string(list->getCount()) + " records are used.") +
+             " The file is left as it is.\n";
       const std::string copy = keepDamagedCopy(path);
       said += copy.empty() ? std::string("No copy of it could be kept: ") + std::strerror(errno) + "."
                            : "A copy of it is kept as " + windows1252::fromPath(copy) + ".";

@@ -18,6 +18,10 @@
 
 namespace {
 
+// The most symbolic links followed to the file a path names, as the system
+// follows them.
+constexpr int kMostLinks = 40;
+
 // The name of a temporary of the file named `name`: that name, cut where the
 // whole would pass the longest name a folder takes (a file of the longest
 // name can be replaced as well), then the suffix ".~PID.N".
@@ -61,13 +65,16 @@ bool writeWhole(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-// Gives the file open as `fd` the owner and group of `old`; false, with errno
-// (EPERM), when the system does not let this user.
+// Gives the file open as `fd` the owner of `old`, and its group where the
+// system allows it: a user's own file of a group the user is not in keeps
+// the group the new file was made with. False, with errno (EPERM), only
+// when the owner cannot be kept: another user's file.
 bool takeOwner(int fd, const struct stat& old) {
   struct stat now {};
   if (::fstat(fd, &now) != 0) return false;
-  if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return true;
-  return ::fchown(fd, old.st_uid, old.st_gid) == 0;
+  if (now.st_uid != old.st_uid) return ::fchown(fd, old.st_uid, old.st_gid) == 0;
+  if (now.st_gid == old.st_gid || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return true;
+  return errno == EPERM;
 }
 
 // Writes the bytes into a new file beside `path`, with the owner and group of
@@ -154,21 +161,58 @@ void removeStaleTemporaries(const std::string& path) {
   errno = savedErrno;
 }
 
+bool writtenFile(const std::string& path, std::string& target) {
+  target = path;
+  for (int hops = 0; hops <= kMostLinks; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;  // a new file there
+    if (!S_ISLNK(st.st_mode)) return true;
+    if (hops == kMostLinks) break;
+    std::string named(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t n = ::readlink(target.c_str(), named.data(), named.size());
+    if (n < 0) return false;
+    if (n == 0 || static_cast<size_t>(n) >= named.size()) {
+      errno = n == 0 ? ENOENT : ENAMETOOLONG;
+      return false;
+    }
+    named.resize(static_cast<size_t>(n));
+    target = named[0] == '/' ? named : target.substr(0, nameStart(target)) + named;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+bool mayReplaceTarget(const std::string& path, std::string& target) {
+  if (!writtenFile(path, target)) return false;
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0) return true;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  return mayReplaceFile(target);
+}
+
+std::string fileErrorText(int error) {
+  return error == EINVAL ? std::string(kNotRegularFile) : std::string(std::strerror(error));
+}
+
 bool replaceFileContents(const std::string& path, const void* data, std::size_t size,
                          bool* createFailed) {
   if (createFailed) *createFailed = false;
-  // A replaced file keeps its mode, owner and group; one its user may not
-  // write is left as it is.
+  // Through links to the file they name; only a regular file is replaced,
+  // and one its user may not write is left as it is.
+  std::string target;
+  if (!mayReplaceTarget(path, target)) return false;
+  // A replaced file keeps its mode, owner and group.
   struct stat old {};
-  const bool exists = ::stat(path.c_str(), &old) == 0;
-  if (exists && !mayReplaceFile(path)) return false;
-  const bool replacing = exists && S_ISREG(old.st_mode);
+  const bool replacing = ::stat(target.c_str(), &old) == 0;
   const int mode = replacing ? static_cast<int>(old.st_mode & 07777) : -1;
-  removeStaleTemporaries(path);
+  removeStaleTemporaries(target);
   std::string tempPath;
-  if (!writeTemporaryBeside(path, data, size, mode, tempPath, createFailed, replacing ? &old : nullptr))
+  if (!writeTemporaryBeside(target, data, size, mode, tempPath, createFailed, replacing ? &old : nullptr))
     return false;
-  if (::rename(tempPath.c_str(), path.c_str()) == 0) return true;
+  if (::rename(tempPath.c_str(), target.c_str()) == 0) return true;
   const int savedErrno = errno;
   ::unlink(tempPath.c_str());
   errno = savedErrno;
@@ -277,11 +321,14 @@ void removeStaleCopyTemporaries(const std::string& path, const std::string& suff
 }  // namespace
 
 std::string keepCopyBeside(const std::string& path, const std::string& suffix) {
-  removeStaleCopyTemporaries(path, suffix);
+  // Through a link, beside the file it names: where that file is written.
+  std::string target;
+  if (!writtenFile(path, target)) return {};
+  removeStaleCopyTemporaries(target, suffix);
   std::string bytes;
-  if (!readWholeFile(path.c_str(), bytes, nullptr, kMaxCopiedBytes)) return {};
+  if (!readWholeFile(target.c_str(), bytes, nullptr, kMaxCopiedBytes)) return {};
   for (int n = 1; n < kMostCopies; ++n) {
-    const std::string copy = copyName(path, suffix, n);
+    const std::string copy = copyName(target, suffix, n);
     if (createFileWithContents(copy, bytes.data(), bytes.size())) return copy;
     if (errno != EEXIST) return {};
     std::string held;
@@ -292,17 +339,18 @@ std::string keepCopyBeside(const std::string& path, const std::string& suffix) {
 }
 
 std::string setAsideBeside(const std::string& path, const std::string& suffix) {
+  // A link is the user's: it stays, and what it points to is set aside.
+  std::string target;
+  if (!writtenFile(path, target)) return {};
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return {};
-  // A link is the user's: it stays, and what it points to is copied.
-  if (S_ISLNK(st.st_mode)) return keepCopyBeside(path, suffix);
+  if (::lstat(target.c_str(), &st) != 0) return {};
   if (!S_ISREG(st.st_mode)) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return {};
   }
   for (int n = 1; n < kMostCopies; ++n) {
-    const std::string aside = copyName(path, suffix, n);
-    if (renameWithoutReplacing(path, aside)) return aside;
+    const std::string aside = copyName(target, suffix, n);
+    if (renameWithoutReplacing(target, aside)) return aside;
     if (errno != EEXIST) return {};
   }
   errno = EEXIST;

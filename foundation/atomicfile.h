@@ -5,17 +5,39 @@
 #include <cstddef>
 #include <string>
 
-// Writes `size` bytes into a new file beside `path`, flushes it to disk and
-// renames it over `path`. On any failure the temporary file is removed, `path`
-// is left as it was and errno tells why. A new file gets the mode 0666 less the
-// umask; a replaced file keeps its mode, its owner and its group, and is not
-// replaced at all when mayReplaceFile refuses it (EACCES) or when its owner
-// cannot be kept (EPERM: another user's file that this user may write).
-// Temporaries of `path` left by processes no longer running are removed first
-// (removeStaleTemporaries). `createFailed`, when given, tells whether the
-// failure came from creating the temporary file.
+// The one way every writer of both programs replaces a file. Where `path`
+// is a symbolic link, the file it names is written and the link stays; a
+// link to nothing is written at the path it names (writtenFile). Only a
+// regular file, or a name that holds none, is replaced: a folder is refused
+// (EISDIR), and so is anything else, a FIFO, a device, a socket (EINVAL,
+// fileErrorText: kNotRegularFile). The bytes go into a new file beside it,
+// flushed to disk and renamed over it. On any failure the temporary file is
+// removed, the file is left as it was and errno tells why. A new file gets
+// the mode 0666 less the umask; a replaced file keeps its mode and its
+// owner, and its group where the system allows it (a user's own file of a
+// group the user is not in takes the user's group). It is not replaced at
+// all when mayReplaceFile refuses it (EACCES) or when its owner cannot be
+// kept (EPERM: another user's file that this user may write).
+// Temporaries of the file left by processes no longer running are removed
+// first (removeStaleTemporaries). `createFailed`, when given, tells whether
+// the failure came from creating the temporary file.
 bool replaceFileContents(const std::string& path, const void* data, std::size_t size,
                          bool* createFailed = nullptr);
+
+// The file a write of `path` replaces, into `target`: `path` with its
+// symbolic links followed, as far as the last one names nothing when it
+// names a file not made yet. False, errno telling why (ELOOP for links
+// that never end, or why a link cannot be read).
+bool writtenFile(const std::string& path, std::string& target);
+
+// Whether replaceFileContents would replace what `path` names: false, errno
+// telling why, as it refuses (EISDIR, EINVAL for what is not a regular file,
+// EACCES, ELOOP); the file written in `target`.
+bool mayReplaceTarget(const std::string& path, std::string& target);
+
+// The reason to show for errno `error` of a write: kNotRegularFile for
+// EINVAL, the system's text otherwise.
+std::string fileErrorText(int error);
 
 // The one rule for every file the programs replace: false, with errno telling
 // why, for an existing file its user may not write. A privileged user may
@@ -48,7 +70,9 @@ inline constexpr std::size_t kMaxCopiedBytes = 64u << 20;
 // Keeps a copy of the regular file `path` beside it, under `path` + `suffix`,
 // or, when that name holds other bytes, `path` + `suffix` + ".2", ".3" and so
 // on: an earlier copy is never replaced. A copy that already holds the same
-// bytes is taken as the one kept. The copy's path; empty when none could be
+// bytes is taken as the one kept. Where `path` is a symbolic link, the copy
+// is of the file it names and beside that file (writtenFile), the file a
+// write through the link replaces. The copy's path; empty when none could be
 // made (the file cannot be read, is over kMaxCopiedBytes: EFBIG, or no copy
 // written), errno telling why. A copy's temporary file left by a run that
 // was stopped while writing it is removed first.
@@ -57,8 +81,9 @@ std::string keepCopyBeside(const std::string& path, const std::string& suffix);
 // Sets the file `path` aside, under the first free name of those
 // keepCopyBeside takes, by renaming it: no byte is copied, whatever its
 // size, and `path` no longer names it. Where `path` is a symbolic link the
-// link stays and the copy is of what it points to (keepCopyBeside). The new
-// path; empty, errno telling why, when nothing was set aside.
+// link stays and the file it names is set aside beside that file
+// (writtenFile), so that a write through the link puts a new file there.
+// The new path; empty, errno telling why, when nothing was set aside.
 std::string setAsideBeside(const std::string& path, const std::string& suffix);
 
 // The copy kept of a file the program found damaged: keepCopyBeside with

@@ -170,7 +170,7 @@ bool writeValue(const std::string& section, const std::string& name, const std::
   for (const std::string& line : lines) out << line << '\n';
   const std::string text = out.str();
   if (replaceFileContents(path, text.data(), text.size())) return true;
-  return refuse(why, std::strerror(errno));
+  return refuse(why, fileErrorText(errno));
 }
 
 }  // namespace registry

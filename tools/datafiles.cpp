@@ -63,7 +63,7 @@ bool writeDestination(const char* destination, const std::string& bytes, std::st
   std::string target;
   if (!destinationTarget(destination, target, why)) return false;
   if (replaceFileContents(target, bytes.data(), bytes.size())) return true;
-  setReason(why, std::strerror(errno));
+  setReason(why, fileErrorText(errno));
   return false;
 }
 
@@ -709,34 +709,9 @@ bool destinationTarget(const char* destination, std::string& target, std::string
     setReason(why, std::strerror(ENOENT));
     return false;
   }
-  struct stat st;
-  if (lstat(destination, &st) != 0) {
-    if (errno != ENOENT) {
-      setReason(why, std::strerror(errno));
-      return false;
-    }
-    target = destination;  // a new file
-    return true;
-  }
-  target = destination;
-  if (S_ISLNK(st.st_mode)) {
-    // The file the link names is replaced; the link stays.
-    char* resolved = realpath(destination, nullptr);
-    if (!resolved || stat(resolved, &st) != 0) {
-      setReason(why, std::strerror(errno));
-      std::free(resolved);
-      return false;
-    }
-    target = resolved;
-    std::free(resolved);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    setReason(why, S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : kNotARegularFile);
-    return false;
-  }
-  // The main program's rule: a file its user may not write is left as it is.
-  if (mayReplaceFile(target)) return true;
-  setReason(why, std::strerror(errno));
+  // The rule of every writer of both programs (foundation/atomicfile.h).
+  if (mayReplaceTarget(destination, target)) return true;
+  setReason(why, fileErrorText(errno));
   return false;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/placerecords.h"
+#include "foundation/wholefile.h"
 #include "data/stars.h"
 #include "foundation/mylist.h"
 #include "foundation/mystring.h"
@@ -31,17 +32,18 @@ void toolsBeep();
 // The four record files, in the order of the menus.
 enum class DataKind { cities, timeZones, directories, stars };
 
-// The destination of a sort, transfer, regeneration or rebuild: a regular
-// file, a link to one (the file it names is replaced, the link stays) or a
-// new file. Anything else (a folder, a device) is refused with the reason
-// ("Is a directory", kNotARegularFile, the system's reason when it cannot be
-// looked at), and so is a file its user may not write (mayReplaceFile in
-// foundation/atomicfile.h: "Permission denied", for root too when it is
-// read-only for everyone). Every job writes its whole output beside the destination and
+// The destination of a sort, transfer, regeneration or rebuild, by the
+// rule of every writer (mayReplaceTarget in foundation/atomicfile.h): a
+// regular file, a link to one (the file it names is replaced, the link
+// stays), a new file, or a link to nothing (written at the path it names).
+// Anything else (a folder, a device) is refused with the reason ("Is a
+// directory", kNotARegularFile, the system's reason when it cannot be
+// looked at), and so is a file its user may not write ("Permission
+// denied", for root too when it is read-only for everyone). Every job writes its whole output beside the destination and
 // renames it over it, so that a destination that cannot be written or
 // replaced stays as it was; `why`, when given, then receives the system's
 // reason, and is emptied otherwise.
-inline constexpr const char* kNotARegularFile = "Not a regular file";
+inline constexpr const char* kNotARegularFile = kNotRegularFile;
 bool destinationTarget(const char* destination, std::string& target, std::string* why);
 // The text of a box about a destination the job could not write: the message
 // (none for the transfers and sorts), the path and the reason, one a line.

@@ -238,7 +238,7 @@ bool Mender::write(const fs::path& path, const std::vector<RegimeHoraire>& regim
   for (const std::string& line : rest)
     if (!line.empty()) out += line + "\r\n";
   if (!replaceFileContents(path.string(), out.data(), out.size())) {
-    refuse(path, std::string("cannot be rewritten: ") + std::strerror(errno));
+    refuse(path, std::string("cannot be rewritten: ") + fileErrorText(errno));
     return false;
   }
   return true;
@@ -333,7 +333,7 @@ void Mender::folder(const fs::path& folder) {
     for (const std::string& line : cityLines)
       if (!line.empty()) out += line + "\r\n";
     if (!replaceFileContents(citiesPath.string(), out.data(), out.size()))
-      refuse(citiesPath, std::string("cannot be rewritten: ") + std::strerror(errno));
+      refuse(citiesPath, std::string("cannot be rewritten: ") + fileErrorText(errno));
   }
 }
 

@@ -252,7 +252,7 @@ bool RecordEditor::readWholeFile(std::string& bytes) {
 bool RecordEditor::replaceFile(const std::string& bytes) {
   std::string target, why;
   if (destinationTarget(path_.c_str(), target, &why) && !replaceFileContents(target, bytes.data(), bytes.size()))
-    why = std::strerror(errno);
+    why = fileErrorText(errno);
   if (!why.empty()) {
     msgbox::show(owner_, destinationFailureText(stringTableText(3104), path_, why), "Error",  // "Cannot write in file:"
                  msgbox::Icon::error);

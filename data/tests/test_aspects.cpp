@@ -10,6 +10,7 @@
 
 #include "data/aspects.h"
 #include "foundation/recordbytes.h"
+#include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/tempfolder.h"
 #include "platform/msgbox.h"
 
@@ -291,6 +292,47 @@ TEST_F(AspectsFile, RecordsBeyondTheMostAFileHoldsAreLeftOut) {
   EXPECT_NE(messages.messages()[0].text.find("\nRecord 1001 was left out: the file may hold at most 1000.\n"),
             std::string::npos)
       << messages.messages()[0].text;
+}
+
+// The private file kept as a link to a shared one: the defaults that
+// replace a damaged file are written through the link (the shared file,
+// set aside first beside itself), the link stays; and the box says truly
+// when the defaults could not be written.
+TEST_F(AspectsFile, ADamagedLinkedFileIsSetAsideAndWrittenThroughTheLink) {
+  std::filesystem::create_directory(dir_ / "shared");
+  const std::string shared = path("shared/aspects.kvt");
+  const std::string cut = aspectImage(1, "Mine", 45, 2, 0xFF, 1, 0) + "x";
+  writeWhole(shared, cut);
+  std::filesystem::create_symlink(shared, file());
+  auto list = load();
+  ASSERT_NE(list, nullptr);
+  expectDefaults(*list);
+  EXPECT_TRUE(std::filesystem::is_symlink(file()));
+  EXPECT_EQ(readWhole(shared), defaultFileImage());
+  EXPECT_EQ(readWhole(shared + ".damaged"), cut);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text,
+            file() + "\nThe file is 53 bytes long, not a whole number of 52-byte records.\n"
+                     "The five default aspects replace it.\nA copy of the old file is kept as " +
+                shared + ".damaged.");
+
+  // The copy fits under the file-size limit, the defaults do not.
+  std::filesystem::remove(shared + ".damaged");
+  writeWhole(shared, cut);
+  messages.clear();
+  {
+    ScopedFileSizeLimit limit(100);
+    list = load();
+  }
+  ASSERT_NE(list, nullptr);
+  expectDefaults(*list);
+  EXPECT_EQ(readWhole(shared), cut);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text,
+            file() + "\nThe file is 53 bytes long, not a whole number of 52-byte records.\n"
+                     "A copy of the old file is kept as " + shared + ".damaged.\n"
+                     "The five default aspects are used, but they could not be written in the file: "
+                     "File too large.");
 }
 
 // A file of a gigabyte (sparse) is far beyond any list: not read, set aside

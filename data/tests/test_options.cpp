@@ -4,6 +4,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "foundation/recordbytes.h"
 #include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/namingcalls.h"
+#include "foundation/tests/otheruser.h"
 #include "platform/timezone.h"
 
 namespace fs = std::filesystem;
@@ -562,10 +564,13 @@ TEST_F(OptionsFile, FileOfAnyOtherSizeIsKeptAsACopyAndReplacedByTheDefaults) {
       EXPECT_EQ(o->showSpeedBar, 1);
       ASSERT_EQ(messages.messages().size(), 1u);
       const msgbox::Message& m = messages.messages()[0];
-      EXPECT_EQ(m.text, "Option file created with default values.\nThe file found (it holds " + std::to_string(size) +
-                            " bytes, not 27504) was kept as " + copy.string() + ".");
-      EXPECT_EQ(m.caption, "File creation");
-      EXPECT_EQ(m.icon, msgbox::Icon::information);
+      // A file larger than the record is set aside whole, not copied.
+      EXPECT_EQ(m.text, file.string() + "\nThe file cannot be read: it holds " + std::to_string(size) +
+                            " bytes, not 27504.\nThe default options replace it.\n" +
+                            (size > 27504 ? "The file is kept as " : "A copy of the old file is kept as ") +
+                            copy.string() + ".");
+      EXPECT_EQ(m.caption, "Cannot read file:");
+      EXPECT_EQ(m.icon, msgbox::Icon::warning);
       EXPECT_EQ(m.owner, &owner);
     }
   }
@@ -595,10 +600,10 @@ TEST_F(OptionsFile, AHugeFileIsSetAsideNotCopied) {
   ASSERT_NE(o, nullptr);
   const fs::path copy = file.string() + ".damaged";
   ASSERT_EQ(messages.messages().size(), 1u);
-  EXPECT_EQ(messages.messages()[0].text,
-            "Option file created with default values.\nThe file found (it holds 1073741824 bytes, not 27504) was "
-            "kept as " +
-                copy.string() + ".");
+  EXPECT_EQ(messages.messages()[0].text, file.string() +
+                                             "\nThe file cannot be read: it holds 1073741824 bytes, not 27504.\n"
+                                             "The default options replace it.\nThe file is kept as " +
+                                             copy.string() + ".");
   struct stat kept {};
   ASSERT_EQ(stat(copy.c_str(), &kept), 0);
   EXPECT_EQ(kept.st_ino, before.st_ino);
@@ -711,6 +716,98 @@ TEST_F(OptionsFile, FailedSaveKeepsTheOldFile) {
 
   ASSERT_TRUE(saveOptions(o.get()));
   EXPECT_EQ(readBytes(file)[3136], 0);
+}
+
+// The options file kept as a link to a shared file: the first start writes
+// the defaults at the path a link to nothing names, a save writes the file
+// the link names, and a damaged one is copied beside that file before the
+// defaults are written through the link; the link stays each time.
+TEST_F(OptionsFile, WrittenThroughALinkThatStays) {
+  fs::create_directory(dir);
+  fs::create_directory(root / "shared");
+  const fs::path shared = root / "shared" / "options.kvt";
+  fs::create_symlink(shared, file);
+  auto o = loadOptions(nullptr, false);
+  ASSERT_NE(o, nullptr);
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(fs::file_size(shared), 27504u);
+
+  o->showStars = 0;
+  ASSERT_TRUE(saveOptions(o.get()));
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(readBytes(shared)[3136], 0);
+
+  const std::vector<uint8_t> damaged(5, 0xAB);
+  writeBytes(shared, damaged);
+  messages.clear();
+  o = loadOptions(nullptr, false);
+  ASSERT_NE(o, nullptr);
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_TRUE(sameBytes(readBytes(shared), encoded(*o)));
+  EXPECT_TRUE(sameBytes(readBytes(shared.string() + ".damaged"), damaged));
+  EXPECT_FALSE(fs::exists(file.string() + ".damaged"));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, file.string() +
+                                             "\nThe file cannot be read: it holds 5 bytes, not 27504.\n"
+                                             "The default options replace it.\nA copy of the old file is kept as " +
+                                             shared.string() + ".damaged.");
+}
+
+// A FIFO, or a device node of its own (root only), in place of the options
+// file is never replaced by a regular file: the start and a save each name
+// it with the reason, and it stays as it was.
+TEST_F(OptionsFile, WhatIsNotARegularFileIsLeftAsItIs) {
+  fs::create_directory(dir);
+  std::vector<std::pair<const char*, mode_t>> kinds = {{"FIFO", S_IFIFO | 0600}};
+  if (::geteuid() == 0) kinds.push_back({"character device", S_IFCHR | 0666});
+  for (const auto& [what, mode] : kinds) {
+    SCOPED_TRACE(what);
+    fs::remove(file);
+    ASSERT_EQ(::mknod(file.c_str(), mode, makedev(1, 3)), 0);
+    messages.clear();
+    auto o = loadOptions(nullptr, false);
+    ASSERT_NE(o, nullptr);
+    ASSERT_TRUE(saveOptions(o.get()) == false);
+    ASSERT_EQ(messages.messages().size(), 2u);
+    for (const msgbox::Message& m : messages.messages()) {
+      EXPECT_EQ(m.caption, "Cannot write in file:");
+      EXPECT_EQ(m.text, file.string() + "\nnot a regular file");
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, mode & S_IFMT);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  }
+}
+
+// An ordinary user's own options file of a group the user is not in (what
+// an administrator's chown leaves) is saved, and stays the user's.
+TEST_F(OptionsFile, AUsersOwnFileOfTheRootGroupIsSaved) {
+  SKIP_UNLESS_ROOT();
+  fs::create_directory(dir);
+  auto o = loadOptions(nullptr, false);
+  ASSERT_NE(o, nullptr);
+  for (const auto& e : fs::recursive_directory_iterator(root)) ASSERT_EQ(::lchown(e.path().c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chown(root.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chown(file.c_str(), kNobody, 0), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  const std::string failed = asNobody([&] {
+    auto mine = loadOptions(nullptr, false);
+    if (!mine) return std::string("no options");
+    mine->showStars = 0;
+    std::string out;
+    if (!saveOptions(mine.get())) out += "not saved\n";
+    for (const msgbox::Message& m : messages.messages()) out += m.text + "\n";
+    return out;
+  });
+  EXPECT_EQ(failed, "");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_gid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(readBytes(file)[3136], 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 // An options file made read-only for everyone is not saved over, by root

@@ -4,6 +4,10 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +16,7 @@
 #include "display/picture.h"
 #include "display/tests/printertestsupport.h"
 #include "foundation/tests/filesizelimit.h"
+#include "foundation/tests/otheruser.h"
 #include "platform/filedialogs.h"
 #include "platform/msgbox.h"
 
@@ -223,6 +228,94 @@ TEST_F(PictureTest, AReadOnlyFileIsNotReplacedInAnyFormat) {
     EXPECT_EQ(fs::status(old).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_.dir()), fs::directory_iterator()), 4);
+}
+
+// Every format follows the one rule of every writer: as an ordinary user,
+// another user's 0666 file is refused and stays that user's; as root, a
+// user's file keeps its owner; through a link the file it names is written
+// and the link stays.
+TEST_F(PictureTest, EveryFormatFollowsTheOneRule) {
+  const struct {
+    const char* name;
+    const char* mimeType;
+    int filter;
+  } formats[] = {{"p.bmp", "image/bmp", 1}, {"p.jpg", "image/jpeg", 2}, {"p.gif", "image/gif", 3},
+                 {"p.png", "image/png", 4}};
+  fs::create_directory(folder_.dir() / "real");
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.name);
+    const std::string real = folder_.path(std::string("real/") + f.name), link = folder_.path(f.name);
+    std::ofstream(real) << "old bytes";
+    fs::create_symlink(real, link);
+    boxes_.clear();
+    EXPECT_TRUE(save(link, f.filter, &picture_));
+    EXPECT_TRUE(boxes_.messages().empty());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(headOf(real, 100), "old bytes");
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can try the files of another user";
+  ASSERT_EQ(::chown(folder_.dir().c_str(), kNobody, kNobody), 0);
+  for (const auto& f : formats) {
+    const std::string roots = folder_.path(std::string("root-") + f.name);
+    std::ofstream(roots) << "old bytes";
+    ASSERT_EQ(::chmod(roots.c_str(), 0666), 0);
+    const std::string users = folder_.path(std::string("user-") + f.name);
+    std::ofstream(users) << "old bytes";
+    ASSERT_EQ(::chown(users.c_str(), kNobody, kNobody), 0);
+  }
+  const std::string failed = asNobody([&] {
+    std::string out;
+    for (const auto& f : formats) {
+      std::string reason;
+      const QString roots = QString::fromStdString(folder_.path(std::string("root-") + f.name));
+      if (writePictureFile(roots, f.mimeType, 100, picture_, &reason) || reason != "Operation not permitted")
+        out += std::string(f.name) + ": " + reason + "\n";
+    }
+    return out;
+  });
+  EXPECT_EQ(failed, "");
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.name);
+    const std::string roots = folder_.path(std::string("root-") + f.name);
+    EXPECT_EQ(headOf(roots, 100), "old bytes");
+    EXPECT_EQ(fs::status(roots).permissions(), fs::perms(0666));
+    struct stat st {};
+    ASSERT_EQ(::stat(roots.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    const std::string users = folder_.path(std::string("user-") + f.name);
+    EXPECT_TRUE(writePictureFile(QString::fromStdString(users), f.mimeType, 100, picture_));
+    ASSERT_EQ(::stat(users.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_NE(headOf(users, 100), "old bytes");
+  }
+}
+
+// A FIFO with a reader, and a device node of its own (root only), are never
+// replaced by a picture, in any format: the box says why.
+TEST_F(PictureTest, WhatIsNotARegularFileIsRefused) {
+  std::vector<std::pair<std::string, mode_t>> nodes = {{"fifo", S_IFIFO | 0600}};
+  if (::geteuid() == 0) nodes.push_back({"null", S_IFCHR | 0666});
+  const char* const extensions[] = {".bmp", ".jpg", ".gif", ".png"};  // in the filter's order
+  size_t made = 0;
+  for (const auto& [name, mode] : nodes) {
+    for (int filter = 1; filter <= 4; ++filter) {
+      const std::string node = folder_.path(name + extensions[filter - 1]);
+      SCOPED_TRACE(node);
+      ASSERT_EQ(::mknod(node.c_str(), mode, makedev(1, 3)), 0);
+      ++made;
+      const int reader = S_ISFIFO(mode) ? ::open(node.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+      boxes_.clear();
+      EXPECT_FALSE(save(node, filter, &picture_));
+      ASSERT_EQ(boxes_.messages().size(), 1u);
+      EXPECT_EQ(boxes_.messages()[0].text, "Error writing picture file.\n" + node + "\nnot a regular file");
+      struct stat st {};
+      ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & S_IFMT, mode & S_IFMT);
+      if (reader >= 0) ::close(reader);
+    }
+  }
+  EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(folder_.dir()), fs::directory_iterator())),
+            made);
 }
 
 // The box names the file and why, under its first line, for each way a

@@ -11,6 +11,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -256,6 +261,55 @@ TEST_F(PrinterTest, APdfNotWrittenWholeKeepsTheEarlierFile) {
     EXPECT_EQ(folderHolds(), std::vector<std::string>{"out.pdf"});
     EXPECT_EQ(printer().printer().outputFileName().toStdString(), pdf());
   }
+}
+
+// Printing to a FIFO with a reader, or to a device node of its own (root
+// only), never puts a regular file in its place: the job is refused before
+// it prints, with the reason, and the node stays as it was. Through a link
+// the file it names takes the PDF and the link stays.
+TEST_F(PrinterTest, PrintToFileWritesOnlyARegularFileThroughItsLink) {
+  msgbox::MessageRecorder boxes;
+  msgbox::ScopedPresenter scoped(boxes);
+  std::unique_ptr<Options> options = makeDefaultOptions();
+  TPrintoutImprimeCarte printout("Wheel", &options, [](QPainter& painter, const QRect& rect) {
+    painter.drawText(rect.left(), rect.top() + 20, "Wheel");
+  });
+  std::vector<std::pair<std::string, mode_t>> nodes = {{"out.fifo", S_IFIFO | 0600}};
+  if (::geteuid() == 0) nodes.push_back({"out.null", S_IFCHR | 0666});
+  for (const auto& [name, mode] : nodes) {
+    SCOPED_TRACE(name);
+    const std::string node = folder_.path(name);
+    ASSERT_EQ(::mknod(node.c_str(), mode, makedev(1, 3)), 0);
+    const int reader = S_ISFIFO(mode) ? ::open(node.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    printertest::printToPdf(printer(), node);
+    boxes.clear();
+    boxes.queueAnswer(msgbox::Answer::yes);  // replace it
+    EXPECT_FALSE(printer().Print(nullptr, printout, false));
+    ASSERT_FALSE(boxes.messages().empty());
+    EXPECT_EQ(boxes.messages().back().text, "The document could not be printed on " + node +
+                                                ".\nnot a regular file. The earlier file is kept as it was.");
+    struct stat st {};
+    ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, mode & S_IFMT);
+    if (reader >= 0) {
+      char byte;
+      EXPECT_LE(::read(reader, &byte, 1), 0);
+      ::close(reader);
+    }
+    ::unlink(node.c_str());
+  }
+  std::filesystem::create_directory(folder_.dir() / "real");
+  const std::string real = folder_.path("real/wheel.pdf"), link = folder_.path("wheel.pdf");
+  std::ofstream(real) << "old";
+  std::filesystem::create_symlink(real, link);
+  printertest::printToPdf(printer(), link);
+  boxes.clear();
+  boxes.queueAnswer(msgbox::Answer::yes);
+  ASSERT_TRUE(printer().Print(nullptr, printout, false));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_GE(printertest::pdfPageCount(real), 1);
+  for (const auto& e : std::filesystem::directory_iterator(folder_.dir()))
+    EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
 }
 
 // The "Printing" window of the job under way, or null.

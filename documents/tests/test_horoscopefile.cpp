@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "documents/tests/samplechart.h"
 #include "data/options.h"
 #include "data/tests/privatefixture.h"
+#include "foundation/tests/otheruser.h"
 #include "foundation/tests/unwrittenfifo.h"
 #include "platform/filedialogs.h"
 
@@ -158,6 +160,37 @@ TEST_F(HoroscopeFile, SymbolicLinkIsFollowed) {
   ASSERT_TRUE(chart->Save(nullptr, &options, false, false));
   EXPECT_TRUE(fs::is_symlink(root / "link.xml"));
   EXPECT_EQ(readWhole(target), xmlOf(chart->chart));
+}
+
+// As an ordinary user: the user's own chart of a group the user is not in
+// (what an administrator's chown leaves) is saved over and stays the user's;
+// a FIFO in a chart's place is refused as not a regular file and kept.
+TEST_F(HoroscopeFile, AUsersOwnChartOfTheRootGroupIsSavedAndAFifoRefused) {
+  SKIP_UNLESS_ROOT();
+  const std::string path = file("now.xml"), fifo = file("pipe.xml");
+  writeWhole(path, "old contents");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const auto& e : fs::recursive_directory_iterator(root)) ASSERT_EQ(::lchown(e.path().c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chown(root.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chown(path.c_str(), kNobody, 0), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  const std::string failed = asNobody([&] {
+    std::string out;
+    std::strcpy(chart->filePath, path.c_str());
+    if (!chart->Save(nullptr, &options, false, false)) out += "not saved\n";
+    std::strcpy(chart->filePath, fifo.c_str());
+    if (chart->Save(nullptr, &options, false, false)) out += "the FIFO was replaced\n";
+    for (const msgbox::Message& m : messages.messages()) out += m.text + "\n";
+    return out;
+  });
+  EXPECT_EQ(failed, fifo + "\nnot a regular file\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_gid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(readWhole(path), xmlOf(chart->chart));
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(HoroscopeFile, OpenDeliversTheFileAsAChart) {

@@ -11,6 +11,7 @@
 
 #include "documents/interpretation.h"
 #include "data/tests/privatefixture.h"
+#include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/namingcalls.h"
 #include "platform/notice.h"
 
@@ -370,6 +371,72 @@ TEST_F(Interpretation, HugeListFileIsSetAsideUnread) {
                                              "\nThe file cannot be read: the file is larger than 118750 KiB.\n"
                                              "The default list replaces it.\nThe file is kept as " +
                                              listPath + ".damaged.");
+}
+
+// A list of 100 MB, below the reader's bound but beyond any copy, is set
+// aside once like every damaged private file (renamed, still sparse), the
+// defaults written in its place: the next start says nothing.
+TEST_F(Interpretation, AListTooLargeToCopyIsSetAsideOnce) {
+  const std::string listPath = (privateDir / "interlistk244.kvt").string();
+  writeWhole(listPath, "");
+  fs::resize_file(listPath, std::uintmax_t{100} << 20);
+  struct stat before {};
+  ASSERT_EQ(::stat(listPath.c_str(), &before), 0);
+  list = loadInterpretationList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->getCount(), 3u);
+  EXPECT_EQ(fs::file_size(listPath), 3u * 304);
+  struct stat aside {};
+  ASSERT_EQ(::stat((listPath + ".damaged").c_str(), &aside), 0);
+  EXPECT_EQ(aside.st_ino, before.st_ino);
+  EXPECT_EQ(aside.st_size, off_t{100} << 20);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text,
+            listPath + "\nThe file is 104857600 bytes long, not a whole number of 304-byte records.\n"
+                       "The default list replaces it.\nThe file is kept as " + listPath + ".damaged.");
+  messages.clear();
+  list = loadInterpretationList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(messages.messages().empty());
+  EXPECT_FALSE(fs::exists(listPath + ".damaged.2"));
+}
+
+// The list kept as a link to a shared file: a damaged one is copied beside
+// the shared file and the defaults written through the link, which stays;
+// defaults that cannot be written are said so, and the list then remembers
+// no file.
+TEST_F(Interpretation, ADamagedLinkedListIsWrittenThroughTheLink) {
+  const std::string listPath = (privateDir / "interlistk244.kvt").string();
+  fs::create_directory(root / "shared");
+  const std::string shared = (root / "shared" / "list.kvt").string();
+  const std::string damaged(305, 'x');
+  writeWhole(shared, damaged);
+  fs::create_symlink(shared, listPath);
+  list = loadInterpretationList();
+  ASSERT_EQ(list->getCount(), 3u);
+  EXPECT_TRUE(fs::is_symlink(listPath));
+  EXPECT_EQ(fs::file_size(shared), 3u * 304);
+  EXPECT_EQ(readWhole(shared + ".damaged"), damaged);
+  ASSERT_FALSE(messages.messages().empty());
+  EXPECT_EQ(messages.messages()[0].text,
+            listPath + "\nThe file is 305 bytes long, not a whole number of 304-byte records.\n"
+                       "The default list replaces it.\nA copy of the old file is kept as " + shared + ".damaged.");
+
+  fs::remove(shared + ".damaged");
+  writeWhole(shared, damaged);
+  messages.clear();
+  {
+    ScopedFileSizeLimit limit(400);  // the copy fits, the defaults do not
+    list = loadInterpretationList();
+  }
+  ASSERT_EQ(list->getCount(), 3u);
+  EXPECT_EQ(readWhole(shared), damaged);
+  EXPECT_TRUE(list->getName().isNullOrEmpty());
+  ASSERT_FALSE(messages.messages().empty());
+  EXPECT_EQ(messages.messages()[0].text,
+            listPath + "\nThe file is 305 bytes long, not a whole number of 304-byte records.\n"
+                       "A copy of the old file is kept as " + shared + ".damaged.\n"
+                       "The default list is used, but it could not be written in the file: File too large.");
 }
 
 // A list with an entry left out keeps a copy before it is saved without it,

@@ -272,8 +272,8 @@ TEST_F(HinduAspectsFile, EachDamageIsToldInOneBox) {
     Kept kept;
   } cases[] = {
       {"random bytes", [&] { writeWhole(file, random); }, "lines were left out", 9, Kept::setAside},
-      {"cut short", [&] { writeWhole(file, whole + "4@3:255 FF0000 1.0 0:255 FF"); },
-       "Line 2 was left out: a pen is not alpha, colour, size and dash style.", 1, Kept::copied},
+      {"a pen without its alpha", [&] { writeWhole(file, whole + "4@3:255 FF0000 1.0 0:x 255"); },
+       "Line 2 was left out: a pen does not start with its alpha, a number.", 1, Kept::copied},
       {"empty", [&] { writeWhole(file, ""); }, "The file is empty", 9, Kept::setAside},
       {"a folder", [&] { fs::create_directory(file); }, "The file cannot be read: Is a directory.", 9,
        Kept::leftAlone},
@@ -303,11 +303,14 @@ TEST_F(HinduAspectsFile, EachDamageIsToldInOneBox) {
     EXPECT_EQ(m.text.substr(0, m.text.find('\n')), file);
     EXPECT_NE(m.text.find(c.said), std::string::npos) << m.text;
     switch (c.kept) {
-      case Kept::setAside:
-        EXPECT_NE(m.text.find("The file is kept as " + file + ".damaged."), std::string::npos) << m.text;
-        EXPECT_TRUE(fs::exists(file + ".damaged"));
+      case Kept::setAside: {
+        // Through a link, the file it names is set aside beside itself.
+        const std::string kept = fs::is_symlink(file) ? (dir / "real.ini").string() : file;
+        EXPECT_NE(m.text.find("The file is kept as " + kept + ".damaged."), std::string::npos) << m.text;
+        EXPECT_TRUE(fs::exists(kept + ".damaged"));
         EXPECT_EQ(loadHinduAspects()->getCount(), 9u);  // the defaults written in its place
         break;
+      }
       case Kept::copied:
         EXPECT_NE(m.text.find("A copy of it is kept as " + file + ".damaged."), std::string::npos) << m.text;
         EXPECT_EQ(readWhole(file), readWhole(file + ".damaged"));
@@ -317,9 +320,54 @@ TEST_F(HinduAspectsFile, EachDamageIsToldInOneBox) {
         break;
     }
     // A link stays: what it points to is written, or nothing.
-    if (std::string(c.what).find("link") != std::string::npos) EXPECT_TRUE(fs::is_symlink(file));
+    if (std::string(c.what).find("link") != std::string::npos) {
+      EXPECT_TRUE(fs::is_symlink(file));
+    }
+    if (std::string(c.what) == "a link to an empty file") {
+      EXPECT_NE(readWhole((dir / "real.ini").string()).find("0@6:255 000000"), std::string::npos);
+    }
     EXPECT_FALSE(fs::exists(dir / "gone.ini"));
   }
+}
+
+// A line may leave out the values after a pen's first ones, and pens: such
+// lines are records, the values left out keep their defaults, and the file
+// is neither set aside nor told.
+TEST_F(HinduAspectsFile, LinesThatLeaveOutPenValuesAreRead) {
+  const fs::path dir = privateFolder();
+  usePrivateDirectory(dir);
+  const std::string file = (dir / "hindus_aspects.ini").string();
+  const struct {
+    const char* line;
+    int distance, pen;
+    int32_t alpha;
+    uint32_t colour;  // as getColor gives it
+    float size;
+    int32_t dash;
+  } cases[] = {
+      {"4@3:128", 3, 0, 128, 0xFFFFFF, 1.0f, 0},
+      {"5@7:200 0000FF", 7, 0, 200, 0xFF0000, 1.0f, 0},
+      {"6@2:255 00FF00 2.5", 2, 0, 255, 0x00FF00, 2.5f, 0},
+      {"9@6:255 000000 1.0 0:90 FF0000", 6, 1, 90, 0x0000FF, 1.0f, 0},
+  };
+  std::string text = "# comment\r\n";
+  for (const auto& c : cases) text += std::string(c.line) + "\r\n";
+  writeWhole(file, text);
+  std::unique_ptr<HinduAspectList> list = loadHinduAspects();
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(messages.messages().empty()) << messages.messages()[0].text;
+  ASSERT_EQ(list->getCount(), 4u);
+  for (uint32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(cases[i].line);
+    const aspect_hindou& r = *list->at(i);
+    EXPECT_TRUE(r.isAspected(cases[i].distance));
+    EXPECT_EQ(r.getAlpha(cases[i].distance, cases[i].pen), cases[i].alpha);
+    EXPECT_EQ(r.getColor(cases[i].distance, cases[i].pen), cases[i].colour);
+    EXPECT_EQ(r.getPenSize(cases[i].distance, cases[i].pen), cases[i].size);
+    EXPECT_EQ(r.getDashStyle(cases[i].distance, cases[i].pen), cases[i].dash);
+  }
+  EXPECT_EQ(readWhole(file), text);
+  EXPECT_FALSE(fs::exists(file + ".damaged"));
 }
 
 // A file of a gigabyte (sparse) is not read: it is set aside at once, by

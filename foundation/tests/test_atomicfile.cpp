@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <thread>
@@ -53,19 +55,28 @@ TEST_F(ReplaceFileContents, APrivateFilesContentsAreNeverOpenToOthersWhileWritte
   chmod(target.c_str(), 0600);
   const std::string contents(64 << 20, 's');
   std::atomic<bool> done{false};
+  std::atomic<size_t> seenCount{0};
   std::vector<mode_t> seen;  // the modes of the temporaries seen meanwhile
   std::thread watcher([&] {
     while (!done) {
       for (const auto& e : fs::directory_iterator(dir_)) {
         struct stat st {};
-        if (e.path() != target && ::stat(e.path().c_str(), &st) == 0) seen.push_back(st.st_mode & 0777);
+        if (e.path() != target && ::stat(e.path().c_str(), &st) == 0) {
+          seen.push_back(st.st_mode & 0777);
+          ++seenCount;
+        }
       }
     }
   });
-  const bool replaced = replaceFileContents(target, contents.data(), contents.size());
+  // Written again until the watcher has seen a temporary, for a minute at most.
+  bool replaced = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (replaced && seenCount == 0 && std::chrono::steady_clock::now() < deadline)
+    replaced = replaceFileContents(target, contents.data(), contents.size());
   done = true;
   watcher.join();
   EXPECT_TRUE(replaced);
+  EXPECT_FALSE(seen.empty()) << "no temporary was seen while the file was written";
   for (const mode_t m : seen) EXPECT_EQ(m & 077, 0u) << std::oct << m;
   struct stat st {};
   ASSERT_EQ(stat(target.c_str(), &st), 0);
@@ -133,26 +144,33 @@ TEST_F(ReplaceFileContents, AnotherUsersFileKeepsItsOwner) {
 }
 
 // An ordinary user, in a folder of its own: its files are replaced unless
-// read-only; another user's file is never replaced, neither when the user
-// may not write it nor when it may (its owner could not be kept).
+// read-only, also one of a group the user is not in (what an administrator's
+// chown leaves), which stays the user's, keeps its mode and takes the user's
+// group, as the system allows no other; another user's file is never
+// replaced, neither when the user may not write it nor when it may (its
+// owner could not be kept).
 TEST_F(ReplaceFileContents, AnOrdinaryUserReplacesOnlyItsOwnWritableFiles) {
   SKIP_UNLESS_ROOT();
   ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
   const struct Case {
     const char* name;
     uid_t owner;
+    gid_t group;
     mode_t mode;
     int error;  // 0: replaced
   } cases[] = {
-      {"own.bin", kNobody, 0644, 0},
-      {"ownlocked.bin", kNobody, 0444, EACCES},
-      {"roots.bin", 0, 0644, EACCES},
-      {"rootswritable.bin", 0, 0666, EPERM},
+      {"own.bin", kNobody, kNobody, 0644, 0},
+      {"ownlocked.bin", kNobody, kNobody, 0444, EACCES},
+      {"rootgroup.xml", kNobody, 0, 0664, 0},
+      {"rootgroupprivate.xml", kNobody, 0, 0600, 0},
+      {"roots.bin", 0, 0, 0644, EACCES},
+      {"rootswritable.bin", 0, 0, 0666, EPERM},
+      {"rootsinusersgroup.bin", 0, kNobody, 0666, EPERM},
   };
   fs::remove(target);
   for (const Case& c : cases) {
     writeWhole(path(c.name), "old");
-    ASSERT_EQ(chown(path(c.name).c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chown(path(c.name).c_str(), c.owner, c.group), 0);
     ASSERT_EQ(chmod(path(c.name).c_str(), c.mode), 0);
   }
   const std::string failed = asNobody([&] {
@@ -171,10 +189,11 @@ TEST_F(ReplaceFileContents, AnOrdinaryUserReplacesOnlyItsOwnWritableFiles) {
     struct stat st {};
     ASSERT_EQ(stat(path(c.name).c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, c.owner);
+    EXPECT_EQ(st.st_gid, c.error == 0 ? kNobody : c.group);
     EXPECT_EQ(st.st_mode & 07777, c.mode);
     EXPECT_EQ(readWhole(path(c.name)), c.error == 0 ? "new" : "old");
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 7);
 }
 
 // A write of a file removes the temporaries of that file that ended
@@ -321,18 +340,27 @@ TEST_F(ReplaceFileContents, AHugeFileIsSetAsideNotCopied) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
-// A link is the user's: setting it aside keeps the link and copies what it
-// points to; a link to nothing, and what is not a file, are not set aside.
+// A link is the user's: setting it aside keeps the link and sets aside, by
+// renaming, the file it names, beside that file, whatever its size; a write
+// through the link then makes a new file there. A link to nothing, and what
+// is not a file, are not set aside.
 TEST_F(ReplaceFileContents, SettingALinkAsideKeepsTheLink) {
+  fs::create_directory(dir_ / "real");
+  const std::string real = path("real/list.kvt");
+  writeWhole(real, "old");
+  ASSERT_EQ(::truncate(real.c_str(), off_t{100} << 20), 0);  // beyond any copy
   const std::string link = path("link.ini");
-  fs::create_symlink("f.bin", link);
-  EXPECT_EQ(setAsideBeside(link, ".damaged"), link + ".damaged");
+  fs::create_symlink("real/list.kvt", link);
+  EXPECT_EQ(setAsideBeside(link, ".damaged"), real + ".damaged");
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_FALSE(fs::is_symlink(link + ".damaged"));
-  EXPECT_EQ(readWhole(link + ".damaged"), "old");
-  EXPECT_EQ(readWhole(target), "old");
+  EXPECT_EQ(fs::file_size(real + ".damaged"), std::uintmax_t{100} << 20);
+  EXPECT_FALSE(fs::exists(link + ".damaged"));
+  EXPECT_FALSE(fs::exists(real));
+  ASSERT_TRUE(replaceFileContents(link, "new", 3));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(readWhole(real), "new");
 
-  fs::remove(target);
+  fs::remove(real);
   errno = 0;
   EXPECT_EQ(setAsideBeside(link, ".damaged"), "");
   EXPECT_EQ(errno, ENOENT);
@@ -343,6 +371,96 @@ TEST_F(ReplaceFileContents, SettingALinkAsideKeepsTheLink) {
   EXPECT_EQ(setAsideBeside((dir_ / "folder").string(), ".damaged"), "");
   EXPECT_EQ(errno, EISDIR);
   EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+}
+
+// Only a regular file, or a name that holds none, is replaced: a FIFO (one
+// with a reader waiting on it too), a character device and a socket are
+// refused as not a regular file and stay as they were; a folder is refused
+// as one. Nothing is left beside them.
+TEST_F(ReplaceFileContents, OnlyARegularFileIsReplaced) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  const int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::vector<std::string> others = {"fifo"};
+  if (::geteuid() == 0) {
+    // A node of its own: the system's devices are never written to.
+    ASSERT_EQ(::mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    others.push_back("null");
+  }
+  fs::create_directory(dir_ / "folder");
+  for (const std::string& name : others) {
+    SCOPED_TRACE(name);
+    errno = 0;
+    EXPECT_FALSE(replaceFileContents(path(name), "new", 3));
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(fileErrorText(errno), "not a regular file");
+    std::string target;
+    EXPECT_FALSE(mayReplaceTarget(path(name), target));
+    // Through a link alike.
+    fs::create_symlink(name, path(name + ".link"));
+    EXPECT_FALSE(replaceFileContents(path(name + ".link"), "new", 3));
+    EXPECT_EQ(fileErrorText(errno), "not a regular file");
+    EXPECT_TRUE(fs::is_symlink(path(name + ".link")));
+  }
+  char byte;
+  EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing reached the reader
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(path("fifo")));
+  if (others.size() > 1) {
+    EXPECT_TRUE(fs::is_character_file(path("null")));
+  }
+  errno = 0;
+  EXPECT_FALSE(replaceFileContents(path("folder"), "new", 3));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_EQ(fileErrorText(errno), "Is a directory");
+  EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
+}
+
+// Every write goes through a link to the file it names and keeps the link,
+// also a chain of links and a relative one in another folder; a link to
+// nothing is written at the path it names; links that never end, and a
+// link to nothing in a missing folder, are refused with the reason.
+TEST_F(ReplaceFileContents, AWriteGoesThroughALink) {
+  fs::create_directory(dir_ / "shared");
+  writeWhole(path("shared/real.kvt"), "old");
+  ASSERT_EQ(chmod(path("shared/real.kvt").c_str(), 0640), 0);
+  fs::create_symlink("shared/real.kvt", path("one"));
+  fs::create_symlink(path("one"), path("two"));
+  fs::create_symlink("shared/later.kvt", path("dangling"));
+  fs::create_symlink("missing/later.kvt", path("nowhere"));
+  fs::create_symlink("loop.b", path("loop.a"));
+  fs::create_symlink("loop.a", path("loop.b"));
+
+  for (const char* link : {"one", "two"}) {
+    SCOPED_TRACE(link);
+    const std::string text = std::string("through ") + link;
+    ASSERT_TRUE(replaceFileContents(path(link), text.data(), text.size()));
+    EXPECT_TRUE(fs::is_symlink(path(link)));
+    EXPECT_EQ(readWhole(path("shared/real.kvt")), text);
+    struct stat st {};
+    ASSERT_EQ(stat(path("shared/real.kvt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+  }
+  std::string target;
+  ASSERT_TRUE(writtenFile(path("two"), target));
+  EXPECT_EQ(target, path("shared/real.kvt"));
+
+  ASSERT_TRUE(replaceFileContents(path("dangling"), "new", 3));
+  EXPECT_TRUE(fs::is_symlink(path("dangling")));
+  EXPECT_EQ(readWhole(path("shared/later.kvt")), "new");
+
+  errno = 0;
+  EXPECT_FALSE(replaceFileContents(path("nowhere"), "new", 3));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_TRUE(fs::is_symlink(path("nowhere")));
+  errno = 0;
+  EXPECT_FALSE(replaceFileContents(path("loop.a"), "new", 3));
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_TRUE(fs::is_symlink(path("loop.a")));
+  EXPECT_TRUE(fs::is_symlink(path("loop.b")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "shared"), fs::directory_iterator()), 2);
 }
 
 // A run stopped while writing a copy (here by the file-size limit's signal)

@@ -187,7 +187,7 @@ TEST_F(Commands, AnUnwritableDestinationIsNamedWithItsReasonAndKeptAsItWas) {
         EXPECT_TRUE(runToolsCommand(c.command, host_));
       }
       const char* reason = std::string(destination) == "folder"   ? "Is a directory"
-                           : std::string(destination) == "device" ? "Not a regular file"
+                           : std::string(destination) == "device" ? "not a regular file"
                            : std::string(destination) == "locked" ? "Permission denied"
                                                                   : "File too large";
       ASSERT_EQ(boxes_.messages().size(), 1u);
@@ -265,6 +265,45 @@ TEST_F(Commands, AnOrdinaryUsersJobLeavesFilesItMayNotWriteAsTheyWere) {
     EXPECT_EQ(st.st_mode & 07777, c.mode);
     EXPECT_EQ(readWhole(path(c.destination)), "old");
   }
+}
+
+// An ordinary user's sort into its own file of a group the user is not in
+// (what an administrator's chown leaves) writes it: the file stays the
+// user's, with its mode, and takes the user's group. A link to nothing is
+// written at the path it names.
+TEST_F(Commands, AnOrdinaryUsersSortWritesItsOwnFileOfTheRootGroup) {
+  SKIP_UNLESS_ROOT();
+  ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+  writeWhole(path("cities.txt"), "A@@1h@2d@1@\r\nB@@1h@2d@1@\r\n");
+  ASSERT_EQ(textToCities(path("cities.txt").c_str(), path("cities.kvt").c_str()), 2);
+  writeWhole(path("mine.sort"), "old");
+  ASSERT_EQ(chown(path("mine.sort").c_str(), kNobody, 0), 0);
+  ASSERT_EQ(chmod(path("mine.sort").c_str(), 0664), 0);
+  ASSERT_EQ(symlink("later.sort", path("dangling.sort").c_str()), 0);
+  ASSERT_EQ(lchown(path("dangling.sort").c_str(), kNobody, kNobody), 0);
+  const std::string failed = asNobody([&] {
+    std::string out;
+    for (const char* destination : {"mine.sort", "dangling.sort"}) {
+      boxes_.clear();
+      dialogs_.clear();
+      dialogs_.queueChosen({path("cities.kvt")});
+      dialogs_.queueChosen({path(destination)});
+      runToolsCommand(2107, host_);
+      if (boxes_.messages().size() != 1 || boxes_.messages()[0].caption != "Sort")
+        out += std::string(destination) + ": " +
+               (boxes_.messages().empty() ? std::string("no box") : boxes_.messages().back().text) + "\n";
+    }
+    return out;
+  });
+  EXPECT_EQ(failed, "");
+  struct stat st {};
+  ASSERT_EQ(stat(path("mine.sort").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_gid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(readRecords<Ville>(path("mine.sort")).size(), 2u);
+  EXPECT_TRUE(std::filesystem::is_symlink(path("dangling.sort")));
+  EXPECT_EQ(readRecords<Ville>(path("later.sort")).size(), 2u);
 }
 
 // A job that stops at a line it cannot read or at a source that is no file
