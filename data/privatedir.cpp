@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/temporaries.h"
 #include "foundation/windows1252.h"
 #include "platform/folderpicker.h"
 #include "platform/msgbox.h"
@@ -139,7 +140,9 @@ bool writePrivateDirectoryKey(const char* directory) {
   return false;
 }
 
-bool getPrivateDirectory(char* buffer, int size, WindowHandle owner) {
+namespace {
+
+bool findPrivateDirectory(char* buffer, int size, WindowHandle owner) {
   if (!buffer || size < 1) return false;
   buffer[0] = '\0';
   if (size < 2) return false;
@@ -196,4 +199,14 @@ bool getPrivateDirectory(char* buffer, int size, WindowHandle owner) {
     copyInto(buffer, size, path);
     return true;
   }
+}
+
+}  // namespace
+
+bool getPrivateDirectory(char* buffer, int size, WindowHandle owner) {
+  if (!findPrivateDirectory(buffer, size, owner)) return false;
+  // The temporaries a stopped run left in the private folder go at the
+  // first look of a run, whether or not their files are written again.
+  sweepTemporariesOf(buffer);
+  return true;
 }

@@ -23,7 +23,9 @@ inline constexpr int kPrivateDirectoryBufferSize = 259;
 // the folder the user picks (stored, without a trailing '/'). A folder the
 // settings cannot keep is still returned (after its one box) for this run.
 // False, with an empty buffer, when the user gives up the picker (or has in
-// this run, for the same home) or the buffer is null.
+// this run, for the same home) or the buffer is null. The first time a run
+// is given a folder, the temporaries stopped runs left there are removed
+// (sweepTemporariesOf).
 bool getPrivateDirectory(char* buffer, int size, WindowHandle owner);
 
 // True when the stored value was read into `buffer` (at most size - 1

@@ -29,6 +29,7 @@
 
 #include "display/papertext.h"
 #include "foundation/atomicfile.h"
+#include "foundation/temporaries.h"
 #include "foundation/wholefile.h"
 #include "foundation/textstyle.h"
 #include "platform/msgbox.h"
@@ -88,18 +89,13 @@ class PrintedFile {
   // false with `reason` when none can be made.
   bool make(const QString& target, std::string& reason) {
     target_ = QFileInfo(target).isSymLink() ? QFileInfo(target).symLinkTarget() : target;
-    // Named as a PDF file too: the printer takes the output format from the
-    // name's extension. The target's own name is cut where the whole would
-    // pass the longest name a folder takes.
-    static const std::string suffix = ".~print.XXXXXX.pdf";
+    // Named as every temporary is, and as a PDF file too: the printer takes
+    // the output format from the name's extension. A job stopped before it
+    // ends leaves one that the next start (or the next job here) removes.
     const std::string path = QFile::encodeName(target_).toStdString();
-    const size_t slash = path.rfind('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    size_t end = nameStart + std::min(path.size() - nameStart, NAME_MAX - suffix.size());
-    // Whole characters only: the printer opens the file by its name as text.
-    while (end > nameStart && end < path.size() && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80) --end;
-    std::string pattern = path.substr(0, end) + suffix;
-    const int fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
+    sweepTemporariesBeside(path);
+    std::string pattern;
+    const int fd = createTemporaryBeside(path, pattern, 0600, "pdf");
     if (fd < 0) {
       reason = std::strerror(errno);
       return false;

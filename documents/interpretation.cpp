@@ -18,6 +18,7 @@
 #include "foundation/myfile.h"
 #include "foundation/recordbytes.h"
 #include "foundation/recordreport.h"
+#include "foundation/temporaries.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/msgbox.h"
@@ -527,8 +528,11 @@ bool readInterpretationAnchor(std::FILE* text, InterpretationIndexEntry& entry) 
 
 std::FILE* buildInterpretationIndex(const char* indexPath, std::FILE* text) {
   if (!indexPath || !*indexPath || !text) return nullptr;
-  std::string temporary = std::string(indexPath) + ".XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
+  // Named as every temporary is: a run stopped while it builds leaves one
+  // the next start removes.
+  sweepTemporariesBeside(indexPath);
+  std::string temporary;
+  const int descriptor = createTemporaryBeside(indexPath, temporary, 0600);
   if (descriptor < 0) return nullptr;
   std::FILE* index = fdopen(descriptor, "wb");
   if (!index) {

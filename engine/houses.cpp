@@ -1,5 +1,6 @@
 #include "engine/houses.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/mydatehour.h"
@@ -171,6 +172,80 @@ long double placidusRightAscension(long double r, long double tanPhi, long doubl
   return exists ? ra : MYLONGDOUBLERROR;
 }
 
+// The equation of a Placidus cusp: the point of the ecliptic whose hour
+// angle east of the meridian is `fraction` of its diurnal semi-arc.
+struct PlacidusEquation {
+  long double siderealTime, tanPhi, eps, fraction;
+
+  // How far the point of right ascension `ra` is from solving it, radians;
+  // `exists` false for a point that never rises or never sets.
+  long double residual(long double ra, bool& exists) const {
+    long double east = reduceRadians(ra - siderealTime);
+    if (east > getPi()) east -= getTwoPi();
+    return east - fraction * semiArc(ra, tanPhi, eps, exists);
+  }
+};
+
+// Within this, in radians, a point solves its cusp's equation.
+constexpr long double kPlacidusResidual = 1e-9L;
+
+// Whether the ecliptic point `lambda` solves the equation and lies in the
+// quadrant of cusp `house` (from the midheaven to the ascendant for 12 and
+// 11, from the descendant to the midheaven for 9 and 8; without an
+// ascendant the equation alone decides).
+bool solvesInQuadrant(const long double cusps[kHouseCount], int house, const PlacidusEquation& equation,
+                      long double lambda) {
+  if (isError(lambda)) return false;
+  bool exists = true;
+  const long double r = equation.residual(rightAscensionOfEclipticPoint(lambda, equation.eps), exists);
+  if (!exists || !(fabsl(r) <= kPlacidusResidual)) return false;
+  if (isError(cusps[0]) || isError(cusps[9])) return true;
+  return house > 10 ? onArc(lambda, cusps[9], cusps[0]) : onArc(lambda, cusps[6], cusps[9]);
+}
+
+// Intermediate cusp `house` of PLACIDUS: the point the classic search finds
+// when it lies in the cusp's quadrant; else a root sought along the part of
+// that quadrant the equation allows (far from the equator the classic
+// search may settle outside it); ERROR when the quadrant holds none.
+long double placidusCusp(const long double cusps[kHouseCount], int house, const PlacidusEquation& equation) {
+  const long double pi = getPi(), r = equation.siderealTime, f = equation.fraction;
+  const long double ra = placidusRightAscension(r, equation.tanPhi, equation.eps, f);
+  const long double first = isError(ra) ? MYLONGDOUBLERROR : eclipticLongitudeOfRightAscension(ra, equation.eps);
+  if (solvesInQuadrant(cusps, house, equation, first)) return first;
+  // The hour angle lies between the meridian and f x pi; the quadrant, in
+  // right ascension, between the meridian and the ascendant (or descendant).
+  long double span = fabsl(f) * pi;
+  if (isValid(cusps[0])) {
+    const long double end = rightAscensionOfEclipticPoint(f > 0 ? cusps[0] : cusps[6], equation.eps);
+    span = std::min(span, f > 0 ? reduceRadians(end - r) : reduceRadians(r - end));
+  }
+  const long double direction = f > 0 ? 1 : -1;
+  constexpr int kSteps = 512;
+  bool exists = true;
+  long double a = r, ga = equation.residual(a, exists);
+  for (int step = 1; step <= kSteps; ++step) {
+    long double b = r + direction * span * step / kSteps;
+    const long double gb = equation.residual(b, exists);
+    if ((ga <= 0) != (gb <= 0)) {
+      long double lo = a, hi = b;
+      const bool loNegative = ga <= 0;
+      for (int i = 0; i < 200 && fabsl(hi - lo) > 1e-15L; ++i) {
+        const long double mid = (lo + hi) * 0.5L;
+        if ((equation.residual(mid, exists) <= 0) == loNegative) {
+          lo = mid;
+        } else {
+          hi = mid;
+        }
+      }
+      const long double lambda = eclipticLongitudeOfRightAscension(reduceRadians((lo + hi) * 0.5L), equation.eps);
+      if (solvesInQuadrant(cusps, house, equation, lambda)) return lambda;
+    }
+    a = b;
+    ga = gb;
+  }
+  return MYLONGDOUBLERROR;
+}
+
 }  // namespace
 
 const char* houseSystemName(signed char code) {
@@ -283,10 +358,11 @@ bool placidusHouses(long double cusps[kHouseCount], long double siderealTime, lo
   for (int i = 0; i < 4; ++i) {
     long double c = MYLONGDOUBLERROR;
     if (valid) {
-      const long double ra = placidusRightAscension(siderealTime, tanPhi, eps, fractions[i]);
-      c = eclipticLongitudeOfRightAscension(ra, eps);
+      const PlacidusEquation equation{siderealTime, tanPhi, eps, fractions[i]};
+      c = placidusCusp(cusps, kIntermediate[i], equation);
     }
-    placeIntermediate(cusps, kIntermediate[i], c, true);
+    // A cusp is a root in its own quadrant, or ERROR: never turned round.
+    placeIntermediate(cusps, kIntermediate[i], c, false);
   }
   return true;
 }

@@ -120,20 +120,25 @@ bool Journee::Compute(signed char& hour, const mydatehour& moment, long double l
   hour = -1;
   mydatehour rise = moment, set = moment;
   if (!findSunrise(rise, longitudeHours, latitudeDegrees)) return false;
-  if (!findSunset(set, longitudeHours, latitudeDegrees)) return false;
-  mydatehour previousRise = rise, previousSet = set, nextRise = rise, nextSet = set;
+  mydatehour previousRise = rise, nextRise = rise;
   if (!moveAcross(previousRise, moment, true, findSunrise, longitudeHours, latitudeDegrees) ||
-      !moveAcross(previousSet, moment, true, findSunset, longitudeHours, latitudeDegrees) ||
-      !moveAcross(nextRise, moment, false, findSunrise, longitudeHours, latitudeDegrees) ||
-      !moveAcross(nextSet, moment, false, findSunset, longitudeHours, latitudeDegrees)) {
+      !moveAcross(nextRise, moment, false, findSunrise, longitudeHours, latitudeDegrees)) {
     return false;
   }
   previoussunrise = previousRise;
   nextsunrise = nextRise;
   if (!(previousRise < nextRise)) return false;
-  if (previousRise < nextSet && nextSet < nextRise) {
+  // The day's sunset: the first after the moment when it comes before the
+  // next sunrise, else the last before the moment. Only what is needed is
+  // sought: the first day of light after the polar night has no sunset
+  // before its sunrise, and a birth in that day needs none.
+  if (!findSunset(set, longitudeHours, latitudeDegrees)) return false;
+  auto within = [&](const mydatehour& event) { return previousRise < event && event < nextRise; };
+  mydatehour nextSet = set, previousSet = set;
+  if (moveAcross(nextSet, moment, false, findSunset, longitudeHours, latitudeDegrees) && within(nextSet)) {
     sunset = nextSet;
-  } else if (previousRise < previousSet && previousSet < nextRise) {
+  } else if (moveAcross(previousSet, moment, true, findSunset, longitudeHours, latitudeDegrees) &&
+             within(previousSet)) {
     sunset = previousSet;
   } else {
     return false;
@@ -151,6 +156,24 @@ bool Journee::Compute(signed char& hour, const mydatehour& moment, long double l
   if (!(number >= 1 && number <= 24)) return false;
   hour = static_cast<signed char>(number);
   return true;
+}
+
+std::string noSunriseOrSunset(const mydatehour& moment, long double latitudeDegrees) {
+  if (!moment.isValid()) return {};
+  const long double latitude = deg2rad(latitudeDegrees), h0 = deg2rad(-0.61L);
+  bool night = false, day = false;
+  for (int d = -1; d <= 1; ++d) {
+    long double ra, dec;
+    lowPrecisionSun(moment.jdUT() + d, ra, dec);
+    const long double l = guardedCos(dec) * guardedCos(latitude);
+    if (l == 0) continue;
+    const long double t = (guardedSin(h0) - guardedSin(dec) * guardedSin(latitude)) / l;
+    night = night || t > 1;
+    day = day || t < -1;
+  }
+  if (night) return "no sunrise: the Sun stays below the horizon (polar night)";
+  if (day) return "no sunset: the Sun stays above the horizon (midnight sun)";
+  return {};
 }
 
 long double sunGeocentricLongitude(long double jdET, long double zeroJdET, bool movable) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/mydatehour.h"
 
@@ -49,6 +50,12 @@ class Journee {
   bool Compute(signed char& hour, const mydatehour& moment, long double longitudeHours,
                long double latitudeDegrees);
 };
+
+// Why there is no Vedic day around the moment at that latitude, in words,
+// where the Sun stays below the horizon (polar night) or above it (midnight
+// sun) the whole day of the moment, the day before or the day after; empty
+// elsewhere.
+std::string noSunriseOrSunset(const mydatehour& moment, long double latitudeDegrees);
 
 // The Sun's geocentric longitude from the loaded library, degrees in
 // [0, 360), of date (movable) or referred to the zero date; ERROR on failure.

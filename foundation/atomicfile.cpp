@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/temporaries.h"
 #include "foundation/wholefile.h"
 
 namespace {
@@ -22,33 +23,10 @@ namespace {
 // follows them.
 constexpr int kMostLinks = 40;
 
-// The name of a temporary of the file named `name`: that name, cut where the
-// whole would pass the longest name a folder takes (a file of the longest
-// name can be replaced as well), then the suffix ".~PID.N".
-std::string temporaryName(const std::string& name, const std::string& suffix) {
-  const size_t room = NAME_MAX - std::min<size_t>(suffix.size(), NAME_MAX);
-  return name.substr(0, std::min(name.size(), room)) + suffix;
-}
-
 // Where the file's name starts in `path`.
 size_t nameStart(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? 0 : slash + 1;
-}
-
-// Opens a file of a new name beside `path` for writing, made with `mode`
-// (less the umask); -1 when none can be made.
-int createTemporaryBeside(const std::string& path, std::string& tempPath, mode_t mode) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".~%ld.%u", static_cast<long>(getpid()), counter++);
-    const size_t start = nameStart(path);
-    tempPath = path.substr(0, start) + temporaryName(path.substr(start), suffix);
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
 }
 
 bool writeWhole(int fd, const void* data, std::size_t size) {
@@ -112,26 +90,6 @@ bool writeTemporaryBeside(const std::string& path, const void* data, std::size_t
   return ok;
 }
 
-// The process number in `entry` when it is the name of a temporary of the
-// file named `name` (temporaryName with ".~PID.N", as createTemporaryBeside
-// makes them); 0 for any other name.
-pid_t temporaryProcess(const std::string& name, const std::string& entry) {
-  const auto isNumber = [&](size_t from, size_t to, bool zeroAlone) {
-    if (from >= to || to - from > 10) return false;
-    if (entry[from] == '0' && (!zeroAlone || to - from > 1)) return false;
-    for (size_t i = from; i < to; ++i)
-      if (entry[i] < '0' || entry[i] > '9') return false;
-    return true;
-  };
-  const size_t dot = entry.rfind('.');
-  if (dot == std::string::npos || dot < 3 || !isNumber(dot + 1, entry.size(), true)) return 0;
-  const size_t tilde = entry.rfind(".~", dot - 3);
-  if (tilde == std::string::npos || !isNumber(tilde + 2, dot, false)) return 0;
-  const long long pid = std::stoll(entry.substr(tilde + 2, dot - tilde - 2));
-  if (pid <= 0 || pid > INT_MAX) return 0;
-  return entry == temporaryName(name, entry.substr(tilde)) ? static_cast<pid_t>(pid) : 0;
-}
-
 }  // namespace
 
 bool mayReplaceFile(const std::string& path) {
@@ -143,22 +101,6 @@ bool mayReplaceFile(const std::string& path) {
     return false;
   }
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
-}
-
-void removeStaleTemporaries(const std::string& path) {
-  const size_t start = nameStart(path);
-  const std::string name = path.substr(start);
-  if (name.empty()) return;
-  const std::string folder = start == 0 ? std::string(".") : path.substr(0, start);
-  DIR* listing = ::opendir(folder.c_str());
-  if (!listing) return;
-  const int savedErrno = errno;
-  while (const dirent* entry = ::readdir(listing)) {
-    const pid_t pid = temporaryProcess(name, entry->d_name);
-    if (pid > 0 && ::kill(pid, 0) == -1 && errno == ESRCH) ::unlinkat(dirfd(listing), entry->d_name, 0);
-  }
-  ::closedir(listing);
-  errno = savedErrno;
 }
 
 bool writtenFile(const std::string& path, std::string& target) {
@@ -208,7 +150,7 @@ bool replaceFileContents(const std::string& path, const void* data, std::size_t 
   struct stat old {};
   const bool replacing = ::stat(target.c_str(), &old) == 0;
   const int mode = replacing ? static_cast<int>(old.st_mode & 07777) : -1;
-  removeStaleTemporaries(target);
+  sweepTemporariesBeside(target);
   std::string tempPath;
   if (!writeTemporaryBeside(target, data, size, mode, tempPath, createFailed, replacing ? &old : nullptr))
     return false;
@@ -281,50 +223,13 @@ std::string copyName(const std::string& path, const std::string& suffix, int n) 
 }
 constexpr int kMostCopies = 1000;
 
-// Whether `name` is the temporary file (createTemporaryBeside) of a copy
-// `copyBase` or `copyBase`.N, written by a process that is no longer
-// running.
-bool isStaleCopyTemporary(const std::string& name, const std::string& copyBase) {
-  const size_t mark = name.rfind(".~");
-  if (mark == std::string::npos || name.compare(0, copyBase.size(), copyBase) != 0) return false;
-  // What lies between the copy's name and the mark: nothing, or ".N".
-  const std::string number = name.substr(copyBase.size(), mark - std::min(mark, copyBase.size()));
-  if (mark < copyBase.size() ||
-      (!number.empty() && (number.size() < 2 || number[0] != '.' ||
-                           number.find_first_not_of("0123456789", 1) != std::string::npos)))
-    return false;
-  const std::string tail = name.substr(mark + 2);  // PID.counter
-  const size_t dot = tail.find('.');
-  if (dot == 0 || dot == std::string::npos || tail.find_first_not_of("0123456789.") != std::string::npos ||
-      tail.find('.', dot + 1) != std::string::npos || dot + 1 == tail.size())
-    return false;
-  const long pid = std::strtol(tail.substr(0, dot).c_str(), nullptr, 10);
-  if (pid <= 0 || pid == static_cast<long>(getpid())) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
-// Removes the temporary files of copies of `path` + `suffix` that a stopped
-// run left behind.
-void removeStaleCopyTemporaries(const std::string& path, const std::string& suffix) {
-  const int savedErrno = errno;
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const std::string copyBase = path.substr(slash == std::string::npos ? 0 : slash + 1) + suffix;
-  if (DIR* d = ::opendir(folder.c_str())) {
-    while (const dirent* e = ::readdir(d))
-      if (isStaleCopyTemporary(e->d_name, copyBase)) ::unlinkat(::dirfd(d), e->d_name, 0);
-    ::closedir(d);
-  }
-  errno = savedErrno;
-}
-
 }  // namespace
 
 std::string keepCopyBeside(const std::string& path, const std::string& suffix) {
   // Through a link, beside the file it names: where that file is written.
   std::string target;
   if (!writtenFile(path, target)) return {};
-  removeStaleCopyTemporaries(target, suffix);
+  sweepTemporariesBeside(target);
   std::string bytes;
   if (!readWholeFile(target.c_str(), bytes, nullptr, kMaxCopiedBytes)) return {};
   for (int n = 1; n < kMostCopies; ++n) {

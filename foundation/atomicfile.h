@@ -18,9 +18,10 @@
 // group the user is not in takes the user's group). It is not replaced at
 // all when mayReplaceFile refuses it (EACCES) or when its owner cannot be
 // kept (EPERM: another user's file that this user may write).
-// Temporaries of the file left by processes no longer running are removed
-// first (removeStaleTemporaries). `createFailed`, when given, tells whether
-// the failure came from creating the temporary file.
+// Stale temporaries of its folder are removed at the first write into it in
+// this process (sweepTemporariesBeside, foundation/temporaries.h).
+// `createFailed`, when given, tells whether the failure came from creating
+// the temporary file.
 bool replaceFileContents(const std::string& path, const void* data, std::size_t size,
                          bool* createFailed = nullptr);
 
@@ -44,12 +45,6 @@ std::string fileErrorText(int error);
 // write anything, so for root a file read-only for everyone counts as not
 // writable, as the user meant it. True for a path that names no file.
 bool mayReplaceFile(const std::string& path);
-
-// Removes the temporary files that writes of `path` by processes no longer
-// running left beside it: names of exactly the form the writes give them
-// (the file's name, ".~", the process number, ".", a count) whose process is
-// gone. Those of running processes, this one included, are left alone.
-void removeStaleTemporaries(const std::string& path);
 
 // Writes `size` bytes as the new file `path`: written whole and flushed beside
 // it, then given its name only when no file holds that name. False when it
@@ -75,7 +70,7 @@ inline constexpr std::size_t kMaxCopiedBytes = 64u << 20;
 // write through the link replaces. The copy's path; empty when none could be
 // made (the file cannot be read, is over kMaxCopiedBytes: EFBIG, or no copy
 // written), errno telling why. A copy's temporary file left by a run that
-// was stopped while writing it is removed first.
+// was stopped while writing it is removed first (the folder's first sweep).
 std::string keepCopyBeside(const std::string& path, const std::string& suffix);
 
 // Sets the file `path` aside, under the first free name of those

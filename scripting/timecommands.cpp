@@ -8,6 +8,7 @@
 #include "data/options.h"
 #include "engine/hinduaspects.h"
 #include "engine/lunation.h"
+#include "engine/riseset.h"
 #include "engine/vedicchart.h"
 #include "engine/vedictables.h"
 #include "foundation/myangle.h"
@@ -37,11 +38,25 @@ void appendTo(TextSlot* slot, const char* text) {
 
 }  // namespace
 
+namespace {
+
+// A sunrise or sunset of the chart's Vedic day; where the Sun does not rise
+// or set there, the error says so in words.
+int answerSunEvent(Tcl_Interp* i, const mydatehour& event, const char* command) {
+  const std::string why = event.isValid() ? std::string()
+                                          : noSunriseOrSunset(chart().birthdatehourut, chart().birthplace.latitude);
+  const std::string failure = "***Error*** " + std::string(command) +
+                              (why.empty() ? std::string(" can't translate date to string. ") : " " + why + ". ");
+  return answerDateHour(i, event, failure.c_str());
+}
+
+}  // namespace
+
 const NoArgumentShape kSunRiseUT = {[](Tcl_Interp* i) {
-  return answerDateHour(i, chart().sunriseset.previoussunrise, "***Error*** SunRiseUT can't translate date to string. ");
+  return answerSunEvent(i, chart().sunriseset.previoussunrise, "SunRiseUT");
 }};
 const NoArgumentShape kSunSetUT = {[](Tcl_Interp* i) {
-  return answerDateHour(i, chart().sunriseset.sunset, "***Error*** SunSetUT can't translate date to string. ");
+  return answerSunEvent(i, chart().sunriseset.sunset, "SunSetUT");
 }};
 const NoArgumentShape kFirstNewMoonUT = {[](Tcl_Interp* i) {
   return answerDateHour(i, moon().GetPreviousNewMoon(), "***Error*** FirstNewMoonUT can't translate date to string. ");

@@ -229,13 +229,22 @@ InterpretationListForm::Outcome InterpretationListForm::ok() {
   entries->sort();
   // The file first: when it cannot be written, nothing has changed.
   const std::string path = list_->getName().isNullOrEmpty() ? std::string() : list_->getName().getText();
-  if (path.empty() || !entries->saveToFile(path.c_str(), true, false)) return {false, {general}, -1};
+  if (path.empty()) return {false, {general}, -1};
+  // A list file that cannot be written is named with the system's reason.
+  const auto unwritten = [&path] {
+    const int error = errno ? errno : EIO;
+    return Outcome{false, {listBox(windows1252::fromPath(path) + "\n" + std::strerror(error), text(3104))}, -1};
+  };
+  errno = 0;
+  if (!entries->saveToFile(path.c_str(), true, false)) return unwritten();
   working_->assign(*entries);
   list_->assign(*entries);
   // The rebuild saves the entries it indexed; list and file agree in any case.
+  // An index that cannot be written has been told by the rebuild.
   const bool indexed = checkInterpretationIndexes(&list_);
-  const bool saved = list_->saveToFile(nullptr, true, false);
-  if (!indexed || !saved) return {false, {general}, -1};
+  errno = 0;
+  if (!list_->saveToFile(nullptr, true, false)) return unwritten();
+  if (!indexed) return {false, {general}, -1};
   return {true, {}, -1};
 }
 

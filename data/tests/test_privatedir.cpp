@@ -7,6 +7,9 @@
 
 #include "data/privatedir.h"
 #include "data/tests/privatefixture.h"
+#include "foundation/temporaries.h"
+#include "foundation/tests/otheruser.h"
+#include "foundation/tests/temporarynames.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +28,31 @@ TEST_F(PrivateDirectory, StoredValueWins) {
   EXPECT_EQ(std::string(buffer), (root / "mine").string());
   EXPECT_TRUE(messages.messages().empty());
   EXPECT_TRUE(picker.requests().empty());
+}
+
+// A run's first look at its private folder removes the temporaries a
+// stopped run left there, whether or not their files are written again (the
+// options' temporary after a kill during Options OK); a running writer's and
+// another machine's stay. Later looks do not read the folder again.
+TEST_F(PrivateDirectory, TheFirstLookOfARunRemovesWhatStoppedRunsLeft) {
+  const fs::path mine = root / "mine";
+  fs::create_directory(mine);
+  usePrivateDirectory(mine);
+  const pid_t ended = endedProcess();
+  const std::string killed = temporaryOf("optionsk244.kvt", ended);
+  const std::string running = temporaryOf("optionsk244.kvt", ::getppid());
+  const std::string elsewhere = temporaryOf("optionsk244.kvt", ended, "another-machine");
+  for (const std::string& name : {killed, running, elsewhere}) writeWhole(mine / name, "left");
+  forgetSweptFoldersForTesting();  // a new start
+  char buffer[kPrivateDirectoryBufferSize];
+  ASSERT_TRUE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
+  EXPECT_FALSE(fs::exists(mine / killed));
+  EXPECT_TRUE(fs::exists(mine / running));
+  EXPECT_TRUE(fs::exists(mine / elsewhere));
+  // Left later, in the same run: the next start's.
+  writeWhole(mine / killed, "left");
+  ASSERT_TRUE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
+  EXPECT_TRUE(fs::exists(mine / killed));
 }
 
 TEST_F(PrivateDirectory, FirstStartMakesAndTakesThePrivateFolderOfTheUserData) {

@@ -5,6 +5,7 @@
 #include "display/listings/chartsections.h"
 #include "display/listings/listings.h"
 #include "engine/lunation.h"
+#include "engine/riseset.h"
 #include "foundation/myangle.h"
 #include "foundation/mymath.h"
 #include "foundation/mystring.h"
@@ -131,7 +132,8 @@ void writeBirthData(Writer& w, const CarteduCiel& chart) {
 void writePrecession(Writer& w, const CarteduCiel& chart) {
   w.titleBlock(text(3200));
   w.lineBreak(2);
-  w.put(text(3201) + " " + shortDate(chart.zerodate) + " JD ET=" + julianDay(chart.zerodate.jdET()));
+  // The date may end with the Julian calendar's "JD": the day number has its own label.
+  w.put(text(3201) + " " + shortDate(chart.zerodate) + ", " + text(3472) + " " + julianDay(chart.zerodate.jdET()));
   w.close();
   w.reopen();
   w.lineBreak();
@@ -170,10 +172,12 @@ void writeSunAndMoon(Writer& w, const CarteduCiel& chart) {
   w.titleBlock(text(3216));
   w.lineBreak(2);
   const Journee& day = chart.sunriseset;
+  // Where the Sun does not rise or set there, the lines say so in words.
+  const std::string why = noSunriseOrSunset(chart.birthdatehourut, chart.birthplace.latitude);
   for (const auto& [label, date] : {std::pair<int, const mydatehour*>{3217, &day.previoussunrise},
                                     {3218, &day.sunset},
                                     {3217, &day.nextsunrise}}) {
-    w.put(text(label) + " " + shortDate(*date));
+    w.put(text(label) + " " + (date->isValid() || why.empty() ? shortDate(*date) : why));
     w.close();
     w.reopen();
     w.lineBreak();

@@ -16,6 +16,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,7 +25,10 @@
 #include "data/options.h"
 #include "display/printer.h"
 #include "display/tests/printertestsupport.h"
+#include "foundation/temporaries.h"
 #include "foundation/tests/filesizelimit.h"
+#include "foundation/tests/otheruser.h"
+#include "foundation/tests/temporarynames.h"
 #include "platform/msgbox.h"
 
 using namespace display;
@@ -358,6 +362,26 @@ class PageLoop final : public Printout {
  private:
   int pages_, cancelOn_;
 };
+
+// The temporaries print jobs stopped before their end left beside the file
+// (a killed run's, an earlier version's older than any job takes) go when
+// the next job prints there; a running job's stays.
+TEST_F(PrinterTest, APrintRemovesTheTemporariesOfStoppedJobsBesideItsFile) {
+  forgetSweptFoldersForTesting();
+  const std::string killed = temporaryOf("out.pdf", endedProcess(), temporaryHost(), temporarySpace(), ".pdf");
+  const std::string running = temporaryOf("out.pdf", ::getppid(), temporaryHost(), temporarySpace(), ".pdf");
+  const std::string earlier = "out.pdf.~print.aB3xYz.pdf";
+  for (const std::string& name : {killed, running, earlier}) std::ofstream(folder_.path(name)) << "%PDF-1.4";
+  const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+  std::filesystem::last_write_time(folder_.path(earlier), longAgo);
+  std::unique_ptr<Options> options = makeDefaultOptions();
+  TPrintoutImprimeCarte printout("Wheel", &options, [&](QPainter& painter, const QRect& rect) { painter.drawEllipse(rect); });
+  ASSERT_TRUE(printer().Print(nullptr, printout, true));
+  EXPECT_EQ(printertest::pdfPageCount(pdf()), 1);
+  EXPECT_FALSE(std::filesystem::exists(folder_.path(killed)));
+  EXPECT_FALSE(std::filesystem::exists(folder_.path(earlier)));
+  EXPECT_TRUE(std::filesystem::exists(folder_.path(running)));
+}
 
 TEST_F(PrinterTest, ThePrintingWindowShowsEachPageAndCloses) {
   msgbox::MessageRecorder boxes;

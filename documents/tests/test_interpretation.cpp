@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -12,6 +16,7 @@
 #include "documents/interpretation.h"
 #include "data/tests/privatefixture.h"
 #include "foundation/tests/filesizelimit.h"
+#include "foundation/temporaries.h"
 #include "foundation/tests/namingcalls.h"
 #include "platform/notice.h"
 
@@ -577,6 +582,58 @@ TEST(InterpretationComments, OnePassRemovalMatchesCuttingBlockByBlock) {
     stripHtmlComments(inPlace.data());
     ASSERT_EQ(std::string(inPlace.c_str()), commentsCutOneByOne(text)) << text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A presenter that stops the process dead when the wait notice shows: the
+// program killed during "Creation of index...".
+class KillingNotices final : public notice::Notices {
+ public:
+  int show(WindowHandle, const std::string&) override {
+    ::kill(::getpid(), SIGKILL);
+    return 0;
+  }
+  void hide(int) override {}
+};
+
+// A run killed while it builds an index leaves the index's temporary beside
+// it; the next start removes it, and the index is then built whole.
+TEST_F(Interpretation, TheIndexTemporaryOfAKilledRunIsRemovedAtTheNextStart) {
+  list = loadInterpretationList();
+  ASSERT_NE(list, nullptr);
+  writeWhole(textPath(1), kText + "\n<a name=venus>Venus</a>Venus to the end");
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(privateDir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> before = names();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    KillingNotices killing;
+    notice::setNotices(&killing);
+    std::FILE* text = std::fopen(textPath(1).c_str(), "rb");
+    buildInterpretationIndex(indexPath(1).c_str(), text);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(WTERMSIG(status), SIGKILL);
+  const std::vector<std::string> left = names();
+  ASSERT_EQ(left.size(), before.size() + 1);  // the killed run's temporary
+
+  // The next start: the private folder is looked up and swept once.
+  forgetSweptFoldersForTesting();
+  list = loadInterpretationList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(names(), before);
+  EXPECT_EQ(countInterpretationTexts(1), 4);
 }
 
 }  // namespace

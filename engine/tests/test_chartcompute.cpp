@@ -15,6 +15,7 @@
 #include "engine/tests/withlibrary.h"
 #include "foundation/mymath.h"
 #include "foundation/optschutes.h"
+#include "foundation/precession.h"
 #include "foundation/tests/commalocale.h"
 #include "platform/hostaddress.h"
 #include "platform/programdir.h"
@@ -459,6 +460,145 @@ TEST_F(HouseSystemChart, ChartsWithEveryCuspPlacedAreUnchanged) {
   }
   EXPECT_EQ(charts, 6 * 5 * 5);
   EXPECT_EQ(digest, 16508199812523270321ULL);
+}
+
+}  // namespace
+
+namespace {
+
+class PolarPlacidus : public WithLibrary<EPHEMERIS_MEDIUM> {
+ protected:
+  static constexpr long double kLongitudeHours = (18 + 57 / 60.0L) / 15;  // 18°57' E
+
+  static CarteduCiel chartAt(int hour, int minute, long double latitude) {
+    CarteduCiel chart;
+    chart.birthdatehourut.setFields(2000, 1, 1, hour, minute, 0, false);
+    chart.birthplace.longitude = kLongitudeHours;
+    chart.birthplace.latitude = latitude;
+    chart.zerodate.setFields(2000, 1, 1, 12, 0, 0, false);
+    opts_chutes falls;
+    falls.setDefaults();
+    signed char system = PLACIDUS;
+    EXPECT_TRUE(CarteduCiel::Compute(&chart, 0, nullptr, &system, EPHEMERIS_MEDIUM, nullptr, falls));
+    return chart;
+  }
+
+  // How far, in radians, the point `lambda` is from solving the equation of
+  // intermediate cusp `house` (12, 11, 9 or 8): its hour angle east of the
+  // meridian a fraction (2/3, 1/3, -1/3, -2/3) of its diurnal semi-arc. NaN
+  // for a point that never rises or never sets.
+  static long double residual(const CarteduCiel& chart, int house, long double lambda) {
+    const long double jd = chart.birthjdet;
+    const long double eps = obliquityOfEcliptic(&jd, &jd);
+    const long double phi = deg2rad(chart.birthplace.latitude);
+    const long double dec = asinl(sinl(eps) * sinl(lambda));
+    const long double ra = atan2l(sinl(lambda) * cosl(eps), cosl(lambda));
+    const long double x = -tanl(phi) * tanl(dec);
+    if (x < -1 || x > 1) return NAN;
+    long double east = reduceRadians(ra - chart.siderealtime);
+    if (east > getPi()) east -= getTwoPi();
+    const long double fraction = house == 12 ? 2.0L / 3 : house == 11 ? 1.0L / 3 : house == 9 ? -1.0L / 3 : -2.0L / 3;
+    return fabsl(east - fraction * acosl(x));
+  }
+
+  // Whether cusp `house` lies in its quadrant: from the midheaven forward to
+  // the ascendant for 11 and 12, from the descendant to the midheaven for 8 and 9.
+  static bool inQuadrant(const CarteduCiel& chart, int house) {
+    const long double* c = chart.movablehouses;
+    const long double from = house > 10 ? c[9] : c[6], to = house > 10 ? c[0] : c[9];
+    return reduceRadians(c[house - 1] - from) <= reduceRadians(to - from);
+  }
+};
+
+// Inside the polar circles a cusp whose equation has no root in its own
+// quadrant is ERROR, with its opposite; it is never a point that solves
+// nothing, nor a root turned half a circle round.
+TEST_F(PolarPlacidus, CuspsWithoutARootInTheirQuadrantAreError) {
+  struct Case {
+    int hour;
+    long double latitude;
+    int house;  // the intermediate cusp; its opposite goes with it
+  } const cases[] = {
+      {10, 66 + 40 / 60.0L, 12},     // XII was 216.674, solving nothing
+      {8, 69 + 39 / 60.0L, 8},       // II was 201.480, a root turned round
+      {9, 67.0L, 8},                 // II was 244.859, a root turned round
+      {23, -(68 + 30 / 60.0L), 12},  // XII was 316.838, a root turned round
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "lat " << double(k.latitude) << " " << k.hour << ":20 house " << k.house);
+    const CarteduCiel chart = chartAt(k.hour, 20, k.latitude);
+    for (int h : {k.house, (k.house + 5) % kHouseCount + 1}) {
+      EXPECT_TRUE(isError(chart.movablehouses[h - 1])) << h << ": " << double(rad2deg(chart.movablehouses[h - 1]));
+      EXPECT_TRUE(isError(chart.fixhouses[h - 1])) << h;
+    }
+    // The angles stand.
+    for (int h : {1, 4, 7, 10}) EXPECT_TRUE(isValid(chart.movablehouses[h - 1])) << h;
+  }
+}
+
+// Over a day of polar charts in both hemispheres (one an hour at four
+// latitudes in each), every cusp given solves
+// its own equation in its own quadrant, and its opposite is half a circle on.
+TEST_F(PolarPlacidus, EveryCuspGivenSolvesItsEquationInItsQuadrant) {
+  int given = 0, unplaced = 0;
+  for (long double latitude : {66 + 40 / 60.0L, 67.0L, 68 + 30 / 60.0L, 69 + 39 / 60.0L, -(66 + 40 / 60.0L), -67.0L,
+                               -(68 + 30 / 60.0L), -(69 + 39 / 60.0L)}) {
+    for (int hour = 0; hour < 24; ++hour) {
+      const CarteduCiel chart = chartAt(hour, 20, latitude);
+      ASSERT_TRUE(isValid(chart.movablehouses[0]) && isValid(chart.movablehouses[9]));
+      for (int house : {12, 11, 9, 8}) {
+        SCOPED_TRACE(testing::Message() << "lat " << double(latitude) << " " << hour << ":20 house " << house);
+        const long double cusp = chart.movablehouses[house - 1];
+        const long double opposite = chart.movablehouses[(house + 5) % kHouseCount];
+        if (isError(cusp)) {
+          ++unplaced;
+          EXPECT_TRUE(isError(opposite));
+          continue;
+        }
+        ++given;
+        EXPECT_LT(residual(chart, house, cusp), 1e-8L) << double(rad2deg(cusp));
+        EXPECT_TRUE(inQuadrant(chart, house)) << double(rad2deg(cusp));
+        EXPECT_NEAR(double(reduceRadians(opposite - cusp)), double(getPi()), 1e-15);
+      }
+    }
+  }
+  // Both kinds occur in the table.
+  EXPECT_GT(given, 0);
+  EXPECT_GT(unplaced, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using FirstDayOfLight = WithLibrary<EPHEMERIS_MEDIUM>;
+
+// Tromso, Monday 2000-01-17, the first sunrise after the polar night (10:27
+// UT): births in that day get its sunrise, the Moon as lord of the day and a
+// lord of the hour. MANDI follows that day; GULIKA asks for the Vedic day of
+// the last Saturday, deep in the polar night, and so has none.
+TEST_F(FirstDayOfLight, BirthsOfThatDayGetItsSunriseAndLords) {
+  mydatehour rise;
+  rise.setFields(2000, 1, 17, 10, 27, 7, false);
+  for (int minute : {10 * 60 + 40, 11 * 60, 11 * 60 + 15}) {
+    SCOPED_TRACE(minute);
+    CarteduCiel chart;
+    chart.birthdatehourut.setFields(2000, 1, 17, minute / 60, minute % 60, 0, false);
+    chart.birthplace.longitude = (18 + 57 / 60.0L) / 15;
+    chart.birthplace.latitude = 69 + 39 / 60.0L;
+    chart.zerodate.setFields(2000, 1, 1, 12, 0, 0, false);
+    opts_chutes falls;
+    falls.setDefaults();
+    EXPECT_TRUE(CarteduCiel::Compute(&chart, 0, nullptr, nullptr, EPHEMERIS_MEDIUM, nullptr, falls));
+    EXPECT_NEAR(double(chart.sunriseset.previoussunrise.jdUT() - rise.jdUT()), 0, 1.0 / 1440);
+    EXPECT_EQ(chart.lords.daylord, MOON);
+    EXPECT_GE(chart.lords.hourlord, SUN);
+    EXPECT_LE(chart.lords.hourlord, SATURN);
+    EXPECT_GE(chart.solarhour, 1);
+    EXPECT_LE(chart.solarhour, 12);
+    EXPECT_TRUE(isValid(chart.movablegeoplanetpositions[MANDI].longitude));
+    EXPECT_TRUE(isError(chart.movablegeoplanetpositions[GULIKA].longitude));
+  }
 }
 
 }  // namespace

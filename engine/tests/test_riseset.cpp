@@ -196,6 +196,61 @@ TEST(Journee, PolarDayAndNightEndWithAFailure) {
   }
 }
 
+// Tromso, 2000-01-17: the first day of light after the polar night, whose
+// Sun rises at 10:27 and sets at 11:21 UT with no sunset before that
+// sunrise for weeks. A birth in that short day, or after its sunset, has it
+// as its Vedic day; a birth before its sunrise has none (the night began in
+// November).
+TEST(Journee, TheFirstDayOfLightAfterThePolarNight) {
+  const long double lon = (18 + 57 / 60.0L) / 15, lat = 69 + 39 / 60.0L;
+  const mydatehour rise = utc(2000, 1, 17, 10, 27, 6.93L), set = utc(2000, 1, 17, 11, 21, 54.68L);
+  struct Case {
+    int hour, minute;
+    int planetaryHour;
+  } const cases[] = {{10, 40, 3}, {11, 0, 8}, {11, 15, 11}, {11, 30, 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hour << ":" << c.minute);
+    Journee day;
+    signed char hour = 0;
+    ASSERT_TRUE(day.Compute(hour, utc(2000, 1, 17, c.hour, c.minute), lon, lat));
+    EXPECT_NEAR(double(day.previoussunrise.jdUT() - rise.jdUT()), 0, double(kMinute));
+    EXPECT_NEAR(double(day.sunset.jdUT() - set.jdUT()), 0, double(kMinute));
+    EXPECT_EQ(day.nextsunrise.day(), 18);
+    EXPECT_GT(day.nextsunrise - day.sunset, 0.9L);
+    EXPECT_EQ(hour, c.planetaryHour);
+  }
+  Journee night;
+  signed char hour = 0;
+  EXPECT_FALSE(night.Compute(hour, utc(2000, 1, 17, 10, 0), lon, lat));
+  EXPECT_EQ(hour, -1);
+}
+
+// Where no Vedic day can be found because the Sun stays below or above the
+// horizon, the words say which; elsewhere, and in the days that have a
+// sunrise and a sunset, nothing is said.
+TEST(Journee, PolarNightAndMidnightSunAreSaidInWords) {
+  const long double tromso = 69 + 39 / 60.0L;
+  const std::string night = "no sunrise: the Sun stays below the horizon (polar night)";
+  const std::string day = "no sunset: the Sun stays above the horizon (midnight sun)";
+  const struct {
+    mydatehour moment;
+    long double latitude;
+    std::string words;
+  } cases[] = {
+      {utc(2000, 12, 21, 12, 0), tromso, night},
+      {utc(2000, 6, 21, 12, 0), tromso, day},
+      {utc(2000, 12, 21, 12, 0), -tromso, day},
+      {utc(2000, 1, 17, 10, 0), tromso, night},  // the day before had no sunrise
+      {utc(2000, 3, 1, 12, 0), tromso, ""},
+      {utc(2000, 12, 21, 12, 0), 48.8567L, ""},
+      {mydatehour(), tromso, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.moment.toText().getText());
+    EXPECT_EQ(noSunriseOrSunset(c.moment, c.latitude), c.words);
+  }
+}
+
 using SolarReturn = WithLibrary<EPHEMERIS_MEDIUM>;
 
 TEST_F(SolarReturn, ZeroYearsGivesTheBirth) {

@@ -24,6 +24,7 @@
 #include "foundation/tests/namingcalls.h"
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/tempfolder.h"
+#include "foundation/tests/temporarynames.h"
 
 namespace fs = std::filesystem;
 
@@ -196,32 +197,30 @@ TEST_F(ReplaceFileContents, AnOrdinaryUserReplacesOnlyItsOwnWritableFiles) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 7);
 }
 
-// A write of a file removes the temporaries of that file that ended
-// processes left (".~PID.N" beside it), and nothing else: not those of
-// running processes, not other names.
+// A write of a file removes the temporaries that ended processes of this
+// machine left beside it (of that file or of another), and nothing else:
+// not those of running processes, not other names, not an earlier
+// version's names younger than a write could take.
 TEST_F(ReplaceFileContents, TemporariesOfEndedProcessesAreRemoved) {
-  const std::string ended = std::to_string(endedProcess());
-  const std::string self = std::to_string(getpid()), parent = std::to_string(getppid());
+  forgetSweptFoldersForTesting();
+  const pid_t ended = endedProcess();
+  const std::string endedText = std::to_string(ended);
   const std::string longName(NAME_MAX, 'n');
+  const std::string cutLong = temporaryOf(longName, ended);
   const struct {
     std::string name;
     bool removed;
   } cases[] = {
-      {"f.bin.~" + ended + ".0", true},
-      {"f.bin.~" + ended + ".41", true},
-      {longName.substr(0, NAME_MAX - ended.size() - 4) + ".~" + ended + ".0", true},
-      {"f.bin.~" + self + ".0", false},
-      {"f.bin.~" + parent + ".3", false},
+      {temporaryOf("f.bin", ended), true},
+      {cutLong.substr(cutLong.size() - NAME_MAX), true},
+      {temporaryOf("f.bin.damaged", ended), true},
+      {temporaryOf("g.bin", ended), true},
+      {temporaryOf("f.bin", ::getpid()), false},
+      {temporaryOf("f.bin", ::getppid()), false},
+      {"f.bin.~" + endedText + ".0", false},
       {"f.bin.~0.0", false},
-      {"f.bin.~" + ended, false},
-      {"f.bin.~" + ended + ".", false},
-      {"f.bin.~" + ended + ".x", false},
-      {"f.bin.~0" + ended + ".0", false},
-      {"f.bin.~" + ended + ".01", false},
-      {"f.bin.~" + ended + ".0.kept", false},
-      {"f.bin.damaged.~" + ended + ".0", false},
-      {"g.bin.~" + ended + ".0", false},
-      {"xf.bin.~" + ended + ".0", false},
+      {temporaryOf("f.bin", ended) + ".kept", false},
+      {"f.bin.~" + endedText + ".x", false},
   };
   for (const auto& c : cases) writeWhole(path(c.name), "left");
   writeWhole(path(longName), "old");

@@ -1001,6 +1001,30 @@ TEST_F(CommandAnswers, APolarNightLacksGulikaAndMandiOnly) {
     EXPECT_EQ(eval(command).rfind("ERROR", 0), std::string::npos) << command;
 }
 
+// Tromso on the first day of light after the polar night (Monday
+// 2000-01-17, sunrise 10:27 UT): a birth in that short day has its sunrise,
+// the Moon as lord of the day and a lord of the hour; in the polar night the
+// sunrise is said to be missing in words.
+TEST_F(CommandAnswers, TheFirstDayOfLightHasItsSunriseAndLords) {
+  for (const char* hour : {"10:40:00", "11:00:00", "11:15:00"}) {
+    SCOPED_TRACE(hour);
+    ASSERT_EQ(eval(std::string("ComputeHoroscope -datehourUT 2000-01-17 ") + hour +
+                   " -place_longitude {18d57 E} -place_latitude {69d39 N} -name Light")
+                  .rfind("ERROR", 0),
+              std::string::npos);
+    EXPECT_EQ(eval("SunRiseUT").rfind("2000-01-17 10:27:", 0), 0u) << eval("SunRiseUT");
+    EXPECT_EQ(eval("SunSetUT").rfind("2000-01-17 11:21:", 0), 0u) << eval("SunSetUT");
+    EXPECT_EQ(eval("DayLord"), "1");
+    EXPECT_NE(eval("HourLord"), "-1");
+  }
+  ASSERT_EQ(eval("ComputeHoroscope -datehourUT 2000-12-21 12:00:00 -place_longitude {18d57 E} "
+                 "-place_latitude {69d39 N} -name Night")
+                .rfind("ERROR", 0),
+            std::string::npos);
+  EXPECT_EQ(eval("SunRiseUT"), "ERROR: ***Error*** SunRiseUT no sunrise: the Sun stays below the horizon (polar night). ");
+  EXPECT_EQ(eval("HourLord"), "-1");
+}
+
 TEST_F(CommandAnswers, InterpretationParagraphsGoToTheOutputWithTheirCode) {
   EXPECT_EQ(eval("PutAstroTxt 1"), "1");
   EXPECT_EQ(output(), "First alphaOne alpha.\n");

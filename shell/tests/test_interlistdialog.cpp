@@ -5,13 +5,50 @@
 
 #include <QListWidget>
 
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
 
 #include "foundation/tests/filesizelimit.h"
 #include "platform/notice.h"
 #include "platform/strings.h"
 #include "shell/astrodialogs.h"
 #include "shell/tests/settingsworld.h"
+
+namespace {
+
+// Writes into one folder fail as on a full disk (ENOSPC) while an object
+// lives: the system call itself answers so, whoever makes it.
+std::atomic<bool> folderFull{false};
+std::string fullFolder;
+
+class ScopedFullFolder {
+ public:
+  explicit ScopedFullFolder(const std::filesystem::path& folder) {
+    fullFolder = folder.string() + "/";
+    folderFull = true;
+  }
+  ~ScopedFullFolder() { folderFull = false; }
+};
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+  if (folderFull.load() && size > 0) {
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<size_t>(n)).rfind(fullFolder, 0) == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+  }
+  return ::syscall(SYS_write, fd, data, size);
+}
 
 namespace {
 
@@ -201,30 +238,46 @@ TEST_F(InterpretationListDialog, OkRebuildsIndexesAndSavesTheList) {
   EXPECT_TRUE(std::filesystem::exists(indexFile(7)));
 }
 
-// A list file that cannot be written leaves the list, its file and the
-// indexes as they were, and Cancel afterwards keeps them so.
-TEST_F(InterpretationListDialog, FailedSaveChangesNothing) {
+// A list file that cannot be written (a full disk, a file-size limit) is
+// named in the box with the system's reason, and leaves the list, its file
+// and the indexes as they were; Cancel afterwards keeps them so.
+TEST_F(InterpretationListDialog, FailedSaveNamesTheFileAndChangesNothing) {
   const std::vector<std::string> before = appLines();
   const std::vector<uint8_t> fileBefore = readBytes(listFile());
   const int64_t indexTime = mtimeOf(indexFile(1));
-  run<DlgListInter>(10612, [&](DlgListInter& d) {
-    selectRow(d, 0);
-    setText(d, 5006, "5");
-    {
-      ScopedFileSizeLimit limit(100);
-      click(d, 1);
-    }
-    EXPECT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages().at(0).text, "Error processing file list");
-    EXPECT_TRUE(d.isVisible());
+  const struct {
+    const char* what;
+    bool fullDisk;
+    const char* reason;
+  } cases[] = {{"full disk", true, "No space left on device"}, {"file-size limit", false, "File too large"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    run<DlgListInter>(10612, [&](DlgListInter& d) {
+      selectRow(d, 0);
+      click(d, 5002);  // a line deleted
+      {
+        std::optional<ScopedFullFolder> full;
+        std::optional<ScopedFileSizeLimit> limit;
+        if (c.fullDisk) {
+          full.emplace(privateDir);
+        } else {
+          limit.emplace(100);
+        }
+        click(d, 1);
+      }
+      EXPECT_EQ(boxes(), (std::vector<std::pair<std::string, std::string>>{
+                             {listFile().string() + "\n" + c.reason, "Cannot write in file:"}}));
+      EXPECT_TRUE(d.isVisible());
+      EXPECT_EQ(appLines(), before);
+      EXPECT_EQ(readBytes(listFile()), fileBefore);
+      click(d, 2);
+    });
     EXPECT_EQ(appLines(), before);
     EXPECT_EQ(readBytes(listFile()), fileBefore);
-    click(d, 2);
-  });
-  EXPECT_EQ(appLines(), before);
-  EXPECT_EQ(readBytes(listFile()), fileBefore);
-  EXPECT_EQ(mtimeOf(indexFile(1)), indexTime);
-  EXPECT_FALSE(std::filesystem::exists(indexFile(5)));
+    EXPECT_EQ(mtimeOf(indexFile(1)), indexTime);
+    for (const auto& e : std::filesystem::directory_iterator(privateDir))
+      EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "foundation/myfile.h"
 #include "foundation/tests/otheruser.h"
+#include "foundation/tests/temporarynames.h"
 #include "tools/tests/toolsfixture.h"
 #include "tools/textforms.h"
 
@@ -626,10 +627,11 @@ TEST_F(Rebuild, TemporariesOfAStoppedRunGoAtTheNext) {
   makeFolder("countries/France");
   writeWhole(path("countries/France/name.txt"), "France");
   writeWhole(path("countries/France/lonlat.txt"), kCityLines[0]);
-  const std::string ended = std::to_string(endedProcess()), self = std::to_string(::getpid());
-  const std::string left[] = {"lonlat.tmp.~" + ended + ".102", "lonlat.kvt.~" + ended + ".85",
-                              "../dircountries.kvt.~" + ended + ".0"};
-  const std::string running = "lonlat.kvt.~" + self + ".7";
+  forgetSweptFoldersForTesting();
+  const pid_t ended = endedProcess();
+  const std::string left[] = {temporaryOf("lonlat.tmp", ended), temporaryOf("lonlat.kvt", ended),
+                              "../" + temporaryOf("dircountries.kvt", ended)};
+  const std::string running = temporaryOf("lonlat.kvt", ::getpid());
   for (const std::string& name : left) writeWhole(path("countries/France/" + name), "left");
   writeWhole(path("countries/France/" + running), "running");
   const RebuildResult r = rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);

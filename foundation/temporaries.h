@@ -1,0 +1,73 @@
+// The temporary files both programs make beside the files they write (a
+// replaced file's new contents, a kept copy on its way, an interpretation
+// index being built, a printed PDF before it takes its place), their one
+// name form and the one sweep that removes those their writers left behind.
+//
+// A temporary of `dir/name` is `dir/name.~HOST.NS.PID.N`, with ".EXT" after
+// it where the writer needs an extension (".pdf" for the printer): HOST is
+// the machine's name (letters, digits and '-'), NS the number of the
+// process-number space the writer runs in, PID its process number and N a
+// count. A temporary is stale, and removed, only when no writer can still
+// own it: older than any write takes (kTemporaryLifetime), or written on
+// this machine in this process-number space by a process that has ended. A
+// temporary of a writer this program cannot see (another machine sharing
+// the folder, another process-number space) is left alone until it is that
+// old; so are the names earlier versions gave (`name.~PID.N`,
+// `name.~print.XXXXXX.pdf`, `indexN.kvt.XXXXXX`), which carry no host.
+//
+// A folder is swept at most once per process: the first write into it, and
+// at start the private folder, pay for one listing; later writes pay none.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+
+// No write keeps a temporary this long (seconds): one this old is stale
+// whoever made it.
+inline constexpr std::time_t kTemporaryLifetime = 24 * 60 * 60;
+
+// What a temporary's name tells of its writer.
+struct TemporaryName {
+  // False for the names of earlier versions: no host, no process-number space.
+  bool owned = false;
+  std::string host;
+  std::uint64_t space = 0;
+  pid_t pid = 0;
+};
+
+// The one parser: what `entry` (a name in a folder, no '/') tells when it is
+// the name of a temporary of any form above; nothing for any other name.
+std::optional<TemporaryName> parseTemporaryName(const std::string& entry);
+
+// The host and process-number space this process writes into its names.
+const std::string& temporaryHost();
+std::uint64_t temporarySpace();
+
+// Whether a temporary of that name, modified at `modified`, can no longer be
+// owned by a running writer at `now`.
+bool temporaryIsStale(const TemporaryName& name, std::time_t modified, std::time_t now);
+
+// Creates, with O_EXCL and `mode` (less the umask), a new temporary beside
+// `path` (a link: beside the link), ending in "." + `extension` when one is
+// given; the file's name is cut at a whole character where the whole would
+// pass the longest name a folder takes. Its path in `tempPath`; the open
+// descriptor (write only, close-on-exec), or -1 with errno.
+int createTemporaryBeside(const std::string& path, std::string& tempPath, mode_t mode,
+                          const char* extension = nullptr);
+
+// Removes the stale temporaries of `folder` (regular files only; links and
+// folders are never touched); errno is kept.
+void removeStaleTemporariesIn(const std::string& folder);
+
+// removeStaleTemporariesIn on the folder that holds `path`, the first time
+// in this process that folder is named; at once otherwise.
+void sweepTemporariesBeside(const std::string& path);
+// The same for a folder named as such.
+void sweepTemporariesOf(const std::string& folder);
+
+// For tests: the folders swept so far are forgotten, as at a new start.
+void forgetSweptFoldersForTesting();

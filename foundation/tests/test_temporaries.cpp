@@ -1,0 +1,222 @@
+// The one name form of the temporaries, its parser, the sweep that removes
+// only what no writer can still own, and its cost: a folder is read once,
+// not at every write.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "foundation/atomicfile.h"
+#include "foundation/temporaries.h"
+#include "foundation/tests/otheruser.h"
+#include "foundation/tests/tempfolder.h"
+#include "foundation/tests/temporarynames.h"
+
+namespace {
+
+// The folder whose readings are counted (by its device and inode), and the count.
+std::atomic<dev_t> countedDevice{0};
+std::atomic<ino_t> countedInode{0};
+std::atomic<int> folderReadings{0};
+
+}  // namespace
+
+// Every listing of a folder in this program starts here: counted for the
+// folder a test watches, then the system's own.
+extern "C" DIR* opendir(const char* name) {
+  using Open = DIR* (*)(const char*);
+  static const Open system = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "opendir"));
+  struct stat st {};
+  if (countedInode.load() != 0 && ::stat(name, &st) == 0 && st.st_dev == countedDevice.load() &&
+      st.st_ino == countedInode.load())
+    ++folderReadings;
+  return system(name);
+}
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(TemporaryNames, OneParserReadsEveryFormAndNothingElse) {
+  const struct {
+    std::string name;
+    bool temporary, owned;
+    std::string host;
+    std::uint64_t space;
+    pid_t pid;
+  } cases[] = {
+      {"optionsk244.kvt.~box-1.4026531836.18206.0", true, true, "box-1", 4026531836u, 18206},
+      {"out.pdf.~box.7.42.12.pdf", true, true, "box", 7, 42},
+      {"index1.kvt.~box.7.2147483647.0", true, true, "box", 7, 2147483647},
+      {"a.damaged.2.~box.7.9.1", true, true, "box", 7, 9},
+      // What earlier versions left: no host, no space.
+      {"optionsk244.kvt.~18206.0", true, false, "", 0, 18206},
+      {"chart.pdf.~print.aB3xYz.pdf", true, false, "", 0, 0},
+      {"index12.kvt.Q1w2E3", true, false, "", 0, 0},
+      // Not temporaries.
+      {"optionsk244.kvt", false, false, "", 0, 0},
+      {".~box.7.9.1", false, false, "", 0, 0},
+      {"f.~box.7.09.1", false, false, "", 0, 0},        // a process number with a leading zero
+      {"f.~box.7.0.1", false, false, "", 0, 0},         // process 0
+      {"f.~box.7.2147483648.1", false, false, "", 0, 0}, // past the largest process number
+      {"f.~box.7.99999999999.1", false, false, "", 0, 0},
+      {"f.~box.7.9.01", false, false, "", 0, 0},
+      {"f.~box.7.9", false, false, "", 0, 0},
+      {"f.~box.7.9.1.kept", false, false, "", 0, 0},
+      {"f.~b_x.7.9.1", false, false, "", 0, 0},
+      {"f.~box.07.9.1", false, false, "", 0, 0},
+      {"f.~018206.0", false, false, "", 0, 0},
+      {"f.~18206.0.pdf", false, false, "", 0, 0},
+      {"f.~print.aB3xY.pdf", false, false, "", 0, 0},
+      {"index.kvt.Q1w2E3", false, false, "", 0, 0},
+      {"indexA.kvt.Q1w2E3", false, false, "", 0, 0},
+      {"index1.kvt.Q1w2E", false, false, "", 0, 0},
+      {"notes.txt", false, false, "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<TemporaryName> name = parseTemporaryName(c.name);
+    ASSERT_EQ(name.has_value(), c.temporary);
+    if (!name) continue;
+    EXPECT_EQ(name->owned, c.owned);
+    EXPECT_EQ(name->host, c.host);
+    EXPECT_EQ(name->space, c.space);
+    if (c.pid) {
+      EXPECT_EQ(name->pid, c.pid);
+    }
+  }
+}
+
+// What this process makes, the parser reads back as its own; a name cut to
+// the longest a folder takes keeps whole characters and its suffix.
+TEST(TemporaryNames, WhatIsMadeIsReadBackAsThisProcesssOwn) {
+  char pattern[] = "/tmp/korvanta-temporaries-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  std::string longName;
+  while (longName.size() < NAME_MAX - 1) longName += "\xc3\xa9";  // é, two bytes each
+  for (const std::string& base : {std::string("list.kvt"), longName}) {
+    for (const char* extension : {static_cast<const char*>(nullptr), "pdf"}) {
+      std::string made;
+      const int fd = createTemporaryBeside((dir / base).string(), made, 0600, extension);
+      ASSERT_GE(fd, 0) << std::strerror(errno);
+      ::close(fd);
+      const std::string name = fs::path(made).filename().string();
+      EXPECT_LE(name.size(), size_t{NAME_MAX});
+      EXPECT_EQ(name.find(".~" + temporaryHost() + "."), name.rfind(".~"));
+      if (extension) {
+        EXPECT_EQ(name.substr(name.size() - 4), ".pdf");
+      }
+      const std::optional<TemporaryName> read = parseTemporaryName(name);
+      ASSERT_TRUE(read.has_value()) << name;
+      EXPECT_TRUE(read->owned);
+      EXPECT_EQ(read->host, temporaryHost());
+      EXPECT_EQ(read->space, temporarySpace());
+      EXPECT_EQ(read->pid, ::getpid());
+      // Whole characters: no lone continuation byte before the suffix.
+      const std::string kept = name.substr(0, name.rfind(".~"));
+      if (base != "list.kvt") {
+        EXPECT_EQ(kept.size() % 2, 0u) << kept.size();
+      }
+    }
+  }
+  fs::remove_all(dir);
+}
+
+class TemporarySweep : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    forgetSweptFoldersForTesting();
+  }
+  // A file of that name, last written `age` seconds ago.
+  void leave(const std::string& name, long age) {
+    writeWhole(path(name), "left");
+    const struct timeval then[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
+    ASSERT_EQ(::utimes(path(name).c_str(), then), 0);
+  }
+};
+
+// A temporary is removed only when no writer can still own it: a process
+// of this machine and process-number space that has ended, or any writer
+// once it is older than a write takes. A live writer this program cannot see
+// (another machine sharing the folder, another process-number space, an
+// earlier version's name) keeps its temporary; so does this process, and so
+// does a running process. Nothing but temporaries is ever touched.
+TEST_F(TemporarySweep, RemovesOnlyWhatNoWriterCanOwn) {
+  const pid_t ended = endedProcess();
+  const long fresh = 5, old = kTemporaryLifetime + 60;
+  const struct {
+    std::string name;
+    long age;
+    bool removed;
+  } cases[] = {
+      {temporaryOf("options.kvt", ended), fresh, true},
+      {temporaryOf("out.pdf", ended, temporaryHost(), temporarySpace(), ".pdf"), fresh, true},
+      {temporaryOf("index1.kvt", ended), fresh, true},
+      {temporaryOf("options.kvt.damaged", ended), fresh, true},
+      {temporaryOf("options.kvt", ::getpid()), fresh, false},
+      {temporaryOf("options.kvt", ::getppid()), fresh, false},
+      {temporaryOf("shared.kvt", ended, "another-machine"), fresh, false},
+      {temporaryOf("shared.kvt", ended, temporaryHost(), temporarySpace() + 1), fresh, false},
+      {temporaryOf("old-shared.kvt", ended, "another-machine"), old, true},
+      {temporaryOf("old-shared.kvt", ended, temporaryHost(), temporarySpace() + 1), old, true},
+      {"options.kvt.~" + std::to_string(ended) + ".0", fresh, false},
+      {"options.kvt.~" + std::to_string(ended) + ".1", old, true},
+      {"chart.pdf.~print.aB3xYz.pdf", fresh, false},
+      {"chart.pdf.~print.zzzzzz.pdf", old, true},
+      {"index1.kvt.Q1w2E3", fresh, false},
+      {"index1.kvt.Q1w2E4", old, true},
+      {"notes.txt", old, false},
+      {"options.kvt", old, false},
+  };
+  for (const auto& c : cases) leave(c.name, c.age);
+  // A folder and a link of a temporary's name are never removed.
+  fs::create_directory(path(temporaryOf("folder", ended)));
+  fs::create_symlink("notes.txt", path(temporaryOf("link", ended)));
+
+  removeStaleTemporariesIn(dir_.string());
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(path(c.name)), !c.removed) << c.name << " age " << c.age;
+  EXPECT_TRUE(fs::is_directory(path(temporaryOf("folder", ended))));
+  EXPECT_TRUE(fs::is_symlink(path(temporaryOf("link", ended))));
+}
+
+// Many writes of one file in a folder of many files read that folder once:
+// the first write sweeps it, the others pay nothing for the files beside.
+// A new start sweeps it once again.
+TEST_F(TemporarySweep, AWriteDoesNotReadItsFolderEachTime) {
+  for (int i = 0; i < 500; ++i) writeWhole(path("chart" + std::to_string(i) + ".xml"), "x");
+  const pid_t ended = endedProcess();
+  struct stat st {};
+  ASSERT_EQ(::stat(dir_.c_str(), &st), 0);
+  countedDevice = st.st_dev;
+  countedInode = st.st_ino;
+  folderReadings = 0;
+  const std::string file = path("chart.xml");
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(replaceFileContents(file, "saved", 5)) << i;
+  EXPECT_TRUE(keepCopyBeside(file, ".damaged") == file + ".damaged");
+  EXPECT_EQ(folderReadings.load(), 1);
+
+  // A run that stops while it writes leaves its temporary; the next start
+  // removes it at its first write.
+  leave(temporaryOf("chart.xml", ended), 1);
+  ASSERT_TRUE(replaceFileContents(file, "saved", 5));
+  EXPECT_TRUE(fs::exists(path(temporaryOf("chart.xml", ended))));
+  forgetSweptFoldersForTesting();
+  ASSERT_TRUE(replaceFileContents(file, "saved", 5));
+  EXPECT_FALSE(fs::exists(path(temporaryOf("chart.xml", ended))));
+  EXPECT_EQ(folderReadings.load(), 2);
+  countedInode = 0;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 502);
+}
+
+}  // namespace
