@@ -183,6 +183,12 @@ RebuildResult rebuildCountriesDirectory(const char* folder, const char* logPath,
 // The same over a log already open (logStream, closed by the job) at logPath.
 RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, const std::string& logPath,
                                         void* owner);
+// The same over a directory file already open (dirStream, closed by the job)
+// at dirPath. A record is logged as added only once it reached the file; a
+// directory file whose writes or close fail (a full disk) is named in a box
+// with the system's reason, and dircountries.kvt is then left as it was.
+RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, const std::string& logPath,
+                                        FILE* dirStream, const std::string& dirPath, void* owner);
 
 // Regenerate lonlat and z files once the countries folder and the log are
 // chosen: regenerateFolderTexts over the whole tree, then a box "End of Job"

@@ -161,7 +161,8 @@ TEST_F(Transfers, TextToBinaryStopsAtARefusedLine) {
   EXPECT_FALSE(std::filesystem::exists(path("lonlat.kvt")));
   ASSERT_EQ(boxes_.messages().size(), 1u);
   EXPECT_EQ(boxes_.messages()[0].caption, "Line not valid:");
-  EXPECT_EQ(boxes_.messages()[0].text, "Line 3: Bad@@1h@north@1@\n" + path("lonlat.txt"));  // and its file
+  // The field it could not take, and its file.
+  EXPECT_EQ(boxes_.messages()[0].text, "Line 3: Bad@@1h@north@1@\nLatitude not valid\n" + path("lonlat.txt"));
   EXPECT_TRUE(boxes_.messages()[0].taskModal);
 
   // A last line without a line end converts like the others.
@@ -323,16 +324,24 @@ TEST_F(Regeneration, NamesAndFailures) {
   ASSERT_EQ(symlink(path("countries").c_str(), path("countries/France/loop").c_str()), 0);
 
   FILE* log = std::fopen(path("rebuild.log").c_str(), "w+");
-  EXPECT_TRUE(regenerateFolderTexts(path("countries").c_str(), log));  // the errors are below it
+  // The loop and the name that is no zone's fail their steps, logged.
+  EXPECT_FALSE(regenerateFolderTexts(path("countries").c_str(), log));
   std::fclose(log);
   EXPECT_EQ(readWhole(path("countries/France/lonlat.txt")),
             std::string(kCityLines[0]) + kCityLines[1] + kCityLines[2]);
-  EXPECT_TRUE(std::filesystem::exists(path("countries/France/z007.txt")));
-  EXPECT_TRUE(std::filesystem::exists(path("countries/France/z5.txt")));
-  for (const char* absent : {"Z3.txt", "z3.txt", "z0.txt", "z4.txt", "z4.kvt.txt.txt"})
+  // Zone 0 and a capital Z are zone files, as the lookup takes them.
+  for (const char* present : {"z0.txt", "z3.txt", "z5.txt"})
+    EXPECT_TRUE(std::filesystem::exists(path("countries/France/") + present)) << present;
+  for (const char* absent : {"Z3.txt", "z007.txt", "z7.txt", "z4.txt", "z4.kvt.txt.txt"})
     EXPECT_FALSE(std::filesystem::exists(path("countries/France/") + absent)) << absent;
   const std::string logText = readWhole(path("rebuild.log"));
-  EXPECT_NE(logText.find("Cannot open directory " + path("countries/France/loop") + "\n"), std::string::npos)
+  EXPECT_NE(logText.find("Cannot open directory " + path("countries/France/loop") +
+                         ": a link leads back to a folder above it\n"),
+            std::string::npos)
+      << logText;
+  EXPECT_NE(logText.find("*** " + path("countries/France/z007.kvt") +
+                         " passed over: no zone number in its name (z0 to z32767)\n"),
+            std::string::npos)
       << logText;
   EXPECT_EQ(logText.find(path("countries/Empty/lonlat.kvt")), std::string::npos) << logText;  // no error
   EXPECT_EQ(readWhole(path("countries/Empty/lonlat.txt")), "");
@@ -362,6 +371,11 @@ TEST_F(Regeneration, NamesAndFailures) {
   EXPECT_EQ(boxes_.messages()[0].caption, "Error");
   EXPECT_NE(readWhole(path("bad.log")).find("*** Error translating " + path("countries/Bad/lonlat.kvt")),
             std::string::npos);
+  // The reason is in the log too, not only in the box shown during the run.
+  EXPECT_NE(readWhole(path("bad.log")).find(path("countries/Bad/lonlat.kvt") +
+                                            ": its length, 105 bytes, is not a whole number of 104-byte records\n"),
+            std::string::npos)
+      << readWhole(path("bad.log"));
 
   // A folder that cannot be listed fails itself.
   log = std::fopen(path("second.log").c_str(), "w+");
@@ -465,7 +479,7 @@ TEST_F(Rebuild, FranceUsaAlabama) {
   writeWhole(path("countries/USA/name.txt"), "USA");
   writeWhole(path("countries/USA/Alabama/name.txt"), "Alabama;USA");
   writeWhole(path("countries/France/lonlat.txt"), std::string(kCityLines[2]) + kCityLines[0] + kCityLines[1]);
-  writeWhole(path("countries/France/z007.txt"),
+  writeWhole(path("countries/France/Z7.txt"),
              "2000-03-26 02:00:00.00 GD@2000-10-29 03:00:00.00 GD@-02h00'000\"@summer\r\n"
              "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'000\"@winter\r\n");
   // A gap between the regimes: written, logged, its temporary file kept.
@@ -529,7 +543,7 @@ TEST_F(Rebuild, NameEndingsAndEmptyTree) {
   EXPECT_TRUE(r.walkOk);
   const auto directory = readRecords<RepertoirePaysEtat>(path("countries/dircountries.kvt"));
   ASSERT_EQ(directory.size(), 2u);
-  EXPECT_STREQ(directory[0].name, "Chile\r\n");  // a line end stays in the last piece
+  EXPECT_STREQ(directory[0].name, "Chile");  // the line end a text editor leaves is taken off
   EXPECT_STREQ(directory[1].name, "Everything");
   EXPECT_STREQ(directory[1].directory, "countries");  // the chosen folder's own name
   EXPECT_STREQ(directory[1].owner, "");
@@ -541,7 +555,7 @@ TEST_F(Rebuild, NameEndingsAndEmptyTree) {
   EXPECT_TRUE(r.walkOk);
   EXPECT_FALSE(r.directoryWritten);
   ASSERT_EQ(boxes_.messages().size(), 1u);
-  EXPECT_EQ(boxes_.messages()[0].text, "Cannot load dircountries.tmp file");
+  EXPECT_EQ(boxes_.messages()[0].text, "Cannot load dircountries.tmp file\n" + path("empty/dircountries.tmp"));
   EXPECT_EQ(readWhole(path("empty/dircountries.kvt")), "old");
 
   boxes_.clear();
@@ -571,9 +585,10 @@ TEST_F(Rebuild, FailedStepsLeaveNoTemporaryFileAndSayWhy) {
   bool named = false;
   for (const auto& m : boxes_.messages())
     named = named || (m.caption == "Line not valid:" &&
-                      m.text == "Line 2: Bad@@1h@north@1@\n" + path("countries/France/lonlat.txt"));
+                      m.text == "Line 2: Bad@@1h@north@1@\nLatitude not valid\n" + path("countries/France/lonlat.txt"));
   EXPECT_TRUE(named);
-  EXPECT_NE(readWhole(path("rebuild.log")).find(path("countries/France/lonlat.txt") + ": Line 2: Bad@@1h@north@1@\n"),
+  EXPECT_NE(readWhole(path("rebuild.log"))
+                .find(path("countries/France/lonlat.txt") + ": Line 2: Bad@@1h@north@1@ (Latitude not valid)\n"),
             std::string::npos)
       << readWhole(path("rebuild.log"));
 
