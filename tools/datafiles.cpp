@@ -515,8 +515,10 @@ bool directoryEntryFromNameFile(const std::string& path, const std::string& fold
   return true;
 }
 
+// dirError receives the system's reason of the first write of the directory
+// file that failed (0 while none did).
 bool rebuildWalk(const std::string& parent, const std::string& name, FILE* dir, FILE* log,
-                 std::vector<FolderId>& ancestors) {
+                 std::vector<FolderId>& ancestors, int& dirError) {
   std::string folder;
   if (!joinPath(parent, name, folder)) return false;
   FolderId self;
@@ -533,7 +535,7 @@ bool rebuildWalk(const std::string& parent, const std::string& name, FILE* dir, 
   listing.setPath(folder.c_str());
   listing.readSubFolders();
   for (mystring sub; listing.nextSubFolder(sub);) {
-    if (!rebuildWalk(folder, sub.getTextOrEmpty(), dir, log, ancestors)) {
+    if (!rebuildWalk(folder, sub.getTextOrEmpty(), dir, log, ancestors, dirError)) {
       logLine(log, "*** Error rebuilding directory %s\n", sub.getTextOrEmpty());
       failed = true;
     }
@@ -573,8 +575,10 @@ bool rebuildWalk(const std::string& parent, const std::string& name, FILE* dir, 
       // added: a full disk fails it here, with its reason.
       errno = 0;
       if (!writeRecord(dir, entry) || std::fflush(dir) != 0) {
+        const int error = errno ? errno : EIO;
+        if (dirError == 0) dirError = error;
         logLine(log, "*** Error cannot write the record of %s to dircountries.tmp: %s\n", path,
-                std::strerror(errno ? errno : EIO));
+                std::strerror(error));
         failed = true;
         continue;
       }
@@ -841,7 +845,8 @@ bool deleteFileText(const mystring& path) { return !path.isNull() && deleteFile(
 bool rebuildCountryFolder(const char* parent, const char* name, FILE* dir, FILE* log) {
   if (!parent || !name) return false;
   std::vector<FolderId> ancestors;
-  return rebuildWalk(parent, name, dir, log, ancestors);
+  int dirError = 0;
+  return rebuildWalk(parent, name, dir, log, ancestors, dirError);
 }
 
 namespace {
@@ -963,14 +968,16 @@ RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, con
   const std::string parent =
       slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : chosen.substr(0, slash));
   const std::string name = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
-  result.walkOk = rebuildCountryFolder(parent.c_str(), name.c_str(), dir.get(), log.get());
+  std::vector<FolderId> ancestors;
+  int dirError = 0;
+  result.walkOk = rebuildWalk(parent, name, dir.get(), log.get(), ancestors, dirError);
   result.logWritten = closeLog(log.release(), logPath, owner);
   if (!result.walkOk) treeWalkFailed(owner, result.logWritten);
   // The directory file's close is checked: what a full disk kept back of it
   // fails here, with the file and the reason.
   errno = 0;
   const bool flushed = std::fflush(dir.get()) == 0 && !std::ferror(dir.get());
-  int dirError = flushed ? 0 : errno;
+  if (!flushed && dirError == 0) dirError = errno;
   if (std::fclose(dir.release()) != 0 && dirError == 0) dirError = errno ? errno : EIO;
   if (!flushed || dirError != 0) {
     cannotWrite("Cannot write dircountries.tmp file", dirPath, std::strerror(dirError ? dirError : EIO));

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -687,4 +688,189 @@ TEST_F(Rebuild, AFileSizeLimitGivesTheReasonNotTheSignal) {
   EXPECT_FALSE(std::filesystem::exists(path("countries/France/lonlat.kvt")));
   for (const auto& e : std::filesystem::directory_iterator(path("countries/France")))
     EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
+}
+
+// name.txt as a text editor saves it: the line end at its end is taken off;
+// any other control byte is refused by the directories editor's own check,
+// with the file named, and no record of it is written.
+TEST_F(Rebuild, NameFilesAreCheckedAsTheDirectoriesEditorChecksANames) {
+  const struct {
+    const char* content;
+    const char* name;   // null: refused
+    const char* owner;
+    const char* refusal;
+  } cases[] = {
+      {"Germany\r\n", "Germany", "", nullptr},
+      {"Germany\n", "Germany", "", nullptr},
+      {"Alabama;USA\n", "Alabama", "USA", nullptr},
+      {"Alabama;USA\r\n", "Alabama", "USA", nullptr},
+      {"Ger\tmany\n", nullptr, nullptr, "Country name not valid"},
+      {"Germany\r\n\r\n", nullptr, nullptr, "Country name not valid"},
+      {"Alabama;US\x01", nullptr, nullptr, "Owner name not valid"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.content)));
+    std::filesystem::remove_all(path("countries"));
+    makeFolder("countries/Germany");
+    writeWhole(path("countries/Germany/name.txt"), c.content);
+    writeWhole(path("countries/name.txt"), "World");
+    boxes_.clear();
+    const RebuildResult r = rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
+    const auto directory = readRecords<RepertoirePaysEtat>(path("countries/dircountries.kvt"));
+    const std::string log = readWhole(path("rebuild.log"));
+    if (c.name) {
+      EXPECT_TRUE(r.walkOk) << log;
+      ASSERT_EQ(directory.size(), 2u);
+      EXPECT_STREQ(directory[0].name, c.name);
+      EXPECT_STREQ(directory[0].owner, c.owner);
+      EXPECT_STREQ(directory[0].directory, "Germany");
+    } else {
+      EXPECT_FALSE(r.walkOk);
+      ASSERT_EQ(directory.size(), 1u);  // the other folder's record only
+      EXPECT_STREQ(directory[0].name, "World");
+      EXPECT_NE(log.find("*** Error " + path("countries/Germany/name.txt") + ": " + c.refusal + "\n"),
+                std::string::npos)
+          << log;
+      EXPECT_EQ(log.find("Country=Ger"), std::string::npos) << log;
+    }
+  }
+}
+
+// A text that is a link to its binary file (or the binary a link to its
+// text): Regenerate and Rebuild pass the pair over with the one same-file
+// test of the sorts and transfers, log it, and keep the binary file.
+TEST_F(Rebuild, ATextThatIsItsBinaryFileLeavesTheBinaryAsItWas) {
+  std::vector<Ville> cities;
+  for (const char* line : kCityLines) {
+    Ville v;
+    ASSERT_TRUE(villeFromTextLine(&v, line));
+    cities.push_back(v);
+  }
+  const std::string bytes = recordsBytes(cities);
+  const std::string zone = recordsBytes(std::vector<RegimeHoraire>{
+      regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1)});
+  makeFolder("countries/USA/Alabama");
+  writeWhole(path("countries/USA/name.txt"), "USA");
+  writeWhole(path("countries/USA/Alabama/name.txt"), "Alabama;USA");
+  writeWhole(path("countries/USA/Alabama/lonlat.kvt"), bytes);
+  writeWhole(path("countries/USA/Alabama/z2.kvt"), zone);
+  ASSERT_EQ(symlink("lonlat.kvt", path("countries/USA/Alabama/lonlat.txt").c_str()), 0);
+  ASSERT_EQ(symlink(path("countries/USA/Alabama/z2.kvt").c_str(), path("countries/USA/Alabama/z2.txt").c_str()), 0);
+
+  const RebuildResult regenerated =
+      regenerateCountriesTexts(path("countries").c_str(), path("regenerate.log").c_str(), nullptr);
+  EXPECT_FALSE(regenerated.walkOk);
+  EXPECT_EQ(readWhole(path("countries/USA/Alabama/lonlat.kvt")), bytes);
+  EXPECT_EQ(readWhole(path("countries/USA/Alabama/z2.kvt")), zone);
+  const std::string regenerateLog = readWhole(path("regenerate.log"));
+  for (const char* stem : {"lonlat", "z2"})
+    EXPECT_NE(regenerateLog.find(std::string("*** ") + path("countries/USA/Alabama/") + stem + ".kvt passed over: " +
+                                 path("countries/USA/Alabama/") + stem + ".txt is the same file; the binary file is kept\n"),
+              std::string::npos)
+        << regenerateLog;
+
+  const RebuildResult rebuilt =
+      rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
+  EXPECT_FALSE(rebuilt.walkOk);
+  EXPECT_EQ(readWhole(path("countries/USA/Alabama/lonlat.kvt")), bytes);
+  EXPECT_EQ(readWhole(path("countries/USA/Alabama/z2.kvt")), zone);
+  const std::string rebuildLog = readWhole(path("rebuild.log"));
+  for (const char* stem : {"lonlat", "z2"})
+    EXPECT_NE(rebuildLog.find(std::string("*** ") + path("countries/USA/Alabama/") + stem + ".txt passed over: " +
+                              path("countries/USA/Alabama/") + stem + ".kvt is the same file; the binary file is kept\n"),
+              std::string::npos)
+        << rebuildLog;
+  EXPECT_FALSE(std::filesystem::exists(path("countries/USA/Alabama/lonlat.tmp")));
+}
+
+// A text of more records than the readers take is refused at the line past
+// the bound, which the refusal names; a binary file of more records is
+// refused by every reader of the tools with the bound named.
+TEST_F(Transfers, MoreRecordsThanTheReadersTakeAreRefusedWithTheBound) {
+  constexpr uint32_t kBound = RecordCodec<Ville>::kMaxCount;
+  ASSERT_EQ(kBound, 1000000u);
+  {
+    std::FILE* f = std::fopen(path("lonlat.txt").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    for (uint32_t i = 0; i <= kBound; ++i) std::fputs("A@@00h09'23.71\" E@ 48d51'12.28\" N@1@\r\n", f);
+    ASSERT_EQ(std::fclose(f), 0);
+  }
+  writeWhole(path("lonlat.kvt"), "kept");
+  std::string why, refusal;
+  EXPECT_EQ(textToCities(path("lonlat.txt").c_str(), path("lonlat.kvt").c_str(), &why, &refusal), -1);
+  EXPECT_EQ(refusal, "Line 1000001: A@@00h09'23.71\" E@ 48d51'12.28\" N@1@ (The file would hold more than the 1000000 "
+                     "records its readers take)");
+  EXPECT_EQ(readWhole(path("lonlat.kvt")), "kept");
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_NE(boxes_.messages()[0].text.find("more than the 1000000 records its readers take"), std::string::npos);
+
+  // A binary file of one record more (a sparse file): each job names the bound.
+  {
+    std::FILE* f = std::fopen(path("big.kvt").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ftruncate(fileno(f), static_cast<off_t>(kBound + 1) * 104), 0);
+    ASSERT_EQ(std::fclose(f), 0);
+  }
+  const std::string bound = "it holds 1000001 records, more than the 1000000 records its readers take";
+  for (const FileJobResult& r : {binaryToText(DataKind::cities, path("big.kvt").c_str(), path("big.txt").c_str()),
+                                 sortDataFile(DataKind::cities, path("big.kvt").c_str(), path("big.sort").c_str())}) {
+    EXPECT_EQ(r.status, FileJobResult::badFileType);
+    EXPECT_EQ(r.reason, bound);
+  }
+}
+
+// The directory records of a rebuild on a full disk: none is logged as
+// added, the log says why, and the box names the file and the reason.
+TEST_F(Rebuild, AFullDiskForTheDirectoryFileIsNamedAndNothingIsLoggedAsAdded) {
+  makeFolder("countries/Andorra");
+  writeWhole(path("countries/Andorra/name.txt"), "Andorra");
+  writeWhole(path("countries/dircountries.kvt"), "old");
+  FILE* dir = std::fopen("/dev/full", "w");
+  ASSERT_NE(dir, nullptr);
+  FILE* log = std::fopen(path("rebuild.log").c_str(), "w+");
+  ASSERT_NE(log, nullptr);
+  const RebuildResult r =
+      rebuildCountriesDirectory(path("countries").c_str(), log, path("rebuild.log"), dir, "/dev/full", nullptr);
+  EXPECT_FALSE(r.walkOk);
+  EXPECT_FALSE(r.directoryWritten);
+  const std::string logText = readWhole(path("rebuild.log"));
+  EXPECT_EQ(logText.find("Record added"), std::string::npos) << logText;
+  EXPECT_NE(logText.find("*** Error cannot write the record of " + path("countries/Andorra/name.txt") +
+                         " to dircountries.tmp: No space left on device\n"),
+            std::string::npos)
+      << logText;
+  ASSERT_FALSE(boxes_.messages().empty());
+  EXPECT_EQ(boxes_.messages().back().text, "Cannot write dircountries.tmp file\n/dev/full\nNo space left on device");
+  EXPECT_EQ(readWhole(path("countries/dircountries.kvt")), "old");
+}
+
+// The zone file the fuzzer found: Time zone to text leaves out, and names,
+// the records whose line would read back as another; the text it writes
+// reads back whole, each record as it was.
+TEST_F(Transfers, ZoneRecordsWhoseLineReadsBackAsAnotherAreLeftOutAndNamed) {
+  const std::string input =
+      readWhole(std::string(KORVANTA_FUZZ_REGRESSIONS) + "/place_records/zone-record-whose-line-reads-back-as-another.kvt");
+  ASSERT_GT(input.size(), 1u);
+  writeWhole(path("z1.kvt"), input.substr(1));  // the first byte chose the kind
+  const FileJobResult written = binaryToText(DataKind::timeZones, path("z1.kvt").c_str(), path("z1.txt").c_str());
+  ASSERT_EQ(written.status, FileJobResult::done);
+  EXPECT_FALSE(written.leftOut.empty());
+  EXPECT_NE(leftOutText(written.leftOut).find("Records left out: "), std::string::npos);
+  ASSERT_EQ(textToTimeZone(path("z1.txt").c_str(), path("again.kvt").c_str()), written.count);
+  // Each record written comes back as the file held it.
+  const auto before = readRecords<RegimeHoraire>(path("z1.kvt"));
+  const auto after = readRecords<RegimeHoraire>(path("again.kvt"));
+  size_t next = 0;
+  for (uint32_t i = 0; i < before.size(); ++i) {
+    if (std::find(written.leftOut.begin(), written.leftOut.end(), i) != written.leftOut.end()) continue;
+    ASSERT_LT(next, after.size());
+    char a[400], b[400];
+    ASSERT_TRUE(regimeHoraireToTextLine(before[i], a, sizeof a));
+    ASSERT_TRUE(regimeHoraireToTextLine(after[next++], b, sizeof b));
+    EXPECT_STREQ(a, b) << "record " << i;
+    EXPECT_EQ(before[i].start.jdUT(), after[next - 1].start.jdUT()) << i;
+    EXPECT_EQ(before[i].end.jdUT(), after[next - 1].end.jdUT()) << i;
+    EXPECT_EQ(before[i].correction, after[next - 1].correction) << i;
+  }
+  EXPECT_EQ(next, after.size());
 }
