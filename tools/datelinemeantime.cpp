@@ -125,14 +125,15 @@ int mendFolder(const fs::path& folder, const std::string& zoneinfo, std::string&
     mydatehour start = first.start;
     for (const ZonePeriod& p : *periods) {
       if (p.abbreviation != "LMT" || !p.untilUt || std::fabs(p.offset - longitude) <= kHalfDay) break;
-      const mydatehour end = legalTime(*p.untilUt, p.offset);
+      mydatehour end = legalTime(*p.untilUt, p.offset);
       if (!end.isValid() || !(end < first.end) || !(start < end)) break;
       RegimeHoraire r;
       r.start = start;
       r.end = end;
       r.correction = -static_cast<long double>(p.offset) / 3600.0L;
       std::snprintf(r.comment, sizeof r.comment, "%s LMT %s", name.c_str(), offsetText(p.offset).c_str());
-      if (!RecordCodec<RegimeHoraire>::intact(r)) break;
+      if (!RecordCodec<RegimeHoraire>::intact(r) || !regimeHoraireSettledForLine(r)) break;
+      end = r.end;
       regimes.push_back(r);
       start = end;
     }

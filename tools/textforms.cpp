@@ -459,6 +459,15 @@ bool regimeHoraireToTextLine(const RegimeHoraire& regime, char* buffer, int size
   return true;
 }
 
+bool regimeHoraireSettledForLine(RegimeHoraire& regime) {
+  RegimeHoraire settled = regime;
+  if (!dateKept(settled.start) || !dateKept(settled.end) ||
+      !hoursKept(settled.correction, myangle::NoLetters, kCorrectionDecimals))
+    return false;
+  regime = settled;
+  return true;
+}
+
 bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line) {
   return regimeHoraireFromTextLine(regime, line, nullptr);
 }

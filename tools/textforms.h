@@ -37,6 +37,11 @@ bool regimeHoraireTextToField(int column, RegimeHoraire& regime, const char* tex
 bool regimeHoraireToTextLine(const RegimeHoraire& regime, char* buffer, int size);
 bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line);
 bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line, std::string* why);
+// A regime computed rather than typed (a correction from whole seconds, a
+// bound from a Julian day) made the one its line gives back: each value
+// that lies within the noise of a change of unit of its text becomes that
+// text's value. False, and the regime as it was, when a value would change more.
+bool regimeHoraireSettledForLine(RegimeHoraire& regime);
 
 // Country and state directories: columns 0 name, 1 directory, 2 owner. The
 // line form has a TAB after each of the three columns and one more.
