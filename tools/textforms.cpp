@@ -196,22 +196,23 @@ bool withinNoise(long double back, long double value) {
 // value then becomes what the text holds, so that every later trip keeps it
 // exactly. With exact set, only the very same value is kept (a writer's test
 // of what a file holds).
-bool hoursKept(long double& hours, int letters, int decimals, bool exact = false) {
+bool valueKept(long double& value, bool inHours, int letters, int decimals, bool exact) {
   long double back;
-  const mystring text = angleInHours(hours, letters, decimals).toText(decimals);
-  if (!readHours(text.getTextOrEmpty(), back)) return false;
-  if (exact ? back != hours : !withinNoise(back, hours)) return false;
-  hours = back;
+  const myangle angle =
+      inHours ? angleInHours(value, letters, decimals) : angleInDegrees(value, letters, decimals);
+  const mystring text = angle.toText(decimals);
+  if (!(inHours ? readHours : readDegrees)(text.getTextOrEmpty(), back)) return false;
+  if (exact ? back != value : !withinNoise(back, value)) return false;
+  value = back;
   return true;
 }
 
+bool hoursKept(long double& hours, int letters, int decimals, bool exact = false) {
+  return valueKept(hours, true, letters, decimals, exact);
+}
+
 bool degreesKept(long double& degrees, int letters, int decimals, bool exact = false) {
-  long double back;
-  const mystring text = angleInDegrees(degrees, letters, decimals).toText(decimals);
-  if (!readDegrees(text.getTextOrEmpty(), back)) return false;
-  if (exact ? back != degrees : !withinNoise(back, degrees)) return false;
-  degrees = back;
-  return true;
+  return valueKept(degrees, false, letters, decimals, exact);
 }
 
 // An angle of a star in its own unit and letters.
@@ -500,9 +501,7 @@ bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line, std::str
 bool isUsableDirectoryName(const char* text) {
   if (!text || !*text) return false;
   if (std::strcmp(text, ".") == 0 || std::strcmp(text, "..") == 0) return false;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-    if (*p == '/' || *p == '\\' || *p < 0x20 || *p == 0x7F) return false;
-  return true;
+  return !hasControlByte(text) && std::strpbrk(text, "/\\") == nullptr;
 }
 
 bool repertoirePaysEtatFieldToText(int column, const RepertoirePaysEtat& entry, char* buffer, int size) {

@@ -42,6 +42,17 @@ const char* const kCityLines[] = {
     "Nice@Provence@00h29'00.00\" E@ 43d42'00.00\" N@1@\r\n",
 };
 
+// The cities of kCityLines, as their lines give them.
+std::vector<Ville> citiesOfLines() {
+  std::vector<Ville> cities;
+  for (const char* line : kCityLines) {
+    Ville v;
+    EXPECT_TRUE(villeFromTextLine(&v, line)) << line;
+    cities.push_back(v);
+  }
+  return cities;
+}
+
 }  // namespace
 
 using Sorting = ToolsTest;
@@ -137,12 +148,7 @@ TEST_F(Transfers, BinaryToText) {
   EXPECT_FALSE(std::filesystem::exists(path("bad.txt")));
 
   // Lines keep the order of the file; a star that is not valid is left out, without a beep.
-  std::vector<Ville> cities;
-  for (const char* line : kCityLines) {
-    Ville v;
-    ASSERT_TRUE(villeFromTextLine(&v, line));
-    cities.push_back(v);
-  }
+  const std::vector<Ville> cities = citiesOfLines();
   writeWhole(path("lonlat.kvt"), recordsBytes(cities));
   r = binaryToText(DataKind::cities, path("lonlat.kvt").c_str(), path("lonlat.txt").c_str());
   EXPECT_EQ(r.count, 3);
@@ -309,12 +315,7 @@ using Regeneration = ToolsTest;
 TEST_F(Regeneration, NamesAndFailures) {
   const std::string zone = recordsBytes(std::vector<RegimeHoraire>{
       regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1)});
-  std::vector<Ville> cities;
-  for (const char* line : kCityLines) {
-    Ville v;
-    ASSERT_TRUE(villeFromTextLine(&v, line));
-    cities.push_back(v);
-  }
+  const std::vector<Ville> cities = citiesOfLines();
   makeFolder("countries/France");
   makeFolder("countries/Empty");
   writeWhole(path("countries/France/LONLAT.KVT"), recordsBytes(cities));
@@ -389,12 +390,7 @@ TEST_F(Regeneration, NamesAndFailures) {
 // that fails is logged and every other file of its folder and of the tree
 // is still written; the end says that something failed, sub-folders included.
 TEST_F(Regeneration, AFailureStopsNothingAndTheEndSaysSo) {
-  std::vector<Ville> cities;
-  for (const char* line : kCityLines) {
-    Ville v;
-    ASSERT_TRUE(villeFromTextLine(&v, line));
-    cities.push_back(v);
-  }
+  const std::vector<Ville> cities = citiesOfLines();
   const std::string zone = recordsBytes(std::vector<RegimeHoraire>{
       regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1)});
   makeFolder("countries/France");
@@ -740,12 +736,7 @@ TEST_F(Rebuild, NameFilesAreCheckedAsTheDirectoriesEditorChecksANames) {
 // text): Regenerate and Rebuild pass the pair over with the one same-file
 // test of the sorts and transfers, log it, and keep the binary file.
 TEST_F(Rebuild, ATextThatIsItsBinaryFileLeavesTheBinaryAsItWas) {
-  std::vector<Ville> cities;
-  for (const char* line : kCityLines) {
-    Ville v;
-    ASSERT_TRUE(villeFromTextLine(&v, line));
-    cities.push_back(v);
-  }
+  const std::vector<Ville> cities = citiesOfLines();
   const std::string bytes = recordsBytes(cities);
   const std::string zone = recordsBytes(std::vector<RegimeHoraire>{
       regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1)});
@@ -762,24 +753,24 @@ TEST_F(Rebuild, ATextThatIsItsBinaryFileLeavesTheBinaryAsItWas) {
   EXPECT_FALSE(regenerated.walkOk);
   EXPECT_EQ(readWhole(path("countries/USA/Alabama/lonlat.kvt")), bytes);
   EXPECT_EQ(readWhole(path("countries/USA/Alabama/z2.kvt")), zone);
-  const std::string regenerateLog = readWhole(path("regenerate.log"));
-  for (const char* stem : {"lonlat", "z2"})
-    EXPECT_NE(regenerateLog.find(std::string("*** ") + path("countries/USA/Alabama/") + stem + ".kvt passed over: " +
-                                 path("countries/USA/Alabama/") + stem + ".txt is the same file; the binary file is kept\n"),
-              std::string::npos)
-        << regenerateLog;
+  // Each pair named in the log, the file the job reads first.
+  const auto expectPairLogged = [&](const std::string& log, const char* read, const char* written) {
+    for (const std::string stem : {"lonlat", "z2"}) {
+      const std::string folder = path("countries/USA/Alabama/");
+      EXPECT_NE(log.find("*** " + folder + stem + read + " passed over: " + folder + stem + written +
+                         " is the same file; the binary file is kept\n"),
+                std::string::npos)
+          << log;
+    }
+  };
+  expectPairLogged(readWhole(path("regenerate.log")), ".kvt", ".txt");
 
   const RebuildResult rebuilt =
       rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
   EXPECT_FALSE(rebuilt.walkOk);
   EXPECT_EQ(readWhole(path("countries/USA/Alabama/lonlat.kvt")), bytes);
   EXPECT_EQ(readWhole(path("countries/USA/Alabama/z2.kvt")), zone);
-  const std::string rebuildLog = readWhole(path("rebuild.log"));
-  for (const char* stem : {"lonlat", "z2"})
-    EXPECT_NE(rebuildLog.find(std::string("*** ") + path("countries/USA/Alabama/") + stem + ".txt passed over: " +
-                              path("countries/USA/Alabama/") + stem + ".kvt is the same file; the binary file is kept\n"),
-              std::string::npos)
-        << rebuildLog;
+  expectPairLogged(readWhole(path("rebuild.log")), ".txt", ".kvt");
   EXPECT_FALSE(std::filesystem::exists(path("countries/USA/Alabama/lonlat.tmp")));
 }
 
