@@ -1,5 +1,10 @@
 #include "data/placerecords.h"
 
+#include <strings.h>
+
+#include <cstring>
+
+#include "foundation/pathcase.h"
 #include "foundation/recordbytes.h"
 
 using namespace recordbytes;
@@ -101,4 +106,50 @@ bool RecordCodec<RegimeHoraire>::boundsInOrder(const RegimeHoraire& r) { return 
 
 bool RecordCodec<RegimeHoraire>::intact(const RegimeHoraire& r) {
   return r.start.isStoredFormIntact() && r.end.isStoredFormIntact() && correctionIntact(r.correction);
+}
+
+namespace {
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// Whether a name begins with 'z' or 'Z' and ends with "." and the extension,
+// ignoring case.
+bool looksLikeZoneFile(const std::string& name, const char* extension) {
+  const size_t tail = std::strlen(extension) + 1;
+  return name.size() > tail && (name[0] == 'z' || name[0] == 'Z') && name[name.size() - tail] == '.' &&
+         strcasecmp(name.c_str() + name.size() - tail + 1, extension) == 0;
+}
+
+}  // namespace
+
+bool zoneFileNumber(const std::string& name, const char* extension, int& number) {
+  if (!extension || !looksLikeZoneFile(name, extension)) return false;
+  const std::string digits = name.substr(1, name.size() - std::strlen(extension) - 2);
+  if (digits.empty() || digits.size() > 5 || (digits.size() > 1 && digits[0] == '0')) return false;
+  long value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value > RecordCodec<Ville>::kMaxTimezone) return false;
+  number = static_cast<int>(value);
+  return true;
+}
+
+std::string zoneFilePath(const std::string& folder, int number, const char* extension) {
+  return matchPathIgnoringCase(inFolder(folder, "z" + std::to_string(number) + "." + extension));
+}
+
+std::string zoneFilePassedOver(const std::string& folder, const std::string& name, const char* extension) {
+  if (!extension || !looksLikeZoneFile(name, extension)) return std::string();
+  int number;
+  if (!zoneFileNumber(name, extension, number))
+    return "no zone number in its name (z0 to z" + std::to_string(RecordCodec<Ville>::kMaxTimezone) + ")";
+  const std::string chosen = zoneFilePath(folder, number, extension);
+  if (chosen == inFolder(folder, name)) return std::string();
+  const size_t slash = chosen.rfind('/');
+  return "zone " + std::to_string(number) + "'s file is " + (slash == std::string::npos ? chosen : chosen.substr(slash + 1));
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "foundation/mydatehour.h"
 #include "foundation/mymath.h"
@@ -124,3 +125,22 @@ struct RecordCodec<RegimeHoraire> {
   // before the start with this one check.
   static bool boundsInOrder(const RegimeHoraire& r);
 };
+
+// The zone files of a folder of the countries tree: zone n (a city's zone
+// number, 0 to INT16_MAX) is "z<n>.kvt", its text "z<n>.txt", n written
+// without sign or leading zero. Names are compared ignoring ASCII case, as
+// every data file's is: "Z1.kvt" is zone 1's file too. The one test of the
+// main program's lookup, the tools' Regenerate, Rebuild and coherence check.
+//
+// zoneFileNumber: the zone of a file name with that extension ("kvt" or
+// "txt"), false when the name is none.
+bool zoneFileNumber(const std::string& name, const char* extension, int& number);
+// The path of zone n's file in folder: the name the tools write ("z1.kvt")
+// when it is there, else the first name in byte order that equals it ignoring
+// case, else the name the tools write.
+std::string zoneFilePath(const std::string& folder, int number, const char* extension);
+// Why the file `name` of folder, whose name looks like a zone file's (begins
+// with 'z' or 'Z' and ends with the extension), is passed over as zone file:
+// no zone number between, or another file of the folder is that zone's file;
+// empty when it is its zone's file or does not look like one at all.
+std::string zoneFilePassedOver(const std::string& folder, const std::string& name, const char* extension);

@@ -300,7 +300,8 @@ bool lookUpCity(char* country, int countrySize, char* state, int stateSize, char
   if (!convert) return true;
 
   timeZone = place.timezone;
-  const std::string zoneFile = joined(folder, "Z" + std::to_string(place.timezone) + ".kvt");
+  // The zone file by the tools' own test of its name ("z1.kvt", else "Z1.kvt").
+  const std::string zoneFile = zoneFilePath(folder, place.timezone, "kvt");
   mydatehour when;
   if (!date || !when.setFromText(mystring(date))) return false;
   char zoneFeedback[600] = {};

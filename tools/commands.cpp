@@ -235,6 +235,15 @@ void checkCommand(ToolsHost& host) {
   }
   char text[100];
   formatBounded(text, sizeof text, "File seems Ok. %li records were checked", count);
+  // A file named like a zone file that the lookup and the tree jobs pass over.
+  const size_t slash = path.rfind('/');
+  const std::string passedOver = zoneFilePassedOver(slash == std::string::npos ? std::string(".") : path.substr(0, slash),
+                                                    path.substr(slash + 1), "kvt");
+  if (!passedOver.empty()) {
+    msgbox::show(host.frame(), std::string(text) + "\nThe place lookup, Regenerate and Rebuild pass this file over: " + passedOver,
+                 "OK", msgbox::Icon::warning);
+    return;
+  }
   msgbox::show(host.frame(), text, "OK", msgbox::Icon::information);
 }
 

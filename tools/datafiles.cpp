@@ -107,12 +107,16 @@ std::string wholeRecordsProblem(int64_t length, size_t recordSize) {
          std::to_string(recordSize) + "-byte records";
 }
 
-// The refusal of a text line: its number (from 1), the line as read and the
-// file it stands in. refusal, when given, receives the number and the line.
-void lineNotValid(const char* source, long number, const char* line, std::string* refusal) {
+// The refusal of a text line: its number (from 1), the line as read, the
+// field it could not take when it is known ("Longitude not valid") and the
+// file it stands in. refusal, when given, receives the number, the line and
+// the field, on one line.
+void lineNotValid(const char* source, long number, const char* line, const std::string& field,
+                  std::string* refusal) {
   std::string text = "Line " + std::to_string(number) + ": " + line;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  if (refusal) *refusal = text;
+  if (refusal) *refusal = text + (field.empty() ? "" : " (" + field + ")");
+  if (!field.empty()) text += "\n" + field;
   text += "\n" + windows1252::fromPath(source ? source : "");
   msgbox::showTaskModal(text.c_str(), "Line not valid:", msgbox::Icon::error);
 }
@@ -143,6 +147,12 @@ LineRead readLine(FILE* in, char* line, size_t size) {
   return LineRead::line;
 }
 
+// The bound of the lists that read a file of T, as a refusal names it.
+template <typename T>
+std::string tooManyRecords() {
+  return "more than the " + std::to_string(RecordCodec<T>::kMaxCount) + " records its readers take";
+}
+
 // The records of a binary source, read whole into list; the numbers of the
 // damaged records that the reader passes over go to leftOut. False when the
 // source cannot be opened or read, is not a whole number of records or holds
@@ -161,6 +171,10 @@ bool readSource(const char* source, mylist<T>& list, std::vector<uint32_t>& left
   why = wholeRecordsProblem(length, static_cast<size_t>(kSize));
   if (!why.empty()) return false;
   if (length == 0) return true;
+  if (length / kSize > static_cast<int64_t>(RecordCodec<T>::kMaxCount)) {
+    why = "it holds " + std::to_string(length / kSize) + " records, " + tooManyRecords<T>();
+    return false;
+  }
   errno = 0;
   if (list.loadFromFile(source, &leftOut)) return true;
   // Nothing read: every record damaged, or the file refused after all.
@@ -191,7 +205,7 @@ void unreadableText(const char* source) {
 
 // One record per line; see textToCities. With comments set, a line whose
 // first byte after blanks and TABs is '#' is passed over.
-template <typename T, bool (*FromLine)(T*, const char*), bool comments = false>
+template <typename T, bool (*FromLine)(T*, const char*, std::string*), bool comments = false>
 int textToRecords(const char* source, const char* destination, std::string* why, std::string* refusal) {
   setReason(why, std::string());
   setReason(refusal, std::string());
@@ -214,8 +228,14 @@ int textToRecords(const char* source, const char* destination, std::string* why,
     }
     if (read == LineRead::end) break;
     if (comments && read == LineRead::line && line[std::strspn(line, " \t")] == '#') continue;
-    if (read == LineRead::notWhole || !FromLine(&record, line)) {
-      lineNotValid(source, number, line, refusal);
+    std::string field;
+    if (read == LineRead::notWhole || !FromLine(&record, line, &field)) {
+      lineNotValid(source, number, line, field, refusal);
+      return -1;
+    }
+    // A file its readers would refuse is not written.
+    if (static_cast<uint32_t>(count) >= RecordCodec<T>::kMaxCount) {
+      lineNotValid(source, number, line, "The file would hold " + tooManyRecords<T>(), refusal);
       return -1;
     }
     appendRecord(out, record);
@@ -294,14 +314,18 @@ FileJobResult sortFile(const char* source, const char* destination) {
 }
 
 // The text of one binary file through its line writer; see regenerateCitiesText.
+// sourceWhy, when given, receives why the source could not be read, for the
+// log of a tree walk (its "Bad file type" box is shown too).
 template <typename T, bool (*ToLine)(const T&, char*, int)>
-bool regenerateText(const char* source, const char* destination, std::string* why, std::vector<uint32_t>* leftOut) {
+bool regenerateText(const char* source, const char* destination, std::string* why, std::vector<uint32_t>* leftOut,
+                    std::string* sourceWhy = nullptr) {
   setReason(why, std::string());
-  if (!source || !destination || std::strcmp(source, destination) == 0) return false;
+  if (!source || !destination || isSameFile(source, destination)) return false;
   mylist<T> list;
   std::vector<uint32_t> numbers;
   std::string reason;
   if (!readSource(source, list, numbers, reason)) {
+    if (sourceWhy) *sourceWhy = reason.empty() ? std::string(stringTableText(2527)) : reason;
     badFileTypeBox(nullptr, source, reason);
     return false;
   }
@@ -341,8 +365,12 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
   const bool loop = known && isAmong(self, ancestors);
   if (known && !loop) listing = opendir(folder.c_str());
   if (!listing) {
-    logLine(log, "Cannot open directory %s\n", folder);
-    return loop;
+    // A link loop is named as the folder it leads back to; the walk did not
+    // go round it, and says so.
+    logLine(log, loop ? "Cannot open directory %s: a link leads back to a folder above it\n"
+                      : "Cannot open directory %s\n",
+            folder);
+    return false;
   }
   ancestors.push_back(self);
   bool ok = true;
@@ -362,36 +390,44 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
       if (!regenerateWalk(path, log, ancestors, leftOut)) ok = false;
       continue;
     }
-    if (!S_ISREG(st.st_mode)) continue;
-    std::string destination, why;
-    std::vector<uint32_t> numbers;
-    bool converted;
-    if (mystring(name.c_str()).equalsIgnoreCase(mystring("lonlat.kvt"))) {
-      if (!joinPath(folder, "lonlat.txt", destination)) {
-        logLine(log, "*** Error translating %s to %s\n", path, folder + "/lonlat.txt");
-        ok = false;
-        continue;
-      }
-      converted = regenerateCitiesText(path.c_str(), destination.c_str(), &why, &numbers);
-    } else if (name[0] == 'z' && name.size() > 5 && name.compare(name.size() - 4, 4, ".kvt") == 0) {
-      // Only a name that ends in ".kvt": "z3.kvt.bak" is no zone file.
-      const std::string number = name.substr(1, name.size() - 5);
-      if (std::strtol(number.c_str(), nullptr, 10) == 0) continue;
-      if (!joinPath(folder, "z" + number + ".txt", destination)) {
-        logLine(log, "*** Error translating %s to %s\n", path, folder + "/z" + number + ".txt");
-        ok = false;
-        continue;
-      }
-      converted = regenerateTimeZoneText(path.c_str(), destination.c_str(), &why, &numbers);
-    } else {
+    // The zone files by the lookup's own test of their names; a file that
+    // looks like one and is passed over is named, as a step that failed.
+    const bool cities = mystring(name.c_str()).equalsIgnoreCase(mystring("lonlat.kvt"));
+    int zone = -1;
+    const bool isZone = !cities && zoneFileNumber(name, "kvt", zone);
+    std::string passedOver = cities ? std::string() : zoneFilePassedOver(folder, name, "kvt");
+    if (passedOver.empty() && (cities || isZone) && !S_ISREG(st.st_mode)) passedOver = kNotARegularFile;
+    if (!passedOver.empty()) {
+      logLine(log, "*** %s passed over: %s\n", path, passedOver);
+      ok = false;
       continue;
     }
+    if (!cities && !isZone) continue;
+    std::string destination = cities ? std::string() : zoneFilePath(folder, zone, "txt"), why;
+    if (cities ? !joinPath(folder, "lonlat.txt", destination) : static_cast<int>(destination.size()) > kToolsMaxPath) {
+      logLine(log, "*** Error translating %s to %s\n", path, cities ? folder + "/lonlat.txt" : destination);
+      ok = false;
+      continue;
+    }
+    // A text that is the binary itself (a link to it) would be written over it.
+    if (isSameFile(path.c_str(), destination.c_str())) {
+      logLine(log, "*** %s passed over: %s is the same file; the binary file is kept\n", path, destination);
+      ok = false;
+      continue;
+    }
+    std::vector<uint32_t> numbers;
+    std::string sourceWhy;
+    const bool converted =
+        cities ? regenerateText<Ville, villeToTextLine>(path.c_str(), destination.c_str(), &why, &numbers, &sourceWhy)
+               : regenerateText<RegimeHoraire, regimeHoraireToTextLine>(path.c_str(), destination.c_str(), &why,
+                                                                         &numbers, &sourceWhy);
     for (uint32_t number : numbers) {
       logLine(log, "*** Record %s of %s left out\n", std::to_string(number), path);
       if (leftOut) leftOut->push_back({path, number});
     }
     if (!converted) {
       logLine(log, "*** Error translating %s to %s\n", path, destination);
+      if (!sourceWhy.empty()) logLine(log, "%s: %s\n", path, sourceWhy);
       if (!why.empty()) logLine(log, "%s: %s\n", destination, why);
       ok = false;
     }
@@ -399,19 +435,6 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
   closedir(listing);
   ancestors.pop_back();
   return ok;
-}
-
-// The zone number of a zone text file name ("z" ... ".txt"), false when the
-// name is none: the part after the last '.' must be "txt" and what remains
-// once every "z" and ".txt" is removed an integer.
-bool zoneTextNumber(const std::string& name, int& number) {
-  if (name.empty() || name[0] != 'z') return false;
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || name.compare(dot + 1, std::string::npos, "txt") != 0) return false;
-  mystring rest(name.c_str());
-  rest.removeAll("z");
-  rest.removeAll(".txt");
-  return rest.getInt(number);
 }
 
 // One binary file of a folder from its text: text -> stem.tmp -> list sorted
@@ -432,6 +455,11 @@ bool rebuildBinary(const std::string& folder, const std::string& text, const std
     deleteFile(temporary.c_str());
     return false;
   };
+  // A text that is the binary itself (a link to it): the binary is kept.
+  if (isSameFile(text.c_str(), binary.c_str())) {
+    logLine(log, "*** %s passed over: %s is the same file; the binary file is kept\n", text, binary);
+    return false;
+  }
   // An empty text is an empty binary file.
   const int count = toBinary(text.c_str(), temporary.c_str(), &why, &refusal);
   if (count < 0) {
@@ -456,23 +484,75 @@ bool rebuildBinary(const std::string& folder, const std::string& text, const std
   return true;
 }
 
+// The directory record of a folder from its name.txt: "name" or
+// "name;owner", the one line end a text editor leaves at its end taken off.
+// Each field must pass the directories editor's check of its column; false
+// with the editor's message otherwise.
+bool directoryEntryFromNameFile(const std::string& path, const std::string& folderName, RepertoirePaysEtat& entry,
+                                std::string& why) {
+  mystring content;
+  myfile f(path.c_str());
+  if (!f.readAll(content)) {
+    why = std::strerror(errno ? errno : EIO);
+    return false;
+  }
+  std::string text = content.isNull() ? std::string() : std::string(content.getText(), content.getLength());
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  const size_t first = text.find(';');
+  std::string pieces[2] = {text.substr(0, first), std::string()};
+  if (first != std::string::npos) pieces[1] = text.substr(first + 1, text.find(';', first + 1) - first - 1);
+  for (std::string& piece : pieces)
+    if (piece.find_first_not_of(' ') == std::string::npos) piece.clear();  // a blank field is empty
+  char message[100] = {};
+  entry = RepertoirePaysEtat();
+  const std::string* fields[] = {&pieces[0], &folderName, &pieces[1]};
+  for (int column = 0; column < 3; ++column)
+    if (!repertoirePaysEtatTextToField(column, entry, fields[column]->c_str(), message, sizeof message)) {
+      why = message;
+      return false;
+    }
+  return true;
+}
+
+// dirError receives the system's reason of the first write of the directory
+// file that failed (0 while none did).
 bool rebuildWalk(const std::string& parent, const std::string& name, FILE* dir, FILE* log,
-                 std::vector<FolderId>& ancestors) {
+                 std::vector<FolderId>& ancestors, int& dirError) {
   std::string folder;
   if (!joinPath(parent, name, folder)) return false;
   FolderId self;
-  // A folder met again below itself (a link loop) is one that cannot be listed.
-  if (!folderId(folder.c_str(), self) || isAmong(self, ancestors)) return true;
+  // A folder met again below itself (a link loop) is one that cannot be
+  // listed: the walk does not go round it, and says so.
+  if (!folderId(folder.c_str(), self)) return true;
+  if (isAmong(self, ancestors)) {
+    logLine(log, "Cannot open directory %s: a link leads back to a folder above it\n", folder);
+    return false;
+  }
   ancestors.push_back(self);
   bool failed = false;
   mydir listing;
   listing.setPath(folder.c_str());
   listing.readSubFolders();
   for (mystring sub; listing.nextSubFolder(sub);) {
-    if (!rebuildWalk(folder, sub.getTextOrEmpty(), dir, log, ancestors)) {
+    if (!rebuildWalk(folder, sub.getTextOrEmpty(), dir, log, ancestors, dirError)) {
       logLine(log, "*** Error rebuilding directory %s\n", sub.getTextOrEmpty());
       failed = true;
     }
+  }
+  // A text that is no regular file (a FIFO) is not read; it is named.
+  if (DIR* others = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(others)) {
+      const std::string other = entry->d_name;
+      struct stat st;
+      int zone;
+      if ((other == "lonlat.txt" || zoneFileNumber(other, "txt", zone)) &&
+          fstatat(dirfd(others), other.c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        logLine(log, "*** %s passed over: %s\n", folder + "/" + other, kNotARegularFile);
+        failed = true;
+      }
+    }
+    closedir(others);
   }
   listing.readFiles();
   for (mystring file; listing.nextFile(file);) {
@@ -484,25 +564,21 @@ bool rebuildWalk(const std::string& parent, const std::string& name, FILE* dir, 
       continue;
     }
     if (fileName == "name.txt") {
-      mystring content;
-      myfile f(path.c_str());
-      if (!f.readAll(content)) {
-        logLine(log, "*** Error cannot read %s\n", path);
+      RepertoirePaysEtat entry;
+      std::string why;
+      if (!directoryEntryFromNameFile(path, name, entry, why)) {
+        logLine(log, "*** Error %s: %s\n", path, why);
         failed = true;
         continue;
       }
-      const int pieces = content.tokenize(";");
-      auto piece = [&](int i) {
-        if (i >= pieces) return std::string();
-        const mystring p = content.getToken(i);
-        return std::string(p.isNullOrBlank() ? "" : p.getTextOrEmpty());
-      };
-      RepertoirePaysEtat entry;
-      copyBounded(entry.name, piece(0).c_str(), sizeof entry.name);
-      copyBounded(entry.directory, name.c_str(), sizeof entry.directory);
-      copyBounded(entry.owner, piece(1).c_str(), sizeof entry.owner);
-      if (!writeRecord(dir, entry)) {
-        logLine(log, "*** Error cannot write the record of %s\n", path);
+      // Each record is pushed to the file before the log says it was
+      // added: a full disk fails it here, with its reason.
+      errno = 0;
+      if (!writeRecord(dir, entry) || std::fflush(dir) != 0) {
+        const int error = errno ? errno : EIO;
+        if (dirError == 0) dirError = error;
+        logLine(log, "*** Error cannot write the record of %s to dircountries.tmp: %s\n", path,
+                std::strerror(error));
         failed = true;
         continue;
       }
@@ -513,10 +589,24 @@ bool rebuildWalk(const std::string& parent, const std::string& name, FILE* dir, 
       if (!rebuildBinary<Ville>(folder, path, "lonlat", textToCities, "*** Error loading %s \n",
                                 "*** Error saving %s to disk\n", log))
         failed = true;
-    } else if (int number; zoneTextNumber(fileName, number)) {
-      if (!rebuildBinary<RegimeHoraire>(folder, path, "z" + std::to_string(number), textToTimeZone,
-                                        "Cannot load %s\n", "Cannot save %s\n", log))
+    } else if (int number; zoneFileNumber(fileName, "txt", number)) {
+      // The text the lookup's test takes for its zone, into the binary file
+      // it opens for that zone ("Z1.kvt" when that is there).
+      const std::string passedOver = zoneFilePassedOver(folder, fileName, "txt");
+      if (!passedOver.empty()) {
+        logLine(log, "*** %s passed over: %s\n", path, passedOver);
         failed = true;
+        continue;
+      }
+      const std::string binary = zoneFilePath(folder, number, "kvt");
+      const size_t slash = binary.rfind('/');
+      const std::string stem = binary.substr(slash + 1, binary.size() - slash - 5);
+      if (!rebuildBinary<RegimeHoraire>(folder, path, stem, textToTimeZone, "Cannot load %s\n", "Cannot save %s\n",
+                                        log))
+        failed = true;
+    } else if (const std::string passedOver = zoneFilePassedOver(folder, fileName, "txt"); !passedOver.empty()) {
+      logLine(log, "*** %s passed over: %s\n", path, passedOver);
+      failed = true;
     }
   }
   ancestors.pop_back();
@@ -730,7 +820,8 @@ bool deleteFileText(const mystring& path) { return !path.isNull() && deleteFile(
 bool rebuildCountryFolder(const char* parent, const char* name, FILE* dir, FILE* log) {
   if (!parent || !name) return false;
   std::vector<FolderId> ancestors;
-  return rebuildWalk(parent, name, dir, log, ancestors);
+  int dirError = 0;
+  return rebuildWalk(parent, name, dir, log, ancestors, dirError);
 }
 
 namespace {
@@ -815,18 +906,36 @@ RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, con
   if (!log) return result;
   std::string chosen = folder ? folder : "";
   while (chosen.size() > 1 && chosen.back() == '/') chosen.pop_back();
-  auto error = [owner](const char* message) { treeJobError(owner, message); };
   // A file the job cannot write: the message, the path and the system's reason.
   auto cannotWrite = [owner](const char* message, const std::string& path, const std::string& why) {
     treeJobError(owner, destinationFailureText(message, path, why));
   };
-  std::string dirPath, resultPath, why;
-  const bool fits = !chosen.empty() && joinPath(chosen, "dircountries.tmp", dirPath) &&
-                    joinPath(chosen, "dircountries.kvt", resultPath);
+  std::string dirPath, why;
+  const bool fits = !chosen.empty() && joinPath(chosen, "dircountries.tmp", dirPath);
   File dir = fits ? openDestination(dirPath.c_str(), "w+b", &why) : File();
   if (!dir) {
     closeLog(log.release(), logPath, owner);
     cannotWrite("Cannot create dircountries.tmp file", dirPath, fits ? why : std::strerror(ENAMETOOLONG));
+    return result;
+  }
+  return rebuildCountriesDirectory(folder, log.release(), logPath, dir.release(), dirPath, owner);
+}
+
+RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, const std::string& logPath,
+                                        FILE* dirStream, const std::string& dirPath, void* owner) {
+  RebuildResult result;
+  File log(logStream), dir(dirStream);
+  if (!log || !dir) return result;
+  std::string chosen = folder ? folder : "";
+  while (chosen.size() > 1 && chosen.back() == '/') chosen.pop_back();
+  auto error = [owner](const std::string& message) { treeJobError(owner, message); };
+  auto cannotWrite = [owner](const char* message, const std::string& path, const std::string& why) {
+    treeJobError(owner, destinationFailureText(message, path, why));
+  };
+  std::string resultPath, why;
+  if (chosen.empty() || !joinPath(chosen, "dircountries.kvt", resultPath)) {
+    closeLog(log.release(), logPath, owner);
+    cannotWrite("Cannot write dircountries.kvt file", resultPath, std::strerror(ENAMETOOLONG));
     return result;
   }
   result.started = true;
@@ -834,13 +943,25 @@ RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, con
   const std::string parent =
       slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : chosen.substr(0, slash));
   const std::string name = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
-  result.walkOk = rebuildCountryFolder(parent.c_str(), name.c_str(), dir.get(), log.get());
+  std::vector<FolderId> ancestors;
+  int dirError = 0;
+  result.walkOk = rebuildWalk(parent, name, dir.get(), log.get(), ancestors, dirError);
   result.logWritten = closeLog(log.release(), logPath, owner);
   if (!result.walkOk) treeWalkFailed(owner, result.logWritten);
-  dir.reset();
+  // The directory file's close is checked: what a full disk kept back of it
+  // fails here, with the file and the reason.
+  errno = 0;
+  const bool flushed = std::fflush(dir.get()) == 0 && !std::ferror(dir.get());
+  if (!flushed && dirError == 0) dirError = errno;
+  if (std::fclose(dir.release()) != 0 && dirError == 0) dirError = errno ? errno : EIO;
+  if (!flushed || dirError != 0) {
+    cannotWrite("Cannot write dircountries.tmp file", dirPath, std::strerror(dirError ? dirError : EIO));
+    return result;
+  }
   mylist<RepertoirePaysEtat> entries;
   if (!entries.loadFromFile(dirPath.c_str())) {
-    error("Cannot load dircountries.tmp file");
+    error(destinationFailureText("Cannot load dircountries.tmp file", dirPath,
+                                 recordFileProblem(dirPath.c_str(), RecordCodec<RepertoirePaysEtat>::kStoredSize)));
     return result;
   }
   sortList(entries);

@@ -131,12 +131,18 @@ bool regenerateTimeZoneText(const char* source, const char* destination, std::st
                             std::vector<uint32_t>* leftOut = nullptr);
 
 // Writes lonlat.txt and z<n>.txt beside every lonlat.kvt and z<n>.kvt of the
-// folder and, depth-first, of its sub-folders; an empty binary file gives an
-// empty text. Log lines go to log (a text that cannot be written: its path
-// and the system's reason too; a record left out of a text: its number and
-// file). leftOut, when given, receives those records too. A step that fails
-// is logged and the walk goes on with the other files and folders; false
-// when any step failed, here or below.
+// folder and, depth-first, of its sub-folders (zone files by zoneFileNumber
+// and zoneFilePath, as the main program's lookup takes them); an empty binary
+// file gives an empty text. Log lines go to log (a text that cannot be
+// written: its path and the system's reason too; a binary file that cannot be
+// read: its path and reason; a record left out of a text: its number and
+// file). A file passed over is a step that failed and is logged with the
+// reason: a zone name that is not its zone's file (zoneFilePassedOver), a
+// binary file that is no regular file, a text that is its binary file (a
+// link: isSameFile), which is kept. A link loop is logged and fails too.
+// leftOut, when given, receives the records left out. A step that fails is
+// logged and the walk goes on with the other files and folders; false when
+// any step failed, here or below.
 bool regenerateFolderTexts(const char* folder, FILE* log, std::vector<LeftOutRecord>* leftOut = nullptr);
 
 // The names of the sub-folders and files of one folder, in listing order.
@@ -162,9 +168,15 @@ bool deleteFile(const char* path);
 bool deleteFileText(const mystring& path);
 
 // Rebuilds parent/name and, first, its sub-folders: lonlat.kvt from
-// lonlat.txt, z<n>.kvt from z<n>.txt (sorted, checked), one directory record
-// per name.txt appended to dir. True when nothing failed there or below. A
-// text that stops at a bad line leaves no temporary file behind.
+// lonlat.txt, zone n's binary file (zoneFilePath) from its text (sorted,
+// checked), one directory record per name.txt appended to dir. name.txt
+// loses one line end at its end; its name, the folder's name and its owner
+// must pass the directories editor's column checks, else the folder gets no
+// record and the log names the file and the editor's message. A text passed
+// over (as for regenerateFolderTexts: a zone name that is not its zone's, no
+// regular file, a text that is its binary file) and a link loop are logged
+// and fail. True when nothing failed there or below. A text that stops at a
+// bad line leaves no temporary file behind.
 bool rebuildCountryFolder(const char* parent, const char* name, FILE* dir, FILE* log);
 
 // The rebuild of a whole countries folder once its folder and log are
@@ -185,6 +197,12 @@ RebuildResult rebuildCountriesDirectory(const char* folder, const char* logPath,
 // The same over a log already open (logStream, closed by the job) at logPath.
 RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, const std::string& logPath,
                                         void* owner);
+// The same over a directory file already open (dirStream, closed by the job)
+// at dirPath. A record is logged as added only once it reached the file; a
+// directory file whose writes or close fail (a full disk) is named in a box
+// with the system's reason, and dircountries.kvt is then left as it was.
+RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, const std::string& logPath,
+                                        FILE* dirStream, const std::string& dirPath, void* owner);
 
 // Regenerate lonlat and z files once the countries folder and the log are
 // chosen: regenerateFolderTexts over the whole tree, then a box "End of Job"

@@ -203,14 +203,16 @@ std::vector<RegimeHoraire> Mender::regimesFor(const ZoneText& zone, double longi
   mydatehour start = zone.first.start;
   for (const ZonePeriod& p : zone.periods) {
     if (p.abbreviation != "LMT" || !p.untilUt || std::fabs(p.offset - longitude) <= kHalfDay) break;
-    const mydatehour end = legalTime(*p.untilUt, p.offset);
+    mydatehour end = legalTime(*p.untilUt, p.offset);
     if (!end.isValid() || zone.first.end < end || !(start < end)) break;
     RegimeHoraire r;
     r.start = start;
     r.end = end;
     r.correction = -static_cast<long double>(p.offset) / 3600.0L;
     std::snprintf(r.comment, sizeof r.comment, "%s LMT %s", zone.name.c_str(), offsetText(p.offset).c_str());
-    if (!RecordCodec<RegimeHoraire>::intact(r)) break;
+    // Written as its line gives it back.
+    if (!RecordCodec<RegimeHoraire>::intact(r) || !regimeHoraireSettledForLine(r)) break;
+    end = r.end;
     regimes.push_back(r);
     start = end;
   }

@@ -75,6 +75,12 @@ bool carriedByLine(const char* field, size_t size) {
   return text.empty() || (text.front() != ' ' && text.back() != ' ');
 }
 
+bool hasControlByte(const char* text) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    if (*p < 0x20 || *p == 0x7F) return true;
+  return false;
+}
+
 // Whether a record's text field holds no TAB and no line end, which would
 // shift the columns of a line or break it.
 bool breaksNoColumn(const char* field, size_t size) {
@@ -175,6 +181,73 @@ myangle angleInDegrees(long double degrees, int letters, int decimals) {
   return a.withoutNegativeZero(decimals);
 }
 
+// A value read back from the text a line writes of it is that value when the
+// two lie closer than this, in seconds of their unit: the noise of a change
+// of unit (a longitude typed in degrees), far below the last decimal a line
+// keeps. Anything farther is a value the line would change.
+constexpr long double kNoiseSeconds = 1e-6L;
+
+bool withinNoise(long double back, long double value) {
+  return back == value || std::fabs(back - value) * 3600.0L <= kNoiseSeconds;
+}
+
+// Whether a value is one its line gives back: the text written with that
+// many decimals reads back as it, up to the noise of a change of unit; the
+// value then becomes what the text holds, so that every later trip keeps it
+// exactly. With exact set, only the very same value is kept (a writer's test
+// of what a file holds).
+bool valueKept(long double& value, bool inHours, int letters, int decimals, bool exact) {
+  long double back;
+  const myangle angle =
+      inHours ? angleInHours(value, letters, decimals) : angleInDegrees(value, letters, decimals);
+  const mystring text = angle.toText(decimals);
+  if (!(inHours ? readHours : readDegrees)(text.getTextOrEmpty(), back)) return false;
+  if (exact ? back != value : !withinNoise(back, value)) return false;
+  value = back;
+  return true;
+}
+
+bool hoursKept(long double& hours, int letters, int decimals, bool exact = false) {
+  return valueKept(hours, true, letters, decimals, exact);
+}
+
+bool degreesKept(long double& degrees, int letters, int decimals, bool exact = false) {
+  return valueKept(degrees, false, letters, decimals, exact);
+}
+
+// An angle of a star in its own unit and letters.
+bool angleKept(myangle& angle, int decimals, bool exact = false) {
+  myangle back;
+  if (!readAngleWithUnit(angle.withoutNegativeZero(decimals).toText(decimals).getTextOrEmpty(), back)) return false;
+  if (back.unit() != angle.unit() || back.letterConvention() != angle.letterConvention()) return false;
+  if (exact ? !(back.rawValue() == angle.rawValue()) : !withinNoise(back.rawValue(), angle.rawValue())) return false;
+  angle = back;
+  return true;
+}
+
+// A date-hour: its moment (the Julian day its text gives back) and its
+// calendar. A stored 24:00 is written as 00:00 of the next day, the same moment.
+bool dateKept(mydatehour& date, bool exact = false) {
+  if (!date.isValid()) return false;
+  mydatehour back = date;
+  if (!back.setFromText(date.toText()) || back.isJulianCalendar() != date.isJulianCalendar()) return false;
+  const long double seconds = (back.jdUT() - date.jdUT()) * 86400.0L;
+  if (exact ? back.jdUT() != date.jdUT() : !(std::fabs(seconds) <= kNoiseSeconds)) return false;
+  date = back;
+  return true;
+}
+
+// The decimals of seconds the lines keep of each angle.
+constexpr int kPlaceDecimals = 2;       // longitudes, latitudes
+constexpr int kCorrectionDecimals = 0;  // zone corrections
+constexpr int kStarDecimals[] = {2, 2, 5, 5};  // right ascension, declination, proper motions
+
+// The refusal of a line names its field: why, when given, receives its message.
+bool refuseField(std::string* why, const char* message) {
+  if (why) *why = message;
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- cities
@@ -215,14 +288,18 @@ bool villeTextToField(int column, Ville& ville, const char* text, char* message,
     // refused: the main program would leave such a city out of its lists.
     case 2: {
       long double hours;
-      if (!readHours(text, hours) || !RecordCodec<Ville>::longitudeIntact(hours))
+      // A value the line would write back as another (more decimals than it
+      // keeps) is refused too.
+      if (!readHours(text, hours) || !RecordCodec<Ville>::longitudeIntact(hours) ||
+          !hoursKept(hours, myangle::EastWest, kPlaceDecimals))
         return refuse(message, messageSize, "Longitude not valid");
       ville.longitude = hours;
       return true;
     }
     case 3: {
       long double degrees;
-      if (!readDegrees(text, degrees) || !RecordCodec<Ville>::latitudeIntact(degrees))
+      if (!readDegrees(text, degrees) || !RecordCodec<Ville>::latitudeIntact(degrees) ||
+          !degreesKept(degrees, myangle::NorthSouth, kPlaceDecimals))
         return refuse(message, messageSize, "Latitude not valid");
       ville.latitude = degrees;
       return true;
@@ -240,13 +317,20 @@ bool villeTextToField(int column, Ville& ville, const char* text, char* message,
 }
 
 bool villeToTextLine(const Ville& ville, char* buffer, int size) {
-  // A name the line could not carry would come back as another record.
+  // A name the line could not carry, or a coordinate with more decimals than
+  // it keeps, would come back as another record.
   if (!carriedByLine(ville.city, sizeof ville.city) || !carriedByLine(ville.county, sizeof ville.county))
+    return false;
+  long double longitude = ville.longitude, latitude = ville.latitude;
+  if (!hoursKept(longitude, myangle::EastWest, kPlaceDecimals, true) ||
+      !degreesKept(latitude, myangle::NorthSouth, kPlaceDecimals, true))
     return false;
   return columnsLine(ville, villeFieldToText, 5, "@", buffer, size);
 }
 
-bool villeFromTextLine(Ville* ville, const char* line) {
+bool villeFromTextLine(Ville* ville, const char* line) { return villeFromTextLine(ville, line, nullptr); }
+
+bool villeFromTextLine(Ville* ville, const char* line, std::string* why) {
   if (!ville || !line || !*line) return false;
   mystring text(line);
   if (text.tokenize("@") < 0) return false;
@@ -255,15 +339,19 @@ bool villeFromTextLine(Ville* ville, const char* line) {
   storeField(ville->city, city, sizeof ville->city);
   storeField(ville->county, county, sizeof ville->county);
   // A name the line writer could not give back (a CR inside it) is refused.
-  if (!carriedByLine(ville->city, sizeof ville->city) || !carriedByLine(ville->county, sizeof ville->county))
-    return false;
-  // A coordinate without its unit, ERROR or NA has no value to store: the
-  // line is refused rather than the invalid value stored, which the line
-  // writer could not write back.
+  if (!carriedByLine(ville->city, sizeof ville->city)) return refuseField(why, "City name not valid");
+  if (!carriedByLine(ville->county, sizeof ville->county)) return refuseField(why, "County not valid");
+  // A coordinate without its unit, ERROR or NA has no value to store, and
+  // one with more decimals than the line writes would come back as another:
+  // the line is refused rather than such a value stored.
   long double value;
-  if (!readHours(lineField(text, 2, false).c_str(), value)) return false;
+  if (!readHours(lineField(text, 2, false).c_str(), value) ||
+      !RecordCodec<Ville>::longitudeIntact(value) || !hoursKept(value, myangle::EastWest, kPlaceDecimals))
+    return refuseField(why, "Longitude not valid");
   ville->longitude = value;
-  if (!readDegrees(lineField(text, 3, false).c_str(), value)) return false;
+  if (!readDegrees(lineField(text, 3, false).c_str(), value) ||
+      !RecordCodec<Ville>::latitudeIntact(value) || !degreesKept(value, myangle::NorthSouth, kPlaceDecimals))
+    return refuseField(why, "Latitude not valid");
   ville->latitude = value;
   // An empty field, or one without a number, is zone 1; a written number,
   // 0 included, is kept as the binary file held it.
@@ -275,7 +363,7 @@ bool villeFromTextLine(Ville* ville, const char* line) {
     const long value = std::strtol(zone.c_str(), &end, 10);
     if (end != zone.c_str() && errno == 0) number = value;
   }
-  if (!RecordCodec<Ville>::timezoneIntact(number)) return false;
+  if (!RecordCodec<Ville>::timezoneIntact(number)) return refuseField(why, "Time Zone not valid");
   ville->timezone = static_cast<int16_t>(number);
   // Values out of their ranges: the record a binary reader would take for damaged.
   return RecordCodec<Ville>::intact(*ville);
@@ -305,18 +393,28 @@ bool regimeHoraireTextToField(int column, RegimeHoraire& regime, const char* tex
                               int messageSize) {
   if (!text) text = "";
   switch (column) {
-    case 0:
-      if (!regime.start.setFromText(mystring(text)))
+    // A date-hour with more decimals of seconds than the line keeps is refused.
+    case 0: {
+      mydatehour date = regime.start;
+      if (!date.setFromText(mystring(text)) || !dateKept(date))
         return refuse(message, messageSize, "Start Date/hour not valid");
+      regime.start = date;
       return true;
-    case 1:
-      if (!regime.end.setFromText(mystring(text))) return refuse(message, messageSize, "End Date/hour not valid");
+    }
+    case 1: {
+      mydatehour date = regime.end;
+      if (!date.setFromText(mystring(text)) || !dateKept(date))
+        return refuse(message, messageSize, "End Date/hour not valid");
+      regime.end = date;
       return true;
+    }
     // A correction beyond a day that is not the local-mean-time mark: the
     // readers would leave the period out.
     case 2: {
       long double hours;
-      if (!readHours(text, hours) || !RecordCodec<RegimeHoraire>::correctionIntact(hours))
+      // The line keeps whole seconds: a fraction would be lost.
+      if (!readHours(text, hours) || !RecordCodec<RegimeHoraire>::correctionIntact(hours) ||
+          !hoursKept(hours, myangle::NoLetters, kCorrectionDecimals))
         return refuse(message, messageSize, "Correction not valid");
       regime.correction = hours;
       return true;
@@ -341,12 +439,20 @@ bool regimeHoraireToTextLine(const RegimeHoraire& regime, char* buffer, int size
   // Nor has a period whose end is before its start: the reader refuses it.
   if (!RecordCodec<RegimeHoraire>::boundsInOrder(regime)) return false;
   if (!carriedByLine(regime.comment, sizeof regime.comment)) return false;
+  // Nor has one with a value the line would write back as another.
+  mydatehour start = regime.start, end = regime.end;
+  long double correction = regime.correction;
+  if (!dateKept(start, true) || !dateKept(end, true) ||
+      !hoursKept(correction, myangle::NoLetters, kCorrectionDecimals, true))
+    return false;
   std::string line;
   line += regime.start.toText().getTextOrEmpty();
   line += "@";
   line += regime.end.toText().getTextOrEmpty();
   line += "@";
-  line += angleInHours(regime.correction, myangle::NoLetters, 0).toText(0).getTextOrEmpty();
+  line += angleInHours(regime.correction, myangle::NoLetters, kCorrectionDecimals)
+              .toText(kCorrectionDecimals)
+              .getTextOrEmpty();
   line += "@";
   line += std::string(regime.comment, strnlen(regime.comment, sizeof regime.comment));
   line += "\r\n";
@@ -354,19 +460,40 @@ bool regimeHoraireToTextLine(const RegimeHoraire& regime, char* buffer, int size
   return true;
 }
 
+bool regimeHoraireSettledForLine(RegimeHoraire& regime) {
+  RegimeHoraire settled = regime;
+  if (!dateKept(settled.start) || !dateKept(settled.end) ||
+      !hoursKept(settled.correction, myangle::NoLetters, kCorrectionDecimals))
+    return false;
+  regime = settled;
+  return true;
+}
+
 bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line) {
+  return regimeHoraireFromTextLine(regime, line, nullptr);
+}
+
+bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line, std::string* why) {
   if (!regime || !line) return false;
   mystring text(line);
   const int fields = text.tokenize("@");
   if (fields < 0) return false;
-  if (fields < 1 || !regime->start.setFromText(mystring(lineField(text, 0, false).c_str()))) return false;
-  if (fields < 2 || !regime->end.setFromText(mystring(lineField(text, 1, false).c_str()))) return false;
+  if (fields < 1 || !regime->start.setFromText(mystring(lineField(text, 0, false).c_str())) ||
+      !dateKept(regime->start))
+    return refuseField(why, "Start Date/hour not valid");
+  if (fields < 2 || !regime->end.setFromText(mystring(lineField(text, 1, false).c_str())) || !dateKept(regime->end))
+    return refuseField(why, "End Date/hour not valid");
   long double hours;
-  if (!readHours(lineField(text, 2, false).c_str(), hours)) return false;
+  if (!readHours(lineField(text, 2, false).c_str(), hours) ||
+      !RecordCodec<RegimeHoraire>::correctionIntact(hours) ||
+      !hoursKept(hours, myangle::NoLetters, kCorrectionDecimals))
+    return refuseField(why, "Correction not valid");
   regime->correction = hours;
   std::memset(regime->comment, 0, sizeof regime->comment);
   storeField(regime->comment, lineField(text, 3, true), sizeof regime->comment);
-  return RecordCodec<RegimeHoraire>::intact(*regime) && RecordCodec<RegimeHoraire>::boundsInOrder(*regime);
+  if (!RecordCodec<RegimeHoraire>::intact(*regime)) return refuseField(why, "Start Date/hour not valid");
+  if (!RecordCodec<RegimeHoraire>::boundsInOrder(*regime)) return refuseField(why, "End Date/hour not valid");
+  return true;
 }
 
 // ---------------------------------------------------------------- country directories
@@ -374,9 +501,7 @@ bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line) {
 bool isUsableDirectoryName(const char* text) {
   if (!text || !*text) return false;
   if (std::strcmp(text, ".") == 0 || std::strcmp(text, "..") == 0) return false;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-    if (*p == '/' || *p == '\\' || *p < 0x20 || *p == 0x7F) return false;
-  return true;
+  return !hasControlByte(text) && std::strpbrk(text, "/\\") == nullptr;
 }
 
 bool repertoirePaysEtatFieldToText(int column, const RepertoirePaysEtat& entry, char* buffer, int size) {
@@ -398,9 +523,10 @@ bool repertoirePaysEtatTextToField(int column, RepertoirePaysEtat& entry, const 
   if (!text) text = "";
   const size_t length = std::strlen(text);
   switch (column) {
-    // A TAB or a line end would shift the columns of the directory's text.
+    // A TAB or a line end would shift the columns of the directory's text;
+    // no control byte at all is a name (nor one the rebuild finds in name.txt).
     case 0:
-      if (length >= 60 || !breaksNoColumn(text, length)) return refuse(message, messageSize, "Country name not valid");
+      if (length >= 60 || hasControlByte(text)) return refuse(message, messageSize, "Country name not valid");
       copyBounded(entry.name, text, sizeof entry.name);
       return true;
     case 1:
@@ -488,7 +614,7 @@ bool starTextToField(int column, star& s, const char* text, char* message, int m
       return true;
     case 2: {
       mydatehour date;
-      if (!date.setFromText(mystring(text))) return refuse(message, messageSize, "Not a valid ref date");
+      if (!date.setFromText(mystring(text)) || !dateKept(date)) return refuse(message, messageSize, "Not a valid ref date");
       s.referenceDate = date;
       return true;
     }
@@ -514,7 +640,8 @@ bool starTextToField(int column, star& s, const char* text, char* message, int m
       static const long double kBounds[] = {Codec::kMaxRightAscension, Codec::kMaxDeclination,
                                             Codec::kMaxProperMotion, Codec::kMaxProperMotion};
       myangle a;
-      if (!readAngleWithUnit(text, a) || !Codec::angleIntact(a, kBounds[column - 5]))
+      if (!readAngleWithUnit(text, a) || !Codec::angleIntact(a, kBounds[column - 5]) ||
+          !angleKept(a, kStarDecimals[column - 5]))
         return refuse(message, messageSize, kMessages[column - 5]);
       (column == 5   ? s.rightAscension
        : column == 6 ? s.declination
@@ -539,6 +666,11 @@ bool starToTextLine(const star& s, char* buffer, int size) {
   if (!starTextCarried(s.name, sizeof s.name) || !starTextCarried(s.spectrum, sizeof s.spectrum) ||
       !carriedByLine(s.comment, sizeof s.comment) || !magnitudeKeptByLine(s.magnitude))
     return false;
+  mydatehour date = s.referenceDate;
+  if (!dateKept(date, true)) return false;
+  myangle angles[] = {s.rightAscension, s.declination, s.properMotionRightAscension, s.properMotionDeclination};
+  for (int i = 0; i < 4; ++i)
+    if (!angleKept(angles[i], kStarDecimals[i], true)) return false;
   mystring number, magnitude;
   number.setInt(s.id);
   magnitude.setDecimal(s.magnitude, 2);
@@ -548,47 +680,58 @@ bool starToTextLine(const star& s, char* buffer, int size) {
   line += std::string(s.name, strnlen(s.name, sizeof s.name)) + "@";
   line += std::string(magnitude.getTextOrEmpty()) + "@";
   line += std::string(s.spectrum, strnlen(s.spectrum, sizeof s.spectrum)) + "@";
-  line += std::string(s.rightAscension.withoutNegativeZero(2).toText(2).getTextOrEmpty()) + "@";
-  line += std::string(s.declination.withoutNegativeZero(2).toText(2).getTextOrEmpty()) + "@";
-  line += std::string(s.properMotionRightAscension.withoutNegativeZero(5).toText(5).getTextOrEmpty()) + "@";
-  line += std::string(s.properMotionDeclination.withoutNegativeZero(5).toText(5).getTextOrEmpty()) + "@";
+  for (int i = 0; i < 4; ++i)
+    line += std::string(angles[i].withoutNegativeZero(kStarDecimals[i]).toText(kStarDecimals[i]).getTextOrEmpty()) + "@";
   line += std::string(s.comment, strnlen(s.comment, sizeof s.comment));
   line += "\r\n";
   copyBounded(buffer, line.c_str(), static_cast<unsigned>(size));
   return true;
 }
 
-bool starFromTextLine(star* s, const char* line) {
+bool starFromTextLine(star* s, const char* line) { return starFromTextLine(s, line, nullptr); }
+
+bool starFromTextLine(star* s, const char* line, std::string* why) {
   if (!s || !line) return false;
   mystring text(line);
   const int fields = text.tokenize("@");
-  auto fail = [s] {
+  // The fields in the order of the line, by the messages of the editor's columns.
+  static const char* const kFieldMessages[] = {
+      "Not a valid ID",       "Not a valid ref date", "Not a valid name",
+      "Not a valid magnitude", "Not a valid spectrum", "Not a valid longitude",
+      "Not a valid latitude",  "Not a valid proper motion ar", "Not a valid proper motion dec"};
+  auto fail = [s, why](int field) {
     s->valid = false;
+    if (why && field >= 0) *why = kFieldMessages[field];
     return false;
   };
-  if (fields < 9) return fail();
+  if (fields < 9) return fail(fields < 0 ? -1 : fields);
   std::string field[9];
   for (int i = 0; i < 9; ++i) {
     field[i] = lineField(text, i, true);
-    if (field[i].empty()) return fail();
+    if (field[i].empty()) return fail(i);
   }
   int id;
-  if (!mystring(field[0].c_str()).getInt(id)) return fail();
+  if (!mystring(field[0].c_str()).getInt(id)) return fail(0);
   s->id = id;
   mydatehour date;
-  if (!date.setFromText(mystring(field[1].c_str()))) return fail();
+  if (!date.setFromText(mystring(field[1].c_str())) || !dateKept(date)) return fail(1);
   s->referenceDate = date;
   storeField(s->name, field[2], sizeof s->name);
   long double magnitude;
-  if (!mystring(field[3].c_str()).getDecimal(magnitude) || !magnitudeKeptByLine(magnitude)) return fail();
+  if (!mystring(field[3].c_str()).getDecimal(magnitude) || !magnitudeKeptByLine(magnitude)) return fail(3);
   s->magnitude = magnitude;
   storeField(s->spectrum, field[4], sizeof s->spectrum);
   myangle* angles[] = {&s->rightAscension, &s->declination, &s->properMotionRightAscension,
                        &s->properMotionDeclination};
+  using Codec = RecordCodec<star>;
+  static const long double kBounds[] = {Codec::kMaxRightAscension, Codec::kMaxDeclination, Codec::kMaxProperMotion,
+                                        Codec::kMaxProperMotion};
   for (int i = 0; i < 4; ++i)
-    if (!readAngleWithUnit(field[5 + i].c_str(), *angles[i])) return fail();
+    if (!readAngleWithUnit(field[5 + i].c_str(), *angles[i]) || !Codec::angleIntact(*angles[i], kBounds[i]) ||
+        !angleKept(*angles[i], kStarDecimals[i]))
+      return fail(5 + i);
   storeField(s->comment, lineField(text, 9, true), sizeof s->comment);
-  if (!RecordCodec<star>::intact(*s)) return fail();
+  if (!RecordCodec<star>::intact(*s)) return fail(-1);
   s->valid = true;
   return true;
 }

@@ -9,10 +9,14 @@
 // refuses a value that the record readers would take for damage (the checks
 // of that field beside the record's codec), that its field cannot hold, or
 // a text that the line form could not carry (a separator, a TAB or a line
-// end inside it, a blank at either end). The text-to-field and
+// end inside it, a blank at either end), or a value with more decimals of
+// seconds than the line keeps, which it would give back as another (the line
+// writers leave out such a value as they find it in a file). The text-to-field and
 // line-to-record operations write only the fields they name: every other
 // member of the record stays as the caller gave it.
 #pragma once
+
+#include <string>
 
 #include "data/placerecords.h"
 #include "data/stars.h"
@@ -22,6 +26,9 @@ bool villeFieldToText(int column, const Ville& ville, char* buffer, int size);
 bool villeTextToField(int column, Ville& ville, const char* text, char* message, int messageSize);
 bool villeToTextLine(const Ville& ville, char* buffer, int size);
 bool villeFromTextLine(Ville* ville, const char* line);
+// The same; a refused line names its field in why, when given (the message
+// of the editor's column: "Longitude not valid").
+bool villeFromTextLine(Ville* ville, const char* line, std::string* why);
 
 // Time-zone regimes: columns 0 start, 1 end, 2 correction, 3 comment.
 bool regimeHoraireFieldToText(int column, const RegimeHoraire& regime, char* buffer, int size);
@@ -29,6 +36,12 @@ bool regimeHoraireTextToField(int column, RegimeHoraire& regime, const char* tex
                               int messageSize);
 bool regimeHoraireToTextLine(const RegimeHoraire& regime, char* buffer, int size);
 bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line);
+bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line, std::string* why);
+// A regime computed rather than typed (a correction from whole seconds, a
+// bound from a Julian day) made the one its line gives back: each value
+// that lies within the noise of a change of unit of its text becomes that
+// text's value. False, and the regime as it was, when a value would change more.
+bool regimeHoraireSettledForLine(RegimeHoraire& regime);
 
 // Country and state directories: columns 0 name, 1 directory, 2 owner. The
 // line form has a TAB after each of the three columns and one more.
@@ -50,6 +63,7 @@ bool starFieldToText(int column, const star& s, char* buffer, int size);
 bool starTextToField(int column, star& s, const char* text, char* message, int messageSize);
 bool starToTextLine(const star& s, char* buffer, int size);
 bool starFromTextLine(star* s, const char* line);
+bool starFromTextLine(star* s, const char* line, std::string* why);
 
 // The sort keys of the four files, each a strict less-than. Names compare
 // their bytes as unsigned values; regimes their start (Julian day UT); stars

@@ -202,13 +202,13 @@ TEST_F(CityLookup, ConvertsLegalTimeWithTheRegimeInForce) {
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.date, "");
   EXPECT_EQ(r.feedback, "Ok, city found.( find in Sangamon )\r\n Cannot find correction.");
-  // A city without zone: Z-1.kvt is missing; false, the date unchanged.
+  // A city without zone: z-1.kvt (the zone file's name as the tools write it) is missing; false, the date unchanged.
   r = lookUp("USA", "Illinois", "", "Lost", "2000-02-15 12:00", true);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.date, "2000-02-15 12:00");
   EXPECT_EQ(r.zone, -1);
   EXPECT_NE(r.feedback.find("Time zones file not found." +
-                            (countries / "usa/il/Z-1.kvt").string()),
+                            (countries / "usa/il/z-1.kvt").string()),
             std::string::npos)
       << r.feedback;
   // A date text that is no date: false, no message.

@@ -514,6 +514,23 @@ TEST_F(Commands, EditorCheckAndTreeJobs) {
     EXPECT_EQ(boxes_.messages()[0].text, path(c.name) + "\n" + c.reason);
     EXPECT_EQ(boxes_.messages()[0].caption, "Error processing file");
   }
+  // A file that passes but that the lookup and the tree jobs pass over as
+  // zone file: the closing box says so and why.
+  const struct {
+    const char* name;
+    const char* note;  // empty: none
+  } named[] = {{"Z1.kvt", "zone 1's file is z1.kvt"}, {"z01.kvt", "no zone number in its name (z0 to z32767)"},
+               {"z0.kvt", ""}};
+  for (const auto& c : named) {
+    writeWhole(path(c.name), "");
+    boxes_.clear();
+    dialogs_.queueChosen({path(c.name)});
+    runToolsCommand(2122, host_);
+    ASSERT_EQ(boxes_.messages().size(), 1u);
+    const std::string note = *c.note ? std::string("\nThe place lookup, Regenerate and Rebuild pass this file over: ") + c.note
+                                     : std::string();
+    EXPECT_EQ(boxes_.messages()[0].text, "File seems Ok. 0 records were checked" + note) << c.name;
+  }
 
   // The tree jobs: No to the backup question ends them; then log, folder, job.
   boxes_.clear();

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -41,6 +42,17 @@ const char* const kCityLines[] = {
     "Lyon@Auvergne-Rh\xF4ne-Alpes@00h19'20.00\" E@ 45d45'00.00\" N@1@\r\n",
     "Nice@Provence@00h29'00.00\" E@ 43d42'00.00\" N@1@\r\n",
 };
+
+// The cities of kCityLines, as their lines give them.
+std::vector<Ville> citiesOfLines() {
+  std::vector<Ville> cities;
+  for (const char* line : kCityLines) {
+    Ville v;
+    EXPECT_TRUE(villeFromTextLine(&v, line)) << line;
+    cities.push_back(v);
+  }
+  return cities;
+}
 
 }  // namespace
 
@@ -137,12 +149,7 @@ TEST_F(Transfers, BinaryToText) {
   EXPECT_FALSE(std::filesystem::exists(path("bad.txt")));
 
   // Lines keep the order of the file; a star that is not valid is left out, without a beep.
-  std::vector<Ville> cities;
-  for (const char* line : kCityLines) {
-    Ville v;
-    ASSERT_TRUE(villeFromTextLine(&v, line));
-    cities.push_back(v);
-  }
+  const std::vector<Ville> cities = citiesOfLines();
   writeWhole(path("lonlat.kvt"), recordsBytes(cities));
   r = binaryToText(DataKind::cities, path("lonlat.kvt").c_str(), path("lonlat.txt").c_str());
   EXPECT_EQ(r.count, 3);
@@ -162,7 +169,8 @@ TEST_F(Transfers, TextToBinaryStopsAtARefusedLine) {
   EXPECT_FALSE(std::filesystem::exists(path("lonlat.kvt")));
   ASSERT_EQ(boxes_.messages().size(), 1u);
   EXPECT_EQ(boxes_.messages()[0].caption, "Line not valid:");
-  EXPECT_EQ(boxes_.messages()[0].text, "Line 3: Bad@@1h@north@1@\n" + path("lonlat.txt"));  // and its file
+  // The field it could not take, and its file.
+  EXPECT_EQ(boxes_.messages()[0].text, "Line 3: Bad@@1h@north@1@\nLatitude not valid\n" + path("lonlat.txt"));
   EXPECT_TRUE(boxes_.messages()[0].taskModal);
 
   // A last line without a line end converts like the others.
@@ -308,12 +316,7 @@ using Regeneration = ToolsTest;
 TEST_F(Regeneration, NamesAndFailures) {
   const std::string zone = recordsBytes(std::vector<RegimeHoraire>{
       regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1)});
-  std::vector<Ville> cities;
-  for (const char* line : kCityLines) {
-    Ville v;
-    ASSERT_TRUE(villeFromTextLine(&v, line));
-    cities.push_back(v);
-  }
+  const std::vector<Ville> cities = citiesOfLines();
   makeFolder("countries/France");
   makeFolder("countries/Empty");
   writeWhole(path("countries/France/LONLAT.KVT"), recordsBytes(cities));
@@ -324,16 +327,24 @@ TEST_F(Regeneration, NamesAndFailures) {
   ASSERT_EQ(symlink(path("countries").c_str(), path("countries/France/loop").c_str()), 0);
 
   FILE* log = std::fopen(path("rebuild.log").c_str(), "w+");
-  EXPECT_TRUE(regenerateFolderTexts(path("countries").c_str(), log));  // the errors are below it
+  // The loop and the name that is no zone's fail their steps, logged.
+  EXPECT_FALSE(regenerateFolderTexts(path("countries").c_str(), log));
   std::fclose(log);
   EXPECT_EQ(readWhole(path("countries/France/lonlat.txt")),
             std::string(kCityLines[0]) + kCityLines[1] + kCityLines[2]);
-  EXPECT_TRUE(std::filesystem::exists(path("countries/France/z007.txt")));
-  EXPECT_TRUE(std::filesystem::exists(path("countries/France/z5.txt")));
-  for (const char* absent : {"Z3.txt", "z3.txt", "z0.txt", "z4.txt", "z4.kvt.txt.txt"})
+  // Zone 0 and a capital Z are zone files, as the lookup takes them.
+  for (const char* present : {"z0.txt", "z3.txt", "z5.txt"})
+    EXPECT_TRUE(std::filesystem::exists(path("countries/France/") + present)) << present;
+  for (const char* absent : {"Z3.txt", "z007.txt", "z7.txt", "z4.txt", "z4.kvt.txt.txt"})
     EXPECT_FALSE(std::filesystem::exists(path("countries/France/") + absent)) << absent;
   const std::string logText = readWhole(path("rebuild.log"));
-  EXPECT_NE(logText.find("Cannot open directory " + path("countries/France/loop") + "\n"), std::string::npos)
+  EXPECT_NE(logText.find("Cannot open directory " + path("countries/France/loop") +
+                         ": a link leads back to a folder above it\n"),
+            std::string::npos)
+      << logText;
+  EXPECT_NE(logText.find("*** " + path("countries/France/z007.kvt") +
+                         " passed over: no zone number in its name (z0 to z32767)\n"),
+            std::string::npos)
       << logText;
   EXPECT_EQ(logText.find(path("countries/Empty/lonlat.kvt")), std::string::npos) << logText;  // no error
   EXPECT_EQ(readWhole(path("countries/Empty/lonlat.txt")), "");
@@ -363,6 +374,11 @@ TEST_F(Regeneration, NamesAndFailures) {
   EXPECT_EQ(boxes_.messages()[0].caption, "Error");
   EXPECT_NE(readWhole(path("bad.log")).find("*** Error translating " + path("countries/Bad/lonlat.kvt")),
             std::string::npos);
+  // The reason is in the log too, not only in the box shown during the run.
+  EXPECT_NE(readWhole(path("bad.log")).find(path("countries/Bad/lonlat.kvt") +
+                                            ": its length, 105 bytes, is not a whole number of 104-byte records\n"),
+            std::string::npos)
+      << readWhole(path("bad.log"));
 
   // A folder that cannot be listed fails itself.
   log = std::fopen(path("second.log").c_str(), "w+");
@@ -375,12 +391,7 @@ TEST_F(Regeneration, NamesAndFailures) {
 // that fails is logged and every other file of its folder and of the tree
 // is still written; the end says that something failed, sub-folders included.
 TEST_F(Regeneration, AFailureStopsNothingAndTheEndSaysSo) {
-  std::vector<Ville> cities;
-  for (const char* line : kCityLines) {
-    Ville v;
-    ASSERT_TRUE(villeFromTextLine(&v, line));
-    cities.push_back(v);
-  }
+  const std::vector<Ville> cities = citiesOfLines();
   const std::string zone = recordsBytes(std::vector<RegimeHoraire>{
       regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1)});
   makeFolder("countries/France");
@@ -466,7 +477,7 @@ TEST_F(Rebuild, FranceUsaAlabama) {
   writeWhole(path("countries/USA/name.txt"), "USA");
   writeWhole(path("countries/USA/Alabama/name.txt"), "Alabama;USA");
   writeWhole(path("countries/France/lonlat.txt"), std::string(kCityLines[2]) + kCityLines[0] + kCityLines[1]);
-  writeWhole(path("countries/France/z007.txt"),
+  writeWhole(path("countries/France/Z7.txt"),
              "2000-03-26 02:00:00.00 GD@2000-10-29 03:00:00.00 GD@-02h00'000\"@summer\r\n"
              "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'000\"@winter\r\n");
   // A gap between the regimes: written, logged, its temporary file kept.
@@ -530,7 +541,7 @@ TEST_F(Rebuild, NameEndingsAndEmptyTree) {
   EXPECT_TRUE(r.walkOk);
   const auto directory = readRecords<RepertoirePaysEtat>(path("countries/dircountries.kvt"));
   ASSERT_EQ(directory.size(), 2u);
-  EXPECT_STREQ(directory[0].name, "Chile\r\n");  // a line end stays in the last piece
+  EXPECT_STREQ(directory[0].name, "Chile");  // the line end a text editor leaves is taken off
   EXPECT_STREQ(directory[1].name, "Everything");
   EXPECT_STREQ(directory[1].directory, "countries");  // the chosen folder's own name
   EXPECT_STREQ(directory[1].owner, "");
@@ -542,7 +553,7 @@ TEST_F(Rebuild, NameEndingsAndEmptyTree) {
   EXPECT_TRUE(r.walkOk);
   EXPECT_FALSE(r.directoryWritten);
   ASSERT_EQ(boxes_.messages().size(), 1u);
-  EXPECT_EQ(boxes_.messages()[0].text, "Cannot load dircountries.tmp file");
+  EXPECT_EQ(boxes_.messages()[0].text, "Cannot load dircountries.tmp file\n" + path("empty/dircountries.tmp"));
   EXPECT_EQ(readWhole(path("empty/dircountries.kvt")), "old");
 
   boxes_.clear();
@@ -572,9 +583,10 @@ TEST_F(Rebuild, FailedStepsLeaveNoTemporaryFileAndSayWhy) {
   bool named = false;
   for (const auto& m : boxes_.messages())
     named = named || (m.caption == "Line not valid:" &&
-                      m.text == "Line 2: Bad@@1h@north@1@\n" + path("countries/France/lonlat.txt"));
+                      m.text == "Line 2: Bad@@1h@north@1@\nLatitude not valid\n" + path("countries/France/lonlat.txt"));
   EXPECT_TRUE(named);
-  EXPECT_NE(readWhole(path("rebuild.log")).find(path("countries/France/lonlat.txt") + ": Line 2: Bad@@1h@north@1@\n"),
+  EXPECT_NE(readWhole(path("rebuild.log"))
+                .find(path("countries/France/lonlat.txt") + ": Line 2: Bad@@1h@north@1@ (Latitude not valid)\n"),
             std::string::npos)
       << readWhole(path("rebuild.log"));
 
@@ -674,4 +686,184 @@ TEST_F(Rebuild, AFileSizeLimitGivesTheReasonNotTheSignal) {
   EXPECT_FALSE(std::filesystem::exists(path("countries/France/lonlat.kvt")));
   for (const auto& e : std::filesystem::directory_iterator(path("countries/France")))
     EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
+}
+
+// name.txt as a text editor saves it: the line end at its end is taken off;
+// any other control byte is refused by the directories editor's own check,
+// with the file named, and no record of it is written.
+TEST_F(Rebuild, NameFilesAreCheckedAsTheDirectoriesEditorChecksANames) {
+  const struct {
+    const char* content;
+    const char* name;   // null: refused
+    const char* owner;
+    const char* refusal;
+  } cases[] = {
+      {"Germany\r\n", "Germany", "", nullptr},
+      {"Germany\n", "Germany", "", nullptr},
+      {"Alabama;USA\n", "Alabama", "USA", nullptr},
+      {"Alabama;USA\r\n", "Alabama", "USA", nullptr},
+      {"Ger\tmany\n", nullptr, nullptr, "Country name not valid"},
+      {"Germany\r\n\r\n", nullptr, nullptr, "Country name not valid"},
+      {"Alabama;US\x01", nullptr, nullptr, "Owner name not valid"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.content)));
+    std::filesystem::remove_all(path("countries"));
+    makeFolder("countries/Germany");
+    writeWhole(path("countries/Germany/name.txt"), c.content);
+    writeWhole(path("countries/name.txt"), "World");
+    boxes_.clear();
+    const RebuildResult r = rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
+    const auto directory = readRecords<RepertoirePaysEtat>(path("countries/dircountries.kvt"));
+    const std::string log = readWhole(path("rebuild.log"));
+    if (c.name) {
+      EXPECT_TRUE(r.walkOk) << log;
+      ASSERT_EQ(directory.size(), 2u);
+      EXPECT_STREQ(directory[0].name, c.name);
+      EXPECT_STREQ(directory[0].owner, c.owner);
+      EXPECT_STREQ(directory[0].directory, "Germany");
+    } else {
+      EXPECT_FALSE(r.walkOk);
+      ASSERT_EQ(directory.size(), 1u);  // the other folder's record only
+      EXPECT_STREQ(directory[0].name, "World");
+      EXPECT_NE(log.find("*** Error " + path("countries/Germany/name.txt") + ": " + c.refusal + "\n"),
+                std::string::npos)
+          << log;
+      EXPECT_EQ(log.find("Country=Ger"), std::string::npos) << log;
+    }
+  }
+}
+
+// A text that is a link to its binary file (or the binary a link to its
+// text): Regenerate and Rebuild pass the pair over with the one same-file
+// test of the sorts and transfers, log it, and keep the binary file.
+TEST_F(Rebuild, ATextThatIsItsBinaryFileLeavesTheBinaryAsItWas) {
+  const std::vector<Ville> cities = citiesOfLines();
+  const std::string bytes = recordsBytes(cities);
+  const std::string zone = recordsBytes(std::vector<RegimeHoraire>{
+      regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1)});
+  makeFolder("countries/USA/Alabama");
+  writeWhole(path("countries/USA/name.txt"), "USA");
+  writeWhole(path("countries/USA/Alabama/name.txt"), "Alabama;USA");
+  writeWhole(path("countries/USA/Alabama/lonlat.kvt"), bytes);
+  writeWhole(path("countries/USA/Alabama/z2.kvt"), zone);
+  ASSERT_EQ(symlink("lonlat.kvt", path("countries/USA/Alabama/lonlat.txt").c_str()), 0);
+  ASSERT_EQ(symlink(path("countries/USA/Alabama/z2.kvt").c_str(), path("countries/USA/Alabama/z2.txt").c_str()), 0);
+
+  const RebuildResult regenerated =
+      regenerateCountriesTexts(path("countries").c_str(), path("regenerate.log").c_str(), nullptr);
+  EXPECT_FALSE(regenerated.walkOk);
+  EXPECT_EQ(readWhole(path("countries/USA/Alabama/lonlat.kvt")), bytes);
+  EXPECT_EQ(readWhole(path("countries/USA/Alabama/z2.kvt")), zone);
+  // Each pair named in the log, the file the job reads first.
+  const auto expectPairLogged = [&](const std::string& log, const char* read, const char* written) {
+    for (const std::string stem : {"lonlat", "z2"}) {
+      const std::string folder = path("countries/USA/Alabama/");
+      EXPECT_NE(log.find("*** " + folder + stem + read + " passed over: " + folder + stem + written +
+                         " is the same file; the binary file is kept\n"),
+                std::string::npos)
+          << log;
+    }
+  };
+  expectPairLogged(readWhole(path("regenerate.log")), ".kvt", ".txt");
+
+  const RebuildResult rebuilt =
+      rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
+  EXPECT_FALSE(rebuilt.walkOk);
+  EXPECT_EQ(readWhole(path("countries/USA/Alabama/lonlat.kvt")), bytes);
+  EXPECT_EQ(readWhole(path("countries/USA/Alabama/z2.kvt")), zone);
+  expectPairLogged(readWhole(path("rebuild.log")), ".txt", ".kvt");
+  EXPECT_FALSE(std::filesystem::exists(path("countries/USA/Alabama/lonlat.tmp")));
+}
+
+// A text of more records than the readers take is refused at the line past
+// the bound, which the refusal names; a binary file of more records is
+// refused by every reader of the tools with the bound named.
+TEST_F(Transfers, MoreRecordsThanTheReadersTakeAreRefusedWithTheBound) {
+  constexpr uint32_t kBound = RecordCodec<Ville>::kMaxCount;
+  ASSERT_EQ(kBound, 1000000u);
+  {
+    std::FILE* f = std::fopen(path("lonlat.txt").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    for (uint32_t i = 0; i <= kBound; ++i) std::fputs("A@@00h09'23.71\" E@ 48d51'12.28\" N@1@\r\n", f);
+    ASSERT_EQ(std::fclose(f), 0);
+  }
+  writeWhole(path("lonlat.kvt"), "kept");
+  std::string why, refusal;
+  EXPECT_EQ(textToCities(path("lonlat.txt").c_str(), path("lonlat.kvt").c_str(), &why, &refusal), -1);
+  EXPECT_EQ(refusal, "Line 1000001: A@@00h09'23.71\" E@ 48d51'12.28\" N@1@ (The file would hold more than the 1000000 "
+                     "records its readers take)");
+  EXPECT_EQ(readWhole(path("lonlat.kvt")), "kept");
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_NE(boxes_.messages()[0].text.find("more than the 1000000 records its readers take"), std::string::npos);
+
+  // A binary file of one record more (a sparse file): each job names the bound.
+  {
+    std::FILE* f = std::fopen(path("big.kvt").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ftruncate(fileno(f), static_cast<off_t>(kBound + 1) * 104), 0);
+    ASSERT_EQ(std::fclose(f), 0);
+  }
+  const std::string bound = "it holds 1000001 records, more than the 1000000 records its readers take";
+  for (const FileJobResult& r : {binaryToText(DataKind::cities, path("big.kvt").c_str(), path("big.txt").c_str()),
+                                 sortDataFile(DataKind::cities, path("big.kvt").c_str(), path("big.sort").c_str())}) {
+    EXPECT_EQ(r.status, FileJobResult::badFileType);
+    EXPECT_EQ(r.reason, bound);
+  }
+}
+
+// The directory records of a rebuild on a full disk: none is logged as
+// added, the log says why, and the box names the file and the reason.
+TEST_F(Rebuild, AFullDiskForTheDirectoryFileIsNamedAndNothingIsLoggedAsAdded) {
+  makeFolder("countries/Andorra");
+  writeWhole(path("countries/Andorra/name.txt"), "Andorra");
+  writeWhole(path("countries/dircountries.kvt"), "old");
+  FILE* dir = std::fopen("/dev/full", "w");
+  ASSERT_NE(dir, nullptr);
+  FILE* log = std::fopen(path("rebuild.log").c_str(), "w+");
+  ASSERT_NE(log, nullptr);
+  const RebuildResult r =
+      rebuildCountriesDirectory(path("countries").c_str(), log, path("rebuild.log"), dir, "/dev/full", nullptr);
+  EXPECT_FALSE(r.walkOk);
+  EXPECT_FALSE(r.directoryWritten);
+  const std::string logText = readWhole(path("rebuild.log"));
+  EXPECT_EQ(logText.find("Record added"), std::string::npos) << logText;
+  EXPECT_NE(logText.find("*** Error cannot write the record of " + path("countries/Andorra/name.txt") +
+                         " to dircountries.tmp: No space left on device\n"),
+            std::string::npos)
+      << logText;
+  ASSERT_FALSE(boxes_.messages().empty());
+  EXPECT_EQ(boxes_.messages().back().text, "Cannot write dircountries.tmp file\n/dev/full\nNo space left on device");
+  EXPECT_EQ(readWhole(path("countries/dircountries.kvt")), "old");
+}
+
+// The zone file the fuzzer found: Time zone to text leaves out, and names,
+// the records whose line would read back as another; the text it writes
+// reads back whole, each record as it was.
+TEST_F(Transfers, ZoneRecordsWhoseLineReadsBackAsAnotherAreLeftOutAndNamed) {
+  const std::string input =
+      readWhole(std::string(KORVANTA_FUZZ_REGRESSIONS) + "/place_records/zone-record-whose-line-reads-back-as-another.kvt");
+  ASSERT_GT(input.size(), 1u);
+  writeWhole(path("z1.kvt"), input.substr(1));  // the first byte chose the kind
+  const FileJobResult written = binaryToText(DataKind::timeZones, path("z1.kvt").c_str(), path("z1.txt").c_str());
+  ASSERT_EQ(written.status, FileJobResult::done);
+  EXPECT_FALSE(written.leftOut.empty());
+  EXPECT_NE(leftOutText(written.leftOut).find("Records left out: "), std::string::npos);
+  ASSERT_EQ(textToTimeZone(path("z1.txt").c_str(), path("again.kvt").c_str()), written.count);
+  // Each record written comes back as the file held it.
+  const auto before = readRecords<RegimeHoraire>(path("z1.kvt"));
+  const auto after = readRecords<RegimeHoraire>(path("again.kvt"));
+  size_t next = 0;
+  for (uint32_t i = 0; i < before.size(); ++i) {
+    if (std::find(written.leftOut.begin(), written.leftOut.end(), i) != written.leftOut.end()) continue;
+    ASSERT_LT(next, after.size());
+    char a[400], b[400];
+    ASSERT_TRUE(regimeHoraireToTextLine(before[i], a, sizeof a));
+    ASSERT_TRUE(regimeHoraireToTextLine(after[next++], b, sizeof b));
+    EXPECT_STREQ(a, b) << "record " << i;
+    EXPECT_EQ(before[i].start.jdUT(), after[next - 1].start.jdUT()) << i;
+    EXPECT_EQ(before[i].end.jdUT(), after[next - 1].end.jdUT()) << i;
+    EXPECT_EQ(before[i].correction, after[next - 1].correction) << i;
+  }
+  EXPECT_EQ(next, after.size());
 }

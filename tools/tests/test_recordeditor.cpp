@@ -71,8 +71,8 @@ class Editor : public ToolsTest {
     std::vector<Ville> cities(3);
     for (int i = 0; i < 3; ++i) {
       cities[i] = numberedCity(i);
-      cities[i].longitude = 0.15658623456L + i;
-      cities[i].latitude = 48.853411234L;
+      cities[i].longitude = 0.25L + i;
+      cities[i].latitude = 48.5L;
     }
     std::string bytes = recordsBytes(cities);
     bytes[104 + 31 + 10] = 'x';  // after the name "City 01" and its zero
@@ -82,9 +82,9 @@ class Editor : public ToolsTest {
   static std::string zonesFile() {
     std::vector<RegimeHoraire> zones(2);
     for (int i = 0; i < 2; ++i) {
-      zones[i].start.setFields(1999 + i, 10, 31, 3, 0, 12.3456L, false);
+      zones[i].start.setFields(1999 + i, 10, 31, 3, 0, 12.25L, false);
       zones[i].end.setFields(2000 + i, 3, 26, 2, 0, 0.0L, false);
-      zones[i].correction = -1.0123456789L;
+      zones[i].correction = -1.25L;
       std::strcpy(zones[i].comment, "Winter");
     }
     return recordsBytes(zones);

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "tools/textforms.h"
 
@@ -47,7 +50,8 @@ TEST(CityForms, ColumnChecks) {
       // At most 12 hours (180 degrees) either way, in every form.
       {2, "12h W", nullptr},
       {2, "-12h", nullptr},
-      {2, "179d59'59.99\" W", nullptr},
+      {2, "179d59'45\" W", nullptr},           // 11h59'59.00" W
+      {2, "179d59'59.99\" W", "Longitude not valid"},  // 11h59'59.9993" W: more than the line keeps
       {2, "13h W", "Longitude not valid"},
       {2, "200d", "Longitude not valid"},
       {2, "-12h00'00.01\"", "Longitude not valid"},
@@ -345,12 +349,13 @@ TEST(LineForms, ACityNameWithACarriageReturnIsRefused) {
 
 namespace {
 
-// A value whose line form rounds to zero is written as zero, without W or S
-// or a minus sign, which reading the line back would not give again.
+// A zero written negative is written as zero, without W or S or a minus
+// sign, which reading the line back would not give again; a tiny value that
+// the line would write as zero is one it cannot give back: no line.
 TEST(LineForms, ATinyNegativeValueIsWrittenAsZero) {
   Ville v;
-  v.longitude = -1e-7L;
-  v.latitude = -1e-9L;
+  v.longitude = -0.0L;
+  v.latitude = -0.0L;
   v.timezone = 1;
   std::strcpy(v.city, "Zero");
   char line[400];
@@ -361,12 +366,20 @@ TEST(LineForms, ATinyNegativeValueIsWrittenAsZero) {
   char lineAgain[400];
   ASSERT_TRUE(villeToTextLine(again, lineAgain, sizeof lineAgain));
   EXPECT_STREQ(lineAgain, line);
+  for (long double tiny : {-1e-7L, -1e-9L}) {
+    v.longitude = tiny;
+    EXPECT_FALSE(villeToTextLine(v, line, sizeof line));
+    v.longitude = 0;
+    v.latitude = tiny;
+    EXPECT_FALSE(villeToTextLine(v, line, sizeof line));
+    v.latitude = 0;
+  }
 
-  // The stars keep their angles as read: a right ascension read as
-  // "00h00'00.00\" W" (a negative zero) and a tiny negative declination.
+  // The stars keep their angles as read: a right ascension and a
+  // declination read as negative zeros.
   star st;
   ASSERT_TRUE(starFromTextLine(&st, "677@2000-01-01 12:00:00.00 GD@Alpheratz@2.07@B8@00h00'00.00\" W@"
-                                    "-  0d00'00.001\"@ 00h00'00.00032\"@-  0d00'00.00820\"@HD 886"));
+                                    "-  0d00'00.00\"@ 00h00'00.00032\"@-  0d00'00.00820\"@HD 886"));
   ASSERT_TRUE(starToTextLine(st, line, sizeof line));
   EXPECT_STREQ(line,
                "677@2000-01-01 12:00:00.00 GD@Alpheratz@2.07@B8@00h00'00.00\" E@   0d00'00.00\"@ 00h00'00.00032\"@"
@@ -479,3 +492,169 @@ TEST(LineForms, APeriodEndingBeforeItsStartIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// One value typed in an editor's column and written in the same field of a
+// text line: each form either takes it and gives it back exactly through the
+// binary record, the line and the record again, or refuses it with the
+// message that names the field.
+struct TripCase {
+  int column;        // of the editor
+  int lineField;     // of the text line
+  const char* text;  // the value as typed
+  const char* refusal;  // null: taken and kept
+};
+
+template <typename T>
+std::string storedBytes(const T& record) {
+  uint8_t bytes[RecordCodec<T>::kStoredSize] = {};
+  encodeRecord(record, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// The record as a file holds it, through its line and back into a new record.
+template <typename T>
+void expectKeptThroughTheLine(const T& typed, bool (*toLine)(const T&, char*, int),
+                              bool (*fromLine)(T*, const char*, std::string*), const std::string& trace) {
+  const T stored = decodeRecord<T>(reinterpret_cast<const uint8_t*>(storedBytes(typed).data()));
+  char line[400];
+  ASSERT_TRUE(toLine(stored, line, sizeof line)) << trace;
+  T back{};
+  std::string why;
+  ASSERT_TRUE(fromLine(&back, line, &why)) << trace << ": " << line << why;
+  EXPECT_EQ(storedBytes(back), storedBytes(stored)) << trace << ": " << line;
+}
+
+template <typename T>
+void expectTrips(const std::vector<const char*>& row, const std::vector<std::string>& lineFields,
+                 bool (*textToField)(int, T&, const char*, char*, int), bool (*toLine)(const T&, char*, int),
+                 bool (*fromLine)(T*, const char*, std::string*), const TripCase* cases, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const TripCase& c = cases[i];
+    const std::string trace = "column " + std::to_string(c.column) + " '" + c.text + "'";
+    // The editor's column, in a row whose other columns are sound.
+    T record{};
+    char message[299] = "";
+    for (size_t column = 0; column < row.size(); ++column)
+      ASSERT_TRUE(textToField(static_cast<int>(column), record, row[column], message, sizeof message))
+          << column << ": " << message;
+    if constexpr (std::is_same_v<T, star>) record.valid = true;  // as the editor saves it
+    const bool taken = textToField(c.column, record, c.text, message, sizeof message);
+    EXPECT_EQ(taken, c.refusal == nullptr) << trace;
+    if (c.refusal) {
+      EXPECT_STREQ(message, c.refusal) << trace;
+    }
+    if (taken) expectKeptThroughTheLine(record, toLine, fromLine, trace + " (editor)");
+
+    // The text reader, the same value in its field of a sound line.
+    std::string line;
+    for (size_t f = 0; f < lineFields.size(); ++f)
+      line += (f ? "@" : "") + (static_cast<int>(f) == c.lineField ? std::string(c.text) : lineFields[f]);
+    line += "\r\n";
+    T read{};
+    std::string why;
+    const bool readOk = fromLine(&read, line.c_str(), &why);
+    EXPECT_EQ(readOk, c.refusal == nullptr) << trace << ": " << line;
+    if (c.refusal) {
+      EXPECT_EQ(why, c.refusal) << trace;
+    }
+    if (readOk) expectKeptThroughTheLine(read, toLine, fromLine, trace + " (line)");
+  }
+}
+
+}  // namespace
+
+// Every field of every record kind with one decimal more than its line keeps.
+TEST(LineForms, EveryFieldIsKeptExactlyOrRefusedWithItsName) {
+  const TripCase cities[] = {
+      {2, 2, "00h19'23.21\" E", nullptr},
+      {2, 2, "00h19'23.2106\" E", "Longitude not valid"},
+      {2, 2, "05h41'00.122\" W", "Longitude not valid"},
+      {2, 2, "85d15'01.83\" W", "Longitude not valid"},  // 05h41'00.122" W
+      {2, 2, "85d15'00\" W", nullptr},                   // 05h41'00.00" W exactly
+      {3, 3, " 45d44'54.46\" N", nullptr},
+      {3, 3, " 45d44'54.4649\" N", "Latitude not valid"},
+      {3, 3, "45d44'54.465\" S", "Latitude not valid"},
+      {0, 0, "Town", nullptr},
+      {1, 1, "County", nullptr},
+      {4, 4, "7", nullptr},
+  };
+  expectTrips<Ville>({"Newtown", "", "01h00'00.00\" E", " 10d00'00.00\" N", "2"}, {"Newtown", "", "01h00'00.00\" E", " 10d00'00.00\" N", "2"}, villeTextToField,
+                     villeToTextLine, villeFromTextLine, cities, std::size(cities));
+
+  const TripCase zones[] = {
+      {0, 0, "2001-01-01 00:00:00.12 GD", nullptr},
+      {0, 0, "2001-01-01 00:00:00.125 GD", "Start Date/hour not valid"},
+      {0, 0, "2001-01-01 00:00:00.4567 GD", "Start Date/hour not valid"},
+      {1, 1, "2001-06-01 00:00:00.99 GD", nullptr},
+      {1, 1, "2001-06-01 00:00:00.125 GD", "End Date/hour not valid"},
+      {2, 2, "06h00'00\"", nullptr},
+      {2, 2, "-06h00'01\"", nullptr},
+      {2, 2, "06h00'00.40\"", "Correction not valid"},
+      {2, 2, "-00h09'21.5\"", "Correction not valid"},
+      {2, 2, "7777h", nullptr},
+      {3, 3, "A comment", nullptr},
+  };
+  expectTrips<RegimeHoraire>({"2001-01-01 00:00", "2001-06-01 00:00", "-1h", "New period"},
+                             {"2001-01-01 00:00:00.00 GD", "2001-06-01 00:00:00.00 GD", "-01h00'00\"", "New period"},
+                             regimeHoraireTextToField, regimeHoraireToTextLine, regimeHoraireFromTextLine, zones,
+                             std::size(zones));
+
+  const TripCase stars[] = {
+      {2, 1, "2000-01-01 12:00:00.25 GD", nullptr},
+      {2, 1, "2000-01-01 12:00:00.125 GD", "Not a valid ref date"},
+      {3, 3, "1.36", nullptr},
+      {3, 3, "1.365", "Not a valid magnitude"},
+      {5, 5, "02h05'48.90\"", nullptr},
+      {5, 5, "02h05'48.9012\"", "Not a valid longitude"},
+      {5, 5, "31d27'13.5\"", nullptr},
+      {5, 5, "31d27'13.505\"", "Not a valid longitude"},
+      {6, 6, " 11d58'01.90\"", nullptr},
+      {6, 6, " 11d58'01.905\"", "Not a valid latitude"},
+      {7, 7, "-00h00'00.01659\"", nullptr},
+      {7, 7, "-00h00'00.016591\"", "Not a valid proper motion ar"},
+      {8, 8, "-0d00'00.16123\"", nullptr},
+      {8, 8, "-0d00'00.1612345\"", "Not a valid proper motion dec"},
+      {1, 2, "Regulus", nullptr},
+      {4, 4, "B7V", nullptr},
+  };
+  expectTrips<star>({"7", "New", "2000-01-01 12:00:00.00 GD", "2.5", "A0", "10d", "20d", "0d", "0d", "c"},
+                    {"7", "2000-01-01 12:00:00.00 GD", "New", "2.5", "A0", "10d", "20d", "0d", "0d", "c"},
+                    starTextToField, starToTextLine, starFromTextLine, stars, std::size(stars));
+
+  // Directories have no text reader: what the editor takes, Directories to
+  // text writes as it is; a control byte is refused in every column.
+  const struct {
+    int column;
+    const char* text;
+    const char* refusal;
+  } directories[] = {
+      {0, "Bosnia and Herzegovina", nullptr},
+      {0, "Germany\r", "Country name not valid"},
+      {0, "Germ\x01" "any", "Country name not valid"},
+      {0, "Alabama\tUSA", "Country name not valid"},
+      {1, "Bosnia", nullptr},
+      {1, "Bos\tnia", "Directory name not valid"},
+      {2, "USA", nullptr},
+      {2, "US\x7F", "Owner name not valid"},
+  };
+  for (const auto& c : directories) {
+    RepertoirePaysEtat entry{};
+    char message[100] = "";
+    const char* const row[] = {"Spain", "Spain", ""};
+    for (int column = 0; column < 3; ++column)
+      ASSERT_TRUE(repertoirePaysEtatTextToField(column, entry, row[column], message, sizeof message));
+    const bool taken = repertoirePaysEtatTextToField(c.column, entry, c.text, message, sizeof message);
+    EXPECT_EQ(taken, c.refusal == nullptr) << c.text;
+    if (!taken) {
+      EXPECT_STREQ(message, c.refusal) << c.text;
+      continue;
+    }
+    char line[400];
+    ASSERT_TRUE(repertoirePaysEtatToTextLine(entry, line, sizeof line)) << c.text;
+    const std::string expected = std::string(entry.name) + "\t" + entry.directory + "\t" + entry.owner + "\t\t\r\n";
+    EXPECT_EQ(std::string(line), expected);
+    EXPECT_NE(expected.find(c.text), std::string::npos) << c.text;
+  }
+}
