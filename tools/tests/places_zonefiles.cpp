@@ -141,7 +141,7 @@ TEST_F(ZoneFiles, WhatIsPassedOverIsNamedInTheLog) {
   std::filesystem::remove(path("countries/France/z1.kvt"));
   ASSERT_EQ(mkfifo(path("countries/France/z1.kvt").c_str(), 0600), 0);
   log = regenerate();
-  EXPECT_EQ(log, "*** " + path("countries/France/z1.kvt") + " passed over: Not a regular file\n");
+  EXPECT_EQ(log, "*** " + path("countries/France/z1.kvt") + " passed over: not a regular file\n");
   const std::string feedback = lookUp().second;
   EXPECT_NE(feedback.find("Time zones file not found." + path("countries/France/z1.kvt")), std::string::npos)
       << feedback;
@@ -149,7 +149,7 @@ TEST_F(ZoneFiles, WhatIsPassedOverIsNamedInTheLog) {
   std::filesystem::remove(path("countries/France/z1.txt"));
   ASSERT_EQ(mkfifo(path("countries/France/z1.txt").c_str(), 0600), 0);
   log = rebuild();
-  EXPECT_NE(log.find("*** " + path("countries/France/z1.txt") + " passed over: Not a regular file\n"),
+  EXPECT_NE(log.find("*** " + path("countries/France/z1.txt") + " passed over: not a regular file\n"),
             std::string::npos)
       << log;
   EXPECT_FALSE(std::filesystem::exists(path("countries/France/z1.kvt")));
