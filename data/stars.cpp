@@ -279,10 +279,6 @@ mylist_star* loadStarsFile(const char* path, uint32_t maxCount) {
       msgbox::show(nullptr, windows1252::fromPath(path) + "\nThe file cannot be read: " +
                                 std::strerror(report.error) + ".\nNo star is used.",
                    caption, msgbox::Icon::warning);
-  } else if (report.size == 0) {
-    // An empty file is read whole, yet no chart would show a star: said.
-    msgbox::show(nullptr, windows1252::fromPath(path) + "\nThe file is empty: it holds no star.\nNo star is used.",
-                 caption, msgbox::Icon::warning);
   } else if (report.leftSomethingOut()) {
     const uint32_t kept = list->getCount();
     msgbox::show(nullptr,

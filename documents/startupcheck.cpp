@@ -15,6 +15,7 @@
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/msgbox.h"
+#include "platform/programdir.h"
 #include "platform/strings.h"
 
 namespace {
@@ -72,7 +73,13 @@ bool checkConfiguration(WindowHandle owner, const std::unique_ptr<Options>* hold
   }
   const auto accuracy = static_cast<signed char>(o.ephemerisAccuracy);
   if (!selectEphemeris(accuracy, o.binaryEphemerisPath)) {
-    warn(owner, ephemerisRefusalText(accuracy, o.binaryEphemerisPath), kFileMissing);
+    // "File not find" only where a file is missing; one that is there but
+    // refused cannot be read.
+    const char* library = ephemerisLibraryFile(accuracy);
+    const std::string folder = programDirectory();
+    const bool missing = (accuracy == EPHEMERIS_HIGH && !isRegularFile(o.binaryEphemerisPath)) ||
+                         (library && !fileExists((folder + "/" + library).c_str()));
+    warn(owner, ephemerisRefusalText(accuracy, o.binaryEphemerisPath), missing ? kFileMissing : kCannotRead);
     ok = false;
   }
   return ok;

@@ -393,20 +393,6 @@ TEST_F(StarsFile, LoadedFromTheOptionsStarsFile) {
   EXPECT_EQ(none->getCount(), 0u);
 }
 
-// An empty stars file is read whole, but no chart would show a star: one
-// box names the file and says so.
-TEST_F(StarsFile, AnEmptyFileIsSaidOnce) {
-  msgbox::MessageRecorder messages;
-  const msgbox::ScopedPresenter presenter(messages);
-  writeWhole(path("empty.skvt"), "");
-  std::unique_ptr<mylist_star> list(loadStarsFile(path("empty.skvt").c_str()));
-  ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->getCount(), 0u);
-  ASSERT_EQ(messages.messages().size(), 1u);
-  EXPECT_EQ(messages.messages()[0].text, path("empty.skvt") + "\nThe file is empty: it holds no star.\nNo star is used.");
-  EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
-}
-
 // A file of more stars than the bound is refused with a box naming the file,
 // its count and the bound, and none of it is loaded; a file at the bound
 // loads whole. The stars are those of a small bound; the default bound is

@@ -126,7 +126,8 @@ TEST_F(StartupCheck, ADamagedEphemerisLibraryIsNamedWithItsReason) {
     ASSERT_EQ(messages.messages().size(), 1u);
     const std::string head = "Error loading ephemeris dll\n" + library.string() + "\n" + c.reason;
     EXPECT_EQ(messages.messages()[0].text.substr(0, head.size()), head);
-    EXPECT_EQ(messages.messages()[0].caption, "Check your configuration. File not find:");
+    // A file that is there is not called missing.
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
   }
 }
 
@@ -163,6 +164,7 @@ TEST_F(StartupCheck, ADamagedJplFileIsNamedWithItsReason) {
     EXPECT_EQ(messages.messages()[0].text,
               "An error occurs while initializing the ephemeris: please check your configuration.\n" + file +
                   "\n" + c.reason);
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
   }
 }
 
@@ -207,7 +209,9 @@ TEST_F(StartupCheck, TheDefaultHoroscopeFolderOfAnUnusableHomeIsNotToldAgain) {
     messages.clear();
     EXPECT_EQ(checkConfiguration(nullptr, &options), c.boxes == 0);
     ASSERT_EQ(messages.messages().size(), c.boxes);
-    if (c.boxes) EXPECT_EQ(messages.messages()[0].text, c.horoscopes);
+    if (c.boxes) {
+      EXPECT_EQ(messages.messages()[0].text, c.horoscopes);
+    }
   }
   if (oldHome) setenv("HOME", savedHome.c_str(), 1);
   else unsetenv("HOME");
