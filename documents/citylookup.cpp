@@ -3,8 +3,6 @@
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -166,8 +164,7 @@ bool findCity(Ville& place, const char* path, bool& found, char* feedback, int s
     std::string why = report.reason;
     if (!read && why.empty()) {
       // The opener's words: "not a regular file" for a FIFO, say.
-      const int fd = openFileToRead(file.c_str(), &why);
-      if (fd >= 0) ::close(fd);
+      why = reasonNotToRead(file.c_str());
       if (why.empty()) why = std::strerror(report.error);
     }
     if (read && report.cutBytes > 0)

@@ -1,7 +1,6 @@
 #include "documents/startupcheck.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -30,10 +29,7 @@ std::string otherKindReason(const char* path, bool folderWanted) {
   struct stat st {};
   if (::stat(path, &st) != 0) return {};
   if (folderWanted) return S_ISDIR(st.st_mode) ? std::string() : "it is not a folder";
-  std::string why;
-  const int fd = openFileToRead(path, &why);
-  if (fd >= 0) ::close(fd);
-  return why;
+  return reasonNotToRead(path);
 }
 
 void warn(WindowHandle owner, const std::string& text, int caption) {
