@@ -755,6 +755,13 @@ bool saveOptions(const Options* o) {
   return true;
 }
 
+bool isUnreachableDefaultHoroscopeDirectory(const char* path) {
+  const std::string folder = defaultHoroscopeDirectory();
+  if (!path || folder != path || isDirectory(path)) return false;
+  const std::string privateFolder = userDataPath("private");
+  return privateFolder.empty() || !isDirectory(privateFolder.c_str());
+}
+
 void makeDefaultUserFiles(const Options& o) {
   const std::string folder = defaultHoroscopeDirectory();
   if (folder.empty() || folder[0] != '/') return;

@@ -198,6 +198,10 @@ std::unique_ptr<Options> loadOptions(WindowHandle owner, bool announce);
 // point there, and a first start finds them ready. Other folders the record
 // names are left to the start-up check.
 void makeDefaultUserFiles(const Options& o);
+// Whether `path` is the default horoscope folder of a user whose data folder
+// cannot be had (no HOME, or one where nothing can be made): it is relative
+// or cannot be made, and the private directory's box has said why already.
+bool isUnreachableDefaultHoroscopeDirectory(const char* path);
 
 // Writes the record over the existing options file (through a temporary file
 // and a rename). False, with an error box, when the file is missing or cannot

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -43,8 +44,6 @@ bool readPrivateDirectoryKey(char* buffer, int size) {
   if (!registry::readValue(kSection, kValueName, value)) return false;
   if (value.size() >= static_cast<size_t>(size)) return false;
   copyInto(buffer, size, value);
-  if (!value.empty() && !isFolder(value))
-    msgbox::show(nullptr, value, loadResourceStringRotating(3528), msgbox::Icon::warning);
   return true;
 }
 
@@ -109,6 +108,22 @@ Problem unusableDataFolder(const std::string& fallback, const std::error_code& m
   return p;
 }
 
+// The private directory the settings name is not a folder (gone, or a
+// drive that is not mounted).
+// `made` is the errno of the attempt to make it again.
+Problem missingStoredFolder(const std::string& folder, int made) {
+  Problem p;
+  p.what = "The program's folder for its own files (options, aspects, lists) is not there.";
+  p.path = folder;
+  p.reason = made == EEXIST ? std::string("it is not a folder")
+                            : "it cannot be made again: " + std::string(std::strerror(made));
+  p.remedy =
+      "Choose a folder for the program's files in the next window (it is kept in the settings file " +
+      registry::settingsFilePath() +
+      "), or cancel, bring the folder back (a drive that is not mounted, say) and start the program again.";
+  return p;
+}
+
 // The settings cannot keep `folder` as the private directory: it is used
 // for this run.
 Problem unstorable(const std::string& folder, const std::string& why) {
@@ -125,55 +140,22 @@ Problem unstorable(const std::string& folder, const std::string& why) {
   return p;
 }
 
-}  // namespace
-
-bool writePrivateDirectoryKey(const char* directory) {
-  if (!directory) return false;
-  std::string why;
-  if (registry::writeValue(kSection, kValueName, directory, &why)) return true;
-  // The settings file and why it could not be written, under the first line.
-  const std::string path = registry::settingsFilePath();
-  msgbox::show(nullptr,
-               loadResourceStringRotating(3286) + (path.empty() ? "" : "\n" + windows1252::fromPath(path)) + "\n" +
-                   windows1252::fromPath(why),
-               loadResourceStringRotating(3294), msgbox::Icon::error);
-  return false;
+// The folder chosen earlier in this run for the same settings and problem,
+// which the settings could not keep.
+bool usedThisRun(const std::string& runKey, char* buffer, int size) {
+  const RunMemory& memory = runMemory();
+  if (memory.usedKey != runKey || memory.used.empty()) return false;
+  copyInto(buffer, size, memory.used);
+  return true;
 }
 
-namespace {
-
-bool findPrivateDirectory(char* buffer, int size, WindowHandle owner) {
-  if (!buffer || size < 1) return false;
-  buffer[0] = '\0';
-  if (size < 2) return false;
-
-  readPrivateDirectoryKey(buffer, size - 1);
-  if (buffer[0] != '\0') return true;
-
-  // The folder "private" of the user's data folder, made when missing (its
-  // parents too), so that a first start needs no picker. When the settings
-  // cannot keep it, it is still used, and that is told once.
-  const std::string fallback = userDataPath("private");
+// Tells the problem once, then asks the user for a folder until one is had
+// (stored, or used for this run when the settings cannot keep it) or the
+// user gives up: then false, and the same problem is not told or asked
+// about again in this run.
+bool askForFolder(const std::string& problem, const std::string& runKey, char* buffer, int size,
+                  WindowHandle owner) {
   RunMemory& memory = runMemory();
-  const std::string runKey = registry::settingsFilePath() + "\n" + fallback;
-  if (memory.usedKey == runKey && !memory.used.empty()) {
-    copyInto(buffer, size, memory.used);
-    return true;
-  }
-  std::error_code made;
-  if (!fallback.empty() && !isFolder(fallback) && std::filesystem::create_directories(fallback, made))
-    std::filesystem::permissions(fallback, std::filesystem::perms::owner_all, made);
-  if (isFolder(fallback)) {
-    std::string why;
-    if (!registry::writeValue(kSection, kValueName, fallback, &why))
-      tellOnce(unstorable(fallback, why).text(), loadResourceStringRotating(3294));
-    copyInto(buffer, size, fallback);
-    return true;
-  }
-
-  // No folder of its own: said once, then the user is asked for one, until
-  // the user gives up for this run.
-  const std::string problem = unusableDataFolder(fallback, made).text();
   if (memory.gaveUp == problem) return false;
   tellOnce(problem, loadResourceStringRotating(3294));
   char title[298];
@@ -199,6 +181,64 @@ bool findPrivateDirectory(char* buffer, int size, WindowHandle owner) {
     copyInto(buffer, size, path);
     return true;
   }
+}
+
+}  // namespace
+
+bool writePrivateDirectoryKey(const char* directory) {
+  if (!directory) return false;
+  std::string why;
+  if (registry::writeValue(kSection, kValueName, directory, &why)) return true;
+  // The settings file and why it could not be written, under the first line.
+  const std::string path = registry::settingsFilePath();
+  msgbox::show(nullptr,
+               loadResourceStringRotating(3286) + (path.empty() ? "" : "\n" + windows1252::fromPath(path)) + "\n" +
+                   windows1252::fromPath(why),
+               loadResourceStringRotating(3294), msgbox::Icon::error);
+  return false;
+}
+
+namespace {
+
+bool findPrivateDirectory(char* buffer, int size, WindowHandle owner) {
+  if (!buffer || size < 1) return false;
+  buffer[0] = '\0';
+  if (size < 2) return false;
+
+  readPrivateDirectoryKey(buffer, size - 1);
+  if (buffer[0] != '\0') {
+    if (isFolder(buffer)) return true;
+    // A stored folder that is gone is made again where its parent still is,
+    // as a first start makes its own; failing that, one box, then the picker.
+    const std::string stored = buffer;
+    if (::mkdir(stored.c_str(), 0700) == 0) return true;
+    const int made = errno;
+    buffer[0] = '\0';
+    const std::string runKey = registry::settingsFilePath() + "\n" + stored;
+    if (usedThisRun(runKey, buffer, size)) return true;
+    return askForFolder(missingStoredFolder(stored, made).text(), runKey, buffer, size, owner);
+  }
+
+  // The folder "private" of the user's data folder, made when missing (its
+  // parents too), so that a first start needs no picker. When the settings
+  // cannot keep it, it is still used, and that is told once.
+  const std::string fallback = userDataPath("private");
+  const std::string runKey = registry::settingsFilePath() + "\n" + fallback;
+  if (usedThisRun(runKey, buffer, size)) return true;
+  std::error_code made;
+  if (!fallback.empty() && !isFolder(fallback) && std::filesystem::create_directories(fallback, made))
+    std::filesystem::permissions(fallback, std::filesystem::perms::owner_all, made);
+  if (isFolder(fallback)) {
+    std::string why;
+    if (!registry::writeValue(kSection, kValueName, fallback, &why))
+      tellOnce(unstorable(fallback, why).text(), loadResourceStringRotating(3294));
+    copyInto(buffer, size, fallback);
+    return true;
+  }
+
+  // No folder of its own: said once, then the user is asked for one, until
+  // the user gives up for this run.
+  return askForFolder(unusableDataFolder(fallback, made).text(), runKey, buffer, size, owner);
 }
 
 }  // namespace

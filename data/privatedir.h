@@ -6,7 +6,8 @@
 // folder.
 //
 // What keeps the program from a folder of its own (no home folder, a data
-// folder that cannot be made, settings that cannot keep the path) is told in
+// folder that cannot be made, a stored folder that is gone, settings that
+// cannot keep the path) is told in
 // one box per run, with the path, the reason and what the user may do; a
 // folder that cannot be stored is used until the program ends, and once the
 // user has cancelled the picker it is not shown again in that run.
@@ -18,7 +19,8 @@
 inline constexpr int kPrivateDirectoryBufferSize = 259;
 
 // True with the directory in `buffer` (at most size - 1 characters): the stored
-// value, whether or not that folder still exists; else the folder "private"
+// value when that folder exists (when it does not: its one box with the path,
+// the reason and what to do, then the folder the user picks); else the folder "private"
 // of the user's data folder when it exists or can be made (then stored); else
 // the folder the user picks (stored, without a trailing '/'). A folder the
 // settings cannot keep is still returned (after its one box) for this run.
@@ -30,7 +32,7 @@ bool getPrivateDirectory(char* buffer, int size, WindowHandle owner);
 
 // True when the stored value was read into `buffer` (at most size - 1
 // characters; a longer value counts as none). A value that names no folder is
-// still returned, after a warning box.
+// still returned, without a box.
 bool readPrivateDirectoryKey(char* buffer, int size);
 
 // Stores the directory; on failure shows "Error writing to the registry!"

@@ -2,6 +2,7 @@
 
 #include <unicode/ucol.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "foundation/myfile.h"
 #include "foundation/pathcase.h"
 #include "foundation/recordcodec.h"
+#include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/strings.h"
 
@@ -143,9 +145,25 @@ bool findCity(Ville& place, const char* path, bool& found, char* feedback, int s
     appendText(feedback, size, resource(3114) + (path ? path : ""));
     return false;
   }
+  // An empty file is a country without cities yet: no city is found in it.
+  // One the reader refuses, or cut short, is named with why.
   mylist<Ville> cities;
-  if (!cities.loadFromFile(file.c_str())) {
-    setText(feedback, size, resource(3115).c_str());
+  RecordFileReport report;
+  const bool read = cities.readRecords(file.c_str(), report);
+  if (!read || report.cutBytes > 0 || report.beyondBound > 0) {
+    std::string why = report.reason;
+    if (!read && why.empty()) {
+      // The opener's words: "not a regular file" for a FIFO, say.
+      why = reasonNotToRead(file.c_str());
+      if (why.empty()) why = std::strerror(report.error);
+    }
+    if (read && report.cutBytes > 0)
+      why = "the file is cut short: it ends " + std::to_string(report.cutBytes) + " bytes into a record of " +
+            std::to_string(RecordCodec<Ville>::kStoredSize) + " bytes";
+    else if (read)
+      why = "it holds " + std::to_string(report.records) + " records; a cities file may hold at most " +
+            std::to_string(report.bound);
+    setText(feedback, size, (resource(3115) + kCrLf + windows1252::fromPath(file) + kCrLf + why).c_str());
     return false;
   }
   const std::string county = place.county;
@@ -187,7 +205,8 @@ bool applyTimeZoneCorrection(mydatehour& date, const char* path, bool& found, co
   uint8_t bytes[kSize];
   RegimeHoraire regime;
   bool held = false, damaged = false;
-  while (!held && file.readBytes(bytes, kSize) == static_cast<int64_t>(kSize)) {
+  int64_t got = 0;
+  while (!held && (got = file.readBytes(bytes, kSize)) == static_cast<int64_t>(kSize)) {
     regime = decodeRecord<RegimeHoraire>(bytes);
     // A damaged regime read before the one that holds the date might have
     // been the regime in force (the first in file order wins): no regime
@@ -201,6 +220,14 @@ bool applyTimeZoneCorrection(mydatehour& date, const char* path, bool& found, co
   file.close();
   if (damaged) {
     setText(feedback, size, (resource(3120) + kCrLf + kDamagedZoneFile + real).c_str());
+    return true;
+  }
+  if (!held && got > 0) {
+    // The file ends inside a record: the date may lie in the period it lost.
+    setText(feedback, size,
+            (resource(3120) + kCrLf + kDamagedZoneFile + real + kCrLf + "the file is cut short: it ends " +
+             std::to_string(got) + " bytes into a record of " + std::to_string(kSize) + " bytes")
+                .c_str());
     return true;
   }
   if (!held) {

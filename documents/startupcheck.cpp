@@ -1,21 +1,36 @@
 #include "documents/startupcheck.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "data/options.h"
+#include "documents/ephemerisrange.h"
 #include "engine/ephemerisbinding.h"
 #include "foundation/myfile.h"
 #include "foundation/mystring.h"
+#include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/msgbox.h"
+#include "platform/programdir.h"
 #include "platform/strings.h"
 
 namespace {
 
 constexpr int kFileMissing = 3527;
 constexpr int kDirectoryMissing = 3528;
+constexpr int kCannotRead = 3106;
+
+// Why something that is there is not the folder (or regular file) wanted;
+// empty when nothing is there.
+std::string otherKindReason(const char* path, bool folderWanted) {
+  struct stat st {};
+  if (::stat(path, &st) != 0) return {};
+  if (folderWanted) return S_ISDIR(st.st_mode) ? std::string() : "it is not a folder";
+  return reasonNotToRead(path);
+}
 
 void warn(WindowHandle owner, const std::string& text, int caption) {
   msgbox::show(owner, text, loadResourceStringRotating(caption), msgbox::Icon::warning);
@@ -40,23 +55,53 @@ bool checkConfiguration(WindowHandle owner, const std::unique_ptr<Options>* hold
   bool ok = true;
   for (const auto& c : checks) {
     if (c.directory ? isDirectory(c.path) : isRegularFile(c.path)) continue;
+    // Without a usable HOME the default horoscope folder is relative or
+    // cannot be made: the box about the user's data folder has said so.
+    if (c.path == o.horoscopeDirectory && isUnreachableDefaultHoroscopeDirectory(c.path)) continue;
     // A box never stands empty: an emptied option names the setting instead.
-    const std::string text = c.path[0] ? std::string(c.path) : std::string(c.what) + ": no path is set";
-    warn(owner, text, c.directory ? kDirectoryMissing : kFileMissing);
+    std::string text = c.path[0] ? windows1252::fromPath(c.path) : std::string(c.what) + ": no path is set";
+    // Something of another kind in its place (a FIFO, a folder for a file, a
+    // file for a folder) is named with what it is, not as missing.
+    const std::string wrongKind = c.path[0] ? otherKindReason(c.path, c.directory) : std::string();
+    if (!wrongKind.empty()) text += "\n" + wrongKind;
+    warn(owner, text, !wrongKind.empty() && !c.directory ? kCannotRead : c.directory ? kDirectoryMissing : kFileMissing);
     ok = false;
   }
-  if (!selectEphemeris(static_cast<signed char>(o.ephemerisAccuracy), o.binaryEphemerisPath)) {
-    // A high accuracy without its file is named as such, not as a library
-    // that failed to load.
-    // A library that would not load is named with why, under the first line.
-    const bool noJplFile = o.ephemerisAccuracy == EPHEMERIS_HIGH && !isRegularFile(o.binaryEphemerisPath);
-    std::string text = loadResourceStringRotating(3583);
-    const std::string failure = ephemerisLoadFailure();
-    if (!failure.empty()) text += "\n" + windows1252::fromPath(failure);
-    warn(owner, noJplFile ? missingJplFileText(o.binaryEphemerisPath) : text, kFileMissing);
+  const auto accuracy = static_cast<signed char>(o.ephemerisAccuracy);
+  if (!selectEphemeris(accuracy, o.binaryEphemerisPath)) {
+    // "File not find" only where a file is missing; one that is there but
+    // refused cannot be read.
+    const char* library = ephemerisLibraryFile(accuracy);
+    const std::string folder = programDirectory();
+    const bool missing = (accuracy == EPHEMERIS_HIGH && !isRegularFile(o.binaryEphemerisPath)) ||
+                         (library && !fileExists((folder + "/" + library).c_str()));
+    warn(owner, ephemerisRefusalText(accuracy, o.binaryEphemerisPath), missing ? kFileMissing : kCannotRead);
     ok = false;
   }
   return ok;
+}
+
+std::string ephemerisRefusalText(signed char accuracy, const std::string& binaryPath) {
+  const bool high = accuracy == EPHEMERIS_HIGH;
+  // A high accuracy without its file is named as such, not as a library
+  // that failed to load.
+  if (high && !isRegularFile(binaryPath.c_str())) return missingJplFileText(binaryPath);
+  // A library that would not load, or is no ephemeris library, is named with
+  // why, under the first line.
+  const std::string failure = ephemerisLoadFailure();
+  if (!failure.empty()) return std::string(loadResourceStringRotating(3583)) + "\n" + windows1252::fromPath(failure);
+  std::string text = kEphemerisInitFailed;
+  if (!high) {
+    const char* library = ephemerisLibraryFile(accuracy);
+    if (library) text += "\n" + windows1252::fromPath(library);
+    return text;
+  }
+  // The JPL file the library refused and, on a line of its own, why its
+  // reader refuses it (the library itself only says no).
+  text += "\n" + windows1252::fromPath(binaryPath);
+  std::string reason;
+  if (!binaryEphemerisSpan(binaryPath, &reason) && !reason.empty()) text += "\n" + reason;
+  return text;
 }
 
 std::string missingJplFileText(const std::string& path) {

@@ -24,10 +24,23 @@ inline constexpr const char* kHighAccuracyFiles =
 // no path is set, then which files the high accuracy reads.
 std::string missingJplFileText(const std::string& path);
 
+// Said when the ephemeris library loads but refuses to start.
+inline constexpr const char* kEphemerisInitFailed =
+    "An error occurs while initializing the ephemeris: please check your configuration.";
+
+// The text of the box after selectEphemeris(accuracy, binaryPath) failed,
+// the same at start and in the accuracy dialog: a missing JPL file as
+// missingJplFileText says; a library that would not load (or is no
+// ephemeris library) as "Error loading ephemeris dll", its path and why; a
+// JPL file the library refused as kEphemerisInitFailed, the file's path and
+// why the reader refuses it (unknown ephemeris number, cut short with the
+// span it holds, ...).
+std::string ephemerisRefusalText(signed char accuracy, const std::string& binaryPath);
+
 // Checks, in order, horoscopeDirectory, scriptDirectory (folders), starsFile
 // (file), countriesDirectory (folder), databaseIniFile (file), then loads the
-// ephemeris library of ephemerisAccuracy (when that fails with the high
-// accuracy and its JPL file is missing, the box names the file). True when
+// ephemeris library of ephemerisAccuracy (when that fails, one box with
+// ephemerisRefusalText). True when
 // everything was found and loaded; false at once, checking nothing, without
 // options.
 bool checkConfiguration(WindowHandle owner, const std::unique_ptr<Options>* holder);

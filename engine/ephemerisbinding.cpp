@@ -15,6 +15,7 @@ constexpr size_t kMaxNameLength = 259;
 struct BindingState {
   DynamicLibraryHandle module = nullptr;
   std::string fileName;
+  std::string path;  // of the loaded library
   bool initialised = false;
   std::optional<std::string> directory;
   std::optional<std::string> file;
@@ -79,6 +80,7 @@ bool loadEphemerisLibrary(const char* fileName) {
     return false;
   }
   s.fileName.assign(fileName, strnlen(fileName, kMaxNameLength));
+  s.path = path;
   return true;
 }
 
@@ -90,6 +92,7 @@ bool unloadEphemerisLibrary() {
     s.module = nullptr;
   }
   s.fileName.clear();
+  s.path.clear();
   s.initialised = false;
   s.directory.reset();
   s.file.reset();
@@ -102,13 +105,20 @@ std::string ephemerisLoadFailure() { return state().loadFailure; }
 bool initEphemerisLibrary(const char* directory, const char* file) {
   BindingState& s = state();
   if (s.module == nullptr) return false;
+  s.loadFailure.clear();
   if (s.initialised) {
     if (sameText(s.directory, directory) && sameText(s.file, file)) return true;
     bindFreeEphemeris();
     s.initialised = false;
   }
   const auto load = entry<bool (*)(const char*, const char*)>("_LoadEphemeris");
-  if (load == nullptr || !load(directory, file)) return false;
+  if (load == nullptr) {
+    // Another library under the ephemeris library's name (it loads, but
+    // computes nothing).
+    s.loadFailure = s.path + "\nnot an ephemeris library: it has no entry _LoadEphemeris";
+    return false;
+  }
+  if (!load(directory, file)) return false;
   s.initialised = true;
   s.directory = kept(directory);
   s.file = kept(file);

@@ -28,8 +28,9 @@ const char* ephemerisLibraryFile(signed char accuracy);
 // file cannot be loaded: no library is then loaded.
 bool loadEphemerisLibrary(const char* fileName);
 // Why the last load failed: the library's path and, on a line of its own,
-// the reason (a file that is no regular file or is cut short, or the
-// loader's own text). Empty once a library is loaded or unloaded.
+// the reason (a file that is no regular file or is cut short, the loader's
+// own text, or a library without the ephemeris entries, which loads but
+// cannot be initialised). Empty once a library is loaded or unloaded.
 std::string ephemerisLoadFailure();
 // Calls _FreeEphemeris and unloads the library when one is loaded, and
 // forgets the whole state. Always true.

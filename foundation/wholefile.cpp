@@ -63,6 +63,13 @@ int openFileToRead(const char* path, std::string* reason) {
   return fd;
 }
 
+std::string reasonNotToRead(const char* path) {
+  std::string reason;
+  const int fd = openFileToRead(path, &reason);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0 ? std::string() : reason;
+}
+
 std::FILE* openStreamToRead(const char* path, std::string* reason) {
   const int fd = openFileToRead(path, reason);
   if (fd < 0) return nullptr;

@@ -26,6 +26,10 @@ inline constexpr const char* kNotRegularFile = "not a regular file";
 // failed open, "Is a directory", or kNotRegularFile.
 int openFileToRead(const char* path, std::string* reason = nullptr);
 
+// Why the file cannot be opened to read (the reason openFileToRead gives),
+// or empty when it can.
+std::string reasonNotToRead(const char* path);
+
 // The same as a binary stdio stream ("rb"), null when refused.
 std::FILE* openStreamToRead(const char* path, std::string* reason = nullptr);
 

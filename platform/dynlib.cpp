@@ -43,10 +43,25 @@ std::string cutShortText(uint64_t needed, uint64_t held) {
          std::to_string(held);
 }
 
+// The byte order this machine's loader takes.
+constexpr unsigned char kOwnByteOrder =
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+
+std::string byteOrderReason(unsigned char order) {
+  const char* own = kOwnByteOrder == ELFDATA2LSB ? "little-endian" : "big-endian";
+  if (order != ELFDATA2LSB && order != ELFDATA2MSB)
+    return std::string("an ELF file of no known byte order: this machine loads ") + own + " libraries only";
+  return std::string("a ") + (order == ELFDATA2LSB ? "little-endian" : "big-endian") +
+         " library: this machine loads " + own + " libraries only";
+}
+
 // Why the file at `path` must not be handed to the loader; empty when it
-// may. Only a regular file is taken. A file of this machine's ELF class must
-// hold its section header table and every loadable segment its headers name;
-// anything else the loader reads rather than maps, and refuses itself.
+// may. Only a regular file is taken. An ELF file of the other byte order is
+// refused as such (its headers read in this machine's order mean nothing).
+// A file of this machine's ELF class must hold its program header table and
+// every loadable segment it names: those are what the loader maps. The
+// section table is not loaded, so a file cut after its last segment loads.
+// Anything else the loader reads rather than maps, and refuses itself.
 std::string unloadableReason(const char* path) {
   std::string reason;
   const int fd = openFileToRead(path, &reason);
@@ -59,8 +74,15 @@ std::string unloadableReason(const char* path) {
   }
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   Elf64_Ehdr header{};
-  if (!readAt(fd, 0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-      header.e_ident[EI_CLASS] != ELFCLASS64) {
+  if (!readAt(fd, 0, &header, EI_NIDENT) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
+    ::close(fd);
+    return {};
+  }
+  if (header.e_ident[EI_DATA] != kOwnByteOrder) {
+    ::close(fd);
+    return byteOrderReason(header.e_ident[EI_DATA]);
+  }
+  if (header.e_ident[EI_CLASS] != ELFCLASS64 || !readAt(fd, 0, &header, sizeof header)) {
     ::close(fd);
     return {};
   }
@@ -68,15 +90,6 @@ std::string unloadableReason(const char* path) {
   auto cover = [&](uint64_t end) {
     if (end > needed) needed = end;
   };
-  if (header.e_shoff != 0) {
-    uint64_t sections = header.e_shnum;
-    if (sections == 0) {
-      // Past 0xff00 sections the count is the size field of section 0.
-      Elf64_Shdr first{};
-      sections = readAt(fd, header.e_shoff, &first, sizeof first) ? first.sh_size : 1;
-    }
-    cover(tableEnd(header.e_shoff, sections, header.e_shentsize));
-  }
   const uint64_t programEnd = tableEnd(header.e_phoff, header.e_phnum, header.e_phentsize);
   cover(programEnd);
   if (programEnd <= size && header.e_phentsize >= sizeof(Elf64_Phdr)) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/options.h"
+#include "foundation/windows1252.h"
 #include "platform/dynlib.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -13,15 +14,16 @@ namespace {
 enum class Library { tcl, tk };
 
 struct LoadedLibrary {
-  explicit LoadedLibrary(const char* text) : missingText(text) {}
+  LoadedLibrary(const char* missing, const char* failed) : missingText(missing), failedText(failed) {}
   DynamicLibraryHandle module = nullptr;
   const char* missingText;          // the box of a call without the library
+  const char* failedText;           // the first line of the box of a failed load
   bool missingShown = false;        // that box, once per run of the program
   std::set<std::string> missingEntries;  // entries already reported, while loaded
 };
 
-LoadedLibrary gTcl("TCL DLL not found!");
-LoadedLibrary gTk("TK DLL not found!");
+LoadedLibrary gTcl("TCL DLL not found!", "The Tcl library cannot be loaded:");
+LoadedLibrary gTk("TK DLL not found!", "The Tk library cannot be loaded:");
 
 LoadedLibrary& library(Library which) { return which == Library::tcl ? gTcl : gTk; }
 
@@ -38,7 +40,18 @@ bool load(LoadedLibrary& lib, const char* path) {
   lib.module = openNamedDynamicLibrary(path, kKeepMapped);
   lib.missingEntries.clear();
   if (!lib.module) {
-    showLoaderError(path, dynamicLibraryError());
+    // One box names the library and why; the calls that then find it
+    // missing say nothing more.
+    if (!lib.missingShown) {
+      lib.missingShown = true;
+      std::string reason = dynamicLibraryError();
+      const std::string named = path ? path : "";
+      if (!named.empty() && reason.compare(0, named.size() + 2, named + ": ") == 0) reason.erase(0, named.size() + 2);
+      msgbox::show(nullptr,
+                   std::string(lib.failedText) + "\n" + windows1252::fromPath(named) + "\n" +
+                       (reason.empty() ? std::string("unknown error") : windows1252::fromPath(reason)),
+                   "Error", msgbox::Icon::error);
+    }
     return false;
   }
   return true;

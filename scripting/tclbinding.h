@@ -11,8 +11,9 @@
 // library loaded or freed in between is seen at once) and calls it. When the
 // library or the entry is missing the forwarder answers a fixed default
 // (TCL_ERROR, a null object, null text...), after a box the first time only:
-// "TCL DLL not found!" / "TK DLL not found!" once per run of the program, a
-// missing entry once per name while its library stays loaded.
+// "TCL DLL not found!" / "TK DLL not found!" once per run of the program
+// (none after a failed load, whose own box has said why), a missing entry
+// once per name while its library stays loaded.
 //
 // Only tcl.h's types are used (no stubs, no memory debugging); Tk's window
 // handle is declared here as the opaque pointer it is. UI thread only.
@@ -34,9 +35,9 @@ struct Options;
 typedef struct Tk_Window_* Tk_Window;
 
 // Loads the library named by the options, when not loaded yet. No holder or
-// no record in it: true, nothing done. A failed load shows the loader's
-// reason under "GetLastError: " and the name, leaves the library absent and
-// answers false.
+// no record in it: true, nothing done. A failed load shows one box, once a
+// run: "The Tcl library cannot be loaded:" (or Tk), the name and the
+// loader's reason; it leaves the library absent and answers false.
 bool loadTclLibrary(const std::unique_ptr<Options>* options);
 bool loadTkLibrary(const std::unique_ptr<Options>* options);
 // Frees the library (nothing loaded: true). A failed free shows the loader's

@@ -12,7 +12,6 @@
 #include <iterator>
 
 #include "data/privatedir.h"
-#include "documents/ephemerisrange.h"
 #include "documents/startupcheck.h"
 #include "engine/ephemerisbinding.h"
 #include "foundation/atomicfile.h"
@@ -517,8 +516,7 @@ bool AccuracyForm::browse(WindowHandle owner) {
 }
 
 std::optional<Refusal> AccuracyForm::ok(WindowHandle) {
-  const Refusal initFailed{"An error occurs while initializing the ephemeris: please check your configuration.",
-                           text(3294), msgbox::Icon::error, 0};
+  const Refusal initFailed{kEphemerisInitFailed, text(3294), msgbox::Icon::error, 0};
   if (!options_) return std::nullopt;
   Options& o = *options_;
   if (checked < 0) {
@@ -536,23 +534,16 @@ std::optional<Refusal> AccuracyForm::ok(WindowHandle) {
 
   const signed char previousCode = static_cast<signed char>(o.ephemerisAccuracy);
   const std::string previousPath = o.binaryEphemerisPath;
-  auto restore = [&] { selectEphemeris(previousCode, previousPath.c_str()); };
-  const char* file = ephemerisLibraryFile(static_cast<signed char>(checked));
+  const auto code = static_cast<signed char>(checked);
   // The high-accuracy library starts afresh, so that a new file is read.
   if (high) unloadEphemerisLibrary();
-  if (!loadEphemerisLibrary(file)) {
-    restore();
-    return Refusal{file, "DLL not found:", msgbox::Icon::warning, 0};
-  }
-  if (!selectEphemeris(static_cast<signed char>(checked), high ? path.c_str() : previousPath.c_str())) {
-    restore();
-    if (!high) return initFailed;
-    // The box names the file the library refused and, on a line of its own,
-    // why the reader refuses it.
+  if (!selectEphemeris(code, high ? path.c_str() : previousPath.c_str())) {
+    // The box the start shows for the same library or file: its path and
+    // why it is refused. Said before the previous library is back, which
+    // forgets why the new one failed.
     Refusal named = initFailed;
-    std::string reason;
-    named.text += "\n" + windows1252::fromPath(path);
-    if (!binaryEphemerisSpan(path, &reason) && !reason.empty()) named.text += "\n" + reason;
+    named.text = ephemerisRefusalText(code, high ? path : previousPath);
+    selectEphemeris(previousCode, previousPath.c_str());
     return named;
   }
   o.ephemerisAccuracy = static_cast<uint8_t>(checked);

@@ -649,12 +649,16 @@ TEST_F(OptionsFile, FolderThatCannotBeCreatedGivesDefaults) {
   const auto o = loadOptions(&owner, true);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->zodiacOriginAngle, 180);
-  ASSERT_EQ(messages.messages().size(), 2u);  // the reader's warning, then the failure
-  const msgbox::Message& m = messages.messages()[1];
-  EXPECT_EQ(m.text, (root / "missing" / "private").string());
-  EXPECT_EQ(m.caption, "Cannot create directory:");
-  EXPECT_EQ(m.icon, msgbox::Icon::error);
-  EXPECT_EQ(m.owner, &owner);
+  // One box with the path and why, then the picker (here cancelled).
+  ASSERT_EQ(messages.messages().size(), 1u);
+  const msgbox::Message& m = messages.messages()[0];
+  EXPECT_NE(m.text.find((root / "missing" / "private").string() +
+                        "\nit cannot be made again: No such file or directory."),
+            std::string::npos)
+      << m.text;
+  EXPECT_EQ(m.icon, msgbox::Icon::warning);
+  ASSERT_EQ(picker.requests().size(), 1u);
+  EXPECT_EQ(picker.requests()[0].owner, &owner);
   EXPECT_FALSE(fs::exists(root / "missing"));
 }
 

@@ -123,22 +123,66 @@ TEST_F(PrivateDirectory, SectionWithoutValueFallsBackSilently) {
   EXPECT_TRUE(messages.messages().empty());
 }
 
-TEST_F(PrivateDirectory, MissingFolderIsWarnedAboutButStillUsed) {
-  usePrivateDirectory(root / "gone");
-  char buffer[kPrivateDirectoryBufferSize];
-  for (int call = 0; call < 2; ++call) ASSERT_TRUE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
-  EXPECT_EQ(std::string(buffer), (root / "gone").string());
-  ASSERT_EQ(messages.messages().size(), 2u);  // on every call
-  const msgbox::Message& m = messages.messages()[0];
-  EXPECT_EQ(m.text, (root / "gone").string());
-  EXPECT_EQ(m.caption, "Check your configuration. Directory not find:");
-  EXPECT_EQ(m.icon, msgbox::Icon::warning);
-  EXPECT_EQ(m.owner, nullptr);
+// A stored folder that is gone is made again where its parent is. One that
+// cannot be (its parent gone too, or a file in its place): one box with the
+// path, the reason and what to do, however often the program asks, then the
+// picker; the folder chosen is stored. Cancelled, nothing is asked again.
+TEST_F(PrivateDirectory, AMissingStoredFolderIsMadeAgainOrOneBoxThenThePicker) {
+  writeBytes(root / "a-file", {'x'});
+  const std::string gone = "it cannot be made again: No such file or directory.";
+  const struct {
+    const char* what;
+    fs::path stored;
+    std::string reason;  // empty: made again, no box, no picker
+    bool choose;
+  } cases[] = {
+      {"gone, its parent there", root / "gone", "", false},
+      {"gone with its parent, then a folder chosen", root / "lost" / "private", gone, true},
+      {"a file in its place", root / "a-file", "it is not a folder.", false},
+      {"gone with its parent, the picker cancelled", root / "lost" / "private", gone, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    usePrivateDirectory(c.stored);
+    messages.clear();
+    picker = folderpicker::RecordingFolderPicker();
+    const fs::path chosen = root / "chosen";
+    if (c.choose) picker.queueChoice({true, chosen.string()});
+    const bool had = c.reason.empty() || c.choose;
+    char buffer[kPrivateDirectoryBufferSize];
+    for (int call = 0; call < 8; ++call) EXPECT_EQ(getPrivateDirectory(buffer, sizeof buffer, nullptr), had);
+    if (c.reason.empty()) {
+      EXPECT_TRUE(fs::is_directory(c.stored));
+      EXPECT_EQ(fs::status(c.stored).permissions() & fs::perms::all, fs::perms::owner_all);
+      EXPECT_EQ(std::string(buffer), c.stored.string());
+      EXPECT_TRUE(picker.requests().empty());
+      EXPECT_TRUE(messages.messages().empty());
+      continue;
+    }
+    EXPECT_EQ(picker.requests().size(), 1u);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const msgbox::Message& m = messages.messages()[0];
+    const std::string said = c.stored.string() + "\n" + c.reason + "\nChoose a folder for the program's files";
+    EXPECT_NE(m.text.find(said), std::string::npos) << m.text;
+    EXPECT_EQ(m.icon, msgbox::Icon::warning);
+    if (c.choose) {
+      EXPECT_EQ(std::string(buffer), chosen.string());
+      EXPECT_EQ(storedPath(), chosen.string());
+    } else {
+      EXPECT_STREQ(buffer, "");
+      EXPECT_EQ(storedPath(), c.stored.string());
+    }
+  }
 }
 
 TEST_F(PrivateDirectory, StoredPathOf258CharactersCountsAsNone) {
-  std::string longPath = "/" + std::string(257, 'p');
+  // An existing folder of 258 characters, made of levels the file system takes.
+  std::string longPath = root.string();
+  while (longPath.size() + 51 < 258) longPath += "/" + std::string(50, 'p');
+  longPath += "/" + std::string(258 - longPath.size() - 1, 'q');
   ASSERT_EQ(longPath.size(), 258u);
+  fs::create_directories(longPath);
+  fs::create_directories(longPath.substr(0, 257));
   usePrivateDirectory(longPath);
   fs::create_directories(root / "userdata" / "korvanta" / "private");
   char buffer[kPrivateDirectoryBufferSize];
@@ -216,7 +260,9 @@ TEST_F(PrivateDirectory, AnUnusableHomeIsToldOnce) {
     else setenv("XDG_DATA_HOME", c.dataHome.c_str(), 1);
     char buffer[kPrivateDirectoryBufferSize];
     for (int call = 0; call < 5; ++call) EXPECT_EQ(getPrivateDirectory(buffer, sizeof buffer, nullptr), c.found);
-    if (c.found) EXPECT_EQ(std::string(buffer), (broken / "korvanta/private").string());
+    if (c.found) {
+      EXPECT_EQ(std::string(buffer), (broken / "korvanta/private").string());
+    }
     EXPECT_EQ(picker.requests().size(), c.found ? 0u : 1u);
     ASSERT_EQ(messages.messages().size(), 1u);
     for (const std::string& part : c.said)

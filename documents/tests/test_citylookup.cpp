@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "documents/citylookup.h"
@@ -150,11 +152,34 @@ TEST_F(CityLookup, DefaultsOfCountryAndState) {
 }
 
 TEST_F(CityLookup, DamagedOrUnsafePlacesStopTheLookup) {
-  Result r = lookUp("Broken", "", "", "Any");
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.feedback, "Error with cities file.");
-  writeWhole((countries / "broken" / "lonlat.kvt").string(), std::string(105, 'a'));
-  EXPECT_EQ(lookUp("Broken", "", "", "Any").feedback, "Error with cities file.");
+  // A cities file the reader cannot take is named with why; an empty one
+  // (a country without cities yet, which the tools write) holds no city.
+  const fs::path cities = countries / "broken" / "lonlat.kvt";
+  const std::string error = "Error with cities file.\r\n" + cities.string() + "\r\n";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    bool ok;
+    std::string feedback;
+  } cases[] = {
+      {"cut before its first record", [&] { writeWhole(cities.string(), std::string(103, 'a')); }, false,
+       error + "the file is cut short: it ends 103 bytes into a record of 104 bytes"},
+      {"cut after one record", [&] { writeWhole(cities.string(), std::string(105, 'a')); }, false,
+       error + "the file is cut short: it ends 1 bytes into a record of 104 bytes"},
+      {"a folder", [&] { fs::create_directory(cities); }, false, error + "Is a directory"},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(cities.c_str(), 0600), 0); }, false, error + "not a regular file"},
+      {"empty", [&] { writeWhole(cities.string(), ""); }, true, "City not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(cities);
+    c.make();
+    const Result found = lookUp("Broken", "", "", "Any");
+    EXPECT_EQ(found.ok, c.ok);
+    EXPECT_EQ(found.feedback, c.feedback);
+    EXPECT_EQ(found.longitude, "");
+  }
+  Result r;
   // A folder that climbs out of the countries folder counts as missing.
   r = lookUp("Badland", "", "", "Escape");
   EXPECT_FALSE(r.ok);
@@ -245,6 +270,10 @@ TEST_F(CityLookup, ADamagedRegimeBeforeTheOneInForceGivesNoCorrection) {
       {"a correction that is not a number",
        regimeBytes(timeRegime(dateHour(1900, 1, 1), dateHour(1999, 1, 1), std::nanl(""), "x")) + inForce, "", damage},
       {"bounds not set", unsetBounds + inForce, "2000-06-15 17:00:00.00 GD", "Ok, correction found.\r\nCDT"},
+      {"the last regime cut 10 bytes short", inForce.substr(0, inForce.size() - 10), "",
+       damage + "\r\nthe file is cut short: it ends 190 bytes into a record of 200 bytes"},
+      {"cut after the regime in force", inForce + inForce.substr(0, 100), "2000-06-15 17:00:00.00 GD",
+       "Ok, correction found.\r\nCDT"},
       {"damage after the regime in force",
        inForce + regimeBytes(timeRegime(dateHour(2001, 1, 1), dateHour(2002, 1, 1), 99, "x")),
        "2000-06-15 17:00:00.00 GD", "Ok, correction found.\r\nCDT"},

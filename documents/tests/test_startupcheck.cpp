@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -52,10 +53,11 @@ TEST_F(StartupCheck, EveryMissingItemHasItsBoxInOrder) {
   ASSERT_EQ(shown.size(), 4u);
   const std::string dirCaption = "Check your configuration. Directory not find:";
   const std::string fileCaption = "Check your configuration. File not find:";
-  EXPECT_EQ(shown[0].text, (root / "stars.kvt").string());
+  // Something of the other kind in place is named with what it is.
+  EXPECT_EQ(shown[0].text, (root / "stars.kvt").string() + "\nit is not a folder");
   EXPECT_EQ(shown[0].caption, dirCaption);
-  EXPECT_EQ(shown[1].text, (root / "scripts").string());
-  EXPECT_EQ(shown[1].caption, fileCaption);
+  EXPECT_EQ(shown[1].text, (root / "scripts").string() + "\nIs a directory");
+  EXPECT_EQ(shown[1].caption, "Cannot read file:");
   EXPECT_EQ(shown[2].text, "Database access file: no path is set");
   EXPECT_EQ(shown[2].caption, fileCaption);
   EXPECT_EQ(shown[3].text, "Error loading ephemeris dll\n" + (root / "program/libquickeph.so").string() +
@@ -124,8 +126,108 @@ TEST_F(StartupCheck, ADamagedEphemerisLibraryIsNamedWithItsReason) {
     ASSERT_EQ(messages.messages().size(), 1u);
     const std::string head = "Error loading ephemeris dll\n" + library.string() + "\n" + c.reason;
     EXPECT_EQ(messages.messages()[0].text.substr(0, head.size()), head);
-    EXPECT_EQ(messages.messages()[0].caption, "Check your configuration. File not find:");
+    // A file that is there is not called missing.
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
   }
+}
+
+// A JPL file the high accuracy cannot read is named at start with its path
+// and the reader's reason, the box the accuracy dialog shows; never the bare
+// "Error loading ephemeris dll" that blames the library.
+TEST_F(StartupCheck, ADamagedJplFileIsNamedWithItsReason) {
+  if (!fs::is_regular_file(fs::path(KORVANTA_BIN_DIR) / "libexacteph.so")) GTEST_SKIP() << "no library";
+  setProgramDirectory(KORVANTA_BIN_DIR);
+  options->ephemerisAccuracy = EPHEMERIS_HIGH;
+  const std::string de405 = readWhole(KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405");
+  const std::string file = (root / "lnxp1959p2060.405").string();
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string reason;
+  } cases[] = {
+      {"zeros", std::string(de405.size(), '\0'), "unknown ephemeris number 0 (200, 405 or 406 expected)"},
+      {"cut to 2,000 bytes", de405.substr(0, 2000), "cannot read the header record"},
+      {"empty", "", "cannot read the header record"},
+      {"cut to half", de405.substr(0, de405.size() / 2),
+       "the file is cut short: it holds 570 of the 1143 records its header's span needs; it covers Julian "
+       "days 2436912.5 to 2455152.5 (1959-12-10 to 2009-11-17) of 2436912.5 to 2473488.5 (1959-12-10 to "
+       "2060-01-30)"},
+  };
+  std::strcpy(options->binaryEphemerisPath, file.c_str());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeWhole(file, c.bytes);
+    messages.clear();
+    unloadEphemerisLibrary();
+    EXPECT_FALSE(checkConfiguration(nullptr, &options));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text,
+              "An error occurs while initializing the ephemeris: please check your configuration.\n" + file +
+                  "\n" + c.reason);
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
+  }
+}
+
+// Another library copied over an ephemeris library loads but has none of
+// its entries: named with the path and why.
+TEST_F(StartupCheck, AnotherLibraryInPlaceOfTheEphemerisLibraryIsNamed) {
+  const fs::path library = root / "program/libmedeph.so";
+  fs::copy_file("/lib/x86_64-linux-gnu/libz.so.1", library);
+  options->ephemerisAccuracy = EPHEMERIS_MEDIUM;
+  EXPECT_FALSE(checkConfiguration(nullptr, &options));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, "Error loading ephemeris dll\n" + library.string() +
+                                             "\nnot an ephemeris library: it has no entry _LoadEphemeris");
+}
+
+// Without a usable HOME the box about the user's data folder has said why;
+// the default horoscope folder, relative or impossible, gets no box of its
+// own. Another folder that is missing still does.
+TEST_F(StartupCheck, TheDefaultHoroscopeFolderOfAnUnusableHomeIsNotToldAgain) {
+  if (!KORVANTA_HAVE_QUICKEPH) GTEST_SKIP() << "no ephemeris library in this build";
+  setProgramDirectory(KORVANTA_BIN_DIR);
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  writeWhole((root / "homefile").string(), "x");
+  const struct {
+    const char* what;
+    std::string home;  // empty: unset
+    std::string horoscopes;
+    size_t boxes;
+  } cases[] = {
+      {"no HOME", "", "horoscopes", 0},
+      {"HOME is a file", (root / "homefile").string(), (root / "homefile/.local/share/korvanta/horoscopes").string(),
+       0},
+      {"another folder", (root / "homefile").string(), (root / "gone").string(), 1},
+  };
+  unsetenv("XDG_DATA_HOME");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.home.empty()) unsetenv("HOME");
+    else setenv("HOME", c.home.c_str(), 1);
+    std::strcpy(options->horoscopeDirectory, c.horoscopes.c_str());
+    messages.clear();
+    EXPECT_EQ(checkConfiguration(nullptr, &options), c.boxes == 0);
+    ASSERT_EQ(messages.messages().size(), c.boxes);
+    if (c.boxes) {
+      EXPECT_EQ(messages.messages()[0].text, c.horoscopes);
+    }
+  }
+  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+  else unsetenv("HOME");
+}
+
+// A FIFO as the stars file is named as such (reading it would wait for a
+// writer), once, never as a file that is not there.
+TEST_F(StartupCheck, AStarsFileThatIsAFifoIsNamedAsSuch) {
+  if (!KORVANTA_HAVE_QUICKEPH) GTEST_SKIP() << "no ephemeris library in this build";
+  setProgramDirectory(KORVANTA_BIN_DIR);
+  fs::remove(root / "stars.kvt");
+  ASSERT_EQ(::mkfifo((root / "stars.kvt").c_str(), 0600), 0);
+  EXPECT_FALSE(checkConfiguration(nullptr, &options));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, (root / "stars.kvt").string() + "\nnot a regular file");
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
 }
 
 TEST_F(StartupCheck, InterpretationFilesMustExist) {

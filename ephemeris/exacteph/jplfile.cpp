@@ -1,6 +1,7 @@
 #include "ephemeris/exacteph/jplfile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "foundation/cnumeric.h"
+#include "foundation/mydatehour.h"
 #include "foundation/mymath.h"
 #include "foundation/mystring.h"
 #include "foundation/recordbytes.h"
@@ -68,6 +70,18 @@ bool pointerFits(const int32_t entry[3], int32_t components, int32_t n) {
   if (entry[0] < 3 || entry[1] < 1 || entry[2] < 1 || entry[1] > n || entry[2] > n) return false;
   const int64_t end = int64_t{entry[0]} - 1 + int64_t{entry[1]} * components * entry[2];
   return end <= n;
+}
+
+// "1959-12-10": the calendar day of a Julian day, for a reader who does not
+// count in Julian days.
+std::string calendarDay(double jd) {
+  mydatehour date;
+  date.setDeltaTOff(true);
+  date.setJDUT(jd);
+  if (!date.isValid()) return "?";
+  char text[48];
+  formatBounded(text, sizeof text, "%d-%02d-%02d", date.year(), date.month(), date.day());
+  return text;
 }
 
 }  // namespace
@@ -207,6 +221,34 @@ bool JplFile::readHeader(char* message, unsigned messageSize) {
   }
   for (int j = 0; j < JplHeaderRecord::kConstantCount; ++j)
     constants_[j] = recordbytes::getDouble(values, 8 * static_cast<size_t>(j));
+  // Every record the header's span needs must be there: a download cut short
+  // would otherwise give charts without planets past the cut.
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    setMessage(message, messageSize, "cannot read the file's size: %s", std::strerror(errno));
+    return false;
+  }
+  const uint64_t recordBytes = uint64_t(recordLength_) * 8;
+  const uint64_t needed = static_cast<uint64_t>(std::ceil((last - first) / span - 1e-9));
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  const uint64_t held = size / recordBytes > 2 ? size / recordBytes - 2 : 0;
+  if (held < needed) {
+    const double heldLast = first + span * static_cast<double>(held);
+    if (held == 0)
+      setMessage(message, messageSize,
+                 "the file is cut short: it holds none of the %llu records its header's span needs "
+                 "(Julian days %.1f to %.1f, %s to %s)",
+                 static_cast<unsigned long long>(needed), first, last, calendarDay(first).c_str(),
+                 calendarDay(last).c_str());
+    else
+      setMessage(message, messageSize,
+                 "the file is cut short: it holds %llu of the %llu records its header's span needs; "
+                 "it covers Julian days %.1f to %.1f (%s to %s) of %.1f to %.1f (%s to %s)",
+                 static_cast<unsigned long long>(held), static_cast<unsigned long long>(needed), first,
+                 heldLast, calendarDay(first).c_str(), calendarDay(heldLast).c_str(), first, last,
+                 calendarDay(first).c_str(), calendarDay(last).c_str());
+    return false;
+  }
   record_.assign(static_cast<size_t>(recordLength_), 0.0);
   bytes_.assign(static_cast<size_t>(recordLength_) * 8, 0);
   recordIndex_ = -1;

@@ -61,11 +61,14 @@ TEST_F(WholeFile, AnythingButARegularFileIsRefusedAtOnce) {
     EXPECT_EQ(openFileToRead(c.path.c_str(), &reason), -1);
     EXPECT_EQ(reason, c.reason);
     EXPECT_EQ(openStreamToRead(c.path.c_str()), nullptr);
+    EXPECT_EQ(reasonNotToRead(c.path.c_str()), c.reason);
     // The file object's reading goes the same way.
     myfile file(c.path.c_str());
     EXPECT_FALSE(file.open(myopen::read));
   }
   EXPECT_FALSE(fifo.readerWaited());
+  writeWhole(path("regular"), "");
+  EXPECT_EQ(reasonNotToRead(path("regular").c_str()), "");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -5,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -103,14 +106,35 @@ TEST(DynamicLibrary, ADamagedLibraryFileIsRefusedWithItsReason) {
   };
   const std::string fifo = (folder / "fifo.so").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Where the loaded segments end: past it lie only the sections the loader
+  // never maps, and the section table.
+  ASSERT_GE(bytes.size(), sizeof(Elf64_Ehdr));
+  Elf64_Ehdr header;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  size_t segmentsEnd = 0;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    std::memcpy(&segment, bytes.data() + header.e_phoff + i * header.e_phentsize, sizeof segment);
+    if (segment.p_type == PT_LOAD) segmentsEnd = std::max<size_t>(segmentsEnd, segment.p_offset + segment.p_filesz);
+  }
+  ASSERT_LT(segmentsEnd, bytes.size());
+  std::string bigEndian = bytes;
+  bigEndian[EI_DATA] = ELFDATA2MSB;
+  const std::string bigEndianPath = (folder / "big-endian.so").string();
+  std::ofstream(bigEndianPath, std::ios::binary).write(bigEndian.data(), static_cast<std::streamsize>(bigEndian.size()));
   const std::string cutShort = "the file is cut short: its headers describe ";
   const struct {
     std::string path, reason;
   } cases[] = {
       {copyOf("whole.so", bytes.size()), "loaded"},
-      {copyOf("quarter.so", bytes.size() / 4), cutShort},  // its loaded segments cut: SIGBUS once mapped
-      {copyOf("half.so", bytes.size() / 2), cutShort},
-      {copyOf("no-last-byte.so", bytes.size() - 1), cutShort},
+      {copyOf("quarter.so", segmentsEnd / 4), cutShort},  // its loaded segments cut: SIGBUS once mapped
+      {copyOf("half.so", segmentsEnd / 2), cutShort},
+      {copyOf("no-last-segment-byte.so", segmentsEnd - 1), cutShort},
+      // Cut after its loaded segments: the section table is gone, which the
+      // loader never reads.
+      {copyOf("no-section-table.so", segmentsEnd), "loaded"},
+      {copyOf("no-last-byte.so", bytes.size() - 1), "loaded"},
+      {bigEndianPath, "a big-endian library: this machine loads little-endian libraries only"},
       {fifo, "not a regular file"},
       {folder.string(), "Is a directory"},
   };

@@ -35,13 +35,12 @@ TEST_F(Binding, AMissingTclLibraryIsReportedOnceThenDefaults) {
   EXPECT_EQ(tcl::Tcl_CreateInterp(), nullptr);
   EXPECT_EQ(tcl::Tcl_NewStringObj("x", 1), nullptr);
   EXPECT_EQ(tcl::Tcl_GetStringResult(nullptr), nullptr);
-  ASSERT_EQ(messages.messages().size(), 2u);
+  // One box: the library, why, and nothing more from the calls after it.
+  ASSERT_EQ(messages.messages().size(), 1u);
   const msgbox::Message& load = messages.messages()[0];
-  EXPECT_EQ(load.caption, "GetLastError: /nonexistent/libtcl8.6.so");
-  EXPECT_NE(load.text.find("No such file"), std::string::npos) << load.text;
-  EXPECT_EQ(messages.messages()[1].text, "TCL DLL not found!");
-  EXPECT_EQ(messages.messages()[1].caption, "Error");
-  EXPECT_EQ(messages.messages()[1].icon, msgbox::Icon::error);
+  EXPECT_EQ(load.text, "The Tcl library cannot be loaded:\n/nonexistent/libtcl8.6.so\nNo such file or directory");
+  EXPECT_EQ(load.caption, "Error");
+  EXPECT_EQ(load.icon, msgbox::Icon::error);
   EXPECT_TRUE(freeTclLibrary());
   EXPECT_TRUE(freeTclLibrary());
 }
@@ -76,9 +75,9 @@ TEST_F(Binding, WithoutTkTclStillWorks) {
   EXPECT_EQ(tk::Tk_Init(interp), TCL_ERROR);
   EXPECT_EQ(tk::Tk_MainWindow(interp), nullptr);
   EXPECT_EQ(tk::Tk_GetNumMainWindows(), 0);
-  EXPECT_EQ(boxTexts().size(), 2u);
-  EXPECT_EQ(messages.messages()[0].caption, "GetLastError: libtk-missing.so");
-  EXPECT_EQ(messages.messages()[1].text, "TK DLL not found!");
+  ASSERT_EQ(boxTexts().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text.rfind("The Tk library cannot be loaded:\nlibtk-missing.so\n", 0), 0u)
+      << messages.messages()[0].text;
   tcl::Tcl_DeleteInterp(interp);
   tcl::Tcl_Finalize();
   EXPECT_TRUE(freeTclLibrary());

@@ -8,16 +8,31 @@ namespace {
 
 using Interpreters = ScriptWorld;
 
+// A Tcl library that is not there, or cut short: one box at start with the
+// path and why, never one more from the calls that find it missing.
 TEST_F(Interpreters, AWrongTclPathFailsStartUpWithoutAnInterpreter) {
-  std::strcpy(options->tclLibraryPath, "/nowhere/libtcl8.6.so");
-  EXPECT_TRUE(start());
-  EXPECT_EQ(mainInterp, nullptr);
-  ASSERT_EQ(messages.messages().size(), 2u);
-  EXPECT_EQ(messages.messages()[0].caption, "GetLastError: /nowhere/libtcl8.6.so");
-  EXPECT_EQ(messages.messages()[1].text, "TCL DLL not found!");
-  EXPECT_FALSE(stopTclTk(&mainInterp));
-  EXPECT_FALSE(tclLibraryLoaded());
-  EXPECT_FALSE(tkLibraryLoaded());
+  const std::string cut = (dir_ / "libtcl8.6.so").string();
+  writeWhole(cut, readWhole("/usr/lib/x86_64-linux-gnu/libtcl8.6.so").substr(0, 2000));
+  const struct {
+    std::string path, reason;
+  } cases[] = {
+      {"/nowhere/libtcl8.6.so", "No such file or directory"},
+      {cut, "the file is cut short: its headers describe "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    messages.clear();
+    resetTclBindingBoxes();
+    std::strcpy(options->tclLibraryPath, c.path.c_str());
+    EXPECT_TRUE(start());
+    EXPECT_EQ(mainInterp, nullptr);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const std::string head = "The Tcl library cannot be loaded:\n" + c.path + "\n" + c.reason;
+    EXPECT_EQ(messages.messages()[0].text.substr(0, head.size()), head);
+    EXPECT_FALSE(stopTclTk(&mainInterp));
+    EXPECT_FALSE(tclLibraryLoaded());
+    EXPECT_FALSE(tkLibraryLoaded());
+  }
 }
 
 TEST_F(Interpreters, TheMainInterpreterCarriesTheCommandsAndItsOwnExit) {

@@ -5,9 +5,12 @@
 
 #include <QRadioButton>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -97,19 +100,62 @@ TEST_F(AccuracyDialog, NoiseLeavesTheLibraryInForce) {
   EXPECT_EQ(readBytes(optionsFile()), file);
 }
 
-// A missing library: "DLL not found:", the previous library back; a missing
-// file: "File not found:" with the focus on the path, nothing touched.
+// A DE405 file cut to half (a download cut short): refused at OK with its
+// path and the days it holds, never taken to give charts without planets.
+TEST_F(AccuracyDialog, AJplFileCutShortIsRefusedWithTheSpanItHolds) {
+  ASSERT_TRUE(choose(2864));
+  const std::string whole = readWhole(kJpl + "lnxp1959p2060.405");
+  const std::string cut = (root / "lnxp1959p2060.405").string();
+  writeWhole(cut, whole.substr(0, whole.size() / 2));
+  const std::vector<uint8_t> record = recordBytes(options());
+  const double before = marsLongitude();
+  EXPECT_FALSE(choose(2863, cut));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text,
+            "An error occurs while initializing the ephemeris: please check your configuration.\n" + cut +
+                "\nthe file is cut short: it holds 570 of the 1143 records its header's span needs; it covers "
+                "Julian days 2436912.5 to 2455152.5 (1959-12-10 to 2009-11-17) of 2436912.5 to 2473488.5 "
+                "(1959-12-10 to 2060-01-30)");
+  EXPECT_EQ(marsLongitude(), before);
+  EXPECT_EQ(recordBytes(options()), record);
+}
+
+// A missing or damaged library: the box the start shows, with its path and
+// why, the previous library back; a missing file: "File not found:" with the
+// focus on the path, nothing touched.
 TEST_F(AccuracyDialog, MissingLibraryOrFile) {
   ASSERT_TRUE(choose(2864));
   const double before = marsLongitude();
-  std::filesystem::remove(root / "program/libquickeph.so");
+  const std::filesystem::path library = root / "program/libquickeph.so";
+  const std::string bytes = readWhole(std::string(KORVANTA_BIN_DIR) + "/libquickeph.so");
   const std::vector<uint8_t> record = recordBytes(options());
-  EXPECT_FALSE(choose(2865));
-  ASSERT_EQ(messages.messages().size(), 1u);
-  EXPECT_EQ(messages.messages()[0].text, "libquickeph.so");
-  EXPECT_EQ(messages.messages()[0].caption, "DLL not found:");
-  EXPECT_EQ(marsLongitude(), before);
-  EXPECT_EQ(recordBytes(options()), record);
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::string reason;
+  } libraries[] = {
+      {"missing", [] {}, "No such file or directory"},
+      {"cut short", [&] { writeWhole(library.string(), bytes.substr(0, 2000)); },
+       "the file is cut short: its headers describe "},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(library.c_str(), 0600), 0); }, "not a regular file"},
+      {"another library", [&] { std::filesystem::copy_file("/lib/x86_64-linux-gnu/libz.so.1", library); },
+       "not an ephemeris library: it has no entry _LoadEphemeris"},
+  };
+  for (const auto& c : libraries) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    std::filesystem::remove(library);
+    c.make();
+    EXPECT_FALSE(choose(2865));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const std::string head = "Error loading ephemeris dll\n" + library.string() + "\n" + c.reason;
+    EXPECT_EQ(messages.messages()[0].text.substr(0, head.size()), head);
+    EXPECT_EQ(messages.messages()[0].caption, "Error");
+    EXPECT_EQ(marsLongitude(), before);
+    EXPECT_EQ(recordBytes(options()), record);
+  }
+  std::filesystem::remove(library);
+  messages.clear();
 
   // A missing or unset file: the box names the path, or the setting when
   // none is set, and the files the high accuracy reads.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -308,28 +309,57 @@ TEST(JplFile, DatesPastTheSubIntervalsOfARecordFailCleanly) {
   }
 }
 
-TEST(JplFile, TruncatedFileFailsOnlyForTheRecordsItLacks) {
+// A file that lacks records its header's span needs (a download cut short)
+// is refused with the days it holds, never read up to the cut and then
+// answered with nothing past it.
+TEST(JplFile, AFileCutShortIsRefusedWithTheSpanItHolds) {
   TempDir dir;
-  const std::string path = dir.file("truncated.405");
-  {
-    std::ifstream in(dataPath("lnxp1959p2060.405"), std::ios::binary);
-    std::vector<char> bytes(4 * 8144);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()) - 8);
+  const std::string whole = dataPath("lnxp1959p2060.405");
+  const std::uintmax_t size = std::filesystem::file_size(whole);
+  ASSERT_EQ(size, 9324880u);
+  const struct {
+    const char* what;
+    std::uintmax_t bytes;
+    const char* message;
+  } cases[] = {
+      {"cut to half", size / 2,
+       "the file is cut short: it holds 570 of the 1143 records its header's span needs; it covers Julian "
+       "days 2436912.5 to 2455152.5 (1959-12-10 to 2009-11-17) of 2436912.5 to 2473488.5 (1959-12-10 to "
+       "2060-01-30)"},
+      {"the last double missing", size - 8,
+       "the file is cut short: it holds 1142 of the 1143 records its header's span needs; it covers Julian "
+       "days 2436912.5 to 2473456.5 (1959-12-10 to 2059-12-29) of 2436912.5 to 2473488.5 (1959-12-10 to "
+       "2060-01-30)"},
+      {"no data record", 2 * 8144,
+       "the file is cut short: it holds none of the 1143 records its header's span needs (Julian days "
+       "2436912.5 to 2473488.5, 1959-12-10 to 2060-01-30)"},
+  };
+  std::ifstream in(whole, std::ios::binary);
+  std::vector<char> bytes(size);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file("cut.405");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(c.bytes));
+    JplFile cut;
+    char message[500] = {};
+    EXPECT_FALSE(cut.open(path.c_str(), message, sizeof message));
+    EXPECT_STREQ(message, c.message);
+    EXPECT_FALSE(cut.isOpen());
   }
-  JplFile whole, cut;
+  // Bytes past the last record (a padded copy) take nothing away.
+  const std::string padded = dir.file("padded.405");
+  {
+    std::ofstream out(padded, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.write("\0\0\0\0", 4);
+  }
+  JplFile file;
   char message[500] = {};
-  ASSERT_TRUE(whole.open(dataPath("lnxp1959p2060.405").c_str(), message, sizeof message));
-  ASSERT_TRUE(cut.open(path.c_str(), message, sizeof message)) << message;
-  long double a[6], b[6];
-  ASSERT_TRUE(jplInterpolate(whole, kFirst + 10, kJplVenus, a, message, sizeof message));
-  ASSERT_TRUE(jplInterpolate(cut, kFirst + 10, kJplVenus, b, message, sizeof message)) << message;
-  for (int j = 0; j < 6; ++j) EXPECT_EQ(a[j], b[j]);
-  // The second data record lacks its last double.
-  EXPECT_FALSE(jplInterpolate(cut, kFirst + 40, kJplVenus, b, message, sizeof message));
-  EXPECT_STREQ(message, "cannot read record");
-  EXPECT_FALSE(jplInterpolate(cut, kFirst + 400, kJplVenus, b, message, sizeof message));
-  EXPECT_STREQ(message, "cannot read record");
+  EXPECT_TRUE(file.open(padded.c_str(), message, sizeof message)) << message;
+  long double state[6];
+  EXPECT_TRUE(jplInterpolate(file, 2473488.5L - 1, kJplVenus, state, message, sizeof message)) << message;
 }
 
 TEST(JplFile, RefusesFilesItCannotRead) {

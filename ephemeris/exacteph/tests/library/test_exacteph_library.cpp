@@ -94,8 +94,8 @@ TEST_F(ExactephLibrary, RefusesBrokenFiles) {
     std::ofstream(dir.file("short.405"), std::ios::binary) << std::string(1000, 'x');
     EXPECT_FALSE(lib_.load(dir.path().c_str(), "short.405"));
   }
-  // The DE406 layout itself loads, and a file truncated after its first data
-  // records gives positions for them only.
+  // The DE406 layout itself loads; a file cut after its first data records
+  // is refused whole, never read up to the cut.
   good.write(dir.file("good.406"));
   EXPECT_TRUE(lib_.load(dir.path().c_str(), "good.406"));
   EXPECT_TRUE(lib_.heliocentric(2451540.0, 2451540.0, "MARS").ok);
@@ -105,11 +105,8 @@ TEST_F(ExactephLibrary, RefusesBrokenFiles) {
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::ofstream(dir.file("cut.405"), std::ios::binary) << bytes;
   }
-  ASSERT_TRUE(lib_.load(dir.path().c_str(), "cut.405"));
-  EXPECT_TRUE(lib_.geocentric(kFirst + 90, kFirst + 90, "MARS").ok);
-  const auto p = lib_.geocentric(kFirst + 100, kFirst + 100, "MARS");
-  EXPECT_FALSE(p.ok);
-  EXPECT_EQ(p.error, "cannot read record");
+  EXPECT_FALSE(lib_.load(dir.path().c_str(), "cut.405"));
+  EXPECT_FALSE(lib_.geocentric(kFirst + 90, kFirst + 90, "MARS").ok);
 }
 
 TEST_F(ExactephLibrary, ErrorMessages) {
