@@ -211,6 +211,9 @@ void Tcl_LimitRemoveHandler(Tcl_Interp* interp, int type, Tcl_LimitHandlerProc* 
 void Tcl_LimitSetTime(Tcl_Interp* interp, Tcl_Time* deadline) { KV_TCL_VOID(Tcl_LimitSetTime, interp, deadline); }
 void Tcl_LimitTypeSet(Tcl_Interp* interp, int type) { KV_TCL_VOID(Tcl_LimitTypeSet, interp, type); }
 void Tcl_LimitTypeReset(Tcl_Interp* interp, int type) { KV_TCL_VOID(Tcl_LimitTypeReset, interp, type); }
+void Tcl_LimitGetTime(Tcl_Interp* interp, Tcl_Time* deadline) { KV_TCL_VOID(Tcl_LimitGetTime, interp, deadline); }
+int Tcl_LimitTypeEnabled(Tcl_Interp* interp, int type) { return KV_TCL(Tcl_LimitTypeEnabled, 0, interp, type); }
+int Tcl_LimitCheck(Tcl_Interp* interp) { return KV_TCL(Tcl_LimitCheck, TCL_OK, interp); }
 int Tcl_CancelEval(Tcl_Interp* interp, Tcl_Obj* result, ClientData data, int flags) {
   return KV_TCL(Tcl_CancelEval, TCL_ERROR, interp, result, data, flags);
 }

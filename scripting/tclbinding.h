@@ -113,6 +113,9 @@ void Tcl_LimitRemoveHandler(Tcl_Interp* interp, int type, Tcl_LimitHandlerProc* 
 void Tcl_LimitSetTime(Tcl_Interp* interp, Tcl_Time* deadline);
 void Tcl_LimitTypeSet(Tcl_Interp* interp, int type);
 void Tcl_LimitTypeReset(Tcl_Interp* interp, int type);
+void Tcl_LimitGetTime(Tcl_Interp* interp, Tcl_Time* deadline);
+int Tcl_LimitTypeEnabled(Tcl_Interp* interp, int type);
+int Tcl_LimitCheck(Tcl_Interp* interp);
 int Tcl_CancelEval(Tcl_Interp* interp, Tcl_Obj* result, ClientData data, int flags);
 int Tcl_Canceled(Tcl_Interp* interp, int flags);
 int Tcl_AsyncReady();
