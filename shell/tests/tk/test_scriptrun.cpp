@@ -11,10 +11,15 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
+#include <QTest>
+#include <QDialog>
 
 #include <fstream>
 
+#include "platform/qt/modal.h"
+#include "scripting/interpreters.h"
 #include "scripting/runner.h"
+#include "scripting/tclbinding.h"
 #include "shell/tests/shellworld.h"
 #include "shell/wiring.h"
 
@@ -200,6 +205,65 @@ TEST_F(TkScriptRun, ARunawayScriptIsStoppedFromTheMainWindow) {
         if (auto* text = qobject_cast<QTextEdit*>(w->widget())) shown += text->toPlainText();
     EXPECT_EQ(shown.trimmed(), QStringLiteral("next"));
   }
+}
+
+// While a Tk script's window is open, Escape on a dialog that the user
+// opened from the main window (New horoscope) closes it as always: the stop
+// question is not asked, and the script runs on to its own end.
+TEST_F(TkScriptRun, EscapeOnADialogTheUserOpenedAsksNothing) {
+  const std::filesystem::path scripts = root / "scripts";
+  std::filesystem::create_directories(scripts);
+  std::ofstream(scripts / "window.tcl") << "button .b -text Waiting\npack .b\nset ::end [after 60000 {destroy .}]\n"
+                                           "PutTxt opened\n";
+  start({"korvanta"}, [&](shell::TKorvantaApp& a) {
+    a.holders.scriptMenu = scriptMenuOf({{0, "window.tcl", "Window", false}});
+    std::snprintf(a.holders.options->scriptDirectory, 260, "%s", scripts.c_str());
+  });
+  frame()->show();
+  ASSERT_NE(app->holders.mainInterpreter, nullptr) << "Tcl/Tk did not start";
+  messages.clear();
+  messages.queueAnswer(msgbox::Answer::yes);  // should the question come all the same
+  QStringList dialogs;
+  korvanta::ScopedModalHook user([&](QDialog& d) {
+    dialogs << d.windowTitle();
+    // Up as the program shows it: modal, the window the keys go to.
+    d.setWindowModality(Qt::ApplicationModal);
+    d.show();
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d, 60000));
+    QTest::keyClick(&d, Qt::Key_Escape);
+    return d.result();
+  });
+  bool opened = false;
+  QTimer during;
+  QObject::connect(&during, &QTimer::timeout, [&] {
+    if (!scriptRunning() || opened) return;
+    opened = true;
+    frame()->EvCommand(10301);  // New horoscope
+    // Then the script's window goes, which ends its run.
+    if (mylist<tptclinterp>* list = tkInterpreters(); list && list->getCount() > 0) {
+      Tcl_Obj* code = tcl::Tcl_NewStringObj("after cancel $::end; after 300 {destroy .}", -1);
+      takeTclObject(code);
+      tcl::Tcl_EvalObjEx(*list->at(list->getCount() - 1), code, TCL_EVAL_GLOBAL);
+      releaseTclObject(code);
+    }
+  });
+  during.start(100);
+  frame()->EvCommand(10310);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(dialogs, QStringList{QStringLiteral("New horoscope")});
+  std::vector<std::string> boxes;
+  for (const msgbox::Message& m : messages.messages()) boxes.push_back(m.text);
+  EXPECT_EQ(boxes, std::vector<std::string>{});  // no "A script is running. Do you want to stop it?"
+  QApplication::processEvents();
+  QStringList windows;
+  QString shown;
+  for (QMdiSubWindow* w : frame()->client()->subWindowList()) {
+    windows << w->windowTitle();
+    if (auto* text = qobject_cast<QTextEdit*>(w->widget())) shown += text->toPlainText();
+  }
+  EXPECT_EQ(windows, QStringList{QStringLiteral("Result")}) << shown.toStdString();
+  EXPECT_EQ(shown.trimmed(), QStringLiteral("opened"));
 }
 
 }  // namespace
