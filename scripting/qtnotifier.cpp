@@ -35,6 +35,7 @@ struct FileHandler {
   ClientData data = nullptr;
   int readyMask = 0;    // what Qt found ready and Tcl has not served yet
   bool queued = false;  // a file event for it waits in Tcl's queue
+  bool tk = false;      // Tk's (its display connection)
   std::array<QSocketNotifier*, 3> notifiers{};
 };
 
@@ -320,6 +321,7 @@ void dropNotifier(QSocketNotifier*& notifier) {
 void createFileHandler(int fd, int mask, Tcl_FileProc* proc, ClientData data) {
   if (!gState) return;
   FileHandler& handler = gState->handlers[fd];
+  handler.tk = tkLibraryHolds(reinterpret_cast<const void*>(proc));
   handler.mask = mask;
   handler.proc = proc;
   handler.data = data;
@@ -357,16 +359,26 @@ void setTimer(const Tcl_Time* time) {
     gState->timer->start(milliseconds(*time));
 }
 
+// Whether a descriptor could end a wait. Tk keeps its display connection
+// watched after its last window has gone: no event of it can reach a script
+// then.
+bool waitableDescriptor() {
+  const bool tkWindows = tkLibraryLoaded() && tk::Tk_GetNumMainWindows() > 0;
+  for (const auto& [fd, handler] : gState->handlers)
+    if (!handler.tk || tkWindows) return true;
+  return false;
+}
+
 int waitForEvent(const Tcl_Time* time) {
   QAbstractEventDispatcher* d = dispatcher();
   if (!gState || !d) return -1;
   // Without a deadline only a descriptor could end the wait.
-  if (!time && gState->handlers.empty()) return -1;
+  if (!time && !waitableDescriptor()) return -1;
   // A running script's time limit keeps a timer of its own pending: when the
   // wait would end there, the limit steps aside and Tcl looks again (nothing
   // runs in between: no descriptor, nothing due). When only the limit is
   // left, the wait would last forever.
-  if (time && gState->handlers.empty() && waitEndsAtLimit(*time)) {
+  if (time && !waitableDescriptor() && waitEndsAtLimit(*time)) {
     if (!gLimit->aside) {
       gLimit->aside = true;
       armLimit(kAsideFor);

@@ -1,5 +1,7 @@
 #include "scripting/tclbinding.h"
 
+#include <dlfcn.h>
+
 #include <set>
 #include <string>
 
@@ -104,6 +106,14 @@ bool requireTclLibrary() { return require(gTcl); }
 bool requireTkLibrary() { return require(gTk); }
 bool tclLibraryLoaded() { return gTcl.module != nullptr; }
 bool tkLibraryLoaded() { return gTk.module != nullptr; }
+
+bool tkLibraryHolds(const void* address) {
+  if (!gTk.module || !address) return false;
+  void* known = dynamicLibrarySymbol(gTk.module, "Tk_MainWindow");
+  Dl_info of{};
+  Dl_info tk{};
+  return known && dladdr(address, &of) != 0 && dladdr(known, &tk) != 0 && of.dli_fbase == tk.dli_fbase;
+}
 
 void resetTclBindingBoxes() {
   for (LoadedLibrary* lib : {&gTcl, &gTk}) {

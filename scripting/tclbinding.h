@@ -50,6 +50,8 @@ bool requireTkLibrary();
 // Whether the library is loaded, without any box.
 bool tclLibraryLoaded();
 bool tkLibraryLoaded();
+// Whether the code at that address belongs to the loaded Tk library.
+bool tkLibraryHolds(const void* address);
 // Tests: forget which boxes were shown, so that each shows once more.
 void resetTclBindingBoxes();
 

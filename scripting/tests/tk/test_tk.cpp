@@ -473,6 +473,24 @@ TEST_F(TkScripts, AScriptsOwnTimeLimitOnAChildStrikes) {
   }
 }
 
+// Tk keeps its display connection after a Tk run: a later wait that
+// nothing could end still fails at once, rather than waiting until stopped
+// (which the test does after a minute).
+TEST_F(TkScripts, AfterATkRunAWaitThatNothingCanEndStillFailsAtOnce) {
+  startOrFail();
+  EXPECT_TRUE(runTk("button .b\npack .b\nafter 100 {destroy .}\n"));
+  QElapsedTimer clock;
+  clock.start();
+  TicksDuringARun ticks(1, [&clock] { return clock.elapsed() > 60'000 && stopScript(); });
+  for (const char* script : {"vwait ::never\n", "after 100\nupdate\nvwait ::never\n"}) {
+    SCOPED_TRACE(script);
+    EXPECT_FALSE(runTcl(script));
+    EXPECT_NE(errors().find("can't wait for variable \"::never\": would wait forever"), std::string::npos)
+        << errors();
+  }
+  EXPECT_LT(clock.elapsed(), 60'000);
+}
+
 // A stopped script could not close its files: the channels it opened are
 // closed when its run ends, what it wrote is on disk then, and nothing of it
 // is written later into the file that a later script made anew.
