@@ -528,6 +528,15 @@ TclYieldsToQt::~TclYieldsToQt() {
     // A stop that the script never saw (it ended first) must not hit the
     // next one: the pending cancellation is taken now and cleared.
     if (tcl::Tcl_AsyncReady()) tcl::Tcl_AsyncInvoke(interp, TCL_OK);
+    // Tcl keeps unwinding until a command returns to the top level: one
+    // command, refused, clears it.
+    if (tcl::Tcl_Canceled(interp, TCL_CANCEL_UNWIND) == TCL_ERROR) {
+      Tcl_Obj* word = tcl::Tcl_NewStringObj("list", -1);
+      takeTclObject(word);
+      tcl::Tcl_EvalObjv(interp, 1, &word, TCL_EVAL_GLOBAL);
+      releaseTclObject(word);
+      tcl::Tcl_ResetResult(interp);
+    }
     tcl::Tcl_Canceled(interp, 0);
   }
 }

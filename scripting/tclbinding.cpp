@@ -200,6 +200,9 @@ const char* Tcl_SetVar(Tcl_Interp* interp, const char* name, const char* value, 
 int Tcl_EvalObjEx(Tcl_Interp* interp, Tcl_Obj* object, int flags) {
   return KV_TCL(Tcl_EvalObjEx, TCL_ERROR, interp, object, flags);
 }
+int Tcl_EvalObjv(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int flags) {
+  return KV_TCL(Tcl_EvalObjv, TCL_ERROR, interp, objc, objv, flags);
+}
 Tcl_Obj* Tcl_ObjGetVar2(Tcl_Interp* interp, Tcl_Obj* name, Tcl_Obj* index, int flags) {
   return KV_TCL(Tcl_ObjGetVar2, (Tcl_Obj*)nullptr, interp, name, index, flags);
 }

@@ -94,6 +94,7 @@ const char* Tcl_GetVar(Tcl_Interp* interp, const char* name, int flags);
 void Tcl_FindExecutable(const char* argv0);
 const char* Tcl_SetVar(Tcl_Interp* interp, const char* name, const char* value, int flags);
 int Tcl_EvalObjEx(Tcl_Interp* interp, Tcl_Obj* object, int flags);
+int Tcl_EvalObjv(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int flags);
 Tcl_Obj* Tcl_ObjGetVar2(Tcl_Interp* interp, Tcl_Obj* name, Tcl_Obj* index, int flags);
 // The line of the last error, counted from 1 in the evaluated text (8.6 no
 // longer shows the interpreter's errorLine field); 0 without the library.
