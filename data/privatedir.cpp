@@ -89,7 +89,7 @@ Problem unusableDataFolder(const std::string& fallback, const std::error_code& m
   p.what = "The program has no folder for its own files (options, aspects, lists).";
   p.remedy = kChooseOrSetHome;
   if (fallback.empty()) {
-    const char* home = std::getenv("HOME");
+    const char* home = userFolderVariable("HOME");
     p.path = "$HOME/.local/share/korvanta/private";
     p.reason = !home || !home[0] ? std::string("HOME is not set")
                                  : "HOME is \"" + std::string(home) + "\", which is not an absolute path";

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -11,7 +12,36 @@ namespace {
 std::mutex overrideMutex;
 std::string overrideFolder;
 
+// The user's folder variables as fixUserFolders took them.
+struct FixedVariable {
+  const char* name;
+  bool set = false;
+  std::string value;
+};
+bool gFolderVariablesFixed = false;
+FixedVariable gFolderVariables[] = {{"HOME", false, {}}, {"XDG_DATA_HOME", false, {}}, {"XDG_CONFIG_HOME", false, {}}};
+
 }  // namespace
+
+void fixUserFolders(bool fixed) {
+  std::lock_guard<std::mutex> lock(overrideMutex);
+  gFolderVariablesFixed = fixed;
+  for (FixedVariable& variable : gFolderVariables) {
+    const char* value = fixed ? std::getenv(variable.name) : nullptr;
+    variable.set = value != nullptr;
+    variable.value = value ? value : "";
+  }
+}
+
+const char* userFolderVariable(const char* name) {
+  {
+    std::lock_guard<std::mutex> lock(overrideMutex);
+    if (gFolderVariablesFixed)
+      for (const FixedVariable& variable : gFolderVariables)
+        if (std::strcmp(variable.name, name) == 0) return variable.set ? variable.value.c_str() : nullptr;
+  }
+  return std::getenv(name);
+}
 
 std::string programDirectory() {
   {
@@ -39,9 +69,9 @@ std::string userDataDirectory() {
     if (folder == "/") folder.clear();
     return folder + rest;
   };
-  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* data = userFolderVariable("XDG_DATA_HOME");
   if (data && data[0] == '/') return under(data, "/korvanta");
-  const char* home = std::getenv("HOME");
+  const char* home = userFolderVariable("HOME");
   if (home && home[0] == '/') return under(home, "/.local/share/korvanta");
   return {};
 }

@@ -13,6 +13,7 @@
 
 #include "foundation/atomicfile.h"
 #include "foundation/wholefile.h"
+#include "platform/programdir.h"
 
 namespace registry {
 
@@ -22,9 +23,9 @@ const char kCompanyFolder[] = "KORVANTA_COMPANY";
 const char kSettingsFile[] = "Korvanta_US.ini";
 
 std::string configHome() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* xdg = userFolderVariable("XDG_CONFIG_HOME");
   if (xdg && xdg[0] == '/') return xdg;
-  const char* home = std::getenv("HOME");
+  const char* home = userFolderVariable("HOME");
   std::string base = home && home[0] ? home : "";
   if (base.empty()) {
     struct passwd pw {};

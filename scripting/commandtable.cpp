@@ -3,6 +3,7 @@
 #include "scripting/commandkit.h"
 #include "scripting/commands.h"
 #include "scripting/context.h"
+#include "scripting/qtnotifier.h"
 
 namespace {
 
@@ -144,6 +145,8 @@ std::span<const ScriptCommand> scriptCommands() { return kCommands; }
 
 int dispatchScriptCommand(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   const ScriptCommand* command = static_cast<const ScriptCommand*>(row);
+  // A box or dialog shown meanwhile is the script's.
+  ScriptCommandOnTop onTop;
   if (command->needsChart && !hasCurrentHoroscope())
     return reportCommandError(interp, kBadCurrentHoroscope);
   return command->procedure(row, interp, objc, objv);

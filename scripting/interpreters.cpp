@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/msgbox.h"
 #include "scripting/commandtable.h"
@@ -44,6 +46,32 @@ TclInterpCommand gTclInterpCommand;
 
 void guardInterpreters(Tcl_Interp* interp);
 
+// Tcl's own "after" of each interpreter, taken when it is made (before any
+// script could rename or replace it): the runner cancels a run's events
+// through it.
+std::map<Tcl_Interp*, TclInterpCommand>* gAfterCommands = nullptr;
+
+void forgetAfterCommand(ClientData data, Tcl_Interp*) {
+  if (gAfterCommands) gAfterCommands->erase(static_cast<Tcl_Interp*>(data));
+}
+
+void keepAfterCommand(Tcl_Interp* interp) {
+  Tcl_CmdInfo info{};
+  if (!tcl::Tcl_GetCommandInfo(interp, "after", &info) || !info.isNativeObjectProc || !info.objProc) return;
+  if (!gAfterCommands) gAfterCommands = new std::map<Tcl_Interp*, TclInterpCommand>;
+  if (!gAfterCommands->count(interp)) tcl::Tcl_CallWhenDeleted(interp, forgetAfterCommand, interp);
+  (*gAfterCommands)[interp] = {info.objProc, info.objClientData};
+}
+
+// Calls Tcl's "after" of the interpreter with those words; its status.
+int callAfter(const TclInterpCommand& after, Tcl_Interp* interp, std::vector<Tcl_Obj*> words) {
+  words.insert(words.begin(), tcl::Tcl_NewStringObj("after", -1));
+  for (Tcl_Obj* word : words) takeTclObject(word);
+  const int status = after.procedure(after.data, interp, static_cast<int>(words.size()), words.data());
+  for (Tcl_Obj* word : words) releaseTclObject(word);
+  return status;
+}
+
 // The program's "exit" in place of Tcl's, hidden where Tcl hid its own (a
 // safe interpreter), so that no child ends the program either.
 void replaceExit(Tcl_Interp* child) {
@@ -59,12 +87,17 @@ void replaceExit(Tcl_Interp* child) {
 
 // Tcl's "interp"; a child it creates gets the program's exit, this same
 // command for its own children, and is followed by the notifier (it runs
-// under the script's limit).
+// under the script's limit). A limit it sets is made known to the notifier.
 int guardedInterpCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   const int status = gTclInterpCommand.procedure(gTclInterpCommand.data, interp, objc, objv);
   if (status != TCL_OK || objc < 2) return status;
   int length = 0;
   const char* sub = tcl::Tcl_GetStringFromObj(objv[1], &length);
+  // "limit" is the only subcommand beginning with "l".
+  if (sub && length >= 1 && std::strncmp(sub, "limit", static_cast<size_t>(length)) == 0 && objc > 4) {
+    interpreterLimitsChanged();
+    return status;
+  }
   // Tcl takes any unique abbreviation of "create" ("cr" on).
   if (!sub || length < 2 || std::strncmp(sub, "create", static_cast<size_t>(length)) != 0) return status;
   Tcl_Obj* path = tcl::Tcl_GetObjResult(interp);
@@ -73,7 +106,8 @@ int guardedInterpCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   if (Tcl_Interp* child = tcl::Tcl_GetSlave(interp, tcl::Tcl_GetStringFromObj(path, nullptr))) {
     replaceExit(child);
     guardInterpreters(child);
-    followChildInterpreter(child);
+    keepAfterCommand(child);
+    followInterpreter(child);
   }
   tcl::Tcl_SetObjResult(interp, path);
   releaseTclObject(path);
@@ -174,6 +208,8 @@ int createTclInterp(Tcl_Interp** slot) {
   tcl::Tcl_Preserve(interp);
   if (tcl::Tcl_Init(interp) == TCL_ERROR) reportInitFailure(interp);
   guardInterpreters(interp);
+  keepAfterCommand(interp);
+  followInterpreter(interp);
   if (!tcl::Tcl_SetVar(interp, "tcl_rcFileName", "~/tclshrc.tcl", TCL_GLOBAL_ONLY))
     msgbox::show(nullptr, "Cannot set tcl_rcFileName variable to ~/tclshrc.tcl value", "TCL init error",
                  msgbox::Icon::error);
@@ -201,6 +237,23 @@ void deleteInterpreter(Tcl_Interp** slot) {
   deleteTclCommands(slot);
   tcl::Tcl_Release(*slot);
   tcl::Tcl_DeleteInterp(*slot);
+}
+
+void cancelAfterEvents(Tcl_Interp* interp) {
+  if (!interp || !gAfterCommands || !tclLibraryLoaded()) return;
+  const auto found = gAfterCommands->find(interp);
+  if (found == gAfterCommands->end()) return;
+  const TclInterpCommand after = found->second;
+  if (callAfter(after, interp, {tcl::Tcl_NewStringObj("info", -1)}) == TCL_OK) {
+    Tcl_Obj* ids = tcl::Tcl_GetObjResult(interp);
+    takeTclObject(ids);
+    int count = 0;
+    Tcl_Obj** items = nullptr;
+    if (tcl::Tcl_ListObjGetElements(nullptr, ids, &count, &items) == TCL_OK)
+      for (int i = 0; i < count; ++i) callAfter(after, interp, {tcl::Tcl_NewStringObj("cancel", -1), items[i]});
+    releaseTclObject(ids);
+  }
+  tcl::Tcl_ResetResult(interp);
 }
 
 mylist<tptclinterp>* tkInterpreters() { return gTkInterpreters; }

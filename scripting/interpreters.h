@@ -60,6 +60,11 @@ bool deleteTclCommands(Tcl_Interp** slot);
 // interpreter. The slot keeps its value.
 void deleteInterpreter(Tcl_Interp** slot);
 
+// Cancels the interpreter's pending `after` events (timers and idle work)
+// through Tcl's own "after" as it was when the interpreter was made, whatever
+// a script has renamed or defined since; nothing runs, no variable is touched.
+void cancelAfterEvents(Tcl_Interp* interp);
+
 // The interpreters of the Tk scripts now running; null until the first Tk
 // script made it, and again after destroyTkInterpreters.
 mylist<tptclinterp>* tkInterpreters();

@@ -35,6 +35,7 @@ struct FileHandler {
   ClientData data = nullptr;
   int readyMask = 0;    // what Qt found ready and Tcl has not served yet
   bool queued = false;  // a file event for it waits in Tcl's queue
+  bool tk = false;      // Tk's (its display connection)
   std::array<QSocketNotifier*, 3> notifiers{};
 };
 
@@ -57,22 +58,36 @@ struct NotifierState {
 NotifierState* gState = nullptr;
 bool gInstalled = false;
 
-// The time limit of the running script (TclYieldsToQt), in microseconds of
-// Tcl's clock. The interpreters that the script's interpreter has created
-// (at any depth) are held to the same deadline: a child inherits its
-// parent's limit when it is made, and code running in it yields and stops
-// like the script's own.
-struct YieldingLimit {
+// An interpreter held to the running script's time limit. A script may set
+// a time limit of its own on an interpreter it created (interp limit): that
+// deadline is kept, and the earlier of the two is the one Tcl sees.
+struct Limited {
   Tcl_Interp* interp = nullptr;
-  std::vector<Tcl_Interp*> children;  // under the limit, with the handler
+  bool hasOwn = false;  // the script's own deadline
+  Tcl_Time own{};
+  Tcl_Time written{};  // the deadline last given to Tcl
+};
+
+// The time limit of the running script (TclYieldsToQt), in microseconds of
+// Tcl's clock. Every interpreter that exists during the run is held to it:
+// the script's own, those it created (at any depth), and any other that code
+// left by an earlier script could run in (the main interpreter during a Tk
+// run): whatever runs during the run yields, and stops with it.
+struct YieldingLimit {
+  Tcl_Interp* interp = nullptr;  // the run's
+  std::vector<Limited> limited;  // the run's first, each with the handler
   long long deadline = 0;
   bool aside = false;    // moved far away while Tcl looks for a wait's end
   bool stopped = false;  // no longer moved on
 };
 YieldingLimit* gLimit = nullptr;
 
-// Every interpreter a script created that still exists.
-std::vector<Tcl_Interp*>* gChildren = nullptr;
+// Every interpreter the program or a script made that still exists.
+std::vector<Tcl_Interp*>* gFollowed = nullptr;
+
+// Whether a script command is the innermost of what runs now, rather than
+// Qt's events served from within Tcl.
+bool gScriptCommandOnTop = false;
 
 constexpr long long kYieldEvery = 50'000;
 constexpr long long kAsideFor = 10LL * 365 * 24 * 3600 * 1'000'000;
@@ -85,11 +100,50 @@ long long tclClock() {
   return static_cast<long long>(now.sec) * 1'000'000 + now.usec;
 }
 
+Tcl_Time tclTime(long long microseconds) {
+  return Tcl_Time{static_cast<long>(microseconds / 1'000'000), static_cast<long>(microseconds % 1'000'000)};
+}
+
+long long microsecondsOf(const Tcl_Time& time) { return static_cast<long long>(time.sec) * 1'000'000 + time.usec; }
+
+// Gives the interpreter that deadline, or the script's own when that is
+// earlier. A deadline that is not the one last given was set by the script
+// (interp limit); a limit type the script turned off takes its deadline away.
+void setDeadline(Limited& each, long long deadline) {
+  const bool enabled = tcl::Tcl_LimitTypeEnabled(each.interp, TCL_LIMIT_TIME);
+  Tcl_Time current{};
+  if (enabled) tcl::Tcl_LimitGetTime(each.interp, &current);
+  if (!enabled) {
+    each.hasOwn = false;
+  } else if (current.sec != each.written.sec || current.usec != each.written.usec) {
+    each.hasOwn = true;
+    each.own = current;
+  }
+  if (each.hasOwn && microsecondsOf(each.own) < deadline) deadline = microsecondsOf(each.own);
+  // Setting the deadline clears Tcl's note that it was passed: an unchanged
+  // one is left alone.
+  each.written = tclTime(deadline);
+  if (!enabled || current.sec != each.written.sec || current.usec != each.written.usec) {
+    tcl::Tcl_LimitSetTime(each.interp, &each.written);
+    tcl::Tcl_LimitTypeSet(each.interp, TCL_LIMIT_TIME);
+  }
+}
+
 void armLimit(long long fromNow) {
   gLimit->deadline = tclClock() + fromNow;
-  Tcl_Time deadline{static_cast<long>(gLimit->deadline / 1'000'000), static_cast<long>(gLimit->deadline % 1'000'000)};
-  tcl::Tcl_LimitSetTime(gLimit->interp, &deadline);
-  for (Tcl_Interp* child : gLimit->children) tcl::Tcl_LimitSetTime(child, &deadline);
+  for (Limited& each : gLimit->limited) setDeadline(each, gLimit->deadline);
+}
+
+// A stopped run: code running in the interpreter, now or later in the run,
+// meets its limit at Tcl's next check and stays there (`catch` cannot hold
+// it).
+void holdStopped(Limited& each) { setDeadline(each, 0); }
+
+Limited* limitedEntry(Tcl_Interp* interp) {
+  if (!gLimit) return nullptr;
+  for (Limited& each : gLimit->limited)
+    if (each.interp == interp) return &each;
+  return nullptr;
 }
 
 // Whether the interpreter was made, directly or not, by that one.
@@ -101,20 +155,45 @@ bool descendsFrom(Tcl_Interp* child, Tcl_Interp* ancestor) {
 
 void yieldToQt(ClientData, Tcl_Interp*);
 
-// A child of the running script's interpreter comes under its limit.
-void limitChild(Tcl_Interp* child) {
-  gLimit->children.push_back(child);
-  tcl::Tcl_LimitAddHandler(child, TCL_LIMIT_TIME, yieldToQt, nullptr, nullptr);
-  Tcl_Time deadline{static_cast<long>(gLimit->deadline / 1'000'000), static_cast<long>(gLimit->deadline % 1'000'000)};
-  tcl::Tcl_LimitSetTime(child, &deadline);
-  tcl::Tcl_LimitTypeSet(child, TCL_LIMIT_TIME);
+// An interpreter comes under the running script's limit. A fresh one has no
+// deadline of the script's yet (it may carry its parent's, which is ours); one
+// that existed before the run may (a script set it in an earlier run).
+void limitInterpreter(Tcl_Interp* interp, bool fresh) {
+  Limited each;
+  each.interp = interp;
+  if (fresh || !tcl::Tcl_LimitTypeEnabled(interp, TCL_LIMIT_TIME)) {
+    each.written = tclTime(gLimit->deadline);  // whatever is there is not the script's
+    tcl::Tcl_LimitSetTime(interp, &each.written);
+  } else {
+    tcl::Tcl_LimitGetTime(interp, &each.own);
+    each.hasOwn = true;
+  }
+  tcl::Tcl_LimitAddHandler(interp, TCL_LIMIT_TIME, yieldToQt, nullptr, nullptr);
+  gLimit->limited.push_back(each);
+  if (gLimit->stopped)
+    holdStopped(gLimit->limited.back());
+  else
+    setDeadline(gLimit->limited.back(), gLimit->deadline);
 }
 
 // Tcl deletes an interpreter's limit handlers with it.
-void childDeleted(ClientData data, Tcl_Interp*) {
-  auto* child = static_cast<Tcl_Interp*>(data);
-  if (gChildren) std::erase(*gChildren, child);
-  if (gLimit) std::erase(gLimit->children, child);
+void interpreterDeleted(ClientData data, Tcl_Interp*) {
+  auto* interp = static_cast<Tcl_Interp*>(data);
+  if (gFollowed) std::erase(*gFollowed, interp);
+  if (gLimit)
+    std::erase_if(gLimit->limited, [interp](const Limited& each) { return each.interp == interp; });
+}
+
+// Qt's events served from within Tcl: no script command is the innermost
+// of what runs meanwhile.
+void processQtEvents(QAbstractEventDispatcher* d, QEventLoop::ProcessEventsFlags flags) {
+  const bool onTop = gScriptCommandOnTop;
+  gScriptCommandOnTop = false;
+  if (d)
+    d->processEvents(flags);
+  else
+    QCoreApplication::processEvents(flags);
+  gScriptCommandOnTop = onTop;
 }
 
 // Reached at the limit while the script computes or sleeps (and by the
@@ -122,17 +201,28 @@ void childDeleted(ClientData data, Tcl_Interp*) {
 // moved on unless the script was stopped meanwhile. It is moved on first as
 // well: Tcl does not call a handler that is running, so code that Qt's events
 // run in the interpreter meanwhile (a Tk binding, say) must find the limit
-// ahead.
-void yieldToQt(ClientData, Tcl_Interp*) {
-  if (!gLimit || gLimit->stopped) return;
-  armLimit(kYieldEvery);
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  if (gLimit && !gLimit->stopped) armLimit(kYieldEvery);
+// ahead. Once the run is stopped, the interpreter is held where the stop
+// wants it.
+void yieldToQt(ClientData, Tcl_Interp* interp) {
+  if (!gLimit) return;
+  if (gLimit->stopped) {
+    if (Limited* each = limitedEntry(interp)) holdStopped(*each);
+  } else {
+    armLimit(kYieldEvery);
+    processQtEvents(nullptr, QEventLoop::AllEvents);
+    if (gLimit && !gLimit->stopped) armLimit(kYieldEvery);
+  }
+  // A deadline given during this call that has passed already (the stop's,
+  // or the script's own) must strike now: Tcl forgot, when it was given,
+  // that the limit was reached. Tcl checks again (this handler is not called
+  // while it runs) and notes it.
+  if (Limited* each = limitedEntry(interp); each && microsecondsOf(each->written) <= tclClock())
+    tcl::Tcl_LimitCheck(interp);
 }
 
 // Whether a wait of that length would end at the limit's deadline.
 bool waitEndsAtLimit(const Tcl_Time& time) {
-  if (!gLimit || (time.sec == 0 && time.usec == 0)) return false;
+  if (!gLimit || gLimit->stopped || (time.sec == 0 && time.usec == 0)) return false;
   const long long end = tclClock() + static_cast<long long>(time.sec) * 1'000'000 + time.usec;
   return end > gLimit->deadline - kSameDeadline && end < gLimit->deadline + kSameDeadline;
 }
@@ -140,7 +230,7 @@ bool waitEndsAtLimit(const Tcl_Time& time) {
 void limitComesBack() {
   if (!gLimit || !gLimit->aside) return;
   gLimit->aside = false;
-  armLimit(kYieldEvery);
+  if (!gLimit->stopped) armLimit(kYieldEvery);
 }
 
 QAbstractEventDispatcher* dispatcher() { return gState ? gState->dispatcher.data() : nullptr; }
@@ -231,6 +321,7 @@ void dropNotifier(QSocketNotifier*& notifier) {
 void createFileHandler(int fd, int mask, Tcl_FileProc* proc, ClientData data) {
   if (!gState) return;
   FileHandler& handler = gState->handlers[fd];
+  handler.tk = tkLibraryHolds(reinterpret_cast<const void*>(proc));
   handler.mask = mask;
   handler.proc = proc;
   handler.data = data;
@@ -268,16 +359,26 @@ void setTimer(const Tcl_Time* time) {
     gState->timer->start(milliseconds(*time));
 }
 
+// Whether a descriptor could end a wait. Tk keeps its display connection
+// watched after its last window has gone: no event of it can reach a script
+// then.
+bool waitableDescriptor() {
+  const bool tkWindows = tkLibraryLoaded() && tk::Tk_GetNumMainWindows() > 0;
+  for (const auto& [fd, handler] : gState->handlers)
+    if (!handler.tk || tkWindows) return true;
+  return false;
+}
+
 int waitForEvent(const Tcl_Time* time) {
   QAbstractEventDispatcher* d = dispatcher();
   if (!gState || !d) return -1;
   // Without a deadline only a descriptor could end the wait.
-  if (!time && gState->handlers.empty()) return -1;
+  if (!time && !waitableDescriptor()) return -1;
   // A running script's time limit keeps a timer of its own pending: when the
   // wait would end there, the limit steps aside and Tcl looks again (nothing
   // runs in between: no descriptor, nothing due). When only the limit is
   // left, the wait would last forever.
-  if (time && gState->handlers.empty() && waitEndsAtLimit(*time)) {
+  if (time && !waitableDescriptor() && waitEndsAtLimit(*time)) {
     if (!gLimit->aside) {
       gLimit->aside = true;
       armLimit(kAsideFor);
@@ -289,7 +390,7 @@ int waitForEvent(const Tcl_Time* time) {
   const unsigned start = gState->wakeups;
   ++gState->waiting;
   if (time && time->sec == 0 && time->usec == 0) {
-    d->processEvents(QEventLoop::AllEvents);
+    processQtEvents(d, QEventLoop::AllEvents);
   } else {
     bool expired = false;
     QTimer deadline;
@@ -300,7 +401,7 @@ int waitForEvent(const Tcl_Time* time) {
       deadline.start(milliseconds(*time));
     }
     while (!expired && gState && gState->wakeups == start && dispatcher())
-      dispatcher()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+      processQtEvents(dispatcher(), QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   // Whatever ends the wait, code may run next: the limit is back.
   limitComesBack();
@@ -350,22 +451,35 @@ bool installQtNotifier() {
 
 bool qtNotifierInstalled() { return gInstalled && tclLibraryLoaded(); }
 
-void followChildInterpreter(Tcl_Interp* child) {
-  if (!child || !tclLibraryLoaded()) return;
-  if (!gChildren) gChildren = new std::vector<Tcl_Interp*>;
-  if (std::find(gChildren->begin(), gChildren->end(), child) != gChildren->end()) return;
-  gChildren->push_back(child);
-  tcl::Tcl_CallWhenDeleted(child, childDeleted, child);
-  if (gLimit && descendsFrom(child, gLimit->interp)) limitChild(child);
+void followInterpreter(Tcl_Interp* interp) {
+  if (!interp || !tclLibraryLoaded()) return;
+  if (!gFollowed) gFollowed = new std::vector<Tcl_Interp*>;
+  if (std::find(gFollowed->begin(), gFollowed->end(), interp) != gFollowed->end()) return;
+  gFollowed->push_back(interp);
+  tcl::Tcl_CallWhenDeleted(interp, interpreterDeleted, interp);
+  if (gLimit) limitInterpreter(interp, true);
 }
 
 std::vector<Tcl_Interp*> childInterpretersOf(Tcl_Interp* interp) {
   std::vector<Tcl_Interp*> children;
-  if (gChildren && interp)
-    for (Tcl_Interp* child : *gChildren)
+  if (gFollowed && interp)
+    for (Tcl_Interp* child : *gFollowed)
       if (descendsFrom(child, interp)) children.push_back(child);
   return children;
 }
+
+void interpreterLimitsChanged() {
+  if (!gLimit) return;
+  if (gLimit->stopped) {
+    for (Limited& each : gLimit->limited) holdStopped(each);
+  } else {
+    for (Limited& each : gLimit->limited) setDeadline(each, gLimit->deadline);
+  }
+}
+
+ScriptCommandOnTop::ScriptCommandOnTop() : outer_(gScriptCommandOnTop) { gScriptCommandOnTop = true; }
+ScriptCommandOnTop::~ScriptCommandOnTop() { gScriptCommandOnTop = outer_; }
+bool scriptCommandOnTop() { return gScriptCommandOnTop; }
 
 bool qtServingTcl() { return gState && gState->serving; }
 
@@ -385,31 +499,44 @@ TclYieldsToQt::TclYieldsToQt(Tcl_Interp* interp) {
   if (!interp || gLimit || !QCoreApplication::instance() || !tclLibraryLoaded()) return;
   gLimit = new YieldingLimit;
   gLimit->interp = interp;
+  gLimit->deadline = tclClock() + kYieldEvery;
   active_ = true;
-  tcl::Tcl_LimitAddHandler(interp, TCL_LIMIT_TIME, yieldToQt, nullptr, nullptr);
-  armLimit(kYieldEvery);
-  tcl::Tcl_LimitTypeSet(interp, TCL_LIMIT_TIME);
-  for (Tcl_Interp* child : childInterpretersOf(interp)) limitChild(child);
+  limitInterpreter(interp, false);
+  if (gFollowed)
+    for (Tcl_Interp* other : std::vector<Tcl_Interp*>(*gFollowed))
+      if (other != interp) limitInterpreter(other, false);
 }
 
 TclYieldsToQt::~TclYieldsToQt() {
   if (!active_) return;
   Tcl_Interp* interp = gLimit->interp;
   const bool wasStopped = gLimit->stopped;
-  const std::vector<Tcl_Interp*> children = gLimit->children;
+  const std::vector<Limited> limited = gLimit->limited;
   delete gLimit;
   gLimit = nullptr;
-  for (Tcl_Interp* child : children) {
-    tcl::Tcl_LimitRemoveHandler(child, TCL_LIMIT_TIME, yieldToQt, nullptr);
-    tcl::Tcl_LimitTypeReset(child, TCL_LIMIT_TIME);
+  // The timers the limit leaves behind find it off and do nothing; a
+  // deadline of the script's own stays.
+  for (Limited each : limited) {
+    tcl::Tcl_LimitRemoveHandler(each.interp, TCL_LIMIT_TIME, yieldToQt, nullptr);
+    if (each.hasOwn) {
+      tcl::Tcl_LimitSetTime(each.interp, &each.own);
+    } else {
+      tcl::Tcl_LimitTypeReset(each.interp, TCL_LIMIT_TIME);
+    }
   }
-  // The timer the limit leaves behind finds it off and does nothing.
-  tcl::Tcl_LimitRemoveHandler(interp, TCL_LIMIT_TIME, yieldToQt, nullptr);
-  tcl::Tcl_LimitTypeReset(interp, TCL_LIMIT_TIME);
   if (wasStopped) {
     // A stop that the script never saw (it ended first) must not hit the
     // next one: the pending cancellation is taken now and cleared.
     if (tcl::Tcl_AsyncReady()) tcl::Tcl_AsyncInvoke(interp, TCL_OK);
+    // Tcl keeps unwinding until a command returns to the top level: one
+    // command, refused, clears it.
+    if (tcl::Tcl_Canceled(interp, TCL_CANCEL_UNWIND) == TCL_ERROR) {
+      Tcl_Obj* word = tcl::Tcl_NewStringObj("list", -1);
+      takeTclObject(word);
+      tcl::Tcl_EvalObjv(interp, 1, &word, TCL_EVAL_GLOBAL);
+      releaseTclObject(word);
+      tcl::Tcl_ResetResult(interp);
+    }
     tcl::Tcl_Canceled(interp, 0);
   }
 }
@@ -417,8 +544,10 @@ TclYieldsToQt::~TclYieldsToQt() {
 void TclYieldsToQt::stop(const char* message) {
   if (!active_ || gLimit->stopped) return;
   gLimit->stopped = true;
-  // Tcl frees the message object; a wait on the stack is woken.
-  tcl::Tcl_CancelEval(gLimit->interp, tcl::Tcl_NewStringObj(message, -1), nullptr, 0);
+  for (Limited& each : gLimit->limited) holdStopped(each);
+  // Tcl frees the message object; a wait on the stack is woken. The
+  // evaluation unwinds whole: no `catch` on the way holds it.
+  tcl::Tcl_CancelEval(gLimit->interp, tcl::Tcl_NewStringObj(message, -1), nullptr, TCL_CANCEL_UNWIND);
 }
 
 bool TclYieldsToQt::stopped() const { return active_ && gLimit->stopped; }

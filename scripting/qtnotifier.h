@@ -33,13 +33,35 @@ bool installQtNotifier();
 // Whether the Tcl library loaded now runs on this notifier.
 bool qtNotifierInstalled();
 
-// An interpreter a script created (interp create, at any depth): from now
-// until Tcl deletes it, it is held to the limit of the run whose interpreter
-// it descends from, so that code running in it yields and stops like the
-// script's own, and never meets the limit as an error.
-void followChildInterpreter(Tcl_Interp* child);
+// An interpreter made by the program (the main one, a Tk run's) or by a
+// script (interp create, at any depth): from now until Tcl deletes it, it is
+// held to the limit of every run, so that code running in it during a run,
+// whoever left it there, yields and stops like the script's own, and never
+// meets the limit as an error. A time limit that a script sets on it
+// (interp limit) is kept: the earlier deadline strikes.
+void followInterpreter(Tcl_Interp* interp);
+// A script has set a limit (interp limit): the running script's deadline is
+// given again where the script's own is later, so that the program keeps
+// answering meanwhile.
+void interpreterLimitsChanged();
 // The followed interpreters that descend from that one.
 std::vector<Tcl_Interp*> childInterpretersOf(Tcl_Interp* interp);
+
+// While a ScriptCommandOnTop lives (around one of the program's script
+// commands), scriptCommandOnTop() is true, except while Qt's events are
+// served from within Tcl meanwhile: a dialog shown then is the user's, one
+// shown otherwise is the script's.
+class ScriptCommandOnTop {
+ public:
+  ScriptCommandOnTop();
+  ~ScriptCommandOnTop();
+  ScriptCommandOnTop(const ScriptCommandOnTop&) = delete;
+  ScriptCommandOnTop& operator=(const ScriptCommandOnTop&) = delete;
+
+ private:
+  bool outer_;
+};
+bool scriptCommandOnTop();
 
 // Whether Tcl's events are being served from Qt's loop now (QtServesTcl):
 // a handler of a script may be running.
@@ -57,19 +79,22 @@ class QtServesTcl {
   QtServesTcl& operator=(const QtServesTcl&) = delete;
 };
 
-// While a TclYieldsToQt lives, code running in its interpreter yields to Qt
-// at least every 50 ms: the interpreter's time limit is kept 50 ms ahead by a
-// handler that serves Qt's pending events each time the limit is reached, so
-// the program's windows keep painting and answering however long the script
+// While a TclYieldsToQt lives, code running in its interpreter (or in any
+// other followed one) yields to Qt at least every 50 ms: the interpreters'
+// time limit is kept 50 ms ahead by a handler that serves Qt's pending events
+// each time the limit is reached, so the program's windows keep painting and answering however long the script
 // computes (`while 1 {}`) or sleeps (`after ms`). Waits in Tcl's event loop
 // serve Qt already; the limit's own timer is not counted as something to wait
 // for, so a wait that nothing else could end still fails at once.
 //
-// stop() ends the script: the limit is no longer moved on, so that it strikes
-// at Tcl's next check, within 50 ms, whether the script computes or sleeps
-// (`catch` cannot hold it: the limit stays exceeded), and a wait on the stack
-// ends at once with the message as its error. At the end of its life the
-// interpreter is left as it was before, ready for the next script.
+// stop() ends the script: the limit of an interpreter that evaluates code is
+// put in the past, so that it strikes at Tcl's next check, whether the script
+// computes or sleeps, and stays exceeded (`catch` cannot hold it); the
+// evaluation is cancelled with Tcl's unwind flag, so that a wait on the stack
+// ends at once with the message as its error and no further command of the
+// script runs. An interpreter that evaluates nothing then meets its limit
+// within 50 ms of starting to. At the end of its life the interpreters are
+// left as they were before, ready for the next script.
 //
 // Nothing is done without a Qt application or the Tcl library. One at a time.
 class TclYieldsToQt {

@@ -4,7 +4,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -61,19 +63,27 @@ EvaluationFailure stoppedRun(const std::optional<EvaluationFailure>& evaluation)
   return failure;
 }
 
-// Marks a run as going for its lifetime.
+// Marks a run as going for its lifetime. The current folder that a script
+// changed (cd) is set back when the run ends.
 class RunGuard {
  public:
   RunGuard() {
     gRunning = true;
     setScriptRunOnStack(true);
+    std::error_code ignored;
+    folder_ = std::filesystem::current_path(ignored);
   }
   ~RunGuard() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::current_path(folder_, ignored);
     setScriptRunOnStack(false);
     gRunning = false;
   }
   RunGuard(const RunGuard&) = delete;
   RunGuard& operator=(const RunGuard&) = delete;
+
+ private:
+  std::filesystem::path folder_;
 };
 
 // The whole script file as a Tcl string object, bytes as they are, reference
@@ -102,13 +112,25 @@ Tcl_Obj* readScript(const char* path, WindowHandle owner) {
   return script;
 }
 
-// Tk loaded into the main interpreter by a Tcl script (package require Tk)
-// leaves a main window that nothing shows once the run is over, and that
-// would hold every later Tk run open: it is destroyed. True when there was one.
-bool closeTkOfTclRun(Tcl_Interp* interp) {
+// The interpreter and those it created, at any depth.
+std::vector<Tcl_Interp*> withDescendants(Tcl_Interp* interp) {
+  std::vector<Tcl_Interp*> all = childInterpretersOf(interp);
+  all.insert(all.begin(), interp);
+  return all;
+}
+
+// Destroys the Tk main windows of the interpreter and of those it created;
+// true when there was one.
+bool destroyTkWindowsOf(Tcl_Interp* interp) {
   if (!tkLibraryLoaded() || tk::Tk_GetNumMainWindows() <= 0) return false;
-  if (Tk_Window main = tk::Tk_MainWindow(interp)) tk::Tk_DestroyWindow(main);
-  return true;
+  bool any = false;
+  for (Tcl_Interp* each : withDescendants(interp)) {
+    if (Tk_Window main = tk::Tk_MainWindow(each)) {
+      tk::Tk_DestroyWindow(main);
+      any = true;
+    }
+  }
+  return any;
 }
 
 // Code of the runner's own evaluated at global level; its result and errors
@@ -140,32 +162,27 @@ std::set<std::string> channelNames(Tcl_Interp* interp) {
 // run is over, where no stop could reach it (in a later Tk run's event loop,
 // or in a later script's wait). A stopped script could not close its
 // channels itself: those it opened are closed, so that no buffer of it is
-// written into a file later.
+// written into a file later. The Tk windows it made, in any interpreter, are
+// destroyed (they would hold every later Tk run open), and the interpreters
+// it created are deleted.
 class RunLeftovers {
  public:
   explicit RunLeftovers(Tcl_Interp* interp) : interp_(interp) {
-    for (Tcl_Interp* each : interpreters()) channels_[each] = channelNames(each);
+    for (Tcl_Interp* each : withDescendants(interp_)) channels_[each] = channelNames(each);
   }
 
-  void clear(bool stopped) {
-    for (Tcl_Interp* each : interpreters()) {
+  // True when Tk windows were left.
+  bool clear(bool stopped) {
+    for (Tcl_Interp* each : withDescendants(interp_)) {
       cancelAfterEvents(each);
       if (stopped) closeNewChannels(each);
     }
+    const bool tk = destroyTkWindowsOf(interp_);
+    deleteNewChildren();
+    return tk;
   }
 
  private:
-  std::vector<Tcl_Interp*> interpreters() const {
-    std::vector<Tcl_Interp*> all = childInterpretersOf(interp_);
-    all.insert(all.begin(), interp_);
-    return all;
-  }
-
-  static void cancelAfterEvents(Tcl_Interp* interp) {
-    static const char kCancel[] = "foreach id [::after info] {::after cancel $id}";
-    evalQuietly(interp, kCancel, sizeof kCancel - 1);
-  }
-
   void closeNewChannels(Tcl_Interp* interp) {
     static const std::set<std::string> kStandard = {"stdin", "stdout", "stderr"};
     const auto before = channels_.find(interp);
@@ -174,6 +191,20 @@ class RunLeftovers {
       if (Tcl_Channel channel = tcl::Tcl_GetChannel(interp, name.c_str(), nullptr))
         tcl::Tcl_UnregisterChannel(interp, channel);
       tcl::Tcl_ResetResult(interp);
+    }
+  }
+
+  // The interpreters the run created (those that were there before it stay),
+  // each deleted with its own children.
+  void deleteNewChildren() {
+    std::vector<Tcl_Interp*> created;
+    for (Tcl_Interp* child : childInterpretersOf(interp_))
+      if (!channels_.count(child)) created.push_back(child);
+    for (Tcl_Interp* child : created) {
+      const bool topmost = std::none_of(created.begin(), created.end(), [child](Tcl_Interp* other) {
+        return other != child && tcl::Tcl_GetMaster(child) == other;
+      });
+      if (topmost) tcl::Tcl_DeleteInterp(child);
     }
   }
 
@@ -241,7 +272,7 @@ void runTkEventLoop(Tcl_Interp* interp) {
     }
     if (tk::Tk_GetNumMainWindows() > 0) {
       // The application quits while the script's windows are open.
-      if (Tk_Window main = tk::Tk_MainWindow(interp)) tk::Tk_DestroyWindow(main);
+      destroyTkWindowsOf(interp);
       while (tcl::Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
       }
     }
@@ -262,9 +293,9 @@ bool stopScript() {
   if (gTkRun && gTkLooping && tk::Tk_GetNumMainWindows() <= 0 && !qtServingTcl()) return false;
   gYielding->stop(kStoppedByTheUser);
   if (!gYielding->stopped()) return false;  // nothing to stop it with
-  // A Tk script's windows go now, which ends its event loop.
-  if (gTkRun && tk::Tk_GetNumMainWindows() > 0)
-    if (Tk_Window main = tk::Tk_MainWindow(gTkRun)) tk::Tk_DestroyWindow(main);
+  // A Tk script's windows go now, those of the interpreters it created too,
+  // which ends its event loop.
+  if (gTkRun) destroyTkWindowsOf(gTkRun);
   return true;
 }
 
@@ -290,16 +321,11 @@ bool runTclScript(const char* scriptPath, Tcl_Interp** mainInterpreter, std::uni
         stopped = yielding.stopped();
         if (stopped) failure = stoppedRun(failure);
       }
-      {
-        // Under a limit of its own: a script may have redefined the
-        // commands used.
-        Yielding clearing(interp);
-        leftovers.clear(stopped);
-      }
+      const bool tkLeft = leftovers.clear(stopped);
       evaluated = true;
       failed = failure.has_value();
       if (failure) appendEvaluationFailure(errorText->get(), scriptPath, *failure);
-      if (closeTkOfTclRun(interp)) {
+      if (tkLeft) {
         failed = true;
         EvaluationFailure tk;
         tk.result = kTkInTclScript;

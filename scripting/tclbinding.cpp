@@ -1,5 +1,7 @@
 #include "scripting/tclbinding.h"
 
+#include <dlfcn.h>
+
 #include <set>
 #include <string>
 
@@ -118,6 +120,14 @@ bool requireTkLibrary() { return require(gTk); }
 bool tclLibraryLoaded() { return gTcl.module != nullptr; }
 bool tkLibraryLoaded() { return gTk.module != nullptr; }
 
+bool tkLibraryHolds(const void* address) {
+  if (!gTk.module || !address) return false;
+  void* known = dynamicLibrarySymbol(gTk.module, "Tk_MainWindow");
+  Dl_info of{};
+  Dl_info tk{};
+  return known && dladdr(address, &of) != 0 && dladdr(known, &tk) != 0 && of.dli_fbase == tk.dli_fbase;
+}
+
 void resetTclBindingBoxes() {
   for (LoadedLibrary* lib : {&gTcl, &gTk}) {
     lib->missingShown = false;
@@ -203,6 +213,9 @@ const char* Tcl_SetVar(Tcl_Interp* interp, const char* name, const char* value, 
 int Tcl_EvalObjEx(Tcl_Interp* interp, Tcl_Obj* object, int flags) {
   return KV_TCL(Tcl_EvalObjEx, TCL_ERROR, interp, object, flags);
 }
+int Tcl_EvalObjv(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int flags) {
+  return KV_TCL(Tcl_EvalObjv, TCL_ERROR, interp, objc, objv, flags);
+}
 Tcl_Obj* Tcl_ObjGetVar2(Tcl_Interp* interp, Tcl_Obj* name, Tcl_Obj* index, int flags) {
   return KV_TCL(Tcl_ObjGetVar2, (Tcl_Obj*)nullptr, interp, name, index, flags);
 }
@@ -224,6 +237,9 @@ void Tcl_LimitRemoveHandler(Tcl_Interp* interp, int type, Tcl_LimitHandlerProc* 
 void Tcl_LimitSetTime(Tcl_Interp* interp, Tcl_Time* deadline) { KV_TCL_VOID(Tcl_LimitSetTime, interp, deadline); }
 void Tcl_LimitTypeSet(Tcl_Interp* interp, int type) { KV_TCL_VOID(Tcl_LimitTypeSet, interp, type); }
 void Tcl_LimitTypeReset(Tcl_Interp* interp, int type) { KV_TCL_VOID(Tcl_LimitTypeReset, interp, type); }
+void Tcl_LimitGetTime(Tcl_Interp* interp, Tcl_Time* deadline) { KV_TCL_VOID(Tcl_LimitGetTime, interp, deadline); }
+int Tcl_LimitTypeEnabled(Tcl_Interp* interp, int type) { return KV_TCL(Tcl_LimitTypeEnabled, 0, interp, type); }
+int Tcl_LimitCheck(Tcl_Interp* interp) { return KV_TCL(Tcl_LimitCheck, TCL_OK, interp); }
 int Tcl_CancelEval(Tcl_Interp* interp, Tcl_Obj* result, ClientData data, int flags) {
   return KV_TCL(Tcl_CancelEval, TCL_ERROR, interp, result, data, flags);
 }

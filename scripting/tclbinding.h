@@ -51,6 +51,8 @@ bool requireTkLibrary();
 // Whether the library is loaded, without any box.
 bool tclLibraryLoaded();
 bool tkLibraryLoaded();
+// Whether the code at that address belongs to the loaded Tk library.
+bool tkLibraryHolds(const void* address);
 // Tests: forget which boxes were shown, so that each shows once more.
 void resetTclBindingBoxes();
 
@@ -93,6 +95,7 @@ const char* Tcl_GetVar(Tcl_Interp* interp, const char* name, int flags);
 void Tcl_FindExecutable(const char* argv0);
 const char* Tcl_SetVar(Tcl_Interp* interp, const char* name, const char* value, int flags);
 int Tcl_EvalObjEx(Tcl_Interp* interp, Tcl_Obj* object, int flags);
+int Tcl_EvalObjv(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int flags);
 Tcl_Obj* Tcl_ObjGetVar2(Tcl_Interp* interp, Tcl_Obj* name, Tcl_Obj* index, int flags);
 // The line of the last error, counted from 1 in the evaluated text (8.6 no
 // longer shows the interpreter's errorLine field); 0 without the library.
@@ -114,6 +117,9 @@ void Tcl_LimitRemoveHandler(Tcl_Interp* interp, int type, Tcl_LimitHandlerProc* 
 void Tcl_LimitSetTime(Tcl_Interp* interp, Tcl_Time* deadline);
 void Tcl_LimitTypeSet(Tcl_Interp* interp, int type);
 void Tcl_LimitTypeReset(Tcl_Interp* interp, int type);
+void Tcl_LimitGetTime(Tcl_Interp* interp, Tcl_Time* deadline);
+int Tcl_LimitTypeEnabled(Tcl_Interp* interp, int type);
+int Tcl_LimitCheck(Tcl_Interp* interp);
 int Tcl_CancelEval(Tcl_Interp* interp, Tcl_Obj* result, ClientData data, int flags);
 int Tcl_Canceled(Tcl_Interp* interp, int flags);
 int Tcl_AsyncReady();

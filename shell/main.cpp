@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/desktop.h"
+#include "platform/programdir.h"
 #include "platform/qt/choosersqt.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/helpviewer.h"
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
   // A write past the file-size limit fails with its reason ("File too
   // large"), which the save reports, instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The program's folders stay where they are now, whatever a script later
+  // sets in the environment.
+  fixUserFolders(true);
   if (!shell::displayAvailable()) {
     std::fprintf(stderr, "%s\n", shell::noDisplayMessage().c_str());
     return 1;

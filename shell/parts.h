@@ -38,6 +38,9 @@ struct Parts {
   // Stops the script now running (asked from an event served during its run);
   // false when there is none to stop.
   std::function<bool()> stopScript;
+  // Whether a script command is what runs now (a box or dialog shown now is
+  // the script's), rather than an event of the user's served during a run.
+  std::function<bool()> scriptCommandOnTop;
 
   // Opens the interpretation text window on a text (copied while it is made,
   // word wrap on) in a child frame of that kind, through the frame's opener

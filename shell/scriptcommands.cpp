@@ -61,13 +61,17 @@ class DismissWatch final : public QObject {
 
 }  // namespace
 
-// While a script runs, a box or dialog (one of the script's, shown in a
-// loop, say) holds the main window with its Stop: closing it with Escape or
-// its title bar's close asks the stop question once it has closed.
+// While a script runs, a box or dialog that the script shows (in a loop, say)
+// holds the main window with its Stop: closing it with Escape or its title
+// bar's close asks the stop question once it has closed. A dialog that the
+// user opened meanwhile (New horoscope while a Tk script's window is open)
+// closes as it always does.
 class MDIFPCadre::StopFromDialogs {
  public:
   explicit StopFromDialogs(MDIFPCadre& frame) : frame_(frame), previous_(korvanta::setModalHook({})) {
     korvanta::setModalHook([this](QDialog& dialog) {
+      const Parts& p = parts();
+      if (!p.scriptCommandOnTop || !p.scriptCommandOnTop()) return previous_ ? previous_(dialog) : dialog.exec();
       bool dismissed = false;
       int result = 0;
       {

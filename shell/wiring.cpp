@@ -11,6 +11,7 @@
 #include "display/textwindowservices.h"
 #include "platform/help.h"
 #include "scripting/interpreters.h"
+#include "scripting/qtnotifier.h"
 #include "scripting/runner.h"
 #include "shell/app.h"
 #include "shell/astrodialogs.h"
@@ -62,6 +63,7 @@ void wireParts() {
   p.runTkScript = [](const char* path, std::unique_ptr<TMemFTxt>* errors, std::unique_ptr<TMemFTxt>* output,
                      QWidget* owner) { return runTkScript(path, errors, output, owner); };
   p.stopScript = [] { return stopScript(); };
+  p.scriptCommandOnTop = [] { return scriptCommandOnTop(); };
   // The Data menu and the database options.
   addDataCommands(p);
   // The new-chart, recompute and home-city dialogs.

@@ -2,12 +2,14 @@
 #include <dlfcn.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
 
 #include "foundation/tests/unwrittenfifo.h"
+#include "platform/programdir.h"
 #include "scripting/tests/scriptworld.h"
 
 namespace {
@@ -167,6 +169,61 @@ TEST_F(Runner, MissingTextsOrFileRunNothing) {
   EXPECT_EQ(output(), "");
   EXPECT_TRUE(runTclScript(path.c_str(), &mainInterp, &errorText, &outputText, nullptr));
   EXPECT_EQ(output(), "x\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The program's folders are fixed at start: a script that moves HOME (and
+// the XDG folders) or the current folder leaves the next run's options,
+// settings and private files where they were, and nothing is written under
+// the folder it named.
+TEST_F(Runner, AScriptsHomeOrFolderDoesNotMoveTheProgramsFiles) {
+  struct Variable {
+    const char* name;
+    bool set;
+    std::string value;
+  };
+  std::vector<Variable> saved;
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+    const char* value = std::getenv(name);
+    saved.push_back({name, value != nullptr, value ? value : ""});
+  }
+  std::error_code ignored;
+  const std::filesystem::path folder = std::filesystem::current_path(ignored);
+  fixUserFolders(true);
+  startOrFail();
+  const std::filesystem::path elsewhere = root / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  const std::string moves = "set ::env(HOME) {" + elsewhere.string() + "}\nset ::env(XDG_DATA_HOME) {" +
+                            (elsewhere / "data").string() + "}\nset ::env(XDG_CONFIG_HOME) {" +
+                            (elsewhere / "config").string() + "}\ncd {" + elsewhere.string() + "}\n";
+  const struct {
+    const char* name;
+    std::string script;
+  } cases[] = {
+      {"HOME and the folder", moves},
+      {"HOME only", "unset -nocomplain ::env(XDG_DATA_HOME) ::env(XDG_CONFIG_HOME)\nset ::env(HOME) {" +
+                        elsewhere.string() + "}\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(runTcl(c.script)) << errors();
+    messages.clear();
+    EXPECT_TRUE(runTcl("PutTxt [pwd]\nPutTxt [GetAstroType]\n")) << errors();
+    EXPECT_EQ(output().substr(0, output().find('\n')), folder.string());
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});  // no "Option file created"
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "written under " << elsewhere;
+    EXPECT_EQ(std::filesystem::current_path(ignored), folder);
+    EXPECT_TRUE(std::filesystem::exists(root / "private" / "optionsk244.kvt"));
+  }
+  fixUserFolders(false);
+  for (const Variable& v : saved)
+    if (v.set)
+      setenv(v.name, v.value.c_str(), 1);
+    else
+      unsetenv(v.name);
 }
 
 }  // namespace

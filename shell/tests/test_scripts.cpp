@@ -415,13 +415,25 @@ TEST_F(ScriptCommands, DuringARunTheUserIsAskedWhetherToStopTheScript) {
 
 // A script showing a box in a loop holds the main window and its Stop: the
 // box closed with Escape asks the stop question, and Yes ends the loop. A
-// box answered with its own button asks nothing.
+// box answered with its own button asks nothing, and so does a box closed
+// with Escape that the user opened during the run (no script command shows
+// it).
 TEST_F(ScriptCommands, ABoxShownByAScriptInALoopLetsTheUserStopIt) {
   const QString refusal = QStringLiteral("Direct call to exit function not allowed");
   korvanta::QtMessageBoxPresenter realBoxes;
   msgbox::ScopedPresenter boxesScope(realBoxes);
-  for (bool escape : {true, false}) {
-    SCOPED_TRACE(escape);
+  const struct {
+    const char* name;
+    bool escape;
+    bool scripts;  // a script command shows the boxes
+    bool stops;
+  } cases[] = {
+      {"the script's box, Escape", true, true, true},
+      {"the script's box, its button", false, true, false},
+      {"the user's box, Escape", true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     int scriptBoxes = 0;
     int questions = 0;
     korvanta::ScopedModalHook user([&](QDialog& d) {
@@ -433,7 +445,7 @@ TEST_F(ScriptCommands, ABoxShownByAScriptInALoopLetsTheUserStopIt) {
         box->button(QMessageBox::Yes)->click();
       } else {
         ++scriptBoxes;
-        if (escape)
+        if (c.escape)
           QTest::keyClick(&d, Qt::Key_Escape);
         else
           box->button(QMessageBox::Ok)->click();
@@ -441,21 +453,27 @@ TEST_F(ScriptCommands, ABoxShownByAScriptInALoopLetsTheUserStopIt) {
       return d.result();
     });
     bool stopped = false;
+    bool onTop = false;
     shell::parts().stopScript = [&] { return stopped = true; };
+    shell::parts().scriptCommandOnTop = [&] { return onTop; };
     shell::parts().runTclScript = [&](const char*, Tcl_Interp**, std::unique_ptr<TMemFTxt>* errors,
                                       std::unique_ptr<TMemFTxt>*, QWidget*) {
       // while 1 {exit}, stopped at the script's next step
-      for (int i = 0; i < 30 && !stopped; ++i) msgbox::showTaskModal(refusal.toStdString(), "Error", msgbox::Icon::error);
+      for (int i = 0; i < 30 && !stopped; ++i) {
+        onTop = c.scripts;
+        msgbox::showTaskModal(refusal.toStdString(), "Error", msgbox::Icon::error);
+        onTop = false;
+      }
       if (!stopped) return true;
       (*errors)->Append("Script stopped by the user");
       return false;
     };
     frame()->client()->closeAllSubWindows();
     frame()->EvCommand(10310);
-    EXPECT_EQ(stopped, escape);
-    EXPECT_EQ(scriptBoxes, escape ? 1 : 30);
-    EXPECT_EQ(questions, escape ? 1 : 0);
-    EXPECT_EQ(childTitles(), escape ? std::vector<QString>{"TCL-TK Error"} : std::vector<QString>{});
+    EXPECT_EQ(stopped, c.stops);
+    EXPECT_EQ(scriptBoxes, c.stops ? 1 : 30);
+    EXPECT_EQ(questions, c.stops ? 1 : 0);
+    EXPECT_EQ(childTitles(), c.stops ? std::vector<QString>{"TCL-TK Error"} : std::vector<QString>{});
   }
 }
 

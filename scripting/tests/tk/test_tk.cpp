@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "foundation/wholefile.h"
 #include "scripting/qtnotifier.h"
@@ -287,6 +289,7 @@ TEST_F(TkScripts, AScriptThatNeverEndsLetsQtTickAndIsStopped) {
       {"Tk waiting", true, "button .b\npack .b\nvwait ::forever\n"},
       {"Tk computing in a handler", true, "button .b\npack .b\nafter 10 {while 1 {}}\n"},
       {"Tk window open", true, "button .b\npack .b\n"},
+      {"Tk window of a child interpreter", true, "interp create k\nk eval {package require Tk; button .b; pack .b}\n"},
       {"computing in a child interpreter", false, "[interp create] eval {while 1 {}}\n"},
       {"computing in a child under catch", false, "set c [interp create]\nwhile 1 {catch {$c eval {while 1 {}}}}\n"},
   };
@@ -309,6 +312,8 @@ TEST_F(TkScripts, AScriptThatNeverEndsLetsQtTickAndIsStopped) {
 // What a Tcl script scheduled never runs once its run is over, whether it
 // ended or was stopped: not in a later Tk run's event loop (where nothing
 // could stop it), not in a later script's wait, not in a child interpreter.
+// The runner cancels it with Tcl's own "after", whatever the script renamed,
+// and touches none of the script's variables.
 TEST_F(TkScripts, WhatAScriptScheduledNeverRunsAfterItsRun) {
   startOrFail();
   TicksDuringARun ticks(40, [] { return stopScript(); });
@@ -317,11 +322,21 @@ TEST_F(TkScripts, WhatAScriptScheduledNeverRunsAfterItsRun) {
     const char* name;
     const char* script;
     bool stop;
+    const char* keptCode;  // evaluated after the run, with its expected result
+    const char* kept;
   } cases[] = {
-      {"ended", "after 200 {set ::ran 1; PutTxt LEFTOVER}\nreturn\n", false},
-      {"stopped", "after 200 {set ::ran 1; PutTxt LEFTOVER}\nafter 60000\n", true},
-      {"idle work", "after idle {set ::ran 1; PutTxt LEFTOVER}\n", false},
-      {"in a child", "interp create kid\nkid alias ran set ::ran\nkid eval {after 200 {ran 1}}\n", false},
+      {"ended", "after 200 {set ::ran 1; PutTxt LEFTOVER}\nreturn\n", false, "", ""},
+      {"stopped", "after 200 {set ::ran 1; PutTxt LEFTOVER}\nafter 60000\n", true, "", ""},
+      {"idle work", "after idle {set ::ran 1; PutTxt LEFTOVER}\n", false, "", ""},
+      {"in a child", "interp create kid\nkid alias ran set ::ran\nkid eval {after 200 {ran 1}}\n", false, "", ""},
+      {"a global id of the script's", "set ::id 42\nafter 200 {set ::ran 1; PutTxt LEFTOVER}\nreturn\n", false,
+       "set ::id", "42"},
+      {"a global array id", "unset -nocomplain ::id\narray set ::id {first 1}\nafter 200 {set ::ran 1; PutTxt LEFTOVER}\n",
+       false, "array get ::id", "first 1"},
+      {"after renamed", "rename after _after\n_after 200 {set ::ran 1; PutTxt LEFTOVER}\n", false,
+       "rename _after after", ""},
+      {"after replaced", "rename after _after\nproc after args {}\n_after 200 {set ::ran 1; PutTxt LEFTOVER}\n", false,
+       "rename after {}; rename _after after", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -330,6 +345,9 @@ TEST_F(TkScripts, WhatAScriptScheduledNeverRunsAfterItsRun) {
     ticks.done = !c.stop;
     EXPECT_EQ(runTcl(c.script), !c.stop) << errors();
     EXPECT_EQ(ticks.done, true);
+    if (*c.keptCode) {
+      EXPECT_EQ(eval(c.keptCode), c.kept);
+    }
     // A Tk run whose loop turns well past the events' time, then a Tcl
     // script that waits as long.
     EXPECT_TRUE(runTk("after 600 {destroy .}\n"));
@@ -337,6 +355,140 @@ TEST_F(TkScripts, WhatAScriptScheduledNeverRunsAfterItsRun) {
     EXPECT_TRUE(runTcl("after 600 {set ::done 1}\nvwait ::done\nPutTxt [info exists ::ran]\n"));
     EXPECT_EQ(output(), "0\n");
   }
+}
+
+// A Tcl script that leaves work that would compute for ever (with a global
+// array "id", or with "after" renamed), then a Tk script: the Tk script runs
+// to its end while Qt keeps ticking, and the leftover never runs.
+TEST_F(TkScripts, LeftoversThatWouldComputeForeverNeverRunInALaterTkRun) {
+  startOrFail();
+  const struct {
+    const char* name;
+    const char* script;
+  } cases[] = {
+      {"a global array id", "unset -nocomplain id; array set id {first 1}; after 300 {set ::ran 1; while 1 {}}; return\n"},
+      {"after renamed", "rename after _after; _after 300 {set ::ran 1; while 1 {}}; return\n"},
+  };
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&ticks] {
+    if (scriptRunning()) ++ticks;
+  });
+  timer.start(5);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(runTcl(c.script)) << errors();
+    ticks = 0;
+    EXPECT_TRUE(runTk("after 1500 {destroy .}\nPutTxt ended\n")) << errors();
+    EXPECT_EQ(output(), "ended\n");
+    EXPECT_GT(ticks, 10);
+    EXPECT_EQ(eval("info exists ::ran"), "0");
+  }
+}
+
+// Code that a Tcl script left behind and that no clean-up can cancel (the
+// handler of a channel it kept open) runs, in a later Tk run, under that
+// run's stop: it yields to Qt, and the stop ends it.
+TEST_F(TkScripts, ALeftoverHandlerRunsUnderTheLaterRunsStop) {
+  startOrFail();
+  EXPECT_TRUE(runTcl("set ::pipe [open |cat r+]\nfconfigure $::pipe -blocking 0 -buffering line\n"
+                     "fileevent $::pipe readable {fileevent $::pipe readable {}; set ::began 1;"
+                     " while {[incr ::steps] < 100000000} {}; set ::ran 1}\n"
+                     "puts $::pipe x\n"))
+      << errors();
+  TicksDuringARun ticks(40, [] { return stopScript(); });
+  EXPECT_FALSE(runTk("button .b\npack .b\nafter 60000 {destroy .}\n"));
+  EXPECT_TRUE(ticks.done);
+  EXPECT_EQ(errors().rfind(scriptPath + "\nScript stopped by the user\n", 0), 0u) << errors();
+  EXPECT_EQ(eval("info exists ::began"), "1");
+  EXPECT_EQ(eval("info exists ::ran"), "0");
+  eval("catch {close $::pipe}");
+  EXPECT_TRUE(runTcl("PutTxt next\n"));
+  EXPECT_EQ(output(), "next\n");
+}
+
+// After Yes no further command of the script runs: `catch` holds the stop
+// neither around a sleep, a wait or a child's loop, nor in a Tk handler;
+// the folder that the script would have deleted next is still there.
+TEST_F(TkScripts, AfterTheStopNoFurtherCommandOfTheScriptRuns) {
+  startOrFail();
+  const std::string dir = (root / "kept").string();
+  const struct {
+    const char* name;
+    bool tk;
+    std::string script;
+    const char* output;
+  } cases[] = {
+      {"catch around a sleep", false,
+       "file mkdir {" + dir + "}\ncatch {after 100000}\nfile delete -force {" + dir + "}\nPutTxt after\n", ""},
+      {"a loop's next body", false, "while 1 {PutTxt body; catch {after 100000}}\n", "body\n"},
+      {"catch around a wait", false,
+       "after 100000 {}\ncatch {vwait ::forever} m\nPutTxt \"vwait: $m\"\nfile delete -force {" + dir + "}\n", ""},
+      {"catch around a child's loop", false,
+       "catch {[interp create] eval {while 1 {}}}\nfile delete -force {" + dir + "}\nPutTxt after\n", ""},
+      {"catch in a Tk handler", true,
+       "button .b\npack .b\nafter 10 {catch {after 100000}; file delete -force {" + dir + "}; PutTxt after}\n", ""},
+  };
+  TicksDuringARun ticks(40, [] { return stopScript(); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(dir);
+    ticks.restart();
+    EXPECT_FALSE(c.tk ? runTk(c.script) : runTcl(c.script));
+    EXPECT_TRUE(ticks.done);
+    EXPECT_EQ(errors().rfind(scriptPath + "\nScript stopped by the user\n", 0), 0u) << errors();
+    EXPECT_EQ(output(), c.output);
+    EXPECT_TRUE(std::filesystem::is_directory(dir));
+    EXPECT_TRUE(runTcl("PutTxt next\n"));
+    EXPECT_EQ(output(), "next\n");
+  }
+}
+
+// A time limit that a script sets on an interpreter it created strikes when
+// it is due (here 3 s on), in a Tcl run as in a Tk run, while the program
+// keeps answering; the run's own stop (after a minute, should the limit
+// never strike) is not what ends the loop.
+TEST_F(TkScripts, AScriptsOwnTimeLimitOnAChildStrikes) {
+  startOrFail();
+  const std::string limited =
+      "interp create lk\n"
+      "set t [expr {[clock milliseconds] + 3000}]\n"
+      "interp limit lk time -seconds [expr {$t / 1000}] -milliseconds [expr {$t % 1000}]\n"
+      "set start [clock milliseconds]\n"
+      "set caught [catch {lk eval {while 1 {incr x}}} m]\n"
+      "PutTxt \"$caught $m\"\nPutTxt [expr {[clock milliseconds] - $start}]\n";
+  QElapsedTimer clock;
+  TicksDuringARun ticks(1, [&clock] { return clock.elapsed() > 60'000 && stopScript(); });
+  for (const bool tk : {false, true}) {
+    SCOPED_TRACE(tk ? "Tk run" : "Tcl run");
+    ticks.restart();
+    clock.start();
+    EXPECT_TRUE(tk ? runTk(limited + "destroy .\n") : runTcl(limited)) << errors();
+    const std::string text = output();
+    ASSERT_EQ(text.rfind("1 time limit exceeded\n", 0), 0u) << text;
+    const long elapsed = std::stol(text.substr(text.find('\n') + 1));
+    EXPECT_GE(elapsed, 2900);
+    EXPECT_LT(elapsed, 30'000);
+    EXPECT_GT(ticks.count, 10);  // the program answered meanwhile
+  }
+}
+
+// Tk keeps its display connection after a Tk run: a later wait that
+// nothing could end still fails at once, rather than waiting until stopped
+// (which the test does after a minute).
+TEST_F(TkScripts, AfterATkRunAWaitThatNothingCanEndStillFailsAtOnce) {
+  startOrFail();
+  EXPECT_TRUE(runTk("button .b\npack .b\nafter 100 {destroy .}\n"));
+  QElapsedTimer clock;
+  clock.start();
+  TicksDuringARun ticks(1, [&clock] { return clock.elapsed() > 60'000 && stopScript(); });
+  for (const char* script : {"vwait ::never\n", "after 100\nupdate\nvwait ::never\n"}) {
+    SCOPED_TRACE(script);
+    EXPECT_FALSE(runTcl(script));
+    EXPECT_NE(errors().find("can't wait for variable \"::never\": would wait forever"), std::string::npos)
+        << errors();
+  }
+  EXPECT_LT(clock.elapsed(), 60'000);
 }
 
 // A stopped script could not close its files: the channels it opened are
@@ -435,19 +587,40 @@ TEST_F(TkScripts, AScriptThatEndedBeforeTheStopIsReportedAsEnded) {
 }
 
 // Tk loaded into a Tcl script (which runs in the main interpreter, without
-// an event loop of its own) says why it shows nothing, and leaves no window
-// behind that would hold the next Tk script open.
+// an event loop of its own), or into an interpreter it created, says why it
+// shows nothing, and leaves no window behind that would hold the next Tk
+// script open; the interpreters the script created are deleted with its run.
 TEST_F(TkScripts, TkInATclScriptGivesItsError) {
   startOrFail();
   EXPECT_FALSE(runTcl("button .b\n"));
   EXPECT_NE(errors().find("invalid command name \"button\""), std::string::npos) << errors();
-  EXPECT_FALSE(runTcl("package require Tk\nbutton .b -text Hello\npack .b\nPutTxt built\n"));
-  EXPECT_EQ(output(), "built\n");
-  EXPECT_EQ(errors(), scriptPath + "\nTk was loaded into this TCL script: its windows are closed when the script "
-                                   "ends. Tk scripts run from a TK item of the script menu file.\n");
-  ASSERT_EQ(tk::Tk_GetNumMainWindows(), 0);
-  EXPECT_TRUE(runTk("after 100 {destroy .}\nPutTxt ended\n"));
-  EXPECT_EQ(output(), "ended\n");
+  const std::string loaded = scriptPath + "\nTk was loaded into this TCL script: its windows are closed when the "
+                                          "script ends. Tk scripts run from a TK item of the script menu file.\n";
+  const struct {
+    const char* name;
+    const char* script;
+  } cases[] = {
+      {"main interpreter", "package require Tk\nbutton .b -text Hello\npack .b\nPutTxt built\n"},
+      {"child", "interp create k\nk eval {package require Tk; button .b -text {busy loop} -command {while 1 {}};"
+                " pack .b}\nPutTxt built\n"},
+      {"grandchild", "interp create k\nk eval {interp create g; g eval {package require Tk; button .b; pack .b}}\n"
+                     "PutTxt built\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(runTcl(c.script));
+    EXPECT_EQ(output(), "built\n");
+    EXPECT_EQ(errors(), loaded);
+    ASSERT_EQ(tk::Tk_GetNumMainWindows(), 0);
+    EXPECT_EQ(eval("interp slaves"), "");
+    EXPECT_TRUE(runTk("after 100 {destroy .}\nPutTxt ended\n"));
+    EXPECT_EQ(output(), "ended\n");
+  }
+  // Without Tk too, and whether the run ended or failed.
+  EXPECT_FALSE(runTcl("interp create plain\nerror failed\n"));
+  EXPECT_TRUE(runTcl("interp create plain\nPutTxt [interp exists plain]\n"));
+  EXPECT_EQ(output(), "1\n");
+  EXPECT_EQ(eval("interp slaves"), "");
 }
 
 }  // namespace

@@ -11,10 +11,16 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
+#include <QTest>
+#include <QDialog>
 
 #include <fstream>
+#include <utility>
 
+#include "platform/qt/modal.h"
+#include "scripting/interpreters.h"
 #include "scripting/runner.h"
+#include "scripting/tclbinding.h"
 #include "shell/tests/shellworld.h"
 #include "shell/wiring.h"
 
@@ -27,6 +33,31 @@ class TkScriptRun : public ShellWorld {
   void SetUp() override {
     ShellWorld::SetUp();
     shell::wireParts();
+  }
+
+  // Starts the program with one Tk item in its script menu, the script
+  // "window.tcl" of that text, and shows the main window.
+  void startWithTkScript(const std::string& text) {
+    const std::filesystem::path scripts = root / "scripts";
+    std::filesystem::create_directories(scripts);
+    std::ofstream(scripts / "window.tcl") << text;
+    start({"korvanta"}, [&](shell::TKorvantaApp& a) {
+      a.holders.scriptMenu = scriptMenuOf({{0, "window.tcl", "Window", false}});
+      std::snprintf(a.holders.options->scriptDirectory, 260, "%s", scripts.c_str());
+    });
+    frame()->show();
+  }
+
+  // The titles of the main window's child windows, and their texts one after
+  // the other.
+  std::pair<QStringList, QString> childWindows() {
+    QStringList titles;
+    QString texts;
+    for (QMdiSubWindow* w : frame()->client()->subWindowList()) {
+      titles << w->windowTitle();
+      if (auto* text = qobject_cast<QTextEdit*>(w->widget())) texts += text->toPlainText();
+    }
+    return {titles, texts};
   }
 
   // Whether a window manager has taken the display (it names its current
@@ -91,16 +122,9 @@ TEST_F(TkScriptRun, AScriptChosenWhileATkScriptRunsIsRefusedWithItsBox) {
 // focus, as one that prevents focus stealing does after the user worked in
 // the main window, so that the runner's own doing is what is seen.
 TEST_F(TkScriptRun, TheScriptsFirstWindowHasTheFocus) {
-  const std::filesystem::path scripts = root / "scripts";
-  std::filesystem::create_directories(scripts);
-  std::ofstream(scripts / "window.tcl")
-      << "button .b -text Waiting\npack .b\n"
-         "after 2000 {PutTxt \"focus=\\[[focus]\\] managed=[expr {[wm frame .] != [winfo id .]}]\"; destroy .}\n";
-  start({"korvanta"}, [&](shell::TKorvantaApp& a) {
-    a.holders.scriptMenu = scriptMenuOf({{0, "window.tcl", "Window", false}});
-    std::snprintf(a.holders.options->scriptDirectory, 260, "%s", scripts.c_str());
-  });
-  frame()->show();
+  startWithTkScript(
+      "button .b -text Waiting\npack .b\n"
+      "after 2000 {PutTxt \"focus=\\[[focus]\\] managed=[expr {[wm frame .] != [winfo id .]}]\"; destroy .}\n");
   ASSERT_NE(app->holders.mainInterpreter, nullptr) << "Tcl/Tk did not start";
   const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
   for (const bool managed : {false, true}) {
@@ -183,12 +207,7 @@ TEST_F(TkScriptRun, ARunawayScriptIsStoppedFromTheMainWindow) {
     EXPECT_TRUE(frame()->isVisible());
     // The error text, in its window.
     QApplication::processEvents();
-    QStringList windows;
-    QString shown;
-    for (QMdiSubWindow* w : frame()->client()->subWindowList()) {
-      windows << w->windowTitle();
-      if (auto* text = qobject_cast<QTextEdit*>(w->widget())) shown += text->toPlainText();
-    }
+    auto [windows, shown] = childWindows();
     EXPECT_EQ(windows, QStringList{QStringLiteral("TCL-TK Error")});
     EXPECT_TRUE(shown.contains(QStringLiteral("Script stopped by the user"))) << shown.toStdString();
     // The next script runs.
@@ -200,6 +219,52 @@ TEST_F(TkScriptRun, ARunawayScriptIsStoppedFromTheMainWindow) {
         if (auto* text = qobject_cast<QTextEdit*>(w->widget())) shown += text->toPlainText();
     EXPECT_EQ(shown.trimmed(), QStringLiteral("next"));
   }
+}
+
+// While a Tk script's window is open, Escape on a dialog that the user
+// opened from the main window (New horoscope) closes it as always: the stop
+// question is not asked, and the script runs on to its own end.
+TEST_F(TkScriptRun, EscapeOnADialogTheUserOpenedAsksNothing) {
+  startWithTkScript("button .b -text Waiting\npack .b\nset ::end [after 60000 {destroy .}]\nPutTxt opened\n");
+  ASSERT_NE(app->holders.mainInterpreter, nullptr) << "Tcl/Tk did not start";
+  messages.clear();
+  messages.queueAnswer(msgbox::Answer::yes);  // should the question come all the same
+  QStringList dialogs;
+  korvanta::ScopedModalHook user([&](QDialog& d) {
+    dialogs << d.windowTitle();
+    // Up as the program shows it: modal, the window the keys go to.
+    d.setWindowModality(Qt::ApplicationModal);
+    d.show();
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d, 60000));
+    QTest::keyClick(&d, Qt::Key_Escape);
+    return d.result();
+  });
+  bool opened = false;
+  QTimer during;
+  QObject::connect(&during, &QTimer::timeout, [&] {
+    if (!scriptRunning() || opened) return;
+    opened = true;
+    frame()->EvCommand(10301);  // New horoscope
+    // Then the script's window goes, which ends its run.
+    if (mylist<tptclinterp>* list = tkInterpreters(); list && list->getCount() > 0) {
+      Tcl_Obj* code = tcl::Tcl_NewStringObj("after cancel $::end; after 300 {destroy .}", -1);
+      takeTclObject(code);
+      tcl::Tcl_EvalObjEx(*list->at(list->getCount() - 1), code, TCL_EVAL_GLOBAL);
+      releaseTclObject(code);
+    }
+  });
+  during.start(100);
+  frame()->EvCommand(10310);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(dialogs, QStringList{QStringLiteral("New horoscope")});
+  std::vector<std::string> boxes;
+  for (const msgbox::Message& m : messages.messages()) boxes.push_back(m.text);
+  EXPECT_EQ(boxes, std::vector<std::string>{});  // no "A script is running. Do you want to stop it?"
+  QApplication::processEvents();
+  const auto [windows, shown] = childWindows();
+  EXPECT_EQ(windows, QStringList{QStringLiteral("Result")}) << shown.toStdString();
+  EXPECT_EQ(shown.trimmed(), QStringLiteral("opened"));
 }
 
 }  // namespace
