@@ -215,6 +215,44 @@ TEST_F(NewHoroscope, EveryCheckNamesItsFieldAndString) {
   }
 }
 
+// A Second that is not the whole of a decimal number with a point is refused
+// with the Second's own text, local or UT alike, and a decimal comma is told
+// to be one; a point passes.
+TEST_F(NewHoroscope, ASecondWithACommaOrTrailingTextNamesTheSecond) {
+  const std::string second = stringTableText(3574);
+  const std::string comma = " Type a decimal point, not a comma.";
+  const struct {
+    int field;
+    const char* value;
+    std::string text;  // empty: accepted
+  } cases[] = {
+      {224, "30,5", second + comma}, {232, "30,5", second + comma}, {224, " 59,25 ", second + comma},
+      {224, "30x", second},          {232, "30 5", second},         {224, "30,", second},
+      {224, "30.5", ""},             {232, "30.5", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.field) + " = " + c.value);
+    auto d = open();
+    typeLocal(*d, "14", "7", "1990");
+    typeUt(*d, "14", "7", "1990");
+    type(*d, 206, "5h12'34.00\"W");
+    type(*d, 205, "40d26'15.00\"N");
+    type(*d, c.field, c.value);
+    messages.clear();
+    click(*d, 1);
+    if (c.text.empty()) {
+      EXPECT_TRUE(messages.messages().empty()) << lastBox().first;
+      EXPECT_FALSE(d->isVisible());
+      continue;
+    }
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(lastBox(), std::make_pair(c.text, std::string("Bad input")));
+    ASSERT_NE(d->focusWidget(), nullptr);
+    EXPECT_EQ(d->focusWidget()->objectName(), QString::number(c.field));
+    EXPECT_TRUE(d->isVisible());
+  }
+}
+
 // The ends of the coordinate ranges are places: 12 hours west, 180 degrees
 // east and the south pole make the chart.
 TEST_F(NewHoroscope, TheEndsOfTheCoordinateRangesAreAccepted) {
