@@ -188,7 +188,9 @@ TEST_F(PrivateDirectory, AnUnusableHomeIsToldOnce) {
     else setenv("XDG_DATA_HOME", c.dataHome.c_str(), 1);
     char buffer[kPrivateDirectoryBufferSize];
     for (int call = 0; call < 5; ++call) EXPECT_EQ(getPrivateDirectory(buffer, sizeof buffer, nullptr), c.found);
-    if (c.found) EXPECT_EQ(std::string(buffer), (broken / "korvanta/private").string());
+    if (c.found) {
+      EXPECT_EQ(std::string(buffer), (broken / "korvanta/private").string());
+    }
     EXPECT_EQ(picker.requests().size(), c.found ? 0u : 1u);
     ASSERT_EQ(messages.messages().size(), 1u);
     for (const std::string& part : c.said)

@@ -998,7 +998,9 @@ TEST_F(ChartWindow, EitherChartOfASuperpositionKeepsOutOfTheOthersFileFromAnyWin
     EXPECT_EQ(files.requests().size(), 1u);
     const std::string held = folder.path(k.chosen) + "\nThis file holds the other horoscope of the window.";
     ASSERT_EQ(boxes.messages().size(), k.asksAnotherName ? 2u : 1u);
-    if (k.asksAnotherName) EXPECT_EQ(boxes.messages()[0].text, savedFile + "\nThis file holds the other horoscope of the window. " + ownName);
+    if (k.asksAnotherName) {
+      EXPECT_EQ(boxes.messages()[0].text, savedFile + "\nThis file holds the other horoscope of the window. " + ownName);
+    }
     EXPECT_EQ(boxes.messages().back().text, held);
     EXPECT_EQ(boxes.messages().back().caption, "Cannot create file!");
     opener.frames.clear();

@@ -317,7 +317,9 @@ TEST_F(HinduAspectsFile, EachDamageIsToldInOneBox) {
         break;
     }
     // A link stays: what it points to is written, or nothing.
-    if (std::string(c.what).find("link") != std::string::npos) EXPECT_TRUE(fs::is_symlink(file));
+    if (std::string(c.what).find("link") != std::string::npos) {
+      EXPECT_TRUE(fs::is_symlink(file));
+    }
     EXPECT_FALSE(fs::exists(dir / "gone.ini"));
   }
 }

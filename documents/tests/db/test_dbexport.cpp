@@ -405,7 +405,7 @@ TEST_P(PostgresNames, FiveGoodChartsAndOneTheServerRefusesWriteFiveAndCountOne) 
     }
     ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
     const std::string box = messages.messages()[0].text;
-    for (const std::string part : {std::string("The chart \"Bad X\" (Bad.xml) is not exported: "),
+    for (const std::string& part : {std::string("The chart \"Bad X\" (Bad.xml) is not exported: "),
                                    std::string(k.reason), std::string("table name = moments"),
                                    std::string("field name = value")})
       EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
