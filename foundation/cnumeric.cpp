@@ -22,5 +22,5 @@ std::string decimalCommaHint(const std::string& typed) {
   char* end = nullptr;
   strtod_l(t.c_str(), &end, cLocale());
   if (!end || *end != '\0') return {};
-  return " Type a decimal point, not a comma.";
+  return "\nType a decimal point, not a comma.";
 }

@@ -25,6 +25,6 @@ class CNumericScope {
 
 // What a refusal of a decimal number adds when the typed text (blanks around
 // it aside) would be a number with a point in place of its one comma, as a
-// keyboard of a locale with a decimal comma types it: " Type a decimal point,
-// not a comma." Empty for any other text.
+// keyboard of a locale with a decimal comma types it, on a line of its own:
+// "\nType a decimal point, not a comma." Empty for any other text.
 std::string decimalCommaHint(const std::string& typed);

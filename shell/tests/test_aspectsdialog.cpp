@@ -104,7 +104,7 @@ TEST_F(AspectsDialog, FieldsAreReadOrRefused) {
         // A decimal comma is told to be typed as a point.
         const bool comma = std::string(c.text).find(',') != std::string::npos;
         EXPECT_EQ(messages.messages()[0].text,
-                  std::string(stringTableText(c.message)) + (comma ? " Type a decimal point, not a comma." : ""));
+                  std::string(stringTableText(c.message)) + (comma ? "\nType a decimal point, not a comma." : ""));
         EXPECT_EQ(messages.messages()[0].caption, "Error");
         EXPECT_EQ(messages.messages()[0].icon, msgbox::exclamation);
         EXPECT_TRUE(focused(d, c.field));
@@ -210,9 +210,9 @@ TEST_F(AspectsDialog, OkAndAnotherLineRefuseFieldsThatDoNotRead) {
       {908, "1000", "Not a valid orb."},
       {908, "-5", "Not a valid orb."},
       // A decimal comma, never read as 3, and said to want a point.
-      {908, "3,5", "Not a valid orb. Type a decimal point, not a comma."},
-      {908, "6,5", "Not a valid orb. Type a decimal point, not a comma."},
-      {909, "30,5", "Not a valid angle. Type a decimal point, not a comma."},
+      {908, "3,5", "Not a valid orb.\nType a decimal point, not a comma."},
+      {908, "6,5", "Not a valid orb.\nType a decimal point, not a comma."},
+      {909, "30,5", "Not a valid angle.\nType a decimal point, not a comma."},
       {909, "400", "Not a valid angle."},
       {908, "3,5,1", "Not a valid orb."},
   };

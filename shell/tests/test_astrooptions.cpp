@@ -235,7 +235,7 @@ TEST_F(AstrologyDialogs, AshtakavargaYearAndDate) {
         expectRefused(d,
                       std::string("Not a correct value for this field\nYear duration in days: a number of days "
                                   "above 100 and below 100000.") +
-                          (y.comma ? " Type a decimal point, not a comma." : ""),
+                          (y.comma ? "\nType a decimal point, not a comma." : ""),
                       3004);
         click(d, 2);
       }

@@ -220,7 +220,7 @@ TEST_F(NewHoroscope, EveryCheckNamesItsFieldAndString) {
 // to be one; a point passes.
 TEST_F(NewHoroscope, ASecondWithACommaOrTrailingTextNamesTheSecond) {
   const std::string second = stringTableText(3574);
-  const std::string comma = " Type a decimal point, not a comma.";
+  const std::string comma = "\nType a decimal point, not a comma.";
   const struct {
     int field;
     const char* value;
