@@ -1,12 +1,15 @@
-// Fuzz target: "hindus_aspects.ini" of the private directory, then the chart
+// Fuzz target: "hindus_aspects.ini" of the private directory, read and
+// checked as at start-up, then, for a list not shown before, the chart
 // listing's Vedic tables (with the aspect-quality table) and the wheel's
 // Hindu aspect lines.
 // Blank and comment lines make no record: a file never holds more records
 // than lines with something on them (unless it is replaced by the built-in
 // list).
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/hinduaspects.h"
 #include "fuzz/fuzzworld.h"
@@ -27,6 +30,41 @@ size_t meaningfulLines(std::string_view text) {
   return count;
 }
 
+// Every field of every record, byte for byte: two lists with the same key
+// list and draw alike.
+std::string keyOf(const HinduAspectList& list) {
+  std::string key;
+  const auto add = [&key](const auto& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+  };
+  for (uint32_t i = 0; i < list.getCount(); ++i) {
+    const aspect_hindou& r = *list.at(i);
+    add(r.planet);
+    for (int d = 0; d < aspect_hindou::kDistanceCount; ++d) {
+      add(r.aspected[d]);
+      for (const aspect_hindou::Pen& pen : r.pens[d]) {
+        add(pen.color);
+        add(pen.alpha);
+        add(pen.size);
+        add(pen.dashStyle);
+      }
+    }
+  }
+  return key;
+}
+
+// True the first time a list is seen (since the memory was last emptied):
+// the listing and the wheel depend on nothing else of the input, so a list
+// already shown is not listed and drawn again, and the inputs go to the
+// reading and checking of the file.
+// The lists are kept by the hash of their key (a list of a thousand records
+// has a key of some 800 KB); a collision only spares one showing.
+bool firstShowing(const HinduAspectList& list) {
+  static std::unordered_set<size_t> shown;
+  if (shown.size() >= 65536) shown.clear();
+  return shown.insert(std::hash<std::string>{}(keyOf(list))).second;
+}
+
 // The built-in list, which the program may take in place of a file.
 bool isDefaultList(const HinduAspectList& list) {
   const std::unique_ptr<HinduAspectList> defaults = defaultHinduAspects();
@@ -44,11 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzworld::setUp();
   fuzzworld::writePrivateFile("hindus_aspects.ini", data, size);
   std::unique_ptr<HinduAspectList> hindu = loadHinduAspects();
+  // The copies kept of earlier damaged inputs go: each kept copy is one more
+  // name the next set-aside tries and one more file it reads.
+  fuzzworld::removeKeptCopies();
   if (!hindu) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (size > 0 && hindu->getCount() > meaningfulLines(text) && !isDefaultList(*hindu))
     fuzzworld::fail("blank or comment lines of hindus_aspects.ini became records");
 
+  if (!firstShowing(*hindu)) return 0;
   std::unique_ptr<Options> options = fuzzworld::testOptions();
   const CarteduCiel& chart = fuzzworld::parisChart();
   fuzzworld::listChartLists(chart, options, hindu.get(), nullptr);
