@@ -117,10 +117,12 @@ bool PrimaryDirectionsForm::ok(std::unique_ptr<MemTabEnrDirection>& list, std::s
   };
   const std::optional<double> first = yearsOf(firstAge);
   if (!first)
-    return badAge(2902, "Year old begin: a number of years (digits, a decimal point allowed), below Year old end.");
+    return badAge(2902, "Year old begin: a number of years (digits, a decimal point allowed), below Year old end." +
+                            decimalCommaHint(firstAge));
   const std::optional<double> last = yearsOf(lastAge);
   if (!last)
-    return badAge(2903, "Year old end: a number of years (digits, a decimal point allowed), above Year old begin.");
+    return badAge(2903, "Year old end: a number of years (digits, a decimal point allowed), above Year old begin." +
+                            decimalCommaHint(lastAge));
   if (!(*first < *last))
     return badAge(2903, "Year old end: a number of years above Year old begin (" + firstAge + ").");
   chosenBodies_ = checkedIndices<signed char>(bodies);

@@ -83,9 +83,12 @@ TEST_F(Predictions, DirectionsAgesAreCheckedInTurnWithTheFocusOnTheFaultyAge) {
   const char* const begin =
       "Year old begin: a number of years (digits, a decimal point allowed), below Year old end.";
   const char* const end = "Year old end: a number of years (digits, a decimal point allowed), above Year old begin.";
+  const std::string beginComma = std::string(begin) + "\nType a decimal point, not a comma.";
+  const std::string endComma = std::string(end) + "\nType a decimal point, not a comma.";
   for (const Case& c : {Case{"", "120", 2902, begin}, Case{"10", "", 2903, end},
-                        // Typed, never changed: a decimal comma, a sign, an exponent.
-                        Case{"0,5", "120", 2902, begin}, Case{"-1", "120", 2902, begin},
+                        // Typed, never changed: a decimal comma (said to want a point), a sign, an exponent.
+                        Case{"0,5", "120", 2902, beginComma.c_str()}, Case{"0", "2,5", 2903, endComma.c_str()},
+                        Case{"-1", "120", 2902, begin},
                         Case{"0", "1e2", 2903, end}, Case{"0", "2.5.1", 2903, end},
                         Case{"10", "10", 2903, "Year old end: a number of years above Year old begin (10)."},
                         Case{"2.5", "2.25", 2903, "Year old end: a number of years above Year old begin (2.5)."},
