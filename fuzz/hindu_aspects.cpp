@@ -5,11 +5,9 @@
 // Blank and comment lines make no record: a file never holds more records
 // than lines with something on them (unless it is replaced by the built-in
 // list).
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "engine/hinduaspects.h"
 #include "fuzz/fuzzworld.h"
@@ -34,35 +32,20 @@ size_t meaningfulLines(std::string_view text) {
 // list and draw alike.
 std::string keyOf(const HinduAspectList& list) {
   std::string key;
-  const auto add = [&key](const auto& value) {
-    key.append(reinterpret_cast<const char*>(&value), sizeof value);
-  };
   for (uint32_t i = 0; i < list.getCount(); ++i) {
     const aspect_hindou& r = *list.at(i);
-    add(r.planet);
+    fuzzworld::addToKey(key, r.planet);
     for (int d = 0; d < aspect_hindou::kDistanceCount; ++d) {
-      add(r.aspected[d]);
+      fuzzworld::addToKey(key, r.aspected[d]);
       for (const aspect_hindou::Pen& pen : r.pens[d]) {
-        add(pen.color);
-        add(pen.alpha);
-        add(pen.size);
-        add(pen.dashStyle);
+        fuzzworld::addToKey(key, pen.color);
+        fuzzworld::addToKey(key, pen.alpha);
+        fuzzworld::addToKey(key, pen.size);
+        fuzzworld::addToKey(key, pen.dashStyle);
       }
     }
   }
   return key;
-}
-
-// True the first time a list is seen (since the memory was last emptied):
-// the listing and the wheel depend on nothing else of the input, so a list
-// already shown is not listed and drawn again, and the inputs go to the
-// reading and checking of the file.
-// The lists are kept by the hash of their key (a list of a thousand records
-// has a key of some 800 KB); a collision only spares one showing.
-bool firstShowing(const HinduAspectList& list) {
-  static std::unordered_set<size_t> shown;
-  if (shown.size() >= 65536) shown.clear();
-  return shown.insert(std::hash<std::string>{}(keyOf(list))).second;
 }
 
 // The built-in list, which the program may take in place of a file.
@@ -90,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0 && hindu->getCount() > meaningfulLines(text) && !isDefaultList(*hindu))
     fuzzworld::fail("blank or comment lines of hindus_aspects.ini became records");
 
-  if (!firstShowing(*hindu)) return 0;
+  if (!fuzzworld::firstShowing(keyOf(*hindu))) return 0;
   std::unique_ptr<Options> options = fuzzworld::testOptions();
   const CarteduCiel& chart = fuzzworld::parisChart();
   fuzzworld::listChartLists(chart, options, hindu.get(), nullptr);
