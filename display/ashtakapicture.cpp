@@ -145,13 +145,15 @@ AshtakaPictureLayout layoutAshtakaPicture(const QRect& rect, const MemTabEnrAsht
         cell.width = width;
         cell.height = rowHeight;
         cell.fill = colourOf(o->bodyColours[body][0], 128);
+        // Every cell shows its lord's glyph; the hint text is only made
+        // when hover objects are asked for.
+        cell.glyph = true;
+        int size = boundedInt(std::min(width / 2, static_cast<double>(rowHeight) / 4));
+        if (size == 0) size = 2;
+        cell.glyphSize = size;
+        cell.glyphX = boundedInt(x + width / 2);
+        cell.glyphY = boundedInt(y + static_cast<double>(rowHeight) / 2);
         if (withHovers) {
-          cell.glyph = true;
-          int size = boundedInt(std::min(width / 2, static_cast<double>(rowHeight) / 4));
-          if (size == 0) size = 2;
-          cell.glyphSize = size;
-          cell.glyphX = boundedInt(x + width / 2);
-          cell.glyphY = boundedInt(y + static_cast<double>(rowHeight) / 2);
           const int8_t* q = f.qualities[level];
           std::string text = shortDate(f.start) + " " + shortDate(end) + " " + stringTableText(3173 + body) + "\n" +
                              stringTableText(3371) + ": " + ashtakaQualityLabel(q[7]) + " " +

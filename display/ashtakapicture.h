@@ -3,7 +3,7 @@
 // span of the periods; in the lower half three bars (dasa, bhukti, antara
 // lords), where consecutive periods with one lord make one cell whose width is
 // its share of the whole duration, filled with the lord's colour, with its
-// glyph and a hover text when hover objects are asked for.
+// glyph, and a hover text when hover objects are asked for.
 //
 // layoutAshtakaPicture works out every cell, label and glyph (a pure function
 // of its inputs and of the text measure it is given; tests read it);
@@ -55,7 +55,7 @@ struct AshtakaBarCell {
   int body = -1;
   double x = 0, y = 0, width = 0, height = 0;
   QColor fill;            // the body's first colour at alpha 128
-  bool glyph = false;     // only with hover objects
+  bool glyph = false;     // the lord's glyph, with or without hover objects
   int glyphSize = 0;
   int glyphX = 0, glyphY = 0;
   std::string hoverText;  // Windows-1252, at most 149 characters

@@ -11,11 +11,12 @@ namespace display {
 
 TWDirectionsTexte::TWDirectionsTexte(QWidget* parent, const QString& windowText, const MemTabAspects* aspects,
                                      const MemTabEnrDirection* directions, const char* title,
-                                     const std::unique_ptr<Options>* options)
+                                     const std::unique_ptr<Options>* options, const CarteduCiel* chart)
     : TRichEdWindow(parent, nullptr, windowText, initialBackground(options ? options->get() : nullptr), false),
       options_(options),
       system_(qtSystemTextStyle()) {
   if (title) title_ = std::string(title);
+  if (chart) printName_ = chartDocumentName(chart, QStringLiteral("directions"));
   if (aspects) aspects_.assign(*aspects);
   if (directions) directions_.assign(*directions);
   const korvanta::QtTextMeasure screen;
@@ -73,13 +74,16 @@ void TWDirectionsTexte::buildPopupMenu(QMenu& menu) {
 }
 
 TWDirectionsTexte* openDirectionsWindow(const MemTabAspects* aspects, const MemTabEnrDirection* directions,
-                                        const char* title, const std::unique_ptr<Options>* options) {
-  return static_cast<TWDirectionsTexte*>(openTextWindow(
-      new TWDirectionsTexte(nullptr, QString(), aspects, directions, title, options), QString(), kMdiDirections, 2855));
+                                        const char* title, const std::unique_ptr<Options>* options,
+                                        const CarteduCiel* chart) {
+  return static_cast<TWDirectionsTexte*>(
+      openTextWindow(new TWDirectionsTexte(nullptr, QString(), aspects, directions, title, options, chart), QString(),
+                     kMdiDirections, 2855));
 }
 
 PrintFileName TWDirectionsTexte::printFile() const {
-  return printFileName(options_ ? options_->get() : nullptr, TRichEdWindow::printFile().document);
+  return printFileName(options_ ? options_->get() : nullptr,
+                       printName_.isEmpty() ? TRichEdWindow::printFile().document : printName_);
 }
 
 }  // namespace display

@@ -22,16 +22,19 @@ class TWDirectionsTexte : public TRichEdWindow {
 
  public:
   void buildPopupMenu(QMenu& menu) override;
-  // title: Windows-1252, null for none ("Untitled").
+  // title: Windows-1252, null for none ("Untitled"); chart: the chart the
+  // directions were searched in, whose name the print file takes (null: the
+  // window's title).
   TWDirectionsTexte(QWidget* parent, const QString& windowText, const MemTabAspects* aspects,
                     const MemTabEnrDirection* directions, const char* title,
-                    const std::unique_ptr<Options>* options);
+                    const std::unique_ptr<Options>* options, const CarteduCiel* chart = nullptr);
   ~TWDirectionsTexte() override;
 
   void CmConvertTo();
   void CmHelp();
   bool EvCommand(int command) override;
-  // Printed to a file: named as the window, in the options' horoscope folder.
+  // Printed to a file: "<chart name> - directions" when the chart was given,
+  // else named as the window, in the options' horoscope folder.
   PrintFileName printFile() const override;
   void EvRefresh(uint32_t mask, uint32_t bits) override;
 
@@ -48,14 +51,16 @@ class TWDirectionsTexte : public TRichEdWindow {
   const std::unique_ptr<Options>* options_;
   std::unique_ptr<TMemFTxt> text_;
   std::optional<std::string> title_;
+  QString printName_;  // empty: the window's title
   MemTabAspects aspects_;
   MemTabEnrDirection directions_;
   SystemTextStyle system_;
 };
 
-// Opens the directions a search found (kind 4, icon 2855); the lists are
-// copied, the caller may free its own at once.
+// Opens the directions a search found in `chart` (kind 4, icon 2855); the
+// lists are copied, the caller may free its own at once.
 TWDirectionsTexte* openDirectionsWindow(const MemTabAspects* aspects, const MemTabEnrDirection* directions,
-                                        const char* title, const std::unique_ptr<Options>* options);
+                                        const char* title, const std::unique_ptr<Options>* options,
+                                        const CarteduCiel* chart = nullptr);
 
 }  // namespace display

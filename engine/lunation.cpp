@@ -417,6 +417,16 @@ void testSolarEclipse(EclipseInfo& record, long double jd) {
   } else {
     record.annular = true;
   }
+  // The partial formula above measures how far the Moon reaches into the
+  // Sun's disc; once the shadow axis meets the Earth the magnitude is instead
+  // the ratio of the apparent diameters of the Moon and the Sun at greatest
+  // eclipse, from the umbral radius taken down to the surface where the axis
+  // meets it (wp nearer than the fundamental plane) and the difference of the
+  // penumbral and umbral radii, 0.5461, which stands for the Sun's diameter.
+  if (record.total || record.annular) {
+    const long double m0 = 0.5461L + 2 * (e.u - wp);
+    if (m0 != 0) record.magnitude = 0.5461L / m0;
+  }
   record.north = e.gamma > 0;
   record.nearequator = gamma < 0.25L;
   record.ascnode = f.c > 0;

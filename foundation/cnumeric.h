@@ -5,6 +5,8 @@
 
 #include <locale.h>
 
+#include <string>
+
 // The "C" locale object, created once for the whole program.
 locale_t cLocale();
 
@@ -20,3 +22,9 @@ class CNumericScope {
  private:
   locale_t saved_;
 };
+
+// What a refusal of a decimal number adds when the typed text (blanks around
+// it aside) would be a number with a point in place of its one comma, as a
+// keyboard of a locale with a decimal comma types it, on a line of its own:
+// "\nType a decimal point, not a comma." Empty for any other text.
+std::string decimalCommaHint(const std::string& typed);

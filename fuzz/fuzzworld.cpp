@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "display/ashtakapicture.h"
@@ -147,6 +149,12 @@ void removeKeptCopies() {
   for (const auto& entry : std::filesystem::directory_iterator(privateDirectory()))
     if (entry.path().filename().string().find(".damaged") != std::string::npos)
       std::filesystem::remove(entry.path());
+}
+
+bool firstShowing(std::string_view key) {
+  static std::unordered_set<size_t> shown;
+  if (shown.size() >= 65536) shown.clear();
+  return shown.insert(std::hash<std::string_view>{}(key)).second;
 }
 
 std::unique_ptr<Options> testOptions() {

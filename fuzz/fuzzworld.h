@@ -40,6 +40,17 @@ std::string writePrivateFile(const char* name, const uint8_t* data, size_t size)
 // Removes the copies that the loaders keep of a damaged private file
 // (name.damaged, name.damaged.2, ...), so that each input starts without them.
 void removeKeptCopies();
+// True the first time a key (the bytes of every field of a list the reader
+// gave) is seen since the memory was last emptied: a target whose showing of
+// a list depends on the list alone shows each list once, and spends the other
+// inputs on reading and checking. The keys are kept by their hash, at most
+// 65,536 of them; a collision only spares one showing.
+bool firstShowing(std::string_view key);
+// Appends the bytes of a value to a key.
+template <typename T>
+void addToKey(std::string& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
 // Writes the bytes to a path (replaced whole); false when it cannot.
 bool writeFile(const std::string& path, std::string_view bytes);
 std::string readFile(const std::string& path);

@@ -107,9 +107,13 @@ int cmdComputeHoroscope(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
   storeText(chart.country, sizeof chart.country, values[kCountryValue].c_str(), 59);
   chart.person.sex = 0;
   if (start[kSexValue] >= 0) {
+    // The first letter, in either case: M or H male, F or W female, N none;
+    // any other is refused rather than taken for none.
     const std::string sex = trimmed(values[kSexValue].c_str());
-    const char first = sex.empty() ? '\0' : static_cast<char>(sex[0] & ~0x20);
-    chart.person.sex = (first == 'M' || first == 'H') ? 1 : (first == 'F' || first == 'W') ? 2 : 0;
+    const char first = sex.empty() ? 'N' : static_cast<char>(sex[0] & ~0x20);
+    if (first == 'M' || first == 'H') chart.person.sex = 1;
+    else if (first == 'F' || first == 'W') chart.person.sex = 2;
+    else if (first != 'N') return fail(interp, "cannot translate string to sex (M, H, F, W or N) ");
   }
 
   const Options* o = c.options.get();

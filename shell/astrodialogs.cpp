@@ -484,7 +484,6 @@ DlgAstaka::DlgAstaka(QWidget* parent, std::unique_ptr<Options>& options)
   ok->setDefault(true);
   QPushButton* cancel = addButton(2, "Cancel");
   QPushButton* helpButton = addButton(9, "Help");
-  helpButton->setEnabled(false);  // no help topic for this dialog
   auto* grid = new QGridLayout(this);
   grid->addWidget(label(this, "Zero date ashavargas:"), 0, 0);
   grid->addWidget(zero, 0, 1);
@@ -501,6 +500,7 @@ DlgAstaka::DlgAstaka(QWidget* parent, std::unique_ptr<Options>& options)
   });
   connect(ok, &QPushButton::clicked, this, &DlgAstaka::okPressed);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(helpButton, &QPushButton::clicked, this, [this] { help("html/dialogs/adlgastaka.htm"); });
 }
 
 void DlgAstaka::okPressed() {
@@ -540,7 +540,6 @@ DlgExaltations::DlgExaltations(QWidget* parent, std::unique_ptr<Options>& option
   ok->setDefault(true);
   QPushButton* cancel = addButton(2, "Cancel");
   QPushButton* helpButton = addButton(9, "Help");
-  helpButton->setEnabled(false);  // no help topic for this dialog
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(degrees);
   layout->addWidget(group);
@@ -553,6 +552,7 @@ DlgExaltations::DlgExaltations(QWidget* parent, std::unique_ptr<Options>& option
   connect(absolute, &QRadioButton::toggled, this, &DlgExaltations::showZeroDateState);
   connect(ok, &QPushButton::clicked, this, &DlgExaltations::okPressed);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(helpButton, &QPushButton::clicked, this, [this] { help("html/dialogs/adlgexalt.htm"); });
 }
 
 void DlgExaltations::showZeroDateState() {

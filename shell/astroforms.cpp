@@ -30,6 +30,14 @@ std::string text(int id) { return stringTableText(id); }
 
 Refusal errorBox(int textId, int focus) { return {text(textId), text(3294), msgbox::Icon::warning, focus}; }
 
+// The refusal of a field that takes a decimal number, saying so when the
+// typed text holds a decimal comma.
+Refusal numberBox(int textId, int focus, const std::string& typed) {
+  Refusal refusal = errorBox(textId, focus);
+  refusal.text += decimalCommaHint(typed);
+  return refusal;
+}
+
 std::string trimBlanks(const std::string& s) {
   const size_t from = s.find_first_not_of(' ');
   if (from == std::string::npos) return {};
@@ -308,19 +316,19 @@ std::optional<Refusal> AspectsForm::read(const AspectFields& f, Aspect& out, con
   // The angle: the whole text, leading blanks aside; an empty text is 0.
   long double angle = 0;
   const std::string angleText = f.angle.substr(std::min(f.angle.size(), f.angle.find_first_not_of(' ')));
-  if (!angleText.empty() && !mystring(angleText.c_str()).getDecimal(angle)) return errorBox(3148, 909);
-  if (!(static_cast<float>(angle) >= 0 && static_cast<float>(angle) <= 180)) return errorBox(3148, 909);
+  if (!angleText.empty() && !mystring(angleText.c_str()).getDecimal(angle)) return numberBox(3148, 909, f.angle);
+  if (!(static_cast<float>(angle) >= 0 && static_cast<float>(angle) <= 180)) return numberBox(3148, 909, f.angle);
   out.angle = unchanged(&AspectFields::angle, f) ? shown->angle : static_cast<float>(angle);
   long double orb = 0;
   leadingDecimal(f.orb, orb);
-  if (!(static_cast<float>(orb) > 0 && static_cast<float>(orb) <= 180)) return errorBox(3149, 908);
+  if (!(static_cast<float>(orb) > 0 && static_cast<float>(orb) <= 180)) return numberBox(3149, 908, f.orb);
   out.orb = unchanged(&AspectFields::orb, f) ? shown->orb : static_cast<float>(orb);
   out.colour = f.colour;
   long double width = 0;
   leadingDecimal(f.width, width);
   // Within the bound the aspects file's reader takes, so that what is saved reads back.
   if (!(static_cast<float>(width) > 0 && static_cast<float>(width) <= RecordCodec<Aspect>::kMaxPenWidth))
-    return errorBox(3150, 907);
+    return numberBox(3150, 907, f.width);
   out.penWidth = unchanged(&AspectFields::width, f) ? shown->penWidth : static_cast<float>(width);
   if (f.penType < 0 || f.penType > 4) return errorBox(3151, 906);
   out.penStyle = f.penType;
@@ -487,7 +495,8 @@ std::optional<Refusal> AshtakaForm::ok() {
   if (!y.parse(bounded(year, kFieldLength).c_str()) || !std::isfinite(y.rawValue()) ||
       !RecordCodec<CAstaka>::yearLengthIntact(static_cast<double>(y.rawValue())))
     return badField(3004, "Year duration in days: a number of days above 100 and below " +
-                              std::to_string(static_cast<long>(RecordCodec<CAstaka>::kMaxYearLength)) + ".");
+                              std::to_string(static_cast<long>(RecordCodec<CAstaka>::kMaxYearLength)) + "." +
+                              decimalCommaHint(year));
   if (!options_) return std::nullopt;
   CAstaka& a = options_->astaka;
   if (zeroDate != shownZeroDate_) a.zeroDate = zero;

@@ -48,8 +48,14 @@ std::optional<InputError> checkDateFields(const DateFields& d, const int control
     const long v = readInteger(*c.text);
     if (v < c.low || v > c.high) return badInput(c.control, c.stringId);
   }
+  // The second is the whole text, a decimal number with a point: "30,5" is
+  // not read as 30.
   const double s = readDecimal(d.second);
-  if (!(s >= 0 && s < 59.9999)) return badInput(controls[5], 3574);
+  if (!(s >= 0 && s < 59.9999) || (!trimmed(d.second).empty() && !isNumber(d.second))) {
+    InputError error = badInput(controls[5], 3574);
+    error.text += decimalCommaHint(d.second);
+    return error;
+  }
   return std::nullopt;
 }
 

@@ -257,6 +257,12 @@ DlgRevolutionSolaire::DlgRevolutionSolaire(QWidget* parent, OptionsHolder option
   connect(ok, &QPushButton::clicked, this, &DlgRevolutionSolaire::okPressed);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this, &FormDialog::showHelp);
+  connect(age_, &QLineEdit::textEdited, this, [this] {
+    form.age = textOf(age_);
+    form.title = textOf(title_);
+    form.ageChanged();
+    title_->setText(fromAnsi(form.title));
+  });
   connect(list, &QPushButton::clicked, this, [this] { run(&SolarReturnForm::chooseCity); });
   connect(home, &QPushButton::clicked, this, [this] { run(&SolarReturnForm::homeCity); });
   connect(find, &QPushButton::clicked, this, [this] {
@@ -369,7 +375,7 @@ void directionsCommand(MDIFPCadre& frame) {
     std::string title;
     DlgDirectionsPrimaires dialog(&frame, &chart->chart, h.aspects.get(), list, title);
     if (korvanta::runModal(dialog) == QDialog::Accepted && list) {
-      if (!display::openDirectionsWindow(h.aspects.get(), list.get(), title.c_str(), &h.options))
+      if (!display::openDirectionsWindow(h.aspects.get(), list.get(), title.c_str(), &h.options, &chart->chart))
         frame.runTimeError();
     }
   } catch (...) {

@@ -117,10 +117,12 @@ bool PrimaryDirectionsForm::ok(std::unique_ptr<MemTabEnrDirection>& list, std::s
   };
   const std::optional<double> first = yearsOf(firstAge);
   if (!first)
-    return badAge(2902, "Year old begin: a number of years (digits, a decimal point allowed), below Year old end.");
+    return badAge(2902, "Year old begin: a number of years (digits, a decimal point allowed), below Year old end." +
+                            decimalCommaHint(firstAge));
   const std::optional<double> last = yearsOf(lastAge);
   if (!last)
-    return badAge(2903, "Year old end: a number of years (digits, a decimal point allowed), above Year old begin.");
+    return badAge(2903, "Year old end: a number of years (digits, a decimal point allowed), above Year old begin." +
+                            decimalCommaHint(lastAge));
   if (!(*first < *last))
     return badAge(2903, "Year old end: a number of years above Year old begin (" + firstAge + ").");
   chosenBodies_ = checkedIndices<signed char>(bodies);
@@ -188,7 +190,36 @@ void SolarReturnForm::setUp() {
   movable = false;
   const int years = clock_().year() - c.birthdatehourut.year();
   age = std::to_string(years);
-  title = bounded(stringTableText(3412) + age + " " + c.person.lastname, 99);
+  title = titleProposed_ = proposedTitle();
+}
+
+std::string SolarReturnForm::proposedTitle() const {
+  return bounded(stringTableText(3412) + age + " " + natalLastName, 99);
+}
+
+void SolarReturnForm::ageChanged() {
+  if (title != titleProposed_) return;
+  title = titleProposed_ = proposedTitle();
+}
+
+mydatehour SolarReturnForm::legalTimeOf(const Options& o, const mydatehour& ut) const {
+  // The legal time is what the lookup turns into this UT: from the UT itself,
+  // moved by the gap the lookup leaves, until the gap closes (a second pass
+  // when the guess and the answer fall under different regimes).
+  mydatehour legal = ut;
+  for (int pass = 0; pass < 3; ++pass) {
+    char text[50];
+    if (!legal.format(text, sizeof text)) return {};
+    std::string date = text, c = country, s = state, k = county, t = city, lon, lat, said;
+    int16_t zone = 0;
+    if (!lookUpPlace(o, c, s, k, t, lon, lat, said, &date, zone) || lon.empty() || date.empty()) return {};
+    mydatehour converted;
+    if (!converted.setFromText(mystring(date.c_str())) || !converted.isValid()) return {};
+    const long double gap = ut - converted;
+    if (std::fabs(static_cast<double>(gap)) < 1e-6) return legal;
+    legal += gap;
+  }
+  return {};
 }
 
 void SolarReturnForm::chooseCity() {
@@ -239,6 +270,9 @@ bool SolarReturnForm::computeReturn(const Options& o, int32_t years) {
   setField(c.country, bounded(country, 59));
   setField(c.state, bounded(state, 59));
   c.birthplace.timezone = timeZone;
+  // The legal date-hour of the return at a found city, as New horoscope keeps
+  // one; none for coordinates typed by hand.
+  c.birthdatehourlocale = legalTimeOf(o, c.birthdatehourut);
   const signed char houses = natal.domification;
   if (!CarteduCiel::Compute(&c, o.prefixIdWithIp, &natal.zerodate, &houses,
                             static_cast<signed char>(o.ephemerisAccuracy), o.binaryEphemerisPath, o.chutes))

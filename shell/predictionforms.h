@@ -132,6 +132,9 @@ class SolarReturnForm {
   void chooseCity();
   // 2718: the lookup of the typed place (no date); an empty city is refused.
   std::optional<InputError> findPlace();
+  // 2714 edited: a title that is still the one proposed follows the new age;
+  // a title the user typed stays.
+  void ageChanged();
   // 2707: the home city of the options.
   void homeCity();
   // 1: the checks (their failure in `error`), then the return, its chart and
@@ -148,6 +151,12 @@ class SolarReturnForm {
   const Options* options() const;
   void failure(int stringId, int caption) const;
   bool computeReturn(const Options& o, int32_t years);
+  // "SR<age> <last name>" for the age typed.
+  std::string proposedTitle() const;
+  // The legal date-hour at the typed place for a UT, by the lookup that
+  // turns a legal time into UT; invalid when the place or the regime in
+  // force is not found.
+  mydatehour legalTimeOf(const Options& o, const mydatehour& ut) const;
 
   OptionsHolder options_;
   OpenChartsHolder* openCharts_;
@@ -157,6 +166,7 @@ class SolarReturnForm {
   ReturnWheelOpener wheel_;
   WindowHandle owner_;
   Ville place_;
+  std::string titleProposed_;  // the title last proposed for the age
   std::unique_ptr<EnrCarteDuCielAffiche> returnChart_;
   EnrCarteDuCielAffiche* shown_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "shell/settingsdialogs.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,6 +53,23 @@ ColourSwatch* swatch(QWidget* parent, int id) {
   s->setObjectName(name(id));
   return s;
 }
+
+// The zodiac origin's number edit: the arrows step within 0 to 359 degrees,
+// while a typed number stays as typed (400 is not cut to 40 at its last key)
+// for OK to refuse by name.
+class OriginAngleBox : public QSpinBox {
+ public:
+  explicit OriginAngleBox(QWidget* parent) : QSpinBox(parent) { setRange(-99999, 99999); }
+
+ protected:
+  void stepBy(int steps) override { setValue(std::clamp(value() + steps, 0, 359)); }
+  StepEnabled stepEnabled() const override {
+    StepEnabled enabled = StepNone;
+    if (value() < 359) enabled |= StepUpEnabled;
+    if (value() > 0) enabled |= StepDownEnabled;
+    return enabled;
+  }
+};
 
 }  // namespace
 
@@ -362,9 +381,8 @@ DlgOptDessin::DlgOptDessin(QWidget* parent, std::unique_ptr<Options>& options)
 
   auto* origin = new QGroupBox(QStringLiteral("Zodiac origin angle"), this);
   auto* originLayout = new QHBoxLayout(origin);
-  auto* angle = new QSpinBox(origin);  // the number edit 2110 with its up-down 2109
+  auto* angle = new OriginAngleBox(origin);  // the number edit 2110 with its up-down 2109
   angle->setObjectName(name(2110));
-  angle->setRange(0, 359);
   originLayout->addWidget(new QLabel(QStringLiteral("Degrees [0..359]:"), origin));
   originLayout->addWidget(angle);
 
@@ -451,8 +469,17 @@ DlgOptDessin::DlgOptDessin(QWidget* parent, std::unique_ptr<Options>& options)
     form_.selectAspectTab(tab);
     fromForm();
   });
-  wireButtons(ok, cancel, test, helpButton, "html/dialogs/adlgdessin.htm",
-              [this] { toForm(); form_.ok(); }, [this] { toForm(); form_.test(); });
+  // OK and Test refuse what the form refuses, the dialog left open.
+  connect(ok, &QPushButton::clicked, this, [this] {
+    toForm();
+    acceptUnless(form_.ok());
+  });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(test, &QPushButton::clicked, this, [this] {
+    toForm();
+    if (std::optional<Refusal> refusal = form_.test()) refuse(*refusal);
+  });
+  connect(helpButton, &QPushButton::clicked, this, [this] { help("html/dialogs/adlgdessin.htm"); });
 }
 
 DlgOptDessin::~DlgOptDessin() { form_.close(); }

@@ -452,7 +452,7 @@ void DrawingForm::apply() {
     o.*(f.field) = f.rule == DrawingFlag::inverted ? (on ? 0 : 1) : (on ? 1 : 0);
   }
   o.zodiacDirection = boxes[2106] ? 1 : -1;
-  o.zodiacOriginAngle = static_cast<int16_t>(angle < 0 ? 0 : angle > 359 ? 359 : angle);
+  o.zodiacOriginAngle = static_cast<int16_t>(angle);
   o.houseDisplay = (o.houseDisplay & ~3u) | (boxes[2108] ? 1u : 0u) | (boxes[2107] ? 2u : 0u);
   collectPlanets();
   collectAspects();
@@ -462,17 +462,27 @@ void DrawingForm::apply() {
   o.hinduAspectMode = aspects_[1];
 }
 
-void DrawingForm::test() {
+// The origin the options reader keeps: whole degrees from 0 to 359.
+std::optional<Refusal> DrawingForm::checkOrigin() const {
+  if (angle >= 0 && angle <= 359) return std::nullopt;
+  return badField(2110, "Zodiac origin angle: whole degrees from 0 to 359.");
+}
+
+std::optional<Refusal> DrawingForm::test() {
+  if (std::optional<Refusal> refusal = checkOrigin()) return refusal;
   tested_ = true;
   apply();
   post_(24, 8);
+  return std::nullopt;
 }
 
-void DrawingForm::ok() {
+std::optional<Refusal> DrawingForm::ok() {
+  if (std::optional<Refusal> refusal = checkOrigin()) return refusal;
   accepted_ = true;
-  if (!options_) return;
+  if (!options_) return std::nullopt;
   apply();
   saveOptions(options_.get());
+  return std::nullopt;
 }
 
 void DrawingForm::close() {

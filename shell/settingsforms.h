@@ -164,14 +164,17 @@ class DrawingForm {
   void selectPlanetTab(int tab);
   void selectAspectTab(int tab);
 
-  void test();
-  void ok();
+  // Test and OK refuse a zodiac origin outside 0 to 359 degrees, naming the
+  // field, and then change nothing.
+  std::optional<Refusal> test();
+  std::optional<Refusal> ok();
   void close();
 
   uint32_t workingPlanets(int tab) const { return planets_[tab]; }
   uint32_t workingAspects(int tab) const { return aspects_[tab]; }
 
  private:
+  std::optional<Refusal> checkOrigin() const;
   void showPlanets();
   void showAspects();
   void collectPlanets();

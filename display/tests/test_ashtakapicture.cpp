@@ -162,7 +162,7 @@ TEST_F(AshtakaPicture, BarsJoinRunsOfOneLordInProportionOfTheirDurations) {
   EXPECT_EQ(first.glyphSize, 12);  // min(width / 2, 50 / 4)
 }
 
-TEST_F(AshtakaPicture, GlyphSizesOfNarrowCellsAndNoGlyphsWithoutHovers) {
+TEST_F(AshtakaPicture, GlyphSizesOfNarrowCellsAndGlyphsWithoutHovers) {
   // 300 pixels: a 1-day period of 100 days gives a 3-pixel cell.
   const MemTabEnrAshtaka periods = periodsOf(at(2000, 1, 1), {1, 99}, {{0, 0, 0}, {1, 1, 1}});
   const AshtakaPictureLayout l =
@@ -173,11 +173,20 @@ TEST_F(AshtakaPicture, GlyphSizesOfNarrowCellsAndNoGlyphsWithoutHovers) {
       layoutAshtakaPicture(QRect(0, 0, 300, 2), &periods, at(1960, 1, 1), options.get(), true, sixPixels);
   ASSERT_FALSE(flat.cells.empty());
   EXPECT_EQ(flat.cells[0].glyphSize, 2);  // nothing to measure: 2
+  // Without hover objects every cell keeps its glyph, in the same place and
+  // size, and only the hint text is left out.
   const AshtakaPictureLayout off =
       layoutAshtakaPicture(QRect(0, 0, 300, 300), &periods, at(1960, 1, 1), options.get(), false, sixPixels);
-  for (const auto& c : off.cells) {
-    EXPECT_FALSE(c.glyph);
-    EXPECT_TRUE(c.hoverText.empty());
+  ASSERT_EQ(off.cells.size(), l.cells.size());
+  for (size_t i = 0; i < off.cells.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(l.cells[i].glyph);
+    EXPECT_TRUE(off.cells[i].glyph);
+    EXPECT_EQ(off.cells[i].glyphX, l.cells[i].glyphX);
+    EXPECT_EQ(off.cells[i].glyphY, l.cells[i].glyphY);
+    EXPECT_EQ(off.cells[i].glyphSize, l.cells[i].glyphSize);
+    EXPECT_FALSE(l.cells[i].hoverText.empty());
+    EXPECT_TRUE(off.cells[i].hoverText.empty());
   }
   // Without periods or options nothing is laid out.
   EXPECT_FALSE(layoutAshtakaPicture(QRect(0, 0, 300, 300), nullptr, at(1960, 1, 1), options.get(), true, sixPixels)
@@ -234,8 +243,9 @@ TEST_F(AshtakaPicture, TheStrokedBarsShowEachRunInItsColourWithinAPixel) {
     SCOPED_TRACE(c.level * 100 + c.body);
     const QColor fill = c.fill;
     const auto blend = [&](int channel, int base) { return (channel * 128 + base * 127) / 255; };
-    const int y = static_cast<int>(c.y + c.height / 2);
-    // Inside the run, two pixels in from each edge, the fill over white.
+    const int y = static_cast<int>(c.y + c.height / 8);
+    // Inside the run, two pixels in from each edge and above the glyph, the
+    // fill over white.
     for (int x : {static_cast<int>(c.x) + 2, static_cast<int>(c.x + c.width / 2), static_cast<int>(c.x + c.width) - 2}) {
       const QColor got = image.pixelColor(x, y);
       EXPECT_NEAR(got.red(), blend(fill.red(), 255), 3) << x;

@@ -332,6 +332,24 @@ TEST_F(AshtakaDrawing, ThePopupMenuAndConvertWritesThePicture) {
   EXPECT_EQ(saved.pixelColor(500, 100), w->picture()->pixelColor(500, 100));
 }
 
+TEST_F(AshtakaDrawing, TooltipsOffKeepTheGlyphsOfTheLords) {
+  // The option adds the balloons only: the picture is the same with it off,
+  // glyphs included, and it has no hover objects.
+  auto with = window(QSize(1000, 600));
+  ASSERT_NE(with->hoverList(), nullptr);
+  ASSERT_FALSE(with->hoverList()->empty());
+  const QImage withTooltips = with->picture()->copy();
+  options_->tooltips = 0;
+  auto without = window(QSize(1000, 600));
+  EXPECT_EQ(without->hoverList(), nullptr);
+  const QImage withoutTooltips = without->picture()->copy();
+  ASSERT_EQ(withoutTooltips.size(), withTooltips.size());
+  EXPECT_TRUE(withoutTooltips == withTooltips);
+  const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+  QDir().mkpath(folder);
+  EXPECT_TRUE(without->grab().save(folder + QStringLiteral("/ashtakavarga-window-no-tooltips.png")));
+}
+
 TEST_F(AshtakaDrawing, PictureWithABalloonForALook) {
   auto w = window(QSize(1000, 600));
   ASSERT_NE(w->hoverList(), nullptr);

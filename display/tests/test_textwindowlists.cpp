@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -162,6 +163,39 @@ TEST_F(TextWindowWorld, DirectionsWindowKeepsItsOwnCopies) {
   korvanta::RefreshEvent other(korvanta::kRefreshChartText | korvanta::kRefreshAshtakaText, 3);
   QCoreApplication::sendEvent(window, &other);
   EXPECT_NE(window->GetBackgroundColor(), 0x00123456u);
+}
+
+// A print to a file proposes "<chart name> - directions.pdf" for the chart
+// the directions were searched in, never the title with its two blanks
+// after "for"; without a chart, the title.
+TEST_F(TextWindowWorld, DirectionsPrintFileTakesTheChartName) {
+  auto aspects = std::unique_ptr<MemTabAspects>(makeDefaultAspects());
+  const MemTabEnrDirection directions = threeDirections();
+  const char* title = "Primary directions for  Dupont Jean from 0 to 120 with latitude";
+  const struct {
+    const char* lastName;
+    const char* firstName;
+    bool withChart;
+    const char* proposed;
+  } cases[] = {
+      {"Dupont", "Jean", true, "Jean Dupont - directions"},
+      {"Dupont", "", true, "Dupont - directions"},
+      {"", "", true, "directions"},
+      {"Dupont", "Jean", false, "Primary directions for  Dupont Jean from 0 to 120 with latitude"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.proposed);
+    CarteduCiel chart;
+    std::snprintf(chart.person.lastname, sizeof chart.person.lastname, "%s", c.lastName);
+    std::snprintf(chart.person.firstname, sizeof chart.person.firstname, "%s", c.firstName);
+    auto* window = new TWDirectionsTexte(nullptr, QString(), aspects.get(), &directions, title, &options_,
+                                         c.withChart ? &chart : nullptr);
+    opener_.openChild(window, QString(), kMdiDirections, 2855);
+    window->SetupWindow();
+    const PrintFileName file = window->printFile();
+    EXPECT_EQ(file.document.toStdString(), c.proposed);
+    EXPECT_EQ(file.folder.toStdString(), std::string(options_->horoscopeDirectory));
+  }
 }
 
 class InterpretationWindow : public TextWindowWorld {

@@ -61,7 +61,9 @@ class EclipsesAgainstReference : public WithLibrary<EPHEMERIS_LOW> {
   // partial eclipse: one the reference finds with a magnitude below 0.01, or
   // one whose gamma the series puts within 0.005 of its limit. The central
   // flag and the kind of a central eclipse are compared away from their own
-  // limits. Returns the number of new moons seen.
+  // limits; the magnitude of a total or annular eclipse is the reference's
+  // ratio of the apparent diameters within 0.005. Returns the number of new
+  // moons seen.
   int compare(int from, int to) {
     const mydatehour zero = january1(2000);
     const std::vector<ReferenceEclipse> reference =
@@ -111,6 +113,13 @@ class EclipsesAgainstReference : public WithLibrary<EPHEMERIS_LOW> {
             (pureTotal || pureAnnular)) {
           EXPECT_EQ(ours.total, pureTotal) << when;
           EXPECT_EQ(ours.annular, pureAnnular) << when;
+        }
+        if (ours.total || ours.annular) {
+          // The reference's ratio of the apparent diameters at greatest eclipse.
+          double where[10], attributes[20];
+          char error[AS_MAXCH] = {};
+          swe_sol_eclipse_where(theirs->maximumUT, SEFLG_MOSEPH, where, attributes, error);
+          EXPECT_NEAR(double(ours.magnitude), attributes[1], 0.005) << when;
         }
       }
       moment = newMoon;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/lunation.h"
@@ -40,6 +41,56 @@ TEST(Eclipses, AnnularSolarEclipseOf2005October3) {
   EXPECT_FALSE(record.total);
   EXPECT_TRUE(record.north);
   EXPECT_NEAR(double(record.maxiet), 2453646.94, 0.01);
+}
+
+TEST(Eclipses, SolarMagnitudesOfCentralAndPartialEclipses) {
+  // The new moons (UT) of solar eclipses with their published magnitudes. A
+  // total or annular eclipse has the ratio of the apparent diameters of the
+  // Moon and the Sun at greatest eclipse, above 1 for a total eclipse and
+  // below 1 for an annular one; a partial eclipse keeps the fraction of the
+  // Sun's diameter covered, the elements' magnitude.
+  enum Kind { total, annular, partial };
+  struct Case {
+    const char* when;
+    long double newMoon;
+    Kind kind;
+    double published, within;
+  };
+  const Case cases[] = {
+      {"1999-08-11 total", 2451401.965L, total, 1.029, 0.03},
+      {"2024-04-08 total", 2460409.265L, total, 1.057, 0.03},
+      {"2005-10-03 annular", 2453646.937L, annular, 0.958, 0.03},
+      {"2026-02-17 annular", 2461089.001L, annular, 0.963, 0.03},
+      {"2011-01-04 partial", 2455565.836L, partial, 0.858, 0.05},
+      {"2022-10-25 partial", 2459877.951L, partial, 0.862, 0.05},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    EclipseInfo record;
+    testSolarEclipse(record, c.newMoon);
+    ASSERT_TRUE(record.iseclipse);
+    EXPECT_EQ(record.central, c.kind != partial);
+    EXPECT_EQ(record.total, c.kind == total);
+    EXPECT_EQ(record.annular, c.kind == annular);
+    EXPECT_EQ(record.partial, c.kind == partial);
+    EXPECT_NEAR(double(record.magnitude), c.published, c.within);
+    if (c.kind == total) {
+      EXPECT_GT(record.magnitude, 1.0L);
+    }
+    if (c.kind == annular) {
+      EXPECT_LT(record.magnitude, 1.0L);
+    }
+    if (c.kind == partial) {
+      const EclipseElements e = eclipseElements(c.newMoon, true);
+      EXPECT_EQ(record.magnitude, (1.5432L + e.u - std::fabs(e.gamma)) / (0.5460L + 2 * e.u));
+    }
+    // The listing's line gives the same magnitude.
+    char text[200];
+    ASSERT_TRUE(describeEclipse(text, sizeof text, record));
+    char expected[20];
+    std::snprintf(expected, sizeof expected, " mag=%2.2Lf", record.magnitude);
+    EXPECT_NE(std::string(text).find(expected), std::string::npos) << text;
+  }
 }
 
 TEST(Eclipses, TotalLunarEclipseOf2000January21) {

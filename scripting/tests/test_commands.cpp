@@ -748,6 +748,11 @@ TEST_F(CommandAnswers, ComputeHoroscopeOptions) {
       {"ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 30 -place_latitude 10d -name X", p + "cannot get hours place longitude "},
       {"ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 30d -place_latitude zz -name X", p + "cannot translate string to place latitude "},
       {"ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 30d -place_latitude 10 -name X", p + "cannot get degrees from place latitude "},
+      // A sex whose first letter is none of M, H, F, W and N (a dotted
+      // capital I in UTF-8, a letter, a digit) is refused, not taken for N.
+      {base + " X -sex \xC4\xB0", p + "cannot translate string to sex (M, H, F, W or N) "},
+      {base + " X -sex Xavier", p + "cannot translate string to sex (M, H, F, W or N) "},
+      {base + " X -sex 1", p + "cannot translate string to sex (M, H, F, W or N) "},
   };
   for (const Row& r : rows) EXPECT_EQ(eval(r.script), r.answer) << r.script.substr(0, 120);
   EXPECT_EQ(eval("GetHoroscopeCount"), "1");  // no failure appended anything
@@ -771,6 +776,10 @@ TEST_F(CommandAnswers, ComputeHoroscopeOptions) {
   EXPECT_EQ(eval("Name"), std::string(29, 'n'));
   EXPECT_EQ(eval(base + " X -sex h"), "5");
   EXPECT_EQ(eval("Sex"), "M");
+  EXPECT_EQ(eval(base + " X -sex none"), "6");
+  EXPECT_EQ(eval("Sex"), "N");
+  EXPECT_EQ(eval(base + " X -sex w"), "7");
+  EXPECT_EQ(eval("Sex"), "F");
 }
 
 // What New horoscope refuses is refused here too, and makes no chart: a

@@ -101,7 +101,10 @@ TEST_F(AspectsDialog, FieldsAreReadOrRefused) {
         EXPECT_STREQ(aspectAt(d, 5).name, "New aspect");
       } else {
         ASSERT_EQ(messages.messages().size(), 1u);
-        EXPECT_EQ(messages.messages()[0].text, stringTableText(c.message));
+        // A decimal comma is told to be typed as a point.
+        const bool comma = std::string(c.text).find(',') != std::string::npos;
+        EXPECT_EQ(messages.messages()[0].text,
+                  std::string(stringTableText(c.message)) + (comma ? "\nType a decimal point, not a comma." : ""));
         EXPECT_EQ(messages.messages()[0].caption, "Error");
         EXPECT_EQ(messages.messages()[0].icon, msgbox::exclamation);
         EXPECT_TRUE(focused(d, c.field));
@@ -206,8 +209,12 @@ TEST_F(AspectsDialog, OkAndAnotherLineRefuseFieldsThatDoNotRead) {
   } cases[] = {
       {908, "1000", "Not a valid orb."},
       {908, "-5", "Not a valid orb."},
-      {908, "3,5", "Not a valid orb."},  // a decimal comma, never read as 3
+      // A decimal comma, never read as 3, and said to want a point.
+      {908, "3,5", "Not a valid orb.\nType a decimal point, not a comma."},
+      {908, "6,5", "Not a valid orb.\nType a decimal point, not a comma."},
+      {909, "30,5", "Not a valid angle.\nType a decimal point, not a comma."},
       {909, "400", "Not a valid angle."},
+      {908, "3,5,1", "Not a valid orb."},
   };
   const std::vector<uint8_t> fileBefore = readBytes(aspectsFile());
   for (const Case& c : cases) {

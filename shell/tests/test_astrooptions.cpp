@@ -220,20 +220,22 @@ TEST_F(AstrologyDialogs, AshtakavargaYearAndDate) {
   const struct {
     const char* year;
     bool kept;
+    bool comma = false;  // the refusal says a point is wanted
   } years[] = {{"100", false},  {"NA", false},     {"ERROR", false},     {"", false},
-               {"abc", false},  {"1e6", false},    {"100000", false},    {"100.01", true}};
+               {"abc", false},  {"1e6", false},    {"100000", false},    {"365,2422", false, true},
+               {"100.01", true}};
   for (const auto& y : years) {
     SCOPED_TRACE(y.year);
     run<DlgAstaka>(10605, [&](DlgAstaka& d) {
-      EXPECT_FALSE(d.findChild<QPushButton*>("9")->isEnabled());
       setText(d, 3004, QString::fromLatin1(y.year));
       click(d, 1);
       if (y.kept) {
         EXPECT_EQ(d.result(), QDialog::Accepted);
       } else {
         expectRefused(d,
-                      "Not a correct value for this field\nYear duration in days: a number of days above 100 and "
-                      "below 100000.",
+                      std::string("Not a correct value for this field\nYear duration in days: a number of days "
+                                  "above 100 and below 100000.") +
+                          (y.comma ? "\nType a decimal point, not a comma." : ""),
                       3004);
         click(d, 2);
       }
@@ -301,7 +303,6 @@ TEST_F(AstrologyDialogs, ExaltationsShowAndStoreOppositePoints) {
     }
     EXPECT_TRUE(d.findChild<QRadioButton*>("5131")->isChecked());
     EXPECT_TRUE(d.findChild<QLineEdit*>("5130")->isEnabled());
-    EXPECT_FALSE(d.findChild<QPushButton*>("9")->isEnabled());
     const struct {
       int field;
       const char* text;
@@ -351,20 +352,23 @@ TEST_F(AstrologyDialogs, ExaltationsShowAndStoreOppositePoints) {
   EXPECT_EQ(dateText(again.chutes.zeroDate), "2000-01-01 12:00:00.00 GD");
 }
 
-// The help buttons ask their topics; the two dialogs without a topic show
-// theirs disabled.
+// The help buttons ask their topics, the Ashtakavargas and Exaltations
+// dialogs' included, and each topic is a page of the program's help.
 TEST_F(AstrologyDialogs, HelpButtonsAskTheirTopics) {
   help::RecordingHelpViewer viewer;
   help::ScopedViewer scope(viewer);
   const struct {
     int command, button;
     const char* topic;
-  } topics[] = {{10612, 9, "adlglistinter.htm"}, {10606, 9, "adlgaspects.htm"}, {10604, 1551, "adlgoa.htm"}};
+  } topics[] = {{10612, 9, "adlglistinter.htm"}, {10606, 9, "adlgaspects.htm"}, {10604, 1551, "adlgoa.htm"},
+                {10605, 9, "adlgastaka.htm"},     {10609, 9, "adlgexalt.htm"}};
   std::filesystem::create_directories(root / "program/help/Dorudud_ar/html/dialogs");
   for (const auto& t : topics) {
     SCOPED_TRACE(t.topic);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(KORVANTA_BIN_DIR "/help/Dorudud_ar/html/dialogs") / t.topic));
     std::ofstream(root / "program/help/Dorudud_ar/html/dialogs" / t.topic) << "<p>Help</p>";
     run<SettingsDialog>(t.command, [&](SettingsDialog& d) {
+      EXPECT_TRUE(d.findChild<QPushButton*>(QString::number(t.button))->isEnabled());
       click(d, t.button);
       ASSERT_FALSE(viewer.requests().empty());
       EXPECT_NE(viewer.requests().back().pagePath.find(std::string("html/dialogs/") + t.topic), std::string::npos)

@@ -6,6 +6,7 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "platform/desktop.h"
@@ -194,6 +195,50 @@ TEST_F(DrawingDialog, FlagsSmoothingAndHouses) {
   EXPECT_EQ(after.zodiacDirection, 1);
   EXPECT_EQ(after.showStars, 0);
   EXPECT_EQ(after.zodiacOriginAngle, 90);
+}
+
+// A typed zodiac origin stays as typed: beyond 0 to 359 degrees OK and Test
+// refuse it by name and change nothing; the arrows stay within the range.
+TEST_F(DrawingDialog, ATypedZodiacOriginOutsideTheRangeIsRefused) {
+  const struct {
+    const char* typed;
+    bool kept;
+  } cases[] = {{"400", false}, {"360", false}, {"-1", false}, {"1000", false}, {"359", true}, {"0", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    options().zodiacOriginAngle = 180;
+    saveOptions(&options());
+    run<DlgOptDessin>(10614, [&](DlgOptDessin& d) {
+      auto* box = d.findChild<QSpinBox*>("2110");
+      ASSERT_NE(box, nullptr);
+      box->setFocus();
+      box->selectAll();
+      QTest::keyClicks(box, QString::fromLatin1(c.typed));
+      EXPECT_EQ(box->text().toStdString(), c.typed);
+      for (int button : {2112, 1}) {
+        messages.clear();
+        click(d, button);
+        if (c.kept) continue;
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.messages()[0].text,
+                  "Not a correct value for this field\nZodiac origin angle: whole degrees from 0 to 359.");
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(options().zodiacOriginAngle, 180);
+      }
+      if (!c.kept) click(d, 2);
+    });
+    EXPECT_EQ(stored().zodiacOriginAngle, c.kept ? std::atoi(c.typed) : 180);
+  }
+  run<DlgOptDessin>(10614, [&](DlgOptDessin& d) {
+    auto* box = d.findChild<QSpinBox*>("2110");
+    box->setValue(359);
+    box->stepUp();
+    EXPECT_EQ(box->value(), 359);
+    box->setValue(0);
+    box->stepDown();
+    EXPECT_EQ(box->value(), 0);
+    click(d, 2);
+  });
 }
 
 class FontsDialog : public LookDialogs {

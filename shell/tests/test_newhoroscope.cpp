@@ -34,6 +34,19 @@ class NewHoroscope : public PlaceWorld {
   static void click(QWidget& d, int id) {
     if (auto* b = control<QPushButton>(d, id)) b->click();
   }
+  // The dialog over a valid birth with `value` typed in `field`, once OK has
+  // been pressed, with only the boxes of that OK.
+  std::unique_ptr<DlgNouvelleCarte> okWith(int field, const char* value) {
+    auto d = open();
+    typeLocal(*d, "14", "7", "1990");
+    typeUt(*d, "14", "7", "1990");
+    type(*d, 206, "5h12'34.00\"W");
+    type(*d, 205, "40d26'15.00\"N");
+    type(*d, field, value);
+    messages.clear();
+    click(*d, 1);
+    return d;
+  }
   // The six texts of one date: day, month, year, hour, minute, second.
   static void typeDate(QWidget& d, const int ids[6], const char* day, const char* month, const char* year,
                        const char* hour, const char* minute, const char* second) {
@@ -193,14 +206,7 @@ TEST_F(NewHoroscope, EveryCheckNamesItsFieldAndString) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.field) + " = " + row.value);
-    auto d = open();
-    typeLocal(*d, "14", "7", "1990");
-    typeUt(*d, "14", "7", "1990");
-    type(*d, 206, "5h12'34.00\"W");
-    type(*d, 205, "40d26'15.00\"N");
-    type(*d, row.field, row.value);
-    messages.clear();
-    click(*d, 1);
+    auto d = okWith(row.field, row.value);
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(lastBox(), std::make_pair(std::string(stringTableText(row.stringId)), std::string("Bad input")));
     EXPECT_EQ(messages.messages().back().icon, msgbox::exclamation);
@@ -212,6 +218,37 @@ TEST_F(NewHoroscope, EveryCheckNamesItsFieldAndString) {
     EXPECT_EQ(focused->hasSelectedText() && focused->selectedText() == focused->text(), row.selected);
     EXPECT_TRUE(d->isVisible());
     EXPECT_STREQ(chart.person.lastname, "");
+  }
+}
+
+// A Second that is not the whole of a decimal number with a point is refused
+// with the Second's own text, local or UT alike, and a decimal comma is told
+// to be one; a point passes.
+TEST_F(NewHoroscope, ASecondWithACommaOrTrailingTextNamesTheSecond) {
+  const std::string second = stringTableText(3574);
+  const std::string comma = "\nType a decimal point, not a comma.";
+  const struct {
+    int field;
+    const char* value;
+    std::string text;  // empty: accepted
+  } cases[] = {
+      {224, "30,5", second + comma}, {232, "30,5", second + comma}, {224, " 59,25 ", second + comma},
+      {224, "30x", second},          {232, "30 5", second},         {224, "30,", second},
+      {224, "30.5", ""},             {232, "30.5", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.field) + " = " + c.value);
+    auto d = okWith(c.field, c.value);
+    if (c.text.empty()) {
+      EXPECT_TRUE(messages.messages().empty()) << lastBox().first;
+      EXPECT_FALSE(d->isVisible());
+      continue;
+    }
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(lastBox(), std::make_pair(c.text, std::string("Bad input")));
+    ASSERT_NE(d->focusWidget(), nullptr);
+    EXPECT_EQ(d->focusWidget()->objectName(), QString::number(c.field));
+    EXPECT_TRUE(d->isVisible());
   }
 }
 

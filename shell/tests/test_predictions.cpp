@@ -83,9 +83,12 @@ TEST_F(Predictions, DirectionsAgesAreCheckedInTurnWithTheFocusOnTheFaultyAge) {
   const char* const begin =
       "Year old begin: a number of years (digits, a decimal point allowed), below Year old end.";
   const char* const end = "Year old end: a number of years (digits, a decimal point allowed), above Year old begin.";
+  const std::string beginComma = std::string(begin) + "\nType a decimal point, not a comma.";
+  const std::string endComma = std::string(end) + "\nType a decimal point, not a comma.";
   for (const Case& c : {Case{"", "120", 2902, begin}, Case{"10", "", 2903, end},
-                        // Typed, never changed: a decimal comma, a sign, an exponent.
-                        Case{"0,5", "120", 2902, begin}, Case{"-1", "120", 2902, begin},
+                        // Typed, never changed: a decimal comma (said to want a point), a sign, an exponent.
+                        Case{"0,5", "120", 2902, beginComma.c_str()}, Case{"0", "2,5", 2903, endComma.c_str()},
+                        Case{"-1", "120", 2902, begin},
                         Case{"0", "1e2", 2903, end}, Case{"0", "2.5.1", 2903, end},
                         Case{"10", "10", 2903, "Year old end: a number of years above Year old begin (10)."},
                         Case{"2.5", "2.25", 2903, "Year old end: a number of years above Year old begin (2.5)."},
@@ -513,6 +516,63 @@ TEST_F(SolarReturn, TheDialogCopiesItsFieldsAndFocusesABadAge) {
   EXPECT_EQ(focused(), control(d, 2714));
   click(d, 2707);  // the home city of the options
   EXPECT_EQ(shown(d, 2702), options->homeCity.city);
+}
+
+// The proposed title follows the age as it is typed; a title typed by the
+// user stays whatever the age.
+TEST_F(SolarReturn, TheProposedTitleFollowsTheAgeTyped) {
+  DlgRevolutionSolaire d(nullptr, &options, &openCharts, &natal, [] { return noonUtc(2025, 1, 1); },
+                         [](EnrCarteDuCielAffiche*, EnrCarteDuCielAffiche*) { return true; }, cities);
+  shownAndActive(d);
+  ASSERT_EQ(shown(d, 2719), "SR38 Dupont");
+  const struct {
+    const char* typed;
+    const char* title;
+  } ages[] = {{"1", "SR1 Dupont"}, {"30", "SR30 Dupont"}, {"", "SR Dupont"}, {"-2", "SR-2 Dupont"}};
+  for (const auto& a : ages) {
+    SCOPED_TRACE(a.typed);
+    control(d, 2714)->selectAll();
+    QTest::keyClick(control(d, 2714), Qt::Key_Delete);
+    QTest::keyClicks(control(d, 2714), QString::fromLatin1(a.typed));
+    EXPECT_EQ(shown(d, 2719), a.title);
+  }
+  control(d, 2719)->setText(QStringLiteral("Return of Jean"));
+  QTest::keyClicks(control(d, 2714), QStringLiteral("5"));
+  EXPECT_EQ(shown(d, 2714), "-25");
+  EXPECT_EQ(shown(d, 2719), "Return of Jean");
+}
+
+// At a city found in the place files the return chart keeps its legal
+// date-hour, UT less the correction of the regime in force; coordinates of a
+// place not found, or a date in no regime, leave it unknown.
+TEST_F(SolarReturn, TheReturnAtAFoundCityKeepsItsLegalDateHour) {
+  const struct {
+    const char* age;
+    const char* city;
+    bool legal;
+  } cases[] = {{"3", "Marbury", true}, {"4", "Marbury", false}, {"3", "Paris", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.city) + " at " + c.age);
+    wheels.clear();
+    auto f = form();
+    f->age = c.age;
+    f->city = c.city;
+    f->country = "Freedonia";
+    f->state = "Upland";
+    EXPECT_FALSE(f->findPlace());
+    if (f->longitude.empty()) paris(*f);  // typed by hand
+    std::optional<shell::InputError> error;
+    ASSERT_TRUE(f->ok(error)) << lastBox().first;
+    ASSERT_EQ(wheels.size(), 1u);
+    const CarteduCiel& sr = wheels[0].second->chart;
+    EXPECT_EQ(sr.birthdatehourlocale.isValid(), c.legal);
+    if (c.legal) {
+      // The return of 1990-06 falls under the daylight regime, 4 hours.
+      EXPECT_EQ(sr.birthdatehourut.year(), 1990);
+      EXPECT_NEAR(static_cast<double>(sr.birthdatehourut - sr.birthdatehourlocale), 4.0 / 24, 1e-6);
+      EXPECT_EQ(sr.birthplace.timezone, 7);
+    }
+  }
 }
 
 // A title or a place Windows-1252 cannot hold is refused at OK and before any
