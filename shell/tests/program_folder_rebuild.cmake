@@ -1,9 +1,9 @@
-# A rebuild of the program folder keeps what the user edited there and brings
-# back what was removed. Runs the build's own layout step twice into WORK.
+# A rebuild of the program folder keeps what the user edited there, brings
+# back what was removed, and gives the help pages as their sources now are. Runs the build's own layout step twice into WORK.
 #   cmake -DSOURCE=<programfolder> -DLAYOUT=<layout script> -DWORK=<scratch> -P program_folder_rebuild.cmake
 file(REMOVE_RECURSE "${WORK}")
 function(lay_out)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DDESTINATION=${WORK} -DFOLDERS=help
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DDESTINATION=${WORK} -DFOLDERS=help -DREFRESH=help
                           -P ${LAYOUT} RESULT_VARIABLE _rc)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "the layout step failed: ${_rc}")
@@ -39,7 +39,11 @@ endif()
 file(WRITE "${WORK}/TCLTKscript/interpre.tcl" "puts {my own script}\n")
 file(WRITE "${WORK}/txtinterpretation/us/inter_us1.txt" "<a name=\"mine\">Mine</a> my own text\n")
 file(REMOVE "${WORK}/db/access/kr_access_db.ini")
+# A help page of an earlier build.
+file(WRITE "${WORK}/help/Dorudud_ar/html/sujets/welcome.htm" "<p>an earlier page</p>\n")
 lay_out()
+file(READ "${SOURCE}/help/Dorudud_ar/html/sujets/welcome.htm" _page)
+expect_content(help/Dorudud_ar/html/sujets/welcome.htm "${_page}")
 expect_content(TCLTKscript/interpre.tcl "puts {my own script}\n")
 expect_content(txtinterpretation/us/inter_us1.txt "<a name=\"mine\">Mine</a> my own text\n")
 file(READ "${SOURCE}/db/access/kr_access_db.ini" _map)
