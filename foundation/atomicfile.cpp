@@ -1,18 +1,13 @@
 #include "foundation/atomicfile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
 #include "foundation/temporaries.h"
 #include "foundation/wholefile.h"
