@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "tools/calculators.h"
 #include "tools/tests/toolsfixture.h"
 #include "tools/textforms.h"
 
@@ -231,5 +232,45 @@ TEST_F(ColumnTransfers, TextToCitiesRefusesTheLineOfAZoneThatIsNoNumber) {
     EXPECT_EQ(boxes_.messages()[0].caption, "Line not valid:");
     EXPECT_EQ(boxes_.messages()[0].text.rfind("Line 2: ", 0), 0u) << boxes_.messages()[0].text;
     EXPECT_NE(boxes_.messages()[0].text.find("\nTime Zone not valid\n"), std::string::npos);
+  }
+}
+
+// The change of equinox reads a distance as a number, the whole text, and
+// every field whole: a date is never cut to a length that drops what follows.
+TEST(ColumnValues, EquinoxCalculatorReadsItsFieldsWhole) {
+  const auto form = [](const std::string& initial, const std::string& distance) {
+    ChangeEquinoxForm f;
+    f.initialEquinox = initial;
+    f.finalEquinox = "2000-01-01 12:00:00.00 GD";
+    f.longitude = "100d";
+    f.latitude = "0d";
+    f.distance = distance;
+    return f;
+  };
+  const std::string date = "1900-01-01 12:00:00.00 GD";
+  const struct {
+    std::string initial, distance;
+    const char* refusal;  // null: computed
+  } cases[] = {
+      {date, "1.5", nullptr},
+      {date, "0", nullptr},
+      {date, "1.5 N", "Not a valid distance"},
+      {date, "2d", "Not a valid distance"},
+      {date, "1e1", "Not a valid distance"},
+      {date, "-1", "Not a valid distance"},
+      {date, kPasted + "x", "Not a valid distance"},
+      {date + many(180, ' ') + "xyz", "1", "Not a valid initial date"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.initial.substr(0, 30) + " / " + c.distance.substr(0, 20));
+    ChangeEquinoxForm f = form(c.initial, c.distance);
+    std::string message;
+    const bool computed = f.compute(message);
+    if (!c.refusal) {
+      EXPECT_TRUE(computed) << message;
+      continue;
+    }
+    EXPECT_FALSE(computed);
+    EXPECT_EQ(message, c.refusal);
   }
 }
