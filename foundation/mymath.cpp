@@ -26,9 +26,15 @@ long double reduceRadians(long double x) {
   return x - guardedFloor(x / twoPi) * twoPi;
 }
 
+// The remainder is exact for every finite x (1e308 keeps its own place in the
+// turn). A negative remainder too small to be told from a whole turn once
+// 360 is added (-1e-20) is that whole turn: 0, never 360.
 long double reduceDegrees(long double x) {
   if (!isValid(x)) return MYLONGDOUBLERROR;
-  return x - guardedFloor(x / 360.0L) * 360.0L;
+  long double r = fmodl(x, 360.0L);
+  if (r < 0) r += 360.0L;
+  if (r >= 360.0L) r = 0;
+  return r + 0.0L;
 }
 
 long double deg2rad(long double x) {

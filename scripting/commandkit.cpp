@@ -44,6 +44,16 @@ bool readLong(Tcl_Obj* word, long& value) {
 bool readDouble(Tcl_Obj* word, double& value) {
   return tcl::Tcl_GetDoubleFromObj(nullptr, word, &value) == TCL_OK;
 }
+bool readFiniteDouble(Tcl_Obj* word, double& value) { return readDouble(word, value) && std::isfinite(value); }
+bool readJulianDay(Tcl_Obj* word, long double& jd) {
+  double value = 0;
+  if (!readFiniteDouble(word, value)) return false;
+  mydatehour date;
+  date.setJDET(value);
+  if (!date.isValid()) return false;
+  jd = value;
+  return true;
+}
 
 namespace {
 int answerObject(Tcl_Interp* interp, Tcl_Obj* object) {

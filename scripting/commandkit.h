@@ -28,6 +28,11 @@ bool equalsIgnoringCase(const char* a, const char* b);
 bool readInt(Tcl_Obj* word, int& value);
 bool readLong(Tcl_Obj* word, long& value);
 bool readDouble(Tcl_Obj* word, double& value);
+// A real that is a finite number (Tcl reads "Inf" as a real).
+bool readFiniteDouble(Tcl_Obj* word, double& value);
+// A real that is a Julian day of a date the program can write (years up to
+// 32767 either side), as the date commands take it.
+bool readJulianDay(Tcl_Obj* word, long double& jd);
 
 // Results; each answers TCL_OK.
 int answerInt(Tcl_Interp* interp, int value);

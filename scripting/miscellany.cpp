@@ -180,8 +180,9 @@ int cmdJD2UTDate(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     date.setJDET(jd);
   else
     date.setJDUT(jd);
-  const mystring text = date.toText();
-  return answerInMessageBuffer(interp, text.getText() ? text.getText() : "");
+  // A Julian day that is no date the program can write (infinite, or beyond
+  // the years it counts) fails as the other date commands fail.
+  return answerDateHour(interp, date, "*** Error JD2UTDate *** jd first argument is no date ");
 }
 
 int cmdRemoveHoroscope(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

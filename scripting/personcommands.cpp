@@ -101,8 +101,10 @@ int cmdAyanamsa(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     double a = 0, b = 0;
     if (!readDouble(objv[1], a)) return reportUsage(interp, row);
     if (!readDouble(objv[2], b)) return reportCommandError(interp, "***Error*** Usage: Ayanamsa [jd_et jd_zero_et]");
-    jd = a;
-    zero = b;
+    // Each a Julian day of a date: the precession has no value at 1e308.
+    if (!readJulianDay(objv[1], jd)) return reportCommandError(interp, "***Error*** Ayanamsa: jd_et is no date ");
+    if (!readJulianDay(objv[2], zero))
+      return reportCommandError(interp, "***Error*** Ayanamsa: jd_zero_et is no date ");
   }
   long double radians = 0;
   if (!computeAyanamsa(jd, zero, &radians))

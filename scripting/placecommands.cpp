@@ -1,6 +1,7 @@
 // The birth place and moment of the current horoscope in script forms, angle
 // conversions, the Sun's mean speed in right ascension, the obliquity of the
 // ecliptic, the local sidereal time and the arc of a primary direction.
+#include <cmath>
 #include <string>
 
 #include "engine/primarydirections.h"
@@ -168,7 +169,8 @@ int cmdPrimaryDirection(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
        "*** Error *** PrimaryDirection: sidereal_time_rads must be between [0, 2Pi[ ", kTurn},
       {"*** Error *** PrimaryDirection: cannot get double epsilon_rads ",
        "*** Error *** PrimaryDirection: epsilon_rads must be as a mininum between ]0, Pi/2[ ", kObliquity},
-      {"*** Error *** PrimaryDirection: cannot get double mean_sun_ra_speed_rads ", nullptr, kAny},
+      {"*** Error *** PrimaryDirection: cannot get double mean_sun_ra_speed_rads ",
+       "*** Error *** PrimaryDirection: mean_sun_ra_speed_rads must be finite ", kAny},
   };
   long double values[8];
   for (int k = 0; k < 8; ++k) {
@@ -180,7 +182,7 @@ int cmdPrimaryDirection(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
       case kTurn: inRange = x >= 0 && x < 2 * pi; break;
       case kLatitude: inRange = x > -pi / 2 && x < pi / 2; break;
       case kObliquity: inRange = x > 0 && x < pi / 2; break;
-      case kAny: break;
+      case kAny: inRange = std::isfinite(x); break;
     }
     if (!inRange) return reportCommandError(interp, kArguments[k].outOfRange);
     values[k] = x;

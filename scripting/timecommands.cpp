@@ -106,9 +106,10 @@ const OneNumberShape kStrengthOfHouse = {
     }};
 
 int cmdDateUT2JD(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  if (objc < 3) return reportUsage(interp, row);
-  const bool et = std::string(wordText(objv[1])) == "-ET";
+  // The hour may be left out: "DateUT2JD 2000-01-01" is midnight.
+  const bool et = objc > 1 && std::string(wordText(objv[1])) == "-ET";
   const int first = et ? 2 : 1;
+  if (objc <= first) return reportUsage(interp, row);
   Tcl_Obj* joined = tcl::Tcl_ConcatObj(objc - first, objv + first);
   takeTclObject(joined);
   mydatehour date;
@@ -122,7 +123,8 @@ int cmdToZ360(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   if (objc != 2) return reportUsage(interp, row);
   double value = 0;
   if (!readDouble(objv[1], value)) return reportCommandError(interp, "*** Error ToZ360 *** cannot get double ");
-  return answerDouble(interp, reduceDegrees(value));
+  // An infinite number of degrees has no place in a turn.
+  return answerComputed(interp, true, reduceDegrees(value), "*** Error ToZ360 *** number must be finite ");
 }
 
 int cmdFormatSignLongitude(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -232,11 +234,13 @@ int cmdNumberOfBindus(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* con
 int cmdStarConjunctionWith(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc != 3) return reportUsage(interp, row);
   int body = 0;
-  // No star is found beside a place the chart lacks.
-  if (!readInt(objv[1], body) || body < 0 || body > kLastBody || !knownPlaces(chart()).body[body])
+  // The bodies the message names, 0 to 14; no star is found beside a place
+  // the chart lacks.
+  constexpr int kLastConjoinedBody = 14;
+  if (!readInt(objv[1], body) || body < 0 || body > kLastConjoinedBody || !knownPlaces(chart()).body[body])
     return reportCommandError(interp, "Error: StarConjunctionWith: first argument nplanet must be from 0 to 14 ");
   double orb = 0;
-  if (!readDouble(objv[2], orb))
+  if (!readFiniteDouble(objv[2], orb))
     return reportCommandError(interp, "Error: StarConjunctionWith: second argument orbe must be a decimal number ");
   TclContext& c = scriptContext();
   int problem = 1;

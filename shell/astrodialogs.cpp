@@ -77,9 +77,9 @@ DlgListInter::DlgListInter(QWidget* parent, InterpretationListHolder& list)
   list_->setObjectName(name(5001));
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   list_->setMinimumSize(560, 180);
-  auto* id = lineEdit(this, 5006, 10);
+  auto* id = lineEdit(this, 5006);
   id->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), id));
-  auto* path = lineEdit(this, 5005, static_cast<int>(InterpretationListForm::kPathWidth));
+  auto* path = lineEdit(this, 5005);
   QPushButton* add = addButton(5003, "&Add");
   QPushButton* remove = addButton(5002, "&Delete");
   QPushButton* browse = addButton(5004, "&Browse...");
@@ -182,7 +182,7 @@ DlgAspects::DlgAspects(QWidget* parent, std::unique_ptr<MemTabAspects>& aspects,
   list_ = new QListWidget(this);
   list_->setObjectName(name(911));
   list_->setMinimumSize(540, 160);
-  auto* nameEdit = lineEdit(this, 910, Aspect::kNameSize - 1);
+  auto* nameEdit = lineEdit(this, 910);
   auto* angle = lineEdit(this, 909);
   auto* orb = lineEdit(this, 908);
   auto* swatch = new ColourSwatch(this);
@@ -331,8 +331,8 @@ DlgNaks::DlgNaks(QWidget* parent, std::unique_ptr<Options>& options)
   auto* grid = new QGridLayout;
   grid->setVerticalSpacing(2);
   for (int i = 0; i < Options::kNakshatraCount; ++i) {
-    auto* nameEdit = lineEdit(this, 111 + i, NakshatrasForm::kNameLength);
-    auto* meaning = lineEdit(this, 140 + i, NakshatrasForm::kMeaningLength);
+    auto* nameEdit = lineEdit(this, 111 + i);
+    auto* meaning = lineEdit(this, 140 + i);
     nameEdit->setText(fromAnsi(form_.names[i]));
     meaning->setText(fromAnsi(form_.meanings[i]));
     nameEdit->setMinimumWidth(130);
@@ -364,7 +364,10 @@ DlgNaks::DlgNaks(QWidget* parent, std::unique_ptr<Options>& options)
       form_.names[i] = toAnsi(qobject_cast<QLineEdit*>(control(111 + i))->text());
       form_.meanings[i] = toAnsi(qobject_cast<QLineEdit*>(control(140 + i))->text());
     }
-    form_.ok();
+    if (std::optional<Refusal> refusal = form_.ok()) {
+      refuse(*refusal);
+      return;
+    }
     accept();
   });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -397,7 +400,7 @@ DlgOptAstro::DlgOptAstro(QWidget* parent, std::unique_ptr<Options>& options)
   housesLayout->addWidget(same);
   housesLayout->addWidget(centre);
 
-  auto* zero = lineEdit(this, 1555, AstrologyForm::kDateLength);
+  auto* zero = lineEdit(this, 1555);
   zero->setMinimumWidth(220);
   auto* ayanamsa = new QGroupBox(QStringLiteral("Ayanamsa"), this);
   auto* year2000 = lineEdit(ayanamsa, 1556);
@@ -476,9 +479,9 @@ DlgAstaka::DlgAstaka(QWidget* parent, std::unique_ptr<Options>& options)
     : SettingsDialog(parent, "Asthakavargas options", 3000),
       form_(options, poster()) {
   contextHelp = true;
-  auto* zero = lineEdit(this, 3002, AshtakaForm::kFieldLength);
+  auto* zero = lineEdit(this, 3002);
   zero->setMinimumWidth(220);
-  auto* year = lineEdit(this, 3004, AshtakaForm::kFieldLength);
+  auto* year = lineEdit(this, 3004);
   QPushButton* defaults = addButton(3006, "Default &Korvanta");
   QPushButton* ok = addButton(1, "OK");
   ok->setDefault(true);
@@ -529,7 +532,7 @@ DlgExaltations::DlgExaltations(QWidget* parent, std::unique_ptr<Options>& option
   auto* group = new QGroupBox(QStringLiteral("Options"), this);
   auto* absolute = radio(group, 5132, "&Absolute longitudes");
   auto* fix = radio(group, 5131, "&Fix longitudes");
-  auto* zero = lineEdit(group, 5130, ExaltationsForm::kFieldLength);
+  auto* zero = lineEdit(group, 5130);
   zero->setMinimumWidth(200);
   auto* groupLayout = new QGridLayout(group);
   groupLayout->addWidget(absolute, 0, 0, 1, 2);

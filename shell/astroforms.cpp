@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <tuple>
 
 #include "foundation/cnumeric.h"
 #include "foundation/myangle.h"
 #include "foundation/mymath.h"
 #include "foundation/mystring.h"
 #include "foundation/siderealtime.h"
+#include "foundation/typedfields.h"
 #include "foundation/windows1252.h"
 #include "platform/filedialogs.h"
 #include "platform/strings.h"
@@ -36,6 +38,13 @@ Refusal numberBox(int textId, int focus, const std::string& typed) {
   Refusal refusal = errorBox(textId, focus);
   refusal.text += decimalCommaHint(typed);
   return refusal;
+}
+
+// The refusal of a text longer than its field keeps, naming the field.
+std::optional<Refusal> tooLong(const char* name, size_t room, const std::string& typed, int focus) {
+  std::string longer = textLengthRefusal(name, room, typed);
+  if (longer.empty()) return std::nullopt;
+  return Refusal{std::move(longer), text(3294), msgbox::Icon::warning, focus};
 }
 
 std::string trimBlanks(const std::string& s) {
@@ -110,16 +119,10 @@ bool sameLine(const std::string& a, const std::string& b) {
              .compare(QFile::decodeName(QByteArray::fromStdString(b)), Qt::CaseInsensitive) == 0;
 }
 
-// The leading decimal number of an identifier part; 0 when there is none or
-// it does not fit an identifier.
+// The number of an identifier part, its whole text, from 1 up; 0 when it
+// is none ("7x", "", "0").
 int32_t identifierOf(const std::string& part) {
-  uint64_t value = 0;
-  size_t i = 0;
-  for (; i < part.size() && mystring::isDigit(part[i]); ++i) {
-    value = value * 10 + static_cast<uint64_t>(part[i] - '0');
-    if (value > 2147483647u) return 0;
-  }
-  return static_cast<int32_t>(value);
+  return static_cast<int32_t>(readIntegerField(part, 1, INT32_MAX).value_or(0));
 }
 
 }  // namespace
@@ -206,8 +209,9 @@ InterpretationListForm::Outcome InterpretationListForm::ok() {
   const Refusal general = listBox(kListError, text(3294));
   if (!list_ || !working_) return {false, {general}, -1};
   if (std::optional<Outcome> refused = checkLines()) return *refused;
-  auto badLine = [&](size_t i) {
-    return Outcome{false, {listBox("Item is not valid. Number of item = " + std::to_string(i + 1), text(3294))},
+  auto badLine = [&](size_t i, const std::string& field = {}) {
+    return Outcome{false,
+                   {listBox("Item is not valid. Number of item = " + std::to_string(i + 1) + field, text(3294))},
                    static_cast<int>(i)};
   };
   // The entries of the lines, in a list that keeps the working list's file name.
@@ -220,7 +224,9 @@ InterpretationListForm::Outcome InterpretationListForm::ok() {
     Interpretation_File entry;
     entry.id = identifierOf(idPart);
     struct stat st {};
-    if (entry.id == 0 || path.size() > kPathWidth || ::stat(path.c_str(), &st) != 0) return badLine(i);
+    if (entry.id == 0) return badLine(i, "\nId: digits only, a number from 1 to 2147483647.");
+    if (path.size() > kPathWidth) return badLine(i, "\n" + textLengthRefusal("Path", kPathWidth, path));
+    if (::stat(path.c_str(), &st) != 0) return badLine(i);
     setField(entry.path, path);
     entry.status.size = static_cast<uint32_t>(st.st_size);
     entry.status.mode = static_cast<uint16_t>(st.st_mode);
@@ -309,14 +315,21 @@ std::optional<Refusal> AspectsForm::read(const AspectFields& f, Aspect& out, con
   auto unchanged = [&before](std::string AspectFields::*field, const AspectFields& now) {
     return before && now.*field == (*before).*field;
   };
-  if (unchanged(&AspectFields::name, f))
+  if (unchanged(&AspectFields::name, f)) {
     std::memcpy(out.name, shown->name, sizeof out.name);
-  else
-    setField(out.name, bounded(f.name, Aspect::kNameSize - 1));
-  // The angle: the whole text, leading blanks aside; an empty text is 0.
+  } else {
+    // A longer name is refused, never cut.
+    std::string longer = textLengthRefusal("Aspect name", Aspect::kNameSize - 1, f.name);
+    if (!longer.empty()) return Refusal{std::move(longer), text(3294), msgbox::Icon::warning, 910};
+    setField(out.name, f.name);
+  }
+  // The angle: the whole text, blanks aside; an empty text is 0.
   long double angle = 0;
-  const std::string angleText = f.angle.substr(std::min(f.angle.size(), f.angle.find_first_not_of(' ')));
-  if (!angleText.empty() && !mystring(angleText.c_str()).getDecimal(angle)) return numberBox(3148, 909, f.angle);
+  if (!trimBlanks(f.angle).empty()) {
+    const std::optional<long double> read = readDecimalField(f.angle, {0, 180});
+    if (!read) return numberBox(3148, 909, f.angle);
+    angle = *read;
+  }
   if (!(static_cast<float>(angle) >= 0 && static_cast<float>(angle) <= 180)) return numberBox(3148, 909, f.angle);
   out.angle = unchanged(&AspectFields::angle, f) ? shown->angle : static_cast<float>(angle);
   long double orb = 0;
@@ -324,9 +337,10 @@ std::optional<Refusal> AspectsForm::read(const AspectFields& f, Aspect& out, con
   if (!(static_cast<float>(orb) > 0 && static_cast<float>(orb) <= 180)) return numberBox(3149, 908, f.orb);
   out.orb = unchanged(&AspectFields::orb, f) ? shown->orb : static_cast<float>(orb);
   out.colour = f.colour;
-  long double width = 0;
-  leadingDecimal(f.width, width);
-  // Within the bound the aspects file's reader takes, so that what is saved reads back.
+  // The whole text ("2e1" and "1.5px" are no size), within the bound the
+  // aspects file's reader takes, so that what is saved reads back.
+  const long double width =
+      readDecimalField(f.width, {0, RecordCodec<Aspect>::kMaxPenWidth, false, true}).value_or(0);
   if (!(static_cast<float>(width) > 0 && static_cast<float>(width) <= RecordCodec<Aspect>::kMaxPenWidth))
     return numberBox(3150, 907, f.width);
   out.penWidth = unchanged(&AspectFields::width, f) ? shown->penWidth : static_cast<float>(width);
@@ -407,15 +421,26 @@ NakshatrasForm::NakshatrasForm(std::unique_ptr<Options>& options, RefreshPoster 
   }
 }
 
-void NakshatrasForm::ok() {
-  if (!options_) return;
+std::optional<Refusal> NakshatrasForm::ok() {
+  // A longer text is refused naming its field, never cut.
+  for (int i = 0; i < Options::kNakshatraCount; ++i) {
+    const std::string number = std::to_string(i + 1);
+    for (const auto& [id, name, typed, room] :
+         {std::tuple{111 + i, "Nak " + number, &names[i], kNameLength},
+          std::tuple{140 + i, "Nak Txt " + number, &meanings[i], kMeaningLength}}) {
+      std::string longer = textLengthRefusal(name, static_cast<size_t>(room), *typed);
+      if (!longer.empty()) return Refusal{std::move(longer), text(3294), msgbox::Icon::warning, id};
+    }
+  }
+  if (!options_) return std::nullopt;
   for (int i = 0; i < Options::kNakshatraCount; ++i) {
     NakshatraEntry& n = options_->nakshatras[i];
-    setField(n.name, bounded(names[i], kNameLength));
-    setField(n.meaning, bounded(meanings[i], kMeaningLength));
+    setField(n.name, names[i]);
+    setField(n.meaning, meanings[i]);
   }
   saveOptions(options_.get());
   post_(8, 4);
+  return std::nullopt;
 }
 
 // ---------------------------------------------------------------- 1550
@@ -450,8 +475,9 @@ AstrologyForm::AstrologyForm(std::unique_ptr<Options>& options, RefreshPoster po
 }
 
 std::optional<Refusal> AstrologyForm::ok() {
+  if (std::optional<Refusal> longer = tooLong("Zero date", kDateLength, zeroDate, 1555)) return longer;
   mydatehour zero;
-  if (!parseDate(bounded(zeroDate, kDateLength), zero)) return errorBox(3255, 1555);
+  if (!parseDate(zeroDate, zero)) return errorBox(3255, 1555);
   // Without a house system nothing could be stored: the edits are kept open.
   if (houseSystem < 0 || houseSystem > 5) return errorBox(3283, 1554);
   if (!options_) return std::nullopt;
@@ -488,12 +514,15 @@ void AshtakaForm::defaults() {
 }
 
 std::optional<Refusal> AshtakaForm::ok() {
+  if (std::optional<Refusal> longer = tooLong("Zero date", kFieldLength, zeroDate, 3002)) return longer;
   mydatehour zero;
-  if (!parseDate(bounded(zeroDate, kFieldLength), zero)) return errorBox(3255, 3002);
-  myangle y;
-  // Within the bounds the options reader takes, so that what is saved reads back.
-  if (!y.parse(bounded(year, kFieldLength).c_str()) || !std::isfinite(y.rawValue()) ||
-      !RecordCodec<CAstaka>::yearLengthIntact(static_cast<double>(y.rawValue())))
+  if (!parseDate(zeroDate, zero)) return errorBox(3255, 3002);
+  // A number of days, the whole text (no angle: "200h" is no year), within
+  // the bounds the options reader takes, so that what is saved reads back.
+  const std::optional<long double> y =
+      year.size() > kFieldLength ? std::nullopt
+                                 : readDecimalField(year, {100, RecordCodec<CAstaka>::kMaxYearLength, false, false});
+  if (!y || !RecordCodec<CAstaka>::yearLengthIntact(static_cast<double>(*y)))
     return badField(3004, "Year duration in days: a number of days above 100 and below " +
                               std::to_string(static_cast<long>(RecordCodec<CAstaka>::kMaxYearLength)) + "." +
                               decimalCommaHint(year));
@@ -501,7 +530,7 @@ std::optional<Refusal> AshtakaForm::ok() {
   CAstaka& a = options_->astaka;
   if (zeroDate != shownZeroDate_) a.zeroDate = zero;
   if (year != shownYear_) {
-    a.yearLength = static_cast<double>(y.rawValue());
+    a.yearLength = static_cast<double>(*y);
     a.buildDasaPeriodTable();
   }
   saveOptions(options_.get());
@@ -541,7 +570,10 @@ std::optional<Refusal> ExaltationsForm::ok() {
     falls[k].setDegrees(reduceDegrees(d + 180));
   }
   mydatehour zero;
-  if (!absolute && !parseDate(bounded(zeroDate, kFieldLength), zero)) return errorBox(3255, 5130);
+  if (!absolute) {
+    if (std::optional<Refusal> longer = tooLong("Zero date", kFieldLength, zeroDate, 5130)) return longer;
+    if (!parseDate(zeroDate, zero)) return errorBox(3255, 5130);
+  }
   if (!options_) return std::nullopt;
   opts_chutes& c = options_->chutes;
   for (size_t k = 0; k < kBodies.size(); ++k) c.debilitations[kBodies[k]] = falls[k];

@@ -149,7 +149,9 @@ class NakshatrasForm {
   bool hasRecord() const { return options_ != nullptr; }
   std::array<std::string, Options::kNakshatraCount> names;     // 111 + i
   std::array<std::string, Options::kNakshatraCount> meanings;  // 140 + i
-  void ok();
+  // A name or meaning longer than its field keeps is refused naming it
+  // ("Nak 3: at most 99 characters (120 given)."), nothing saved.
+  std::optional<Refusal> ok();
 
  private:
   std::unique_ptr<Options>& options_;

@@ -12,46 +12,52 @@
 #include "documents/horoscopefile.h"
 #include "foundation/cnumeric.h"
 #include "foundation/mystring.h"
+#include "foundation/typedfields.h"
 #include "platform/strings.h"
 
 namespace shell {
 
 namespace {
 
-// The integer a text begins with, as the dialog reads its fields: 0 when it
-// begins with none.
-long readInteger(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+// City, County, State, Country.
+constexpr PlaceControls kPlaceControls{211, 210, 209, 208};
 
-double readDecimal(const std::string& text) { return strtod_l(text.c_str(), nullptr, cLocale()); }
+// A date field's number, the whole text (an empty hour or minute is 0); the
+// range is the check's affair.
+std::optional<long> integerText(const std::string& text, bool mayBeEmpty = false) {
+  if (mayBeEmpty && trimmed(text).empty()) return 0;
+  const std::optional<int64_t> value = readIntegerField(text, -2147483647, 2147483646);
+  if (!value) return std::nullopt;
+  return static_cast<long>(*value);
+}
 
-bool isNumber(const std::string& text) {
-  const std::string t = trimmed(text);
-  if (t.empty()) return false;
-  char* end = nullptr;
-  strtod_l(t.c_str(), &end, cLocale());
-  return end && *end == '\0';
+// The seconds, a decimal number with a point written whole ("30,5" is not
+// 30); an empty text is 0.
+std::optional<long double> secondsText(const std::string& text) {
+  if (trimmed(text).empty()) return 0;
+  return readDecimalField(text, {0, 59.9999L, true, false});
 }
 
 struct FieldCheck {
   const std::string* text;
   long low, high;  // inclusive
+  bool mayBeEmpty;
   int stringId;
   int control;
 };
 
 // The six range tests of one date's texts, in the dialog's order.
 std::optional<InputError> checkDateFields(const DateFields& d, const int controls[6]) {
-  const FieldCheck checks[] = {{&d.day, 1, 31, 3569, controls[0]},    {&d.month, 1, 12, 3570, controls[1]},
-                               {&d.year, 1, 5000, 3571, controls[2]}, {&d.hour, 0, 23, 3572, controls[3]},
-                               {&d.minute, 0, 59, 3573, controls[4]}};
+  const FieldCheck checks[] = {{&d.day, 1, 31, false, 3569, controls[0]},
+                               {&d.month, 1, 12, false, 3570, controls[1]},
+                               {&d.year, 1, 5000, false, 3571, controls[2]},
+                               {&d.hour, 0, 23, true, 3572, controls[3]},
+                               {&d.minute, 0, 59, true, 3573, controls[4]}};
   for (const FieldCheck& c : checks) {
-    const long v = readInteger(*c.text);
-    if (v < c.low || v > c.high) return badInput(c.control, c.stringId);
+    const std::optional<long> v = integerText(*c.text, c.mayBeEmpty);
+    if (!v || *v < c.low || *v > c.high) return badInput(c.control, c.stringId);
   }
-  // The second is the whole text, a decimal number with a point: "30,5" is
-  // not read as 30.
-  const double s = readDecimal(d.second);
-  if (!(s >= 0 && s < 59.9999) || (!trimmed(d.second).empty() && !isNumber(d.second))) {
+  if (!secondsText(d.second)) {
     InputError error = badInput(controls[5], 3574);
     error.text += decimalCommaHint(d.second);
     return error;
@@ -63,16 +69,17 @@ std::optional<InputError> checkDateFields(const DateFields& d, const int control
 
 mydatehour DateFields::build() const {
   mydatehour out;
-  long y = readInteger(year);
-  if (era) y = 1 - y;
-  const std::string text = std::to_string(y) + "-" + month + "-" + day + " " + hour + ":" + minute + ":" +
-                           second + (julian ? " JD" : " GD");
+  const std::optional<long> d = integerText(day), m = integerText(month), typedYear = integerText(year),
+                            h = integerText(hour, true), mi = integerText(minute, true);
+  if (!d || !m || !typedYear || !h || !mi || !secondsText(second)) return out;
+  const long y = era ? 1 - *typedYear : *typedYear;
+  const std::string seconds = trimmed(second).empty() ? std::string("0") : trimmed(second);
+  const std::string text = std::to_string(y) + "-" + std::to_string(*m) + "-" + std::to_string(*d) + " " +
+                           std::to_string(*h) + ":" + std::to_string(*mi) + ":" + seconds + (julian ? " JD" : " GD");
   if (!out.setFromText(mystring(text.c_str()))) return out;
-  // The reader refuses a day past the month's end; a field that is not a
-  // plain number (a sign, a fraction) must still give back what was typed.
-  const bool kept = isNumber(day) && isNumber(month) && isNumber(year) && isNumber(hour) && isNumber(minute) &&
-                    out.year() == y && out.month() == readInteger(month) && out.day() == readInteger(day) &&
-                    out.hour() == readInteger(hour) && out.minute() == readInteger(minute);
+  // The reader refuses a day past the month's end; the date must give back
+  // what was typed.
+  const bool kept = out.year() == y && out.month() == *m && out.day() == *d && out.hour() == *h && out.minute() == *mi;
   if (!kept) out.reset();
   return out;
 }
@@ -179,6 +186,7 @@ std::optional<InputError> BirthDataForm::correction() {
   if (!local.empty())
     if (auto error = checkLocalDate()) return error;
   if (city.empty()) return badInput(211, 3127);
+  if (auto error = checkPlaceTextsOf(*this, kPlaceControls)) return error;
   if (std::string notice = noCitiesNotice(o->countriesDirectory); !notice.empty()) {
     feedback = notice;
     return std::nullopt;
@@ -261,8 +269,16 @@ bool BirthDataForm::writeChart(CarteduCiel& chart) const {
   return true;
 }
 
+std::optional<InputError> BirthDataForm::checkTexts() const {
+  if (auto error = checkTextLengths({{lastName, "Last Name", sizeof(Person::lastname) - 1, 218},
+                                     {firstName, "First Name", sizeof(Person::firstname) - 1, 217}}))
+    return error;
+  return checkPlaceTextsOf(*this, kPlaceControls);
+}
+
 bool BirthDataForm::ok(CarteduCiel& chart, bool& backupOut, bool& databaseOut, std::optional<InputError>& error) {
-  error = checkLocalDate();
+  error = checkTexts();
+  if (!error) error = checkLocalDate();
   if (!error) error = checkUt();
   if (error || !writeChart(chart)) return false;
   backupOut = backup;

@@ -77,6 +77,9 @@ class BirthDataForm {
   // 1: the checks, then the chart; true when the dialog closes.
   bool ok(CarteduCiel& chart, bool& backupOut, bool& databaseOut, std::optional<InputError>& error);
 
+  // The names and place texts each within what the chart keeps: refused
+  // naming the field, never cut.
+  std::optional<InputError> checkTexts() const;
   std::optional<InputError> checkLocalDate() const;
   std::optional<InputError> checkUt() const;
   // The birth data into the chart, in order; a step that fails ends it with

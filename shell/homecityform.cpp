@@ -7,6 +7,11 @@
 
 namespace shell {
 
+namespace {
+// City, County, State, Country.
+constexpr PlaceControls kPlaceControls{2502, 2501, 2505, 2516};
+}  // namespace
+
 HomeCityForm::HomeCityForm(OptionsHolder options, CityChooser cities, RegimeChooser zones)
     : options_(options), cities_(std::move(cities)), zones_(std::move(zones)) {}
 
@@ -28,6 +33,12 @@ void HomeCityForm::find(std::time_t now) {
     feedback = notice;
     return;
   }
+  // A place text longer than a city record keeps is looked up nowhere: cut,
+  // it would find another place.
+  if (const std::optional<InputError> longer = checkPlaceTextsOf(*this, kPlaceControls)) {
+    feedback = longer->text;
+    return;
+  }
   int16_t zoneNumber = 0;
   lookUpPlace(*o, country, state, county, city, longitude, latitude, feedback, nullptr, zoneNumber);
 }
@@ -45,6 +56,7 @@ void HomeCityForm::chooseRegime() {
 
 std::optional<InputError> HomeCityForm::check() const {
   if (city.empty()) return badInput(2502, 3127);
+  if (auto error = checkPlaceTextsOf(*this, kPlaceControls)) return error;
   // The home place is never 12 hours west or at a pole.
   if (auto error = checkCoordinates(longitude, 2504, latitude, 2503, {.west = false, .poles = false})) return error;
   const std::optional<long double> hours = hoursOf(correction);

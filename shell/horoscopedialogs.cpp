@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "documents/displayedchart.h"
+#include "foundation/typedfields.h"
 #include "platform/msgbox.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/modal.h"
@@ -80,7 +81,16 @@ void showLines(QListWidget* list, const std::vector<std::string>& lines) {
 
 FormDialog::FormDialog(QWidget* parent, const char* helpTopic) : QDialog(parent), helpTopic_(helpTopic) {}
 
-QLineEdit* FormDialog::edit(int id, int limit) { return lineEdit(this, id, limit); }
+namespace {
+// The property of an edit that holds the room of its record.
+constexpr const char* kRoomProperty = "room";
+}  // namespace
+
+QLineEdit* FormDialog::edit(int id, int room) {
+  QLineEdit* e = lineEdit(this, id);
+  e->setProperty(kRoomProperty, room);
+  return e;
+}
 
 QPushButton* FormDialog::button(int id, const QString& label) { return pushButton(this, id, label); }
 
@@ -109,6 +119,8 @@ void FormDialog::showHelp() { showDialogHelp(this, helpTopic_); }
 bool FormDialog::keptAsTyped(std::initializer_list<NamedEdit> fields) {
   for (const NamedEdit& field : fields) {
     std::string text = unstorableTextMessage(field.edit, field.name);
+    const int room = field.edit->property(kRoomProperty).toInt();
+    if (text.empty() && room > 0) text = textLengthRefusal(field.name, static_cast<size_t>(room), textOf(field.edit));
     if (text.empty()) continue;
     showError(InputError{field.edit->objectName().toInt(), 0, true, 3293, std::move(text)});
     return false;

@@ -57,17 +57,21 @@ class FormDialog : public QDialog {
     const char* name;
   };
   // The program keeps its texts in Windows-1252: true when every field's text
-  // can be kept as typed. Otherwise the box of the first field that cannot
-  // names the field and the characters it cannot store, the field takes the
-  // focus with its text selected, and nothing is read: no character is ever
-  // turned into '?' behind the user's back.
+  // can be kept as typed and fits the room of its edit (see edit()).
+  // Otherwise the box of the first field that cannot names the field and the
+  // characters it cannot store, or its room, the field takes the focus with
+  // its text selected, and nothing is read: no character is ever turned into
+  // '?', nor a text cut, behind the user's back.
   bool keptAsTyped(std::initializer_list<NamedEdit> fields);
   // The fields, then City, County, State, Country, Longitude and Latitude.
   bool keptAsTyped(std::initializer_list<NamedEdit> fields, const PlaceEdits& place);
 
  protected:
   bool event(QEvent* event) override;
-  QLineEdit* edit(int id, int limit);
+  // An edit whose record keeps at most `room` characters. The edit itself
+  // takes any text typed or pasted, so that nothing vanishes from it; a longer
+  // text is refused when it is read (keptAsTyped, and the form's checks).
+  QLineEdit* edit(int id, int room);
   QPushButton* button(int id, const QString& text);
   // The read-only box of a place search's feedback.
   QPlainTextEdit* feedbackField(int id);

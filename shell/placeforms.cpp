@@ -6,6 +6,7 @@
 #include "data/options.h"
 #include "foundation/myangle.h"
 #include "foundation/pathcase.h"
+#include "foundation/typedfields.h"
 #include "platform/strings.h"
 
 namespace shell {
@@ -17,6 +18,22 @@ InputError badInput(int control, int stringId, bool selectAll) {
 InputError listError(int stringId, std::string text) {
   if (text.empty()) text = stringTableText(stringId);
   return InputError{0, stringId, false, 3294, std::move(text)};
+}
+
+std::optional<InputError> checkTextLengths(std::initializer_list<TextField> fields) {
+  for (const TextField& f : fields) {
+    std::string refusal = textLengthRefusal(f.name, f.capacity, f.text);
+    if (!refusal.empty()) return InputError{f.control, 0, true, 3293, std::move(refusal)};
+  }
+  return std::nullopt;
+}
+
+std::optional<InputError> checkPlaceTexts(const std::string& city, const std::string& county, const std::string& state,
+                                          const std::string& country, PlaceControls controls) {
+  return checkTextLengths({{city, "City", sizeof(Ville::city) - 1, controls.city},
+                           {county, "County", sizeof(Ville::county) - 1, controls.county},
+                           {state, "State", sizeof(Options::homeState) - 1, controls.state},
+                           {country, "Country", sizeof(Options::homeCountry) - 1, controls.country}});
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,6 +111,33 @@ std::string joinPath(const std::string& folder, const std::string& name);
 bool lookUpPlace(const Options& options, std::string& country, std::string& state, std::string& county,
                  std::string& city, std::string& longitude, std::string& latitude, std::string& feedback,
                  std::string* date, int16_t& zone);
+
+// A text field of a form: its text, its name as its label shows it, the
+// characters its record keeps and its control.
+struct TextField {
+  const std::string& text;
+  const char* name;
+  size_t capacity;
+  int control;
+};
+// The first field whose text is longer than its record keeps, refused under
+// "Bad input" naming it and its room ("Last Name: at most 29 characters (40
+// given)."); nothing is ever cut to fit without a word.
+std::optional<InputError> checkTextLengths(std::initializer_list<TextField> fields);
+
+// The controls of a form's place texts.
+struct PlaceControls {
+  int city, county, state, country;
+};
+// The place texts within what a place record keeps ("City" 34 characters,
+// "County" 30, "State" and "Country" 59): the lookup and the chart take them
+// whole or not at all.
+std::optional<InputError> checkPlaceTexts(const std::string& city, const std::string& county, const std::string& state,
+                                          const std::string& country, PlaceControls controls);
+template <typename Form>
+std::optional<InputError> checkPlaceTextsOf(const Form& form, PlaceControls controls) {
+  return checkPlaceTexts(form.city, form.county, form.state, form.country, controls);
+}
 
 // Copies text into a fixed field, cut to fit with its NUL.
 template <size_t N>

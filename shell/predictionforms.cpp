@@ -15,6 +15,7 @@
 #include "foundation/cnumeric.h"
 #include "foundation/mystring.h"
 #include "foundation/names.h"
+#include "foundation/typedfields.h"
 #include "platform/msgbox.h"
 #include "platform/qt/waitcursor.h"
 #include "platform/strings.h"
@@ -41,14 +42,13 @@ std::string dateText(const mydatehour& d) {
 }
 
 // The whole text as a decimal number; nothing for an empty or partial one.
-// An age in years: digits with at most one decimal point ("2.5"), never
-// below 0; a comma, a sign or an exponent does not read.
+// An age in years: digits with at most one decimal point ("2.5"), from 0 to
+// kLastAge; a comma, a sign or an exponent does not read.
 std::optional<double> yearsOf(const std::string& text) {
   if (text.empty() || text[0] == '+' || text[0] == '-') return std::nullopt;
-  long double value = 0;
-  if (!mystring(text.c_str()).getDecimal(value) || !std::isfinite(static_cast<double>(value)))
-    return std::nullopt;
-  return static_cast<double>(value);
+  const std::optional<long double> value = readDecimalField(text, {0, PrimaryDirectionsForm::kLastAge});
+  if (!value) return std::nullopt;
+  return static_cast<double>(*value);
 }
 
 template <typename T>
@@ -117,12 +117,12 @@ bool PrimaryDirectionsForm::ok(std::unique_ptr<MemTabEnrDirection>& list, std::s
   };
   const std::optional<double> first = yearsOf(firstAge);
   if (!first)
-    return badAge(2902, "Year old begin: a number of years (digits, a decimal point allowed), below Year old end." +
-                            decimalCommaHint(firstAge));
+    return badAge(2902, "Year old begin: a number of years from 0 to " + std::to_string(kLastAge) +
+                            " (digits, a decimal point allowed), below Year old end." + decimalCommaHint(firstAge));
   const std::optional<double> last = yearsOf(lastAge);
   if (!last)
-    return badAge(2903, "Year old end: a number of years (digits, a decimal point allowed), above Year old begin." +
-                            decimalCommaHint(lastAge));
+    return badAge(2903, "Year old end: a number of years from 0 to " + std::to_string(kLastAge) +
+                            " (digits, a decimal point allowed), above Year old begin." + decimalCommaHint(lastAge));
   if (!(*first < *last))
     return badAge(2903, "Year old end: a number of years above Year old begin (" + firstAge + ").");
   chosenBodies_ = checkedIndices<signed char>(bodies);

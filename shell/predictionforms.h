@@ -52,6 +52,10 @@ inline constexpr const char kDirectionsCannotRun[] =
 class PrimaryDirectionsForm {
  public:
   static constexpr int kBodyCount = 18;
+  // The last age the fields take, in years: every direction's arc is less
+  // than a whole turn, which no key makes much more than 370 years; beyond,
+  // the search finds nothing more (and a 40-digit age is no float).
+  static constexpr int kLastAge = 1000;
 
   // Either may be null (nothing is shown, OK runs nothing).
   PrimaryDirectionsForm(const CarteduCiel* chart, const MemTabAspects* aspects);

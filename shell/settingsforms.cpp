@@ -16,6 +16,7 @@
 #include "engine/ephemerisbinding.h"
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
+#include "foundation/typedfields.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/choosers.h"
@@ -617,10 +618,10 @@ std::optional<Refusal> FontsForm::change(int r, WindowHandle owner) {
 
 bool FontsForm::typeSize(int r, const std::string& typed) {
   if (!options_ || r < 0 || r > 3) return false;
-  const std::string text = trimmed(typed);
-  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  const int points = std::stoi(text);
-  if (points < 1 || points > kMostTypedPoints) return false;
+  // The whole text, a number of points the chooser offers.
+  const std::optional<int64_t> typedPoints = readIntegerField(typed, 1, kMostTypedPoints);
+  if (!typedPoints) return false;
+  const int points = static_cast<int>(*typedPoints);
   if (points == rows[r].tenths / 10) return true;  // as shown: a size of 10.5 stays 10.5
   rows[r].tenths = 10 * points;
   // The height of the character, as the font chooser gives it.

@@ -1,5 +1,6 @@
 #include "tools/calculators.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "foundation/myangle.h"
@@ -7,6 +8,7 @@
 #include "foundation/mymath.h"
 #include "foundation/precession.h"
 #include "foundation/siderealtime.h"
+#include "foundation/typedfields.h"
 
 namespace {
 
@@ -15,8 +17,8 @@ constexpr long double kLowestZeroDate = 625398.5L;
 constexpr long double kHighestZeroDate = 2816877.5L;
 constexpr long double kTolerance = 1e-12L;
 
-// At most 199 characters of a dialog field are read.
-mystring fieldText(const std::string& text) { return mystring(text.substr(0, 199).c_str()); }
+// The whole text of a dialog field is read: a text is never cut into another value.
+mystring fieldText(const std::string& text) { return mystring(text.c_str()); }
 
 bool readDate(const std::string& text, mydatehour& date) { return date.setFromText(fieldText(text)); }
 
@@ -85,17 +87,18 @@ bool ChangeEquinoxForm::compute(std::string& message) {
   to.setDeltaTOff(ignoreDeltaT);
   if (!readDate(initialEquinox, from)) return message = "Not a valid initial date", false;
   if (!readDate(finalEquinox, to)) return message = "Not a valid final date", false;
-  myangle lon, lat, dist;
+  myangle lon, lat;
   if (!readAngle(longitude, lon)) return message = "Not a valid longitude", false;
   if (!readAngle(latitude, lat)) return message = "Not a valid latitude", false;
-  if (!readAngle(distance, dist)) return message = "Not a valid distance", false;
+  // A distance is a number, the whole text ("1.5 N" or "2d" is none).
+  const std::optional<long double> r = readDecimalField(distance, {0, LDBL_MAX});
+  if (!r) return message = "Not a valid distance", false;
   long double l, b;
   lon.getRadians(l);  // without a unit: invalid, and the results show ERROR
   lat.getRadians(b);
-  const long double r = dist.rawValue();
   const long double jd0 = from.jdET(), jd1 = to.jdET();
   long double l1, b1, r1;
-  precessEcliptic(&jd0, &jd1, &l, &b, &r, &l1, &b1, &r1);
+  precessEcliptic(&jd0, &jd1, &l, &b, &*r, &l1, &b1, &r1);
   myangle outLon, outLat, outDist;
   outLon.setRadians(l1);
   outLon.convertToDegrees();

@@ -150,7 +150,7 @@ LineRead readLine(FILE* in, char* line, size_t size) {
 // The bound of the lists that read a file of T, as a refusal names it.
 template <typename T>
 std::string tooManyRecords() {
-  return "more than the " + std::to_string(RecordCodec<T>::kMaxCount) + " records its readers take";
+  return tooManyRecordsText(RecordCodec<T>::kMaxCount);
 }
 
 // The records of a binary source, read whole into list; the numbers of the
@@ -619,6 +619,10 @@ ToolsBeepHook setToolsBeep(ToolsBeepHook hook) { return std::exchange(gBeep, hoo
 
 void toolsBeep() {
   if (gBeep) gBeep();
+}
+
+std::string tooManyRecordsText(uint32_t maxCount) {
+  return "more than the " + std::to_string(maxCount) + " records its readers take";
 }
 
 void sortList(mylist<Ville>& list) { list.sortBy(villeLess); }

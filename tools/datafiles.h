@@ -32,6 +32,10 @@ void toolsBeep();
 // The four record files, in the order of the menus.
 enum class DataKind { cities, timeZones, directories, stars };
 
+// The bound of the lists that read a file of records (RecordCodec<T>::kMaxCount),
+// as a refusal names it: "more than the 1000000 records its readers take".
+std::string tooManyRecordsText(uint32_t maxCount);
+
 // The destination of a sort, transfer, regeneration or rebuild, by the
 // rule of every writer (mayReplaceTarget in foundation/atomicfile.h): a
 // regular file, a link to one (the file it names is replaced, the link

@@ -111,23 +111,23 @@ bool applyRowOf(const uint8_t* stored, const std::vector<std::string>& texts, co
 }
 
 const RecordKind kCities{DataKind::cities, 2101, "lonlat.kvt", "countries", 2300, "Cities", 5, 12, 1101,
-                         "html/iddlgville_hlp.htm", RecordCodec<Ville>::kStoredSize,
+                         "html/iddlgville_hlp.htm", RecordCodec<Ville>::kStoredSize, RecordCodec<Ville>::kMaxCount,
                          fieldTextOf<Ville, villeFieldToText>, applyRowOf<Ville, villeTextToField>,
                          {"City", "County", "Longitude", "Latitude", "T. Z."}};
 const RecordKind kTimeZones{DataKind::timeZones, 2102, "z1.kvt", "countries", 2600, "Time zones", 4, 6, 5011,
-                            "html/iddlgzh_hlp.htm", RecordCodec<RegimeHoraire>::kStoredSize,
+                            "html/iddlgzh_hlp.htm", RecordCodec<RegimeHoraire>::kStoredSize, RecordCodec<RegimeHoraire>::kMaxCount,
                             fieldTextOf<RegimeHoraire, regimeHoraireFieldToText>,
                             applyRowOf<RegimeHoraire, regimeHoraireTextToField>,
                             {"Start Date/hour", "End Date/Hour", "Correction (hours)", "Comments"}};
 const RecordKind kDirectories{DataKind::directories, 2103, "dircountries.kvt", "countries", 2700,
                               "Directories for countries", 3, 12, 5111, "html/iddlgrep_hlp.htm",
-                              RecordCodec<RepertoirePaysEtat>::kStoredSize,
+                              RecordCodec<RepertoirePaysEtat>::kStoredSize, RecordCodec<RepertoirePaysEtat>::kMaxCount,
                               fieldTextOf<RepertoirePaysEtat, repertoirePaysEtatFieldToText>,
                               applyRowOf<RepertoirePaysEtat, repertoirePaysEtatTextToField>,
                               {"Name of country or state", "Associated directory", "Owner country (if any)"},
                               1};
 const RecordKind kStars{DataKind::stars, 2104, "stars2000_min.skvt", "stars", 2900, "Stars", 10, 3, 5212,
-                        "html/iddlgetoiles_hlp.htm", RecordCodec<star>::kStoredSize,
+                        "html/iddlgetoiles_hlp.htm", RecordCodec<star>::kStoredSize, RecordCodec<star>::kMaxCount,
                         fieldTextOf<star, starFieldToText>, applyRowOf<star, starTextToField>,
                         {"n\xB0", "Name", "Ref Date", "Magnitude", "Spectrum", "AR", "DEC", "AR annual proper motion",
                          "Dec proper motion", "Comments"}};
@@ -348,6 +348,14 @@ bool RecordEditor::savePage() {
   };
   for (int r = 0; r <= lastRow; ++r) {
     if (!rowIsWritten(r)) continue;
+    // A record past the bound would make a file that its readers refuse
+    // (rows past the end are appended one after the other).
+    const uint64_t index = static_cast<uint64_t>(first_) + static_cast<uint64_t>(r);
+    if (index >= count_ && index >= kind_.maxCount) {
+      const std::string why = "Record " + std::to_string(index) + " not saved: the file would hold " +
+                              tooManyRecordsText(kind_.maxCount) + ".";
+      return refuseCell(r, 0, why.c_str());
+    }
     for (int c = 0; c < kind_.fields; ++c)
       if (!unstorable_[cell(r, c)].empty()) return refuseCell(r, c, unstorable_[cell(r, c)].c_str());
     int refused = -1;

@@ -29,6 +29,9 @@ struct RecordKind {
   int fields, rows, firstEditId;
   const char* helpTopic;
   size_t recordSize;
+  // The most records a file of this kind may hold: the bound of its readers
+  // (RecordCodec<T>::kMaxCount). A save never makes a file longer.
+  uint32_t maxCount;
   // The text of one column of a stored record ("ERROR" on failure).
   bool (*fieldText)(int column, const uint8_t* stored, char* buffer, int size);
   // The stored record of a row. A stored record (stored not null) takes the
@@ -110,7 +113,8 @@ class RecordEditor {
   // field shows afterwards (the first-in-page index).
   std::string goTo(const std::string& text);
   std::string deleteAt(const std::string& text);
-  // The Save button.
+  // The Save button. A row past the end whose record would pass the bound
+  // of the kind is refused, naming the record, and nothing is written.
   bool save();
   bool deleteRecord(uint32_t index);
 

@@ -1,16 +1,14 @@
 #include "tools/textforms.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "foundation/cnumeric.h"
 #include "foundation/myangle.h"
 #include "foundation/mydatehour.h"
 #include "foundation/mystring.h"
+#include "foundation/typedfields.h"
 
 namespace {
 
@@ -36,13 +34,11 @@ bool refuse(char* message, int size, const char* why) {
   return false;
 }
 
-// The decimal integer at the start of a text, after blanks and a sign; 0 when
-// there is none. Reading stops at the first other byte.
-long leadingInteger(const char* text) {
-  if (!text) return 0;
-  errno = 0;
-  const long value = std::strtol(text, nullptr, 10);
-  return errno ? 0 : value;
+// The refusal of a text longer than its field holds, headed by the column's
+// message ("City name not valid: at most 34 characters (48 given)."); the same
+// for the editor's column and the line's field. Empty when it fits.
+std::string tooLong(const char* message, size_t capacity, const std::string& text) {
+  return textLengthRefusal(message, capacity, text);
 }
 
 // A field of a line: TABs (and with cleanLineEnds CRs and LFs) removed
@@ -98,14 +94,10 @@ bool magnitudeKeptByLine(long double magnitude) {
   return text.setDecimal(magnitude, 2) && text.getDecimal(back) && back == magnitude;
 }
 
-// Stores a field read from a text line into its fixed-size record field: cut
-// to the room it has, then without the blanks the cut may leave at its end,
-// which the next reading of the written-back line would trim away.
+// Stores a field read from a text line into its fixed-size record field,
+// which it fits (see tooLong).
 void storeField(char* target, const std::string& text, size_t size) {
-  std::string kept = text.substr(0, size - 1);
-  const size_t last = kept.find_last_not_of(' ');
-  kept.erase(last == std::string::npos ? 0 : last + 1);
-  copyBounded(target, kept.c_str(), static_cast<unsigned>(size));
+  copyBounded(target, text.c_str(), static_cast<unsigned>(size));
 }
 
 bool finishLine(const std::string& line, char* buffer, int size) {
@@ -135,18 +127,39 @@ bool columnsLine(const T& record, bool (*fieldToText)(int, const T&, char*, int)
   return finishLine(line, buffer, size);
 }
 
-// A long double read in the "C" conventions, the whole text (leading blanks
-// allowed); an empty text reads as 0.
-bool readWholeNumber(const char* text, long double& out) {
+// A star's magnitude typed in its column: a decimal number written whole
+// within the bound of the stars file's readers; an empty text reads as 0.
+bool readMagnitude(const char* text, long double& out) {
   out = 0;
-  if (!text) return false;
-  const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
-  if (!*p) return true;
-  char* end = nullptr;
-  out = strtold_l(p, &end, cLocale());
-  return end != p && *end == '\0';
+  if (!text || std::string_view(text).find_first_not_of(" \t") == std::string_view::npos) return true;
+  const std::optional<long double> value = readDecimalField(
+      text, {-RecordCodec<star>::kMaxMagnitude, RecordCodec<star>::kMaxMagnitude});
+  if (!value) return false;
+  out = *value;
+  return true;
 }
+
+// A city's zone number (-1 for none, up to what its 16 bits hold), the
+// whole text: "12.7" and "5abc" are no zone.
+std::optional<int64_t> readZoneNumber(const std::string& text) {
+  return readIntegerField(text, RecordCodec<Ville>::kMinTimezone, RecordCodec<Ville>::kMaxTimezone);
+}
+
+// A star's catalogue number as its line reads it back (mystring::getInt).
+std::optional<int64_t> readStarId(const std::string& text) {
+  return readIntegerField(text, -2147483647, 2147483646);
+}
+
+// The room of the text fields, their terminating zero left out.
+constexpr size_t kCityRoom = sizeof(Ville::city) - 1;
+constexpr size_t kCountyRoom = sizeof(Ville::county) - 1;
+constexpr size_t kRegimeCommentRoom = sizeof(RegimeHoraire::comment) - 1;
+constexpr size_t kStarNameRoom = sizeof(star::name) - 1;
+constexpr size_t kSpectrumRoom = sizeof(star::spectrum) - 1;
+constexpr size_t kStarCommentRoom = sizeof(star::comment) - 1;
+constexpr size_t kCountryNameRoom = sizeof(RepertoirePaysEtat::name) - 1;
+constexpr size_t kDirectoryRoom = sizeof(RepertoirePaysEtat::directory) - 2;  // 259: a path field
+constexpr size_t kOwnerRoom = sizeof(RepertoirePaysEtat::owner) - 1;
 
 // An angle text that carries its unit. A plain number reads as an angle
 // without unit, which has no value in degrees or hours and would be written
@@ -276,11 +289,15 @@ bool villeTextToField(int column, Ville& ville, const char* text, char* message,
   switch (column) {
     // A name the line form could not carry would be left out of the text.
     case 0:
-      if (std::strlen(text) > 34 || !carriedByLine(text, 35)) return refuse(message, messageSize, "City name not valid");
+      if (const std::string longer = tooLong("City name not valid", kCityRoom, text); !longer.empty())
+        return refuse(message, messageSize, longer.c_str());
+      if (!carriedByLine(text, kCityRoom + 1)) return refuse(message, messageSize, "City name not valid");
       copyBounded(ville.city, text, sizeof ville.city);
       return true;
     case 1:
-      if (std::strlen(text) > 30 || !carriedByLine(text, 31)) return refuse(message, messageSize, "Field not valid");
+      if (const std::string longer = tooLong("County not valid", kCountyRoom, text); !longer.empty())
+        return refuse(message, messageSize, longer.c_str());
+      if (!carriedByLine(text, kCountyRoom + 1)) return refuse(message, messageSize, "Field not valid");
       copyBounded(ville.county, text, sizeof ville.county);
       return true;
     // A value that the readers would take for damage (a place beyond 12 hours
@@ -304,11 +321,11 @@ bool villeTextToField(int column, Ville& ville, const char* text, char* message,
       ville.latitude = degrees;
       return true;
     }
+    // The whole text is the number: "12.7" would send the city to zone 12.
     case 4: {
-      const long number = leadingInteger(text);
-      if (number == 0 || !RecordCodec<Ville>::timezoneIntact(number))
-        return refuse(message, messageSize, "Time Zone not valid");
-      ville.timezone = static_cast<int16_t>(number);
+      const std::optional<int64_t> number = readZoneNumber(text);
+      if (!number || *number == 0) return refuse(message, messageSize, "Time Zone not valid");
+      ville.timezone = static_cast<int16_t>(*number);
       return true;
     }
     default:
@@ -336,6 +353,11 @@ bool villeFromTextLine(Ville* ville, const char* line, std::string* why) {
   if (text.tokenize("@") < 0) return false;
   const std::string city = lineField(text, 0, false);
   const std::string county = lineField(text, 1, false);
+  // A name longer than its field is refused as the editor refuses it, never cut.
+  if (const std::string longer = tooLong("City name not valid", kCityRoom, city); !longer.empty())
+    return refuseField(why, longer.c_str());
+  if (const std::string longer = tooLong("County not valid", kCountyRoom, county); !longer.empty())
+    return refuseField(why, longer.c_str());
   storeField(ville->city, city, sizeof ville->city);
   storeField(ville->county, county, sizeof ville->county);
   // A name the line writer could not give back (a CR inside it) is refused.
@@ -353,18 +375,12 @@ bool villeFromTextLine(Ville* ville, const char* line, std::string* why) {
       !RecordCodec<Ville>::latitudeIntact(value) || !degreesKept(value, myangle::NorthSouth, kPlaceDecimals))
     return refuseField(why, "Latitude not valid");
   ville->latitude = value;
-  // An empty field, or one without a number, is zone 1; a written number,
-  // 0 included, is kept as the binary file held it.
-  const std::string zone = lineField(text, 4, false);
-  long number = 1;
-  if (!zone.empty()) {
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(zone.c_str(), &end, 10);
-    if (end != zone.c_str() && errno == 0) number = value;
-  }
-  if (!RecordCodec<Ville>::timezoneIntact(number)) return refuseField(why, "Time Zone not valid");
-  ville->timezone = static_cast<int16_t>(number);
+  // An empty field is zone 1; a written number, 0 included, is kept as the
+  // binary file held it; anything else ("abc", "12.7") is no zone.
+  const std::string zone = lineField(text, 4, true);
+  const std::optional<int64_t> number = zone.empty() ? std::optional<int64_t>(1) : readZoneNumber(zone);
+  if (!number) return refuseField(why, "Time Zone not valid");
+  ville->timezone = static_cast<int16_t>(*number);
   // Values out of their ranges: the record a binary reader would take for damaged.
   return RecordCodec<Ville>::intact(*ville);
 }
@@ -419,8 +435,10 @@ bool regimeHoraireTextToField(int column, RegimeHoraire& regime, const char* tex
       regime.correction = hours;
       return true;
     }
-    // Cut to its field; what is kept must stand in a line.
+    // What is kept must stand in a line; a longer text is refused, never cut.
     case 3:
+      if (const std::string longer = tooLong("Comment not valid", kRegimeCommentRoom, text); !longer.empty())
+        return refuse(message, messageSize, longer.c_str());
       std::memset(regime.comment, 0, sizeof regime.comment);
       copyBounded(regime.comment, text, sizeof regime.comment);
       if (!carriedByLine(regime.comment, sizeof regime.comment))
@@ -489,8 +507,11 @@ bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line, std::str
       !hoursKept(hours, myangle::NoLetters, kCorrectionDecimals))
     return refuseField(why, "Correction not valid");
   regime->correction = hours;
+  const std::string comment = lineField(text, 3, true);
+  if (const std::string longer = tooLong("Comment not valid", kRegimeCommentRoom, comment); !longer.empty())
+    return refuseField(why, longer.c_str());
   std::memset(regime->comment, 0, sizeof regime->comment);
-  storeField(regime->comment, lineField(text, 3, true), sizeof regime->comment);
+  storeField(regime->comment, comment, sizeof regime->comment);
   if (!RecordCodec<RegimeHoraire>::intact(*regime)) return refuseField(why, "Start Date/hour not valid");
   if (!RecordCodec<RegimeHoraire>::boundsInOrder(*regime)) return refuseField(why, "End Date/hour not valid");
   return true;
@@ -526,12 +547,15 @@ bool repertoirePaysEtatTextToField(int column, RepertoirePaysEtat& entry, const 
     // A TAB or a line end would shift the columns of the directory's text;
     // no control byte at all is a name (nor one the rebuild finds in name.txt).
     case 0:
-      if (length >= 60 || hasControlByte(text)) return refuse(message, messageSize, "Country name not valid");
+      if (const std::string longer = tooLong("Country name not valid", kCountryNameRoom, text); !longer.empty())
+        return refuse(message, messageSize, longer.c_str());
+      if (hasControlByte(text)) return refuse(message, messageSize, "Country name not valid");
       copyBounded(entry.name, text, sizeof entry.name);
       return true;
     case 1:
-      if (!isUsableDirectoryName(text) || length >= 260)
-        return refuse(message, messageSize, "Directory name not valid");
+      if (const std::string longer = tooLong("Directory name not valid", kDirectoryRoom, text); !longer.empty())
+        return refuse(message, messageSize, longer.c_str());
+      if (!isUsableDirectoryName(text)) return refuse(message, messageSize, "Directory name not valid");
       std::memset(entry.directory, 0, sizeof entry.directory);
       copyBounded(entry.directory, text, sizeof entry.directory);
       return true;
@@ -540,7 +564,9 @@ bool repertoirePaysEtatTextToField(int column, RepertoirePaysEtat& entry, const 
         std::memset(entry.owner, 0, sizeof entry.owner);
         return true;
       }
-      if (!isUsableDirectoryName(text) || length >= 60) return refuse(message, messageSize, "Owner name not valid");
+      if (const std::string longer = tooLong("Owner name not valid", kOwnerRoom, text); !longer.empty())
+        return refuse(message, messageSize, longer.c_str());
+      if (!isUsableDirectoryName(text)) return refuse(message, messageSize, "Owner name not valid");
       copyBounded(entry.owner, text, sizeof entry.owner);
       return true;
     default:
@@ -600,15 +626,16 @@ bool starTextToField(int column, star& s, const char* text, char* message, int m
   switch (column) {
     // A number the field holds and the line reader reads back.
     case 0: {
-      const long number = leadingInteger(text);
-      int id;
-      if (number == 0 || !mystring(std::to_string(number).c_str()).getInt(id))
-        return refuse(message, messageSize, "Not a valid ID");
-      s.id = id;
+      const std::optional<int64_t> number = readStarId(text);
+      if (!number || *number == 0) return refuse(message, messageSize, "Not a valid ID");
+      s.id = static_cast<int32_t>(*number);
       return true;
     }
-    // The texts are cut to their fields; what is kept must stand in a line.
+    // A text longer than its field is refused, never cut; what is kept must
+    // stand in a line.
     case 1:
+      if (const std::string longer = tooLong("Not a valid name", kStarNameRoom, text); !longer.empty())
+        return refuse(message, messageSize, longer.c_str());
       copyBounded(s.name, text, sizeof s.name);
       if (!starTextCarried(s.name, sizeof s.name)) return refuse(message, messageSize, "Not a valid name");
       return true;
@@ -620,13 +647,14 @@ bool starTextToField(int column, star& s, const char* text, char* message, int m
     }
     case 3: {
       long double magnitude;
-      const bool whole = readWholeNumber(text, magnitude);
-      s.magnitude = magnitude;
-      if (!whole || !RecordCodec<star>::magnitudeIntact(magnitude) || !magnitudeKeptByLine(magnitude))
+      if (!readMagnitude(text, magnitude) || !magnitudeKeptByLine(magnitude))
         return refuse(message, messageSize, "Not a valid magnitude");
+      s.magnitude = magnitude;
       return true;
     }
     case 4:
+      if (const std::string longer = tooLong("Not a valid spectrum", kSpectrumRoom, text); !longer.empty())
+        return refuse(message, messageSize, longer.c_str());
       copyBounded(s.spectrum, text, sizeof s.spectrum);
       if (!starTextCarried(s.spectrum, sizeof s.spectrum)) return refuse(message, messageSize, "Not a valid spectrum");
       return true;
@@ -650,6 +678,8 @@ bool starTextToField(int column, star& s, const char* text, char* message, int m
       return true;
     }
     case 9:
+      if (const std::string longer = tooLong("Not a valid comment", kStarCommentRoom, text); !longer.empty())
+        return refuse(message, messageSize, longer.c_str());
       copyBounded(s.comment, text, sizeof s.comment);
       if (!carriedByLine(s.comment, sizeof s.comment)) return refuse(message, messageSize, "Not a valid comment");
       return true;
@@ -704,22 +734,32 @@ bool starFromTextLine(star* s, const char* line, std::string* why) {
     if (why && field >= 0) *why = kFieldMessages[field];
     return false;
   };
+  // A text longer than its field, refused with its field's message and room.
+  auto failLonger = [s, why](const std::string& longer) {
+    s->valid = false;
+    if (why) *why = longer;
+    return false;
+  };
   if (fields < 9) return fail(fields < 0 ? -1 : fields);
   std::string field[9];
   for (int i = 0; i < 9; ++i) {
     field[i] = lineField(text, i, true);
     if (field[i].empty()) return fail(i);
   }
-  int id;
-  if (!mystring(field[0].c_str()).getInt(id)) return fail(0);
-  s->id = id;
+  const std::optional<int64_t> id = readStarId(field[0]);
+  if (!id) return fail(0);
+  s->id = static_cast<int32_t>(*id);
   mydatehour date;
   if (!date.setFromText(mystring(field[1].c_str())) || !dateKept(date)) return fail(1);
   s->referenceDate = date;
+  if (const std::string longer = tooLong("Not a valid name", kStarNameRoom, field[2]); !longer.empty())
+    return failLonger(longer);
   storeField(s->name, field[2], sizeof s->name);
   long double magnitude;
-  if (!mystring(field[3].c_str()).getDecimal(magnitude) || !magnitudeKeptByLine(magnitude)) return fail(3);
+  if (!readMagnitude(field[3].c_str(), magnitude) || !magnitudeKeptByLine(magnitude)) return fail(3);
   s->magnitude = magnitude;
+  if (const std::string longer = tooLong("Not a valid spectrum", kSpectrumRoom, field[4]); !longer.empty())
+    return failLonger(longer);
   storeField(s->spectrum, field[4], sizeof s->spectrum);
   myangle* angles[] = {&s->rightAscension, &s->declination, &s->properMotionRightAscension,
                        &s->properMotionDeclination};
@@ -730,7 +770,10 @@ bool starFromTextLine(star* s, const char* line, std::string* why) {
     if (!readAngleWithUnit(field[5 + i].c_str(), *angles[i]) || !Codec::angleIntact(*angles[i], kBounds[i]) ||
         !angleKept(*angles[i], kStarDecimals[i]))
       return fail(5 + i);
-  storeField(s->comment, lineField(text, 9, true), sizeof s->comment);
+  const std::string comment = lineField(text, 9, true);
+  if (const std::string longer = tooLong("Not a valid comment", kStarCommentRoom, comment); !longer.empty())
+    return failLonger(longer);
+  storeField(s->comment, comment, sizeof s->comment);
   if (!RecordCodec<star>::intact(*s)) return fail(-1);
   s->valid = true;
   return true;

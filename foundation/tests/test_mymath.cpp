@@ -43,6 +43,26 @@ TEST(Reductions, DegreesAndRadians) {
   EXPECT_NEAR(static_cast<double>(reduceRadians(-getPi())), static_cast<double>(getPi()), 1e-18);
 }
 
+// Every finite number of degrees lands in [0, 360), at its exact place in the
+// turn: a tiny negative one is the turn's start, a huge one keeps its
+// remainder (the double 1e308 is an integer; its remainder by 360 is 296).
+TEST(Reductions, DegreesStayBelowAWholeTurnAtTheirExactPlace) {
+  const struct {
+    long double in;
+    long double out;
+  } cases[] = {
+      {-1e-20L, 0},       {-0.0L, 0},          {360, 0},          {-360, 0},
+      {1e308, 296},       {-1e308, 64},        {1e300, 0},        {359.5L, 359.5L},
+      {720 - 0x1p-53L, 360 - 0x1p-53L},
+  };
+  for (const auto& c : cases) {
+    const long double r = reduceDegrees(c.in);
+    EXPECT_EQ(r, c.out) << static_cast<double>(c.in);
+    EXPECT_TRUE(r >= 0 && r < 360) << static_cast<double>(c.in);
+    EXPECT_FALSE(std::signbit(r)) << static_cast<double>(c.in);
+  }
+}
+
 TEST(BoundedInt, TruncatesAndHoldsEveryValueWithinTheBound) {
   const struct {
     long double in;

@@ -327,7 +327,7 @@ TEST_F(CommandAnswers, EveryFailureGivesItsMessage) {
       {"TypeOfHouse -names", "***Error*** Usage: TypeOfHouse [-name] "},
       {"SunRiseUT 1", "***Error*** SunRiseUT need no paramaters "},
       {"SunSetUT 1", "***Error*** SunSetUT need no paramaters "},
-      {"DateUT2JD 2000-01-01", "***Error*** Usage: DateUT2JD [-ET] MM/DD/YYYY HHhMM'SS\" "},
+      {"DateUT2JD -ET", "***Error*** Usage: DateUT2JD [-ET] MM/DD/YYYY HHhMM'SS\" "},
       {"StrengthOfPlanet 1 2", "***Error*** Usage: StrengthOfPlanet nPlanet "},
       {"StrengthOfHouse", "***Error*** Usage: StrengthOfHouse nHouse "},
       {"FirstNewMoonUT 1", "***Error*** FirstNewMoonUT need no paramaters "},
@@ -626,8 +626,8 @@ TEST_F(CommandAnswers, DocumentedCases) {
       {"FormatSignLongitude 45.5", "  15d30'00.00\" Taurus"},
       {"FormatSignLongitude 0", "   0d00'00.00\" Aries"},
       {"FormatSignLongitude 395.5", "   5d30'00.00\" Taurus"},
-      // A huge finite value is a number like any other: floor(1e300 / 360) * 360
-      // rounds back to 1e300, so it reduces to 0 degrees.
+      // A huge finite value is a number like any other: the double 1e300 is a
+      // whole multiple of 360, so it reduces to 0 degrees.
       {"FormatSignLongitude 1e300", "   0d00'00.00\" Aries"},
       {"ToZ360 -30", "330.0"},
       {"ToZ360 720", "0.0"},

@@ -78,7 +78,8 @@ TEST_F(AspectsDialog, FieldsAreReadOrRefused) {
       {909, "nan", false, 0, 3148},  {909, "inf", false, 0, 3148}, {909, "", true, 0, 0},
       {909, " 180", true, 180, 0},   {908, "0", false, 0, 3149},   {908, "180", true, 180, 0},
       {908, "180.5", false, 0, 3149}, {908, "5x", true, 5, 0},     {908, "nan", false, 0, 3149},
-      {907, "0", false, 0, 3150},    {907, "2.5 px", true, 2.5f, 0}, {907, "1e999", true, 1, 0},
+      {907, "0", false, 0, 3150},    {907, "2.5 px", false, 0, 3150}, {907, "1e999", false, 0, 3150},
+      {907, "2.5", true, 2.5f, 0},
       {907, "1000", true, 1000, 0},  {907, "1000.5", false, 0, 3150},
       // A decimal comma does not read: neither 3 nor 2 was typed.
       {908, "3,5", false, 0, 3149},  {908, "3.5", true, 3.5f, 0},   {907, "2,5", false, 0, 3150},

@@ -96,9 +96,17 @@ TEST_F(AstrologyDialogs, NakshatraTextsAreStoredWhole) {
   const std::string name(99, 'N'), meaning(299, 'm');
   run<DlgNaks>(10610, [&](DlgNaks& d) {
     EXPECT_EQ(textOf(d, 111).toStdString(), std::string(options().nakshatras[0].name));
+    // A longer text is refused naming its field, never cut; at its room it is kept whole.
     setText(d, 111, QString::fromStdString(name + "cut"));
     setText(d, 140, QString::fromStdString(meaning + "cut"));
     setText(d, 137, QString());
+    click(d, 1);
+    expectRefused(d, "Nak 1: at most 99 characters (102 given).", 111);
+    EXPECT_EQ(textOf(d, 111).toStdString(), name + "cut");
+    setText(d, 111, QString::fromStdString(name));
+    click(d, 1);
+    expectRefused(d, "Nak Txt 1: at most 299 characters (302 given).", 140);
+    setText(d, 140, QString::fromStdString(meaning));
     click(d, 1);
   });
   const Options o = stored();

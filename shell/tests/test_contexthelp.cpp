@@ -137,14 +137,16 @@ class ContextHelp : public PlaceWorld {
   }
 
   // A text that tells how many characters a field takes tells the field's
-  // own limit.
+  // own room: what its record keeps, beyond which the dialog refuses the text
+  // naming the field (the edit itself takes a longer text, never cutting it).
   static void expectLengthAsTold(QWidget* w, const std::string& text) {
     static const std::regex told("up to ([0-9]+) characters");
     std::smatch m;
     if (!std::regex_search(text, m, told)) return;
     auto* edit = qobject_cast<QLineEdit*>(w);
     ASSERT_NE(edit, nullptr) << describe(w) << " is no field but its text tells a length";
-    EXPECT_EQ(std::stoi(m[1]), edit->maxLength()) << describe(w);
+    const QVariant room = edit->property("room");
+    EXPECT_EQ(std::stoi(m[1]), room.isValid() ? room.toInt() : edit->maxLength()) << describe(w);
   }
 
   std::map<uint32_t, std::string> texts;

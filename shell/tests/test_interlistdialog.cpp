@@ -102,6 +102,7 @@ class InterpretationListDialog : public SettingsWorld {
 TEST_F(InterpretationListDialog, BadLinesGiveTheirBoxesAndSelection) {
   const std::string general = "Error processing file list";
   const std::string item = "Item is not valid. Number of item = ";
+  const std::string idTakes = "\nId: digits only, a number from 1 to 2147483647.";
   // Line 1's file named in capitals: another file, the same line to the list.
   const std::string upper = (std::filesystem::path(text(1)).parent_path() / "INTER_US1.TXT").string();
   std::filesystem::copy_file(text(1), upper);
@@ -125,10 +126,10 @@ TEST_F(InterpretationListDialog, BadLinesGiveTheirBoxesAndSelection) {
       {"no path", "4", "", {{"", "Error: file does not exist:"}}, 3},
       {"empty", "4", file("empty.txt", 0), {{(root / "empty.txt").string(), "Error: file size is invalid:"}}, 3},
       {"unreadable", "4", lockedPath, {{lockedPath, "Error: file cannot open as read only file:"}}, 3},
-      {"no identifier", "", upper, {{item + "4", "Error"}}, 3},
-      {"identifier too large", "9999999999", upper, {{item + "4", "Error"}}, 3},
+      {"no identifier", "", upper, {{item + "4" + idTakes, "Error"}}, 3},
+      {"identifier too large", "9999999999", upper, {{item + "4" + idTakes, "Error"}}, 3},
       {"identifier 1 twice", "1", upper + "x", {{item + "1", "Error"}}, 0},
-      {"300-byte path", "4", deepPath, {{item + "4", "Error"}}, 3},
+      {"300-byte path", "4", deepPath, {{item + "4\nPath: at most 259 characters (300 given).", "Error"}}, 3},
   };
   std::filesystem::copy_file(text(1), upper + "x");
 

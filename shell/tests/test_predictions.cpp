@@ -81,8 +81,9 @@ TEST_F(Predictions, DirectionsAgesAreCheckedInTurnWithTheFocusOnTheFaultyAge) {
     const char* takes;
   };
   const char* const begin =
-      "Year old begin: a number of years (digits, a decimal point allowed), below Year old end.";
-  const char* const end = "Year old end: a number of years (digits, a decimal point allowed), above Year old begin.";
+      "Year old begin: a number of years from 0 to 1000 (digits, a decimal point allowed), below Year old end.";
+  const char* const end =
+      "Year old end: a number of years from 0 to 1000 (digits, a decimal point allowed), above Year old begin.";
   const std::string beginComma = std::string(begin) + "\nType a decimal point, not a comma.";
   const std::string endComma = std::string(end) + "\nType a decimal point, not a comma.";
   for (const Case& c : {Case{"", "120", 2902, begin}, Case{"10", "", 2903, end},

@@ -186,9 +186,10 @@ RecordEditorDialog::RecordEditorDialog(RecordEditor& editor, QWidget* parent) : 
   auto* buttons = new QHBoxLayout();
   auto addField = [&](int id, const char* label) {
     buttons->addWidget(new QLabel(QString::fromLatin1(label), this));
+    // The whole text typed or pasted is read: cut to 14 characters,
+    // "00000000000000012" would name record 0.
     auto* field = new QLineEdit(this);
     field->setObjectName(idName(id));
-    field->setMaxLength(14);
     field->setFixedWidth(70);
     buttons->addWidget(field);
     return field;

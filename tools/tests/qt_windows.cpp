@@ -207,6 +207,34 @@ TEST_F(ToolsWindows, CitiesEditorOnFrance) {
   EXPECT_EQ(readWhole(path("lonlat.kvt")), readWhole(france));
 }
 
+// Go to and Del at read the whole text typed or pasted: leading zeros that
+// run past fourteen characters still name the record, never record 0.
+TEST_F(ToolsWindows, GoToReadsTheWholeTextTypedOrPasted) {
+  std::vector<Ville> cities(30);
+  for (size_t i = 0; i < cities.size(); ++i) {
+    std::snprintf(cities[i].city, sizeof cities[i].city, "City %02zu", i);
+    cities[i].longitude = 0.5L;
+    cities[i].latitude = 45;
+    cities[i].timezone = 1;
+  }
+  writeWhole(path("lonlat.kvt"), recordsBytes(cities));
+  FILE* file = std::fopen(path("lonlat.kvt").c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  {
+    RecordEditor editor(recordKind(DataKind::cities), file, path("lonlat.kvt"));
+    RecordEditorDialog dialog(editor);
+    dialog.show();
+    QLineEdit* goTo = child<QLineEdit>(dialog, 5003);
+    const QString pasted = QString(20, QLatin1Char('0')) + QStringLiteral("17");
+    goTo->setText(pasted);
+    EXPECT_EQ(goTo->text(), pasted);
+    QTest::keyClick(goTo, Qt::Key_Return);
+    EXPECT_EQ(child<QLabel>(dialog, 5009)->text(), QStringLiteral("17"));
+    EXPECT_EQ(child<QLineEdit>(dialog, 1101)->text(), QStringLiteral("City 17"));
+  }
+  std::fclose(file);
+}
+
 // The directory column holds a folder name: the file system's bytes, shown
 // and typed as such, while the country's name is Windows-1252 text.
 TEST_F(ToolsWindows, DirectoriesEditorKeepsFolderNamesAsTheFileSystemsBytes) {

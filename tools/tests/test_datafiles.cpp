@@ -216,8 +216,10 @@ TEST_F(Transfers, TextToBinaryStopsAtARefusedLine) {
 TEST_F(Transfers, BadLinesAreRefusedWithTheirNumber) {
   const std::string good = std::string(kCityLines[0]) + kCityLines[1];
   const std::string tail = "@00h00'00.00\" E@ 0d00'00.00\" N@1@\r\n";
-  const std::string longCity = "A@" + std::string(396 - tail.size() + 1, 'b') + tail;  // 399 bytes
-  const std::string fullCity = "A@" + std::string(396 - tail.size(), 'b') + tail;      // 398 bytes
+  // A county of one letter padded with TABs, which the reader takes out: the
+  // length is the line's, not the county's.
+  const std::string longCity = "A@b" + std::string(396 - tail.size(), '\t') + tail;  // 399 bytes
+  const std::string fullCity = "A@b" + std::string(395 - tail.size(), '\t') + tail;  // 398 bytes
   ASSERT_EQ(longCity.size(), 399u);
   const struct {
     const char* what;

@@ -435,7 +435,7 @@ TEST_F(Editor, ColumnsStoreOnlyWhatTheReadersRead) {
       {DataKind::stars, 0, "2147483646", nullptr},
       {DataKind::stars, 1, "Regulus@A", "Not a valid name"},
       {DataKind::stars, 1, "Regulus ", "Not a valid name"},
-      {DataKind::stars, 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZab cd", "Not a valid name"},  // cut to 29: a blank ends it
+      {DataKind::stars, 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZab cd", "Not a valid name: at most 29 characters (31 given)."},
       {DataKind::stars, 3, "50", "Not a valid magnitude"},
       {DataKind::stars, 3, "nan", "Not a valid magnitude"},
       {DataKind::stars, 3, "-30", nullptr},
@@ -467,7 +467,8 @@ TEST_F(Editor, ColumnsStoreOnlyWhatTheReadersRead) {
       {DataKind::timeZones, 2, "15h56'00\"", nullptr},  // Manila's mean time before 1845
       {DataKind::timeZones, 2, "7777h", nullptr},  // local mean time
       {DataKind::timeZones, 3, "Winter@CET", "Comment not valid"},
-      {DataKind::timeZones, 3, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx yz", "Comment not valid"},
+      {DataKind::timeZones, 3, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx yz",
+       "Comment not valid: at most 59 characters (61 given)."},
       {DataKind::timeZones, 3, "CET UT+01:00", nullptr},
   };
   for (const Case& c : cases) {

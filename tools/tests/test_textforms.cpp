@@ -40,9 +40,9 @@ TEST(CityForms, ColumnChecks) {
   const FieldCase cases[] = {
       {0, "Paris", nullptr},
       {0, "A city name of exactly 34 letters!", nullptr},
-      {0, "A city name of exactly 35 letters!!", "City name not valid"},
+      {0, "A city name of exactly 35 letters!!", "City name not valid: at most 34 characters (35 given)."},
       {1, "Île-de-France", nullptr},
-      {1, "A county name of 31 characters.", "Field not valid"},
+      {1, "A county name of 31 characters.", "County not valid: at most 30 characters (31 given)."},
       {2, "00h09'23.71\" E", nullptr},
       {2, "12.5", "Longitude not valid"},
       {2, "ERROR", "Longitude not valid"},
@@ -94,15 +94,18 @@ TEST(CityForms, FieldToTextAndLine) {
   EXPECT_STREQ(v.county, "");
   EXPECT_EQ(v.timezone, 1);
   EXPECT_NEAR(static_cast<double>(v.longitude), -1.0, 1e-12);
-  ASSERT_TRUE(villeFromTextLine(&v, "Nowhere@@01h00'00.00\" W@ 10d00'00.00\" S@none@"));
-  EXPECT_EQ(v.timezone, 1);
+  // A zone that is no number is refused, not taken for zone 1.
+  std::string why;
+  EXPECT_FALSE(villeFromTextLine(&v, "Nowhere@@01h00'00.00\" W@ 10d00'00.00\" S@none@", &why));
+  EXPECT_EQ(why, "Time Zone not valid");
   ASSERT_TRUE(villeFromTextLine(&v, "Nowhere@@01h00'00.00\" W@ 10d00'00.00\" S@0@"));
   EXPECT_EQ(v.timezone, 0);
   // A bad latitude fails (more refusals in LineReadersRefuseWhatTheyCannotStore).
   EXPECT_FALSE(villeFromTextLine(&v, "Bad@@01h00'00.00\" W@north@3@"));
-  // A 40-character name is cut to 34 in a line.
-  ASSERT_TRUE(villeFromTextLine(&v, "ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJ@@01h00'00.00\" W@ 10d00'00.00\" S@2@"));
-  EXPECT_EQ(std::strlen(v.city), 34u);
+  // A 40-character name is refused in a line as in the editor, never cut.
+  EXPECT_FALSE(
+      villeFromTextLine(&v, "ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJ@@01h00'00.00\" W@ 10d00'00.00\" S@2@", &why));
+  EXPECT_EQ(why, "City name not valid: at most 34 characters (40 given).");
   EXPECT_FALSE(villeFromTextLine(&v, ""));
   EXPECT_FALSE(villeFromTextLine(nullptr, "x@@1h@1d@1@"));
 }
@@ -162,7 +165,9 @@ TEST(TimeZoneForms, ColumnsAndLines) {
       {1, "2000-02-29 02:00:00.00 GD", nullptr},
       {2, "-1", "Correction not valid"},
       {2, "-01h00'00\"", nullptr},
-      {3, "a comment of any length is cut, never refused; a comment of any length", nullptr},
+      {3, "a comment longer than its field is refused, never cut; one of seventy",
+       "Comment not valid: at most 59 characters (69 given)."},
+      {3, "a comment of fifty-nine characters, the room of its field!!", nullptr},
   };
   expectFieldCases<RegimeHoraire>(regimeHoraireTextToField, cases, std::size(cases));
 
@@ -180,12 +185,16 @@ TEST(TimeZoneForms, ColumnsAndLines) {
   EXPECT_EQ(r.correction, 7777.0L);
   EXPECT_FALSE(regimeHoraireFromTextLine(&r, "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-1@x"));
 
-  // A comment cut where a blank falls keeps no blank at its end, so that the
-  // line written back reads into the same record.
+  // A comment longer than its field is refused in a line as in the editor,
+  // never cut; one at its room reads whole and comes back the same.
   const std::string longComment = std::string(58, 'c') + " tail";
+  std::string why;
+  EXPECT_FALSE(regimeHoraireFromTextLine(
+      &r, ("1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'000\"@" + longComment).c_str(), &why));
+  EXPECT_EQ(why, "Comment not valid: at most 59 characters (63 given).");
   ASSERT_TRUE(regimeHoraireFromTextLine(
-      &r, ("1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'000\"@" + longComment).c_str()));
-  EXPECT_EQ(std::string(r.comment), std::string(58, 'c'));
+      &r, ("1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'000\"@" + std::string(59, 'c')).c_str()));
+  EXPECT_EQ(std::string(r.comment), std::string(59, 'c'));
   ASSERT_TRUE(regimeHoraireToTextLine(r, line, sizeof line));
   RegimeHoraire again;
   ASSERT_TRUE(regimeHoraireFromTextLine(&again, line));
@@ -210,7 +219,8 @@ TEST(DirectoryForms, NamesAndLine) {
 
   const FieldCase cases[] = {
       {0, "", nullptr},
-      {0, "A country name that is sixty characters long, which is too..", "Country name not valid"},
+      {0, "A country name that is sixty characters long, which is too..",
+       "Country name not valid: at most 59 characters (60 given)."},
       {1, "Georgia", nullptr},
       {1, "..", "Directory name not valid"},
       {1, "", "Directory name not valid"},

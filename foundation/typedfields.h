@@ -1,0 +1,45 @@
+// The readers of typed values: what a dialog field, a record editor's column,
+// a line of a text form, an imported field or a script's argument holds, read
+// whole. One reader per kind of value, so that every way into the same data
+// takes and refuses the same texts:
+//  - an integer: blanks around it aside, an optional sign and decimal digits,
+//    nothing else ("12", "-1", " 007 "; not "12.7", "5abc", "2e1", "0x10");
+//  - a decimal number: blanks around it aside, an optional sign, digits with
+//    at most one decimal point between digits ("365.25", "-2", not ".5", "2.",
+//    "2e1", "1.5px", "2,5", "inf"), read in the "C" conventions whatever the
+//    user's locale;
+//  - a text: at most as many bytes as its field holds (Windows-1252 text, one
+//    byte a character).
+// A number must lie within the range of its field, both ends included unless
+// the range says otherwise; a number too large for the machine lies outside
+// every range. Nothing is ever read in part: a refused text changes nothing.
+// Callers word the refusal (naming the field) and add decimalCommaHint
+// (foundation/cnumeric.h) for a decimal field.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The integer a whole text writes, when it lies from low to high.
+std::optional<int64_t> readIntegerField(std::string_view text, int64_t low, int64_t high);
+
+// The range of a decimal field; an end may be left out of it ("above 100").
+struct DecimalRange {
+  long double low;
+  long double high;
+  bool lowIncluded = true;
+  bool highIncluded = true;
+  bool contains(long double value) const;
+};
+
+// The decimal number a whole text writes, when it is finite and lies within
+// the range.
+std::optional<long double> readDecimalField(std::string_view text, const DecimalRange& range);
+
+// The refusal of a text too long for its field, naming the field and its
+// room: "<name>: at most <capacity> characters (<length> given)."; empty when
+// the text fits.
+std::string textLengthRefusal(std::string_view name, size_t capacity, std::string_view text);
