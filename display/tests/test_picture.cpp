@@ -290,6 +290,34 @@ TEST_F(PictureTest, EveryFormatFollowsTheOneRule) {
   }
 }
 
+// A picture saved in a shared folder every user may write (1777, as /tmp)
+// over a link another user made there is refused in every format with the
+// reason, and the root-only file the link names is left as it was.
+TEST_F(PictureTest, NoFormatFollowsAnotherUsersLinkInASharedFolder) {
+  SKIP_UNLESS_ROOT();
+  const fs::path secret = folder_.dir() / "secret", shared = folder_.dir() / "shared";
+  fs::create_directory(secret);
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string kept = (secret / "kept.png").string();
+  std::ofstream(kept) << "root only";
+  const char* const names[] = {"w.bmp", "w.jpg", "w.gif", "w.png"};
+  for (int filter = 1; filter <= 4; ++filter) {
+    SCOPED_TRACE(names[filter - 1]);
+    const fs::path link = shared / names[filter - 1];
+    fs::create_symlink(kept, link);
+    ASSERT_EQ(::lchown(link.c_str(), kNobody, kNobody), 0);
+    boxes_.clear();
+    EXPECT_FALSE(save(link.string(), filter, &picture_));
+    ASSERT_EQ(boxes_.messages().size(), 1u);
+    EXPECT_EQ(boxes_.messages()[0].text, "Error writing picture file.\n" + link.string() + "\nPermission denied");
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+  EXPECT_EQ(headOf(kept, 100), "root only");
+  EXPECT_EQ(std::distance(fs::directory_iterator(secret), fs::directory_iterator()), 1);
+}
+
 // A FIFO with a reader, and a device node of its own (root only), are never
 // replaced by a picture, in any format: the box says why.
 TEST_F(PictureTest, WhatIsNotARegularFileIsRefused) {
