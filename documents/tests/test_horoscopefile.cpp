@@ -12,6 +12,8 @@
 #include "documents/tests/samplechart.h"
 #include "data/options.h"
 #include "data/tests/privatefixture.h"
+#include "foundation/temporaries.h"
+#include "foundation/tests/lookalikenames.h"
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/unwrittenfifo.h"
 #include "platform/filedialogs.h"
@@ -76,6 +78,17 @@ TEST_F(HoroscopeFile, NewChartSavesThroughTheDialog) {
   EXPECT_TRUE(chart->Save(nullptr, &options, false, false));
   EXPECT_EQ(recorder.requests().size(), 1u);
   EXPECT_EQ(chart->modified, 0);
+}
+
+// A chart saved beside the user's own files whose names look like an
+// earlier version's temporaries, days old, removes none of them.
+TEST_F(HoroscopeFile, ASaveRemovesNoFileOfTheUserBesideIt) {
+  leaveLookAlikes(root);
+  forgetSweptFoldersForTesting();  // the first save of a run
+  recorder.queueChosen({file("smith.xml")});
+  ASSERT_TRUE(chart->Save(nullptr, &options, true, false));
+  EXPECT_EQ(readWhole(file("smith.xml")), xmlOf(chart->chart));
+  EXPECT_EQ(lookAlikesGone(root), "");
 }
 
 TEST_F(HoroscopeFile, FailedSaveAsKeepsThePathAndTheFlag) {
