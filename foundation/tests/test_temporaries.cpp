@@ -105,19 +105,32 @@ TEST(TemporaryNames, OneParserReadsThisVersionsFormAndNothingElse) {
 }
 
 // What this process makes, the parser reads back as its own; a name cut to
-// the longest a folder takes keeps whole characters and its suffix.
+// the longest a folder takes keeps whole characters and its suffix. The
+// names of two-byte characters run over a range of lengths, and begin with
+// none to three one-byte letters, so that the cut falls inside a character
+// in some of them whatever the length of the suffix (the digits of this
+// process's number, of the count, the host's letters).
 TEST(TemporaryNames, WhatIsMadeIsReadBackAsThisProcesssOwn) {
   char pattern[] = "/tmp/korvanta-temporaries-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path dir = pattern;
-  std::string longName;
-  while (longName.size() < NAME_MAX - 1) longName += "\xc3\xa9";  // é, two bytes each
-  for (const std::string& base : {std::string("list.kvt"), longName}) {
+  std::vector<std::pair<std::string, size_t>> bases = {{"list.kvt", 8}};  // (name, letters before the é's)
+  for (size_t letters = 0; letters < 4; ++letters)
+    for (size_t characters = (NAME_MAX - 40) / 2; characters <= NAME_MAX / 2; ++characters) {
+      std::string base(letters, 'a');
+      for (size_t i = 0; i < characters; ++i) base += "\xc3\xa9";  // é, two bytes each
+      bases.emplace_back(base, letters);
+    }
+  int cutInside = 0;
+  for (const auto& [base, letters] : bases) {
     for (const char* extension : {static_cast<const char*>(nullptr), "pdf"}) {
+      SCOPED_TRACE(testing::Message() << base.size() << " bytes, " << letters << " letters, "
+                                      << (extension ? extension : "no extension"));
       std::string made;
       const int fd = createTemporaryBeside((dir / base).string(), made, 0600, extension);
       ASSERT_GE(fd, 0) << std::strerror(errno);
       ::close(fd);
+      ::unlink(made.c_str());
       const std::string name = fs::path(made).filename().string();
       EXPECT_LE(name.size(), size_t{NAME_MAX});
       EXPECT_EQ(name.find(".~" + temporaryHost() + "."), name.rfind(".~"));
@@ -129,13 +142,15 @@ TEST(TemporaryNames, WhatIsMadeIsReadBackAsThisProcesssOwn) {
       EXPECT_EQ(read->host, temporaryHost());
       EXPECT_EQ(read->space, temporarySpace());
       EXPECT_EQ(read->pid, ::getpid());
-      // Whole characters: no lone continuation byte before the suffix.
+      // Whole characters: no lone first byte of a character before the suffix.
       const std::string kept = name.substr(0, name.rfind(".~"));
-      if (base != "list.kvt") {
-        EXPECT_EQ(kept.size() % 2, 0u) << kept.size();
-      }
+      ASSERT_GE(kept.size(), letters);
+      EXPECT_EQ((kept.size() - letters) % 2, 0u) << kept.size();
+      const size_t room = NAME_MAX - (name.size() - kept.size());
+      if (room < base.size() && (room - letters) % 2 == 1) ++cutInside;
     }
   }
+  EXPECT_GT(cutInside, 0) << "no name had its cut fall inside a character";
   fs::remove_all(dir);
 }
 
