@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -316,6 +318,39 @@ TEST_F(PictureTest, NoFormatFollowsAnotherUsersLinkInASharedFolder) {
   }
   EXPECT_EQ(headOf(kept, 100), "root only");
   EXPECT_EQ(std::distance(fs::directory_iterator(secret), fs::directory_iterator()), 1);
+}
+
+// A picture is saved at any path Linux takes, past the old 259 bytes too; a
+// name longer than a folder takes, or a path longer than any Linux takes,
+// gives the box with the path and the reason, and nothing is written.
+TEST_F(PictureTest, APictureIsSavedAtEveryPathLinuxTakes) {
+  const std::string tooLong = folder_.pathPastTheLongest();
+  const struct Case {
+    std::string path;
+    int filter;
+    const char* magic;  // empty: refused
+  } cases[] = {
+      {folder_.longPath(275, ".png"), 4, "\x89PNG"},
+      {folder_.longPath(1000, ".bmp"), 1, "BM"},
+      {folder_.path(std::string(300, 'n') + ".png"), 4, ""},
+      {tooLong + "/wheel.png", 4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.size());
+    boxes_.clear();
+    EXPECT_EQ(save(c.path, c.filter, &picture_), *c.magic != 0);
+    EXPECT_EQ(dialogs_.requests().back().maxPathLength, PATH_MAX - 1);
+    if (*c.magic) {
+      EXPECT_TRUE(boxes_.messages().empty());
+      EXPECT_EQ(headOf(c.path, std::strlen(c.magic)), c.magic);
+    } else {
+      ASSERT_EQ(boxes_.messages().size(), 1u);
+      EXPECT_EQ(boxes_.messages()[0].text, "Error writing picture file.\n" + c.path + "\nFile name too long");
+    }
+  }
+  size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(folder_.dir())) files += e.is_regular_file();
+  EXPECT_EQ(files, 2u);
 }
 
 // A FIFO with a reader, and a device node of its own (root only), are never
