@@ -116,7 +116,7 @@ constexpr DefaultsName kDefaultAspectsName{"The five default aspects", true};
 // The sentence of a kept copy, or of the copy that could not be made.
 std::string copySentence(const std::string& copy, int error, const char* what) {
   if (!copy.empty()) return std::string("A copy of ") + what + " is kept as " + windows1252::fromPath(copy) + ".";
-  return std::string("No copy of ") + what + " could be kept: " + std::strerror(error) + ".";
+  return std::string("No copy of ") + what + " could be kept: " + fileErrorText(error) + ".";
 }
 
 }  // namespace
@@ -127,8 +127,9 @@ MemTabAspects* loadAspectsFrom(const char* privateDirectory) {
   if (path.empty() || path.back() != '/') path += '/';
   path += kAspectsFileName;
 
-  // The list keeps the file's path as its name in every case: the aspects
-  // dialog saves to it.
+  // The list keeps the file's path as its name, and the aspects dialog saves
+  // to it, but where a file that was not read whole is left as it is: a list
+  // that remembers no file writes over no file that was not kept.
   std::unique_ptr<MemTabAspects> list(new (std::nothrow) MemTabAspects);
   if (!list) return nullptr;
   RecordFileReport report;
@@ -137,7 +138,14 @@ MemTabAspects* loadAspectsFrom(const char* privateDirectory) {
     list->removeAll();
     addDefaultAspects(list.get());
   };
-  const auto writeDefaults = [&] { return list->saveToFile(path.c_str(), true, true); };
+  // The defaults over a damaged file, once it is kept; a list that was not
+  // written over it remembers no file.
+  const auto defaultsOver = [&](const std::string& found, DamagedKeeping keeping) {
+    useDefaults();
+    if (!replaceDamagedFile(path, found, keeping, kDefaultAspectsName,
+                            [&] { return list->saveToFile(path.c_str(), true, true); }))
+      list->forgetName();
+  };
   constexpr uint64_t kSize = RecordCodec<Aspect>::kStoredSize;
   std::string said;  // what the box says under the file's name
   if (!read && report.size < 0 && report.error == ENOENT) {
@@ -146,11 +154,10 @@ MemTabAspects* loadAspectsFrom(const char* privateDirectory) {
     list->saveToFile(path.c_str(), true, true);
   } else if (!read && report.error == EFBIG) {
     // Far beyond any list of aspects: set aside unread, whatever its size.
-    useDefaults();
-    replaceDamagedFile(path, "The file cannot be read: " + report.reason + ".\n", DamagedKeeping::setAside,
-                       kDefaultAspectsName, writeDefaults);
+    defaultsOver("The file cannot be read: " + report.reason + ".\n", DamagedKeeping::setAside);
   } else if (!read) {
     useDefaults();
+    list->forgetName();
     said = std::string("The file cannot be read: ") + std::strerror(report.error) +
            ".\nThe five default aspects are used; the file is left as it is.";
   } else if (report.size == 0) {
@@ -158,11 +165,9 @@ MemTabAspects* loadAspectsFrom(const char* privateDirectory) {
     useDefaults();
     list->saveToFile(path.c_str(), true, true);
   } else if (report.cutBytes > 0) {
-    useDefaults();
-    replaceDamagedFile(path,
-                       "The file is " + std::to_string(report.size) + " bytes long, not a whole number of " +
-                           std::to_string(kSize) + "-byte records.\n",
-                       DamagedKeeping::copy, kDefaultAspectsName, writeDefaults);
+    defaultsOver("The file is " + std::to_string(report.size) + " bytes long, not a whole number of " +
+                     std::to_string(kSize) + "-byte records.\n",
+                 DamagedKeeping::copy);
   } else if (report.leftSomethingOut()) {
     said = leftOutText(report, "record", kSize);
     const uint32_t kept = list->getCount();
@@ -173,9 +178,14 @@ MemTabAspects* loadAspectsFrom(const char* privateDirectory) {
       said += kept == 1 ? std::string("The other aspect is used.")
                         : "The other " + std::to_string(kept) + " aspects are used.";
     }
-    said += " The file is not changed until you change the aspects.\n";
     const std::string copy = keepDamagedCopy(path);
-    said += copySentence(copy, errno, "the file");
+    if (copy.empty()) {
+      said += "\n" + copySentence(copy, errno, "the file") + "\nThe file is left as it is: the aspects are not saved in it.";
+      // Nothing written over what could not be kept.
+      list->forgetName();
+    } else {
+      said += " The file is not changed until you change the aspects.\n" + copySentence(copy, errno, "the file");
+    }
   }
   if (!said.empty())
     msgbox::show(nullptr, windows1252::fromPath(path) + "\n" + said, loadResourceStringRotating(3106),

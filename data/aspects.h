@@ -76,8 +76,13 @@ MemTabAspects* makeDefaultAspects();
 // (setDamagedAside) and the defaults written. A file of whole records gives its intact records (the
 // defaults, when none is) and is never written; when a record is left out a
 // copy of the file is kept too, for the aspects dialog rewrites the file
-// without it. Every case but the missing or empty file shows one warning box
-// under "Cannot read file:" naming the file and what was left out or replaced.
+// without it. The list's name is the file's path, where the aspects dialog
+// saves it, but where the file found is left as it is (it cannot be read,
+// no copy of it can be made, or the defaults could not be written in its
+// place): that list remembers no file, so that nothing writes over a file
+// that was not kept. Every case but the missing or empty file shows one
+// warning box under "Cannot read file:" naming the file and what was left
+// out or replaced.
 // Null only when memory runs out.
 MemTabAspects* loadAspectsFrom(const char* privateDirectory);
 

@@ -22,6 +22,23 @@ struct DefaultsName {
   bool plural;
 };
 
+// What became of a damaged file: the path it is kept under (empty when it
+// could not be kept), whether it was set aside rather than copied, whether
+// the new contents were written, and errno of the step that failed.
+struct DamagedReplacement {
+  std::string kept;
+  bool setAside = false;
+  bool written = false;
+  int error = 0;
+};
+
+// The one sequence: keeps the damaged file `path` as `keeping` says (a file
+// too large to be copied is set aside instead) and, only once it is kept,
+// writes over it with `write` (false, errno telling why, when it could not).
+// Nothing is written over a file that could not be kept.
+DamagedReplacement keepThenReplace(const std::string& path, DamagedKeeping keeping,
+                                   const std::function<bool()>& write);
+
 // Keeps the damaged file `path` as `keeping` says and, only once it is kept,
 // writes the defaults over it with `writeDefaults` (false, errno telling
 // why, when it could not). A symbolic link stays: the file it names is kept

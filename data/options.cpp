@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <new>
+#include <set>
 #include <string>
 
 #include "data/privatedir.h"
@@ -355,11 +357,43 @@ std::string notTakenWhole(const StoredFile& f) {
   return repairOptions(read, *defaults).empty() ? std::string() : "settings in it cannot be used";
 }
 
+// Whether no file stands at `path` (a link to nothing counts as none).
+bool optionsFileMissing(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// The options files this run was to write and could not, so that none stood
+// there after: a later save makes them, as the start would have (its defaults
+// not written on a full disk, a damaged file set aside).
+std::mutex owedMutex;
+std::set<std::string>& owedFiles() {
+  static std::set<std::string> files;
+  return files;
+}
+
+void noteWhetherOwed(const std::string& path) {
+  const int savedErrno = errno;
+  const bool missing = optionsFileMissing(path);
+  const std::lock_guard<std::mutex> lock(owedMutex);
+  if (missing)
+    owedFiles().insert(path);
+  else
+    owedFiles().erase(path);
+  errno = savedErrno;
+}
+
+bool isOwed(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(owedMutex);
+  return owedFiles().count(path) != 0;
+}
+
 // Writes the record over `path`; on failure an error box captioned
 // `createCaption` when no file could be made, else "Cannot write in file:",
 // under the path and the system's reason. A file that would not be taken
-// whole is first kept as a copy beside it (its path in `kept`, why in
-// `why`); when no copy can be made nothing is written.
+// whole is first kept as a copy beside it (set aside whole when larger than
+// the record), by the one keep-then-write sequence of damaged files (its
+// path in `kept`, why in `why`); when it cannot be kept nothing is written.
 bool writeOptionsFile(const Options& o, const std::string& path, WindowHandle owner, int createCaption,
                       std::string& kept, std::string& why) {
   kept.clear();
@@ -367,22 +401,30 @@ bool writeOptionsFile(const Options& o, const std::string& path, WindowHandle ow
   // Only a file can be copied; anything else in the way makes the write fail.
   struct stat st {};
   why = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? notTakenWhole(found) : std::string();
-  if (!why.empty()) {
-    // A file larger than the record is set aside whole, not copied.
-    kept = found.larger ? setAsideBeside(path, kDamagedCopySuffix) : keepCopyBeside(path, kDamagedCopySuffix);
-    if (kept.empty()) {
-      errorBox(owner,
-               shownPath(path) + "\nThis file cannot be taken whole (" + why +
-                   "): it is kept as a copy before it is written over, and no copy could be made: " +
-                   std::strerror(errno) + ". Nothing was written.",
-               3104);
-      return false;
-    }
-  }
   std::vector<uint8_t> record(Options::kStoredSize);
   encodeOptions(o, record.data());
   bool createFailed = false;
-  if (replaceFileContents(path, record.data(), record.size(), &createFailed)) return true;
+  const auto write = [&] { return replaceFileContents(path, record.data(), record.size(), &createFailed); };
+  bool written = false;
+  if (why.empty()) {
+    written = write();
+  } else {
+    const DamagedReplacement done =
+        keepThenReplace(path, found.larger ? DamagedKeeping::setAside : DamagedKeeping::copy, write);
+    if (done.kept.empty()) {
+      errorBox(owner,
+               shownPath(path) + "\nThis file cannot be taken whole (" + why +
+                   "): it is kept as a copy before it is written over, and no copy could be made: " +
+                   fileErrorText(done.error) + ". Nothing was written.",
+               3104);
+      return false;
+    }
+    kept = done.kept;
+    written = done.written;
+    errno = done.error;
+  }
+  noteWhetherOwed(path);
+  if (written) return true;
   errorBox(owner, shownPath(path) + "\n" + fileErrorText(errno), createFailed ? createCaption : 3104);
   return false;
 }
@@ -724,6 +766,7 @@ std::unique_ptr<Options> loadOptions(WindowHandle owner, bool announce) {
     replaceDamagedFile(path, "The file cannot be read: " + found.why + ".\n",
                        found.larger ? DamagedKeeping::setAside : DamagedKeeping::copy, {"The default options", true},
                        [&] { return replaceFileContents(path, record.data(), record.size()); }, owner);
+    noteWhetherOwed(path);
     return options;
   }
   std::string kept, why;
@@ -739,9 +782,10 @@ bool saveOptions(const Options* o) {
   if (!privateDirectory(nullptr, dir)) return false;
   const std::string path = underFolder(dir, kOptionsFileName);
 
-  // What stands in its place (a folder, a FIFO) is refused below with its reason.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+  // What stands in its place (a folder, a FIFO) is refused below with its
+  // reason. Only the start makes the file, or a save in its stead when the
+  // start could not write it.
+  if (optionsFileMissing(path) && !isOwed(path)) {
     errorBox(nullptr, shownPath(path), 3113);  // "Cannot find options file!"
     return false;
   }

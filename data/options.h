@@ -205,15 +205,19 @@ bool isUnreachableDefaultHoroscopeDirectory(const char* path);
 
 // Writes the record over the existing options file (through a temporary file
 // and a rename). False, with an error box, when the file is missing or cannot
-// be written; false without a box when there is no private directory.
+// be written; false without a box when there is no private directory. A file
+// that this run's start was to write and could not, so that none stands there
+// (its defaults not written on a full disk, a damaged file set aside before
+// them), is not missing: the save makes it, once the write can succeed.
 //
 // A file that would not be taken whole as it stands (of another size,
 // unreadable, or holding settings that repairOptions replaces) is never
 // written over without a copy: it is first kept beside itself as
-// kDamagedCopySuffix (see keepCopyBeside), with an information box naming
-// the copy; when no copy can be made, nothing is written (error box with the
-// system's reason). The defaults that replace a file of another size at
-// start are written the same way.
+// kDamagedCopySuffix (see keepCopyBeside; set aside whole when larger than
+// the record), with an information box naming the copy; when no copy can be
+// made, nothing is written (error box with the system's reason). The
+// defaults that replace a file of another size at start are written by the
+// same keep-then-write sequence (keepThenReplace, data/damagedfile.h).
 bool saveOptions(const Options* o);
 
 // Name of the options file inside the private directory.

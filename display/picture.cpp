@@ -88,13 +88,15 @@ bool savePictureAs(QWidget* owner, const QImage* image, const std::string& folde
   request.initialDirectory = folder;
   request.fileName = "Image";
   request.flags = filedialogs::kOverwritePrompt | filedialogs::kHideReadOnly | filedialogs::kPathMustExist;
+  request.maxPathLength = filedialogs::kLongestPath;
   const filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
-  if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return true;
+  const std::string chosen = answeredSavePath(owner, result, 3305);
+  if (chosen.empty()) return result.outcome != filedialogs::Outcome::Failed;
 
   // The chosen type decides the format, whatever the name's extension.
   const int index = result.filterIndex >= 1 && result.filterIndex <= 4 ? result.filterIndex : 1;
   const PictureFormat& format = kFormats[index - 1];
-  const std::string path = convertedFilePath(owner, result.paths.front(), format.extension);
+  const std::string path = convertedFilePath(owner, chosen, format.extension);
   if (path.empty()) return true;
   std::string reason;
   if (writePictureFile(korvanta::pathText(path), format.mimeType, format.quality, *image, &reason)) return true;

@@ -24,7 +24,7 @@ inline constexpr const char* kPictureTitle = "Horoscope picture";
 
 // The whole command: false without an image (no dialog), false after the box
 // "Error writing picture file." (with the path and the reason) when the chosen file could not be written
-// (an empty image; a write that failed), true after a write and when
+// (a path longer than Linux takes; an empty image; a write that failed), true after a write and when
 // cancelled. The dialog starts in `folder` (empty: the presenter's choice);
 // the chosen type decides the format, and a name without an extension gets
 // the type's (convertedFilePath).

@@ -17,6 +17,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/windows1252.h"
 #include "platform/filedialogs.h"
+#include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/qt/logfontqt.h"
 #include "platform/qttext/qttext.h"
@@ -58,6 +59,16 @@ void showFileErrorBox(QWidget* owner, int stringId, const std::string& path, con
                loadResourceStringRotating(3294), msgbox::exclamation);
 }
 
+std::string answeredSavePath(QWidget* owner, const filedialogs::FileDialogResult& result, int stringId) {
+  if (result.outcome == filedialogs::Outcome::Chosen && !result.paths.empty()) return result.paths.front();
+  if (result.outcome != filedialogs::Outcome::Failed) return {};
+  if (result.errorCode == filedialogs::kErrorBufferTooSmall && !result.paths.empty())
+    showFileErrorBox(owner, stringId, result.paths.front(), std::strerror(ENAMETOOLONG));
+  else
+    reportFileDialogError(owner, result.errorCode);
+  return {};
+}
+
 bool convertListingTo(QWidget* owner, const PrintFileName& proposed, const ListingBuilder& build) {
   filedialogs::FileDialogRequest request;
   request.kind = filedialogs::Kind::Save;
@@ -71,10 +82,12 @@ bool convertListingTo(QWidget* owner, const PrintFileName& proposed, const Listi
   const QString longest = QStringLiteral(".html");
   request.fileName = korvanta::pathBytes(safeFileName(proposed.document, longest).chopped(longest.size()));
   request.flags = filedialogs::kOverwritePrompt | filedialogs::kHideReadOnly | filedialogs::kPathMustExist;
+  request.maxPathLength = filedialogs::kLongestPath;
   const filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
-  if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return false;
+  const std::string chosen = answeredSavePath(owner, result, 3291);
+  if (chosen.empty()) return false;
   const std::string path =
-      convertedFilePath(owner, result.paths.front(), filedialogs::filterExtension(kConvertFilter, result.filterIndex));
+      convertedFilePath(owner, chosen, filedialogs::filterExtension(kConvertFilter, result.filterIndex));
   if (path.empty()) return false;
   std::unique_ptr<TMemFTxt> text;
   if (!build || !build(conversionFormat(result.filterIndex), &text) || !text) {

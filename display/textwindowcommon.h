@@ -19,6 +19,7 @@
 #include "engine/hinduaspects.h"
 #include "foundation/memftxt.h"
 #include "foundation/textemit.h"
+#include "platform/filedialogs.h"
 
 class QWidget;
 
@@ -104,5 +105,11 @@ void showErrorBox(QWidget* owner, int stringId);
 // The same box for a file that could not be written: the string-table text,
 // then the file's path and the reason, each on a line of its own.
 void showFileErrorBox(QWidget* owner, int stringId, const std::string& path, const std::string& reason);
+
+// The file a save dialog's answer names, asked for with
+// filedialogs::kLongestPath; empty when it names none: cancelled (nothing
+// said), a path longer than any Linux takes (showFileErrorBox under
+// `stringId`, the path and why), or a failed dialog (its own box).
+std::string answeredSavePath(QWidget* owner, const filedialogs::FileDialogResult& result, int stringId);
 
 }  // namespace display

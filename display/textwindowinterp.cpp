@@ -56,11 +56,13 @@ bool TWInterpretationTexte::CmSaveAs() {
   request.defaultExtension = "rtf";
   request.fileName = fileName_;
   request.flags = filedialogs::kOverwritePrompt | filedialogs::kHideReadOnly | filedialogs::kPathMustExist;
+  request.maxPathLength = filedialogs::kLongestPath;
   const filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
   // A cancelled dialog names no file: nothing is written and nothing is said.
-  if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return false;
-  const bool ok = writeFile(result.paths.front());
-  if (!ok) showFileErrorBox(this, 3291, result.paths.front(), fileErrorText(errno));
+  const std::string path = answeredSavePath(this, result, 3291);
+  if (path.empty()) return false;
+  const bool ok = writeFile(path);
+  if (!ok) showFileErrorBox(this, 3291, path, fileErrorText(errno));
   return ok;
 }
 

@@ -98,6 +98,28 @@ bool mayReplaceFile(const std::string& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+namespace {
+
+// Whether the system lets this writer follow the link `link` (its own status
+// in `st`): in a folder every user may write that keeps each entry to its
+// owner (sticky, as /tmp), only a link of the writer or of the folder's owner
+// is followed, so that no user leads another's write to a file of the
+// other's choosing. False, with errno EACCES as the system answers, for any
+// other link there.
+bool mayFollowLink(const std::string& link, const struct stat& st) {
+  if (st.st_uid == ::geteuid()) return true;
+  const size_t start = nameStart(link);
+  const std::string folder = start == 0 ? std::string(".") : start == 1 ? std::string("/") : link.substr(0, start - 1);
+  struct stat holder {};
+  if (::stat(folder.c_str(), &holder) != 0) return false;
+  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+  if ((holder.st_mode & kShared) != kShared || st.st_uid == holder.st_uid) return true;
+  errno = EACCES;
+  return false;
+}
+
+}  // namespace
+
 bool writtenFile(const std::string& path, std::string& target) {
   target = path;
   for (int hops = 0; hops <= kMostLinks; ++hops) {
@@ -105,6 +127,7 @@ bool writtenFile(const std::string& path, std::string& target) {
     if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;  // a new file there
     if (!S_ISLNK(st.st_mode)) return true;
     if (hops == kMostLinks) break;
+    if (!mayFollowLink(target, st)) return false;
     std::string named(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
     const ssize_t n = ::readlink(target.c_str(), named.data(), named.size());
     if (n < 0) return false;

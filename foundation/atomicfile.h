@@ -7,7 +7,8 @@
 
 // The one way every writer of both programs replaces a file. Where `path`
 // is a symbolic link, the file it names is written and the link stays; a
-// link to nothing is written at the path it names (writtenFile). Only a
+// link to nothing is written at the path it names; another user's link in a
+// shared sticky folder is refused (writtenFile). Only a
 // regular file, or a name that holds none, is replaced: a folder is refused
 // (EISDIR), and so is anything else, a FIFO, a device, a socket (EINVAL,
 // fileErrorText: kNotRegularFile). The bytes go into a new file beside it,
@@ -27,8 +28,13 @@ bool replaceFileContents(const std::string& path, const void* data, std::size_t 
 
 // The file a write of `path` replaces, into `target`: `path` with its
 // symbolic links followed, as far as the last one names nothing when it
-// names a file not made yet. False, errno telling why (ELOOP for links
-// that never end, or why a link cannot be read).
+// names a file not made yet. A link is followed only where the system would
+// follow it for this writer: in a folder every user may write that keeps
+// each entry to its owner (sticky, as /tmp), a link made by another user
+// than the writer and the folder's owner is not followed, at any hop of a
+// chain, whether or not what it names exists (EACCES). False, errno telling
+// why (EACCES for such a link, ELOOP for links that never end, or why a
+// link cannot be read).
 bool writtenFile(const std::string& path, std::string& target);
 
 // Whether replaceFileContents would replace what `path` names: false, errno

@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -31,8 +33,11 @@ bool isAlphanumeric(const std::string& s) {
   });
 }
 
+// The longest host a name carries: what hostOfThisMachine keeps.
+constexpr size_t kMostHostLetters = 32;
+
 bool isHostToken(const std::string& s) {
-  return !s.empty() && s.size() <= 64 &&
+  return !s.empty() && s.size() <= kMostHostLetters &&
          std::all_of(s.begin(), s.end(), [](unsigned char c) { return c == '-' || isAlphanumeric(std::string(1, char(c))); });
 }
 
@@ -40,12 +45,20 @@ bool endsWith(const std::string& s, const std::string& end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
+// A plain number of at most `most` digits no larger than `largest`.
+std::optional<unsigned long long> numberUpTo(const std::string& s, size_t most, unsigned long long largest) {
+  if (!isPlainNumber(s, most)) return std::nullopt;
+  errno = 0;
+  const unsigned long long value = std::strtoull(s.c_str(), nullptr, 10);
+  if (errno == ERANGE || value > largest) return std::nullopt;
+  return value;
+}
+
 // A process number of a name: 1 to the largest a process can have.
 std::optional<pid_t> processNumber(const std::string& s) {
-  if (!isPlainNumber(s, 10) || s == "0") return std::nullopt;
-  const unsigned long long value = std::stoull(s);
-  if (value > static_cast<unsigned long long>(INT_MAX)) return std::nullopt;
-  return static_cast<pid_t>(value);
+  const std::optional<unsigned long long> value = numberUpTo(s, 10, static_cast<unsigned long long>(INT_MAX));
+  if (!value || *value == 0) return std::nullopt;
+  return static_cast<pid_t>(*value);
 }
 
 // The parts of `s` between dots.
@@ -57,22 +70,12 @@ std::vector<std::string> dotParts(const std::string& s) {
   return parts;
 }
 
-// The names earlier versions gave the printer's and the index's temporaries
-// (six letters or digits where mkstemp put them).
-bool isEarlierPrintOrIndexName(const std::string& entry) {
-  const std::string print = ".~print.";
-  if (endsWith(entry, ".pdf") && entry.size() > print.size() + 10) {
-    const size_t mark = entry.size() - 4 - 6 - print.size();
-    if (mark > 0 && entry.compare(mark, print.size(), print) == 0 && isAlphanumeric(entry.substr(mark + print.size(), 6)))
-      return true;
-  }
-  const std::string index = "index", kvt = ".kvt.";
-  if (entry.size() > index.size() + kvt.size() + 6 && entry.compare(0, index.size(), index) == 0) {
-    const size_t mark = entry.size() - 6 - kvt.size();
-    return entry.compare(mark, kvt.size(), kvt) == 0 && isAlphanumeric(entry.substr(mark + kvt.size())) &&
-           isPlainNumber(entry.substr(index.size(), mark - index.size()), 10);
-  }
-  return false;
+// The extensions a writer gives its temporaries (the printer's PDF).
+constexpr const char* kTemporaryExtensions[] = {"pdf"};
+
+bool isTemporaryExtension(const char* extension) {
+  return std::any_of(std::begin(kTemporaryExtensions), std::end(kTemporaryExtensions),
+                     [extension](const char* known) { return std::strcmp(known, extension) == 0; });
 }
 
 std::string hostOfThisMachine() {
@@ -114,28 +117,22 @@ std::string cutToFit(const std::string& name, size_t suffix) {
 
 std::optional<TemporaryName> parseTemporaryName(const std::string& entry) {
   if (entry.empty() || entry.find('/') != std::string::npos) return std::nullopt;
-  if (isEarlierPrintOrIndexName(entry)) return TemporaryName{};
-  std::string stem = endsWith(entry, ".pdf") ? entry.substr(0, entry.size() - 4) : entry;
+  std::string stem = entry;
+  for (const char* extension : kTemporaryExtensions) {
+    const std::string end = std::string(".") + extension;
+    if (endsWith(entry, end)) stem = entry.substr(0, entry.size() - end.size());
+  }
   const size_t mark = stem.rfind(".~");
   if (mark == std::string::npos || mark == 0) return std::nullopt;
   const std::vector<std::string> parts = dotParts(stem.substr(mark + 2));
-  if (parts.size() == 2 && stem.size() == entry.size()) {
-    // An earlier version's "name.~PID.N".
-    if (!processNumber(parts[0]) || !isPlainNumber(parts[1], 10)) return std::nullopt;
-    TemporaryName earlier;
-    earlier.pid = *processNumber(parts[0]);
-    return earlier;
-  }
-  if (parts.size() != 4 || !isHostToken(parts[0]) || !isPlainNumber(parts[1], 20) || !processNumber(parts[2]) ||
-      !isPlainNumber(parts[3], 10))
-    return std::nullopt;
+  if (parts.size() != 4 || !isHostToken(parts[0])) return std::nullopt;
+  const std::optional<unsigned long long> space = numberUpTo(parts[1], 20, UINT64_MAX);
+  const std::optional<pid_t> pid = processNumber(parts[2]);
+  if (!space || !pid || !numberUpTo(parts[3], 10, UINT_MAX)) return std::nullopt;
   TemporaryName name;
-  name.owned = true;
   name.host = parts[0];
-  errno = 0;
-  name.space = std::strtoull(parts[1].c_str(), nullptr, 10);
-  if (errno == ERANGE) return std::nullopt;
-  name.pid = *processNumber(parts[2]);
+  name.space = *space;
+  name.pid = *pid;
   return name;
 }
 
@@ -155,7 +152,7 @@ std::uint64_t temporarySpace() {
 bool temporaryIsStale(const TemporaryName& name, std::time_t modified, std::time_t now) {
   if (now - modified >= kTemporaryLifetime) return true;
   // Younger than that: only a writer this process can see may be declared gone.
-  if (!name.owned || name.host != temporaryHost() || temporarySpace() == 0 || name.space != temporarySpace() ||
+  if (name.host != temporaryHost() || temporarySpace() == 0 || name.space != temporarySpace() ||
       name.pid == ::getpid())
     return false;
   const int savedErrno = errno;
@@ -166,6 +163,11 @@ bool temporaryIsStale(const TemporaryName& name, std::time_t modified, std::time
 
 int createTemporaryBeside(const std::string& path, std::string& tempPath, mode_t mode, const char* extension) {
   static std::atomic<unsigned> counter{0};
+  // A name the sweep would not know is never made.
+  if (extension && !isTemporaryExtension(extension)) {
+    errno = EINVAL;
+    return -1;
+  }
   const size_t slash = path.rfind('/');
   const size_t start = slash == std::string::npos ? 0 : slash + 1;
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -4,16 +4,22 @@
 // name form and the one sweep that removes those their writers left behind.
 //
 // A temporary of `dir/name` is `dir/name.~HOST.NS.PID.N`, with ".EXT" after
-// it where the writer needs an extension (".pdf" for the printer): HOST is
-// the machine's name (letters, digits and '-'), NS the number of the
-// process-number space the writer runs in, PID its process number and N a
-// count. A temporary is stale, and removed, only when no writer can still
-// own it: older than any write takes (kTemporaryLifetime), or written on
-// this machine in this process-number space by a process that has ended. A
+// it where the writer needs an extension (".pdf" for the printer, the only
+// one): HOST is the machine's name (1 to 32 letters, digits and '-'), NS the
+// number of the process-number space the writer runs in, PID its process
+// number (1 or more) and N a count, each number in decimal without a sign or
+// a leading zero. Only a name of exactly this form is a temporary. A
+// temporary is stale, and removed, only when no writer can still own it:
+// older than any write takes (kTemporaryLifetime), or written on this
+// machine in this process-number space by a process that has ended. A
 // temporary of a writer this program cannot see (another machine sharing
 // the folder, another process-number space) is left alone until it is that
-// old; so are the names earlier versions gave (`name.~PID.N`,
-// `name.~print.XXXXXX.pdf`, `indexN.kvt.XXXXXX`), which carry no host.
+// old.
+//
+// Every other name is the user's and is never removed, however old and
+// whatever it looks like: also the names earlier versions gave their
+// temporaries (`name.~N.N`, `name.~print.XXXXXX.pdf`, `indexN.kvt.XXXXXX`),
+// which a user's own files may bear (`report.~2024.1`, `index1.kvt.backup`).
 //
 // A folder is swept at most once per process: the first write into it, and
 // at start the private folder, pay for one listing; later writes pay none.
@@ -32,15 +38,13 @@ inline constexpr std::time_t kTemporaryLifetime = 24 * 60 * 60;
 
 // What a temporary's name tells of its writer.
 struct TemporaryName {
-  // False for the names of earlier versions: no host, no process-number space.
-  bool owned = false;
   std::string host;
   std::uint64_t space = 0;
   pid_t pid = 0;
 };
 
 // The one parser: what `entry` (a name in a folder, no '/') tells when it is
-// the name of a temporary of any form above; nothing for any other name.
+// the name of a temporary of the form above; nothing for any other name.
 std::optional<TemporaryName> parseTemporaryName(const std::string& entry);
 
 // The host and process-number space this process writes into its names.
@@ -53,9 +57,10 @@ bool temporaryIsStale(const TemporaryName& name, std::time_t modified, std::time
 
 // Creates, with O_EXCL and `mode` (less the umask), a new temporary beside
 // `path` (a link: beside the link), ending in "." + `extension` when one is
-// given; the file's name is cut at a whole character where the whole would
-// pass the longest name a folder takes. Its path in `tempPath`; the open
-// descriptor (write only, close-on-exec), or -1 with errno.
+// given (only an extension the parser knows: EINVAL otherwise); the file's
+// name is cut at a whole character where the whole would pass the longest
+// name a folder takes. Its path in `tempPath`; the open descriptor (write
+// only, close-on-exec), or -1 with errno.
 int createTemporaryBeside(const std::string& path, std::string& tempPath, mode_t mode,
                           const char* extension = nullptr);
 

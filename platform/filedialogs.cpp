@@ -46,11 +46,9 @@ FileDialogResult runFileDialog(const FileDialogRequest& request) {
   if (result.paths.size() > 1 && !(request.flags & kAllowMultiSelect)) result.paths.resize(1);
   for (const std::string& p : result.paths) {
     if (p.empty() || static_cast<int>(p.size()) > request.maxPathLength) {
-      FileDialogResult failed;
-      failed.outcome = Outcome::Failed;
-      failed.errorCode = kErrorBufferTooSmall;
-      failed.filterIndex = result.filterIndex;
-      return failed;
+      result.outcome = Outcome::Failed;
+      result.errorCode = kErrorBufferTooSmall;
+      return result;
     }
   }
   return result;

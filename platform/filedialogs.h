@@ -11,6 +11,7 @@
 // never waits on a dialog.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -42,8 +43,15 @@ struct FileDialogRequest {
   std::string initialDirectory;  // empty: the presenter's own choice
   std::string fileName;          // the name the dialog starts with
   uint32_t flags = 0;            // Flags
-  int maxPathLength = 259;       // longest path the caller can take (the buffer less its NUL)
+  // The longest path the caller can take: 259 is the path buffer of the
+  // Windows dialogs less its NUL, for a caller that keeps the path in a field
+  // of that width; a caller that only reads or writes the file takes
+  // kLongestPath, so that only what Linux refuses is refused.
+  int maxPathLength = 259;
 };
+
+// The longest path Linux takes (PATH_MAX less its NUL).
+inline constexpr int kLongestPath = PATH_MAX - 1;
 
 enum class Outcome { Chosen, Cancelled, Failed };
 
@@ -86,7 +94,8 @@ FileDialogs* setFileDialogs(FileDialogs* dialogs);
 using ScopedFileDialogs = ScopedService<FileDialogs, setFileDialogs>;
 
 // Runs a dialog through the installed presenter. A chosen path longer than
-// request.maxPathLength makes the result Failed with kErrorBufferTooSmall.
+// request.maxPathLength makes the result Failed with kErrorBufferTooSmall,
+// the paths chosen kept in it so that its box can name them.
 FileDialogResult runFileDialog(const FileDialogRequest& request);
 
 // The folder a dialog opened from a field starts in: the field's value when

@@ -101,6 +101,8 @@ bool leadingDecimal(const std::string& s, long double& out) {
 namespace {
 
 constexpr const char* kListError = "Error processing file list";
+constexpr const char* kAspectsNotSaved =
+    "The aspects file found at start is left as it is: the aspects are used, but not saved in it.";
 
 Refusal listBox(const std::string& message, const std::string& caption) {
   return {message, caption, msgbox::Icon::warning, 0};
@@ -387,10 +389,13 @@ std::optional<Refusal> AspectsForm::ok() {
   if (aspects_ && working_) {
     working_->sort();
     errno = 0;
-    if (!working_->saveToFile(nullptr, true, false)) {
+    const mystring& path = working_->getName();
+    if (path.isNullOrEmpty()) {
+      // The file found at start was left as it is: nothing is written over it.
+      refusal = Refusal{text(3351) + "\n" + kAspectsNotSaved, text(3281), msgbox::Icon::warning, 0};
+    } else if (!working_->saveToFile(nullptr, true, false)) {
       // Which file, and the system's reason.
       const int error = errno ? errno : EIO;
-      const mystring& path = working_->getName();
       refusal = Refusal{text(3351) + "\n" + windows1252::fromPath(path.getTextOrEmpty()) + "\n" + std::strerror(error),
                         text(3281), msgbox::Icon::warning, 0};
     }

@@ -11,6 +11,7 @@
 #include "data/aspects.h"
 #include "foundation/recordbytes.h"
 #include "foundation/tests/filesizelimit.h"
+#include "foundation/tests/namingcalls.h"
 #include "foundation/tests/tempfolder.h"
 #include "platform/msgbox.h"
 
@@ -333,6 +334,62 @@ TEST_F(AspectsFile, ADamagedLinkedFileIsSetAsideAndWrittenThroughTheLink) {
                      "A copy of the old file is kept as " + shared + ".damaged.\n"
                      "The five default aspects are used, but they could not be written in the file: "
                      "File too large.");
+}
+
+// Nothing is ever written over a damaged file that was not kept: where no
+// copy of it can be made (no name can be given beside it), or the defaults
+// were not written in its place, the list remembers no file, so that a
+// later save (the aspects dialog's OK) leaves the file as it is; the box
+// says so. A file that was kept keeps the list's name.
+TEST_F(AspectsFile, AListWritesNothingOverADamagedFileThatWasNotKept) {
+  const std::string cut = aspectImage(1, "Mine", 45, 2, 0xFF, 1, 0) + "x";
+  const std::string leftOut = aspectImage(1, "Mine", 45, 2, 0xFF, 1, 0) + aspectImage(1, "Bad", 90, 3, 0xFF, 1, 9);
+  const struct Case {
+    const char* what;
+    std::string image;
+    bool namesGiven;  // a copy can be made beside the file
+    rlim_t limit;     // a file-size limit while the list is read; 0: none
+    bool named;
+    const char* said;  // the end of the box
+  } cases[] = {
+      {"cut, no copy", cut, false, 0, false,
+       "No copy of it could be kept: Input/output error.\nThe five default aspects are used; the file is left as it "
+       "is."},
+      {"left out, no copy", leftOut, false, 0, false,
+       "No copy of the file could be kept: Input/output error.\nThe file is left as it is: the aspects are not "
+       "saved in it."},
+      {"cut, copied, defaults not written", cut, true, 100, false,
+       "The five default aspects are used, but they could not be written in the file: File too large."},
+      {"left out, copied", leftOut, true, 0, true, "A copy of the file is kept as @.damaged."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(file() + ".damaged");
+    writeWhole(file(), c.image);
+    messages.clear();
+    std::unique_ptr<MemTabAspects> list;
+    {
+      std::unique_ptr<ScopedNamingCalls> noNames;
+      if (!c.namesGiven) noNames = std::make_unique<ScopedNamingCalls>(EIO, EIO);
+      std::unique_ptr<ScopedFileSizeLimit> limit;
+      if (c.limit) limit = std::make_unique<ScopedFileSizeLimit>(c.limit);
+      list = load();
+    }
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(readWhole(file()), c.image);
+    EXPECT_EQ(list->getName().isNullOrEmpty(), !c.named);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    std::string said = c.said;
+    if (const size_t at = said.find('@'); at != std::string::npos) said.replace(at, 1, file());
+    const std::string& text = messages.messages()[0].text;
+    EXPECT_EQ(text.substr(text.size() - std::min(text.size(), said.size())), said) << text;
+    // The save the aspects dialog makes.
+    const bool saved = list->saveToFile(nullptr, true, false);
+    EXPECT_EQ(saved, c.named);
+    if (!c.named) {
+      EXPECT_EQ(readWhole(file()), c.image);
+    }
+  }
 }
 
 // A file of a gigabyte (sparse) is far beyond any list: not read, set aside

@@ -9,6 +9,7 @@
 
 #include "data/damagedfile.h"
 #include "foundation/atomicfile.h"
+#include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/tempfolder.h"
 #include "platform/msgbox.h"
 
@@ -99,6 +100,30 @@ TEST_F(DamagedFile, ALinkStaysAndAFileTooLargeToCopyIsSetAside) {
   ASSERT_EQ(messages.messages().size(), 1u);
   EXPECT_EQ(messages.messages()[0].text,
             link + "\nToo large.\nThe defaults replace it.\nThe file is kept as " + real + ".damaged.");
+}
+
+// A copy that fails for want of room (a file-size limit, as a full disk)
+// sets nothing aside: the file stays where it was, under its name, and
+// nothing is written; the box says why.
+TEST_F(DamagedFile, ACopyWithoutRoomSetsNothingAside) {
+  const std::string file = path("list.kvt");
+  writeWhole(file, std::string(8192, 'd'));
+  int calls = 0;
+  bool written;
+  {
+    ScopedFileSizeLimit limit(4096);
+    written = replaceDamagedFile(file, "The file is cut.\n", DamagedKeeping::copy, {"The defaults", true}, [&] {
+      ++calls;
+      return replaceFileContents(file, "defaults", 8);
+    });
+  }
+  EXPECT_FALSE(written);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(readWhole(file), std::string(8192, 'd'));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, file + "\nThe file is cut.\nNo copy of it could be kept: File too large.\n"
+                                                "The defaults are used; the file is left as it is.");
 }
 
 }  // namespace

@@ -697,6 +697,65 @@ TEST_F(OptionsFile, SaveBeforeTheFileExistsFails) {
   EXPECT_FALSE(saveOptions(nullptr));
 }
 
+// When the start could not write the options file (a full disk, here the
+// file-size limit), so that none stands there (the damaged file set aside,
+// or never made), a later save makes it once the write can succeed, and says
+// why while it cannot; a save of a file that is gone for another reason
+// still finds none.
+TEST_F(OptionsFile, ASaveMakesTheFileTheStartCouldNotWrite) {
+  fs::create_directory(dir);
+  const struct Case {
+    const char* what;
+    size_t found;  // bytes of the file the start finds; 0: none
+  } cases[] = {
+      {"a larger file, set aside", 27505},
+      {"no file", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file);
+    fs::remove(file.string() + ".damaged");
+    if (c.found) writeBytes(file, std::vector<uint8_t>(c.found, 0xAB));
+    std::unique_ptr<Options> o;
+    {
+      ScopedFileSizeLimit limit(4096);
+      o = loadOptions(nullptr, false);
+    }
+    ASSERT_NE(o, nullptr);
+    ASSERT_FALSE(fs::exists(file));
+    if (c.found) {
+      EXPECT_EQ(fs::file_size(file.string() + ".damaged"), c.found);
+    }
+    o->showStars = 0;
+    messages.clear();
+    bool saved;
+    {
+      ScopedFileSizeLimit limit(4096);
+      saved = saveOptions(o.get());
+    }
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot write in file:");
+    EXPECT_EQ(messages.messages()[0].text, file.string() + "\nFile too large");
+    EXPECT_FALSE(fs::exists(file));
+
+    messages.clear();
+    ASSERT_TRUE(saveOptions(o.get()));
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_TRUE(sameBytes(readBytes(file), encoded(*o)));
+    if (c.found) {
+      EXPECT_EQ(fs::file_size(file.string() + ".damaged"), c.found);
+    }
+
+    // Made once: a file removed afterwards is missing again.
+    fs::remove(file);
+    EXPECT_FALSE(saveOptions(o.get()));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot find options file!");
+    EXPECT_FALSE(fs::exists(file));
+  }
+}
+
 TEST_F(OptionsFile, FailedSaveKeepsTheOldFile) {
   fs::create_directory(dir);
   auto o = loadOptions(nullptr, false);

@@ -8,6 +8,7 @@
 #include "data/privatedir.h"
 #include "data/tests/privatefixture.h"
 #include "foundation/temporaries.h"
+#include "foundation/tests/lookalikenames.h"
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/temporarynames.h"
 
@@ -32,8 +33,9 @@ TEST_F(PrivateDirectory, StoredValueWins) {
 
 // A run's first look at its private folder removes the temporaries a
 // stopped run left there, whether or not their files are written again (the
-// options' temporary after a kill during Options OK); a running writer's and
-// another machine's stay. Later looks do not read the folder again.
+// options' temporary after a kill during Options OK); a running writer's,
+// another machine's and the user's own files stay. Later looks do not read
+// the folder again.
 TEST_F(PrivateDirectory, TheFirstLookOfARunRemovesWhatStoppedRunsLeft) {
   const fs::path mine = root / "mine";
   fs::create_directory(mine);
@@ -43,12 +45,16 @@ TEST_F(PrivateDirectory, TheFirstLookOfARunRemovesWhatStoppedRunsLeft) {
   const std::string running = temporaryOf("optionsk244.kvt", ::getppid());
   const std::string elsewhere = temporaryOf("optionsk244.kvt", ended, "another-machine");
   for (const std::string& name : {killed, running, elsewhere}) writeWhole(mine / name, "left");
+  // The user's own files whose names look like an earlier version's
+  // temporaries, days old, are never removed.
+  leaveLookAlikes(mine);
   forgetSweptFoldersForTesting();  // a new start
   char buffer[kPrivateDirectoryBufferSize];
   ASSERT_TRUE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
   EXPECT_FALSE(fs::exists(mine / killed));
   EXPECT_TRUE(fs::exists(mine / running));
   EXPECT_TRUE(fs::exists(mine / elsewhere));
+  EXPECT_EQ(lookAlikesGone(mine), "");
   // Left later, in the same run: the next start's.
   writeWhole(mine / killed, "left");
   ASSERT_TRUE(getPrivateDirectory(buffer, sizeof buffer, nullptr));

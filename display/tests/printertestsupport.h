@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +46,23 @@ class TempFolder {
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   const std::filesystem::path& dir() const { return dir_; }
+  // A path of `bytes` bytes in folders made below this one, its file's name
+  // (ending in `ending`) of at most 200 bytes: one Linux takes.
+  std::string longPath(size_t bytes, const std::string& ending) const {
+    std::filesystem::path folder = dir_;
+    while (bytes - folder.string().size() > 201) {
+      folder /= std::string(std::min<size_t>(100, bytes - folder.string().size() - 101), 'f');
+      std::filesystem::create_directories(folder);
+    }
+    const std::string name = std::string(bytes - folder.string().size() - 1 - ending.size(), 'n') + ending;
+    return (folder / name).string();
+  }
+  // A path below this folder longer than any Linux takes (nothing made).
+  std::string pathPastTheLongest() const {
+    std::string path = dir_.string();
+    while (path.size() <= PATH_MAX) path += "/" + std::string(200, 'd');
+    return path;
+  }
 
  private:
   std::filesystem::path dir_;

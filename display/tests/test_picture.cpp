@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -288,6 +290,67 @@ TEST_F(PictureTest, EveryFormatFollowsTheOneRule) {
     EXPECT_EQ(st.st_uid, kNobody);
     EXPECT_NE(headOf(users, 100), "old bytes");
   }
+}
+
+// A picture saved in a shared folder every user may write (1777, as /tmp)
+// over a link another user made there is refused in every format with the
+// reason, and the root-only file the link names is left as it was.
+TEST_F(PictureTest, NoFormatFollowsAnotherUsersLinkInASharedFolder) {
+  SKIP_UNLESS_ROOT();
+  const fs::path secret = folder_.dir() / "secret", shared = folder_.dir() / "shared";
+  fs::create_directory(secret);
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string kept = (secret / "kept.png").string();
+  std::ofstream(kept) << "root only";
+  const char* const names[] = {"w.bmp", "w.jpg", "w.gif", "w.png"};
+  for (int filter = 1; filter <= 4; ++filter) {
+    SCOPED_TRACE(names[filter - 1]);
+    const fs::path link = shared / names[filter - 1];
+    fs::create_symlink(kept, link);
+    ASSERT_EQ(::lchown(link.c_str(), kNobody, kNobody), 0);
+    boxes_.clear();
+    EXPECT_FALSE(save(link.string(), filter, &picture_));
+    ASSERT_EQ(boxes_.messages().size(), 1u);
+    EXPECT_EQ(boxes_.messages()[0].text, "Error writing picture file.\n" + link.string() + "\nPermission denied");
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+  EXPECT_EQ(headOf(kept, 100), "root only");
+  EXPECT_EQ(std::distance(fs::directory_iterator(secret), fs::directory_iterator()), 1);
+}
+
+// A picture is saved at any path Linux takes, past the old 259 bytes too; a
+// name longer than a folder takes, or a path longer than any Linux takes,
+// gives the box with the path and the reason, and nothing is written.
+TEST_F(PictureTest, APictureIsSavedAtEveryPathLinuxTakes) {
+  const std::string tooLong = folder_.pathPastTheLongest();
+  const struct Case {
+    std::string path;
+    int filter;
+    const char* magic;  // empty: refused
+  } cases[] = {
+      {folder_.longPath(275, ".png"), 4, "\x89PNG"},
+      {folder_.longPath(1000, ".bmp"), 1, "BM"},
+      {folder_.path(std::string(300, 'n') + ".png"), 4, ""},
+      {tooLong + "/wheel.png", 4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.size());
+    boxes_.clear();
+    EXPECT_EQ(save(c.path, c.filter, &picture_), *c.magic != 0);
+    EXPECT_EQ(dialogs_.requests().back().maxPathLength, PATH_MAX - 1);
+    if (*c.magic) {
+      EXPECT_TRUE(boxes_.messages().empty());
+      EXPECT_EQ(headOf(c.path, std::strlen(c.magic)), c.magic);
+    } else {
+      ASSERT_EQ(boxes_.messages().size(), 1u);
+      EXPECT_EQ(boxes_.messages()[0].text, "Error writing picture file.\n" + c.path + "\nFile name too long");
+    }
+  }
+  size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(folder_.dir())) files += e.is_regular_file();
+  EXPECT_EQ(files, 2u);
 }
 
 // A FIFO with a reader, and a device node of its own (root only), are never

@@ -364,8 +364,9 @@ class PageLoop final : public Printout {
 };
 
 // The temporaries print jobs stopped before their end left beside the file
-// (a killed run's, an earlier version's older than any job takes) go when
-// the next job prints there; a running job's stays.
+// (a killed run's) go when the next job prints there; a running job's stays,
+// and so does a file named as an earlier version named its temporaries, older
+// than any job takes: a user's file may bear that name.
 TEST_F(PrinterTest, APrintRemovesTheTemporariesOfStoppedJobsBesideItsFile) {
   forgetSweptFoldersForTesting();
   const std::string killed = temporaryOf("out.pdf", endedProcess(), temporaryHost(), temporarySpace(), ".pdf");
@@ -379,7 +380,7 @@ TEST_F(PrinterTest, APrintRemovesTheTemporariesOfStoppedJobsBesideItsFile) {
   ASSERT_TRUE(printer().Print(nullptr, printout, true));
   EXPECT_EQ(printertest::pdfPageCount(pdf()), 1);
   EXPECT_FALSE(std::filesystem::exists(folder_.path(killed)));
-  EXPECT_FALSE(std::filesystem::exists(folder_.path(earlier)));
+  EXPECT_TRUE(std::filesystem::exists(folder_.path(earlier)));
   EXPECT_TRUE(std::filesystem::exists(folder_.path(running)));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QTextBlock>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,44 @@ TEST_F(ChartListingWindow, ConversionsWriteTheChosenType) {
   ASSERT_EQ(boxes_.messages().size(), 2u);
   EXPECT_TRUE(boxShown(("Cannot create file!\n" + folder_.path("kept.rtf") + "\nPermission denied").c_str()));
   EXPECT_EQ(readFile(folder_.path("kept.rtf")), "kept");
+}
+
+// "Convert to" refuses only what Linux refuses: a path past the old 259
+// bytes is written; a name longer than a folder takes, or a path longer than
+// any Linux takes, gives the box with the path and the reason, and nothing
+// is written.
+TEST_F(ChartListingWindow, ConvertToTakesEveryPathLinuxTakes) {
+  TWAstroTexte* window = open();
+  ASSERT_NE(window, nullptr);
+  const std::string tooLong = folder_.pathPastTheLongest();
+  const struct Case {
+    std::string path;
+    int filter;
+    const char* begins;  // empty: refused
+  } cases[] = {
+      {folder_.longPath(275, ".rtf"), 1, "{\\rtf1"},
+      {folder_.longPath(1000, ".txt"), 5, "Birth data\n"},
+      {folder_.path(std::string(300, 'n') + ".rtf"), 1, ""},
+      {tooLong + "/calculations.rtf", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.size());
+    boxes_.clear();
+    dialogs_.queueChosen({c.path}, c.filter);
+    window->CmConvertTo();
+    EXPECT_EQ(dialogs_.requests().back().maxPathLength, PATH_MAX - 1);
+    if (*c.begins) {
+      EXPECT_TRUE(boxes_.messages().empty());
+      EXPECT_EQ(readFile(c.path).find(c.begins), 0u);
+    } else {
+      ASSERT_EQ(boxes_.messages().size(), 1u);
+      EXPECT_EQ(boxes_.messages()[0].text, "Cannot create file!\n" + c.path + "\nFile name too long");
+      EXPECT_EQ(boxes_.messages()[0].caption, "Error");
+    }
+  }
+  size_t files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder_.dir())) files += e.is_regular_file();
+  EXPECT_EQ(files, 2u);
 }
 
 TEST_F(ChartListingWindow, TheModifiedFlagAnswersTheFrame) {

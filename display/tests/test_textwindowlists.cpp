@@ -296,6 +296,20 @@ TEST_F(InterpretationWindow, SaveUnsavedActsAsSaveAsAndTheFileReadsBackAsEdited)
   EXPECT_TRUE(boxShown(("Cannot create file!\n" + locked + "\nPermission denied").c_str()));
   EXPECT_EQ(readFile(locked), "kept");
   EXPECT_EQ(window->fileName(), path);
+
+  // A path longer than any Linux takes: the box with the path and the
+  // reason. One past the old 259 bytes is saved at.
+  const std::string tooLong = folder_.pathPastTheLongest();
+  boxes_.clear();
+  dialogs_.queueChosen({tooLong});
+  EXPECT_FALSE(window->CmSaveAs());
+  EXPECT_TRUE(boxShown(("Cannot create file!\n" + tooLong + "\nFile name too long").c_str()));
+  EXPECT_EQ(window->fileName(), path);
+  const std::string longPath = folder_.longPath(275, ".rtf");
+  dialogs_.queueChosen({longPath});
+  EXPECT_TRUE(window->CmSaveAs());
+  EXPECT_EQ(readFile(longPath).rfind("{\\rtf1", 0), 0u);
+  EXPECT_EQ(window->fileName(), longPath);
 }
 
 }  // namespace

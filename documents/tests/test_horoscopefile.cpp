@@ -12,6 +12,8 @@
 #include "documents/tests/samplechart.h"
 #include "data/options.h"
 #include "data/tests/privatefixture.h"
+#include "foundation/temporaries.h"
+#include "foundation/tests/lookalikenames.h"
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/unwrittenfifo.h"
 #include "platform/filedialogs.h"
@@ -76,6 +78,17 @@ TEST_F(HoroscopeFile, NewChartSavesThroughTheDialog) {
   EXPECT_TRUE(chart->Save(nullptr, &options, false, false));
   EXPECT_EQ(recorder.requests().size(), 1u);
   EXPECT_EQ(chart->modified, 0);
+}
+
+// A chart saved beside the user's own files whose names look like an
+// earlier version's temporaries, days old, removes none of them.
+TEST_F(HoroscopeFile, ASaveRemovesNoFileOfTheUserBesideIt) {
+  leaveLookAlikes(root);
+  forgetSweptFoldersForTesting();  // the first save of a run
+  recorder.queueChosen({file("smith.xml")});
+  ASSERT_TRUE(chart->Save(nullptr, &options, true, false));
+  EXPECT_EQ(readWhole(file("smith.xml")), xmlOf(chart->chart));
+  EXPECT_EQ(lookAlikesGone(root), "");
 }
 
 TEST_F(HoroscopeFile, FailedSaveAsKeepsThePathAndTheFlag) {
@@ -160,6 +173,70 @@ TEST_F(HoroscopeFile, SymbolicLinkIsFollowed) {
   ASSERT_TRUE(chart->Save(nullptr, &options, false, false));
   EXPECT_TRUE(fs::is_symlink(root / "link.xml"));
   EXPECT_EQ(readWhole(target), xmlOf(chart->chart));
+}
+
+// In a shared folder every user may write and that keeps each entry to its
+// owner (1777, as /tmp), Save as over a link that another user made there is
+// refused with the reason and follows it nowhere: for root, the link's
+// root-only target is left as it was and a link to a name not made yet makes
+// nothing; for an ordinary user, the user's own start-up file the link leads
+// to is left as it was, while the user's own link in that folder is saved
+// through.
+TEST_F(HoroscopeFile, SaveAsFollowsNoLinkAnotherUserPlantedInASharedFolder) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  const fs::path secret = root / "secret", shared = root / "shared", home = root / "home";
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  for (const fs::path& folder : {secret, shared, home}) fs::create_directory(folder);
+  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chown(home.c_str(), kNobody, kNobody), 0);
+  const std::string shadow = (secret / "shadow").string(), bashrc = (home / ".bashrc").string(),
+                    own = (home / "own.xml").string();
+  writeWhole(shadow, "root only");
+  for (const std::string& f : {bashrc, own}) {
+    writeWhole(f, "mine");
+    ASSERT_EQ(::chown(f.c_str(), kNobody, kNobody), 0);
+  }
+  const auto plant = [](const std::string& to, const fs::path& at, uid_t owner) {
+    fs::create_symlink(to, at);
+    ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
+  };
+  plant(shadow, shared / "chart.xml", kNobody);
+  plant((secret / "new.xml").string(), shared / "new.xml", kNobody);
+  plant(bashrc, shared / "bashrc.xml", kAnother);
+  plant(own, shared / "own.xml", kNobody);
+
+  for (const char* name : {"chart.xml", "new.xml"}) {
+    SCOPED_TRACE(name);
+    messages.clear();
+    const std::string path = (shared / name).string();
+    recorder.queueChosen({path});
+    bool reported = false;
+    EXPECT_FALSE(chart->Save(nullptr, &options, true, false, &reported));
+    EXPECT_TRUE(reported);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, path + "\nPermission denied");
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot create file!");
+    EXPECT_EQ(chart->modified, 1);
+    EXPECT_TRUE(fs::is_symlink(path));
+  }
+  EXPECT_EQ(readWhole(shadow), "root only");
+  EXPECT_EQ(std::distance(fs::directory_iterator(secret), fs::directory_iterator()), 1);
+
+  messages.clear();
+  const std::string failed = asNobody([&] {
+    std::string out;
+    recorder.queueChosen({(shared / "bashrc.xml").string()});
+    if (chart->Save(nullptr, &options, true, false)) out += "saved through another user's link\n";
+    recorder.queueChosen({(shared / "own.xml").string()});
+    if (!chart->Save(nullptr, &options, true, false)) out += "not saved through the user's own link\n";
+    for (const msgbox::Message& m : messages.messages()) out += m.text + "\n";
+    return out;
+  });
+  EXPECT_EQ(failed, (shared / "bashrc.xml").string() + "\nPermission denied\n");
+  EXPECT_EQ(readWhole(bashrc), "mine");
+  EXPECT_EQ(readWhole(own), xmlOf(chart->chart));
 }
 
 // As an ordinary user: the user's own chart of a group the user is not in

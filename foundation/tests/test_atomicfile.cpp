@@ -462,6 +462,123 @@ TEST_F(ReplaceFileContents, AWriteGoesThroughALink) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "shared"), fs::directory_iterator()), 2);
 }
 
+// A link in a folder every user may write that keeps each entry to its owner
+// (1777, as /tmp) is followed only when the writer or the folder's owner made
+// it, as the system follows links there: root's write through a link that
+// `nobody` made there, to root's private file or to a name not made yet in a
+// root-only folder, is refused at whichever hop of a chain the link stands,
+// by every way the door writes, and leaves the file as it was and makes
+// nothing. The same link in an ordinary folder, and nobody's link in a
+// sticky folder of nobody's own, are followed.
+TEST_F(ReplaceFileContents, AnotherUsersLinkInAStickySharedFolderIsNotFollowed) {
+  SKIP_UNLESS_ROOT();
+  const fs::path secret = dir_ / "secret", shared = dir_ / "shared", ordinary = dir_ / "ordinary",
+                 nobodys = dir_ / "nobodys";
+  for (const fs::path& folder : {secret, shared, ordinary, nobodys}) fs::create_directory(folder);
+  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(nobodys.c_str(), 01777), 0);
+  ASSERT_EQ(::chown(nobodys.c_str(), kNobody, kNobody), 0);
+  const std::string shadow = (secret / "shadow").string();
+  writeWhole(shadow, "root's own");
+  ASSERT_EQ(::chmod(shadow.c_str(), 0600), 0);
+  const auto link = [](const std::string& to, const fs::path& at, uid_t owner) {
+    fs::create_symlink(to, at);
+    ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
+  };
+  link(shadow, shared / "planted.xml", kNobody);
+  link((secret / "new.xml").string(), shared / "dangling.xml", kNobody);
+  link((shared / "planted.xml").string(), shared / "chain.xml", 0);      // root's, then nobody's
+  link((shared / "dangling.xml").string(), ordinary / "hop.xml", kNobody);  // followed, then not
+  const std::string refused[] = {(shared / "planted.xml").string(), (shared / "dangling.xml").string(),
+                                 (shared / "chain.xml").string(), (ordinary / "hop.xml").string()};
+  for (const std::string& path : refused) {
+    SCOPED_TRACE(path);
+    std::string target;
+    errno = 0;
+    EXPECT_FALSE(writtenFile(path, target));
+    EXPECT_EQ(errno, EACCES);
+    errno = 0;
+    EXPECT_FALSE(mayReplaceTarget(path, target));
+    EXPECT_EQ(errno, EACCES);
+    errno = 0;
+    EXPECT_FALSE(replaceFileContents(path, "planted", 7));
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(fileErrorText(errno), "Permission denied");
+    EXPECT_EQ(keepCopyBeside(path, ".damaged"), "");
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(setAsideBeside(path, ".damaged"), "");
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_TRUE(fs::is_symlink(path));
+  }
+  EXPECT_EQ(readWhole(shadow), "root's own");
+  EXPECT_EQ(std::distance(fs::directory_iterator(secret), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 3);
+
+  // Followed: root's own link in the shared folder, nobody's link in an
+  // ordinary folder and in a sticky folder nobody owns.
+  const fs::path followed[] = {shared / "roots.xml", ordinary / "nobodys.xml", nobodys / "nobodys.xml"};
+  link(shadow, followed[0], 0);
+  link(shadow, followed[1], kNobody);
+  link(shadow, followed[2], kNobody);
+  for (const fs::path& path : followed) {
+    SCOPED_TRACE(path);
+    const std::string text = "through " + path.string();
+    ASSERT_TRUE(replaceFileContents(path.string(), text.data(), text.size())) << std::strerror(errno);
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(readWhole(shadow), text);
+  }
+}
+
+// An ordinary user in a shared sticky folder: a save through another user's
+// link there (one that leads to the user's own start-up file) is refused and
+// the file is left as it was, while the user's own link in the same folder,
+// one of the folder's owner, and another user's link in an ordinary folder
+// are written through.
+TEST_F(ReplaceFileContents, AnOrdinaryUserIsNotLedByAnotherUsersLink) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  const fs::path home = dir_ / "home", shared = dir_ / "shared", links = dir_ / "home" / "links";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  for (const fs::path& folder : {home, shared, links}) fs::create_directory(folder);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  for (const fs::path& folder : {home, links}) ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+  const struct Case {
+    fs::path link;
+    uid_t owner;
+    const char* file;  // in home
+    bool followed;
+  } cases[] = {
+      {shared / "another.xml", kAnother, ".bashrc", false},
+      {shared / "own.xml", kNobody, "own.xml", true},
+      {shared / "roots.xml", 0, "roots.xml", true},
+      {links / "another.xml", kAnother, "ordinary.xml", true},
+  };
+  for (const Case& c : cases) {
+    const std::string file = (home / c.file).string();
+    writeWhole(file, "mine");
+    ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+    fs::create_symlink(file, c.link);
+    ASSERT_EQ(::lchown(c.link.c_str(), c.owner, c.owner), 0);
+  }
+  const std::string failed = asNobody([&] {
+    std::string out;
+    for (const Case& c : cases) {
+      errno = 0;
+      const bool written = replaceFileContents(c.link.string(), "saved", 5);
+      if (written != c.followed || (!written && errno != EACCES))
+        out += c.link.string() + ": " + (written ? "written" : std::strerror(errno)) + "\n";
+    }
+    return out;
+  });
+  EXPECT_EQ(failed, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    EXPECT_EQ(readWhole((home / c.file).string()), c.followed ? "saved" : "mine");
+    EXPECT_TRUE(fs::is_symlink(c.link));
+  }
+}
+
 // A run stopped while writing a copy (here by the file-size limit's signal)
 // leaves its temporary file; the next copy of that file removes it.
 TEST_F(ReplaceFileContents, ACopyLeftHalfWrittenIsRemovedByTheNext) {

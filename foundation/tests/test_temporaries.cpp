@@ -17,6 +17,7 @@
 
 #include "foundation/atomicfile.h"
 #include "foundation/temporaries.h"
+#include "foundation/tests/lookalikenames.h"
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/tempfolder.h"
 #include "foundation/tests/temporarynames.h"
@@ -46,70 +47,90 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(TemporaryNames, OneParserReadsEveryFormAndNothingElse) {
+TEST(TemporaryNames, OneParserReadsThisVersionsFormAndNothingElse) {
+  const std::string host32(32, 'h');
   const struct {
     std::string name;
-    bool temporary, owned;
+    bool temporary;
     std::string host;
     std::uint64_t space;
     pid_t pid;
   } cases[] = {
-      {"optionsk244.kvt.~box-1.4026531836.18206.0", true, true, "box-1", 4026531836u, 18206},
-      {"out.pdf.~box.7.42.12.pdf", true, true, "box", 7, 42},
-      {"index1.kvt.~box.7.2147483647.0", true, true, "box", 7, 2147483647},
-      {"a.damaged.2.~box.7.9.1", true, true, "box", 7, 9},
-      // What earlier versions left: no host, no space.
-      {"optionsk244.kvt.~18206.0", true, false, "", 0, 18206},
-      {"chart.pdf.~print.aB3xYz.pdf", true, false, "", 0, 0},
-      {"index12.kvt.Q1w2E3", true, false, "", 0, 0},
-      // Not temporaries.
-      {"optionsk244.kvt", false, false, "", 0, 0},
-      {".~box.7.9.1", false, false, "", 0, 0},
-      {"f.~box.7.09.1", false, false, "", 0, 0},        // a process number with a leading zero
-      {"f.~box.7.0.1", false, false, "", 0, 0},         // process 0
-      {"f.~box.7.2147483648.1", false, false, "", 0, 0}, // past the largest process number
-      {"f.~box.7.99999999999.1", false, false, "", 0, 0},
-      {"f.~box.7.9.01", false, false, "", 0, 0},
-      {"f.~box.7.9", false, false, "", 0, 0},
-      {"f.~box.7.9.1.kept", false, false, "", 0, 0},
-      {"f.~b_x.7.9.1", false, false, "", 0, 0},
-      {"f.~box.07.9.1", false, false, "", 0, 0},
-      {"f.~018206.0", false, false, "", 0, 0},
-      {"f.~18206.0.pdf", false, false, "", 0, 0},
-      {"f.~print.aB3xY.pdf", false, false, "", 0, 0},
-      {"index.kvt.Q1w2E3", false, false, "", 0, 0},
-      {"indexA.kvt.Q1w2E3", false, false, "", 0, 0},
-      {"index1.kvt.Q1w2E", false, false, "", 0, 0},
-      {"notes.txt", false, false, "", 0, 0},
+      {"optionsk244.kvt.~box-1.4026531836.18206.0", true, "box-1", 4026531836u, 18206},
+      {"out.pdf.~box.7.42.12.pdf", true, "box", 7, 42},
+      {"index1.kvt.~box.7.2147483647.0", true, "box", 7, 2147483647},
+      {"a.damaged.2.~box.7.9.1", true, "box", 7, 9},
+      {"f.~" + host32 + ".18446744073709551615.9.4294967295", true, host32, 18446744073709551615u, 9},
+      // The names earlier versions gave, which a user's own files may bear.
+      {"optionsk244.kvt.~18206.0", false, "", 0, 0},
+      {"report.~2024.1", false, "", 0, 0},
+      {"Budget 2023.~12.1", false, "", 0, 0},
+      {"chart.pdf.~print.aB3xYz.pdf", false, "", 0, 0},
+      {"scan.~print.abcdef.pdf", false, "", 0, 0},
+      {"index12.kvt.Q1w2E3", false, "", 0, 0},
+      {"index1.kvt.backup", false, "", 0, 0},
+      // Not of the form.
+      {"optionsk244.kvt", false, "", 0, 0},
+      {".~box.7.9.1", false, "", 0, 0},
+      {"f.~box.7.09.1", false, "", 0, 0},        // a process number with a leading zero
+      {"f.~box.7.0.1", false, "", 0, 0},         // process 0
+      {"f.~box.7.2147483648.1", false, "", 0, 0}, // past the largest process number
+      {"f.~box.7.99999999999.1", false, "", 0, 0},
+      {"f.~box.7.+9.1", false, "", 0, 0},
+      {"f.~box.7.-9.1", false, "", 0, 0},
+      {"f.~box.7.9.01", false, "", 0, 0},
+      {"f.~box.7.9.4294967296", false, "", 0, 0},  // past the largest count
+      {"f.~box.7.9.+1", false, "", 0, 0},
+      {"f.~box.07.9.1", false, "", 0, 0},
+      {"f.~box.18446744073709551616.9.1", false, "", 0, 0},  // past the largest space
+      {"f.~box.7.9", false, "", 0, 0},
+      {"f.~box.7.9.1.kept", false, "", 0, 0},
+      {"f.~box.7.9.1.txt", false, "", 0, 0},       // an extension no writer gives
+      {"f.~box.7.9.1.pdf.pdf", false, "", 0, 0},
+      {"f.~b_x.7.9.1", false, "", 0, 0},
+      {"f.~b x.7.9.1", false, "", 0, 0},
+      {"f.~.7.9.1", false, "", 0, 0},
+      {"f.~" + host32 + "h.7.9.1", false, "", 0, 0},  // a longer host than any written
+      {"notes.txt", false, "", 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::optional<TemporaryName> name = parseTemporaryName(c.name);
     ASSERT_EQ(name.has_value(), c.temporary);
     if (!name) continue;
-    EXPECT_EQ(name->owned, c.owned);
     EXPECT_EQ(name->host, c.host);
     EXPECT_EQ(name->space, c.space);
-    if (c.pid) {
-      EXPECT_EQ(name->pid, c.pid);
-    }
+    EXPECT_EQ(name->pid, c.pid);
   }
 }
 
 // What this process makes, the parser reads back as its own; a name cut to
-// the longest a folder takes keeps whole characters and its suffix.
+// the longest a folder takes keeps whole characters and its suffix. The
+// names of two-byte characters run over a range of lengths, and begin with
+// none to three one-byte letters, so that the cut falls inside a character
+// in some of them whatever the length of the suffix (the digits of this
+// process's number, of the count, the host's letters).
 TEST(TemporaryNames, WhatIsMadeIsReadBackAsThisProcesssOwn) {
   char pattern[] = "/tmp/korvanta-temporaries-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path dir = pattern;
-  std::string longName;
-  while (longName.size() < NAME_MAX - 1) longName += "\xc3\xa9";  // é, two bytes each
-  for (const std::string& base : {std::string("list.kvt"), longName}) {
+  std::vector<std::pair<std::string, size_t>> bases = {{"list.kvt", 8}};  // (name, letters before the é's)
+  for (size_t letters = 0; letters < 4; ++letters)
+    for (size_t characters = (NAME_MAX - 40) / 2; characters <= NAME_MAX / 2; ++characters) {
+      std::string base(letters, 'a');
+      for (size_t i = 0; i < characters; ++i) base += "\xc3\xa9";  // é, two bytes each
+      bases.emplace_back(base, letters);
+    }
+  int cutInside = 0;
+  for (const auto& [base, letters] : bases) {
     for (const char* extension : {static_cast<const char*>(nullptr), "pdf"}) {
+      SCOPED_TRACE(testing::Message() << base.size() << " bytes, " << letters << " letters, "
+                                      << (extension ? extension : "no extension"));
       std::string made;
       const int fd = createTemporaryBeside((dir / base).string(), made, 0600, extension);
       ASSERT_GE(fd, 0) << std::strerror(errno);
       ::close(fd);
+      ::unlink(made.c_str());
       const std::string name = fs::path(made).filename().string();
       EXPECT_LE(name.size(), size_t{NAME_MAX});
       EXPECT_EQ(name.find(".~" + temporaryHost() + "."), name.rfind(".~"));
@@ -118,17 +139,32 @@ TEST(TemporaryNames, WhatIsMadeIsReadBackAsThisProcesssOwn) {
       }
       const std::optional<TemporaryName> read = parseTemporaryName(name);
       ASSERT_TRUE(read.has_value()) << name;
-      EXPECT_TRUE(read->owned);
       EXPECT_EQ(read->host, temporaryHost());
       EXPECT_EQ(read->space, temporarySpace());
       EXPECT_EQ(read->pid, ::getpid());
-      // Whole characters: no lone continuation byte before the suffix.
+      // Whole characters: no lone first byte of a character before the suffix.
       const std::string kept = name.substr(0, name.rfind(".~"));
-      if (base != "list.kvt") {
-        EXPECT_EQ(kept.size() % 2, 0u) << kept.size();
-      }
+      ASSERT_GE(kept.size(), letters);
+      EXPECT_EQ((kept.size() - letters) % 2, 0u) << kept.size();
+      const size_t room = NAME_MAX - (name.size() - kept.size());
+      if (room < base.size() && (room - letters) % 2 == 1) ++cutInside;
     }
   }
+  EXPECT_GT(cutInside, 0) << "no name had its cut fall inside a character";
+  fs::remove_all(dir);
+}
+
+// Only an extension the parser knows is given to a temporary: the sweep
+// would never remove another.
+TEST(TemporaryNames, AnExtensionTheSweepWouldNotKnowIsRefused) {
+  char pattern[] = "/tmp/korvanta-temporaries-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  std::string made;
+  errno = 0;
+  EXPECT_EQ(createTemporaryBeside((dir / "out.txt").string(), made, 0600, "txt"), -1);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_TRUE(fs::is_empty(dir));
   fs::remove_all(dir);
 }
 
@@ -149,9 +185,9 @@ class TemporarySweep : public TempFolderTest {
 // A temporary is removed only when no writer can still own it: a process
 // of this machine and process-number space that has ended, or any writer
 // once it is older than a write takes. A live writer this program cannot see
-// (another machine sharing the folder, another process-number space, an
-// earlier version's name) keeps its temporary; so does this process, and so
-// does a running process. Nothing but temporaries is ever touched.
+// (another machine sharing the folder, another process-number space) keeps
+// its temporary; so does this process, and so does a running process.
+// Nothing but temporaries of this version's form is ever touched.
 TEST_F(TemporarySweep, RemovesOnlyWhatNoWriterCanOwn) {
   const pid_t ended = endedProcess();
   const long fresh = 5, old = kTemporaryLifetime + 60;
@@ -170,12 +206,14 @@ TEST_F(TemporarySweep, RemovesOnlyWhatNoWriterCanOwn) {
       {temporaryOf("shared.kvt", ended, temporaryHost(), temporarySpace() + 1), fresh, false},
       {temporaryOf("old-shared.kvt", ended, "another-machine"), old, true},
       {temporaryOf("old-shared.kvt", ended, temporaryHost(), temporarySpace() + 1), old, true},
+      // The names earlier versions gave, which a user's own files may bear,
+      // are never removed, however old.
       {"options.kvt.~" + std::to_string(ended) + ".0", fresh, false},
-      {"options.kvt.~" + std::to_string(ended) + ".1", old, true},
+      {"options.kvt.~" + std::to_string(ended) + ".1", old, false},
       {"chart.pdf.~print.aB3xYz.pdf", fresh, false},
-      {"chart.pdf.~print.zzzzzz.pdf", old, true},
+      {"chart.pdf.~print.zzzzzz.pdf", old, false},
       {"index1.kvt.Q1w2E3", fresh, false},
-      {"index1.kvt.Q1w2E4", old, true},
+      {"index1.kvt.Q1w2E4", old, false},
       {"notes.txt", old, false},
       {"options.kvt", old, false},
   };
@@ -188,6 +226,21 @@ TEST_F(TemporarySweep, RemovesOnlyWhatNoWriterCanOwn) {
   for (const auto& c : cases) EXPECT_EQ(fs::exists(path(c.name)), !c.removed) << c.name << " age " << c.age;
   EXPECT_TRUE(fs::is_directory(path(temporaryOf("folder", ended))));
   EXPECT_TRUE(fs::is_symlink(path(temporaryOf("link", ended))));
+}
+
+// A user's files whose names look like the temporaries of earlier versions,
+// days old, survive a save beside them, a copy kept beside them and the
+// sweep of their folder; the temporary a stopped run of this version left
+// there goes.
+TEST_F(TemporarySweep, AUsersFilesThatLookLikeOldTemporariesAreNeverRemoved) {
+  leaveLookAlikes(dir_);
+  const std::string stopped = temporaryOf("chart.xml", endedProcess());
+  leave(stopped, 3 * 24 * 60 * 60);
+  ASSERT_TRUE(replaceFileContents(path("chart.xml"), "saved", 5));
+  EXPECT_FALSE(fs::exists(path(stopped)));
+  EXPECT_EQ(keepCopyBeside(path("chart.xml"), ".damaged"), path("chart.xml.damaged"));
+  removeStaleTemporariesIn(dir_.string());
+  EXPECT_EQ(lookAlikesGone(dir_), "");
 }
 
 // Many writes of one file in a folder of many files read that folder once:

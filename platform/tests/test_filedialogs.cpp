@@ -42,6 +42,12 @@ TEST(FileDialogs, SingleSelectionKeepsOnePathAndLongPathsFail) {
   FileDialogResult tooLong = runFileDialog(request);
   EXPECT_EQ(tooLong.outcome, Outcome::Failed);
   EXPECT_EQ(tooLong.errorCode, kErrorBufferTooSmall);
+  // The path refused stays in the answer, for the box that names it; a
+  // caller that takes any path Linux takes is given it.
+  EXPECT_EQ(tooLong.paths, std::vector<std::string>{"/" + std::string(300, 'x')});
+  request.maxPathLength = kLongestPath;
+  fake.queueChosen({"/" + std::string(300, 'x')});
+  EXPECT_EQ(runFileDialog(request).outcome, Outcome::Chosen);
 }
 
 TEST(FileDialogs, SplitFilterPairsTextAndPattern) {

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include "foundation/tests/filesizelimit.h"
+#include "foundation/tests/namingcalls.h"
 #include "platform/strings.h"
 #include "shell/astrodialogs.h"
 #include "shell/tests/settingsworld.h"
@@ -347,6 +348,36 @@ TEST_F(AspectsDialog, FailedSaveIsReportedAndTheListReplacedAllTheSame) {
     EXPECT_EQ(appAngles(), std::vector<float>({0, 60, 90, 90, 120, 180}));
     EXPECT_EQ(takeRefreshes(), (Refreshes{{8, 4}}));
   }
+}
+
+// A damaged aspects file of which no copy could be kept at start is left as
+// it is: OK writes nothing over it and says why; the program's list takes
+// the change all the same.
+TEST_F(AspectsDialog, OkWritesNothingOverADamagedFileThatWasNotKept) {
+  const std::vector<uint8_t> damaged(53, 0xAB);  // not a whole number of records
+  writeBytes(aspectsFile(), damaged);
+  {
+    const ScopedNamingCalls noNames(EIO, EIO);
+    app->holders.aspects.reset(loadAspectsFrom(privateDir.c_str()));
+  }
+  ASSERT_EQ(messages.messages().size(), 1u);  // the start's box
+  messages.clear();
+  takeRefreshes();
+  run<DlgAspects>(10606, [&](DlgAspects& d) {
+    listOf(d)->setCurrentRow(2);
+    click(d, 903);
+    click(d, 1);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  });
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text,
+            "Cannot write aspects file. Check your private Korvanta directory.\n"
+            "The aspects file found at start is left as it is: the aspects are used, but not saved in it.");
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot open file for writing");
+  EXPECT_EQ(readBytes(aspectsFile()), damaged);
+  EXPECT_FALSE(std::filesystem::exists(aspectsFile().string() + ".damaged"));
+  EXPECT_EQ(appAngles(), std::vector<float>({0, 60, 90, 90, 120, 180}));
+  EXPECT_EQ(takeRefreshes(), (Refreshes{{8, 4}}));
 }
 
 // The sample: the drawing background, and the aspect's pen across the middle.

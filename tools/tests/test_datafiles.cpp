@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/myfile.h"
+#include "foundation/tests/lookalikenames.h"
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/temporarynames.h"
 #include "tools/tests/toolsfixture.h"
@@ -636,7 +637,8 @@ TEST_F(Rebuild, PathsTooLongFailTheirStepUncut) {
 }
 
 // The temporaries a stopped rebuild left beside its files (its process gone)
-// go at the next rebuild; those of a running process stay.
+// go at the next rebuild; those of a running process, and the user's own
+// files, stay.
 TEST_F(Rebuild, TemporariesOfAStoppedRunGoAtTheNext) {
   makeFolder("countries/France");
   writeWhole(path("countries/France/name.txt"), "France");
@@ -648,12 +650,18 @@ TEST_F(Rebuild, TemporariesOfAStoppedRunGoAtTheNext) {
   const std::string running = temporaryOf("lonlat.kvt", ::getpid());
   for (const std::string& name : left) writeWhole(path("countries/France/" + name), "left");
   writeWhole(path("countries/France/" + running), "running");
+  // The user's own files whose names look like an earlier version's
+  // temporaries, days old, stay through Rebuild and Regenerate.
+  for (const char* folder : {"countries", "countries/France"}) leaveLookAlikes(path(folder));
   const RebuildResult r = rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
   EXPECT_TRUE(r.walkOk);
   EXPECT_TRUE(r.directoryWritten);
   for (const std::string& name : left) EXPECT_FALSE(std::filesystem::exists(path("countries/France/" + name))) << name;
   EXPECT_EQ(readWhole(path("countries/France/" + running)), "running");
   EXPECT_EQ(readRecords<Ville>(path("countries/France/lonlat.kvt")).size(), 1u);
+  forgetSweptFoldersForTesting();  // a new run
+  EXPECT_TRUE(regenerateCountriesTexts(path("countries").c_str(), path("regenerate.log").c_str(), nullptr).walkOk);
+  for (const char* folder : {"countries", "countries/France"}) EXPECT_EQ(lookAlikesGone(path(folder)), "") << folder;
 }
 
 // The build's rebuild under a file-size limit: every write past it fails with
