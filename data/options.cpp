@@ -446,6 +446,13 @@ void decodeOptions(const uint8_t* record, Options& o) {
   o.fileBytes.assign(record, record + Options::kStoredSize);
 }
 
+bool sameStoredOptions(const Options& a, const Options& b) {
+  std::vector<uint8_t> first(Options::kStoredSize), second(Options::kStoredSize);
+  encodeOptions(a, first.data());
+  encodeOptions(b, second.data());
+  return first == second;
+}
+
 namespace {
 
 bool fontIntact(const LogFont& f) {

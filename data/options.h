@@ -149,6 +149,8 @@ void encodeOptions(const Options& o, uint8_t* out);
 // Reads every field of a stored record (texts bounded by their widths) and
 // keeps the bytes in `fileBytes`.
 void decodeOptions(const uint8_t* record, Options& o);
+// True when the two records store the same bytes: no setting differs.
+bool sameStoredOptions(const Options& a, const Options& b);
 // A setting of a record read from the options file that the program cannot
 // use, and what it uses instead: the setting as the user knows it (with the
 // dialog that edits it), what the file holds there and why it cannot be

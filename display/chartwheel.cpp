@@ -160,6 +160,7 @@ WheelGeometry wheelGeometry(const WheelRequest& q) {
   }
   if (s.infosRight)
     g.panel = QRectF(q.left + 2 * R + 2 * g.m, q.top + g.m, w - 2 * R - 3 * g.m, h - 2 * g.m);
+  g.area = QRectF(q.left, q.top, s.infosRight ? std::min(w, 2 * R + 2 * g.m) : w, h);
   return g;
 }
 
@@ -220,10 +221,10 @@ WheelScene buildChartWheel(const WheelRequest& q, WheelGeometry* out) {
   const int penWidth = o ? o->drawingPenWidth : 1;
   if (s.houseBits & 2)
     addHouseCusps(scene, f, g.R, g.spanIn, g.labelSizeIn, penWidth, insideHouses, cuspsInUse(g.inside, zodiac),
-                  12, o, g.inside);
+                  12, o, g.inside, g.area);
   if (g.outside && (s.houseBits & 1))
     addHouseCusps(scene, f, g.R, g.spanOut, g.labelSizeOut, penWidth, outsideHouses,
-                  cuspsInUse(g.outside, zodiac), 12, o, g.outside);
+                  cuspsInUse(g.outside, zodiac), 12, o, g.outside, g.area);
   AspectRadii radii;
   radii.rOut = g.rOut;
   radii.rIn = g.rIn;

@@ -115,6 +115,9 @@ struct WheelGeometry {
   double labelSizeIn = 0, labelSizeOut = 0;
   double exaltationOuter = 0, exaltationDepth = 0;
   QRectF panel;  // empty without the panel
+  // The wheel's part of the rectangle (all of it but the panel's side):
+  // every house label lies inside it.
+  QRectF area;
 };
 
 WheelGeometry wheelGeometry(const WheelRequest& request);

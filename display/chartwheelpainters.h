@@ -44,9 +44,23 @@ void addExaltationMarks(WheelScene& scene, const WheelPen& pen, const WheelFrame
 void addPlanetRing(WheelScene& scene, const WheelPen& pen, const WheelFrame& frame, double outer, double width,
                    bool colourGlyphs, int edges, const Options* options, const CarteduCiel* chart,
                    uint32_t planetSet, bool nicePlanets);
+// The house cusps as arrows from R - span to the rim R, each with its label
+// (layoutHouseLabel) and a hover at the arrow's tip.
 void addHouseCusps(WheelScene& scene, const WheelFrame& frame, double R, double span, double labelSize,
                    int penWidth, ColorRef colour, const long double* cusps, int count, const Options* options,
-                   const CarteduCiel* chart);
+                   const CarteduCiel* chart, const QRectF& area = QRectF());
+// Where the label of a cusp at the screen angle goes, for a label of that
+// size: centred on the cusp's ray, just outside the rim (at R plus half the
+// label's diagonal); where that would pass the edge of `area` (the wheel's
+// part of the drawing), brought in along the ray until the whole label lies
+// inside it. An empty area keeps every label just outside the rim. The
+// cusp's arrow runs to the rim, or to the label brought in over it.
+struct HouseLabelPlace {
+  QRectF box;
+  double arrowEnd = 0;  // radius
+};
+HouseLabelPlace layoutHouseLabel(const WheelFrame& frame, double R, double angle, const QSizeF& box,
+                                 const QRectF& area);
 
 // The radii of the aspect figures: the aspect circles of both charts and the
 // start radii of both charts' cusp lines.

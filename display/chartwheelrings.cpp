@@ -214,9 +214,35 @@ void addPlanetRing(WheelScene& scene, const WheelPen& pen, const WheelFrame& f, 
   }
 }
 
+HouseLabelPlace layoutHouseLabel(const WheelFrame& f, double R, double angle, const QSizeF& box,
+                                 const QRectF& area) {
+  const double w = box.width(), h = box.height();
+  const double c = std::cos(angle), s = std::sin(angle);
+  constexpr double kAlong = 1e-9;
+  // Just outside the rim: half the diagonal keeps every corner beyond it.
+  double r = R + std::sqrt((w / 2) * (w / 2) + (h / 2) * (h / 2));
+  if (area.isValid()) {
+    // Along the ray, no farther than the whole label lies inside the area.
+    if (c < -kAlong) r = std::min(r, (f.cx - area.left() - w / 2) / -c);
+    if (c > kAlong) r = std::min(r, (area.right() - w / 2 - f.cx) / c);
+    if (s > kAlong) r = std::min(r, (f.cy - area.top() - h / 2) / s);
+    if (s < -kAlong) r = std::min(r, (area.bottom() - h / 2 - f.cy) / -s);
+    r = std::max(r, 0.0);
+  }
+  HouseLabelPlace place;
+  const QPointF centre = f.at(r, angle);
+  place.box = QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h);
+  // The ray enters the label this far before its centre.
+  double entry = r;
+  if (std::abs(c) > kAlong) entry = std::min(entry, w / 2 / std::abs(c));
+  if (std::abs(s) > kAlong) entry = std::min(entry, h / 2 / std::abs(s));
+  place.arrowEnd = std::min(R, r - entry);
+  return place;
+}
+
 void addHouseCusps(WheelScene& scene, const WheelFrame& f, double R, double span, double labelSize, int penWidth,
                    ColorRef colour, const long double* cusps, int count, const Options* o,
-                   const CarteduCiel* chart) {
+                   const CarteduCiel* chart, const QRectF& area) {
   if (!cusps) return;
   const QString family = o ? QString::fromLatin1(o->informationFont.faceName) : QStringLiteral("Arial");
   const bool counted = o && o->astro.signsAndHousesSameDirection != 0;
@@ -224,23 +250,22 @@ void addHouseCusps(WheelScene& scene, const WheelFrame& f, double R, double span
   for (int i = 0; i < count && i < 12; ++i) {
     if (!isValid(cusps[i])) continue;
     const double a = f.angleOf(cusps[i]);
-    const QPointF p1 = f.at(R - span, a), p2 = f.at(R, a);
+    const std::string label = counted ? listing::text(3597 + i) : listing::text(3609 + (12 - i) % 12);
+    const QString text = ansiText(label);
+    const HouseLabelPlace place =
+        layoutHouseLabel(f, R, a, measureWheelText(text, family, labelSize, true, false), area);
+    const QPointF p1 = f.at(R - span, a), p2 = f.at(place.arrowEnd, a);
     const bool angular = i % 3 == 0;
     WheelPen pen;
     pen.colour = c;
     pen.width = penWidth + (angular ? 1 : 0);
     addArrowLine(scene, pen, p1.x(), p1.y(), p2.x(), p2.y(), 1, 12.0, 145.0);
-    const std::string label = counted ? listing::text(3597 + i) : listing::text(3609 + (12 - i) % 12);
-    const QString text = ansiText(label);
-    const QSizeF box = measureWheelText(text, family, labelSize, true, false);
-    const double d = std::sqrt((box.width() / 2) * (box.width() / 2) + (box.height() / 2) * (box.height() / 2));
-    const QPointF centre = f.at(R + d, a);
     WheelText t;
     t.text = text;
     t.family = family;
     t.pixelSize = labelSize;
     t.bold = angular;
-    t.box = QRectF(centre.x() - box.width() / 2, centre.y() - box.height() / 2, box.width(), box.height());
+    t.box = place.box;
     t.flags = Qt::AlignCenter | Qt::TextDontClip;
     t.colour = c;
     scene.addText(std::move(t));

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 
+#include "data/planetset.h"
 #include "documents/displayedchart.h"
 #include "display/chartwheelpainters.h"
 #include "display/listings/listingwriter.h"
@@ -205,16 +206,13 @@ PlanetsForm::PlanetsForm(uint32_t* outsideSet, uint32_t* insideSet, uint32_t* ho
 void PlanetsForm::showPlanetChecks() {
   const uint32_t* s = set(tab);
   if (!s) return;
-  for (size_t i = 0; i < kBodies.size(); ++i) checks[i] = (*s >> kBodies[i]) & 1u;
+  checks = planetChecksOf(*s);
 }
 
 void PlanetsForm::storePlanetChecks() {
   uint32_t* s = set(tab);
   if (!s) return;
-  uint32_t value = *s & ~0x7E7Fu;
-  for (size_t i = 0; i < kBodies.size(); ++i)
-    if (checks[i]) value |= 1u << kBodies[i];
-  *s = value;
+  *s = planetSetWithChecks(*s, checks);
 }
 
 void PlanetsForm::selectTab(int newTab) {

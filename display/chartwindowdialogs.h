@@ -80,9 +80,6 @@ class DlgTransits : public QDialog {
 
 class PlanetsForm {
  public:
-  // The body bit of each of the 13 check boxes: Sun to Saturn, Rahu to Fortune.
-  static constexpr std::array<int, 13> kBodies = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14};
-
   // Edits the window's values in place; their first values stay for "Init".
   PlanetsForm(uint32_t* outsideSet, uint32_t* insideSet, uint32_t* houseBits);
 

@@ -234,7 +234,27 @@ bool TImprimante::PageSetup(QWidget* parent) {
   return ok;
 }
 
-bool TImprimante::RunJob(QWidget* parent, int first, int last, const PageDrawer& drawPage) {
+std::vector<int> TImprimante::ChosenPages(int minPage, int maxPage, int fromPage, int toPage) const {
+  std::vector<int> pages;
+  if (printer_.printRange() == QPrinter::PageRange && !printer_.pageRanges().isEmpty()) {
+    for (int page = std::max(minPage, printer_.pageRanges().firstPage());
+         page <= std::min(maxPage, printer_.pageRanges().lastPage()); ++page)
+      if (printer_.pageRanges().contains(page)) pages.push_back(page);
+    return pages;
+  }
+  for (int page = std::max(minPage, fromPage); page <= std::min(maxPage, toPage); ++page) pages.push_back(page);
+  return pages;
+}
+
+bool TImprimante::NoPagesChosen(QWidget* parent, int count) {
+  const std::string text = "The pages " + korvanta::toAnsi(printer_.pageRanges().toString()) +
+                           " are not in the document: it has " + std::to_string(count) +
+                           (count == 1 ? " page." : " pages.") + "\nNothing was printed.";
+  msgbox::show(parent, text.c_str(), stringTableText(3294), msgbox::exclamation);
+  return false;
+}
+
+bool TImprimante::RunJob(QWidget* parent, const std::vector<int>& pages, const PageDrawer& drawPage) {
   // Printing to a file, the pages go into a file beside it first.
   const QString target = printer_.outputFileName();
   const bool earlier = !target.isEmpty() && QFileInfo::exists(target);
@@ -269,23 +289,23 @@ bool TImprimante::RunJob(QWidget* parent, int first, int last, const PageDrawer&
   window.setAutoReset(false);
   window.setAutoClose(false);
   window.setMinimumDuration(0);
-  window.setRange(0, last - first + 1);
+  const int count = static_cast<int>(pages.size());
+  window.setRange(0, count);
   const QString document = printer_.docName();
-  const int pages = last - first + 1;
   auto say = [&](int done) {
-    window.setLabelText(QStringLiteral("%1\nPage %2 of %3").arg(document).arg(std::min(done + 1, pages)).arg(pages));
+    window.setLabelText(QStringLiteral("%1\nPage %2 of %3").arg(document).arg(std::min(done + 1, count)).arg(count));
     window.setValue(done);
     // Lets Cancel be pressed between pages.
     QCoreApplication::processEvents();
   };
   window.show();
   say(0);
-  for (int page = first; page <= last && !window.wasCanceled(); ++page) {
-    if (page > first) printer_.newPage();
+  for (int done = 0; done < count && !window.wasCanceled(); ++done) {
+    if (done > 0) printer_.newPage();
     painter.save();
-    drawPage(painter, page);
+    drawPage(painter, pages[static_cast<size_t>(done)]);
     painter.restore();
-    say(page - first + 1);
+    say(done + 1);
   }
   if (window.wasCanceled()) {
     // Nothing of a cancelled job is kept: the printer drops it, and the
@@ -322,16 +342,15 @@ bool TImprimante::MayReplaceFile(QWidget* parent, bool dialogShown) {
 bool TImprimante::Print(QWidget* parent, Printout& printout, bool prompt, const PrintFileName& file) {
   int minPage = 1, maxPage = 1, fromPage = 1, toPage = 1;
   printout.GetDialogInfo(minPage, maxPage, fromPage, toPage);
+  printer_.setPrintRange(QPrinter::AllPages);
   printer_.setFromTo(fromPage, toPage);
   printer_.setDocName(printout.title());
   ProposeFile(file);
   if (prompt && !printDialogs().print(parent, printer_, minPage, maxPage)) return false;
   if (!MayReplaceFile(parent, prompt)) return false;
-  int first = printer_.fromPage(), last = printer_.toPage();
-  if (first <= 0 || last <= 0) first = fromPage, last = toPage;
-  first = std::max(first, minPage);
-  last = std::min(last, maxPage);
-  return RunJob(parent, first, last, [&](QPainter& painter, int page) {
+  const std::vector<int> pages = ChosenPages(minPage, maxPage, fromPage, toPage);
+  if (pages.empty()) return NoPagesChosen(parent, maxPage);
+  return RunJob(parent, pages, [&](QPainter& painter, int page) {
     printout.PrintPage(page, painter, QSize(printer_.width(), printer_.height()), printer_.logicalDpiX(),
                        printer_.logicalDpiY());
   });
@@ -353,7 +372,10 @@ bool TImprimante::PrintDocument(QWidget* parent, const QTextDocument& document, 
   const QSizeF page(printer_.width(), printer_.height());
   std::unique_ptr<QTextDocument> pages = paperDocument(document, &printer_, page, 2 / 2.54 * screenDpi);
   const int count = std::max(1, pages->pageCount());
-  return RunJob(parent, 1, count, [&](QPainter& painter, int number) {
+  // The pages the print dialog chose, as laid out on the paper it chose.
+  const std::vector<int> chosen = ChosenPages(1, count, 1, count);
+  if (chosen.empty()) return NoPagesChosen(parent, count);
+  return RunJob(parent, chosen, [&](QPainter& painter, int number) {
     const QRectF view(0, (number - 1) * page.height(), page.width(), page.height());
     painter.translate(0, -view.top());
     QAbstractTextDocumentLayout::PaintContext context;

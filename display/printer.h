@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "data/options.h"
 
@@ -118,19 +119,29 @@ class TImprimante {
   // no output file is left), and false with a box when the printer or its
   // output file refuses the job. Printing to a file, the file is the one
   // `file` names; an existing one is replaced only after the question (No:
-  // false, the file untouched).
+  // false, the file untouched). The pages printed are those of the range
+  // chosen in the print dialog ("Pages from 2 to 3": two pages), else all;
+  // a range that holds none of the document's pages prints nothing and says
+  // so (false).
   bool Print(QWidget* parent, Printout& printout, bool prompt, const PrintFileName& file = {});
-  // Prints a whole rich text under the title, laid out again for the page
-  // (display/papertext.h); false as Print.
+  // Prints a rich text under the title, laid out again for the page
+  // (display/papertext.h): its pages in the range chosen, else all of them;
+  // false as Print.
   bool PrintDocument(QWidget* parent, const QTextDocument& document, const QString& title, bool prompt,
                      const PrintFileName& file = {});
 
   bool hasSavedSettings() const { return saved_.has_value(); }
 
  private:
-  // Draws pages first..last under the "Printing" window; the answer as Print.
+  // Draws the pages, in order, under the "Printing" window; the answer as Print.
   using PageDrawer = std::function<void(QPainter& painter, int page)>;
-  bool RunJob(QWidget* parent, int first, int last, const PageDrawer& drawPage);
+  bool RunJob(QWidget* parent, const std::vector<int>& pages, const PageDrawer& drawPage);
+  // The pages a job prints, in order: those of the page ranges the print
+  // dialog chose that lie within minPage..maxPage; when it chose none, the
+  // pages fromPage..toPage within them.
+  std::vector<int> ChosenPages(int minPage, int maxPage, int fromPage, int toPage) const;
+  // The pages chosen are none of the document's `count`: said; false.
+  bool NoPagesChosen(QWidget* parent, int count);
   // Printing to a file: proposes the file named for the document.
   void ProposeFile(const PrintFileName& file);
   // Printing to a file that exists: the question, unless the print dialog

@@ -45,25 +45,31 @@ mystring TWAshtakaTexte::titleAnsi() const {
 }
 
 QString TWAshtakaTexte::title() const {
-  const mystring t = titleAnsi();
+  const mystring t = text_ ? shownTitle_ : titleAnsi();
   return fromAnsi(t.getText() ? t.getText() : "");
 }
 
 bool TWAshtakaTexte::Show(bool rebuild) {
-  const mystring ansiTitle = titleAnsi();
-  const QString caption = fromAnsi(ansiTitle.getText() ? ansiTitle.getText() : "");
-  setCaption(caption);
+  bool built = !rebuild;
   if (rebuild) {
+    const mystring ansiTitle = titleAnsi();
     const auto holder = periods_.lock();
     const Options* options = options_ ? options_->get() : nullptr;
-    if (!holder || !*holder || !options) return false;
     std::unique_ptr<TMemFTxt> text;
     const korvanta::QtTextMeasure screen;
-    if (!buildAshtakaListing(holder->get(), options_, ansiTitle.getText(), &text, screen, TextFormat::rtfTabs))
-      return false;
-    text_ = std::move(text);
-    CopyPeriods(**holder);
+    if (holder && *holder && options &&
+        buildAshtakaListing(holder->get(), options_, ansiTitle.getText(), &text, screen, TextFormat::rtfTabs)) {
+      text_ = std::move(text);
+      shownTitle_.assign(ansiTitle.getText() ? ansiTitle.getText() : "");
+      CopyPeriods(**holder);
+      built = true;
+    }
   }
+  // The caption is the title of the text shown: the settings the periods
+  // were computed with, until a rebuild shows others.
+  const QString caption = title();
+  setCaption(caption);
+  if (!built) return false;
   return LoadText(text_.get(), true, &caption);
 }
 
@@ -77,7 +83,7 @@ void TWAshtakaTexte::EvRefresh(uint32_t mask, uint32_t bits) {
 void TWAshtakaTexte::CmConvertTo() {
   convertListingTo(this, printFileName(options_ ? options_->get() : nullptr, "ashtaka"), [this](TextFormat format, std::unique_ptr<TMemFTxt>* text) {
     const korvanta::QtTextMeasure screen;
-    return buildAshtakaListing(&own_, options_, baseTitle_.getText(), text, screen, format);
+    return buildAshtakaListing(&own_, options_, shownTitle_.getText(), text, screen, format);
   });
 }
 

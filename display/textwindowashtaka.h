@@ -1,8 +1,9 @@
 // TWAshtakaTexte: the ashtakavarga transit periods that the ashtakavarga
-// drawing computed, as read-only rich text titled with the settings in force
-// (zero date and year length). A refresh of its kind re-themes it, and with
-// the rebuild bit writes the listing again from the drawing's current
-// periods; it converts the periods last shown to files and prints them.
+// drawing computed, as read-only rich text titled with the settings they
+// were computed with (zero date and year length). A refresh of its kind
+// re-themes it, and with the rebuild bit writes the listing again from the
+// drawing's current periods under the settings then in force; it converts
+// the periods last shown to files, under the window's title, and prints them.
 //
 // The drawing owns its period list in a shared holder; the window keeps only
 // a weak reference to it. Once the drawing has gone a rebuild fails and the
@@ -38,7 +39,8 @@ class TWAshtakaTexte : public TRichEdWindow {
   PrintFileName printFile() const override;
   void EvRefresh(uint32_t mask, uint32_t bits) override;
 
-  // The window's title: base title (zero date-hour, year length).
+  // The window's title: base title (zero date-hour, year length), the
+  // settings of the text shown (those in force before the first text).
   QString title() const;
   const MemTabEnrAshtaka& periodsShown() const { return own_; }
   const TMemFTxt* text() const { return text_.get(); }
@@ -55,6 +57,7 @@ class TWAshtakaTexte : public TRichEdWindow {
   MemTabEnrAshtaka own_;
   std::unique_ptr<TMemFTxt> text_;
   mystring baseTitle_;
+  mystring shownTitle_;  // the title the text shown was written under
 };
 
 // Opens the listing of the drawing's periods (kind 16, icon 550).

@@ -23,6 +23,7 @@
 #include "platform/filedialogs.h"
 #include "platform/strings.h"
 #include "shell/placeforms.h"
+#include "shell/shownfield.h"
 
 namespace shell {
 
@@ -472,6 +473,7 @@ AstrologyForm::AstrologyForm(std::unique_ptr<Options>& options, RefreshPoster po
   if (!options_) return;
   const Astro& a = options_->astro;
   zeroDate = a.zeroDate.toText().getText();
+  shownZeroDate_ = zeroDate;
   houseSystem = a.houseSystem <= 5 ? a.houseSystem : -1;
   fixed = a.movableZodiac == 0;
   movable = a.movableZodiac == 1;
@@ -490,7 +492,7 @@ std::optional<Refusal> AstrologyForm::ok() {
   a.movableZodiac = fixed ? 0 : 1;
   a.signsAndHousesSameDirection = sameDirection ? 1 : 0;
   a.houseCentreOnCusp = cuspCentre ? 1 : 0;
-  a.zeroDate = zero;
+  takeShownField(a.zeroDate, zeroDate, shownZeroDate_, zero);
   a.houseSystem = static_cast<uint8_t>(houseSystem);
   saveOptions(options_.get());
   post_(8, 4);
@@ -533,11 +535,9 @@ std::optional<Refusal> AshtakaForm::ok() {
                               decimalCommaHint(year));
   if (!options_) return std::nullopt;
   CAstaka& a = options_->astaka;
-  if (zeroDate != shownZeroDate_) a.zeroDate = zero;
-  if (year != shownYear_) {
-    a.yearLength = static_cast<double>(*y);
-    a.buildDasaPeriodTable();
-  }
+  takeShownField(a.zeroDate, zeroDate, shownZeroDate_, zero);
+  takeShownField(a.yearLength, year, shownYear_, static_cast<double>(*y));
+  if (year != shownYear_) a.buildDasaPeriodTable();
   saveOptions(options_.get());
   post_(8, 4);
   return std::nullopt;
@@ -556,23 +556,30 @@ ExaltationsForm::ExaltationsForm(std::unique_ptr<Options>& options, RefreshPoste
   }
   absolute = c.absoluteLongitudes != 0;
   zeroDate = c.zeroDate.toText().getText();
+  shownDegrees_ = degrees;
+  shownZeroDate_ = zeroDate;
 }
 
 std::optional<Refusal> ExaltationsForm::ok() {
   std::array<myangle, 12> falls;
+  if (options_)
+    for (size_t k = 0; k < kBodies.size(); ++k) falls[k] = options_->chutes.debilitations[kBodies[k]];
   for (size_t k = 0; k < kBodies.size(); ++k) {
     const int control = 5111 + kBodies[k];
     const std::string t = bounded(degrees[k], kFieldLength);
     if (t.empty()) {
       if (kBodies[k] <= 6) return errorBox(3524, control);
-      continue;  // no point
+      takeShownField(falls[k], degrees[k], shownDegrees_[k], myangle());  // no point
+      continue;
     }
     myangle a;
     if (!a.parse(t.c_str()) || (a.unit() != myangle::Degrees && a.unit() != myangle::Hours))
       return errorBox(3148, control);
     const long double d = a.degrees();
     if (!(d >= 0 && d <= 360)) return errorBox(3148, control);
-    falls[k].setDegrees(reduceDegrees(d + 180));
+    myangle fall;
+    fall.setDegrees(reduceDegrees(d + 180));
+    takeShownField(falls[k], degrees[k], shownDegrees_[k], fall);
   }
   mydatehour zero;
   if (!absolute) {
@@ -583,7 +590,7 @@ std::optional<Refusal> ExaltationsForm::ok() {
   opts_chutes& c = options_->chutes;
   for (size_t k = 0; k < kBodies.size(); ++k) c.debilitations[kBodies[k]] = falls[k];
   c.absoluteLongitudes = absolute ? 1 : 0;
-  if (!absolute) c.zeroDate = zero;
+  if (!absolute) takeShownField(c.zeroDate, zeroDate, shownZeroDate_, zero);
   saveOptions(options_.get());
   post_(8, 4);
   return std::nullopt;

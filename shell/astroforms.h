@@ -181,11 +181,14 @@ class AstrologyForm {
   bool sameDirection = false;  // 1652
   bool cuspCentre = false;     // 1653
 
+  // A field whose text is still the one shown at set-up keeps its stored
+  // value exactly.
   std::optional<Refusal> ok();
 
  private:
   std::unique_ptr<Options>& options_;
   RefreshPoster post_;
+  std::string shownZeroDate_;  // as set up
 };
 
 // ---------------------------------------------------------------- 3000
@@ -221,11 +224,15 @@ class ExaltationsForm {
   std::array<std::string, 12> degrees;  // in kBodies order
   bool absolute = false;                // 5132 (else 5131)
   std::string zeroDate;                 // 5130
+  // A field whose text is still the one shown at set-up keeps its stored
+  // value exactly.
   std::optional<Refusal> ok();
 
  private:
   std::unique_ptr<Options>& options_;
   RefreshPoster post_;
+  std::array<std::string, 12> shownDegrees_;  // as set up
+  std::string shownZeroDate_;
 };
 
 }  // namespace shell

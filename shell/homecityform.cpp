@@ -4,6 +4,7 @@
 
 #include "data/options.h"
 #include "platform/timezone.h"
+#include "shell/shownfield.h"
 
 namespace shell {
 
@@ -22,6 +23,9 @@ void HomeCityForm::setUp() {
   if (!o) return;
   showHomePlace(*o, placeTextsOf(*this));
   correction = hoursText(o->utMinusLegal);
+  shownLongitude_ = longitude;
+  shownLatitude_ = latitude;
+  shownCorrection_ = correction;
 }
 
 void HomeCityForm::find(std::time_t now) {
@@ -73,9 +77,9 @@ bool HomeCityForm::ok(std::optional<InputError>& error) {
   setField(o->homeCity.county, county);
   setField(o->homeState, state);
   setField(o->homeCountry, country);
-  o->homeCity.longitude = *hoursOf(longitude);
-  o->homeCity.latitude = *degreesOf(latitude);
-  o->utMinusLegal = static_cast<float>(*hoursOf(correction));
+  takeShownField(o->homeCity.longitude, longitude, shownLongitude_, *hoursOf(longitude));
+  takeShownField(o->homeCity.latitude, latitude, shownLatitude_, *degreesOf(latitude));
+  takeShownField(o->utMinusLegal, correction, shownCorrection_, static_cast<float>(*hoursOf(correction)));
   saveOptions(o);
   return true;
 }

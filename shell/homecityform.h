@@ -37,7 +37,8 @@ class HomeCityForm {
   // 2507: the correction and comment of a regime chosen in the time zones list.
   void chooseRegime();
   // 1: the checks, then the options written and saved; true when the dialog
-  // closes.
+  // closes. A coordinate or correction whose text is still the one shown at
+  // set-up keeps its stored value exactly.
   bool ok(std::optional<InputError>& error);
   std::optional<InputError> check() const;
 
@@ -49,6 +50,7 @@ class HomeCityForm {
   RegimeChooser zones_;
   Ville place_;
   RegimeHoraire regime_;
+  std::string shownLongitude_, shownLatitude_, shownCorrection_;  // as set up
 };
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "data/planetset.h"
 #include "data/privatedir.h"
 #include "documents/startupcheck.h"
 #include "engine/ephemerisbinding.h"
@@ -342,11 +344,13 @@ void InterfaceForm::ok() {
 
 namespace {
 
-// The planet boxes 2113-2125: bodies 0-6 and 9-14.
-int planetBoxBody(int box) {
-  const int k = box - 2113;
-  return k < 7 ? k : k + 2;
-}
+// The planet boxes 2113-2125, in the order of kPlanetBoxBodies.
+constexpr int kFirstPlanetBox = 2113;
+
+// The bits of AS and MH, which go with the outside houses, and those of the
+// four aspect boxes.
+constexpr uint32_t kAngleBits = 0x180;
+constexpr uint32_t kAspectBoxBits = 1 | 4 | 8 | 16;
 
 // Flags shown checked when not 0 (or inverted, or only when 1).
 struct DrawingFlag {
@@ -380,6 +384,7 @@ DrawingForm::DrawingForm(std::unique_ptr<Options>& options, RefreshPoster post)
   if (!options_) return;
   const Options& o = *options_;
   backup_ = std::make_unique<Options>(o);
+  outsideHousesShown_ = (o.houseDisplay & 1) != 0;
   planets_[0] = o.outsidePlanetSet;
   planets_[1] = o.insidePlanetSet;
   aspects_[0] = o.occidentalAspectMode;
@@ -399,7 +404,8 @@ DrawingForm::DrawingForm(std::unique_ptr<Options>& options, RefreshPoster post)
 }
 
 void DrawingForm::showPlanets() {
-  for (int id = 2113; id <= 2125; ++id) boxes[id] = (planets_[planetTab] >> planetBoxBody(id)) & 1;
+  const std::array<bool, 13> checks = planetChecksOf(planets_[planetTab]);
+  for (size_t i = 0; i < checks.size(); ++i) boxes[kFirstPlanetBox + static_cast<int>(i)] = checks[i];
 }
 
 void DrawingForm::showAspects() {
@@ -410,22 +416,34 @@ void DrawingForm::showAspects() {
   boxes[2130] = mode & 16;
 }
 
+// What a set or mode shown and taken back without a change of its boxes
+// keeps: every bit, those no box shows included.
 void DrawingForm::collectPlanets() {
-  uint32_t set = 0;
-  for (int id = 2113; id <= 2125; ++id)
-    if (boxes[id]) set |= 1u << planetBoxBody(id);
-  if (boxes[2108]) set |= 0x180;  // AS and MH go with the outside houses
+  std::array<bool, 13> checks{};
+  for (size_t i = 0; i < checks.size(); ++i) checks[i] = boxes[kFirstPlanetBox + static_cast<int>(i)];
+  uint32_t set = planetSetWithChecks(planets_[planetTab], checks);
+  // AS and MH go with the outside houses, as that box is changed.
+  if (boxes[2108] != outsideHousesShown_) set = boxes[2108] ? set | kAngleBits : set & ~kAngleBits;
   planets_[planetTab] = set;
 }
 
 void DrawingForm::collectAspects() {
-  // On the occidental tab the two cross-chart boxes act as one.
-  const bool occidental = aspectTab == 0;
-  uint32_t mode = 0;
+  const uint32_t shown = aspects_[aspectTab];
+  uint32_t mode = shown & ~kAspectBoxBits;
   if (boxes[2104]) mode |= 1;
   if (boxes[2102]) mode |= 4;
-  if (boxes[2103]) mode |= occidental ? 24 : 8;
-  if (boxes[2130]) mode |= occidental ? 24 : 16;
+  if (aspectTab == 0) {
+    // On the occidental tab the two cross-chart boxes act as one, once
+    // either of them is changed.
+    const bool changed = boxes[2103] != ((shown & 8) != 0) || boxes[2130] != ((shown & 16) != 0);
+    if (!changed)
+      mode |= shown & 24;
+    else if (boxes[2103] || boxes[2130])
+      mode |= 24;
+  } else {
+    if (boxes[2103]) mode |= 8;
+    if (boxes[2130]) mode |= 16;
+  }
   aspects_[aspectTab] = mode;
 }
 
@@ -489,11 +507,14 @@ std::optional<Refusal> DrawingForm::ok() {
 void DrawingForm::close() {
   if (closed_) return;
   closed_ = true;
-  if (accepted_) {
+  // OK with a change: the chart pictures take the new settings. OK with
+  // none leaves them as any other close does, with their own settings.
+  const bool unchanged = options_ && backup_ && sameStoredOptions(*options_, *backup_);
+  if (accepted_ && !unchanged) {
     post_(24, 8);
     return;
   }
-  if (options_ && backup_) *options_ = *backup_;
+  if (!accepted_ && options_ && backup_) *options_ = *backup_;
   post_(24, tested_ ? 16 : 4);
 }
 

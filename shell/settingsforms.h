@@ -185,6 +185,7 @@ class DrawingForm {
   std::unique_ptr<Options> backup_;
   uint32_t planets_[2] = {};  // outside, inside
   uint32_t aspects_[2] = {};  // occidental, Hindu
+  bool outsideHousesShown_ = false;  // 2108 as the dialog opened
   bool accepted_ = false;
   bool tested_ = false;
   bool closed_ = false;

@@ -2,8 +2,8 @@
 // with their details, the quality, relationship and aspect-quality tables,
 // the lords of the time units, the subdivisions, the bindus and the
 // simplified quality of the planets.
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,25 +12,23 @@
 #include "engine/vedicchart.h"
 #include "engine/vedicrecords.h"
 #include "engine/vedictables.h"
+#include "foundation/mymath.h"
 #include "foundation/names.h"
-
-int compareLongDoubles(const void* a, const void* b) {
-  const long double x = *static_cast<const long double*>(a);
-  const long double y = *static_cast<const long double*>(b);
-  if (x < y) return -1;
-  if (x > y) return 1;
-  return 0;
-}
 
 namespace listing {
 
-namespace {
+std::vector<int> strongestFirst(const long double* values, int count) {
+  std::vector<int> order;
+  for (int i = 0; i < count; ++i) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [values](int a, int b) {
+    const bool knownA = isValid(values[a]), knownB = isValid(values[b]);
+    if (knownA != knownB) return knownA;
+    return knownA && values[a] > values[b];
+  });
+  return order;
+}
 
-// One entry of a strength ranking; the value comes first for compareLongDoubles.
-struct Ranked {
-  long double value;
-  int index;
-};
+namespace {
 
 // What a value that cannot be known shows: a number "ERROR", a judgement "NA".
 constexpr const char* kUnknownNumber = "ERROR";
@@ -56,23 +54,21 @@ void uniformTableStart(Writer& w, int count, int width) {
 
 // Without known strengths the ranking is the planets' own order, each ERROR.
 void planetStrengths(Writer& w, const CarteduCiel& chart, bool known) {
-  Ranked ranking[kPlanetCount];
+  long double percent[kPlanetCount];
   float required[kPlanetCount];
   for (int p = 0; p < kPlanetCount; ++p) {
     required[p] = static_cast<float>(minimumShadbala(p) * 60);
-    ranking[p] = {known ? chart.planetstrengths[p].atotal / required[p] * 100 : kPlanetCount - p, p};
+    percent[p] = known ? chart.planetstrengths[p].atotal / required[p] * 100 : MYLONGDOUBLERROR;
   }
-  std::qsort(ranking, kPlanetCount, sizeof ranking[0], compareLongDoubles);
   w.titleBlock(text(3224));
   w.lineBreak();
   w.tableStart({15, 15});
-  for (int k = kPlanetCount - 1; k >= 0; --k) {
-    const Ranked& entry = ranking[k];
+  for (const int p : strongestFirst(percent, kPlanetCount)) {
     w.rowStart();
-    w.cell(text(3173 + entry.index), 12);
-    if (known && std::isfinite(entry.value))
-      w.cell(format("%05.2Lf", entry.value * 0.01L * required[entry.index] / 60) + " rupas" + " (" +
-             format("%06.2Lf", entry.value) + "%)");
+    w.cell(text(3173 + p), 12);
+    if (isValid(percent[p]))
+      w.cell(format("%05.2Lf", percent[p] * 0.01L * required[p] / 60) + " rupas" + " (" +
+             format("%06.2Lf", percent[p]) + "%)");
     else
       w.cell(kUnknownNumber);
     w.rowEnd();
@@ -117,18 +113,15 @@ void planetStrengthDetails(Writer& w, const CarteduCiel& chart, bool known) {
 }
 
 void houseStrengths(Writer& w, const CarteduCiel& chart, bool known) {
-  Ranked ranking[kHouseCount];
-  for (int h = 0; h < kHouseCount; ++h)
-    ranking[h] = {known ? chart.housestrengths[h].atotal / 60 : kHouseCount - h, h};
-  std::qsort(ranking, kHouseCount, sizeof ranking[0], compareLongDoubles);
+  long double rupas[kHouseCount];
+  for (int h = 0; h < kHouseCount; ++h) rupas[h] = known ? chart.housestrengths[h].atotal / 60 : MYLONGDOUBLERROR;
   w.titleBlock(text(3232));
   w.lineBreak();
   w.tableStart({15, 15});
-  for (int k = kHouseCount - 1; k >= 0; --k) {
+  for (const int h : strongestFirst(rupas, kHouseCount)) {
     w.rowStart();
-    w.cell(text(3204 + ranking[k].index), 12);
-    w.cell(known && std::isfinite(ranking[k].value) ? format("%05.2Lf", ranking[k].value) + " rupas"
-                                                    : std::string(kUnknownNumber));
+    w.cell(text(3204 + h), 12);
+    w.cell(isValid(rupas[h]) ? format("%05.2Lf", rupas[h]) + " rupas" : std::string(kUnknownNumber));
     w.rowEnd();
   }
   endTable(w);

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "data/aspects.h"
 #include "data/options.h"
@@ -136,7 +137,9 @@ inline bool convertPlainTextToRtf(std::unique_ptr<TMemFTxt>* textHolder, const T
 // in both; any other code shows every body.
 bool isHelioPositionUnavailable(int body, int accuracy, int tableKind);
 
-// The three-way comparison of the strength rankings, for std::qsort over
-// entries whose first member is a long double: -1, 1, or 0 when equal or
-// unordered.
-int compareLongDoubles(const void* a, const void* b);
+// The order of a strength ranking: the indexes of `values` from the
+// largest value down, equal values in index order; a value that cannot be
+// known (ERROR, NA, not a number) after every known one, in index order.
+namespace listing {
+std::vector<int> strongestFirst(const long double* values, int count);
+}  // namespace listing

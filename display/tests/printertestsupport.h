@@ -68,12 +68,20 @@ class TempFolder {
   std::filesystem::path dir_;
 };
 
-// Print and page-setup dialogs that answer OK at once; counts the print dialogs.
+// Print and page-setup dialogs that answer OK at once; counts the print
+// dialogs. With `from` set, the print dialog chooses "Pages from `from` to `to`".
 class AcceptingPrintDialogs final : public display::PrintDialogs {
  public:
-  bool print(QWidget*, QPrinter&, int, int) override { return ++calls, true; }
+  bool print(QWidget*, QPrinter& printer, int, int) override {
+    if (from > 0) {
+      printer.setPrintRange(QPrinter::PageRange);
+      printer.setFromTo(from, to);
+    }
+    return ++calls, true;
+  }
   bool pageSetup(QWidget*, QPrinter&) override { return true; }
   int calls = 0;
+  int from = 0, to = 0;
 };
 
 // Makes the printer write PDF into the file.
@@ -106,6 +114,11 @@ inline QString pdfTitle(const std::string& file) {
 
 inline QString pdfText(const std::string& file) {
   return runTool("pdftotext", {"-layout", QString::fromStdString(file), "-"});
+}
+// The text of pages first..last (from 1).
+inline QString pdfText(const std::string& file, int first, int last) {
+  return runTool("pdftotext", {"-layout", "-f", QString::number(first), "-l", QString::number(last),
+                               QString::fromStdString(file), "-"});
 }
 
 // A word of a PDF file as pdftotext -bbox reads it: its page (from 0), its

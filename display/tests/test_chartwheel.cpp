@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFontMetricsF>
 
 #include <algorithm>
@@ -488,6 +489,130 @@ TEST_F(Wheel, MarsCastsRedBlackAndGreenArrows) {
     for (int dx = -1; dx <= 1; ++dx)
       red = red || (image.pixel(int(mid.x()) + dx, int(mid.y()) + dy) & 0xFFFFFF) == 0xFF0000;
   EXPECT_TRUE(red);
+}
+
+// --- House labels ------------------------------------------------------
+
+// A label just outside the rim where there is room, the arrow running to
+// the rim; brought in along its cusp's ray, whole inside the area, where the
+// rim leaves too little, the arrow then ending where the ray meets it.
+TEST_F(Wheel, AHouseLabelLiesOnItsRayInsideTheArea) {
+  WheelFrame f;
+  f.cx = 300;
+  f.cy = 200;
+  const QSizeF box(30, 14);
+  const double d = std::hypot(15.0, 7.0);
+  const QRectF wide(0, 0, 600, 400), tight(110, 20, 380, 360);
+  for (int degrees = 0; degrees < 360; degrees += 5) {
+    SCOPED_TRACE(degrees);
+    const double a = degrees * M_PI / 180;
+    const HouseLabelPlace free = layoutHouseLabel(f, 150, a, box, wide);
+    EXPECT_EQ(free.box.size(), box);
+    EXPECT_NEAR(QLineF(QPointF(f.cx, f.cy), free.box.center()).length(), 150 + d, 1e-9);
+    EXPECT_EQ(free.arrowEnd, 150);
+    EXPECT_EQ(layoutHouseLabel(f, 150, a, box, QRectF()).box, free.box);
+    const HouseLabelPlace in = layoutHouseLabel(f, 180, a, box, tight);
+    EXPECT_TRUE(tight.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(in.box))
+        << in.box.left() << " " << in.box.top() << " " << in.box.right() << " " << in.box.bottom();
+    const QLineF ray(QPointF(f.cx, f.cy), in.box.center());
+    EXPECT_LE(ray.length(), 180 + d + 1e-9);
+    EXPECT_NEAR(std::remainder(ray.angle() - degrees, 360.0), 0, 1e-6);
+    // The arrow's tip on the label's edge, or short of it at the rim.
+    EXPECT_LE(in.arrowEnd, 180);
+    const QPointF tip = f.at(in.arrowEnd, a);
+    EXPECT_FALSE(in.box.adjusted(1e-6, 1e-6, -1e-6, -1e-6).contains(tip));
+    if (in.arrowEnd < 180) {
+      EXPECT_TRUE(in.box.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(tip));
+    }
+  }
+}
+
+// Every house label of the drawing lies inside the wheel's part of it, read
+// whole: the houses at every turn, both directions, turned to the horizon or
+// not, with the panel at the right or without, in a small window and a
+// large or zoomed one, the inside chart's labels and the outside chart's.
+TEST_F(Wheel, EveryHouseLabelOfTheDrawingLiesInsideTheWheel) {
+  options->insideHousesColour = 0x0000FE;
+  options->outsideHousesColour = 0x00FE00;
+  const QSize sizes[] = {{600, 400}, {900, 500}, {1200, 800}, {2400, 1600}, {3000, 1400}, {1000, 2000}};
+  int labels = 0;
+  for (const QSize size : sizes)
+    for (const int infos : {0, 1})
+      for (const int direction : {1, -1})
+        for (const int horizon : {0, 1})
+          for (int ascendant = 0; ascendant < 360; ascendant += 5) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " infos " << infos
+                                            << " direction " << direction << " horizon " << horizon
+                                            << " ascendant " << ascendant);
+            CarteduCiel in = handChart(ascendant), out = handChart(ascendant + 17);
+            options->zodiacDirection = static_cast<int8_t>(direction);
+            WheelRequest q = request(size.width(), size.height(), &in, &out);
+            q.left = 40;
+            q.top = 30;
+            q.right += 40;
+            q.bottom += 30;
+            q.settings = ChartDisplaySettings{};
+            q.settings.infosRight = static_cast<uint8_t>(infos);
+            q.settings.horizontalHorizon = static_cast<uint8_t>(horizon);
+            WheelGeometry g;
+            const WheelScene scene = buildChartWheel(q, &g);
+            const QRectF wheel(q.left, q.top, infos ? g.panel.left() - q.left : size.width(), size.height());
+            int seen = 0;
+            for (const WheelItem& item : scene.items) {
+              if (item.kind != WheelItem::Text) continue;
+              if (item.text.colour != colourOf(0x0000FE) && item.text.colour != colourOf(0x00FE00)) continue;
+              ++seen;
+              // (A millionth of a pixel for the rounding of sines and cosines.)
+              EXPECT_TRUE(wheel.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(item.text.box))
+                  << item.text.text.toStdString() << " " << item.text.box.left() << " " << item.text.box.top()
+                  << " " << item.text.box.right() << " " << item.text.box.bottom();
+            }
+            EXPECT_EQ(seen, 24);
+            labels += seen;
+            if (::testing::Test::HasFailure()) return;
+          }
+  EXPECT_GT(labels, 0);
+}
+
+// A chart of the movable zodiac whose house VIII lies at the wheel's left
+// edge, drawn in a zoomed window: the ink of every label lies inside the
+// wheel, none past its left edge (where VIII would read "III").
+TEST_F(Wheel, TheLabelAtTheLeftEdgeIsDrawnWhole) {
+  options->insideHousesColour = 0xFF0000;  // blue
+  options->colourSigns = 0;
+  options->colourNakshatras = 0;
+  options->astro.movableZodiac = 1;
+  CarteduCiel c = handChart();
+  for (int i = 0; i < 12; ++i) {
+    c.fixhouses[i] = deg2rad(reduceDegrees(60.0L + 30 * i));
+    c.movablehouses[i] = deg2rad(reduceDegrees(210.0L + 30 * i));
+  }
+  const int w = 2400, h = 1600, margin = 100;
+  WheelRequest q = request(w, h, &c);
+  q.left = q.top = margin;
+  q.right = margin + w;
+  q.bottom = margin + h;
+  q.settings = ChartDisplaySettings{};
+  q.settings.showExaltations = 0;
+  q.settings.houseBits = 2;
+  WheelGeometry g;
+  buildChartWheel(q, &g);
+  // House VIII (cusp 5 as the houses count against the signs) at 180 degrees.
+  EXPECT_NEAR(g.frame.angleOf(c.movablehouses[5]), M_PI, 1e-9);
+  const QImage image = wheeltest::render(q, w + 2 * margin, h + 2 * margin);
+  QDir().mkpath(QStringLiteral(KORVANTA_BIN_DIR "/../screenshots"));
+  image.save(QStringLiteral(KORVANTA_BIN_DIR "/../screenshots/wheel-movable-zodiac-labels.png"));
+  const QRect wheel(QPoint(q.left, q.top), QPoint(static_cast<int>(g.panel.left()) - 1, q.bottom - 1));
+  int blue = 0, outside = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor p = image.pixelColor(x, y);
+      if (p.blue() - p.red() < 80 || p.blue() - p.green() < 80) continue;
+      ++blue;
+      if (!wheel.contains(x, y)) ++outside;
+    }
+  EXPECT_GT(blue, 0);
+  EXPECT_EQ(outside, 0);
 }
 
 // --- Hover records -----------------------------------------------------

@@ -182,6 +182,62 @@ TEST_F(PrinterTest, RichTextPrintsPaginatedUnderItsTitle) {
   EXPECT_TRUE(printertest::pdfText(pdf()).contains("Line 300"));
 }
 
+// The pages of the range chosen in the print dialog, as the whole print has
+// them: "Pages from 2 to 3" of a long text holds two pages. A range that
+// runs past the end prints the pages the text has; one that holds none of
+// them prints nothing, says so and leaves the earlier file as it was.
+TEST_F(PrinterTest, ARichTextPrintsThePagesChosen) {
+  QString lines;
+  for (int i = 1; i <= 300; ++i) lines += QString("Line %1\n").arg(i, 3, 10, QChar('0'));
+  QTextDocument text;
+  text.setPlainText(lines);
+  ASSERT_TRUE(printer().PrintDocument(nullptr, text, "Long", true));
+  const int all = printertest::pdfPageCount(pdf());
+  ASSERT_GE(all, 4);
+  const std::string whole = folder_.path("whole.pdf");
+  std::filesystem::rename(pdf(), whole);
+
+  const struct {
+    int from, to;
+    int first, count;  // of the whole print
+  } cases[] = {{2, 3, 2, 2}, {3, 3, 3, 1}, {all - 1, all + 3, all - 1, 2}, {1, all, 1, all}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pages " << c.from << " to " << c.to);
+    std::filesystem::remove(pdf());
+    dialogs_.change = [&](QPrinter& p) {
+      p.setPrintRange(QPrinter::PageRange);
+      p.setFromTo(c.from, c.to);
+    };
+    ASSERT_TRUE(printer().PrintDocument(nullptr, text, "Long", true));
+    EXPECT_EQ(printertest::pdfPageCount(pdf()), c.count);
+    EXPECT_EQ(printertest::pdfText(pdf()), printertest::pdfText(whole, c.first, c.first + c.count - 1));
+  }
+
+  msgbox::MessageRecorder boxes;
+  msgbox::ScopedPresenter scoped(boxes);
+  std::ofstream(pdf()) << "earlier";
+  boxes.queueAnswer(msgbox::Answer::yes);  // replace it
+  dialogs_.change = [&](QPrinter& p) {
+    p.setPrintRange(QPrinter::PageRange);
+    p.setFromTo(all + 1, all + 2);
+  };
+  EXPECT_FALSE(printer().PrintDocument(nullptr, text, "Long", true));
+  ASSERT_FALSE(boxes.messages().empty());
+  EXPECT_EQ(boxes.messages().back().text, QString("The pages %1-%2 are not in the document: it has %3 pages.\n"
+                                                  "Nothing was printed.")
+                                              .arg(all + 1)
+                                              .arg(all + 2)
+                                              .arg(all)
+                                              .toStdString());
+  std::ifstream earlier(pdf());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "earlier");
+
+  // The next print without the dialog prints every page again.
+  std::filesystem::remove(pdf());
+  ASSERT_TRUE(printer().PrintDocument(nullptr, text, "Long", false));
+  EXPECT_EQ(printertest::pdfPageCount(pdf()), all);
+}
+
 TEST_F(PrinterTest, AJobThePrinterRefusesIsSaidAndNotTakenForPrinted) {
   // An output file in a folder that does not exist: nothing can be written.
   const std::string refused = folder_.path("missing/out.pdf");

@@ -78,13 +78,14 @@ TEST_F(AshtakaWindow, ReThemeKeepsTheTextRebuildReadsTheDrawingsPeriods) {
   EXPECT_TRUE(window->toPlainText().contains("2031"));
   EXPECT_FALSE(window->toPlainText().contains("2001"));
 
-  // The conversion writes the periods shown, under the title without the settings.
+  // The conversion writes the periods shown, under the window's title: the
+  // zero date and year length they were computed with, as the window shows.
   dialogs_.queueChosen({folder_.path("ashtaka.txt")}, 5);
   window->EvCommand(kCmConvertTo);
   const std::string file = readFile(folder_.path("ashtaka.txt"));
   EXPECT_NE(file.find("2031"), std::string::npos);
-  EXPECT_NE(file.find("Transits of Dupont"), std::string::npos);
-  EXPECT_EQ(file.find("365.25"), std::string::npos);
+  EXPECT_NE(file.find(window->title().toStdString()), std::string::npos) << file.substr(0, 80);
+  EXPECT_NE(window->title().indexOf(", 365.25)"), -1);
   EXPECT_EQ(dialogs_.requests().back().fileName, "ashtaka");
   EXPECT_EQ(dialogs_.requests().back().initialDirectory, std::string(options_->horoscopeDirectory));
 }
@@ -98,6 +99,25 @@ TEST_F(AshtakaWindow, AfterTheDrawingHasGoneARebuildKeepsTheText) {
   EXPECT_EQ(window->toPlainText(), before);
   EXPECT_FALSE(window->Show(true));
   EXPECT_EQ(window->toPlainText(), before);
+}
+
+// Settings changed after the periods were computed, with no new periods to
+// show (the drawing gone): the window, its conversion and its print keep
+// the settings of the periods they show.
+TEST_F(AshtakaWindow, TheTitleStaysWithThePeriodsShown) {
+  TWAshtakaTexte* window = open();
+  const QString shown = window->title();
+  periods_.reset();
+  options_->astaka.yearLength = 360;
+  korvanta::RefreshEvent rebuild(korvanta::kRefreshAshtakaText, kRefreshRebuild);
+  QCoreApplication::sendEvent(window, &rebuild);
+  EXPECT_EQ(window->title(), shown);
+  EXPECT_EQ(window->parentWidget()->windowTitle(), shown);
+  dialogs_.queueChosen({folder_.path("ashtaka.html")}, 3);
+  window->EvCommand(kCmConvertTo);
+  const std::string file = readFile(folder_.path("ashtaka.html"));
+  EXPECT_NE(file.find(", 365.25)"), std::string::npos);
+  EXPECT_EQ(file.find(", 360.00)"), std::string::npos);
 }
 
 MemTabEnrDirection threeDirections() {

@@ -61,6 +61,31 @@ TEST_F(GoldenChartWindow, ShowsAndPrintsTheListingOfTheComputedChart) {
   EXPECT_TRUE(text.contains("Aldebaran"));
 }
 
+// "Pages from 2 to 3" chosen in the print dialog of a listing window: the
+// file holds those two pages of the listing.
+TEST_F(GoldenChartWindow, PrintsThePagesChosenInThePrintDialog) {
+  TWAstroTexte* window = openChartListingWindow(context_, chart_, false);
+  ASSERT_NE(window, nullptr);
+  printertest::TempFolder folder;
+  printertest::AcceptingPrintDialogs dialogs;
+  PrintDialogs* previous = setPrintDialogs(&dialogs);
+  TImprimante printer;
+  printertest::printToPdf(printer, folder.path("calculations.pdf"));
+  applicationPrinterSlot() = &printer;
+  const std::string named = horoscopes_.path("Am\xC3\xA9lie Durand - calculations.pdf");
+  window->EvCommand(kCmPrint);
+  const std::string whole = folder.path("whole.pdf");
+  std::filesystem::rename(named, whole);
+  ASSERT_GE(printertest::pdfPageCount(whole), 4);
+  dialogs.from = 2;
+  dialogs.to = 3;
+  window->EvCommand(kCmPrint);
+  applicationPrinterSlot() = nullptr;
+  setPrintDialogs(previous);
+  EXPECT_EQ(printertest::pdfPageCount(named), 2);
+  EXPECT_EQ(printertest::pdfText(named), printertest::pdfText(whole, 2, 3));
+}
+
 TEST_F(TextWindowWorld, ScreenshotsOfTheListWindows) {
   auto periods = std::make_shared<AshtakaPeriodsHolder>(std::make_unique<MemTabEnrAshtaka>());
   for (int i = 0; i < 6; ++i) {

@@ -99,6 +99,9 @@ class DrawingDialog : public LookDialogs {
   void tab(QDialog& d, int id, int index) { d.findChild<QTabBar*>(QString::number(id))->setCurrentIndex(index); }
 };
 
+// The boxes write their own bodies' bits; the bits no box shows (Gulika,
+// Mandi, Arudha and those above) stay, and AS and MH (0x180) follow "Show
+// outside houses" when that box is changed.
 TEST_F(DrawingDialog, PlanetSetsAndAspectModes) {
   struct Case {
     const char* name;
@@ -113,25 +116,25 @@ TEST_F(DrawingDialog, PlanetSetsAndAspectModes) {
          t.setPlanets(d, 0);
          t.check(d, 2108, true);
        },
-       0x7FFF, 0x180, 29, 0},
+       0xFFFFFFFF, 0xFFFF8180, 29, 0},
       {"nothing inside, no outside houses", 0xFFFFFFFF,
        [](DrawingDialog& t, QDialog& d) {
          t.check(d, 2108, false);
          t.tab(d, 2126, 1);
          t.setPlanets(d, 0);
        },
-       0x7E7F, 0, 29, 0},
+       0xFFFFFE7F, 0xFFFF8000, 29, 0},
       {"occidental: outside on inside alone", 0xFFFFFFFF,
        [](DrawingDialog& t, QDialog& d) {
          for (int id : {2104, 2102, 2103, 2130}) t.check(d, id, id == 2103);
        },
-       0x7FFF, 0xFFFFFFFF, 24, 0},
+       0xFFFFFFFF, 0xFFFFFFFF, 24, 0},
       {"Hindu: outside on inside alone", 0xFFFFFFFF,
        [](DrawingDialog& t, QDialog& d) {
          t.tab(d, 2127, 1);
          for (int id : {2104, 2102, 2103, 2130}) t.check(d, id, id == 2103);
        },
-       0x7FFF, 0xFFFFFFFF, 29, 8},
+       0xFFFFFFFF, 0xFFFFFFFF, 29, 8},
       // Tab switches keep each set: a change made on one tab survives a
       // visit to the other.
       {"tabs keep their sets", 0x3,
@@ -149,7 +152,7 @@ TEST_F(DrawingDialog, PlanetSetsAndAspectModes) {
          t.check(d, 2104, false);
          t.tab(d, 2126, 1);
        },
-       0x5, 0x4000, 28, 16},
+       0x5, 0xFFFFC000, 28, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSet>
 
+#include "data/aspects.h"
 #include "shell/tests/settingsworld.h"
 
 namespace {
@@ -173,6 +174,59 @@ TEST_F(SettingsDialogs, EveryOtherCloseWritesNothingAndUndoesTheChange) {
       EXPECT_EQ(takeRefreshes(), c.testAndCancelRefreshes);
     }
   }
+}
+
+// OK in each dialog of the Options menu with nothing changed: the options
+// file and the aspects file keep every byte, with the user's own planet sets
+// and aspect modes (bits no box shows, AS and MH apart from the outside
+// houses, one cross-chart aspect box alone) and values finer than their
+// fields show (the home city's coordinates and correction, zero dates, a
+// year length, fall points); and the chart pictures keep their own
+// settings: the drawing dialog asks them to confirm theirs (4), as Cancel
+// does, and not to take the options' (8).
+TEST_F(SettingsDialogs, OkWithNothingChangedKeepsEveryByte) {
+  Options& mine = options();
+  mine.outsidePlanetSet = 0xFFFFFFFF;
+  mine.insidePlanetSet = 0x00A1125F;
+  mine.occidentalAspectMode = 1 | 8;
+  mine.hinduAspectMode = 4 | 16 | 64;
+  // Values finer than their fields show.
+  mine.utMinusLegal = -5.1234567f;
+  ASSERT_TRUE(mine.astro.zeroDate.setFields(285, 3, 20, 10, 11, 12.3456789L, false));
+  ASSERT_TRUE(mine.astaka.zeroDate.setFields(-134, 1, 21, 7, 8, 9.87654321L, true));
+  mine.astaka.yearLength = 365.256363;
+  mine.astaka.buildDasaPeriodTable();
+  mine.chutes.debilitations[SUN].setDegrees(190.123456789L);
+  mine.chutes.debilitations[RAHU].setDegrees(45.0000001L);
+  ASSERT_TRUE(mine.chutes.zeroDate.setFields(1950, 1, 1, 0, 0, 0.123456L, false));
+  ASSERT_TRUE(saveOptions(&mine));
+  app.reset();
+  start();
+  frame()->installEventFilter(&refreshes);
+  // (The interpretation list's OK reads its text files' status anew and
+  // rebuilds their indexes, as it is there to do.)
+  const std::filesystem::path files[] = {optionsFile(), privateDir / kAspectsFileName};
+  const struct {
+    int command;
+    Refreshes refreshes;
+    size_t boxes = 0;  // the private directory's OK asks for a new directory
+  } cases[] = {{10602, {}, 1}, {10603, {}}, {10604, {{8, 4}}}, {10605, {{8, 4}}}, {10606, {{8, 4}}},
+               {10607, {{7, 1}, {24, 0}}}, {10608, {{31, 6}}}, {10609, {{8, 4}}}, {10610, {{8, 4}}},
+               {10611, {}}, {10612, {}}, {10613, {}}, {10614, {{24, 4}}}, {10615, {}}, {10616, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::vector<std::vector<uint8_t>> before;
+    for (const auto& file : files) before.push_back(readBytes(file));
+    messages.clear();
+    takeRefreshes();
+    run<QDialog>(c.command, [](QDialog& d) { click(d, 1); });
+    EXPECT_EQ(messages.messages().size(), c.boxes);
+    for (size_t i = 0; i < std::size(files); ++i) EXPECT_TRUE(readBytes(files[i]) == before[i]) << files[i];
+    EXPECT_EQ(takeRefreshes(), c.refreshes);
+  }
+  EXPECT_EQ(stored().insidePlanetSet, 0x00A1125Fu);
+  EXPECT_EQ(stored().occidentalAspectMode, 9u);
+  EXPECT_EQ(stored().hinduAspectMode, 84u);
 }
 
 // Without Test, closing the drawing dialog asks the wheels to confirm their

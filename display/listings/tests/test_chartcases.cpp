@@ -2,6 +2,8 @@
 // the data, read from the plain text with CR LF.
 #include <gmock/gmock.h>
 
+#include <limits>
+
 #include "display/listings/tests/listingfixtures.h"
 #include "engine/vedicchart.h"
 #include "foundation/names.h"
@@ -242,6 +244,31 @@ TEST(ChartListingStrengths, RankingsRunFromTheStrongestAndKeepTies) {
   const std::string houses = sectionOf(chartText(chart), "Hindu strength of houses");
   EXPECT_THAT(houses, HasSubstr("\r\n\r\nXII         \t12.00 rupas\t\r\nXI          \t11.00 rupas\t"));
   EXPECT_THAT(houses, HasSubstr("\r\nI           \t01.00 rupas\t"));
+}
+
+// A strength that could not be computed (the Placidus houses III and IX at
+// 69.65 N, a value not a number) is listed after every known one, as ERROR,
+// in the houses' and the planets' rankings alike.
+TEST(ChartListingStrengths, UnknownStrengthsComeLast) {
+  CarteduCiel chart = handBuiltChart();
+  chart.housestrengths[2].atotal = MYLONGDOUBLERROR;
+  chart.housestrengths[8].atotal = MYLONGDOUBLERROR;
+  chart.housestrengths[5].atotal = std::numeric_limits<long double>::quiet_NaN();
+  chart.planetstrengths[JUPITER].atotal = MYLONGDOUBLERROR;
+  chart.planetstrengths[MOON].atotal = -MYLONGDOUBLERROR;
+  const std::string text = chartText(chart);
+  const std::string houses = sectionOf(text, "Hindu strength of houses");
+  EXPECT_THAT(houses, HasSubstr("\r\n\r\nXII         \t12.00 rupas\t\r\n"));
+  EXPECT_THAT(houses, HasSubstr("\r\nI           \t01.00 rupas\t\r\nIII         \tERROR\t\r\n"
+                                "VI          \tERROR\t\r\nIX          \tERROR\t"));
+  const std::string planets = sectionOf(text, "Hindu strength of planets");
+  const size_t moon = planets.find("\r\nMoon "), jupiter = planets.find("\r\nJupiter ");
+  ASSERT_NE(moon, std::string::npos);
+  ASSERT_NE(jupiter, std::string::npos);
+  EXPECT_LT(moon, jupiter);
+  for (const char* known : {"\r\nSun ", "\r\nMercury ", "\r\nVenus ", "\r\nMars ", "\r\nSaturn "})
+    EXPECT_LT(planets.find(known), moon) << known;
+  EXPECT_THAT(planets, HasSubstr("\r\nMoon        \tERROR\t\r\nJupiter     \tERROR\t"));
 }
 
 TEST(ChartListingQualities, ANoteWithoutQualityLeavesTwoSpacesAfterTheColon) {
