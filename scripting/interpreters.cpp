@@ -172,14 +172,10 @@ bool startTclTk(Tcl_Interp** mainInterpreter, const std::unique_ptr<Options>* op
 
 bool stopTclTk(Tcl_Interp** mainInterpreter) {
   if (gRunOnStack) {
-    // A script run is on the stack: the libraries must stay. The Tk windows
-    // go now, which ends a Tk run's loop; the runner finishes after its run.
-    if (gTkInterpreters) {
-      for (uint32_t i = 0; i < gTkInterpreters->getCount(); ++i) {
-        Tk_Window window = tk::Tk_MainWindow(*gTkInterpreters->at(i));
-        if (window) tk::Tk_DestroyWindow(window);
-      }
-    }
+    // A script run is on the stack: the libraries must stay, and so must a
+    // Tk run's windows while Tk's code may be at work on them. The Tk run's
+    // loop closes them at its own level, and the runner finishes after its
+    // run.
     gPendingShutdown = mainInterpreter;
     gShutdownPending = true;
     return false;
@@ -195,6 +191,8 @@ bool finishPendingShutdown() {
   shutDown(slot);
   return true;
 }
+
+bool shutdownPending() { return gShutdownPending; }
 
 void setScriptRunOnStack(bool running) { gRunOnStack = running; }
 
@@ -239,6 +237,24 @@ void deleteInterpreter(Tcl_Interp** slot) {
   tcl::Tcl_DeleteInterp(*slot);
 }
 
+std::vector<Tcl_Interp*> interpreterTree(Tcl_Interp* interp) {
+  std::vector<Tcl_Interp*> all = childInterpretersOf(interp);
+  all.insert(all.begin(), interp);
+  return all;
+}
+
+bool destroyTkWindowsOf(Tcl_Interp* interp) {
+  if (!interp || !tkLibraryLoaded() || tk::Tk_GetNumMainWindows() <= 0) return false;
+  bool any = false;
+  for (Tcl_Interp* each : interpreterTree(interp)) {
+    if (Tk_Window main = tk::Tk_MainWindow(each)) {
+      tk::Tk_DestroyWindow(main);
+      any = true;
+    }
+  }
+  return any;
+}
+
 void cancelAfterEvents(Tcl_Interp* interp) {
   if (!interp || !gAfterCommands || !tclLibraryLoaded()) return;
   const auto found = gAfterCommands->find(interp);
@@ -267,8 +283,7 @@ void destroyTkInterpreters() {
   if (!gTkInterpreters) return;
   for (uint32_t i = 0; i < gTkInterpreters->getCount(); ++i) {
     Tcl_Interp* interp = *gTkInterpreters->at(i);
-    Tk_Window window = tk::Tk_MainWindow(interp);
-    if (window) tk::Tk_DestroyWindow(window);
+    destroyTkWindowsOf(interp);
     deleteInterpreter(&interp);
   }
   delete gTkInterpreters;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "foundation/mylist.h"
 
@@ -32,11 +33,14 @@ bool startTclTk(Tcl_Interp** mainInterpreter, const std::unique_ptr<Options>* op
 // interpreters, deletes the main interpreter (the slot is cleared), finalizes
 // Tcl once, then frees Tk and Tcl. True when a library could not be freed.
 // Called while a script run is on the stack (a Tk script's event loop, or a
-// script waiting in Tcl's event loop, which serves Qt's events), it destroys
-// the Tk scripts' windows, leaves the rest to the runner (which finishes the
-// shutdown when its run ends) and answers false. A stop after a finished
+// script waiting in Tcl's event loop, which serves Qt's events), it only
+// notes the shutdown (shutdownPending) and answers false: a Tk run's loop
+// closes its windows as soon as no Tcl or Tk code is on the stack, and the
+// runner finishes the shutdown when its run ends. A stop after a finished
 // shutdown does nothing.
 bool stopTclTk(Tcl_Interp** mainInterpreter);
+// Whether a shutdown waits for the run on the stack to end.
+bool shutdownPending();
 
 // Makes an interpreter into the slot: the program's path made known, the
 // interpreter created, preserved, initialised (a failure other than a missing
@@ -59,6 +63,16 @@ bool deleteTclCommands(Tcl_Interp** slot);
 // creation and deletes the interpreter; nothing for a null slot or
 // interpreter. The slot keeps its value.
 void deleteInterpreter(Tcl_Interp** slot);
+
+// The interpreter and those it created, at any depth.
+std::vector<Tcl_Interp*> interpreterTree(Tcl_Interp* interp);
+
+// Destroys the Tk main windows of the interpreter and of those it created;
+// true when there was one. Only where no Tcl or Tk code is on the stack
+// (Tk's procedures of a window being mapped or configured would go on with
+// it destroyed): before a run's evaluation, after it, or from the outermost
+// level of a Tk run's loop.
+bool destroyTkWindowsOf(Tcl_Interp* interp);
 
 // Cancels the interpreter's pending `after` events (timers and idle work)
 // through Tcl's own "after" as it was when the interpreter was made, whatever

@@ -28,6 +28,8 @@ bool gRunning = false;
 TclYieldsToQt* gYielding = nullptr;  // the run's, while it evaluates or loops
 Tcl_Interp* gTkRun = nullptr;        // the interpreter of a Tk run
 bool gTkLooping = false;             // its script evaluated, its event loop turning
+int gLoopServesTcl = 0;              // the loop in Tcl's event loop (without the Qt notifier)
+bool gCloseTkWindows = false;        // its windows go once no Tcl or Tk code is on the stack
 
 // The error of a script the user stopped, its report's result.
 const char kStoppedByTheUser[] = "Script stopped by the user";
@@ -112,27 +114,6 @@ Tcl_Obj* readScript(const char* path, WindowHandle owner) {
   return script;
 }
 
-// The interpreter and those it created, at any depth.
-std::vector<Tcl_Interp*> withDescendants(Tcl_Interp* interp) {
-  std::vector<Tcl_Interp*> all = childInterpretersOf(interp);
-  all.insert(all.begin(), interp);
-  return all;
-}
-
-// Destroys the Tk main windows of the interpreter and of those it created;
-// true when there was one.
-bool destroyTkWindowsOf(Tcl_Interp* interp) {
-  if (!tkLibraryLoaded() || tk::Tk_GetNumMainWindows() <= 0) return false;
-  bool any = false;
-  for (Tcl_Interp* each : withDescendants(interp)) {
-    if (Tk_Window main = tk::Tk_MainWindow(each)) {
-      tk::Tk_DestroyWindow(main);
-      any = true;
-    }
-  }
-  return any;
-}
-
 // Code of the runner's own evaluated at global level; its result and errors
 // are no concern of the script's.
 void evalQuietly(Tcl_Interp* interp, const char* code, size_t length) {
@@ -168,12 +149,12 @@ std::set<std::string> channelNames(Tcl_Interp* interp) {
 class RunLeftovers {
  public:
   explicit RunLeftovers(Tcl_Interp* interp) : interp_(interp) {
-    for (Tcl_Interp* each : withDescendants(interp_)) channels_[each] = channelNames(each);
+    for (Tcl_Interp* each : interpreterTree(interp_)) channels_[each] = channelNames(each);
   }
 
   // True when Tk windows were left.
   bool clear(bool stopped) {
-    for (Tcl_Interp* each : withDescendants(interp_)) {
+    for (Tcl_Interp* each : interpreterTree(interp_)) {
       cancelAfterEvents(each);
       if (stopped) closeNewChannels(each);
     }
@@ -248,20 +229,43 @@ void bringScriptWindowForward(Tcl_Interp* interp) {
   evalQuietly(interp, kForward, sizeof kForward - 1);
 }
 
+// Whether the Tk run's loop turns with none of Tcl's or Tk's code on the
+// stack: Tk is not in the middle of mapping, configuring or destroying a
+// window, no handler of the script runs, no wait of it is pending.
+bool tkRunUnwound() { return gTkLooping && !qtServingTcl() && gLoopServesTcl == 0; }
+
+// The Tk run's windows, and those of the interpreters it created, are to go
+// (a stop, a shutdown): now when no Tcl or Tk code is on the stack,
+// otherwise once its loop is back at its own level (Tk's procedures on the
+// stack would go on with the windows destroyed under them).
+void closeTkRunWindows() {
+  if (!gTkRun) return;
+  gCloseTkWindows = true;
+  if (!tkRunUnwound()) return;
+  gCloseTkWindows = false;
+  destroyTkWindowsOf(gTkRun);
+}
+
 // Tcl's events served until no Tk main window remains.
 void runTkEventLoop(Tcl_Interp* interp) {
   if (QCoreApplication::instance()) {
     // On the Qt notifier, Tcl's timers and descriptors are served as they
     // come up in Qt's loop and the timer only watches for the last window;
-    // on Tcl's own notifier, the timer drains Tcl's queue.
+    // on Tcl's own notifier, the timer drains Tcl's queue. Windows that are
+    // to go go at the timer's tick at the loop's own level.
     const bool notified = qtNotifierInstalled();
     constexpr int kEventsPerTick = 200;
     QEventLoop loop;
     QTimer timer;
     timer.setInterval(notified ? 20 : 10);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&loop, notified] {
-      for (int i = 0; !notified && i < kEventsPerTick && tcl::Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT); ++i) {
+      if (!notified) {
+        ++gLoopServesTcl;
+        for (int i = 0; i < kEventsPerTick && tcl::Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT); ++i) {
+        }
+        --gLoopServesTcl;
       }
+      if (gCloseTkWindows || shutdownPending()) closeTkRunWindows();
       if (tk::Tk_GetNumMainWindows() <= 0) loop.quit();
     });
     if (tk::Tk_GetNumMainWindows() > 0) {
@@ -293,9 +297,10 @@ bool stopScript() {
   if (gTkRun && gTkLooping && tk::Tk_GetNumMainWindows() <= 0 && !qtServingTcl()) return false;
   gYielding->stop(kStoppedByTheUser);
   if (!gYielding->stopped()) return false;  // nothing to stop it with
-  // A Tk script's windows go now, those of the interpreters it created too,
-  // which ends its event loop.
-  if (gTkRun) destroyTkWindowsOf(gTkRun);
+  // A Tk script's windows go, those of the interpreters it created too,
+  // which ends its event loop: at once, or once the stop has unwound the
+  // code on the stack.
+  closeTkRunWindows();
   return true;
 }
 
@@ -368,7 +373,10 @@ bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
         // failure is taken now and reported once the windows are closed.
         failure = failureOf(interp, status);
         if (yielding.stopped()) {
+          // Stopped while it was evaluated: its windows go now that it has
+          // unwound.
           failure = stoppedRun(failure);
+          destroyTkWindowsOf(interp);
         } else {
           if (tk::Tk_GetNumMainWindows() > 0) bringScriptWindowForward(interp);
           gTkLooping = true;
@@ -379,6 +387,7 @@ bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
           if (yielding.stopped() && !failure) failure = stoppedRun(failure);
         }
         gTkRun = nullptr;
+        gCloseTkWindows = false;
       }
       evaluated = true;
       failed = failure.has_value();

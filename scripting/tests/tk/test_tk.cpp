@@ -623,4 +623,57 @@ TEST_F(TkScripts, TkInATclScriptGivesItsError) {
   EXPECT_EQ(eval("interp slaves"), "");
 }
 
+
+// A stop that comes while Tk itself is on the stack (mapping the main window,
+// configuring it, destroying it, holding a grab, waiting for a window, in a
+// handler of <Map>, <Configure>, <Expose>, <Visibility> or <FocusIn>, with
+// `catch` or without) ends the run: the windows go once Tk has unwound, and
+// the next Tk script runs. Each script says "inside" when it is there; the
+// stop comes then (or after a minute, which the test takes as a failure).
+TEST_F(TkScripts, AStopInsideTkEndsTheRunAndTheNextTkScriptRuns) {
+  startOrFail();
+  const struct {
+    const char* name;
+    const char* script;
+  } cases[] = {
+      {"<Map> under catch", "bind . <Map> {PutTxt inside; catch {while 1 {}}}\n"},
+      {"<Map>", "bind . <Map> {PutTxt inside; while 1 {}}\n"},
+      {"<Map> while the script updates", "bind . <Map> {PutTxt inside; catch {while 1 {}}}\nupdate\n"},
+      {"<Configure>", "bind . <Configure> {PutTxt inside; catch {while 1 {}}}\n"},
+      {"<Configure> of a new geometry", "pack [button .b]\nupdate\n"
+                                        "bind . <Configure> {PutTxt inside; catch {while 1 {}}}\n"
+                                        "wm geometry . 300x200\nupdate\n"},
+      {"<Expose>", "bind . <Expose> {PutTxt inside; catch {while 1 {}}}\n"},
+      {"<Visibility>", "bind . <Visibility> {PutTxt inside; catch {while 1 {}}}\n"},
+      {"<FocusIn>", "bind . <FocusIn> {PutTxt inside; catch {while 1 {}}}\nfocus -force .\n"},
+      {"<Destroy> while the window goes", "pack [button .b]\nbind .b <Destroy> {PutTxt inside; catch {while 1 {}}}\n"
+                                          "after 200 {destroy .}\n"},
+      {"a grab", "pack [button .b]\nupdate\ngrab set .b\nafter 10 {PutTxt inside; catch {while 1 {}}}\n"},
+      {"a global grab", "pack [button .b]\nupdate\ngrab set -global .b\n"
+                        "after 10 {PutTxt inside; catch {while 1 {}}}\n"},
+      {"a grab in <Map>", "pack [button .b]\nbind .b <Map> {grab set .b; PutTxt inside; catch {while 1 {}}}\n"},
+      {"waiting for the window", "pack [button .b]\nPutTxt inside\ntkwait window .\n"},
+      {"waiting for a window in a handler", "pack [button .b]\nafter 10 {PutTxt inside; catch {tkwait window .b}}\n"},
+      {"a message box", "after 10 {PutTxt inside; tk_messageBox -message {Go on?}}\n"},
+  };
+  QElapsedTimer clock;
+  TicksDuringARun ticks(1, [this, &clock] {
+    return (output().find("inside") != std::string::npos || clock.elapsed() > 60'000) && stopScript();
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ticks.restart();
+    clock.start();
+    EXPECT_FALSE(runTk(c.script));
+    EXPECT_TRUE(ticks.done);
+    EXPECT_EQ(output().rfind("inside\n", 0), 0u) << output();
+    EXPECT_EQ(errors().rfind(scriptPath + "\nScript stopped by the user\n", 0), 0u) << errors();
+    EXPECT_FALSE(scriptRunning());
+    EXPECT_EQ(tk::Tk_GetNumMainWindows(), 0);
+    EXPECT_TRUE(runTk("pack [button .b]\nafter 100 {destroy .}\nPutTxt next\n")) << errors();
+    EXPECT_EQ(output(), "next\n");
+  }
+}
+
+
 }  // namespace
