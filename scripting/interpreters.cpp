@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,20 @@ void guardInterpreters(Tcl_Interp* interp) {
   tcl::Tcl_CreateObjCommand(interp, "interp", guardedInterpCommand, nullptr, nullptr);
 }
 
+// A command pipe, at the bottom of the channel's stack.
+bool isCommandPipe(Tcl_Channel channel) {
+  Tcl_Channel bottom = channel;
+  for (Tcl_Channel below = channel; below; below = tcl::Tcl_GetStackedChannel(below)) bottom = below;
+  const Tcl_ChannelType* type = bottom ? tcl::Tcl_GetChannelType(bottom) : nullptr;
+  return type && type->typeName && std::strcmp(type->typeName, "pipe") == 0;
+}
+
+// Tcl closes a command pipe in non-blocking mode without waiting for its
+// processes: it detaches them.
+void closesWithoutWaiting(Tcl_Channel channel) {
+  if (channel && isCommandPipe(channel)) tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
+}
+
 // Tcl cannot go on (a value beyond its largest size, say): the process ends
 // when this returns. The user is told why first.
 void reportTclPanic(const char* format, ...) {
@@ -234,13 +249,50 @@ void deleteInterpreter(Tcl_Interp** slot) {
   tcl::Tcl_ResetResult(*slot);
   deleteTclCommands(slot);
   tcl::Tcl_Release(*slot);
-  tcl::Tcl_DeleteInterp(*slot);
+  deleteTclInterpreter(*slot);
 }
 
 std::vector<Tcl_Interp*> interpreterTree(Tcl_Interp* interp) {
   std::vector<Tcl_Interp*> all = childInterpretersOf(interp);
   all.insert(all.begin(), interp);
   return all;
+}
+
+std::set<std::string> channelNames(Tcl_Interp* interp) {
+  std::set<std::string> names;
+  if (tcl::Tcl_GetChannelNamesEx(interp, nullptr) == TCL_OK) {
+    int count = 0;
+    Tcl_Obj** items = nullptr;
+    if (tcl::Tcl_ListObjGetElements(interp, tcl::Tcl_GetObjResult(interp), &count, &items) == TCL_OK)
+      for (int i = 0; i < count; ++i) names.insert(tcl::Tcl_GetStringFromObj(items[i], nullptr));
+  }
+  tcl::Tcl_ResetResult(interp);
+  return names;
+}
+
+void deleteTclInterpreter(Tcl_Interp* interp) {
+  if (!interp || !tclLibraryLoaded()) return;
+  // Its channels, and those of the interpreters it created, are closed
+  // with it.
+  for (Tcl_Interp* each : interpreterTree(interp)) {
+    for (const std::string& name : channelNames(each))
+      closesWithoutWaiting(tcl::Tcl_GetChannel(each, name.c_str(), nullptr));
+    tcl::Tcl_ResetResult(each);
+  }
+  tcl::Tcl_DeleteInterp(interp);
+}
+
+void closeTclChannel(Tcl_Interp* interp, const char* name) {
+  if (!interp || !name || !tclLibraryLoaded()) return;
+  if (Tcl_Channel channel = tcl::Tcl_GetChannel(interp, name, nullptr)) {
+    closesWithoutWaiting(channel);
+    tcl::Tcl_UnregisterChannel(interp, channel);
+  }
+  tcl::Tcl_ResetResult(interp);
+}
+
+void reapEndedProcesses() {
+  if (tclLibraryLoaded()) tcl::Tcl_ReapDetachedProcs();
 }
 
 bool destroyTkWindowsOf(Tcl_Interp* interp) {

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "foundation/mylist.h"
@@ -60,12 +62,32 @@ bool registerTclCommands(Tcl_Interp** slot);
 // (nothing done) for a null interpreter.
 bool deleteTclCommands(Tcl_Interp** slot);
 // Resets the result, deletes the commands, releases the preservation of
-// creation and deletes the interpreter; nothing for a null slot or
-// interpreter. The slot keeps its value.
+// creation and deletes the interpreter (deleteTclInterpreter); nothing for a
+// null slot or interpreter. The slot keeps its value.
 void deleteInterpreter(Tcl_Interp** slot);
+
+// How the program ends what a script left open; every caller of the
+// scripting layer goes through these two (no other deletes an interpreter or
+// closes a channel of a script's). A command pipe (open |...) is closed
+// without waiting for its processes: Tcl leaves them to run on, detached, as
+// it does for `exec ... &` (the pipe's end tells most of them to end: a
+// program that writes to it or reads from it), and reaps them once they
+// have ended (reapEndedProcesses). A program that neither reads nor writes
+// runs to its own end.
+//
+// Deletes the interpreter, with the interpreters it created.
+void deleteTclInterpreter(Tcl_Interp* interp);
+// Closes the interpreter's hold on its channel of that name (the channel
+// is closed when no other interpreter holds it); nothing for a name it has
+// no channel of.
+void closeTclChannel(Tcl_Interp* interp, const char* name);
+// Reaps the detached processes that have ended; nothing without Tcl.
+void reapEndedProcesses();
 
 // The interpreter and those it created, at any depth.
 std::vector<Tcl_Interp*> interpreterTree(Tcl_Interp* interp);
+// The channels an interpreter has open, by name; none when Tcl cannot say.
+std::set<std::string> channelNames(Tcl_Interp* interp);
 
 // Destroys the Tk main windows of the interpreter and of those it created;
 // true when there was one. Only where no Tcl or Tk code is on the stack

@@ -66,7 +66,9 @@ EvaluationFailure stoppedRun(const std::optional<EvaluationFailure>& evaluation)
 }
 
 // Marks a run as going for its lifetime. The current folder that a script
-// changed (cd) is set back when the run ends.
+// changed (cd) is set back when the run ends, and the processes of the
+// command pipes that were closed without waiting for them are reaped once
+// they have ended.
 class RunGuard {
  public:
   RunGuard() {
@@ -78,6 +80,7 @@ class RunGuard {
   ~RunGuard() {
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::current_path(folder_, ignored);
+    reapEndedProcesses();
     setScriptRunOnStack(false);
     gRunning = false;
   }
@@ -124,26 +127,14 @@ void evalQuietly(Tcl_Interp* interp, const char* code, size_t length) {
   tcl::Tcl_ResetResult(interp);
 }
 
-// The channels an interpreter has open, by name; none when Tcl cannot say.
-std::set<std::string> channelNames(Tcl_Interp* interp) {
-  std::set<std::string> names;
-  if (tcl::Tcl_GetChannelNamesEx(interp, nullptr) == TCL_OK) {
-    int count = 0;
-    Tcl_Obj** items = nullptr;
-    if (tcl::Tcl_ListObjGetElements(interp, tcl::Tcl_GetObjResult(interp), &count, &items) == TCL_OK)
-      for (int i = 0; i < count; ++i) names.insert(tcl::Tcl_GetStringFromObj(items[i], nullptr));
-  }
-  tcl::Tcl_ResetResult(interp);
-  return names;
-}
-
 // What the shared main interpreter and its children hold before a Tcl run:
 // at its end, what the run left is taken away. Its pending `after` events
 // are cancelled whichever way it ended: nothing of a script runs once its
 // run is over, where no stop could reach it (in a later Tk run's event loop,
 // or in a later script's wait). A stopped script could not close its
 // channels itself: those it opened are closed, so that no buffer of it is
-// written into a file later. The Tk windows it made, in any interpreter, are
+// written into a file later (a command pipe without waiting for its
+// processes). The Tk windows it made, in any interpreter, are
 // destroyed (they would hold every later Tk run open), and the interpreters
 // it created are deleted.
 class RunLeftovers {
@@ -169,9 +160,7 @@ class RunLeftovers {
     const auto before = channels_.find(interp);
     for (const std::string& name : channelNames(interp)) {
       if (kStandard.count(name) || (before != channels_.end() && before->second.count(name))) continue;
-      if (Tcl_Channel channel = tcl::Tcl_GetChannel(interp, name.c_str(), nullptr))
-        tcl::Tcl_UnregisterChannel(interp, channel);
-      tcl::Tcl_ResetResult(interp);
+      closeTclChannel(interp, name.c_str());
     }
   }
 
@@ -185,7 +174,7 @@ class RunLeftovers {
       const bool topmost = std::none_of(created.begin(), created.end(), [child](Tcl_Interp* other) {
         return other != child && tcl::Tcl_GetMaster(child) == other;
       });
-      if (topmost) tcl::Tcl_DeleteInterp(child);
+      if (topmost) deleteTclInterpreter(child);
     }
   }
 

@@ -7,11 +7,19 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "foundation/wholefile.h"
 #include "scripting/qtnotifier.h"
@@ -675,5 +683,129 @@ TEST_F(TkScripts, AStopInsideTkEndsTheRunAndTheNextTkScriptRuns) {
   }
 }
 
+
+// The process of a command pipe that a script left open, and whether it was
+// still running when the program's call returned. A watchdog ends it after a
+// minute should the program wait for it meanwhile: the call then returns,
+// and the test fails.
+class PipeProcess {
+ public:
+  explicit PipeProcess(std::filesystem::path pidFile) : pidFile_(std::move(pidFile)) {
+    std::filesystem::remove(pidFile_);
+    watchdog_ = std::thread([this] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      while (!done_ && cv_.wait_until(lock, deadline) != std::cv_status::timeout) {
+      }
+      if (done_) return;
+      if (const pid_t pid = readPid(); pid > 0) {
+        ::kill(pid, SIGKILL);
+        killedByWatchdog_ = true;
+      }
+    });
+  }
+  ~PipeProcess() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    cv_.notify_all();
+    watchdog_.join();
+    if (const pid_t pid = readPid(); pid > 0) ::kill(pid, SIGKILL);
+  }
+  PipeProcess(const PipeProcess&) = delete;
+  PipeProcess& operator=(const PipeProcess&) = delete;
+
+  // The script's line that opens the pipe to `sleep 1000` and writes its
+  // process number to the file.
+  std::string openLine(const char* variable = "::p") const {
+    return "set " + std::string(variable) + " [open {|sleep 1000} r]\nset pf [open {" + pidFile_.string() +
+           "} w]\nputs $pf [pid $" + variable + "]\nclose $pf\n";
+  }
+  // Running, neither ended nor waiting to be reaped, and not ended by the
+  // watchdog.
+  bool runsOn() const {
+    const pid_t pid = readPid();
+    if (pid <= 0 || killedByWatchdog_) return false;
+    std::string stat;
+    if (!readWholeFile(("/proc/" + std::to_string(pid) + "/stat").c_str(), stat, nullptr, 1 << 16)) return false;
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+  }
+  bool killedByWatchdog() const { return killedByWatchdog_; }
+
+ private:
+  pid_t readPid() const {
+    std::string text;
+    if (!readWholeFile(pidFile_.c_str(), text, nullptr, 100)) return 0;
+    return static_cast<pid_t>(std::atol(text.c_str()));
+  }
+
+  std::filesystem::path pidFile_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  std::atomic<bool> killedByWatchdog_{false};
+  std::thread watchdog_;
+};
+
+// A command pipe's process is not waited for: a stop, a run's end and the
+// closing of a Tk script's window close the pipe and return while it runs on.
+TEST_F(TkScripts, APipesProcessIsNotWaitedForWhenARunEnds) {
+  startOrFail();
+  const struct {
+    const char* name;
+    bool tk;
+    bool stop;
+    std::string (*script)(const PipeProcess&);
+  } cases[] = {
+      {"stopped while waiting", false, true,
+       [](const PipeProcess& pipe) {
+         return pipe.openLine() + "fileevent $::p readable {set ::done 1}\nvwait ::forever\n";
+       }},
+      {"a child's, at the end", false, false,
+       [](const PipeProcess& pipe) {
+         return "interp create k\nk eval {" + pipe.openLine() + "}\nPutTxt opened\n";
+       }},
+      {"a Tk script's, its window closed", true, false,
+       [](const PipeProcess& pipe) { return pipe.openLine() + "after 100 {destroy .}\nPutTxt opened\n"; }},
+      {"a Tk script's, stopped", true, true,
+       [](const PipeProcess& pipe) {
+         return pipe.openLine() + "fileevent $::p readable {set ::done 1}\npack [button .b]\n";
+       }},
+  };
+  TicksDuringARun ticks(40, [] { return stopScript(); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipeProcess pipe(root / "pid.txt");
+    ticks.restart();
+    ticks.done = !c.stop;
+    const bool ran = c.tk ? runTk(c.script(pipe)) : runTcl(c.script(pipe));
+    EXPECT_EQ(ran, !c.stop) << errors();
+    EXPECT_TRUE(ticks.done);
+    EXPECT_TRUE(pipe.runsOn());
+    EXPECT_FALSE(pipe.killedByWatchdog());
+    EXPECT_EQ(eval("file channels file*"), "");
+  }
+}
+
+// Quitting does not wait for a pipe's process either: one left open by a
+// Tcl script that ended, nor one of the script that runs when the program
+// quits (stopped, as the user's Yes does).
+TEST_F(TkScripts, QuittingDoesNotWaitForAPipesProcess) {
+  startOrFail();
+  PipeProcess left(root / "left.txt");
+  PipeProcess running(root / "running.txt");
+  EXPECT_TRUE(runTcl(left.openLine("::left"))) << errors();
+  TicksDuringARun ticks(40, [this] {
+    EXPECT_FALSE(stopTclTk(&mainInterp));
+    return stopScript();
+  });
+  EXPECT_FALSE(runTcl(running.openLine() + "fileevent $::p readable {set ::done 1}\nvwait ::forever\n"));
+  EXPECT_TRUE(ticks.done);
+  EXPECT_FALSE(tclLibraryLoaded());  // the shutdown was finished with the run
+  EXPECT_TRUE(running.runsOn());
+  EXPECT_TRUE(left.runsOn());
+}
 
 }  // namespace
