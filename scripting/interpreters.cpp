@@ -17,6 +17,7 @@
 namespace {
 
 mylist<tptclinterp>* gTkInterpreters = nullptr;
+Tcl_Interp* gMainInterpreter = nullptr;  // the Tcl scripts' interpreter, while it exists
 bool gRunOnStack = false;
 Tcl_Interp** gPendingShutdown = nullptr;  // the main slot of a shutdown put off
 bool gShutdownPending = false;
@@ -38,37 +39,49 @@ void reportInitFailure(Tcl_Interp* interp) {
   releaseTclObject(name);
 }
 
-// Tcl's own "interp" command, kept under ours.
-struct TclInterpCommand {
+// One of Tcl's own commands, kept under ours.
+struct TclCommand {
   Tcl_ObjCmdProc* procedure = nullptr;
   ClientData data = nullptr;
 };
-TclInterpCommand gTclInterpCommand;
+TclCommand gTclInterpCommand;
 
 void guardInterpreters(Tcl_Interp* interp);
 
-// Tcl's own "after" of each interpreter, taken when it is made (before any
-// script could rename or replace it): the runner cancels a run's events
-// through it.
-std::map<Tcl_Interp*, TclInterpCommand>* gAfterCommands = nullptr;
+// Tcl's own commands of each interpreter that the runner calls, taken when
+// it is made (before any script could rename or replace them): "after",
+// through which a run's events are cancelled, and "array size", through
+// which its env array is brought in line with the environment that a run's
+// end set back (Tcl reads the environment again for it).
+struct KeptCommands {
+  TclCommand after;
+  TclCommand arraySize;
+};
+std::map<Tcl_Interp*, KeptCommands>* gKeptCommands = nullptr;
 
-void forgetAfterCommand(ClientData data, Tcl_Interp*) {
-  if (gAfterCommands) gAfterCommands->erase(static_cast<Tcl_Interp*>(data));
+void forgetKeptCommands(ClientData data, Tcl_Interp*) {
+  if (gKeptCommands) gKeptCommands->erase(static_cast<Tcl_Interp*>(data));
 }
 
-void keepAfterCommand(Tcl_Interp* interp) {
+TclCommand nativeCommand(Tcl_Interp* interp, const char* name) {
   Tcl_CmdInfo info{};
-  if (!tcl::Tcl_GetCommandInfo(interp, "after", &info) || !info.isNativeObjectProc || !info.objProc) return;
-  if (!gAfterCommands) gAfterCommands = new std::map<Tcl_Interp*, TclInterpCommand>;
-  if (!gAfterCommands->count(interp)) tcl::Tcl_CallWhenDeleted(interp, forgetAfterCommand, interp);
-  (*gAfterCommands)[interp] = {info.objProc, info.objClientData};
+  if (!tcl::Tcl_GetCommandInfo(interp, name, &info) || !info.isNativeObjectProc || !info.objProc) return {};
+  return {info.objProc, info.objClientData};
 }
 
-// Calls Tcl's "after" of the interpreter with those words; its status.
-int callAfter(const TclInterpCommand& after, Tcl_Interp* interp, std::vector<Tcl_Obj*> words) {
-  words.insert(words.begin(), tcl::Tcl_NewStringObj("after", -1));
+void keepCommands(Tcl_Interp* interp) {
+  if (!gKeptCommands) gKeptCommands = new std::map<Tcl_Interp*, KeptCommands>;
+  if (!gKeptCommands->count(interp)) tcl::Tcl_CallWhenDeleted(interp, forgetKeptCommands, interp);
+  (*gKeptCommands)[interp] = {nativeCommand(interp, "after"), nativeCommand(interp, "::tcl::array::size")};
+}
+
+// Calls one of Tcl's commands of the interpreter with those words; its
+// status (TCL_ERROR when it was not kept).
+int callKept(const TclCommand& command, const char* name, Tcl_Interp* interp, std::vector<Tcl_Obj*> words) {
+  if (!command.procedure) return TCL_ERROR;
+  words.insert(words.begin(), tcl::Tcl_NewStringObj(name, -1));
   for (Tcl_Obj* word : words) takeTclObject(word);
-  const int status = after.procedure(after.data, interp, static_cast<int>(words.size()), words.data());
+  const int status = command.procedure(command.data, interp, static_cast<int>(words.size()), words.data());
   for (Tcl_Obj* word : words) releaseTclObject(word);
   return status;
 }
@@ -107,7 +120,7 @@ int guardedInterpCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   if (Tcl_Interp* child = tcl::Tcl_GetSlave(interp, tcl::Tcl_GetStringFromObj(path, nullptr))) {
     replaceExit(child);
     guardInterpreters(child);
-    keepAfterCommand(child);
+    keepCommands(child);
     followInterpreter(child);
   }
   tcl::Tcl_SetObjResult(interp, path);
@@ -160,6 +173,7 @@ bool shutDown(Tcl_Interp** mainInterpreter) {
   destroyTkInterpreters();
   deleteInterpreter(mainInterpreter);
   if (mainInterpreter) *mainInterpreter = nullptr;
+  gMainInterpreter = nullptr;
   if (tclLibraryLoaded()) tcl::Tcl_Finalize();
   const bool tkFreed = freeTkLibrary();
   const bool tclFreed = freeTclLibrary();
@@ -182,6 +196,7 @@ bool startTclTk(Tcl_Interp** mainInterpreter, const std::unique_ptr<Options>* op
   installQtNotifier();
   failed = !loadTkLibrary(options) || failed;
   failed = createTclInterp(mainInterpreter) != 0 || failed;
+  if (mainInterpreter) gMainInterpreter = *mainInterpreter;
   return failed;
 }
 
@@ -221,7 +236,7 @@ int createTclInterp(Tcl_Interp** slot) {
   tcl::Tcl_Preserve(interp);
   if (tcl::Tcl_Init(interp) == TCL_ERROR) reportInitFailure(interp);
   guardInterpreters(interp);
-  keepAfterCommand(interp);
+  keepCommands(interp);
   followInterpreter(interp);
   if (!tcl::Tcl_SetVar(interp, "tcl_rcFileName", "~/tclshrc.tcl", TCL_GLOBAL_ONLY))
     msgbox::show(nullptr, "Cannot set tcl_rcFileName variable to ~/tclshrc.tcl value", "TCL init error",
@@ -308,20 +323,31 @@ bool destroyTkWindowsOf(Tcl_Interp* interp) {
 }
 
 void cancelAfterEvents(Tcl_Interp* interp) {
-  if (!interp || !gAfterCommands || !tclLibraryLoaded()) return;
-  const auto found = gAfterCommands->find(interp);
-  if (found == gAfterCommands->end()) return;
-  const TclInterpCommand after = found->second;
-  if (callAfter(after, interp, {tcl::Tcl_NewStringObj("info", -1)}) == TCL_OK) {
+  if (!interp || !gKeptCommands || !tclLibraryLoaded()) return;
+  const auto found = gKeptCommands->find(interp);
+  if (found == gKeptCommands->end()) return;
+  const TclCommand after = found->second.after;
+  if (callKept(after, "after", interp, {tcl::Tcl_NewStringObj("info", -1)}) == TCL_OK) {
     Tcl_Obj* ids = tcl::Tcl_GetObjResult(interp);
     takeTclObject(ids);
     int count = 0;
     Tcl_Obj** items = nullptr;
     if (tcl::Tcl_ListObjGetElements(nullptr, ids, &count, &items) == TCL_OK)
-      for (int i = 0; i < count; ++i) callAfter(after, interp, {tcl::Tcl_NewStringObj("cancel", -1), items[i]});
+      for (int i = 0; i < count; ++i)
+        callKept(after, "after", interp, {tcl::Tcl_NewStringObj("cancel", -1), items[i]});
     releaseTclObject(ids);
   }
   tcl::Tcl_ResetResult(interp);
+}
+
+void refreshEnvArrays() {
+  if (!gMainInterpreter || !gKeptCommands || !tclLibraryLoaded()) return;
+  for (Tcl_Interp* interp : interpreterTree(gMainInterpreter)) {
+    const auto found = gKeptCommands->find(interp);
+    if (found == gKeptCommands->end()) continue;
+    callKept(found->second.arraySize, "array size", interp, {tcl::Tcl_NewStringObj("::env", -1)});
+    tcl::Tcl_ResetResult(interp);
+  }
 }
 
 mylist<tptclinterp>* tkInterpreters() { return gTkInterpreters; }

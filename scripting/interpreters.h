@@ -101,6 +101,12 @@ bool destroyTkWindowsOf(Tcl_Interp* interp);
 // a script has renamed or defined since; nothing runs, no variable is touched.
 void cancelAfterEvents(Tcl_Interp* interp);
 
+// Brings the env array of the Tcl scripts' interpreters (the main one and
+// those it created) in line with the process's environment, through Tcl's
+// own "array size" as it was when each was made, whatever a script has
+// renamed or defined since.
+void refreshEnvArrays();
+
 // The interpreters of the Tk scripts now running; null until the first Tk
 // script made it, and again after destroyTkInterpreters.
 mylist<tptclinterp>* tkInterpreters();

@@ -1,8 +1,10 @@
 #include "scripting/runner.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +13,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
@@ -65,13 +70,27 @@ EvaluationFailure stoppedRun(const std::optional<EvaluationFailure>& evaluation)
   return failure;
 }
 
-// Marks a run as going for its lifetime. The current folder that a script
-// changed (cd) is set back when the run ends, and the processes of the
-// command pipes that were closed without waiting for them are reaped once
-// they have ended.
+// The process's environment, variable by variable.
+std::map<std::string, std::string> environmentNow() {
+  std::map<std::string, std::string> variables;
+  for (char** each = environ; each && *each; ++each) {
+    const std::string_view entry(*each);
+    const size_t equals = entry.find('=');
+    if (equals != std::string_view::npos && equals > 0)
+      variables.emplace(entry.substr(0, equals), entry.substr(equals + 1));
+  }
+  return variables;
+}
+
+// Marks a run as going for its lifetime. What a script changed of the
+// process's state is set back when the run ends, however it ends: the
+// current folder (cd) and the environment (::env), which Qt reads (its
+// settings file and file dialogs follow HOME and the XDG folders) and which
+// the next run would start from. The processes of the command pipes that
+// were closed without waiting for them are reaped once they have ended.
 class RunGuard {
  public:
-  RunGuard() {
+  RunGuard() : environment_(environmentNow()) {
     gRunning = true;
     setScriptRunOnStack(true);
     std::error_code ignored;
@@ -80,6 +99,8 @@ class RunGuard {
   ~RunGuard() {
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::current_path(folder_, ignored);
+    restoreEnvironment();
+    refreshEnvArrays();
     reapEndedProcesses();
     setScriptRunOnStack(false);
     gRunning = false;
@@ -88,7 +109,19 @@ class RunGuard {
   RunGuard& operator=(const RunGuard&) = delete;
 
  private:
+  // Through Qt, which guards its readers of the environment.
+  void restoreEnvironment() const {
+    const std::map<std::string, std::string> now = environmentNow();
+    for (const auto& [name, value] : now)
+      if (!environment_.count(name)) qunsetenv(name.c_str());
+    for (const auto& [name, value] : environment_) {
+      const auto found = now.find(name);
+      if (found == now.end() || found->second != value) qputenv(name.c_str(), QByteArray::fromStdString(value));
+    }
+  }
+
   std::filesystem::path folder_;
+  const std::map<std::string, std::string> environment_;
 };
 
 // The whole script file as a Tcl string object, bytes as they are, reference

@@ -2,6 +2,8 @@
 // each run has its own interpreter, and shutdown can come mid-run. Scripts
 // that wait in Tcl's own event loop keep Qt's events flowing.
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QEventLoop>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -806,6 +808,57 @@ TEST_F(TkScripts, QuittingDoesNotWaitForAPipesProcess) {
   EXPECT_FALSE(tclLibraryLoaded());  // the shutdown was finished with the run
   EXPECT_TRUE(running.runsOn());
   EXPECT_TRUE(left.runsOn());
+}
+
+// What a script sets in the environment goes with its run, whether it ends,
+// fails or is stopped: the next file dialog keeps its settings where the
+// program's own environment says, the home folder is the program's again,
+// and the next run starts from the program's environment.
+TEST_F(TkScripts, AScriptsEnvironmentEndsWithItsRun) {
+  const char* home = std::getenv("HOME");
+  const std::string programHome = home ? home : "";
+  startOrFail();
+  const std::filesystem::path elsewhere = root / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  setenv("KORVANTA_KEPT", "kept", 1);
+  const std::string moves = "set ::env(HOME) {" + elsewhere.string() + "}\nset ::env(XDG_CONFIG_HOME) {" +
+                            (elsewhere / "config").string() + "}\nset ::env(KORVANTA_ADDED) added\n"
+                            "unset ::env(KORVANTA_KEPT)\n";
+  const struct {
+    const char* name;
+    std::string script;
+    bool stop;
+  } cases[] = {
+      {"ended", moves, false},
+      {"failed", moves + "error failed\n", false},
+      {"stopped", moves + "while 1 {}\n", true},
+  };
+  TicksDuringARun ticks(40, [] { return stopScript(); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ticks.restart();
+    ticks.done = !c.stop;
+    runTcl(c.script);
+    EXPECT_TRUE(ticks.done);
+    EXPECT_EQ(std::getenv("HOME") ? std::getenv("HOME") : "", programHome);
+    EXPECT_EQ(std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "", (root / "config").string());
+    EXPECT_EQ(std::getenv("KORVANTA_ADDED"), nullptr);
+    EXPECT_STREQ(std::getenv("KORVANTA_KEPT"), "kept");
+    EXPECT_EQ(QDir::homePath().toStdString(), programHome);
+    EXPECT_TRUE(
+        runTcl("PutTxt $::env(HOME)\nPutTxt [info exists ::env(KORVANTA_ADDED)]\nPutTxt $::env(KORVANTA_KEPT)\n"))
+        << errors();
+    EXPECT_EQ(output(), programHome + "\n0\nkept\n");
+  }
+  {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    QTimer::singleShot(100, &dialog, &QDialog::reject);
+    dialog.exec();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "written under " << elsewhere;
+  EXPECT_TRUE(std::filesystem::exists(root / "config" / "QtProject.conf"));
+  unsetenv("KORVANTA_KEPT");
 }
 
 }  // namespace
