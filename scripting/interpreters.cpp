@@ -1,5 +1,7 @@
 #include "scripting/interpreters.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -7,12 +9,17 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/msgbox.h"
 #include "scripting/commandtable.h"
 #include "scripting/qtnotifier.h"
 #include "scripting/tclbinding.h"
+
+const char kTkInTclScript[] =
+    "Tk was loaded into this TCL script: its windows are closed when the script ends. "
+    "Tk scripts run from a TK item of the script menu file.";
 
 namespace {
 
@@ -45,8 +52,16 @@ struct TclCommand {
   ClientData data = nullptr;
 };
 TclCommand gTclInterpCommand;
+TclCommand gTclPackageCommand;
+TclCommand gTclLoadCommand;
 
-void guardInterpreters(Tcl_Interp* interp);
+void guardCommands(Tcl_Interp* interp);
+
+std::string textOf(Tcl_Obj* object) {
+  int length = 0;
+  const char* text = object ? tcl::Tcl_GetStringFromObj(object, &length) : nullptr;
+  return text ? std::string(text, static_cast<size_t>(length)) : std::string();
+}
 
 // Tcl's own commands of each interpreter that the runner calls, taken when
 // it is made (before any script could rename or replace them): "after",
@@ -119,7 +134,7 @@ int guardedInterpCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   takeTclObject(path);
   if (Tcl_Interp* child = tcl::Tcl_GetSlave(interp, tcl::Tcl_GetStringFromObj(path, nullptr))) {
     replaceExit(child);
-    guardInterpreters(child);
+    guardCommands(child);
     keepCommands(child);
     followInterpreter(child);
   }
@@ -128,17 +143,115 @@ int guardedInterpCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   return status;
 }
 
-// Puts our "interp" over Tcl's in that interpreter. Tcl's command keeps no
-// data of its own and frees nothing when it goes: its procedure is called
-// from ours.
-void guardInterpreters(Tcl_Interp* interp) {
+// Whether the interpreter is one of the Tcl scripts': the main one or one
+// that it created, at any depth.
+bool ofTclScripts(Tcl_Interp* interp) {
+  for (Tcl_Interp* each = interp; each && gMainInterpreter; each = tcl::Tcl_GetMaster(each))
+    if (each == gMainInterpreter) return true;
+  return false;
+}
+
+// Whether Tk was loaded into the interpreter and has ended there (its main
+// window destroyed): its commands can only fail ("application has been
+// destroyed"), and Tcl would not start it again.
+bool tkEndedIn(Tcl_Interp* interp) {
+  if (!interp || !tkLibraryLoaded()) return false;
+  const bool ended = tcl::Tcl_PkgPresentEx(interp, "Tk", nullptr, 0, nullptr) && !tk::Tk_MainWindow(interp);
+  tcl::Tcl_ResetResult(interp);
+  return ended;
+}
+
+// Tk that has ended in an interpreter of the Tcl scripts is not loaded
+// there again.
+bool refusesTk(Tcl_Interp* interp) {
+  if (!ofTclScripts(interp) || !tkEndedIn(interp)) return false;
+  tcl::Tcl_SetObjResult(interp, tcl::Tcl_NewStringObj(kTkInTclScript, -1));
+  return true;
+}
+
+// "package require ?-exact? Tk ..." (Tcl takes any abbreviation of
+// "require": no other subcommand begins with "r").
+bool requiresTk(int objc, Tcl_Obj* const objv[]) {
+  if (objc < 3) return false;
+  const std::string sub = textOf(objv[1]);
+  if (sub.empty() || std::string_view("require").substr(0, sub.size()) != sub) return false;
+  const int name = textOf(objv[2]) == "-exact" ? 3 : 2;
+  return name < objc && textOf(objv[name]) == "Tk";
+}
+
+// The interpreter into which "load ?-global? ?-lazy? ?--? file ?prefix?
+// ?interp?" would load Tk, its prefix given or taken from the file name as
+// Tcl takes it (the last part, without a leading "lib", its letters and
+// underscores up to the first other character, in any case); null when the
+// words load something else (or are wrong, which Tcl says itself).
+Tcl_Interp* tkLoadTarget(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  int at = 1;
+  for (; at < objc; ++at) {
+    const std::string word = textOf(objv[at]);
+    if (word == "--") {
+      ++at;
+      break;
+    }
+    if (word.size() < 2 || word[0] != '-') break;
+    if (std::string_view("-global").substr(0, word.size()) != word &&
+        std::string_view("-lazy").substr(0, word.size()) != word)
+      return nullptr;
+  }
+  if (at >= objc) return nullptr;
+  std::string prefix = at + 1 < objc ? textOf(objv[at + 1]) : std::string();
+  if (prefix.empty()) {
+    const std::string file = textOf(objv[at]);
+    const size_t slash = file.find_last_of('/');
+    std::string last = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (last.rfind("lib", 0) == 0) last.erase(0, 3);
+    for (const char c : last) {
+      if (!std::isalpha(static_cast<unsigned char>(c)) && c != '_') break;
+      prefix += c;
+    }
+  }
+  std::transform(prefix.begin(), prefix.end(), prefix.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (prefix != "tk") return nullptr;
+  const std::string path = at + 2 < objc ? textOf(objv[at + 2]) : std::string();
+  return path.empty() ? interp : tcl::Tcl_GetSlave(interp, path.c_str());
+}
+
+// Tcl's "package", which refuses Tk where it has ended.
+int guardedPackageCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (requiresTk(objc, objv) && refusesTk(interp)) return TCL_ERROR;
+  return gTclPackageCommand.procedure(gTclPackageCommand.data, interp, objc, objv);
+}
+
+// Tcl's "load", the same for a load of Tk into that interpreter or another.
+int guardedLoadCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (Tcl_Interp* target = tkLoadTarget(interp, objc, objv); target && refusesTk(target)) {
+    if (target != interp) {
+      tcl::Tcl_ResetResult(target);
+      tcl::Tcl_SetObjResult(interp, tcl::Tcl_NewStringObj(kTkInTclScript, -1));
+    }
+    return TCL_ERROR;
+  }
+  return gTclLoadCommand.procedure(gTclLoadCommand.data, interp, objc, objv);
+}
+
+// Puts our command over Tcl's of that name in that interpreter. Tcl's
+// command keeps no data of its own and frees nothing when it goes: its
+// procedure is called from ours.
+void guardCommand(Tcl_Interp* interp, const char* name, TclCommand& kept, Tcl_ObjCmdProc* guard) {
   Tcl_CmdInfo info{};
-  if (!tcl::Tcl_GetCommandInfo(interp, "interp", &info) || !info.isNativeObjectProc || !info.objProc) return;
-  if (info.objProc == guardedInterpCommand) return;
+  if (!tcl::Tcl_GetCommandInfo(interp, name, &info) || !info.isNativeObjectProc || !info.objProc) return;
+  if (info.objProc == guard) return;
   if (info.deleteProc || info.objClientData) return;
-  if (gTclInterpCommand.procedure && gTclInterpCommand.procedure != info.objProc) return;
-  gTclInterpCommand = {info.objProc, info.objClientData};
-  tcl::Tcl_CreateObjCommand(interp, "interp", guardedInterpCommand, nullptr, nullptr);
+  if (kept.procedure && kept.procedure != info.objProc) return;
+  kept = {info.objProc, info.objClientData};
+  tcl::Tcl_CreateObjCommand(interp, name, guard, nullptr, nullptr);
+}
+
+// Our "interp", "package" and "load" over Tcl's.
+void guardCommands(Tcl_Interp* interp) {
+  guardCommand(interp, "interp", gTclInterpCommand, guardedInterpCommand);
+  guardCommand(interp, "package", gTclPackageCommand, guardedPackageCommand);
+  guardCommand(interp, "load", gTclLoadCommand, guardedLoadCommand);
 }
 
 // A command pipe, at the bottom of the channel's stack.
@@ -235,7 +348,7 @@ int createTclInterp(Tcl_Interp** slot) {
   if (!interp) return 1;
   tcl::Tcl_Preserve(interp);
   if (tcl::Tcl_Init(interp) == TCL_ERROR) reportInitFailure(interp);
-  guardInterpreters(interp);
+  guardCommands(interp);
   keepCommands(interp);
   followInterpreter(interp);
   if (!tcl::Tcl_SetVar(interp, "tcl_rcFileName", "~/tclshrc.tcl", TCL_GLOBAL_ONLY))

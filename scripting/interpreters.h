@@ -96,6 +96,11 @@ std::set<std::string> channelNames(Tcl_Interp* interp);
 // level of a Tk run's loop.
 bool destroyTkWindowsOf(Tcl_Interp* interp);
 
+// Why a Tcl script that loaded Tk fails at its end, and why Tk, once ended
+// there, cannot be loaded again into the interpreters of the Tcl scripts
+// (package require Tk, load of Tk): it could only give commands that fail.
+extern const char kTkInTclScript[];
+
 // Cancels the interpreter's pending `after` events (timers and idle work)
 // through Tcl's own "after" as it was when the interpreter was made, whatever
 // a script has renamed or defined since; nothing runs, no variable is touched.

@@ -38,10 +38,6 @@ bool gCloseTkWindows = false;        // its windows go once no Tcl or Tk code is
 
 // The error of a script the user stopped, its report's result.
 const char kStoppedByTheUser[] = "Script stopped by the user";
-// Why a Tcl run that loaded Tk fails.
-const char kTkInTclScript[] =
-    "Tk was loaded into this TCL script: its windows are closed when the script ends. "
-    "Tk scripts run from a TK item of the script menu file.";
 
 // The run's yielding for its lifetime, known to stopScript.
 class Yielding {

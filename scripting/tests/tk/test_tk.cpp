@@ -861,4 +861,41 @@ TEST_F(TkScripts, AScriptsEnvironmentEndsWithItsRun) {
   unsetenv("KORVANTA_KEPT");
 }
 
+// Once a Tcl script has loaded Tk (and got its error), Tk cannot come back
+// into the shared interpreter: a later `package require Tk`, or a `load` of
+// Tk, fails with the same message rather than giving a Tk whose every
+// command fails. Tk scripts run as before.
+TEST_F(TkScripts, TkCannotComeBackIntoALaterTclScript) {
+  startOrFail();
+  const std::string message = "Tk was loaded into this TCL script: its windows are closed when the script ends. "
+                              "Tk scripts run from a TK item of the script menu file.";
+  EXPECT_FALSE(runTcl("package require Tk\nPutTxt loaded\n"));
+  EXPECT_EQ(errors(), scriptPath + "\n" + message + "\n");
+  const struct {
+    const char* name;
+    const char* script;
+  } cases[] = {
+      {"package require", "package require Tk\nPutTxt loaded\n"},
+      {"package require -exact", "package require -exact Tk [package present Tk]\nPutTxt loaded\n"},
+      {"package req", "package req Tk 8.6\nPutTxt loaded\n"},
+      {"load", "load {} Tk\nPutTxt loaded\n"},
+      {"load by file name", "load [lindex [lsearch -inline -index 1 [info loaded] Tk] 0]\nPutTxt loaded\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(runTcl(c.script));
+    EXPECT_EQ(output(), "");
+    EXPECT_EQ(errors().rfind(scriptPath + "\n" + message + "\n *** errorInfo *** \n", 0), 0u) << errors();
+    EXPECT_TRUE(runTcl("PutTxt [catch {package require Tk} m]\nPutTxt $m\n"));
+    EXPECT_EQ(output(), "1\n" + message + "\n");
+  }
+  // In an interpreter of its own a Tcl script still gets Tk, with the same
+  // end; Tk scripts run.
+  EXPECT_FALSE(runTcl("interp create k\nk eval {package require Tk}\nPutTxt loaded\n"));
+  EXPECT_EQ(output(), "loaded\n");
+  EXPECT_EQ(errors(), scriptPath + "\n" + message + "\n");
+  EXPECT_TRUE(runTk("package require Tk\nafter 100 {destroy .}\nPutTxt next\n")) << errors();
+  EXPECT_EQ(output(), "next\n");
+}
+
 }  // namespace
