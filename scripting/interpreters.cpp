@@ -1,11 +1,15 @@
 #include "scripting/interpreters.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/msgbox.h"
@@ -13,9 +17,14 @@
 #include "scripting/qtnotifier.h"
 #include "scripting/tclbinding.h"
 
+const char kTkInTclScript[] =
+    "Tk was loaded into this TCL script: its windows are closed when the script ends. "
+    "Tk scripts run from a TK item of the script menu file.";
+
 namespace {
 
 mylist<tptclinterp>* gTkInterpreters = nullptr;
+Tcl_Interp* gMainInterpreter = nullptr;  // the Tcl scripts' interpreter, while it exists
 bool gRunOnStack = false;
 Tcl_Interp** gPendingShutdown = nullptr;  // the main slot of a shutdown put off
 bool gShutdownPending = false;
@@ -37,37 +46,57 @@ void reportInitFailure(Tcl_Interp* interp) {
   releaseTclObject(name);
 }
 
-// Tcl's own "interp" command, kept under ours.
-struct TclInterpCommand {
+// One of Tcl's own commands, kept under ours.
+struct TclCommand {
   Tcl_ObjCmdProc* procedure = nullptr;
   ClientData data = nullptr;
 };
-TclInterpCommand gTclInterpCommand;
+TclCommand gTclInterpCommand;
+TclCommand gTclPackageCommand;
+TclCommand gTclLoadCommand;
 
-void guardInterpreters(Tcl_Interp* interp);
+void guardCommands(Tcl_Interp* interp);
 
-// Tcl's own "after" of each interpreter, taken when it is made (before any
-// script could rename or replace it): the runner cancels a run's events
-// through it.
-std::map<Tcl_Interp*, TclInterpCommand>* gAfterCommands = nullptr;
-
-void forgetAfterCommand(ClientData data, Tcl_Interp*) {
-  if (gAfterCommands) gAfterCommands->erase(static_cast<Tcl_Interp*>(data));
+std::string textOf(Tcl_Obj* object) {
+  int length = 0;
+  const char* text = object ? tcl::Tcl_GetStringFromObj(object, &length) : nullptr;
+  return text ? std::string(text, static_cast<size_t>(length)) : std::string();
 }
 
-void keepAfterCommand(Tcl_Interp* interp) {
+// Tcl's own commands of each interpreter that the runner calls, taken when
+// it is made (before any script could rename or replace them): "after",
+// through which a run's events are cancelled, and "array size", through
+// which its env array is brought in line with the environment that a run's
+// end set back (Tcl reads the environment again for it).
+struct KeptCommands {
+  TclCommand after;
+  TclCommand arraySize;
+};
+std::map<Tcl_Interp*, KeptCommands>* gKeptCommands = nullptr;
+
+void forgetKeptCommands(ClientData data, Tcl_Interp*) {
+  if (gKeptCommands) gKeptCommands->erase(static_cast<Tcl_Interp*>(data));
+}
+
+TclCommand nativeCommand(Tcl_Interp* interp, const char* name) {
   Tcl_CmdInfo info{};
-  if (!tcl::Tcl_GetCommandInfo(interp, "after", &info) || !info.isNativeObjectProc || !info.objProc) return;
-  if (!gAfterCommands) gAfterCommands = new std::map<Tcl_Interp*, TclInterpCommand>;
-  if (!gAfterCommands->count(interp)) tcl::Tcl_CallWhenDeleted(interp, forgetAfterCommand, interp);
-  (*gAfterCommands)[interp] = {info.objProc, info.objClientData};
+  if (!tcl::Tcl_GetCommandInfo(interp, name, &info) || !info.isNativeObjectProc || !info.objProc) return {};
+  return {info.objProc, info.objClientData};
 }
 
-// Calls Tcl's "after" of the interpreter with those words; its status.
-int callAfter(const TclInterpCommand& after, Tcl_Interp* interp, std::vector<Tcl_Obj*> words) {
-  words.insert(words.begin(), tcl::Tcl_NewStringObj("after", -1));
+void keepCommands(Tcl_Interp* interp) {
+  if (!gKeptCommands) gKeptCommands = new std::map<Tcl_Interp*, KeptCommands>;
+  if (!gKeptCommands->count(interp)) tcl::Tcl_CallWhenDeleted(interp, forgetKeptCommands, interp);
+  (*gKeptCommands)[interp] = {nativeCommand(interp, "after"), nativeCommand(interp, "::tcl::array::size")};
+}
+
+// Calls one of Tcl's commands of the interpreter with those words; its
+// status (TCL_ERROR when it was not kept).
+int callKept(const TclCommand& command, const char* name, Tcl_Interp* interp, std::vector<Tcl_Obj*> words) {
+  if (!command.procedure) return TCL_ERROR;
+  words.insert(words.begin(), tcl::Tcl_NewStringObj(name, -1));
   for (Tcl_Obj* word : words) takeTclObject(word);
-  const int status = after.procedure(after.data, interp, static_cast<int>(words.size()), words.data());
+  const int status = command.procedure(command.data, interp, static_cast<int>(words.size()), words.data());
   for (Tcl_Obj* word : words) releaseTclObject(word);
   return status;
 }
@@ -105,8 +134,8 @@ int guardedInterpCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   takeTclObject(path);
   if (Tcl_Interp* child = tcl::Tcl_GetSlave(interp, tcl::Tcl_GetStringFromObj(path, nullptr))) {
     replaceExit(child);
-    guardInterpreters(child);
-    keepAfterCommand(child);
+    guardCommands(child);
+    keepCommands(child);
     followInterpreter(child);
   }
   tcl::Tcl_SetObjResult(interp, path);
@@ -114,17 +143,129 @@ int guardedInterpCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   return status;
 }
 
-// Puts our "interp" over Tcl's in that interpreter. Tcl's command keeps no
-// data of its own and frees nothing when it goes: its procedure is called
-// from ours.
-void guardInterpreters(Tcl_Interp* interp) {
+// Whether the interpreter is one of the Tcl scripts': the main one or one
+// that it created, at any depth.
+bool ofTclScripts(Tcl_Interp* interp) {
+  for (Tcl_Interp* each = interp; each && gMainInterpreter; each = tcl::Tcl_GetMaster(each))
+    if (each == gMainInterpreter) return true;
+  return false;
+}
+
+// Whether Tk was loaded into the interpreter and has ended there (its main
+// window destroyed): its commands can only fail ("application has been
+// destroyed"), and Tcl would not start it again.
+bool tkEndedIn(Tcl_Interp* interp) {
+  if (!interp || !tkLibraryLoaded()) return false;
+  const bool ended = tcl::Tcl_PkgPresentEx(interp, "Tk", nullptr, 0, nullptr) && !tk::Tk_MainWindow(interp);
+  tcl::Tcl_ResetResult(interp);
+  return ended;
+}
+
+// Tk that has ended in an interpreter of the Tcl scripts is not loaded
+// there again.
+bool refusesTk(Tcl_Interp* interp) {
+  if (!ofTclScripts(interp) || !tkEndedIn(interp)) return false;
+  tcl::Tcl_SetObjResult(interp, tcl::Tcl_NewStringObj(kTkInTclScript, -1));
+  return true;
+}
+
+// "package require ?-exact? Tk ..." (Tcl takes any abbreviation of
+// "require": no other subcommand begins with "r").
+bool requiresTk(int objc, Tcl_Obj* const objv[]) {
+  if (objc < 3) return false;
+  const std::string sub = textOf(objv[1]);
+  if (sub.empty() || std::string_view("require").substr(0, sub.size()) != sub) return false;
+  const int name = textOf(objv[2]) == "-exact" ? 3 : 2;
+  return name < objc && textOf(objv[name]) == "Tk";
+}
+
+// The interpreter into which "load ?-global? ?-lazy? ?--? file ?prefix?
+// ?interp?" would load Tk, its prefix given or taken from the file name as
+// Tcl takes it (the last part, without a leading "lib", its letters and
+// underscores up to the first other character, in any case); null when the
+// words load something else (or are wrong, which Tcl says itself).
+Tcl_Interp* tkLoadTarget(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  int at = 1;
+  for (; at < objc; ++at) {
+    const std::string word = textOf(objv[at]);
+    if (word == "--") {
+      ++at;
+      break;
+    }
+    if (word.size() < 2 || word[0] != '-') break;
+    if (std::string_view("-global").substr(0, word.size()) != word &&
+        std::string_view("-lazy").substr(0, word.size()) != word)
+      return nullptr;
+  }
+  if (at >= objc) return nullptr;
+  std::string prefix = at + 1 < objc ? textOf(objv[at + 1]) : std::string();
+  if (prefix.empty()) {
+    const std::string file = textOf(objv[at]);
+    const size_t slash = file.find_last_of('/');
+    std::string last = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (last.rfind("lib", 0) == 0) last.erase(0, 3);
+    for (const char c : last) {
+      if (!std::isalpha(static_cast<unsigned char>(c)) && c != '_') break;
+      prefix += c;
+    }
+  }
+  std::transform(prefix.begin(), prefix.end(), prefix.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (prefix != "tk") return nullptr;
+  const std::string path = at + 2 < objc ? textOf(objv[at + 2]) : std::string();
+  return path.empty() ? interp : tcl::Tcl_GetSlave(interp, path.c_str());
+}
+
+// Tcl's "package", which refuses Tk where it has ended.
+int guardedPackageCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (requiresTk(objc, objv) && refusesTk(interp)) return TCL_ERROR;
+  return gTclPackageCommand.procedure(gTclPackageCommand.data, interp, objc, objv);
+}
+
+// Tcl's "load", the same for a load of Tk into that interpreter or another.
+int guardedLoadCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (Tcl_Interp* target = tkLoadTarget(interp, objc, objv); target && refusesTk(target)) {
+    if (target != interp) {
+      tcl::Tcl_ResetResult(target);
+      tcl::Tcl_SetObjResult(interp, tcl::Tcl_NewStringObj(kTkInTclScript, -1));
+    }
+    return TCL_ERROR;
+  }
+  return gTclLoadCommand.procedure(gTclLoadCommand.data, interp, objc, objv);
+}
+
+// Puts our command over Tcl's of that name in that interpreter. Tcl's
+// command keeps no data of its own and frees nothing when it goes: its
+// procedure is called from ours.
+void guardCommand(Tcl_Interp* interp, const char* name, TclCommand& kept, Tcl_ObjCmdProc* guard) {
   Tcl_CmdInfo info{};
-  if (!tcl::Tcl_GetCommandInfo(interp, "interp", &info) || !info.isNativeObjectProc || !info.objProc) return;
-  if (info.objProc == guardedInterpCommand) return;
+  if (!tcl::Tcl_GetCommandInfo(interp, name, &info) || !info.isNativeObjectProc || !info.objProc) return;
+  if (info.objProc == guard) return;
   if (info.deleteProc || info.objClientData) return;
-  if (gTclInterpCommand.procedure && gTclInterpCommand.procedure != info.objProc) return;
-  gTclInterpCommand = {info.objProc, info.objClientData};
-  tcl::Tcl_CreateObjCommand(interp, "interp", guardedInterpCommand, nullptr, nullptr);
+  if (kept.procedure && kept.procedure != info.objProc) return;
+  kept = {info.objProc, info.objClientData};
+  tcl::Tcl_CreateObjCommand(interp, name, guard, nullptr, nullptr);
+}
+
+// Our "interp", "package" and "load" over Tcl's.
+void guardCommands(Tcl_Interp* interp) {
+  guardCommand(interp, "interp", gTclInterpCommand, guardedInterpCommand);
+  guardCommand(interp, "package", gTclPackageCommand, guardedPackageCommand);
+  guardCommand(interp, "load", gTclLoadCommand, guardedLoadCommand);
+}
+
+// A command pipe, at the bottom of the channel's stack.
+bool isCommandPipe(Tcl_Channel channel) {
+  Tcl_Channel bottom = channel;
+  for (Tcl_Channel below = channel; below; below = tcl::Tcl_GetStackedChannel(below)) bottom = below;
+  const Tcl_ChannelType* type = bottom ? tcl::Tcl_GetChannelType(bottom) : nullptr;
+  return type && type->typeName && std::strcmp(type->typeName, "pipe") == 0;
+}
+
+// Tcl closes a command pipe in non-blocking mode without waiting for its
+// processes: it detaches them.
+void closesWithoutWaiting(Tcl_Channel channel) {
+  if (channel && isCommandPipe(channel)) tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
 }
 
 // Tcl cannot go on (a value beyond its largest size, say): the process ends
@@ -145,6 +286,7 @@ bool shutDown(Tcl_Interp** mainInterpreter) {
   destroyTkInterpreters();
   deleteInterpreter(mainInterpreter);
   if (mainInterpreter) *mainInterpreter = nullptr;
+  gMainInterpreter = nullptr;
   if (tclLibraryLoaded()) tcl::Tcl_Finalize();
   const bool tkFreed = freeTkLibrary();
   const bool tclFreed = freeTclLibrary();
@@ -167,19 +309,16 @@ bool startTclTk(Tcl_Interp** mainInterpreter, const std::unique_ptr<Options>* op
   installQtNotifier();
   failed = !loadTkLibrary(options) || failed;
   failed = createTclInterp(mainInterpreter) != 0 || failed;
+  if (mainInterpreter) gMainInterpreter = *mainInterpreter;
   return failed;
 }
 
 bool stopTclTk(Tcl_Interp** mainInterpreter) {
   if (gRunOnStack) {
-    // A script run is on the stack: the libraries must stay. The Tk windows
-    // go now, which ends a Tk run's loop; the runner finishes after its run.
-    if (gTkInterpreters) {
-      for (uint32_t i = 0; i < gTkInterpreters->getCount(); ++i) {
-        Tk_Window window = tk::Tk_MainWindow(*gTkInterpreters->at(i));
-        if (window) tk::Tk_DestroyWindow(window);
-      }
-    }
+    // A script run is on the stack: the libraries must stay, and so must a
+    // Tk run's windows while Tk's code may be at work on them. The Tk run's
+    // loop closes them at its own level, and the runner finishes after its
+    // run.
     gPendingShutdown = mainInterpreter;
     gShutdownPending = true;
     return false;
@@ -196,6 +335,8 @@ bool finishPendingShutdown() {
   return true;
 }
 
+bool shutdownPending() { return gShutdownPending; }
+
 void setScriptRunOnStack(bool running) { gRunOnStack = running; }
 
 int createTclInterp(Tcl_Interp** slot) {
@@ -207,8 +348,8 @@ int createTclInterp(Tcl_Interp** slot) {
   if (!interp) return 1;
   tcl::Tcl_Preserve(interp);
   if (tcl::Tcl_Init(interp) == TCL_ERROR) reportInitFailure(interp);
-  guardInterpreters(interp);
-  keepAfterCommand(interp);
+  guardCommands(interp);
+  keepCommands(interp);
   followInterpreter(interp);
   if (!tcl::Tcl_SetVar(interp, "tcl_rcFileName", "~/tclshrc.tcl", TCL_GLOBAL_ONLY))
     msgbox::show(nullptr, "Cannot set tcl_rcFileName variable to ~/tclshrc.tcl value", "TCL init error",
@@ -236,24 +377,90 @@ void deleteInterpreter(Tcl_Interp** slot) {
   tcl::Tcl_ResetResult(*slot);
   deleteTclCommands(slot);
   tcl::Tcl_Release(*slot);
-  tcl::Tcl_DeleteInterp(*slot);
+  deleteTclInterpreter(*slot);
+}
+
+std::vector<Tcl_Interp*> interpreterTree(Tcl_Interp* interp) {
+  std::vector<Tcl_Interp*> all = childInterpretersOf(interp);
+  all.insert(all.begin(), interp);
+  return all;
+}
+
+std::set<std::string> channelNames(Tcl_Interp* interp) {
+  std::set<std::string> names;
+  if (tcl::Tcl_GetChannelNamesEx(interp, nullptr) == TCL_OK) {
+    int count = 0;
+    Tcl_Obj** items = nullptr;
+    if (tcl::Tcl_ListObjGetElements(interp, tcl::Tcl_GetObjResult(interp), &count, &items) == TCL_OK)
+      for (int i = 0; i < count; ++i) names.insert(tcl::Tcl_GetStringFromObj(items[i], nullptr));
+  }
+  tcl::Tcl_ResetResult(interp);
+  return names;
+}
+
+void deleteTclInterpreter(Tcl_Interp* interp) {
+  if (!interp || !tclLibraryLoaded()) return;
+  // Its channels, and those of the interpreters it created, are closed
+  // with it.
+  for (Tcl_Interp* each : interpreterTree(interp)) {
+    for (const std::string& name : channelNames(each))
+      closesWithoutWaiting(tcl::Tcl_GetChannel(each, name.c_str(), nullptr));
+    tcl::Tcl_ResetResult(each);
+  }
+  tcl::Tcl_DeleteInterp(interp);
+}
+
+void closeTclChannel(Tcl_Interp* interp, const char* name) {
+  if (!interp || !name || !tclLibraryLoaded()) return;
+  if (Tcl_Channel channel = tcl::Tcl_GetChannel(interp, name, nullptr)) {
+    closesWithoutWaiting(channel);
+    tcl::Tcl_UnregisterChannel(interp, channel);
+  }
+  tcl::Tcl_ResetResult(interp);
+}
+
+void reapEndedProcesses() {
+  if (tclLibraryLoaded()) tcl::Tcl_ReapDetachedProcs();
+}
+
+bool destroyTkWindowsOf(Tcl_Interp* interp) {
+  if (!interp || !tkLibraryLoaded() || tk::Tk_GetNumMainWindows() <= 0) return false;
+  bool any = false;
+  for (Tcl_Interp* each : interpreterTree(interp)) {
+    if (Tk_Window main = tk::Tk_MainWindow(each)) {
+      tk::Tk_DestroyWindow(main);
+      any = true;
+    }
+  }
+  return any;
 }
 
 void cancelAfterEvents(Tcl_Interp* interp) {
-  if (!interp || !gAfterCommands || !tclLibraryLoaded()) return;
-  const auto found = gAfterCommands->find(interp);
-  if (found == gAfterCommands->end()) return;
-  const TclInterpCommand after = found->second;
-  if (callAfter(after, interp, {tcl::Tcl_NewStringObj("info", -1)}) == TCL_OK) {
+  if (!interp || !gKeptCommands || !tclLibraryLoaded()) return;
+  const auto found = gKeptCommands->find(interp);
+  if (found == gKeptCommands->end()) return;
+  const TclCommand after = found->second.after;
+  if (callKept(after, "after", interp, {tcl::Tcl_NewStringObj("info", -1)}) == TCL_OK) {
     Tcl_Obj* ids = tcl::Tcl_GetObjResult(interp);
     takeTclObject(ids);
     int count = 0;
     Tcl_Obj** items = nullptr;
     if (tcl::Tcl_ListObjGetElements(nullptr, ids, &count, &items) == TCL_OK)
-      for (int i = 0; i < count; ++i) callAfter(after, interp, {tcl::Tcl_NewStringObj("cancel", -1), items[i]});
+      for (int i = 0; i < count; ++i)
+        callKept(after, "after", interp, {tcl::Tcl_NewStringObj("cancel", -1), items[i]});
     releaseTclObject(ids);
   }
   tcl::Tcl_ResetResult(interp);
+}
+
+void refreshEnvArrays() {
+  if (!gMainInterpreter || !gKeptCommands || !tclLibraryLoaded()) return;
+  for (Tcl_Interp* interp : interpreterTree(gMainInterpreter)) {
+    const auto found = gKeptCommands->find(interp);
+    if (found == gKeptCommands->end()) continue;
+    callKept(found->second.arraySize, "array size", interp, {tcl::Tcl_NewStringObj("::env", -1)});
+    tcl::Tcl_ResetResult(interp);
+  }
 }
 
 mylist<tptclinterp>* tkInterpreters() { return gTkInterpreters; }
@@ -267,8 +474,7 @@ void destroyTkInterpreters() {
   if (!gTkInterpreters) return;
   for (uint32_t i = 0; i < gTkInterpreters->getCount(); ++i) {
     Tcl_Interp* interp = *gTkInterpreters->at(i);
-    Tk_Window window = tk::Tk_MainWindow(interp);
-    if (window) tk::Tk_DestroyWindow(window);
+    destroyTkWindowsOf(interp);
     deleteInterpreter(&interp);
   }
   delete gTkInterpreters;

@@ -13,6 +13,9 @@
 #pragma once
 
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "foundation/mylist.h"
 
@@ -32,11 +35,14 @@ bool startTclTk(Tcl_Interp** mainInterpreter, const std::unique_ptr<Options>* op
 // interpreters, deletes the main interpreter (the slot is cleared), finalizes
 // Tcl once, then frees Tk and Tcl. True when a library could not be freed.
 // Called while a script run is on the stack (a Tk script's event loop, or a
-// script waiting in Tcl's event loop, which serves Qt's events), it destroys
-// the Tk scripts' windows, leaves the rest to the runner (which finishes the
-// shutdown when its run ends) and answers false. A stop after a finished
+// script waiting in Tcl's event loop, which serves Qt's events), it only
+// notes the shutdown (shutdownPending) and answers false: a Tk run's loop
+// closes its windows as soon as no Tcl or Tk code is on the stack, and the
+// runner finishes the shutdown when its run ends. A stop after a finished
 // shutdown does nothing.
 bool stopTclTk(Tcl_Interp** mainInterpreter);
+// Whether a shutdown waits for the run on the stack to end.
+bool shutdownPending();
 
 // Makes an interpreter into the slot: the program's path made known, the
 // interpreter created, preserved, initialised (a failure other than a missing
@@ -56,14 +62,55 @@ bool registerTclCommands(Tcl_Interp** slot);
 // (nothing done) for a null interpreter.
 bool deleteTclCommands(Tcl_Interp** slot);
 // Resets the result, deletes the commands, releases the preservation of
-// creation and deletes the interpreter; nothing for a null slot or
-// interpreter. The slot keeps its value.
+// creation and deletes the interpreter (deleteTclInterpreter); nothing for a
+// null slot or interpreter. The slot keeps its value.
 void deleteInterpreter(Tcl_Interp** slot);
+
+// How the program ends what a script left open; every caller of the
+// scripting layer goes through these two (no other deletes an interpreter or
+// closes a channel of a script's). A command pipe (open |...) is closed
+// without waiting for its processes: Tcl leaves them to run on, detached, as
+// it does for `exec ... &` (the pipe's end tells most of them to end: a
+// program that writes to it or reads from it), and reaps them once they
+// have ended (reapEndedProcesses). A program that neither reads nor writes
+// runs to its own end.
+//
+// Deletes the interpreter, with the interpreters it created.
+void deleteTclInterpreter(Tcl_Interp* interp);
+// Closes the interpreter's hold on its channel of that name (the channel
+// is closed when no other interpreter holds it); nothing for a name it has
+// no channel of.
+void closeTclChannel(Tcl_Interp* interp, const char* name);
+// Reaps the detached processes that have ended; nothing without Tcl.
+void reapEndedProcesses();
+
+// The interpreter and those it created, at any depth.
+std::vector<Tcl_Interp*> interpreterTree(Tcl_Interp* interp);
+// The channels an interpreter has open, by name; none when Tcl cannot say.
+std::set<std::string> channelNames(Tcl_Interp* interp);
+
+// Destroys the Tk main windows of the interpreter and of those it created;
+// true when there was one. Only where no Tcl or Tk code is on the stack
+// (Tk's procedures of a window being mapped or configured would go on with
+// it destroyed): before a run's evaluation, after it, or from the outermost
+// level of a Tk run's loop.
+bool destroyTkWindowsOf(Tcl_Interp* interp);
+
+// Why a Tcl script that loaded Tk fails at its end, and why Tk, once ended
+// there, cannot be loaded again into the interpreters of the Tcl scripts
+// (package require Tk, load of Tk): it could only give commands that fail.
+extern const char kTkInTclScript[];
 
 // Cancels the interpreter's pending `after` events (timers and idle work)
 // through Tcl's own "after" as it was when the interpreter was made, whatever
 // a script has renamed or defined since; nothing runs, no variable is touched.
 void cancelAfterEvents(Tcl_Interp* interp);
+
+// Brings the env array of the Tcl scripts' interpreters (the main one and
+// those it created) in line with the process's environment, through Tcl's
+// own "array size" as it was when each was made, whatever a script has
+// renamed or defined since.
+void refreshEnvArrays();
 
 // The interpreters of the Tk scripts now running; null until the first Tk
 // script made it, and again after destroyTkInterpreters.

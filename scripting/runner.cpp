@@ -1,8 +1,10 @@
 #include "scripting/runner.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +13,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
@@ -28,13 +33,11 @@ bool gRunning = false;
 TclYieldsToQt* gYielding = nullptr;  // the run's, while it evaluates or loops
 Tcl_Interp* gTkRun = nullptr;        // the interpreter of a Tk run
 bool gTkLooping = false;             // its script evaluated, its event loop turning
+int gLoopServesTcl = 0;              // the loop in Tcl's event loop (without the Qt notifier)
+bool gCloseTkWindows = false;        // its windows go once no Tcl or Tk code is on the stack
 
 // The error of a script the user stopped, its report's result.
 const char kStoppedByTheUser[] = "Script stopped by the user";
-// Why a Tcl run that loaded Tk fails.
-const char kTkInTclScript[] =
-    "Tk was loaded into this TCL script: its windows are closed when the script ends. "
-    "Tk scripts run from a TK item of the script menu file.";
 
 // The run's yielding for its lifetime, known to stopScript.
 class Yielding {
@@ -63,11 +66,27 @@ EvaluationFailure stoppedRun(const std::optional<EvaluationFailure>& evaluation)
   return failure;
 }
 
-// Marks a run as going for its lifetime. The current folder that a script
-// changed (cd) is set back when the run ends.
+// The process's environment, variable by variable.
+std::map<std::string, std::string> environmentNow() {
+  std::map<std::string, std::string> variables;
+  for (char** each = environ; each && *each; ++each) {
+    const std::string_view entry(*each);
+    const size_t equals = entry.find('=');
+    if (equals != std::string_view::npos && equals > 0)
+      variables.emplace(entry.substr(0, equals), entry.substr(equals + 1));
+  }
+  return variables;
+}
+
+// Marks a run as going for its lifetime. What a script changed of the
+// process's state is set back when the run ends, however it ends: the
+// current folder (cd) and the environment (::env), which Qt reads (its
+// settings file and file dialogs follow HOME and the XDG folders) and which
+// the next run would start from. The processes of the command pipes that
+// were closed without waiting for them are reaped once they have ended.
 class RunGuard {
  public:
-  RunGuard() {
+  RunGuard() : environment_(environmentNow()) {
     gRunning = true;
     setScriptRunOnStack(true);
     std::error_code ignored;
@@ -76,6 +95,9 @@ class RunGuard {
   ~RunGuard() {
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::current_path(folder_, ignored);
+    restoreEnvironment();
+    refreshEnvArrays();
+    reapEndedProcesses();
     setScriptRunOnStack(false);
     gRunning = false;
   }
@@ -83,7 +105,19 @@ class RunGuard {
   RunGuard& operator=(const RunGuard&) = delete;
 
  private:
+  // Through Qt, which guards its readers of the environment.
+  void restoreEnvironment() const {
+    const std::map<std::string, std::string> now = environmentNow();
+    for (const auto& [name, value] : now)
+      if (!environment_.count(name)) qunsetenv(name.c_str());
+    for (const auto& [name, value] : environment_) {
+      const auto found = now.find(name);
+      if (found == now.end() || found->second != value) qputenv(name.c_str(), QByteArray::fromStdString(value));
+    }
+  }
+
   std::filesystem::path folder_;
+  const std::map<std::string, std::string> environment_;
 };
 
 // The whole script file as a Tcl string object, bytes as they are, reference
@@ -112,27 +146,6 @@ Tcl_Obj* readScript(const char* path, WindowHandle owner) {
   return script;
 }
 
-// The interpreter and those it created, at any depth.
-std::vector<Tcl_Interp*> withDescendants(Tcl_Interp* interp) {
-  std::vector<Tcl_Interp*> all = childInterpretersOf(interp);
-  all.insert(all.begin(), interp);
-  return all;
-}
-
-// Destroys the Tk main windows of the interpreter and of those it created;
-// true when there was one.
-bool destroyTkWindowsOf(Tcl_Interp* interp) {
-  if (!tkLibraryLoaded() || tk::Tk_GetNumMainWindows() <= 0) return false;
-  bool any = false;
-  for (Tcl_Interp* each : withDescendants(interp)) {
-    if (Tk_Window main = tk::Tk_MainWindow(each)) {
-      tk::Tk_DestroyWindow(main);
-      any = true;
-    }
-  }
-  return any;
-}
-
 // Code of the runner's own evaluated at global level; its result and errors
 // are no concern of the script's.
 void evalQuietly(Tcl_Interp* interp, const char* code, size_t length) {
@@ -143,37 +156,25 @@ void evalQuietly(Tcl_Interp* interp, const char* code, size_t length) {
   tcl::Tcl_ResetResult(interp);
 }
 
-// The channels an interpreter has open, by name; none when Tcl cannot say.
-std::set<std::string> channelNames(Tcl_Interp* interp) {
-  std::set<std::string> names;
-  if (tcl::Tcl_GetChannelNamesEx(interp, nullptr) == TCL_OK) {
-    int count = 0;
-    Tcl_Obj** items = nullptr;
-    if (tcl::Tcl_ListObjGetElements(interp, tcl::Tcl_GetObjResult(interp), &count, &items) == TCL_OK)
-      for (int i = 0; i < count; ++i) names.insert(tcl::Tcl_GetStringFromObj(items[i], nullptr));
-  }
-  tcl::Tcl_ResetResult(interp);
-  return names;
-}
-
 // What the shared main interpreter and its children hold before a Tcl run:
 // at its end, what the run left is taken away. Its pending `after` events
 // are cancelled whichever way it ended: nothing of a script runs once its
 // run is over, where no stop could reach it (in a later Tk run's event loop,
 // or in a later script's wait). A stopped script could not close its
 // channels itself: those it opened are closed, so that no buffer of it is
-// written into a file later. The Tk windows it made, in any interpreter, are
+// written into a file later (a command pipe without waiting for its
+// processes). The Tk windows it made, in any interpreter, are
 // destroyed (they would hold every later Tk run open), and the interpreters
 // it created are deleted.
 class RunLeftovers {
  public:
   explicit RunLeftovers(Tcl_Interp* interp) : interp_(interp) {
-    for (Tcl_Interp* each : withDescendants(interp_)) channels_[each] = channelNames(each);
+    for (Tcl_Interp* each : interpreterTree(interp_)) channels_[each] = channelNames(each);
   }
 
   // True when Tk windows were left.
   bool clear(bool stopped) {
-    for (Tcl_Interp* each : withDescendants(interp_)) {
+    for (Tcl_Interp* each : interpreterTree(interp_)) {
       cancelAfterEvents(each);
       if (stopped) closeNewChannels(each);
     }
@@ -188,9 +189,7 @@ class RunLeftovers {
     const auto before = channels_.find(interp);
     for (const std::string& name : channelNames(interp)) {
       if (kStandard.count(name) || (before != channels_.end() && before->second.count(name))) continue;
-      if (Tcl_Channel channel = tcl::Tcl_GetChannel(interp, name.c_str(), nullptr))
-        tcl::Tcl_UnregisterChannel(interp, channel);
-      tcl::Tcl_ResetResult(interp);
+      closeTclChannel(interp, name.c_str());
     }
   }
 
@@ -204,7 +203,7 @@ class RunLeftovers {
       const bool topmost = std::none_of(created.begin(), created.end(), [child](Tcl_Interp* other) {
         return other != child && tcl::Tcl_GetMaster(child) == other;
       });
-      if (topmost) tcl::Tcl_DeleteInterp(child);
+      if (topmost) deleteTclInterpreter(child);
     }
   }
 
@@ -248,20 +247,43 @@ void bringScriptWindowForward(Tcl_Interp* interp) {
   evalQuietly(interp, kForward, sizeof kForward - 1);
 }
 
+// Whether the Tk run's loop turns with none of Tcl's or Tk's code on the
+// stack: Tk is not in the middle of mapping, configuring or destroying a
+// window, no handler of the script runs, no wait of it is pending.
+bool tkRunUnwound() { return gTkLooping && !qtServingTcl() && gLoopServesTcl == 0; }
+
+// The Tk run's windows, and those of the interpreters it created, are to go
+// (a stop, a shutdown): now when no Tcl or Tk code is on the stack,
+// otherwise once its loop is back at its own level (Tk's procedures on the
+// stack would go on with the windows destroyed under them).
+void closeTkRunWindows() {
+  if (!gTkRun) return;
+  gCloseTkWindows = true;
+  if (!tkRunUnwound()) return;
+  gCloseTkWindows = false;
+  destroyTkWindowsOf(gTkRun);
+}
+
 // Tcl's events served until no Tk main window remains.
 void runTkEventLoop(Tcl_Interp* interp) {
   if (QCoreApplication::instance()) {
     // On the Qt notifier, Tcl's timers and descriptors are served as they
     // come up in Qt's loop and the timer only watches for the last window;
-    // on Tcl's own notifier, the timer drains Tcl's queue.
+    // on Tcl's own notifier, the timer drains Tcl's queue. Windows that are
+    // to go go at the timer's tick at the loop's own level.
     const bool notified = qtNotifierInstalled();
     constexpr int kEventsPerTick = 200;
     QEventLoop loop;
     QTimer timer;
     timer.setInterval(notified ? 20 : 10);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&loop, notified] {
-      for (int i = 0; !notified && i < kEventsPerTick && tcl::Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT); ++i) {
+      if (!notified) {
+        ++gLoopServesTcl;
+        for (int i = 0; i < kEventsPerTick && tcl::Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT); ++i) {
+        }
+        --gLoopServesTcl;
       }
+      if (gCloseTkWindows || shutdownPending()) closeTkRunWindows();
       if (tk::Tk_GetNumMainWindows() <= 0) loop.quit();
     });
     if (tk::Tk_GetNumMainWindows() > 0) {
@@ -293,9 +315,10 @@ bool stopScript() {
   if (gTkRun && gTkLooping && tk::Tk_GetNumMainWindows() <= 0 && !qtServingTcl()) return false;
   gYielding->stop(kStoppedByTheUser);
   if (!gYielding->stopped()) return false;  // nothing to stop it with
-  // A Tk script's windows go now, those of the interpreters it created too,
-  // which ends its event loop.
-  if (gTkRun) destroyTkWindowsOf(gTkRun);
+  // A Tk script's windows go, those of the interpreters it created too,
+  // which ends its event loop: at once, or once the stop has unwound the
+  // code on the stack.
+  closeTkRunWindows();
   return true;
 }
 
@@ -368,7 +391,10 @@ bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
         // failure is taken now and reported once the windows are closed.
         failure = failureOf(interp, status);
         if (yielding.stopped()) {
+          // Stopped while it was evaluated: its windows go now that it has
+          // unwound.
           failure = stoppedRun(failure);
+          destroyTkWindowsOf(interp);
         } else {
           if (tk::Tk_GetNumMainWindows() > 0) bringScriptWindowForward(interp);
           gTkLooping = true;
@@ -379,6 +405,7 @@ bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
           if (yielding.stopped() && !failure) failure = stoppedRun(failure);
         }
         gTkRun = nullptr;
+        gCloseTkWindows = false;
       }
       evaluated = true;
       failed = failure.has_value();

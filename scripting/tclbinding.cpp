@@ -272,6 +272,20 @@ Tcl_Channel Tcl_GetChannel(Tcl_Interp* interp, const char* name, int* mode) {
 int Tcl_UnregisterChannel(Tcl_Interp* interp, Tcl_Channel channel) {
   return KV_TCL(Tcl_UnregisterChannel, TCL_ERROR, interp, channel);
 }
+const Tcl_ChannelType* Tcl_GetChannelType(Tcl_Channel channel) {
+  return KV_TCL(Tcl_GetChannelType, (const Tcl_ChannelType*)nullptr, channel);
+}
+Tcl_Channel Tcl_GetStackedChannel(Tcl_Channel channel) {
+  return KV_TCL(Tcl_GetStackedChannel, (Tcl_Channel) nullptr, channel);
+}
+int Tcl_SetChannelOption(Tcl_Interp* interp, Tcl_Channel channel, const char* name, const char* value) {
+  return KV_TCL(Tcl_SetChannelOption, TCL_ERROR, interp, channel, name, value);
+}
+void Tcl_ReapDetachedProcs() { KV_TCL_VOID(Tcl_ReapDetachedProcs); }
+const char* Tcl_PkgPresentEx(Tcl_Interp* interp, const char* name, const char* version, int exact,
+                             void* clientData) {
+  return KV_TCL(Tcl_PkgPresentEx, (const char*)nullptr, interp, name, version, exact, clientData);
+}
 int Tcl_ListObjGetElements(Tcl_Interp* interp, Tcl_Obj* list, int* count, Tcl_Obj*** elements) {
   return KV_TCL(Tcl_ListObjGetElements, TCL_ERROR, interp, list, count, elements);
 }

@@ -135,6 +135,16 @@ int Tcl_ExposeCommand(Tcl_Interp* interp, const char* hiddenName, const char* na
 int Tcl_GetChannelNamesEx(Tcl_Interp* interp, const char* pattern);
 Tcl_Channel Tcl_GetChannel(Tcl_Interp* interp, const char* name, int* mode);
 int Tcl_UnregisterChannel(Tcl_Interp* interp, Tcl_Channel channel);
+const Tcl_ChannelType* Tcl_GetChannelType(Tcl_Channel channel);
+Tcl_Channel Tcl_GetStackedChannel(Tcl_Channel channel);
+int Tcl_SetChannelOption(Tcl_Interp* interp, Tcl_Channel channel, const char* name, const char* value);
+// Waits for none of the processes Tcl has detached; those that ended are
+// reaped.
+void Tcl_ReapDetachedProcs();
+// The version of the package present in the interpreter; null (and the
+// reason as the result) when there is none.
+const char* Tcl_PkgPresentEx(Tcl_Interp* interp, const char* name, const char* version, int exact,
+                             void* clientData);
 int Tcl_ListObjGetElements(Tcl_Interp* interp, Tcl_Obj* list, int* count, Tcl_Obj*** elements);
 Tcl_Obj* Tcl_GetObjResult(Tcl_Interp* interp);
 // The procedure Tcl calls when it cannot go on (a value beyond its largest

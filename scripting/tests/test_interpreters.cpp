@@ -1,6 +1,11 @@
 // Start-up, shutdown and the commands every interpreter carries.
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "foundation/wholefile.h"
 #include "scripting/commandtable.h"
 #include "scripting/tests/scriptworld.h"
 
@@ -94,6 +99,33 @@ TEST(InitFilter, OnlyARealInitFailureIsShown) {
   EXPECT_EQ(recorder.messages()[0].text, "invalid command name \"bogus\"\n    while executing\n\"bogus\"");
   EXPECT_EQ(recorder.messages()[0].icon, msgbox::Icon::error);
   EXPECT_EQ(recorder.messages()[0].owner, nullptr);
+}
+
+// What a script left open (an interpreter, a channel, a Tk window) is ended
+// in one place of the scripting layer, which closes a command pipe without
+// waiting for its processes and destroys Tk windows only where no Tk code is
+// on the stack: no other source of the program calls Tcl or Tk for it.
+TEST(ScriptingSources, OnlyTheInterpretersEndWhatAScriptLeftOpen) {
+  const std::filesystem::path root = KORVANTA_SOURCE_DIR;
+  const std::vector<std::string> calls = {"Tcl_DeleteInterp(", "Tcl_UnregisterChannel(", "Tcl_Close(",
+                                          "Tcl_CloseEx(", "Tk_DestroyWindow("};
+  const std::vector<std::filesystem::path> own = {root / "scripting" / "interpreters.cpp",
+                                                  root / "scripting" / "tclbinding.cpp",
+                                                  root / "scripting" / "tclbinding.h"};
+  int files = 0;
+  for (const char* folder : {"scripting", "shell", "display", "documents", "bench"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+      const std::filesystem::path& path = entry.path();
+      if (!entry.is_regular_file() || (path.extension() != ".cpp" && path.extension() != ".h")) continue;
+      if (path.string().find("/tests/") != std::string::npos) continue;
+      if (std::find(own.begin(), own.end(), path) != own.end()) continue;
+      std::string text;
+      ASSERT_TRUE(readWholeFile(path.c_str(), text, nullptr, 1 << 24)) << path;
+      ++files;
+      for (const std::string& call : calls) EXPECT_EQ(text.find(call), std::string::npos) << path << " calls " << call;
+    }
+  }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace

@@ -2,16 +2,26 @@
 // each run has its own interpreter, and shutdown can come mid-run. Scripts
 // that wait in Tcl's own event loop keep Qt's events flowing.
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QEventLoop>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "foundation/wholefile.h"
 #include "scripting/qtnotifier.h"
@@ -621,6 +631,271 @@ TEST_F(TkScripts, TkInATclScriptGivesItsError) {
   EXPECT_TRUE(runTcl("interp create plain\nPutTxt [interp exists plain]\n"));
   EXPECT_EQ(output(), "1\n");
   EXPECT_EQ(eval("interp slaves"), "");
+}
+
+
+// A stop that comes while Tk itself is on the stack (mapping the main window,
+// configuring it, destroying it, holding a grab, waiting for a window, in a
+// handler of <Map>, <Configure>, <Expose>, <Visibility> or <FocusIn>, with
+// `catch` or without) ends the run: the windows go once Tk has unwound, and
+// the next Tk script runs. Each script says "inside" when it is there; the
+// stop comes then (or after a minute, which the test takes as a failure).
+TEST_F(TkScripts, AStopInsideTkEndsTheRunAndTheNextTkScriptRuns) {
+  startOrFail();
+  const struct {
+    const char* name;
+    const char* script;
+  } cases[] = {
+      {"<Map> under catch", "bind . <Map> {PutTxt inside; catch {while 1 {}}}\n"},
+      {"<Map>", "bind . <Map> {PutTxt inside; while 1 {}}\n"},
+      {"<Map> while the script updates", "bind . <Map> {PutTxt inside; catch {while 1 {}}}\nupdate\n"},
+      {"<Configure>", "bind . <Configure> {PutTxt inside; catch {while 1 {}}}\n"},
+      {"<Configure> of a new geometry", "pack [button .b]\nupdate\n"
+                                        "bind . <Configure> {PutTxt inside; catch {while 1 {}}}\n"
+                                        "wm geometry . 300x200\nupdate\n"},
+      {"<Expose>", "bind . <Expose> {PutTxt inside; catch {while 1 {}}}\n"},
+      {"<Visibility>", "bind . <Visibility> {PutTxt inside; catch {while 1 {}}}\n"},
+      {"<FocusIn>", "bind . <FocusIn> {PutTxt inside; catch {while 1 {}}}\nfocus -force .\n"},
+      {"<Destroy> while the window goes", "pack [button .b]\nbind .b <Destroy> {PutTxt inside; catch {while 1 {}}}\n"
+                                          "after 200 {destroy .}\n"},
+      {"a grab", "pack [button .b]\nupdate\ngrab set .b\nafter 10 {PutTxt inside; catch {while 1 {}}}\n"},
+      {"a global grab", "pack [button .b]\nupdate\ngrab set -global .b\n"
+                        "after 10 {PutTxt inside; catch {while 1 {}}}\n"},
+      {"a grab in <Map>", "pack [button .b]\nbind .b <Map> {grab set .b; PutTxt inside; catch {while 1 {}}}\n"},
+      {"waiting for the window", "pack [button .b]\nPutTxt inside\ntkwait window .\n"},
+      {"waiting for a window in a handler", "pack [button .b]\nafter 10 {PutTxt inside; catch {tkwait window .b}}\n"},
+      {"a message box", "after 10 {PutTxt inside; tk_messageBox -message {Go on?}}\n"},
+  };
+  QElapsedTimer clock;
+  TicksDuringARun ticks(1, [this, &clock] {
+    return (output().find("inside") != std::string::npos || clock.elapsed() > 60'000) && stopScript();
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ticks.restart();
+    clock.start();
+    EXPECT_FALSE(runTk(c.script));
+    EXPECT_TRUE(ticks.done);
+    EXPECT_EQ(output().rfind("inside\n", 0), 0u) << output();
+    EXPECT_EQ(errors().rfind(scriptPath + "\nScript stopped by the user\n", 0), 0u) << errors();
+    EXPECT_FALSE(scriptRunning());
+    EXPECT_EQ(tk::Tk_GetNumMainWindows(), 0);
+    EXPECT_TRUE(runTk("pack [button .b]\nafter 100 {destroy .}\nPutTxt next\n")) << errors();
+    EXPECT_EQ(output(), "next\n");
+  }
+}
+
+
+// The process of a command pipe that a script left open, and whether it was
+// still running when the program's call returned. A watchdog ends it after a
+// minute should the program wait for it meanwhile: the call then returns,
+// and the test fails.
+class PipeProcess {
+ public:
+  explicit PipeProcess(std::filesystem::path pidFile) : pidFile_(std::move(pidFile)) {
+    std::filesystem::remove(pidFile_);
+    watchdog_ = std::thread([this] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      while (!done_ && cv_.wait_until(lock, deadline) != std::cv_status::timeout) {
+      }
+      if (done_) return;
+      if (const pid_t pid = readPid(); pid > 0) {
+        ::kill(pid, SIGKILL);
+        killedByWatchdog_ = true;
+      }
+    });
+  }
+  ~PipeProcess() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    cv_.notify_all();
+    watchdog_.join();
+    if (const pid_t pid = readPid(); pid > 0) ::kill(pid, SIGKILL);
+  }
+  PipeProcess(const PipeProcess&) = delete;
+  PipeProcess& operator=(const PipeProcess&) = delete;
+
+  // The script's line that opens the pipe to `sleep 1000` and writes its
+  // process number to the file.
+  std::string openLine(const char* variable = "::p") const {
+    return "set " + std::string(variable) + " [open {|sleep 1000} r]\nset pf [open {" + pidFile_.string() +
+           "} w]\nputs $pf [pid $" + variable + "]\nclose $pf\n";
+  }
+  // Running, neither ended nor waiting to be reaped, and not ended by the
+  // watchdog.
+  bool runsOn() const {
+    const pid_t pid = readPid();
+    if (pid <= 0 || killedByWatchdog_) return false;
+    std::string stat;
+    if (!readWholeFile(("/proc/" + std::to_string(pid) + "/stat").c_str(), stat, nullptr, 1 << 16)) return false;
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+  }
+  bool killedByWatchdog() const { return killedByWatchdog_; }
+
+ private:
+  pid_t readPid() const {
+    std::string text;
+    if (!readWholeFile(pidFile_.c_str(), text, nullptr, 100)) return 0;
+    return static_cast<pid_t>(std::atol(text.c_str()));
+  }
+
+  std::filesystem::path pidFile_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  std::atomic<bool> killedByWatchdog_{false};
+  std::thread watchdog_;
+};
+
+// A command pipe's process is not waited for: a stop, a run's end and the
+// closing of a Tk script's window close the pipe and return while it runs on.
+TEST_F(TkScripts, APipesProcessIsNotWaitedForWhenARunEnds) {
+  startOrFail();
+  const struct {
+    const char* name;
+    bool tk;
+    bool stop;
+    std::string (*script)(const PipeProcess&);
+  } cases[] = {
+      {"stopped while waiting", false, true,
+       [](const PipeProcess& pipe) {
+         return pipe.openLine() + "fileevent $::p readable {set ::done 1}\nvwait ::forever\n";
+       }},
+      {"a child's, at the end", false, false,
+       [](const PipeProcess& pipe) {
+         return "interp create k\nk eval {" + pipe.openLine() + "}\nPutTxt opened\n";
+       }},
+      {"a Tk script's, its window closed", true, false,
+       [](const PipeProcess& pipe) { return pipe.openLine() + "after 100 {destroy .}\nPutTxt opened\n"; }},
+      {"a Tk script's, stopped", true, true,
+       [](const PipeProcess& pipe) {
+         return pipe.openLine() + "fileevent $::p readable {set ::done 1}\npack [button .b]\n";
+       }},
+  };
+  TicksDuringARun ticks(40, [] { return stopScript(); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipeProcess pipe(root / "pid.txt");
+    ticks.restart();
+    ticks.done = !c.stop;
+    const bool ran = c.tk ? runTk(c.script(pipe)) : runTcl(c.script(pipe));
+    EXPECT_EQ(ran, !c.stop) << errors();
+    EXPECT_TRUE(ticks.done);
+    EXPECT_TRUE(pipe.runsOn());
+    EXPECT_FALSE(pipe.killedByWatchdog());
+    EXPECT_EQ(eval("file channels file*"), "");
+  }
+}
+
+// Quitting does not wait for a pipe's process either: one left open by a
+// Tcl script that ended, nor one of the script that runs when the program
+// quits (stopped, as the user's Yes does).
+TEST_F(TkScripts, QuittingDoesNotWaitForAPipesProcess) {
+  startOrFail();
+  PipeProcess left(root / "left.txt");
+  PipeProcess running(root / "running.txt");
+  EXPECT_TRUE(runTcl(left.openLine("::left"))) << errors();
+  TicksDuringARun ticks(40, [this] {
+    EXPECT_FALSE(stopTclTk(&mainInterp));
+    return stopScript();
+  });
+  EXPECT_FALSE(runTcl(running.openLine() + "fileevent $::p readable {set ::done 1}\nvwait ::forever\n"));
+  EXPECT_TRUE(ticks.done);
+  EXPECT_FALSE(tclLibraryLoaded());  // the shutdown was finished with the run
+  EXPECT_TRUE(running.runsOn());
+  EXPECT_TRUE(left.runsOn());
+}
+
+// What a script sets in the environment goes with its run, whether it ends,
+// fails or is stopped: the next file dialog keeps its settings where the
+// program's own environment says, the home folder is the program's again,
+// and the next run starts from the program's environment.
+TEST_F(TkScripts, AScriptsEnvironmentEndsWithItsRun) {
+  const char* home = std::getenv("HOME");
+  const std::string programHome = home ? home : "";
+  startOrFail();
+  const std::filesystem::path elsewhere = root / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  setenv("KORVANTA_KEPT", "kept", 1);
+  const std::string moves = "set ::env(HOME) {" + elsewhere.string() + "}\nset ::env(XDG_CONFIG_HOME) {" +
+                            (elsewhere / "config").string() + "}\nset ::env(KORVANTA_ADDED) added\n"
+                            "unset ::env(KORVANTA_KEPT)\n";
+  const struct {
+    const char* name;
+    std::string script;
+    bool stop;
+  } cases[] = {
+      {"ended", moves, false},
+      {"failed", moves + "error failed\n", false},
+      {"stopped", moves + "while 1 {}\n", true},
+  };
+  TicksDuringARun ticks(40, [] { return stopScript(); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ticks.restart();
+    ticks.done = !c.stop;
+    runTcl(c.script);
+    EXPECT_TRUE(ticks.done);
+    EXPECT_EQ(std::getenv("HOME") ? std::getenv("HOME") : "", programHome);
+    EXPECT_EQ(std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "", (root / "config").string());
+    EXPECT_EQ(std::getenv("KORVANTA_ADDED"), nullptr);
+    EXPECT_STREQ(std::getenv("KORVANTA_KEPT"), "kept");
+    EXPECT_EQ(QDir::homePath().toStdString(), programHome);
+    EXPECT_TRUE(
+        runTcl("PutTxt $::env(HOME)\nPutTxt [info exists ::env(KORVANTA_ADDED)]\nPutTxt $::env(KORVANTA_KEPT)\n"))
+        << errors();
+    EXPECT_EQ(output(), programHome + "\n0\nkept\n");
+  }
+  {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    QTimer::singleShot(100, &dialog, &QDialog::reject);
+    dialog.exec();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "written under " << elsewhere;
+  EXPECT_TRUE(std::filesystem::exists(root / "config" / "QtProject.conf"));
+  unsetenv("KORVANTA_KEPT");
+}
+
+// Once a Tcl script has loaded Tk (and got its error), Tk cannot come back
+// into the shared interpreter: a later `package require Tk`, or a `load` of
+// Tk, fails with the same message rather than giving a Tk whose every
+// command fails. Tk scripts run as before.
+TEST_F(TkScripts, TkCannotComeBackIntoALaterTclScript) {
+  startOrFail();
+  const std::string message = "Tk was loaded into this TCL script: its windows are closed when the script ends. "
+                              "Tk scripts run from a TK item of the script menu file.";
+  EXPECT_FALSE(runTcl("package require Tk\nPutTxt loaded\n"));
+  EXPECT_EQ(errors(), scriptPath + "\n" + message + "\n");
+  const struct {
+    const char* name;
+    const char* script;
+  } cases[] = {
+      {"package require", "package require Tk\nPutTxt loaded\n"},
+      {"package require -exact", "package require -exact Tk [package present Tk]\nPutTxt loaded\n"},
+      {"package req", "package req Tk 8.6\nPutTxt loaded\n"},
+      {"load", "load {} Tk\nPutTxt loaded\n"},
+      {"load by file name", "load [lindex [lsearch -inline -index 1 [info loaded] Tk] 0]\nPutTxt loaded\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(runTcl(c.script));
+    EXPECT_EQ(output(), "");
+    EXPECT_EQ(errors().rfind(scriptPath + "\n" + message + "\n *** errorInfo *** \n", 0), 0u) << errors();
+    EXPECT_TRUE(runTcl("PutTxt [catch {package require Tk} m]\nPutTxt $m\n"));
+    EXPECT_EQ(output(), "1\n" + message + "\n");
+  }
+  // In an interpreter of its own a Tcl script still gets Tk, with the same
+  // end; Tk scripts run.
+  EXPECT_FALSE(runTcl("interp create k\nk eval {package require Tk}\nPutTxt loaded\n"));
+  EXPECT_EQ(output(), "loaded\n");
+  EXPECT_EQ(errors(), scriptPath + "\n" + message + "\n");
+  EXPECT_TRUE(runTk("package require Tk\nafter 100 {destroy .}\nPutTxt next\n")) << errors();
+  EXPECT_EQ(output(), "next\n");
 }
 
 }  // namespace
