@@ -28,10 +28,13 @@ std::string angleText(long double value, bool hours) {
   return buffer;
 }
 
-// The field as the line holds it: quoted when it holds the separator or
-// begins with a quote.
+// The field as the line holds it: quoted when it begins with a quote, or when
+// the import, which splits at the first separator it finds, would find one
+// before the field's end: inside the field, or begun by its last characters
+// and ended by the separator that follows it ("Ends|" before "||").
 std::string lineField(const std::string& text, const std::string& separator) {
-  if (text.find(separator) == std::string::npos && (text.empty() || text.front() != '"')) return text;
+  const bool splits = (text + separator).find(separator) < text.size();
+  if (!splits && (text.empty() || text.front() != '"')) return text;
   std::string quoted = "\"";
   for (const char c : text) {
     quoted += c;

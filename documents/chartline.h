@@ -6,9 +6,11 @@
 // Fields: last name, first name, sex ("Neuter", "Man", "Woman", empty for
 // another code), local date-hour (short form, "ERROR" when invalid), city,
 // county, state, country, longitude (hours with E/W), latitude (degrees with
-// N/S), UT date-hour. Texts are the chart's bytes; a field that holds the
-// separator, or begins with a double quote, is written between double quotes
-// with each quote inside doubled, so that the import reads it back whole.
+// N/S), UT date-hour. Texts are the chart's bytes; a field in which the
+// separator would be found before its end (inside it, or begun by its last
+// characters and ended by the separator after it, as "Ends|" before "||"),
+// or that begins with a double quote, is written between double quotes with
+// each quote inside doubled, so that the import reads it back whole.
 #pragma once
 
 #include <string>

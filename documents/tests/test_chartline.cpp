@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstring>
 #include <map>
 
 #include "documents/chartline.h"
@@ -398,6 +399,56 @@ TEST_F(TextExport, AFailedWriteNamesTheExportFileAndTheChartsWritten) {
             form.exportPath + "\nFile too large\n1 of 3 chart(s) were written before the export stopped.");
   EXPECT_EQ(messages.messages()[0].caption, "Error writing the export file:");
   EXPECT_EQ(out(), first);
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever the separator, every field comes back whole: texts that hold it,
+// that end with its first characters or begin with its last ones (so that the
+// separator after a field could be found a little early, "Ends|" before
+// "||"), that are nothing but it, or that begin with a quote.
+TEST(ChartLine, EveryTextComesBackWholeWhateverTheSeparator) {
+  const std::string separators[] = {";", ";;", "||", "::", "<->", "\t", ",", "|", "<=>", "--", "aba", "#", "xx"};
+  for (const std::string& sep : separators) {
+    std::vector<std::string> texts = {sep, sep + sep, "x" + sep, sep + "x", "\"" + sep, "a\"b", "M" + sep + "an"};
+    for (size_t k = 1; k < sep.size(); ++k) {
+      texts.push_back("x" + sep.substr(0, k));  // ends with its first characters
+      texts.push_back(sep.substr(k) + "x");     // begins with its last ones
+      texts.push_back(sep.substr(0, k));
+      texts.push_back(sep.substr(k));
+    }
+    for (const std::string& text : texts) {
+      SCOPED_TRACE("separator \"" + sep + "\", text \"" + text + "\"");
+      // The text in every free field, each beside the next.
+      CarteduCiel c = sampleChart(text.c_str(), text.c_str());
+      for (char* field : {c.birthplace.city, c.birthplace.county}) std::strcpy(field, text.c_str());
+      std::strcpy(c.state, (text + "S").c_str());
+      std::strcpy(c.country, text.c_str());
+      std::string line = horoscopeLine(c, sep);
+      line.resize(line.size() - 2);  // CR LF
+      const std::vector<std::string> fields = splitHoroscopeLine(line, sep);
+      ASSERT_EQ(fields.size(), 12u) << line;
+      EXPECT_EQ(fields[0], text) << line;
+      EXPECT_EQ(fields[1], text) << line;
+      EXPECT_EQ(fields[2], "Woman") << line;
+      EXPECT_EQ(fields[3], c.birthdatehourlocale.toText().getText()) << line;
+      EXPECT_EQ(fields[4], text) << line;
+      EXPECT_EQ(fields[5], text) << line;
+      EXPECT_EQ(fields[6], text + "S") << line;
+      EXPECT_EQ(fields[7], text) << line;
+      EXPECT_EQ(fields[8], "05h30'00.00\" W") << line;
+      EXPECT_EQ(fields[10], c.birthdatehourut.toText().getText()) << line;
+      EXPECT_EQ(fields[11], "") << line;
+    }
+  }
+  // Only where the separator would be found before the text's end: a text
+  // that ends with the separator's first characters is quoted, one that
+  // begins with its last ones reads back unquoted.
+  EXPECT_EQ(horoscopeLine(sampleChart("Ends|", "Man"), "|").rfind("\"Ends|\"|Man|Woman|", 0), 0u);
+  EXPECT_EQ(horoscopeLine(sampleChart("Smith;", "John"), ";;").rfind("\"Smith;\";;John;;Woman;;", 0), 0u);
+  EXPECT_EQ(horoscopeLine(sampleChart(";Smith", "John"), ";;").rfind(";Smith;;John;;", 0), 0u);
 }
 
 }  // namespace

@@ -401,6 +401,14 @@ TEST_F(TextImport, ATextHoldingTheSeparatorComesBackWhole) {
       {"O\"Neil", "Pat", kBackupSeparator, "O\"Neil_Pat0.xml"},
       {"Smith|Jr", "Al", "|", "SmithJr_Al0.xml"},
       {"x<=>y", "A<=", "<=>", "xy_A<=0.xml"},
+      // The separator found across a text's end: "Ends|" before "||".
+      {"Doe", "Ends|", "||", "Doe_Ends|0.xml"},
+      {"Smith;", "John", ";;", "Smith;_John0.xml"},
+      {"Smith;", ";John", ";;", "Smith;_;John0.xml"},
+      {"a:", ":b", "::", "a:_:b0.xml"},
+      {"x<-", "->y", "<->", "x<-_->y0.xml"},
+      {"<", "-", "<->", "<_-0.xml"},
+      {"O\"", "\"", "\t", "O\"_\"0.xml"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.last);
