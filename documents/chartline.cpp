@@ -111,6 +111,24 @@ std::string separatorProblem(const std::string& separator) {
          " characters, and the import reads lines of at most " + std::to_string(kChartLineLimit) + ".";
 }
 
+std::string typedSeparatorProblem(const std::string& typed, std::string& separator) {
+  separator.clear();
+  std::string made;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    if (typed[i] != '\\') {
+      made += typed[i];
+    } else if (i + 1 < typed.size() && typed[i + 1] == 't') {
+      made += '\t';
+      ++i;
+    } else {
+      return "Only \\t escape sequence is supported";
+    }
+  }
+  if (std::string problem = separatorProblem(made); !problem.empty()) return problem;
+  separator = std::move(made);
+  return {};
+}
+
 std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator) {
   const char* sex = chart.person.sex >= 0 && chart.person.sex <= 2
                         ? loadResourceStringRotating(3154 + chart.person.sex)

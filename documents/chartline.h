@@ -36,6 +36,13 @@ std::vector<std::string> splitHoroscopeLine(const std::string& line, const std::
 // that a chart's line could pass kChartLineLimit.
 std::string separatorProblem(const std::string& separator);
 
+// The separator as typed in the export or the import dialog: "\t" stands
+// for a tab, and a backslash before anything else is refused ("Only \t
+// escape sequence is supported"); then separatorProblem. The one check of
+// both dialogs, so that the import takes every separator the export takes.
+// The problem, or empty with the separator in `separator`.
+std::string typedSeparatorProblem(const std::string& typed, std::string& separator);
+
 // The whole line, CR LF included.
 std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator);
 

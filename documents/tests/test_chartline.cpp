@@ -7,10 +7,12 @@
 #include <sys/resource.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
 
 #include "documents/chartline.h"
 #include "documents/textexportform.h"
+#include "documents/textimportform.h"
 #include "documents/tests/chartstore.h"
 #include "data/tests/privatefixture.h"
 #include "engine/carteduciel.h"
@@ -161,6 +163,15 @@ class TextExport : public PrivateWorld {
   }
   ChartLoader loader() { return store.loader(); }
   std::string out() { return readWhole(form.exportPath); }
+  // Exports a.xml with the separator typed so, to no file made before.
+  bool exportWith(const std::string& typed) {
+    messages.clear();
+    std::error_code ignored;
+    std::filesystem::remove(form.exportPath, ignored);
+    form.separator = typed;
+    form.files = {"a.xml"};
+    return form.exportFiles(loader());
+  }
 
   filedialogs::RecordingFileDialogs dialogs;
   std::unique_ptr<filedialogs::ScopedFileDialogs> scoped;
@@ -352,8 +363,9 @@ TEST_F(TextExport, ASeparatorTheImportCouldNotReadIsRefused) {
       {std::string(90, '#'), "The separator is too long: a chart's line could take "},
       {std::string(300, '#'), "The separator is too long: a chart's line could take "},
       {"\"", "The separator holds a double quote or a line end"},
-      {"\\n", "The separator holds a double quote or a line end"},
-      {"\\r", "The separator holds a double quote or a line end"},
+      {"\\n", "Only \\t escape sequence is supported"},  // the import's one escape
+      {"\\r", "Only \\t escape sequence is supported"},
+      {"\t\n", "The separator holds a double quote or a line end"},  // a line end typed in the field
       {", ", "The separator begins or ends with a blank"},
       {std::string(40, '#'), ""},
       {";", ""},
@@ -361,12 +373,7 @@ TEST_F(TextExport, ASeparatorTheImportCouldNotReadIsRefused) {
   charts["a.xml"] = sampleChart(std::string(29, 'L').c_str(), std::string(29, 'F').c_str());
   for (const auto& k : cases) {
     SCOPED_TRACE(k.typed);
-    messages.clear();
-    std::error_code ignored;
-    std::filesystem::remove(form.exportPath, ignored);
-    form.separator = k.typed;
-    form.files = {"a.xml"};
-    EXPECT_EQ(form.exportFiles(loader()), *k.says == '\0');
+    EXPECT_EQ(exportWith(k.typed), *k.says == '\0');
     ASSERT_EQ(messages.messages().size(), 1u);
     if (*k.says) {
       EXPECT_EQ(messages.messages()[0].text.rfind(k.says, 0), 0u) << messages.messages()[0].text;
@@ -449,6 +456,37 @@ TEST(ChartLine, EveryTextComesBackWholeWhateverTheSeparator) {
   EXPECT_EQ(horoscopeLine(sampleChart("Ends|", "Man"), "|").rfind("\"Ends|\"|Man|Woman|", 0), 0u);
   EXPECT_EQ(horoscopeLine(sampleChart("Smith;", "John"), ";;").rfind("\"Smith;\";;John;;Woman;;", 0), 0u);
   EXPECT_EQ(horoscopeLine(sampleChart(";Smith", "John"), ";;").rfind(";Smith;;John;;", 0), 0u);
+}
+
+// The export dialog and the import dialog take the same separators, by one
+// check: what the export writes with a separator, the import reads with it.
+TEST_F(TextExport, TheExportAndTheImportTakeTheSameSeparators) {
+  const std::string importFile = (root / "in.txt").string();
+  std::ofstream(importFile) << "x";
+  const struct {
+    std::string typed;
+    const char* separator;  // as the export writes it; null: refused by both
+  } cases[] = {
+      {";", ";"},         {"\\t", "\t"},      {"\\t;\\t", "\t;\t"}, {"<->", "<->"},   {"||", "||"},
+      {"\\f", nullptr},   {"\\v", nullptr},   {"\\", nullptr},      {"a\\b", nullptr}, {"\\n", nullptr},
+      {"\\r", nullptr},   {"x\\", nullptr},   {"\"", nullptr},      {", ", nullptr},   {std::string(90, '#'), nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.typed);
+    EXPECT_EQ(exportWith(k.typed), k.separator != nullptr);
+    std::string file = importFile, folder = root.string(), log, sep = k.typed;
+    bool brk = false;
+    ImportTextForm importForm(file, folder, log, sep, brk);
+    EXPECT_EQ(importForm.ok(), k.separator != nullptr);
+    if (k.separator == nullptr) {
+      ASSERT_EQ(messages.messages().size(), 2u);
+      EXPECT_EQ(messages.messages()[0].text, messages.messages()[1].text) << "the same reason in both";
+      EXPECT_FALSE(std::filesystem::exists(form.exportPath));
+    } else {
+      EXPECT_EQ(out(), horoscopeLine(charts["a.xml"], k.separator));
+      EXPECT_EQ(sep, k.separator);
+    }
+  }
 }
 
 }  // namespace
