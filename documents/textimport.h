@@ -10,8 +10,16 @@
 // the file is created only when it does not exist (never replaced) directly in
 // the target folder. Each base's next number is remembered during a run, so
 // that many lines of one person cost no repeated probing. Lines end with LF,
-// CR LF or CR alone; a UTF-8 byte-order mark at the start of the file is
-// passed over. Lines of more than 999 characters are refused whole.
+// CR LF or CR alone. Lines of more than 999 characters are refused whole.
+//
+// Encodings: a file with a UTF-16 byte-order mark, or without one whose
+// Latin letters put their NUL bytes all on one side of the byte pairs, is
+// read as UTF-16 (little or big end first), a line that is not valid UTF-16
+// refused with that reason. Any other file is read line by line: a line that
+// is valid UTF-8 as UTF-8, any other as Windows-1252; in a file that holds
+// lines of both kinds the log says for each line how it was read. A UTF-8
+// byte-order mark is passed over. A line holding a NUL character is refused
+// with that reason.
 #pragma once
 
 #include <cstdio>
