@@ -422,7 +422,7 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
     // chart has none: read as the empty field.
     if (parses && token[i] == kUnknownValueWord) token[i].clear();
     if (token[i].empty())
-      log.entry("Import Warning", emptyWarning);
+      log.entry("Import Warning", where + emptyWarning);
     else if (parses && !parses(token[i]))
       return error("Import Error", badError);
     return true;
@@ -487,7 +487,7 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
   }
 
   if (!chart.birthdatehourlocale.setFromText(mystring(local.c_str())))
-    log.entry("Import Warning: Bad/missing local birth date", local);
+    log.entry("Import Warning", where + "Bad/missing local birth date: " + local);
   if (!chart.birthdatehourut.setFromText(mystring(date))) return error("Import Error: Bad UT date", date);
   // New horoscope's checks: a date the ephemeris in use computes, a place on Earth.
   if (!isInEphemerisRange(chart.birthdatehourut, o->ephemerisAccuracy, o->binaryEphemerisPath))

@@ -58,8 +58,8 @@ class ImportLog {
 };
 
 // Fills the chart from one line and computes it; true when the chart is ready
-// to be written. Warnings and errors go to the log, "Line n: " before those
-// about a field when the line number is given. A field holding a byte that
+// to be written. Warnings and errors go to the log, "Line n: " before every
+// warning and before the errors about a field when the line number is given. A field holding a byte that
 // is no letter of Windows-1252 refuses the line as New horoscope refuses such
 // a text; a text longer than the chart keeps is cut with a warning; the word
 // ERROR (the text export's word for an unknown value) in a date or

@@ -123,7 +123,7 @@ TEST_F(TextImport, SexWordsAndEmptyNames) {
     ASSERT_TRUE(import(line)) << c.file << logText();
     EXPECT_EQ(readChart(c.file).person.sex, c.code) << c.file;
   }
-  EXPECT_NE(logText().find("Import Warning: First Name is an empty string\r\n"), std::string::npos);
+  EXPECT_NE(logText().find("Import Warning: Line 1: First Name is an empty string\r\n"), std::string::npos);
 }
 
 TEST_F(TextImport, APlaceWithoutCoordinatesIsLookedUpAndItsLegalTimeConverted) {
@@ -250,7 +250,8 @@ TEST_F(TextImport, AnExportedUnknownLocalDateImportsAsTheEmptyField) {
   ASSERT_NE(exported.find(";Man;ERROR;Paris;"), std::string::npos) << exported;
   fs::remove(log());
   ASSERT_TRUE(import(exported)) << logText();
-  EXPECT_NE(logText().find("Import Warning: Local date/hour of birth is empty\r\n"), std::string::npos) << logText();
+  EXPECT_NE(logText().find("Import Warning: Line 1: Local date/hour of birth is empty\r\n"), std::string::npos)
+      << logText();
   EXPECT_EQ(horoscopeLine(readChart("Doe_John1.xml"), ";"), exported);
 }
 
