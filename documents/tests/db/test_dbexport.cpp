@@ -437,6 +437,7 @@ TEST_P(PostgresNames, FiveGoodChartsAndOneTheServerRefusesWriteFiveAndCountOne) 
                                    std::string("field name = value")})
       EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
     EXPECT_EQ(box.find("LINE"), std::string::npos) << "not the statement with the chart's values: " << box;
+    EXPECT_EQ(box.find("ERROR:"), std::string::npos) << "the server's word for its severity is the box's own: " << box;
   }
 }
 
