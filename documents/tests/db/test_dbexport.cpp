@@ -445,8 +445,8 @@ TEST_P(PostgresNames, FiveGoodChartsAndOneTheServerRefusesWriteFiveAndCountOne) 
 }
 
 // The server goes away in the middle of a run (an administrator ends the
-// session): the run says that the server rolled it back, with the reason, and
-// never that the rollback failed; no row was written.
+// session): one box says that the server rolled it back, with the chart and
+// the reason, and never that the rollback failed; no row was written.
 TEST_P(PostgresNames, AConnectionLostMidRunSaysTheServerRolledItBack) {
   sql("CREATE TABLE people (lastname VARCHAR(30), firstname VARCHAR(30), ident VARCHAR(100))");
   const std::vector<std::string> files = {addChart("a.xml", makeChart("Ann", "A")),
@@ -462,13 +462,17 @@ TEST_P(PostgresNames, AConnectionLostMidRunSaysTheServerRolledItBack) {
   });
   EXPECT_FALSE(ok);
   EXPECT_EQ(dump("people"), "");
-  ASSERT_FALSE(messages.messages().empty());
-  EXPECT_EQ(messages.messages().back().caption, "DBE Rollback");
-  EXPECT_EQ(messages.messages().back().text,
-            "The connection to the database was lost, so the server rolled the export back: no chart of this "
-            "run was written.");
+  // One box: the chart the run stopped at, the server's reason, what became of it.
+  ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+  const std::string box = messages.messages()[0].text;
+  EXPECT_NE(box.find("stopped at the chart \"Bob B\" (b.xml)."), std::string::npos) << box;
+  EXPECT_NE(box.find("  ERROR terminating connection"), std::string::npos) << box;
+  EXPECT_EQ(box.find("(57P01)"), std::string::npos) << box;
+  const std::string end =
+      "The connection to the database was lost, so the server rolled the export back: no chart of this run was "
+      "written.";
+  EXPECT_EQ(box.substr(box.size() - std::min(box.size(), end.size())), end) << box;
   EXPECT_EQ(allBoxes().find("Rollback failed"), std::string::npos) << allBoxes();
-  EXPECT_NE(allBoxes().find("terminating connection"), std::string::npos) << allBoxes();
 }
 
 // The real database with a transaction that cannot begin: the run goes on
@@ -614,6 +618,41 @@ TEST_P(SqliteName, AFileLockedByAnotherWriterIsSaidToBeLocked) {
   QSqlDatabase::removeDatabase("other-writer");
   EXPECT_NE(allBoxes().find("locked by another program"), std::string::npos) << allBoxes();
   EXPECT_EQ(allBoxes().find("No such table"), std::string::npos) << allBoxes();
+}
+
+// Another program holds the file while the run lists its tables and lets it
+// go a little later, while the run still waits on it (past the 5 seconds one
+// statement waits for a lock, before a second one gives up): the run never
+// takes the file for one without the table. It says locked, or writes its row.
+TEST_P(SqliteName, ALockLetGoWhileTheRunWaitsIsNoMissingTable) {
+  sql("CREATE TABLE moments (lastname VARCHAR(30))");
+  std::promise<bool> held;
+  std::thread other([&] {
+    {
+      QSqlDatabase o = QSqlDatabase::addDatabase("QSQLITE", "other-holder");
+      o.setDatabaseName(QString::fromStdString(name));
+      QSqlQuery hold(o);
+      const bool holding = o.open() && hold.exec("BEGIN EXCLUSIVE");
+      held.set_value(holding);
+      if (holding) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(7500));
+        hold.exec("ROLLBACK");
+      }
+      hold.finish();
+      o.close();
+    }
+    QSqlDatabase::removeDatabase("other-holder");
+  });
+  const bool holding = held.get_future().get();
+  const bool ok = holding && run({addChart("a.xml", makeChart("Ann", "A"))}, "[moments]\nName = lastname\n");
+  other.join();
+  ASSERT_TRUE(holding);
+  EXPECT_EQ(allBoxes().find("No such table"), std::string::npos) << allBoxes();
+  if (ok) {
+    EXPECT_EQ(dump("moments"), "Ann|\n");
+  } else {
+    EXPECT_NE(allBoxes().find("locked by another program"), std::string::npos) << allBoxes();
+  }
 }
 
 // The disk fills while the charts are written (for the writer: a file-size
