@@ -655,8 +655,10 @@ bool TWAstroCarte::Superpose(std::unique_ptr<EnrCarteDuCielAffiche> chart) {
   if (!addOpenChart(context_.openCharts, chart)) return false;
   if (!added->AttachWindow(this)) return false;
   outside_ = added;
-  // The chart shown first keeps a file both came from.
+  // The chart shown first keeps a file both came from; so does every other
+  // open chart of that file, which the new one was read from.
   EnrCarteDuCielAffiche::keepApart(inside_, outside_);
+  keepCopyOutOfOpenFiles(context_.openCharts, outside_);
   outsideOwnUT_ = added->chart.birthdatehourut;
   outsideOwnLocal_ = added->chart.birthdatehourlocale;
   EvRefresh(korvanta::kRefreshChartPicture, 4);
@@ -775,7 +777,8 @@ bool TWAstroCarte::SaveCharts(bool saveAs, bool confirm) {
     if (insideSaved && inside_) inside_->SendToWindows(0x9400, 9, 5);
   }
   if (outside_ && (outside_->modified || saveAs)) {
-    // Never over the inside chart's file (keepApart).
+    // Never over the inside chart's file, nor the file of the chart it was
+    // read from (keepApart).
     outsideSaved = outside_->Save(this, o, saveAs, confirm, &outsideReported);
     if (outsideSaved && outside_) outside_->SendToWindows(0x9400, 9, 6);
   }

@@ -28,10 +28,13 @@ std::string angleText(long double value, bool hours) {
   return buffer;
 }
 
-// The field as the line holds it: quoted when it holds the separator or
-// begins with a quote.
+// The field as the line holds it: quoted when it begins with a quote, or when
+// the import, which splits at the first separator it finds, would find one
+// before the field's end: inside the field, or begun by its last characters
+// and ended by the separator that follows it ("Ends|" before "||").
 std::string lineField(const std::string& text, const std::string& separator) {
-  if (text.find(separator) == std::string::npos && (text.empty() || text.front() != '"')) return text;
+  const bool splits = (text + separator).find(separator) < text.size();
+  if (!splits && (text.empty() || text.front() != '"')) return text;
   std::string quoted = "\"";
   for (const char c : text) {
     quoted += c;
@@ -106,6 +109,24 @@ std::string separatorProblem(const std::string& separator) {
   if (longest <= kChartLineLimit) return {};
   return "The separator is too long: a chart's line could take " + std::to_string(longest) +
          " characters, and the import reads lines of at most " + std::to_string(kChartLineLimit) + ".";
+}
+
+std::string typedSeparatorProblem(const std::string& typed, std::string& separator) {
+  separator.clear();
+  std::string made;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    if (typed[i] != '\\') {
+      made += typed[i];
+    } else if (i + 1 < typed.size() && typed[i + 1] == 't') {
+      made += '\t';
+      ++i;
+    } else {
+      return "Only \\t escape sequence is supported";
+    }
+  }
+  if (std::string problem = separatorProblem(made); !problem.empty()) return problem;
+  separator = std::move(made);
+  return {};
 }
 
 std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator) {

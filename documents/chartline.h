@@ -6,9 +6,11 @@
 // Fields: last name, first name, sex ("Neuter", "Man", "Woman", empty for
 // another code), local date-hour (short form, "ERROR" when invalid), city,
 // county, state, country, longitude (hours with E/W), latitude (degrees with
-// N/S), UT date-hour. Texts are the chart's bytes; a field that holds the
-// separator, or begins with a double quote, is written between double quotes
-// with each quote inside doubled, so that the import reads it back whole.
+// N/S), UT date-hour. Texts are the chart's bytes; a field in which the
+// separator would be found before its end (inside it, or begun by its last
+// characters and ended by the separator after it, as "Ends|" before "||"),
+// or that begins with a double quote, is written between double quotes with
+// each quote inside doubled, so that the import reads it back whole.
 #pragma once
 
 #include <string>
@@ -33,6 +35,13 @@ std::vector<std::string> splitHoroscopeLine(const std::string& line, const std::
 // begins or ends with a blank (the import trims its lines), or one so long
 // that a chart's line could pass kChartLineLimit.
 std::string separatorProblem(const std::string& separator);
+
+// The separator as typed in the export or the import dialog: "\t" stands
+// for a tab, and a backslash before anything else is refused ("Only \t
+// escape sequence is supported"); then separatorProblem. The one check of
+// both dialogs, so that the import takes every separator the export takes.
+// The problem, or empty with the separator in `separator`.
+std::string typedSeparatorProblem(const std::string& typed, std::string& separator);
 
 // The whole line, CR LF included.
 std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator);

@@ -210,12 +210,29 @@ bool QtSqlBackend::run(const QString& statement, DbError& error) {
 }
 
 bool QtSqlBackend::tables(QStringList& out, DbError& error) {
-  out = QSqlDatabase::database(connection_, false).tables(QSql::Tables);
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  // The database is asked first, so that one that cannot be read (a file
+  // another program keeps locked, a server gone) says so; inside the run's
+  // transaction SQLite then keeps the file readable for the listing below.
+  const QString probe = postgres_ ? QStringLiteral("SELECT 1 FROM pg_catalog.pg_class LIMIT 1")
+                                  : QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1");
+  if (!run(probe, error)) return false;
+  out = db.tables(QSql::Tables);
+  if (!out.isEmpty() || postgres_) return true;
+  // An empty listing is no table only when the file itself holds none: a
+  // listing that failed while the file was locked (and the lock then went)
+  // is no "No such table".
+  QSqlQuery count(db);
+  if (!count.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")) || !count.next()) {
+    error = statementError(count.lastError(), false);
+    return false;
+  }
+  if (count.value(0).toLongLong() == 0) return true;
+  out = db.tables(QSql::Tables);
   if (!out.isEmpty()) return true;
-  // No table may be a database that cannot be read (locked, gone): ask it.
-  return run(postgres_ ? QStringLiteral("SELECT 1 FROM pg_catalog.pg_class LIMIT 1")
-                       : QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"),
-             error);
+  error.text = QStringLiteral("The database file could not list its tables; it may be locked by another program");
+  error.locked = true;
+  return false;
 }
 
 bool QtSqlBackend::columns(const QString& table, QSqlRecord& out, DbError& error) {

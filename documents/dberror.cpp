@@ -1,5 +1,7 @@
 #include "documents/dberror.h"
 
+#include <QRegularExpression>
+
 #include "platform/qttext/qttext.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -7,6 +9,14 @@
 DbError dbErrorFrom(const QSqlError& error, const QString& table, const QString& field) {
   DbError e;
   e.text = error.databaseText().trimmed();
+  // PostgreSQL puts its severity before its reason ("ERROR:  ", "FATAL:  ",
+  // in the server's language): the box has its own word for it.
+  static const QRegularExpression severity(QStringLiteral("^\\p{Lu}+:\\s+"));
+  e.text.remove(severity);
+  // Qt's PostgreSQL driver adds the error's code on a line of its own, "()"
+  // when there is none: the box names no codes.
+  const QString code = QLatin1Char('(') + error.nativeErrorCode() + QLatin1Char(')');
+  if (e.text.endsWith(code)) e.text = e.text.chopped(code.size()).trimmed();
   if (e.text.isEmpty()) e.text = error.driverText().trimmed();
   if (e.text.isEmpty()) e.text = error.text().trimmed();
   e.table = table;

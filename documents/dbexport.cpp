@@ -224,12 +224,14 @@ bool chartRow(const QSqlRecord& columns, const std::vector<DbFieldMap>& map, con
 
 namespace {
 
+// What became of a run whose connection the database lost.
+const char* const kServerRolledBack =
+    "The connection to the database was lost, so the server rolled the export back: no chart of this run was "
+    "written.";
+
 // The run's end when the database can no longer be reached.
 void connectionLostBox(WindowHandle owner) {
-  msgbox::show(owner,
-               "The connection to the database was lost, so the server rolled the export back: no chart of "
-               "this run was written.",
-               loadResourceStringRotating(3423), msgbox::exclamation);
+  msgbox::show(owner, kServerRolledBack, loadResourceStringRotating(3423), msgbox::exclamation);
 }
 
 // The chart as the boxes name it: its person and, when it has one, its file.
@@ -273,10 +275,16 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
   bool inTransaction = false;
   int chartsWritten = 0;
   int chartsRefused = 0;
-  // The failure that ended the run while appending: told once, at the end,
-  // with what became of the run.
+  // The failure of the database that ended the run (its tables could not be
+  // listed, or a chart's mark, row or keep, or the commit failed): told once,
+  // at the end, in one box with what became of the run.
   DbError stopped;
   bool stoppedAppending = false;
+  auto stop = [&](const DbError& error, const QString& about) {
+    stopped = error;
+    stopped.about = about;
+    stoppedAppending = true;
+  };
   {
     DbError error;
     if (backend.begin(error)) {
@@ -308,7 +316,7 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
   if (!backend.tables(listed, listError)) {
     // A database that cannot list its tables (locked, gone) has none missing.
     trace.error("list tables", listError);
-    showDbError(owner, listError);
+    stop(listError, QStringLiteral("The export to %1 stopped before its first chart.").arg(database));
     result = false;
   }
   for (size_t n = 0; n < tableNames.size() && result; ++n) {
@@ -373,11 +381,13 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
       }
       // Inside the transaction the chart's rows follow a mark: a value the
       // database refuses takes them back to it, and the run goes on.
+      const QString stoppedAt = QStringLiteral("The export to %1 stopped at the chart %2.")
+                                    .arg(database, chartShown(request.files[f], *chart, !request.unsavedCharts));
       auto markStep = [&](const char* step, bool (DbBackend::*call)(DbError&)) {
         DbError error;
         if (!inTransaction || (backend.*call)(error)) return true;
         trace.error(step + std::string(" chart ") + std::to_string(f + 1), error);
-        showDbError(owner, error);
+        stop(error, stoppedAt);
         return false;
       };
       if (!markStep("mark before", &DbBackend::markChart)) {
@@ -411,10 +421,7 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
             break;
           }
           if (error.valueRefused) trace.error("back to the mark", undo);
-          stopped = error;
-          stopped.about = QStringLiteral("The export to %1 stopped at the chart %2.")
-                              .arg(database, chartShown(request.files[f], *chart, !request.unsavedCharts));
-          stoppedAppending = true;
+          stop(error, stoppedAt);
           if (!written.isEmpty()) ++chartsWritten;  // without a transaction its first rows stay
           result = false;
           break;
@@ -440,16 +447,13 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
         trace.error("commit", error);
         result = false;
         lostAtCommit = backend.connectionLost();
+        stop(error, QStringLiteral("The export to %1 could not be committed.").arg(database));
         if (lostAtCommit) {
-          showDbError(owner, error);
-          connectionLostBox(owner);
-        } else {
-          // A commit the database refuses (a full disk) leaves the
-          // transaction to be rolled back, and told with it.
-          stopped = error;
-          stopped.about = QStringLiteral("The export to %1 could not be committed.").arg(database);
-          stoppedAppending = true;
+          stopped.consequence = QString::fromLatin1(kServerRolledBack);
+          showDbError(owner, stopped);
         }
+        // Else a commit the database refuses (a full disk) leaves the
+        // transaction to be rolled back, and told with it.
       } else {
         trace.line("committed");
       }
@@ -464,10 +468,14 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
         trace.line("rolled back");
         msgbox::show(owner, loadResourceStringRotating(3424), loadResourceStringRotating(3423), msgbox::exclamation);
       } else if (backend.connectionLost()) {
-        if (stoppedAppending) showDbError(owner, stopped);
         // The server ends a transaction whose connection is gone: nothing of it stays.
         trace.line("connection lost: rolled back by the server");
-        connectionLostBox(owner);
+        if (stoppedAppending) {
+          stopped.consequence = QString::fromLatin1(kServerRolledBack);
+          showDbError(owner, stopped);
+        } else {
+          connectionLostBox(owner);
+        }
       } else {
         trace.error("rollback", error);
         if (stoppedAppending) showDbError(owner, stopped);

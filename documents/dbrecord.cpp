@@ -1,6 +1,7 @@
 #include "documents/dbrecord.h"
 
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <cstdlib>
@@ -84,10 +85,13 @@ QDate encodeDate(const mydatehour& d) {
   return QDate::fromJulianDay(dayNumber(d.year(), d.month(), d.day(), d.isJulianCalendar()));
 }
 
+// The seconds as the chart holds them, in hundredths (59.99 is held as
+// 59.98999...: cut to milliseconds it would be 59.989); one that would round
+// up to 60 (none the chart computes) stays inside its minute, at 59.99.
 QTime encodeTime(int hour, int minute, long double seconds) {
   if (undefined(seconds) || seconds < 0) return QTime();
-  const long long ms = static_cast<long long>(seconds * 1000.0L);
-  return QTime(hour, minute, static_cast<int>(ms / 1000), static_cast<int>(ms % 1000));
+  const long long hundredths = std::min(std::llround(seconds * 100.0L), 5999LL);
+  return QTime(hour, minute, static_cast<int>(hundredths / 100), static_cast<int>(hundredths % 100) * 10);
 }
 
 QTime encodeUtTime(const mydatehour& d) {

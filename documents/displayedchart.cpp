@@ -187,26 +187,35 @@ bool currentDateHourUT(mydatehour& out, const Options* options) {
 
 // ------------------------------------------------------------ kept apart
 
-void EnrCarteDuCielAffiche::keepApart(EnrCarteDuCielAffiche* keeper, EnrCarteDuCielAffiche* other) {
+void EnrCarteDuCielAffiche::keepApart(EnrCarteDuCielAffiche* keeper, EnrCarteDuCielAffiche* other, Tie tie) {
   if (!keeper || !other || keeper == other) return;
-  auto link = [](EnrCarteDuCielAffiche* from, EnrCarteDuCielAffiche* to, bool mayShare) {
+  auto link = [](EnrCarteDuCielAffiche* from, EnrCarteDuCielAffiche* to, bool mayShare, Tie how) {
     for (const KeptApart& k : from->keptApart_)
       if (k.other == to && !k.otherAlive.expired()) return;
     // A link to a chart gone is dropped before another takes its address.
     std::erase_if(from->keptApart_, [](const KeptApart& k) { return k.otherAlive.expired(); });
-    from->keptApart_.push_back({to, to->alive_, mayShare});
+    from->keptApart_.push_back({to, to->alive_, mayShare, how});
   };
-  link(keeper, other, true);
-  link(other, keeper, false);
+  link(keeper, other, true, tie == Tie::source ? Tie::copy : tie);
+  link(other, keeper, false, tie);
 }
 
-std::vector<std::string> EnrCarteDuCielAffiche::filesKeptOutOf() const {
-  std::vector<std::string> files;
+std::vector<EnrCarteDuCielAffiche::KeptFile> EnrCarteDuCielAffiche::filesKeptOutOf() const {
+  std::vector<KeptFile> files;
   for (const KeptApart& k : keptApart_) {
     const std::shared_ptr<bool> alive = k.otherAlive.lock();
     if (!alive || !*alive || !k.other->filePath[0]) continue;
     if (k.mayShare && isSameFile(k.other->filePath, filePath)) continue;
-    files.emplace_back(k.other->filePath);
+    files.push_back({k.other->filePath, k.tie});
   }
   return files;
+}
+
+void keepCopyOutOfOpenFiles(const OpenChartsHolder* holder, EnrCarteDuCielAffiche* copy) {
+  if (!holder || !*holder || !copy || !copy->filePath[0]) return;
+  for (int i = 0; i < (*holder)->count(); ++i) {
+    EnrCarteDuCielAffiche* open = (*holder)->at(i);
+    if (open != copy && open->filePath[0] && isSameFile(open->filePath, copy->filePath))
+      EnrCarteDuCielAffiche::keepApart(open, copy, EnrCarteDuCielAffiche::Tie::source);
+  }
 }

@@ -145,16 +145,29 @@ class EnrCarteDuCielAffiche {
   bool Save(WindowHandle owner, const Options* options, bool saveAs, bool confirm,
             bool* reported = nullptr);
 
+  // How two charts that keep out of each other's file are tied.
+  enum class Tie {
+    window,  // shown together in one window
+    source,  // this chart was read again from the other's file while that one was open
+    copy,    // the other chart was read again from this one's file
+  };
   // Two charts shown together (a superposition): each keeps out of the
   // other's file from then on, whichever window saves it and wherever it
   // stands in the window (inside or outside, shown or hidden), as long as the
   // other chart lives. When both show one file, `keeper` keeps it: only
   // `other` must go elsewhere. A pair already linked keeps its first link.
-  static void keepApart(EnrCarteDuCielAffiche* keeper, EnrCarteDuCielAffiche* other);
-  // The files this chart must never be written over: the current file of
-  // each living chart it was shown with, its own file left out where it is
-  // the keeper of a file they share.
-  std::vector<std::string> filesKeptOutOf() const;
+  // With Tie::source, `other` was read again from `keeper`'s file (see
+  // keepCopyOutOfOpenFiles).
+  static void keepApart(EnrCarteDuCielAffiche* keeper, EnrCarteDuCielAffiche* other, Tie tie = Tie::window);
+  // A file this chart must never be written over, and the chart's tie to
+  // the one that holds it.
+  struct KeptFile {
+    std::string path;
+    Tie tie;
+  };
+  // The current file of each living chart it was tied to, its own file left
+  // out where it is the keeper of a file they share.
+  std::vector<KeptFile> filesKeptOutOf() const;
 
   // Capacity of the view list (0 when there is none): 50, growing by 10.
   int viewCapacity() const { return views_ ? views_->capacity() : 0; }
@@ -177,6 +190,7 @@ class EnrCarteDuCielAffiche {
     const EnrCarteDuCielAffiche* other;
     std::weak_ptr<bool> otherAlive;
     bool mayShare;  // this chart keeps a file both show
+    Tie tie;
   };
   std::vector<KeptApart> keptApart_;
   std::unique_ptr<GrowingPointerArray<ChartView>> views_;
@@ -214,6 +228,12 @@ bool createOpenCharts(OpenChartsHolder* holder);
 // Deletes every chart (last first) and the list; the holder becomes empty.
 // False for a null holder.
 bool destroyOpenCharts(OpenChartsHolder* holder);
+// A chart read again from a horoscope file (superposed in a wheel, the natal
+// chart of a solar return) keeps out of that file while a chart of the list
+// that shows it lives (keepApart with Tie::source): moved or recomputed, it
+// is never saved over the file that other windows still show unmoved. Those
+// charts keep the file. Nothing for a chart without a file.
+void keepCopyOutOfOpenFiles(const OpenChartsHolder* holder, EnrCarteDuCielAffiche* copy);
 // Moves the chart into the list (chart becomes empty); false, with the
 // caller still owning it, when the holder, its list or the chart is null.
 bool addOpenChart(OpenChartsHolder* holder, std::unique_ptr<EnrCarteDuCielAffiche>& chart);

@@ -58,13 +58,19 @@ bool writeHoroscope(const std::string& path, const mystring& text) {
 
 namespace {
 
-constexpr const char* kHeldByTheOtherChart = "This file holds the other horoscope of the window.";
-
-// Whether the path names one of the files the chart's views hold for other charts.
-bool isHeld(const char* path, const std::vector<std::string>& held) {
-  for (const std::string& h : held)
-    if (isSameFile(path, h.c_str())) return true;
-  return false;
+// Why the chart keeps out of a file another chart holds: empty when it need not.
+std::string heldBecause(const char* path, const std::vector<EnrCarteDuCielAffiche::KeptFile>& held) {
+  using Tie = EnrCarteDuCielAffiche::Tie;
+  for (const EnrCarteDuCielAffiche::KeptFile& h : held) {
+    if (!isSameFile(path, h.path.c_str())) continue;
+    switch (h.tie) {
+      case Tie::source: return "This file holds the horoscope this one was read from, still open in its own window.";
+      case Tie::copy: return "This file holds a copy of this horoscope, open in another window.";
+      case Tie::window: break;
+    }
+    return "This file holds the other horoscope of the window.";
+  }
+  return {};
 }
 
 }  // namespace
@@ -83,11 +89,11 @@ bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, boo
     return refuse(filePath[0] ? windows1252::fromPath(filePath)
                               : std::string(chart.person.lastname, strnlen(chart.person.lastname, sizeof chart.person.lastname)),
                   resource(3123), 3294);
-  // Another chart shown beside this one lives in this chart's file: this one
-  // needs a name of its own.
-  const std::vector<std::string> held = filesKeptOutOf();
-  if (!saveAs && isHeld(filePath, held)) {
-    msgbox::show(owner, windows1252::fromPath(filePath) + "\n" + kHeldByTheOtherChart + " Choose another name for this one.", resource(3294),
+  // Another chart shown beside this one, or the one this chart was read
+  // again from, lives in this chart's file: this one needs a name of its own.
+  const std::vector<KeptFile> held = filesKeptOutOf();
+  if (const std::string because = saveAs ? std::string() : heldBecause(filePath, held); !because.empty()) {
+    msgbox::show(owner, windows1252::fromPath(filePath) + "\n" + because + " Choose another name for this one.", resource(3294),
                  msgbox::exclamation);
     saveAs = true;
   }
@@ -107,7 +113,8 @@ bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, boo
         filedialogs::runFileDialog(horoscopeRequest(filedialogs::Kind::Save, owner, title, options));
     if (result.outcome != filedialogs::Outcome::Chosen || result.paths.empty()) return false;
     path = result.paths.front();
-    if (isHeld(path.c_str(), held)) return refuse(windows1252::fromPath(path), kHeldByTheOtherChart, 3291);
+    if (const std::string because = heldBecause(path.c_str(), held); !because.empty())
+      return refuse(windows1252::fromPath(path), because, 3291);
   } else {
     path = filePath;
     if (confirm) {

@@ -13,12 +13,6 @@
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 
-std::string unescapeSeparator(const std::string& typed) {
-  mystring s(typed.c_str());
-  s.unescapeControls();
-  return s.getText() ? s.getText() : "";
-}
-
 std::vector<std::string> chosenPaths(const filedialogs::FileDialogRequest& request) {
   filedialogs::FileDialogResult result = filedialogs::runFileDialog(request);
   if (result.outcome == filedialogs::Outcome::Failed) reportFileDialogError(request.owner, result.errorCode);
@@ -75,8 +69,9 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
   // What can be refused before the export file is touched is: a refused
   // export creates no file.
   // The separator whole, as typed: one cut short would write other lines.
-  const std::string sep = unescapeSeparator(separator);
-  if (const std::string problem = separatorProblem(sep); !problem.empty()) {
+  // The import's own check: it takes every separator the export takes.
+  std::string sep;
+  if (const std::string problem = typedSeparatorProblem(separator, sep); !problem.empty()) {
     msgbox::show(owner_, problem, "Error", msgbox::Icon::error);
     return false;
   }

@@ -14,9 +14,6 @@
 #include "platform/filedialogs.h"
 #include "platform/windowhandle.h"
 
-// "\t", "\n" and the other escapes typed in a separator, as control characters.
-std::string unescapeSeparator(const std::string& typed);
-
 // Runs the dialog, a failure reported in its box owned by request.owner; the
 // chosen paths, none after a cancel or a failure. Shared by the exchange dialogs.
 std::vector<std::string> chosenPaths(const filedialogs::FileDialogRequest& request);

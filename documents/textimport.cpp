@@ -4,12 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QChar>
+#include <QString>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "documents/citylookup.h"
@@ -29,80 +34,95 @@ namespace {
 const char* const kUnknownValueWord = "ERROR";
 using windows1252::kUtf8ByteOrderMark;
 
-// Whether the file's lines are UTF-8: it begins with a byte-order mark, or
-// it is valid UTF-8 and not plain ASCII (the rule of the access map,
-// windows1252::isUtf8Text). Any other file is Windows-1252.
-bool isUtf8File(const std::string& path) {
-  const int fd = openFileToRead(path.c_str());
-  if (fd < 0) return false;
-  windows1252::Utf8Scan scan;
-  std::string start;  // the first bytes, for the mark
-  auto buffer = std::make_unique<char[]>(65536);
-  bool marked = false;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.get(), 65536);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    const std::string_view piece(buffer.get(), static_cast<size_t>(n));
-    if (start.size() < 3) {
-      start.append(piece.substr(0, 3 - start.size()));
-      if (start == kUtf8ByteOrderMark) {
-        marked = true;
-        break;
-      }
-    }
-    scan.feed(piece);
+// How the lines of a file are written. UTF-16 in either byte order is known
+// by its byte-order mark or, without one, by the NUL bytes its Latin letters
+// hold, all on one side of the byte pairs. Any other file is bytes, each line
+// UTF-8 when it is valid UTF-8 (windows1252::isUtf8Text), else Windows-1252,
+// whatever the other lines are; a UTF-8 byte-order mark is passed over.
+enum class FileText { bytes, utf16le, utf16be };
+
+struct FileLayout {
+  FileText text = FileText::bytes;
+  size_t mark = 0;             // the byte-order mark's bytes at the start
+  bool linesDisagree = false;  // bytes: some lines UTF-8, some Windows-1252
+};
+
+constexpr size_t kReadSize = 65536;
+
+// UTF-16 without a mark: at least one byte pair in four holds a NUL on one
+// side (a Latin letter), and no pair holds one on the other side alone.
+FileText unmarkedText(std::string_view start) {
+  size_t high = 0, low = 0;  // pairs whose second (first) byte alone is NUL
+  const size_t pairs = start.size() / 2;
+  for (size_t i = 0; i + 1 < start.size(); i += 2) {
+    const bool first = start[i] == '\0', second = start[i + 1] == '\0';
+    if (second && !first) ++high;
+    if (first && !second) ++low;
   }
-  ::close(fd);
-  return marked || scan.isUtf8();
+  if (high > 0 && low == 0 && high * 4 >= pairs) return FileText::utf16le;
+  if (low > 0 && high == 0 && low * 4 >= pairs) return FileText::utf16be;
+  return FileText::bytes;
 }
 
 // Lines of a file, ended by LF, CR LF or CR alone (as older spreadsheets
 // save them), each kind anywhere in one file; a line longer than the limit is
-// reported as such and its whole text skipped.
+// reported as such and its whole text skipped. A UTF-16 file is read by
+// 16-bit units: a line holds the bytes of its units, and a byte left alone
+// at the end of the file belongs to the last line.
 class LineReader {
  public:
-  explicit LineReader(int fd) : fd_(fd) {}
+  LineReader(int fd, const FileLayout& layout)
+      : fd_(fd), unit_(layout.text == FileText::bytes ? 1 : 2), bigEndian_(layout.text == FileText::utf16be),
+        skip_(layout.mark) {}
 
   // False at the end of the file or on a read error (see failed()).
   bool next(std::string& line, bool& tooLong) {
     line.clear();
     tooLong = false;
     bool any = false;
+    size_t units = 0;
     for (;;) {
-      if (at_ == size_) {
-        const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failed_ = true;
-        if (n <= 0) return any && !failed_;
-        at_ = 0;
-        size_ = static_cast<size_t>(n);
+      if (size_ - at_ < unit_) {
+        if (ended_) {
+          if (at_ < size_) {  // half a unit
+            any = true;
+            if (!tooLong) line.append(buffer_ + at_, size_ - at_);
+            at_ = size_;
+          }
+          return any && !failed_;
+        }
+        fill();
+        continue;
+      }
+      if (skip_ > 0) {
+        const size_t n = std::min(skip_, size_ - at_);
+        at_ += n;
+        skip_ -= n;
+        continue;
       }
       // The LF of a CR LF that ended the last line, wherever the reads cut the pair.
       if (afterCarriageReturn_) {
         afterCarriageReturn_ = false;
-        if (buffer_[at_] == '\n') {
-          ++at_;
+        if (unitAt(at_) == '\n') {
+          at_ += unit_;
           continue;
         }
       }
       any = true;
-      const char* start = buffer_ + at_;
-      const char* end = start;
-      const char* const last = buffer_ + size_;
-      while (end != last && *end != '\n' && *end != '\r') ++end;
-      const size_t take = static_cast<size_t>(end - start);
+      size_t end = at_;
+      while (size_ - end >= unit_ && unitAt(end) != '\n' && unitAt(end) != '\r') end += unit_;
       if (!tooLong) {
-        line.append(start, take);
-        if (line.size() > static_cast<size_t>(kImportLineLimit)) {
+        line.append(buffer_ + at_, end - at_);
+        units += (end - at_) / unit_;
+        if (units > static_cast<size_t>(kImportLineLimit)) {
           tooLong = true;
           line.clear();
         }
       }
-      at_ += take;
-      if (end != last) {
-        afterCarriageReturn_ = *end == '\r';
-        ++at_;
+      at_ = end;
+      if (size_ - end >= unit_) {
+        afterCarriageReturn_ = unitAt(end) == '\r';
+        at_ += unit_;
         return true;
       }
     }
@@ -110,12 +130,125 @@ class LineReader {
   bool failed() const { return failed_; }
 
  private:
+  unsigned unitAt(size_t i) const {
+    const auto b = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(buffer_[k])); };
+    if (unit_ == 1) return b(i);
+    return bigEndian_ ? b(i) << 8 | b(i + 1) : b(i + 1) << 8 | b(i);
+  }
+  // Reads on, keeping the part of a unit that the last read cut.
+  void fill() {
+    const size_t kept = size_ - at_;
+    std::memmove(buffer_, buffer_ + at_, kept);
+    at_ = 0;
+    size_ = kept;
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer_ + size_, sizeof buffer_ - size_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failed_ = true;
+      if (n <= 0) {
+        ended_ = true;
+        return;
+      }
+      size_ += static_cast<size_t>(n);
+      return;
+    }
+  }
+
   int fd_;
-  char buffer_[65536];
+  size_t unit_;
+  bool bigEndian_;
+  size_t skip_;
+  char buffer_[kReadSize];
   size_t at_ = 0, size_ = 0;
+  bool ended_ = false;
   bool failed_ = false;
   bool afterCarriageReturn_ = false;
 };
+
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The layout of the file at `path`: its marks and first bytes, and for a
+// file of bytes whether its lines disagree (read once through).
+FileLayout fileLayout(const std::string& path) {
+  FileLayout layout;
+  const int fd = openFileToRead(path.c_str());
+  if (fd < 0) return layout;
+  std::string start(kReadSize, '\0');
+  size_t got = 0;
+  while (got < start.size()) {
+    const ssize_t n = ::read(fd, start.data() + got, start.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  start.resize(got);
+  if (start.rfind("\xFF\xFE", 0) == 0) {
+    layout = {FileText::utf16le, 2};
+  } else if (start.rfind("\xFE\xFF", 0) == 0) {
+    layout = {FileText::utf16be, 2};
+  } else if (start.rfind(kUtf8ByteOrderMark, 0) == 0) {
+    layout.mark = kUtf8ByteOrderMark.size();
+  } else {
+    layout.text = unmarkedText(start);
+  }
+  if (layout.text == FileText::bytes && ::lseek(fd, 0, SEEK_SET) == 0) {
+    auto reader = std::make_unique<LineReader>(fd, layout);
+    std::string line;
+    bool tooLong = false, utf8 = layout.mark > 0, ansi = false;
+    while (reader->next(line, tooLong) && !(utf8 && ansi)) {
+      if (windows1252::isUtf8Text(line))
+        utf8 = true;
+      else if (!isAscii(line))
+        ansi = true;
+    }
+    layout.linesDisagree = utf8 && ansi;
+  }
+  ::close(fd);
+  return layout;
+}
+
+// One line as the import reads it: UTF-8 text (`utf8`) or Windows-1252
+// bytes; `problem` says why it cannot be read at all.
+struct LineText {
+  std::string text;
+  bool utf8 = false;
+  std::string problem;
+};
+
+LineText lineText(const std::string& line, FileText kind) {
+  LineText t;
+  if (kind == FileText::bytes) {
+    t.text = line;
+    t.utf8 = windows1252::isUtf8Text(line);
+  } else {
+    // Whole units, each surrogate with its pair.
+    std::u16string units(line.size() / 2, u'\0');
+    bool valid = line.size() % 2 == 0;
+    for (size_t i = 0; i < units.size(); ++i) {
+      const auto first = static_cast<unsigned char>(line[2 * i]), second = static_cast<unsigned char>(line[2 * i + 1]);
+      units[i] = static_cast<char16_t>(kind == FileText::utf16be ? first << 8 | second : second << 8 | first);
+    }
+    for (size_t i = 0; i < units.size() && valid; ++i) {
+      if (QChar::isLowSurrogate(units[i]))
+        valid = false;
+      else if (QChar::isHighSurrogate(units[i]))
+        valid = ++i < units.size() && QChar::isLowSurrogate(units[i]);
+    }
+    if (!valid) {
+      t.problem = "The line is not valid UTF-16 text (a surrogate without its pair, or a byte missing at the "
+                  "end of the file).";
+      return t;
+    }
+    const QByteArray bytes = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toUtf8();
+    t.text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+    t.utf8 = true;
+  }
+  // No text holds a NUL; a reader of C texts would cut the line there.
+  if (t.text.find('\0') != std::string::npos) t.problem = "The line holds a NUL character, which no text may hold.";
+  return t;
+}
 
 std::string nowText() {
   mydatehour now;
@@ -289,7 +422,7 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
     // chart has none: read as the empty field.
     if (parses && token[i] == kUnknownValueWord) token[i].clear();
     if (token[i].empty())
-      log.entry("Import Warning", emptyWarning);
+      log.entry("Import Warning", where + emptyWarning);
     else if (parses && !parses(token[i]))
       return error("Import Error", badError);
     return true;
@@ -354,7 +487,7 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
   }
 
   if (!chart.birthdatehourlocale.setFromText(mystring(local.c_str())))
-    log.entry("Import Warning: Bad/missing local birth date", local);
+    log.entry("Import Warning", where + "Bad/missing local birth date: " + local);
   if (!chart.birthdatehourut.setFromText(mystring(date))) return error("Import Error: Bad UT date", date);
   // New horoscope's checks: a date the ephemeris in use computes, a place on Earth.
   if (!isInEphemerisRange(chart.birthdatehourut, o->ephemerisAccuracy, o->binaryEphemerisPath))
@@ -411,8 +544,8 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
     failed = true;
   } else {
     log.entry("------- Start of import -------", nowText());
-    const bool utf8 = isUtf8File(importFile);
-    auto reader = std::make_unique<LineReader>(fd);
+    const FileLayout layout = fileLayout(importFile);
+    auto reader = std::make_unique<LineReader>(fd, layout);
     std::map<std::string, int> nextNumber;
     std::string line;
     bool tooLong = false;
@@ -420,25 +553,32 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
     while (reader->next(line, tooLong)) {
       ++number;
       const std::string importing = "Importing line " + std::to_string(number);
+      const std::string where = "Line " + std::to_string(number) + ": ";
       log.entry("", importing);
       bool ok = true;
+      const LineText read = tooLong ? LineText{} : lineText(line, layout.text);
       if (tooLong) {
         log.entry("Import Error", "Line longer than 999 characters, skipped");
         ok = false;
+      } else if (!read.problem.empty()) {
+        log.entry("Import Error", where + read.problem);
+        ok = false;
       } else {
-        // A UTF-8 byte-order mark before the first line is no part of it.
-        if (number == 1 && line.rfind(kUtf8ByteOrderMark, 0) == 0) line.erase(0, kUtf8ByteOrderMark.size());
-        mystring cleaned(line.c_str());
+        mystring cleaned(read.text.c_str());
         cleaned.removeAll("\r");
         cleaned.removeAll("\n");
         cleaned.trim(" ");
         const std::string text = cleaned.getText() ? cleaned.getText() : "";
         if (text.empty()) continue;
+        // Lines of both kinds in one file: each says how it was read.
+        if (layout.linesDisagree && !isAscii(text))
+          log.entry("Import Warning", where + "the file's lines are written in two encodings; this one is read as " +
+                                          (read.utf8 ? "UTF-8." : "Windows-1252 (it is not valid UTF-8)."));
         *chart = CarteduCiel();
-        if (!importHoroscopeLine(text, separator, *chart, log, owner, holder, number, utf8)) {
+        if (!importHoroscopeLine(text, separator, *chart, log, owner, holder, number, read.utf8)) {
           // The log is Windows-1252 text: a UTF-8 line is written in it, '?'
           // for a character it cannot hold.
-          log.entry("Error importing below line", utf8 ? windows1252::fromUtf8(text) : text);
+          log.entry("Error importing below line", read.utf8 ? windows1252::fromUtf8(text) : text);
           ok = false;
         } else {
           ok = writeChartFile(*chart, targetDirectory, separator, nextNumber, log, importing);

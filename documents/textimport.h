@@ -10,8 +10,16 @@
 // the file is created only when it does not exist (never replaced) directly in
 // the target folder. Each base's next number is remembered during a run, so
 // that many lines of one person cost no repeated probing. Lines end with LF,
-// CR LF or CR alone; a UTF-8 byte-order mark at the start of the file is
-// passed over. Lines of more than 999 characters are refused whole.
+// CR LF or CR alone. Lines of more than 999 characters are refused whole.
+//
+// Encodings: a file with a UTF-16 byte-order mark, or without one whose
+// Latin letters put their NUL bytes all on one side of the byte pairs, is
+// read as UTF-16 (little or big end first), a line that is not valid UTF-16
+// refused with that reason. Any other file is read line by line: a line that
+// is valid UTF-8 as UTF-8, any other as Windows-1252; in a file that holds
+// lines of both kinds the log says for each line how it was read. A UTF-8
+// byte-order mark is passed over. A line holding a NUL character is refused
+// with that reason.
 #pragma once
 
 #include <cstdio>
@@ -50,8 +58,8 @@ class ImportLog {
 };
 
 // Fills the chart from one line and computes it; true when the chart is ready
-// to be written. Warnings and errors go to the log, "Line n: " before those
-// about a field when the line number is given. A field holding a byte that
+// to be written. Warnings and errors go to the log, "Line n: " before every
+// warning and before the errors about a field when the line number is given. A field holding a byte that
 // is no letter of Windows-1252 refuses the line as New horoscope refuses such
 // a text; a text longer than the chart keeps is cut with a warning; the word
 // ERROR (the text export's word for an unknown value) in a date or

@@ -1,5 +1,6 @@
 #include "documents/textimportform.h"
 
+#include "documents/chartline.h"
 #include "documents/textexportform.h"
 #include "documents/textimport.h"
 #include "foundation/myfile.h"
@@ -97,12 +98,11 @@ bool ImportTextForm::ok() {
     return refuse(windows1252::fromPath(logFile) + "\nThe log file is the file to import: the import would read its own log.",
                   "Not a valid path for log file:", 1603);
   if (separator.empty()) return refuse("Not a valid separator string", "Error", 1602);
-  for (size_t i = 0; i < separator.size(); ++i) {
-    if (separator[i] == '\\' && (i + 1 >= separator.size() || separator[i + 1] != 't'))
-      return refuse("Only \\t escape sequence is supported", "Error", 1602);
-    if (separator[i] == '\\') ++i;
-  }
-  separator = unescapeSeparator(separator);
+  // The export's own check: every separator it takes is taken here.
+  std::string typed;
+  if (const std::string problem = typedSeparatorProblem(separator, typed); !problem.empty())
+    return refuse(problem, "Error", 1602);
+  separator = typed;
   importFileOut_ = importFile;
   targetDirectoryOut_ = targetDirectory;
   logFileOut_ = logFile;

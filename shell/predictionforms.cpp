@@ -326,7 +326,9 @@ bool SolarReturnForm::ok(std::optional<InputError>& error) {
     return false;
   }
   // The wheel now shows the natal chart too: the list keeps it, and the
-  // window's leaving frees it.
+  // window's leaving frees it. Read from its file again, it is never saved
+  // over the file a window of the natal chart still shows.
+  keepCopyOutOfOpenFiles(openCharts_, natal_->get());
   addOpenChart(openCharts_, *natal_);
   shown_ = shown;
   return true;

@@ -1359,18 +1359,22 @@ TEST_F(ChartWindowWithMedeph, Screenshots) {
 
 }  // namespace
 
-// A horoscope superposed with itself, the copy moved a year on: whichever
-// window saves the copy, before or after Permute or Hide, it never goes into
-// the original's file, which stays byte for byte as it was; the original
-// itself may still be saved there from any window.
+// A horoscope superposed with itself, or in another chart's wheel while its
+// own windows show it, the copy moved a year on (before it is superposed, or
+// in the wheel after Permute): whichever window saves the copy, before or
+// after Permute or Hide, it never goes into the original's file, which stays
+// byte for byte as it was; the original itself may still be saved there from
+// any window.
 TEST_F(ChartWindow, TheMovedCopyKeepsOutOfTheOriginalsFileAfterPermuteAndHide) {
-  enum class Action { none, permute, hide };
+  enum class Action { none, permute, hide, permuteHide };
   enum class Saver { wheel, listing, detailsInside, detailsOutside };
   struct Case {
     const char* what;
     Action action;
     Saver saver;
     bool detailsAfter;  // the details windows opened after the action, else before it
+    bool elsewhere = false;  // superposed in another chart's wheel, not in the original's
+    bool movedInWheel = false;  // moved in the wheel after Permute (before Hide), else before it is superposed
   };
   const Case cases[] = {
       {"wheel", Action::none, Saver::wheel, false},
@@ -1387,6 +1391,15 @@ TEST_F(ChartWindow, TheMovedCopyKeepsOutOfTheOriginalsFileAfterPermuteAndHide) {
       {"details outside after Permute", Action::permute, Saver::detailsOutside, false},
       {"details outside opened after Permute (the original)", Action::permute, Saver::detailsOutside, true},
       {"details outside after Hide", Action::hide, Saver::detailsOutside, false},
+      {"another wheel", Action::none, Saver::wheel, false, true, true},
+      {"another wheel, Permute, Move", Action::permute, Saver::wheel, false, true, true},
+      {"another wheel, the copy moved before, Permute", Action::permute, Saver::wheel, false, true, false},
+      {"another wheel, Permute, Move, Hide", Action::permuteHide, Saver::wheel, false, true, true},
+      {"another wheel, Move, Hide, details outside", Action::hide, Saver::detailsOutside, false, true, true},
+      {"another wheel, Permute, Move, details inside", Action::permute, Saver::detailsInside, false, true, true},
+      {"another wheel, details inside opened after Permute", Action::permute, Saver::detailsInside, true, true, true},
+      {"another wheel, Permute, Move, details outside", Action::permute, Saver::detailsOutside, false, true, true},
+      {"another wheel, the original's listing", Action::permute, Saver::listing, false, true, true},
   };
   for (const Case& k : cases) {
     for (const bool saveAs : {false, true}) {
@@ -1400,15 +1413,23 @@ TEST_F(ChartWindow, TheMovedCopyKeepsOutOfTheOriginalsFileAfterPermuteAndHide) {
       std::ofstream(self, std::ios::binary) << bytes;
       EnrCarteDuCielAffiche* a = addChart(original, 0);
       std::strcpy(a->filePath, self.c_str());
-      TWAstroCarte* w = window(a);
+      TWAstroCarte* own = window(a);
+      TWAstroCarte* w = own;
+      if (k.elsewhere) {
+        CarteduCiel other = handChart();
+        std::strcpy(other.person.lastname, "Berg");
+        EnrCarteDuCielAffiche* berg = addChart(other, 0);
+        std::strcpy(berg->filePath, folder.path("berg.xml").c_str());
+        w = window(berg);
+      }
       RecordingOpener opener;
       MdiChildOpener* previous = setMdiChildOpener(&opener);
-      w->command(CM_DETAILS_INSIDE);  // the original's listing
+      own->command(CM_DETAILS_INSIDE);  // the original's listing
       auto copy = std::make_unique<EnrCarteDuCielAffiche>();
       copy->chart = original;
-      copy->chart.birthdatehourut = copy->chart.birthdatehourut + 365.0L;
+      if (!k.movedInWheel) copy->chart.birthdatehourut = copy->chart.birthdatehourut + 365.0L;
       std::strcpy(copy->filePath, self.c_str());
-      copy->modified = 1;
+      copy->modified = k.movedInWheel ? 0 : 1;
       EnrCarteDuCielAffiche* b = copy.get();
       boxes.clear();
       ASSERT_TRUE(w->Superpose(std::move(copy)));
@@ -1423,8 +1444,13 @@ TEST_F(ChartWindow, TheMovedCopyKeepsOutOfTheOriginalsFileAfterPermuteAndHide) {
         boxes.queueAnswer(msgbox::Answer::yes);
         files.queueChosen({self});
       }
-      if (k.action == Action::permute) w->command(CM_PERMUTE);
-      if (k.action == Action::hide) w->command(CM_HIDE_OUTSIDE);
+      if (k.action == Action::permute || k.action == Action::permuteHide) w->command(CM_PERMUTE);
+      if (k.movedInWheel) {
+        ASSERT_TRUE(w->insideChart() == b || w->outsideChart() == b);
+        w->ShiftChart(w->outsideChart() == b, 365.0 * 24 * 60);
+        ASSERT_EQ(b->modified, 1);
+      }
+      if (k.action == Action::hide || k.action == Action::permuteHide) w->command(CM_HIDE_OUTSIDE);
       if (k.detailsAfter) openDetails();
       QWidget* saver = w;
       if (k.saver != Saver::wheel) {

@@ -6,10 +6,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstring>
+#include <fstream>
 #include <map>
 
 #include "documents/chartline.h"
 #include "documents/textexportform.h"
+#include "documents/textimportform.h"
 #include "documents/tests/chartstore.h"
 #include "data/tests/privatefixture.h"
 #include "engine/carteduciel.h"
@@ -160,6 +163,15 @@ class TextExport : public PrivateWorld {
   }
   ChartLoader loader() { return store.loader(); }
   std::string out() { return readWhole(form.exportPath); }
+  // Exports a.xml with the separator typed so, to no file made before.
+  bool exportWith(const std::string& typed) {
+    messages.clear();
+    std::error_code ignored;
+    std::filesystem::remove(form.exportPath, ignored);
+    form.separator = typed;
+    form.files = {"a.xml"};
+    return form.exportFiles(loader());
+  }
 
   filedialogs::RecordingFileDialogs dialogs;
   std::unique_ptr<filedialogs::ScopedFileDialogs> scoped;
@@ -351,8 +363,9 @@ TEST_F(TextExport, ASeparatorTheImportCouldNotReadIsRefused) {
       {std::string(90, '#'), "The separator is too long: a chart's line could take "},
       {std::string(300, '#'), "The separator is too long: a chart's line could take "},
       {"\"", "The separator holds a double quote or a line end"},
-      {"\\n", "The separator holds a double quote or a line end"},
-      {"\\r", "The separator holds a double quote or a line end"},
+      {"\\n", "Only \\t escape sequence is supported"},  // the import's one escape
+      {"\\r", "Only \\t escape sequence is supported"},
+      {"\t\n", "The separator holds a double quote or a line end"},  // a line end typed in the field
       {", ", "The separator begins or ends with a blank"},
       {std::string(40, '#'), ""},
       {";", ""},
@@ -360,12 +373,7 @@ TEST_F(TextExport, ASeparatorTheImportCouldNotReadIsRefused) {
   charts["a.xml"] = sampleChart(std::string(29, 'L').c_str(), std::string(29, 'F').c_str());
   for (const auto& k : cases) {
     SCOPED_TRACE(k.typed);
-    messages.clear();
-    std::error_code ignored;
-    std::filesystem::remove(form.exportPath, ignored);
-    form.separator = k.typed;
-    form.files = {"a.xml"};
-    EXPECT_EQ(form.exportFiles(loader()), *k.says == '\0');
+    EXPECT_EQ(exportWith(k.typed), *k.says == '\0');
     ASSERT_EQ(messages.messages().size(), 1u);
     if (*k.says) {
       EXPECT_EQ(messages.messages()[0].text.rfind(k.says, 0), 0u) << messages.messages()[0].text;
@@ -398,6 +406,87 @@ TEST_F(TextExport, AFailedWriteNamesTheExportFileAndTheChartsWritten) {
             form.exportPath + "\nFile too large\n1 of 3 chart(s) were written before the export stopped.");
   EXPECT_EQ(messages.messages()[0].caption, "Error writing the export file:");
   EXPECT_EQ(out(), first);
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever the separator, every field comes back whole: texts that hold it,
+// that end with its first characters or begin with its last ones (so that the
+// separator after a field could be found a little early, "Ends|" before
+// "||"), that are nothing but it, or that begin with a quote.
+TEST(ChartLine, EveryTextComesBackWholeWhateverTheSeparator) {
+  const std::string separators[] = {";", ";;", "||", "::", "<->", "\t", ",", "|", "<=>", "--", "aba", "#", "xx"};
+  for (const std::string& sep : separators) {
+    std::vector<std::string> texts = {sep, sep + sep, "x" + sep, sep + "x", "\"" + sep, "a\"b", "M" + sep + "an"};
+    for (size_t k = 1; k < sep.size(); ++k) {
+      texts.push_back("x" + sep.substr(0, k));  // ends with its first characters
+      texts.push_back(sep.substr(k) + "x");     // begins with its last ones
+      texts.push_back(sep.substr(0, k));
+      texts.push_back(sep.substr(k));
+    }
+    for (const std::string& text : texts) {
+      SCOPED_TRACE("separator \"" + sep + "\", text \"" + text + "\"");
+      // The text in every free field, each beside the next.
+      CarteduCiel c = sampleChart(text.c_str(), text.c_str());
+      for (char* field : {c.birthplace.city, c.birthplace.county}) std::strcpy(field, text.c_str());
+      std::strcpy(c.state, (text + "S").c_str());
+      std::strcpy(c.country, text.c_str());
+      std::string line = horoscopeLine(c, sep);
+      line.resize(line.size() - 2);  // CR LF
+      const std::vector<std::string> fields = splitHoroscopeLine(line, sep);
+      ASSERT_EQ(fields.size(), 12u) << line;
+      EXPECT_EQ(fields[0], text) << line;
+      EXPECT_EQ(fields[1], text) << line;
+      EXPECT_EQ(fields[2], "Woman") << line;
+      EXPECT_EQ(fields[3], c.birthdatehourlocale.toText().getText()) << line;
+      EXPECT_EQ(fields[4], text) << line;
+      EXPECT_EQ(fields[5], text) << line;
+      EXPECT_EQ(fields[6], text + "S") << line;
+      EXPECT_EQ(fields[7], text) << line;
+      EXPECT_EQ(fields[8], "05h30'00.00\" W") << line;
+      EXPECT_EQ(fields[10], c.birthdatehourut.toText().getText()) << line;
+      EXPECT_EQ(fields[11], "") << line;
+    }
+  }
+  // Only where the separator would be found before the text's end: a text
+  // that ends with the separator's first characters is quoted, one that
+  // begins with its last ones reads back unquoted.
+  EXPECT_EQ(horoscopeLine(sampleChart("Ends|", "Man"), "|").rfind("\"Ends|\"|Man|Woman|", 0), 0u);
+  EXPECT_EQ(horoscopeLine(sampleChart("Smith;", "John"), ";;").rfind("\"Smith;\";;John;;Woman;;", 0), 0u);
+  EXPECT_EQ(horoscopeLine(sampleChart(";Smith", "John"), ";;").rfind(";Smith;;John;;", 0), 0u);
+}
+
+// The export dialog and the import dialog take the same separators, by one
+// check: what the export writes with a separator, the import reads with it.
+TEST_F(TextExport, TheExportAndTheImportTakeTheSameSeparators) {
+  const std::string importFile = (root / "in.txt").string();
+  std::ofstream(importFile) << "x";
+  const struct {
+    std::string typed;
+    const char* separator;  // as the export writes it; null: refused by both
+  } cases[] = {
+      {";", ";"},         {"\\t", "\t"},      {"\\t;\\t", "\t;\t"}, {"<->", "<->"},   {"||", "||"},
+      {"\\f", nullptr},   {"\\v", nullptr},   {"\\", nullptr},      {"a\\b", nullptr}, {"\\n", nullptr},
+      {"\\r", nullptr},   {"x\\", nullptr},   {"\"", nullptr},      {", ", nullptr},   {std::string(90, '#'), nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.typed);
+    EXPECT_EQ(exportWith(k.typed), k.separator != nullptr);
+    std::string file = importFile, folder = root.string(), log, sep = k.typed;
+    bool brk = false;
+    ImportTextForm importForm(file, folder, log, sep, brk);
+    EXPECT_EQ(importForm.ok(), k.separator != nullptr);
+    if (k.separator == nullptr) {
+      ASSERT_EQ(messages.messages().size(), 2u);
+      EXPECT_EQ(messages.messages()[0].text, messages.messages()[1].text) << "the same reason in both";
+      EXPECT_FALSE(std::filesystem::exists(form.exportPath));
+    } else {
+      EXPECT_EQ(out(), horoscopeLine(charts["a.xml"], k.separator));
+      EXPECT_EQ(sep, k.separator);
+    }
+  }
 }
 
 }  // namespace

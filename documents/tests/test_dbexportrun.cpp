@@ -35,7 +35,7 @@ class FakeBackend final : public DbBackend {
   bool begin(DbError& e) override { return step("begin", refuseBegin, e); }
   bool commit(DbError& e) override { return step("commit", refuseCommit, e); }
   bool rollback(DbError& e) override { return step("rollback", refuseRollback, e); }
-  bool markChart(DbError& e) override { return step("mark", false, e); }
+  bool markChart(DbError& e) override { return step("mark", ++marks == refuseMark, e); }
   bool dropChart(DbError& e) override { return step("drop", false, e); }
   bool keepChart(DbError& e) override { return step("keep", false, e); }
   bool insert(const QString& table, const QStringList& cols, const QVariantList& values, DbError& e) override {
@@ -73,6 +73,7 @@ class FakeBackend final : public DbBackend {
   bool lost = false;           // the connection is gone after a failure
   QString unreadable;          // why the table list cannot be read
   int refuseInsert = 0, inserts = 0;
+  int refuseMark = 0, marks = 0;  // the mark before that chart's rows fails
   QString missingDriver;
 
  private:
@@ -100,13 +101,15 @@ class ExportRun : public PrivateWorld {
   void writeMap(const std::string& text) {
     writeWhole(request.accessFile, text);
   }
-  bool run() {
-    return exportHoroscopesToDatabase(request, fake, [](const std::string& path, CarteduCiel& c, WindowHandle) {
+  // Charts named after their files.
+  static ChartLoader load() {
+    return [](const std::string& path, CarteduCiel& c, WindowHandle) {
       copyBounded(c.person.lastname, path.c_str(), sizeof c.person.lastname);
       c.birthdatehourut.setFields(2000, 1, 1, 12, 0, 0, false);
       return true;
-    });
+    };
   }
+  bool run() { return exportHoroscopesToDatabase(request, fake, load()); }
   std::string allText() const {
     std::string all;
     for (const auto& m : messages.messages()) all += m.caption + ": " + m.text + "\n";
@@ -292,25 +295,54 @@ TEST_F(ExportRun, AValueTheDatabaseRefusesLeavesOnlyThatChartOut) {
 }
 
 // A run that the database ends (a lost connection, a file it cannot read)
-// says so once, with the reason, and that nothing of it was written.
+// says so once, in one box: the chart it stopped at, the table, the reason,
+// and that nothing of it was written; the closing box is left out. So does
+// a server gone before a chart's mark.
 TEST_F(ExportRun, ALostConnectionSaysTheServerRolledTheRunBack) {
-  fake.refuseInsert = 3;
-  fake.refuseRollback = true;
-  fake.lost = true;
-  EXPECT_FALSE(run());
-  EXPECT_EQ(captions(), (std::vector<std::string>{"BDE Error", "DBE Rollback"}));
-  EXPECT_NE(messages.messages()[0].text.find("refused row"), std::string::npos);
-  EXPECT_EQ(messages.messages()[1].text,
-            "The connection to the database was lost, so the server rolled the export back: no chart of this "
-            "run was written.");
+  const struct {
+    const char* what;
+    int refuseInsert, refuseMark;
+    const char* reason;
+  } cases[] = {
+      {"a row", 3, 0, "   table name = people\r\n  ERROR refused row\r\n"},
+      {"a mark", 0, 2, "  ERROR no mark\r\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    messages.clear();
+    FakeBackend lost;
+    lost.addTable("people", {"lastname", "firstname"});
+    lost.addTable("places", {"city"});
+    lost.refuseInsert = k.refuseInsert;
+    lost.refuseMark = k.refuseMark;
+    lost.refuseRollback = true;
+    lost.lost = true;
+    DbExportCounts counts;
+    request.counts = &counts;
+    EXPECT_FALSE(exportHoroscopesToDatabase(request, lost, load()));
+    EXPECT_FALSE(lost.contains("commit"));
+    EXPECT_TRUE(counts.endTold);
+    ASSERT_EQ(captions(), (std::vector<std::string>{"BDE Error"}));
+    EXPECT_EQ(messages.messages()[0].text,
+              "The export to the database file " + (root / "charts.sqlite").string() +
+                  " stopped at the chart \"b\" (b).\r\n" + k.reason +
+                  "The connection to the database was lost, so the server rolled the export back: no chart of "
+                  "this run was written.");
+  }
 }
 
 TEST_F(ExportRun, ATableListTheDatabaseCannotGiveIsNotAMissingTable) {
   fake.unreadable = "The database file is locked by another program (database is locked)";
+  DbExportCounts counts;
+  request.counts = &counts;
   EXPECT_FALSE(run());
   EXPECT_FALSE(fake.contains("columns"));
-  EXPECT_EQ(captions(), (std::vector<std::string>{"BDE Error", "DBE Rollback"}));
+  EXPECT_TRUE(counts.endTold);
+  ASSERT_EQ(captions(), (std::vector<std::string>{"BDE Error"}));
+  EXPECT_NE(messages.messages()[0].text.find("stopped before its first chart"), std::string::npos);
   EXPECT_NE(messages.messages()[0].text.find("locked by another program"), std::string::npos);
+  EXPECT_NE(messages.messages()[0].text.find("The export was rolled back: nothing of it was written."),
+            std::string::npos);
   EXPECT_EQ(allText().find("No such table"), std::string::npos);
 }
 

@@ -137,6 +137,40 @@ TEST_F(ChartRecord, ValuesComeFromTheChart) {
             QDateTime(QDate(1990, 7, 4), QTime(13, 45, 59, 500), Qt::UTC));
 }
 
+// The time and the moment hold the seconds the chart holds, to the
+// hundredth: 59.99 is stored as 59.990, never cut to 59.989.
+TEST_F(ChartRecord, TheTimeHoldsTheHundredthsOfTheChart) {
+  const struct {
+    long double seconds;
+    int whole, milliseconds;
+  } cases[] = {
+      {59.99L, 59, 990}, {0.07L, 0, 70}, {12.29L, 12, 290}, {30.01L, 30, 10}, {59.5L, 59, 500}, {0.0L, 0, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(static_cast<double>(k.seconds));
+    CarteduCiel c;
+    ASSERT_TRUE(c.birthdatehourut.setFields(1990, 7, 4, 23, 59, k.seconds, false));
+    MemTablf list;
+    ASSERT_TRUE(buildChartFieldList(list, &c));
+    QVariant time, moment, second;
+    ASSERT_EQ(fieldValueById(list, programFieldIdByName(list, "Hour UT Encode"), time), FieldValueState::value);
+    ASSERT_EQ(fieldValueById(list, programFieldIdByName(list, "Date/Hour UT Encode"), moment), FieldValueState::value);
+    ASSERT_EQ(fieldValueById(list, programFieldIdByName(list, "Second"), second), FieldValueState::value);
+    EXPECT_EQ(time.toTime(), QTime(23, 59, k.whole, k.milliseconds));
+    EXPECT_EQ(moment.toDateTime(), QDateTime(QDate(1990, 7, 4), QTime(23, 59, k.whole, k.milliseconds), Qt::UTC));
+    EXPECT_EQ(second.toInt(), k.whole);
+  }
+  // A moment the chart computed (a move by days) holds its hundredths as well.
+  CarteduCiel moved;
+  ASSERT_TRUE(moved.birthdatehourut.setFields(1990, 7, 4, 12, 0, 59.99L, false));
+  moved.birthdatehourut += 1.0L;
+  MemTablf list;
+  ASSERT_TRUE(buildChartFieldList(list, &moved));
+  QVariant time;
+  ASSERT_EQ(fieldValueById(list, programFieldIdByName(list, "Hour UT Encode"), time), FieldValueState::value);
+  EXPECT_EQ(time.toTime(), QTime(12, 0, 59, 990));
+}
+
 TEST_F(ChartRecord, UndefinedFloatsAreHandedOverAsNull) {
   for (const char* name : {"Moon Geo Mov Latitude Degrees", "Sun Geo Mov Latitude Degrees", "Julian Day UT",
                            "Sun Strength"}) {

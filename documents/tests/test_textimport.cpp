@@ -2,6 +2,8 @@
 // and the computation by the low-accuracy ephemeris library.
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <signal.h>
 #include <unistd.h>
 #include <sys/resource.h>
@@ -121,7 +123,7 @@ TEST_F(TextImport, SexWordsAndEmptyNames) {
     ASSERT_TRUE(import(line)) << c.file << logText();
     EXPECT_EQ(readChart(c.file).person.sex, c.code) << c.file;
   }
-  EXPECT_NE(logText().find("Import Warning: First Name is an empty string\r\n"), std::string::npos);
+  EXPECT_NE(logText().find("Import Warning: Line 1: First Name is an empty string\r\n"), std::string::npos);
 }
 
 TEST_F(TextImport, APlaceWithoutCoordinatesIsLookedUpAndItsLegalTimeConverted) {
@@ -248,7 +250,8 @@ TEST_F(TextImport, AnExportedUnknownLocalDateImportsAsTheEmptyField) {
   ASSERT_NE(exported.find(";Man;ERROR;Paris;"), std::string::npos) << exported;
   fs::remove(log());
   ASSERT_TRUE(import(exported)) << logText();
-  EXPECT_NE(logText().find("Import Warning: Local date/hour of birth is empty\r\n"), std::string::npos) << logText();
+  EXPECT_NE(logText().find("Import Warning: Line 1: Local date/hour of birth is empty\r\n"), std::string::npos)
+      << logText();
   EXPECT_EQ(horoscopeLine(readChart("Doe_John1.xml"), ";"), exported);
 }
 
@@ -385,6 +388,84 @@ TEST_F(TextImport, AUtf8FileIsReadAsUtf8) {
   }
 }
 
+// UTF-16 text as bytes, little or big end first, with or without its mark.
+std::string utf16Bytes(std::u16string units, bool bigEndian, bool mark) {
+  if (mark) units.insert(units.begin(), char16_t{0xFEFF});
+  std::string bytes;
+  for (const char16_t u : units) {
+    const char low = static_cast<char>(u & 0xFF), high = static_cast<char>(u >> 8);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+std::u16string utf16Of(const std::string& utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String();
+}
+
+// Every encoding is read right or its lines refused with the reason, never
+// garbled with a success: UTF-16 either way round, with or without its mark;
+// a line holding a NUL; a file whose lines are UTF-8 and Windows-1252, each
+// line read in the one it is valid in, and the log saying so.
+TEST_F(TextImport, EachLineIsReadInItsEncodingOrRefusedWithTheReason) {
+  const std::string rest = ";M;1980-05-17 14:30:00 GD;Paris;Paris;\xC3\x8Ele-de-France;France;00h09'21.00\" E;"
+                           "48d51'00.00\" N;1980-05-17 12:30:00 GD;\r\n";
+  const std::string jose = "M\xC3\xBCller;Jos\xC3\xA9" + rest, ann = "M\xC3\xBCller;Ann" + rest;
+  const std::string annAnsi = windows1252::fromUtf8(ann);
+  const std::string joseFile = "M\xC3\xBCller_Jos\xC3\xA9" "0.xml", annFile = "M\xC3\xBCller_Ann0.xml";
+  std::u16string lone = utf16Of("Bad;X" + rest);
+  lone.insert(lone.begin() + 1, char16_t{0xD800});  // half a pair
+  const char* const kTwo = "Import Warning: Line %d: the file's lines are written in two encodings; this one is read as ";
+  auto cut = [](std::string bytes) { return bytes.substr(0, bytes.size() - 1); };
+  auto two = [&](int line, const char* how) {
+    char head[160];
+    std::snprintf(head, sizeof head, kTwo, line);
+    return head + std::string(how) + "\r\n";
+  };
+  const struct {
+    const char* what;
+    std::string file;
+    std::vector<std::string> written;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"UTF-16LE with its mark", utf16Bytes(utf16Of(jose + ann), false, true), {annFile, joseFile}, {}},
+      {"UTF-16LE without a mark", utf16Bytes(utf16Of(jose + ann), false, false), {annFile, joseFile}, {}},
+      {"UTF-16BE with its mark", utf16Bytes(utf16Of(jose + ann), true, true), {annFile, joseFile}, {}},
+      {"UTF-16BE without a mark", utf16Bytes(utf16Of(jose + ann), true, false), {annFile, joseFile}, {}},
+      {"UTF-16 with half a pair", utf16Bytes(utf16Of(jose) + lone, false, true), {joseFile},
+       {"Import Error: Line 2: The line is not valid UTF-16 text"}},
+      {"UTF-16 cut inside its last character", cut(utf16Bytes(utf16Of(jose + "Ann;"), false, true)), {joseFile},
+       {"Import Error: Line 2: The line is not valid UTF-16 text"}},
+      {"a NUL", "Doe;Jo" + std::string(1, '\0') + "hn" + rest + ann, {annFile},
+       {"Import Error: Line 1: The line holds a NUL character, which no text may hold.\r\n"}},
+      {"UTF-8 and one Windows-1252 line", jose + annAnsi, {annFile, joseFile},
+       {two(1, "UTF-8."), two(2, "Windows-1252 (it is not valid UTF-8).")}},
+      {"Windows-1252 and one UTF-8 line, with a plain one", annAnsi + kLine + std::string("\r\n") + jose,
+       {"Doe_John0.xml", annFile, joseFile},
+       {two(1, "Windows-1252 (it is not valid UTF-8)."), two(3, "UTF-8.")}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::remove_all(target);
+    fs::create_directory(target);
+    fs::remove(log());
+    bool refused = false;
+    for (const std::string& e : k.entries) refused = refused || e.rfind("Import Error", 0) == 0;
+    EXPECT_EQ(import(k.file), !refused) << logText();
+    EXPECT_EQ(written(), k.written) << logText();
+    for (const std::string& name : k.written) {
+      if (name == "Doe_John0.xml") continue;
+      const CarteduCiel c = readChart(name);
+      EXPECT_STREQ(c.person.lastname, "M\xFC" "ller") << name;
+      EXPECT_STREQ(c.state, "\xCE" "le-de-France") << name;
+    }
+    for (const std::string& e : k.entries) EXPECT_NE(logText().find(e), std::string::npos) << e << "\n" << logText();
+    if (k.entries.empty() || refused) {
+      EXPECT_EQ(logText().find("two encodings"), std::string::npos) << logText();
+    }
+  }
+}
+
 // Every line the backup file and the text export write reads back as the
 // same chart: a text holding the separator, or beginning with a double
 // quote, is written between quotes, whatever the separator.
@@ -401,6 +482,14 @@ TEST_F(TextImport, ATextHoldingTheSeparatorComesBackWhole) {
       {"O\"Neil", "Pat", kBackupSeparator, "O\"Neil_Pat0.xml"},
       {"Smith|Jr", "Al", "|", "SmithJr_Al0.xml"},
       {"x<=>y", "A<=", "<=>", "xy_A<=0.xml"},
+      // The separator found across a text's end: "Ends|" before "||".
+      {"Doe", "Ends|", "||", "Doe_Ends|0.xml"},
+      {"Smith;", "John", ";;", "Smith;_John0.xml"},
+      {"Smith;", ";John", ";;", "Smith;_;John0.xml"},
+      {"a:", ":b", "::", "a:_:b0.xml"},
+      {"x<-", "->y", "<->", "x<-_->y0.xml"},
+      {"<", "-", "<->", "<_-0.xml"},
+      {"O\"", "\"", "\t", "O\"_\"0.xml"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.last);

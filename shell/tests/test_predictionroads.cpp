@@ -7,10 +7,13 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "documents/displayedchart.h"
+#include "documents/horoscopefile.h"
 #include "documents/horoscopexml.h"
 #include "display/ashtakawindow.h"
 #include "display/balloon.h"
@@ -20,6 +23,7 @@
 #include "display/textwindowdirections.h"
 #include "engine/ephemerisbinding.h"
 #include "engine/primarydirections.h"
+#include "platform/qt/events.h"
 #include "platform/strings.h"
 #include "shell/mdi.h"
 #include "shell/predictiondialogs.h"
@@ -114,6 +118,64 @@ TEST_F(PredictionRoads, TheSolarReturnWheelHoldsBothChartsAndFreesThemWhenItClos
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(openCharts(), 0);
+}
+
+// The natal chart of a solar return is read again from its file: while that
+// file's chart is open in its own windows, the natal chart moved in the
+// return's wheel is never saved over it, after Permute or not; the file
+// keeps its bytes and the chart in its own windows stays as it was.
+TEST_F(PredictionRoads, TheMovedNatalChartOfAReturnKeepsOutOfTheFileItWasReadFrom) {
+  std::ifstream in(horoscope, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  for (const bool permuted : {false, true}) {
+    SCOPED_TRACE(permuted ? "after Permute" : "natal inside");
+    // The file's own chart, open as File > Open leaves it.
+    auto opened = std::make_unique<EnrCarteDuCielAffiche>();
+    EnrCarteDuCielAffiche* own = opened.get();
+    ASSERT_TRUE(loadHoroscopeFile(horoscope.c_str(), &own->chart, nullptr, false));
+    std::strcpy(own->filePath, horoscope.c_str());
+    own->modified = 0;
+    ASSERT_TRUE(addOpenChart(&app->holders.openCharts, opened));
+    fileDialogs.queueChosen({horoscope});
+    korvanta::ScopedModalHook hook([this](QDialog& d) {
+      type(d, 2702, "Paris");
+      type(d, 2704, shell::longitudeText(paristest::kParisLongitudeHours).c_str());
+      type(d, 2703, shell::latitudeText(paristest::kParisLatitude).c_str());
+      d.findChild<QPushButton*>(QStringLiteral("1"))->click();
+      return d.result();
+    });
+    frame()->EvCommand(10402);
+    display::TWAstroCarte* wheel = nullptr;
+    for (auto* child : children(1)) {
+      auto* w = child->findChild<display::TWAstroCarte*>();
+      if (w != nullptr && w->outsideChart() != nullptr) wheel = w;
+    }
+    ASSERT_NE(wheel, nullptr) << lastBox().first;
+    if (permuted) wheel->command(display::CM_PERMUTE);
+    EnrCarteDuCielAffiche* natal = permuted ? wheel->outsideChart() : wheel->insideChart();
+    ASSERT_STREQ(natal->chart.person.lastname, "Dupont");
+    wheel->ShiftChart(permuted, 365.0 * 24 * 60);
+    ASSERT_EQ(natal->modified, 1);
+    messages.clear();
+    for (int i = 0; i < 4; ++i) {
+      messages.queueAnswer(msgbox::Answer::yes);
+      fileDialogs.queueChosen({horoscope});
+    }
+    korvanta::SaveEvent save(false);
+    QApplication::sendEvent(wheel, &save);
+    std::ifstream again(horoscope, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), bytes) << "the moved natal chart went into "
+                                                                               << horoscope;
+    EXPECT_EQ(natal->modified, 1);
+    EXPECT_EQ(own->chart.birthdatehourut.jdUT(), paris.birthdatehourut.jdUT());
+    // Let every window go without a question.
+    for (int i = 0; i < openCharts(); ++i) app->holders.openCharts->at(i)->modified = 0;
+    for (auto* child : frame()->findChildren<shell::TMDIKorvantaChild*>()) child->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(removeOpenChart(&app->holders.openCharts, &own));
+    EXPECT_EQ(openCharts(), 0);
+  }
 }
 
 TEST_F(PredictionRoads, CancelFreesTheNatalChart) {

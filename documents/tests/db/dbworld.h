@@ -31,9 +31,10 @@ struct PgServer {
   std::string reason;
   std::string host, port, user, password;
 
-  static PgServer read() {
+  // The connection file that pgcluster.sh start writes.
+  static PgServer read(const std::string& connection = KORVANTA_PG_CONNECTION) {
     PgServer s;
-    std::ifstream in(KORVANTA_PG_CONNECTION);
+    std::ifstream in(connection);
     if (!in) {
       s.reason = "the cluster was not started (run the tests through ctest)";
       return s;

@@ -3,9 +3,12 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <thread>
 
 #include "documents/tests/db/dbworld.h"
 #include "documents/dbexportfiles.h"
@@ -437,12 +440,13 @@ TEST_P(PostgresNames, FiveGoodChartsAndOneTheServerRefusesWriteFiveAndCountOne) 
                                    std::string("field name = value")})
       EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
     EXPECT_EQ(box.find("LINE"), std::string::npos) << "not the statement with the chart's values: " << box;
+    EXPECT_EQ(box.find("ERROR:"), std::string::npos) << "the server's word for its severity is the box's own: " << box;
   }
 }
 
 // The server goes away in the middle of a run (an administrator ends the
-// session): the run says that the server rolled it back, with the reason, and
-// never that the rollback failed; no row was written.
+// session): one box says that the server rolled it back, with the chart and
+// the reason, and never that the rollback failed; no row was written.
 TEST_P(PostgresNames, AConnectionLostMidRunSaysTheServerRolledItBack) {
   sql("CREATE TABLE people (lastname VARCHAR(30), firstname VARCHAR(30), ident VARCHAR(100))");
   const std::vector<std::string> files = {addChart("a.xml", makeChart("Ann", "A")),
@@ -458,13 +462,17 @@ TEST_P(PostgresNames, AConnectionLostMidRunSaysTheServerRolledItBack) {
   });
   EXPECT_FALSE(ok);
   EXPECT_EQ(dump("people"), "");
-  ASSERT_FALSE(messages.messages().empty());
-  EXPECT_EQ(messages.messages().back().caption, "DBE Rollback");
-  EXPECT_EQ(messages.messages().back().text,
-            "The connection to the database was lost, so the server rolled the export back: no chart of this "
-            "run was written.");
+  // One box: the chart the run stopped at, the server's reason, what became of it.
+  ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+  const std::string box = messages.messages()[0].text;
+  EXPECT_NE(box.find("stopped at the chart \"Bob B\" (b.xml)."), std::string::npos) << box;
+  EXPECT_NE(box.find("  ERROR terminating connection"), std::string::npos) << box;
+  EXPECT_EQ(box.find("(57P01)"), std::string::npos) << box;
+  const std::string end =
+      "The connection to the database was lost, so the server rolled the export back: no chart of this run was "
+      "written.";
+  EXPECT_EQ(box.substr(box.size() - std::min(box.size(), end.size())), end) << box;
   EXPECT_EQ(allBoxes().find("Rollback failed"), std::string::npos) << allBoxes();
-  EXPECT_NE(allBoxes().find("terminating connection"), std::string::npos) << allBoxes();
 }
 
 // The real database with a transaction that cannot begin: the run goes on
@@ -612,6 +620,41 @@ TEST_P(SqliteName, AFileLockedByAnotherWriterIsSaidToBeLocked) {
   EXPECT_EQ(allBoxes().find("No such table"), std::string::npos) << allBoxes();
 }
 
+// Another program holds the file while the run lists its tables and lets it
+// go a little later, while the run still waits on it (past the 5 seconds one
+// statement waits for a lock, before a second one gives up): the run never
+// takes the file for one without the table. It says locked, or writes its row.
+TEST_P(SqliteName, ALockLetGoWhileTheRunWaitsIsNoMissingTable) {
+  sql("CREATE TABLE moments (lastname VARCHAR(30))");
+  std::promise<bool> held;
+  std::thread other([&] {
+    {
+      QSqlDatabase o = QSqlDatabase::addDatabase("QSQLITE", "other-holder");
+      o.setDatabaseName(QString::fromStdString(name));
+      QSqlQuery hold(o);
+      const bool holding = o.open() && hold.exec("BEGIN EXCLUSIVE");
+      held.set_value(holding);
+      if (holding) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(7500));
+        hold.exec("ROLLBACK");
+      }
+      hold.finish();
+      o.close();
+    }
+    QSqlDatabase::removeDatabase("other-holder");
+  });
+  const bool holding = held.get_future().get();
+  const bool ok = holding && run({addChart("a.xml", makeChart("Ann", "A"))}, "[moments]\nName = lastname\n");
+  other.join();
+  ASSERT_TRUE(holding);
+  EXPECT_EQ(allBoxes().find("No such table"), std::string::npos) << allBoxes();
+  if (ok) {
+    EXPECT_EQ(dump("moments"), "Ann|\n");
+  } else {
+    EXPECT_NE(allBoxes().find("locked by another program"), std::string::npos) << allBoxes();
+  }
+}
+
 // The disk fills while the charts are written (for the writer: a file-size
 // limit just above the file's size): one box names the database file, the
 // reason, that the run was rolled back and nothing written; the file holds
@@ -682,5 +725,101 @@ TEST_P(SqliteName, AFileLockedWhileAppendingGivesOneBoxAndTheTraceSaysLocked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SqliteName, ::testing::Values(Engine::sqlite), engineName);
+
+// ---------------------------------------------------------------- a server that stops
+
+// A throwaway cluster of the test's own, which the test stops in the middle
+// of a run; the other tests go on with the shared one.
+class StoppingServer : public PrivateWorld {
+ protected:
+  void SetUp() override {
+    PrivateWorld::SetUp();
+    usePrivateDirectory(root);
+    folder_ = (root / "pg").string();
+    const int started = cluster("start");
+    pg = PgServer::read(folder_ + "/connection");
+    if (started != 0 || !pg.available) {
+      const std::string why = pg.reason.empty() ? std::string("pgcluster.sh start failed") : pg.reason;
+      if (getenv("CI") != nullptr) FAIL() << "PostgreSQL: " << why;
+      GTEST_SKIP() << "PostgreSQL: " << why;
+    }
+  }
+  void TearDown() override {
+    cluster("stop");
+    PrivateWorld::TearDown();
+  }
+  int cluster(const char* command) {
+    return std::system(("'" KORVANTA_PGCLUSTER "' " + std::string(command) + " '" + folder_ + "' >/dev/null 2>&1").c_str());
+  }
+  std::string name() const { return "postgresql://" + pg.host + ":" + pg.port + "/postgres"; }
+  std::string allBoxes() const {
+    std::string all;
+    for (const auto& m : messages.messages()) all += m.caption + ": " + m.text + "\n";
+    return all;
+  }
+
+  PgServer pg;
+  ChartStore store;
+
+ private:
+  std::string folder_;
+};
+
+// The server stops while the charts are written (its cluster shut down
+// between two charts): one box names the database, the chart it stopped at,
+// the server's reason and that the server rolled the run back; the dialog
+// adds no box of its own.
+TEST_F(StoppingServer, AServerThatStopsMidRunGivesOneBox) {
+  {
+    QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "stopping-admin");
+    admin.setHostName(QString::fromStdString(pg.host));
+    admin.setPort(std::stoi(pg.port));
+    admin.setUserName(QString::fromStdString(pg.user));
+    admin.setPassword(QString::fromStdString(pg.password));
+    admin.setDatabaseName("postgres");
+    ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+    QSqlQuery q(admin);
+    ASSERT_TRUE(q.exec("CREATE TABLE people (lastname VARCHAR(30), firstname VARCHAR(30), ident VARCHAR(100))"));
+    admin.close();
+  }
+  QSqlDatabase::removeDatabase("stopping-admin");
+  const std::vector<std::string> files = {store.add("a.xml", makeChart("Ann", "A")),
+                                          store.add("b.xml", makeChart("Bob", "B")),
+                                          store.add("c.xml", makeChart("Cid", "C"))};
+  ChartLoader inner = store.loader();
+  DbExportRequest r;
+  DbExportCounts counts;
+  r.counts = &counts;
+  r.files = files;
+  r.accessFile = (root / "access.ini").string();
+  std::ofstream(r.accessFile, std::ios::binary) << kPeopleMap;
+  r.databaseName = name();
+  r.login = pg.user;
+  r.password = pg.password;
+  QtSqlBackend backend;
+  const bool ok = exportHoroscopesToDatabase(r, backend, [&](const std::string& path, CarteduCiel& c, WindowHandle w) {
+    if (path == "b.xml") {
+      EXPECT_EQ(cluster("stop"), 0);
+    }
+    return inner(path, c, w);
+  });
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(counts.endTold) << "the dialog adds no closing box";
+  ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+  const std::string box = messages.messages()[0].text;
+  EXPECT_EQ(box.rfind("The export to the database postgres on " + pg.host + ":" + pg.port +
+                          " stopped at the chart \"Bob B\" (b.xml).\r\n",
+                      0),
+            0u)
+      << box;
+  const std::string end =
+      "\r\nThe connection to the database was lost, so the server rolled the export back: no chart of this run was "
+      "written.";
+  EXPECT_EQ(box.substr(box.size() - std::min(box.size(), end.size())), end) << box;
+  // The server's reason alone: neither its word for the severity nor the code the driver adds ("()" for none).
+  EXPECT_EQ(box.find("ERROR ERROR"), std::string::npos) << box;
+  EXPECT_EQ(box.find("()"), std::string::npos) << box;
+  EXPECT_EQ(allBoxes().find("Rollback failed"), std::string::npos) << allBoxes();
+}
 
 }  // namespace
