@@ -47,7 +47,7 @@ std::optional<InputError> HomeCityForm::check() const {
   if (city.empty()) return badInput(2502, 3127);
   // The home place is never 12 hours west or at a pole.
   if (auto error = checkCoordinates(longitude, 2504, latitude, 2503, {.west = false, .poles = false})) return error;
-  const std::optional<long double> hours = hoursOf(correction);
+  const std::optional<long double> hours = correctionOf(correction);
   if (!hours || !isZoneCorrection(*hours)) return badInput(2517, 3125);
   return std::nullopt;
 }
@@ -61,9 +61,9 @@ bool HomeCityForm::ok(std::optional<InputError>& error) {
   setField(o->homeCity.county, county);
   setField(o->homeState, state);
   setField(o->homeCountry, country);
-  o->homeCity.longitude = *hoursOf(longitude);
-  o->homeCity.latitude = *degreesOf(latitude);
-  o->utMinusLegal = static_cast<float>(*hoursOf(correction));
+  o->homeCity.longitude = *longitudeOf(longitude);
+  o->homeCity.latitude = *latitudeOf(latitude);
+  o->utMinusLegal = static_cast<float>(*correctionOf(correction));
   saveOptions(o);
   return true;
 }

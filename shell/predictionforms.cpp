@@ -260,8 +260,8 @@ bool SolarReturnForm::computeReturn(const Options& o, int32_t years) {
   if (!solarReturn(natal.birthdatehourut, c.birthdatehourut, natal.zerodate.jdET(), years, movable,
                    static_cast<signed char>(o.ephemerisAccuracy), o.binaryEphemerisPath))
     return false;
-  c.birthplace.longitude = *hoursOf(longitude);
-  c.birthplace.latitude = *degreesOf(latitude);
+  c.birthplace.longitude = *longitudeOf(longitude);
+  c.birthplace.latitude = *latitudeOf(latitude);
   setField(c.person.lastname, bounded(title, 29));
   c.person.firstname[0] = '\0';
   c.person.sex = 0;

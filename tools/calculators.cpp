@@ -16,11 +16,19 @@ constexpr long double kHighestZeroDate = 2816877.5L;
 constexpr long double kTolerance = 1e-12L;
 
 // At most 199 characters of a dialog field are read.
-mystring fieldText(const std::string& text) { return mystring(text.substr(0, 199).c_str()); }
+constexpr size_t kFieldRead = 199;
+mystring fieldText(const std::string& text) { return mystring(text.substr(0, kFieldRead).c_str()); }
 
 bool readDate(const std::string& text, mydatehour& date) { return date.setFromText(fieldText(text)); }
 
 bool readAngle(const std::string& text, myangle& angle) { return angle.parse(fieldText(text).getText()); }
+
+// An angle of a field of that kind (foundation/textforms.h): its whole text,
+// its hour or degree mark and only the letters of its kind. A text longer
+// than a field is read is refused, not cut: its cut could be another angle.
+bool readAngle(const std::string& text, AngleKind kind, myangle& angle) {
+  return text.size() <= kFieldRead && angle.parseAs(kind, text.c_str()) == AngleReading::taken;
+}
 
 }  // namespace
 
@@ -49,9 +57,9 @@ bool Aya2DateForm::compute(std::string& message) {
   mydatehour d;
   if (!readDate(date, d)) return message = "Not a valid date", false;
   myangle a;
-  if (!readAngle(ayanamsa, a)) return message = "Not a valid Ayanamsa", false;
+  if (!readAngle(ayanamsa, AngleKind::unlettered, a)) return message = "Not a valid Ayanamsa", false;
   long double x;
-  a.getRadians(x);  // without a unit: the invalid value, which the search refuses
+  a.getRadians(x);
   long double zero;
   if (!zeroDateForAyanamsa(x, d.jdET(), kLowestZeroDate, kHighestZeroDate, &zero))
     return message = "Cannot compute Zero date", false;
@@ -86,11 +94,11 @@ bool ChangeEquinoxForm::compute(std::string& message) {
   if (!readDate(initialEquinox, from)) return message = "Not a valid initial date", false;
   if (!readDate(finalEquinox, to)) return message = "Not a valid final date", false;
   myangle lon, lat, dist;
-  if (!readAngle(longitude, lon)) return message = "Not a valid longitude", false;
-  if (!readAngle(latitude, lat)) return message = "Not a valid latitude", false;
+  if (!readAngle(longitude, AngleKind::longitude, lon)) return message = "Not a valid longitude", false;
+  if (!readAngle(latitude, AngleKind::latitude, lat)) return message = "Not a valid latitude", false;
   if (!readAngle(distance, dist)) return message = "Not a valid distance", false;
   long double l, b;
-  lon.getRadians(l);  // without a unit: invalid, and the results show ERROR
+  lon.getRadians(l);
   lat.getRadians(b);
   const long double r = dist.rawValue();
   const long double jd0 = from.jdET(), jd1 = to.jdET();
