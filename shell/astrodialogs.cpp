@@ -515,15 +515,13 @@ DlgExaltations::DlgExaltations(QWidget* parent, std::unique_ptr<Options>& option
     : SettingsDialog(parent, "Planet exaltations", 2866),
       form_(options, poster()) {
   contextHelp = true;
-  static constexpr const char* kLabels[] = {"Sun:",  "Moon:",  "Mercury:", "Venus:",   "Mars:",    "Jupiter:",
-                                            "Saturn:", "Rahu:", "Ketu:",    "Uranus:", "Neptune:", "Pluto:"};
   auto* degrees = new QGroupBox(QStringLiteral("Exaltation Degrees"), this);
   auto* degreesGrid = new QGridLayout(degrees);
   for (size_t k = 0; k < ExaltationsForm::kBodies.size(); ++k) {
     auto* edit = lineEdit(degrees, 5111 + ExaltationsForm::kBodies[k], ExaltationsForm::kFieldLength);
     edit->setText(fromAnsi(form_.degrees[k]));
     const int row = static_cast<int>(k % 6), column = static_cast<int>(k / 6) * 2;
-    degreesGrid->addWidget(label(degrees, kLabels[k]), row, column);
+    degreesGrid->addWidget(label(degrees, ExaltationsForm::kLabels[k]), row, column);
     degreesGrid->addWidget(edit, row, column + 1);
   }
   auto* group = new QGroupBox(QStringLiteral("Options"), this);

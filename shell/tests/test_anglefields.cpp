@@ -34,6 +34,13 @@ using namespace anglefieldcases;
 
 std::string named(int control, const std::string& text) { return "control " + std::to_string(control) + ": " + text; }
 
+// The window as a user sees it, kept under build/screenshots/ for a look.
+void screenshot(QWidget& window, const char* name) {
+  const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+  QDir().mkpath(folder);
+  EXPECT_TRUE(window.grab().save(folder + "/" + name + ".png")) << name;
+}
+
 class AngleFields : public PlaceWorld {
  protected:
   void SetUp() override {
@@ -151,6 +158,43 @@ TEST_F(AngleFields, TheSolarReturnsPlaceTakesItsOwnKind) {
        [&](const std::string& t) { return solarReturn(parisLongitude, t, false); }},
   };
   for (const Field& f : fields) expectEachCase(f);
+}
+
+// An exaltation is degrees of the zodiac; a refused one names its body and
+// what its field takes, and so does an empty one of the seven visible planets.
+TEST_F(AngleFields, EachExaltationTakesDegreesOfTheZodiacAndARefusalNamesItsBody) {
+  const std::string takes =
+      " degrees of the zodiac from 0 to 360, with the degree mark (10d, 10d30'); no hours, no letter.";
+  for (const size_t k : {size_t{0}, size_t{6}, size_t{11}}) {  // Sun, Saturn, Pluto
+    const int control = 5111 + shell::ExaltationsForm::kBodies[k];
+    const std::string label = shell::ExaltationsForm::kLabels[k];
+    const auto feed = [&](const std::string& t) -> Outcome {
+      shell::ExaltationsForm form(options, [](uint32_t, uint32_t) {});
+      form.absolute = true;
+      form.degrees[k] = t;
+      if (const std::optional<shell::Refusal> r = form.ok()) return {{}, named(r->focus, r->text)};
+      return {options->chutes.debilitations[shell::ExaltationsForm::kBodies[k]].degrees(), {}};
+    };
+    expectEachCase({label + " exaltation", zodiacDegrees(), named(control, std::string(stringTableText(3148)) + "\n" + label + takes),
+                    feed, true, true, [](long double v) { return reduceDegrees(v + 180); }});
+    if (k <= 6) {  // Sun to Saturn
+      const Outcome empty = feed("");
+      EXPECT_FALSE(empty.value);
+      EXPECT_EQ(empty.refusal, named(control, std::string(stringTableText(3524)) + "\n" + label + takes));
+    }
+  }
+  // The dialog shows the box and focuses the field.
+  shell::DlgExaltations d(nullptr, options);
+  d.show();
+  QApplication::processEvents();
+  type(d, 5111, "1h");
+  messages.clear();
+  control<QPushButton>(d, 1)->click();
+  EXPECT_EQ(lastBox(), std::make_pair(std::string(stringTableText(3148)) + "\nSun:" + takes, std::string("Error")));
+  ASSERT_NE(d.focusWidget(), nullptr);
+  EXPECT_EQ(d.focusWidget()->objectName(), QStringLiteral("5111"));
+  EXPECT_TRUE(d.isVisible());
+  screenshot(d, "exaltations_sun_in_hours_refused");
 }
 
 // The one reader of a typed place or angle: no source of either program
