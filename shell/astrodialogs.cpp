@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -78,7 +77,6 @@ DlgListInter::DlgListInter(QWidget* parent, InterpretationListHolder& list)
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   list_->setMinimumSize(560, 180);
   auto* id = lineEdit(this, 5006, 10);
-  id->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), id));
   auto* path = lineEdit(this, 5005, static_cast<int>(InterpretationListForm::kPathWidth));
   QPushButton* add = addButton(5003, "&Add");
   QPushButton* remove = addButton(5002, "&Delete");

@@ -1,6 +1,7 @@
 // Every field of the main program's dialogs that takes a place or an angle,
 // through its form, with its kind: each keeps what is typed or refuses it
-// naming the field (the box's text and the control focused).
+// naming the field (the box's text and the control focused). A field that
+// takes a number keeps every key typed; the check comes at OK.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -195,6 +196,80 @@ TEST_F(AngleFields, EachExaltationTakesDegreesOfTheZodiacAndARefusalNamesItsBody
   EXPECT_EQ(d.focusWidget()->objectName(), QStringLiteral("5111"));
   EXPECT_TRUE(d.isVisible());
   screenshot(d, "exaltations_sun_in_hours_refused");
+}
+
+// The age is whole years: a fraction or trailing text is refused naming the
+// age (the comma too: a fraction is no age, whatever its mark).
+TEST_F(AngleFields, TheSolarReturnAgeIsAWholeNumberOfYears) {
+  if (!paristest::haveMedeph()) GTEST_SKIP() << "the medium-accuracy library is not built";
+  const std::string parisLongitude = longitudes().front().text, paris = latitudes().front().text;
+  const struct {
+    const char* age;
+    bool taken;
+  } cases[] = {{"30", true},     {" 30 ", true},    {"+30", true},     {"30.5", false}, {"30,5", false},
+               {"30.", false},   {"30x", false},    {"3e1", false},    {"0", false},    {"-", false},
+               {"", false},      {"30 5", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.age);
+    if (!natal) {
+      natal = std::make_unique<EnrCarteDuCielAffiche>();
+      ASSERT_TRUE(paristest::computeParisChart(natal->chart, *options));
+    }
+    int wheels = 0;
+    shell::SolarReturnForm form(
+        &options, &openCharts, &natal, {}, [] { return paristest::noonUtc(2025, 3, 1); },
+        [&wheels](EnrCarteDuCielAffiche*, EnrCarteDuCielAffiche*) { return ++wheels, true; });
+    form.setUp();
+    form.age = c.age;
+    form.longitude = parisLongitude;
+    form.latitude = paris;
+    std::optional<shell::InputError> error;
+    const bool ended = form.ok(error);
+    EXPECT_EQ(ended, c.taken);
+    EXPECT_EQ(wheels, c.taken ? 1 : 0);
+    if (c.taken) continue;
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->control, 2714);
+    EXPECT_EQ(error->text, stringTableText(3313));
+  }
+}
+
+// What is typed stays in the field, every key of it: the age of the solar
+// return and the interpretation list's Id keep a point, a comma and letters;
+// OK then names the age.
+TEST_F(AngleFields, AFieldKeepsEveryKeyTyped) {
+  if (!paristest::haveMedeph()) GTEST_SKIP() << "the medium-accuracy library is not built";
+  natal = std::make_unique<EnrCarteDuCielAffiche>();
+  ASSERT_TRUE(paristest::computeParisChart(natal->chart, *options));
+  for (const char* typed : {"30.5", "30,5", "-3x"}) {
+    SCOPED_TRACE(typed);
+    shell::DlgRevolutionSolaire d(nullptr, &options, &openCharts, &natal, [] { return paristest::noonUtc(2025, 1, 1); },
+                                  [](EnrCarteDuCielAffiche*, EnrCarteDuCielAffiche*) { return true; });
+    d.show();
+    QApplication::processEvents();
+    auto* age = control(d, 2714);
+    ASSERT_NE(age, nullptr);
+    age->clear();
+    QTest::keyClicks(age, QString::fromLatin1(typed));
+    EXPECT_EQ(shown(d, 2714), typed);
+    if (std::string(typed) == "30.5") screenshot(d, "solar_return_age_typed");
+    type(d, 2704, longitudes().front().text.c_str());
+    type(d, 2703, latitudes().front().text.c_str());
+    messages.clear();
+    control<QPushButton>(d, 1)->click();
+    EXPECT_EQ(lastBox(), std::make_pair(std::string(stringTableText(3313)), std::string("Bad input")));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(shown(d, 2714), typed);
+  }
+  InterpretationListHolder list = std::make_unique<MemTabInterpretation_File>();
+  shell::DlgListInter lists(nullptr, list);
+  lists.show();
+  QApplication::processEvents();
+  auto* id = control(lists, 5006);
+  ASSERT_NE(id, nullptr);
+  QTest::keyClicks(id, QStringLiteral("7x"));
+  EXPECT_EQ(id->text(), QStringLiteral("7x"));
+  screenshot(lists, "interpretation_list_id_typed");
 }
 
 // The one reader of a typed place or angle: no source of either program

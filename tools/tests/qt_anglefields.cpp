@@ -1,5 +1,6 @@
 // The editors' windows, offscreen: a coordinate typed with the other pair's
-// letter is refused naming its column.
+// letter is refused naming its column, and every key typed stays in its
+// field (the stars' n° included).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -83,6 +84,28 @@ TEST_F(EditorFields, ACityCoordinateWithTheOtherPairsLetterIsRefusedNamingItsCol
   }
   std::fclose(file);
   EXPECT_EQ(readWhole(path("lonlat.kvt")), readWhole(france));
+}
+
+TEST_F(EditorFields, TheStarsNumberKeepsEveryKeyTyped) {
+  const std::string stars = std::string(KORVANTA_BIN_DIR) + "/stars/stars2000_min.skvt";
+  std::filesystem::copy_file(stars, path("stars.skvt"));
+  FILE* file = std::fopen(path("stars.skvt").c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  {
+    RecordEditor editor(recordKind(DataKind::stars), file, path("stars.skvt"));
+    RecordEditorDialog dialog(editor);
+    dialog.show();
+    QLineEdit* number = field(dialog, 5212);
+    number->setFocus();
+    number->end(false);
+    QTest::keyClicks(number, QStringLiteral("x.5"));
+    EXPECT_EQ(number->text(), QStringLiteral("677x.5"));
+    dialog.resize(900, 500);
+    screenshot(dialog, "tools_stars_editor_number_typed");
+    boxes_.queueAnswer(msgbox::Answer::no);
+    dialog.findChild<QPushButton*>(QStringLiteral("2"))->click();
+  }
+  std::fclose(file);
 }
 
 }  // namespace
