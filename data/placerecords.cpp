@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "foundation/myangle.h"
 #include "foundation/pathcase.h"
 #include "foundation/recordbytes.h"
 
@@ -84,6 +85,37 @@ bool isLatitudeOnEarth(long double degrees, CoordinateEnds ends) {
   constexpr long double kMax = RecordCodec<Ville>::kMaxLatitude;
   if (ends.poles) return degrees >= -kMax - kCoordinateSlack && degrees <= kMax + kCoordinateSlack;
   return degrees > -kMax + kCoordinateSlack && degrees < kMax - kCoordinateSlack;
+}
+
+namespace {
+// A coordinate of that kind in hours (a longitude) or degrees (a latitude).
+PlaceReading coordinateFromText(const char* text, AngleKind kind, long double& value) {
+  int unit, letters;
+  long double magnitude;
+  bool negative;
+  const AngleReading reading = angleOfKindFromText(mylanguage(), kind, text, unit, letters, magnitude, negative);
+  if (reading == AngleReading::malformed) return PlaceReading::notCoordinate;
+  if (reading == AngleReading::noUnit) return PlaceReading::noUnit;
+  myangle a;
+  const long double signedMagnitude = negative ? -magnitude : magnitude;
+  if (unit == myangle::Hours) a.setHours(signedMagnitude);
+  else a.setDegrees(signedMagnitude);
+  if (!(kind == AngleKind::longitude ? a.getHours(value) : a.getDegrees(value))) return PlaceReading::notCoordinate;
+  // East or West beyond 12 hours is a longitude, but no place.
+  return reading == AngleReading::taken ? PlaceReading::taken : PlaceReading::offEarth;
+}
+}  // namespace
+
+PlaceReading longitudeFromText(const char* text, long double& hours, CoordinateEnds ends) {
+  const PlaceReading reading = coordinateFromText(text, AngleKind::longitude, hours);
+  if (reading == PlaceReading::taken && !isLongitudeOnEarth(hours, ends)) return PlaceReading::offEarth;
+  return reading;
+}
+
+PlaceReading latitudeFromText(const char* text, long double& degrees, CoordinateEnds ends) {
+  const PlaceReading reading = coordinateFromText(text, AngleKind::latitude, degrees);
+  if (reading == PlaceReading::taken && !isLatitudeOnEarth(degrees, ends)) return PlaceReading::offEarth;
+  return reading;
 }
 
 bool RecordCodec<Ville>::longitudeIntact(long double hours) { return isLongitudeOnEarth(hours); }

@@ -65,6 +65,23 @@ struct CoordinateEnds {
 bool isLongitudeOnEarth(long double hours, CoordinateEnds ends = {});
 bool isLatitudeOnEarth(long double degrees, CoordinateEnds ends = {});
 
+// What the reading of a typed coordinate found.
+enum class PlaceReading {
+  taken,          // a coordinate on Earth (within the ends)
+  notCoordinate,  // no angle of the coordinate's kind: text around it, a letter of the other pair
+  noUnit,         // a plain number, without its hour or degree mark
+  offEarth,       // a coordinate, but no place within the ends
+};
+// The one reader of a typed coordinate, for every way a place comes in (the
+// dialogs, the tools' editor columns and text lines, the text import, the
+// horoscope file, the scripts): the whole text is an angle with its hour or
+// degree mark (foundation/textforms.h, AngleKind::longitude or latitude). A
+// longitude takes E or W, or a sign, and is given in hours (east positive);
+// a latitude takes N or S, or a sign, and is given in degrees (north
+// positive). The value is written for taken and offEarth.
+PlaceReading longitudeFromText(const char* text, long double& hours, CoordinateEnds ends = {});
+PlaceReading latitudeFromText(const char* text, long double& degrees, CoordinateEnds ends = {});
+
 // A city is damaged when its longitude or latitude is no place on Earth (not
 // a finite number of hours within +-12 or of degrees within +-90), or its
 // zone number is below -1. The checks of one field are those that intact

@@ -611,17 +611,21 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   c.birthplace = Ville{};
   copyText(c.birthplace.county, sizeof c.birthplace.county, find(place, "county", kSmall));
   copyText(c.birthplace.city, sizeof c.birthplace.city, find(place, "city", kSmall));
-  myangle lon, lat;
+  // The place as every way in reads it: a coordinate of its kind, on Earth.
   long double hours, degrees;
-  if (!angleOf(find(place, "longitude", kSmall), lon) || lon.hasNoUnit() || !lon.getHours(hours))
-    return refuse("bad <longitude> in <birthplace>");
-  if (!isLongitudeOnEarth(hours))
+  const PlaceReading longitude = readValueText(find(place, "longitude", kSmall), [&](const char* text) {
+    return longitudeFromText(text, hours);
+  });
+  if (longitude == PlaceReading::offEarth)
     return refuse("<longitude> in <birthplace> is no place on Earth (beyond 12h east or west)");
+  if (longitude != PlaceReading::taken) return refuse("bad <longitude> in <birthplace>");
   c.birthplace.longitude = hours;
-  if (!angleOf(find(place, "latitude", kSmall), lat) || !lat.getDegrees(degrees))
-    return refuse("bad <latitude> in <birthplace>");
-  if (!isLatitudeOnEarth(degrees))
+  const PlaceReading latitude = readValueText(find(place, "latitude", kSmall), [&](const char* text) {
+    return latitudeFromText(text, degrees);
+  });
+  if (latitude == PlaceReading::offEarth)
     return refuse("<latitude> in <birthplace> is no place on Earth (beyond 90d north or south)");
+  if (latitude != PlaceReading::taken) return refuse("bad <latitude> in <birthplace>");
   c.birthplace.latitude = degrees;
   int zone;
   if (integerOf(find(place, "timezone", kSmall), zone)) c.birthplace.timezone = static_cast<int16_t>(zone);

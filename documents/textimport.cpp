@@ -23,7 +23,6 @@
 #include "documents/horoscopexml.h"
 #include "data/options.h"
 #include "engine/carteduciel.h"
-#include "foundation/myangle.h"
 #include "foundation/myfile.h"
 #include "foundation/mystring.h"
 #include "foundation/wholefile.h"
@@ -443,8 +442,15 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
   chart.person.sex = static_cast<signed char>(sexFromWord(token[2]));
 
   std::string local, ut;
-  myangle angle;
-  const auto isAngle = [&](const std::string& t) { return angle.parse(t.c_str()); };
+  // A coordinate of its kind (the letters of its own pair, its unit mark);
+  // whether it names a place on Earth is told below.
+  long double value;
+  const auto isLongitude = [&](const std::string& t) {
+    return longitudeFromText(t.c_str(), value) != PlaceReading::notCoordinate;
+  };
+  const auto isLatitude = [&](const std::string& t) {
+    return latitudeFromText(t.c_str(), value) != PlaceReading::notCoordinate;
+  };
   const char* const kEmptyPlace[4] = {"City string is an empty string", "County string is an empty string",
                                       "State string is an empty string", "Country string is an empty string"};
   if (!field(3, "Local date/hour of birth is empty", [&](const std::string& t) { return dateHourText(t, local); },
@@ -452,20 +458,20 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
     return false;
   for (int i = 4; i < 8; ++i)
     if (!field(i, kEmptyPlace[i - 4])) return false;
-  if (!field(8, "City Longitude string is an empty string", isAngle, "Bad city longitude string") ||
-      !field(9, "City Latidude string is an empty string", isAngle, "Bad city latitude string") ||
+  if (!field(8, "City Longitude string is an empty string", isLongitude, "Bad city longitude string") ||
+      !field(9, "City Latidude string is an empty string", isLatitude, "Bad city latitude string") ||
       !field(10, "Empty string for UT date/hour of birth ", [&](const std::string& t) { return dateHourText(t, ut); },
              "Bad Date/hour string for UT date/hour of birth "))
     return false;
 
-  char city[35], county[31], state[60], country[60], longitude[50], latitude[50], date[50];
+  char city[35], county[31], state[60], country[60], longitude[50] = {}, latitude[50] = {}, date[50];
   keep(city, sizeof city, 4);
   keep(county, sizeof county, 5);
   keep(state, sizeof state, 6);
   keep(country, sizeof country, 7);
-  copyBounded(longitude, token[8].c_str(), sizeof longitude);
-  copyBounded(latitude, token[9].c_str(), sizeof latitude);
   copyBounded(date, ut.c_str(), sizeof date);
+  // The coordinates of the line, read whole, or those the lookup finds.
+  std::string longitudeText = token[8], latitudeText = token[9];
   if (token[8].empty() || token[9].empty() || ut.empty()) {
     copyBounded(date, local.c_str(), sizeof date);
     char feedback[300] = {};
@@ -484,6 +490,8 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
       reason.trim(" ");
       return error("Import Error", where + (reason.getLength() > 0 ? reason.getText() : "City not found."));
     }
+    longitudeText = longitude;
+    latitudeText = latitude;
   }
 
   if (!chart.birthdatehourlocale.setFromText(mystring(local.c_str())))
@@ -493,15 +501,23 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
   if (!isInEphemerisRange(chart.birthdatehourut, o->ephemerisAccuracy, o->binaryEphemerisPath))
     return error("Import Error: UT date is out of the ephemeris range", date);
 
+  // What each reading of a coordinate found, as the log tells it.
+  const auto coordinateError = [&](PlaceReading reading, const char* bad, const char* noUnit, const char* offEarth,
+                                   const std::string& text) {
+    return error(reading == PlaceReading::notCoordinate ? bad
+                 : reading == PlaceReading::noUnit      ? noUnit
+                                                        : offEarth,
+                 text);
+  };
   long double hours = 0;
-  if (!angle.parse(longitude)) return error("Import Error: Bad longitude string", longitude);
-  if (!angle.getHours(hours)) return error("Import Error: Longitude is not valid", longitude);
-  if (!isLongitudeOnEarth(hours)) return error("Import Error: Longitude is out of range", longitude);
+  if (const PlaceReading r = longitudeFromText(longitudeText.c_str(), hours); r != PlaceReading::taken)
+    return coordinateError(r, "Import Error: Bad longitude string", "Import Error: Longitude is not valid",
+                           "Import Error: Longitude is out of range", longitudeText);
   chart.birthplace.longitude = hours;
   long double degrees = 0;
-  if (!angle.parse(latitude)) return error("Import Error: Bad latitude string", latitude);
-  if (!angle.getDegrees(degrees)) return error("Import Error: Latitude is not valid", latitude);
-  if (!isLatitudeOnEarth(degrees)) return error("Import Error: Latitude is out of range", latitude);
+  if (const PlaceReading r = latitudeFromText(latitudeText.c_str(), degrees); r != PlaceReading::taken)
+    return coordinateError(r, "Import Error: Bad latitude string", "Import Error: Latitude is not valid",
+                           "Import Error: Latitude is out of range", latitudeText);
   chart.birthplace.latitude = degrees;
 
   copyBounded(chart.birthplace.city, city, sizeof chart.birthplace.city);

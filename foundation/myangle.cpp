@@ -250,6 +250,19 @@ bool myangle::parse(const char* text) {
 
 bool myangle::parseText(const mystring& text) { return parse(text.getText()); }
 
+AngleReading myangle::parseAs(AngleKind kind, const char* text) {
+  invalidate();
+  int unit, letters;
+  long double magnitude;
+  bool negative;
+  const AngleReading reading = angleOfKindFromText(language_, kind, text, unit, letters, magnitude, negative);
+  if (reading != AngleReading::taken) return reading;
+  value_ = negative ? -magnitude : magnitude;
+  unit_ = unit;
+  letters_ = letters;
+  return reading;
+}
+
 bool myangle::formatInSign(char* buffer, int size, int decimals, signed char& sign) const {
   if (invalidText(buffer, size)) return false;
   auto fail = [&] {

@@ -8,6 +8,7 @@
 
 #include "foundation/mylanguage.h"
 #include "foundation/mystring.h"
+#include "foundation/textforms.h"
 
 class myangle {
  public:
@@ -84,6 +85,10 @@ class myangle {
   // Reads a text form; "NA" and "ERROR" set those values but give false.
   bool parse(const char* text);
   bool parseText(const mystring& text);
+  // Reads the text of a typed field of that kind (textforms.h
+  // angleOfKindFromText); the angle is set only when it is taken, else it is
+  // invalid.
+  AngleReading parseAs(AngleKind kind, const char* text);
   // The position of an ecliptic longitude in degrees inside its sign: the text
   // of the degrees within the sign, and the sign 0 (Aries) .. 11 (-1 on failure).
   bool formatInSign(char* buffer, int size, int decimals, signed char& sign) const;

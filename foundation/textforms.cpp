@@ -163,7 +163,9 @@ void angleTextInto(mystring& text, const mylanguage& language, long double magni
   else if (text.isZero()) text.assign("0");
 }
 
-bool angleFromText(const mylanguage& language, const char* text, int& unit, int& letters,
+namespace {
+// angleFromText, the range of East and West checked only when asked.
+bool readAngleText(const mylanguage& language, const char* text, bool boundEastWest, int& unit, int& letters,
                    long double& magnitude, bool& negative) {
   if (!text) return false;
   // Work strings kept for the thread: a horoscope file holds hundreds of
@@ -245,11 +247,54 @@ bool angleFromText(const mylanguage& language, const char* text, int& unit, int&
       !integerPiece(pieceAt(1), 0, 59, true, 0, minutes) || !secondsPiece(pieceAt(2), seconds))
     return false;
   magnitude = whole + minutes * kOneOver60 + seconds * kOneOver3600;
-  if (letters == myangle::EastWest) {
+  if (boundEastWest && letters == myangle::EastWest) {
     const long double limit = unit == myangle::Hours ? 12 : 180;
     if (!(magnitude >= 0 && magnitude <= limit)) return false;
   }
   return true;
+}
+
+// The number of times a letter occurs in the text.
+int occurrences(const char* text, char letter) {
+  int n = 0;
+  for (const char* p = text; *p; ++p) n += *p == letter;
+  return n;
+}
+}  // namespace
+
+bool angleFromText(const mylanguage& language, const char* text, int& unit, int& letters,
+                   long double& magnitude, bool& negative) {
+  return readAngleText(language, text, true, unit, letters, magnitude, negative);
+}
+
+AngleReading angleOfKindFromText(const mylanguage& language, AngleKind kind, const char* text, int& unit,
+                                 int& letters, long double& magnitude, bool& negative) {
+  if (!text) return AngleReading::malformed;
+  // The letters of the two conventions, and which of them the kind takes.
+  const char east = *eastLetter(language).getText(), west = *westLetter(language).getText();
+  const char north = *northLetter(language).getText(), south = *southLetter(language).getText();
+  const char all[5] = {east, west, north, south, '\0'};
+  bool takes[4] = {false, false, false, false};
+  if (kind == AngleKind::longitude) takes[0] = takes[1] = true;
+  if (kind == AngleKind::latitude) takes[2] = takes[3] = true;
+  // At most one letter, the last character of the text (blanks aside), of the kind's pair.
+  size_t end = std::strlen(text);
+  while (end > 0 && text[end - 1] == ' ') --end;
+  int count = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int n = occurrences(text, all[i]);
+    if (n > 0 && !takes[i]) return AngleReading::malformed;
+    count += n;
+  }
+  if (count > 1) return AngleReading::malformed;
+  if (count == 1 && std::strchr(all, text[end - 1]) == nullptr) return AngleReading::malformed;
+  if (kind == AngleKind::zodiacDegrees && std::strstr(text, hourMark(language).getText()))
+    return AngleReading::malformed;
+  if (!readAngleText(language, text, false, unit, letters, magnitude, negative)) return AngleReading::malformed;
+  if (unit == myangle::NoUnit) return AngleReading::noUnit;
+  if (letters == myangle::EastWest && !(magnitude <= (unit == myangle::Hours ? 12 : 180)))
+    return AngleReading::beyondEastWest;
+  return AngleReading::taken;
 }
 
 mystring dateHourShortText(const mylanguage& language, int day, int month, int year, int hour,

@@ -45,6 +45,31 @@ long double magnitudeShownBelow(long double magnitude, long double limit, int de
 bool angleFromText(const mylanguage& language, const char* text, int& unit, int& letters,
                    long double& magnitude, bool& negative);
 
+// The kinds of angle a typed field takes (a dialog's edit, an editor's
+// column, a field of a text line, a script's argument). Each needs its hour
+// or degree mark; they differ in the letter that may follow the angle:
+//   longitude      E or W (east positive), or a sign: hours or degrees;
+//   latitude       N or S (north positive), or a sign: degrees or hours;
+//   unlettered     a sign, no letter (a zone correction, an ayanamsa);
+//   zodiacDegrees  degrees of the zodiac: the degree mark, no letter, no hours.
+enum class AngleKind { longitude, latitude, unlettered, zodiacDegrees };
+
+// What the reading of a field's text found.
+enum class AngleReading {
+  taken,      // an angle of the field's kind
+  malformed,  // no angle, text before or after it, or a letter or unit the kind does not take
+  noUnit,     // a plain number, without its hour or degree mark
+  beyondEastWest,  // E or W beyond 12 hours or 180 degrees (the parts are given)
+};
+
+// The one reader of a typed angle: the whole text (blanks around it aside)
+// is an angle of that kind in angleFromText's forms. A letter, when there is
+// one, is the last thing in the text, and only one; it belongs to the kind
+// (a latitude's W or a longitude's N is malformed). The parts are those of
+// angleFromText, written for taken and beyondEastWest.
+AngleReading angleOfKindFromText(const mylanguage& language, AngleKind kind, const char* text, int& unit,
+                                 int& letters, long double& magnitude, bool& negative);
+
 // "2000-01-01 12:00:00.00 GD"; " JD" for the Julian calendar.
 mystring dateHourShortText(const mylanguage& language, int day, int month, int year, int hour,
                            int minute, long double seconds, bool julian);

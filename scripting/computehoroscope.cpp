@@ -9,7 +9,6 @@
 #include "data/options.h"
 #include "data/placerecords.h"
 #include "documents/ephemerisrange.h"
-#include "foundation/myangle.h"
 #include "foundation/mystring.h"
 #include "scripting/commandkit.h"
 #include "scripting/commands.h"
@@ -88,15 +87,17 @@ int cmdComputeHoroscope(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
   CarteduCiel chart;
   if (!chart.birthdatehourut.setFromText(mystring(values[kDateValue].c_str())))
     return fail(interp, "cannot translate string to date hour ");
-  myangle longitude;
-  if (!longitude.parse(values[kLongitudeValue].c_str())) return fail(interp, "cannot translate string to place longitude ");
+  // A coordinate of its kind (its own letters, its unit mark); whether it
+  // lies on Earth is told after the date's range, as New horoscope tells it.
   long double hours = 0;
-  if (!longitude.getHours(hours)) return fail(interp, "cannot get hours place longitude ");
+  const PlaceReading longitude = longitudeFromText(values[kLongitudeValue].c_str(), hours);
+  if (longitude == PlaceReading::notCoordinate) return fail(interp, "cannot translate string to place longitude ");
+  if (longitude == PlaceReading::noUnit) return fail(interp, "cannot get hours place longitude ");
   chart.birthplace.longitude = hours;
-  myangle latitude;
-  if (!latitude.parse(values[kLatitudeValue].c_str())) return fail(interp, "cannot translate string to place latitude ");
   long double degrees = 0;
-  if (!latitude.getDegrees(degrees)) return fail(interp, "cannot get degrees from place latitude ");
+  const PlaceReading latitude = latitudeFromText(values[kLatitudeValue].c_str(), degrees);
+  if (latitude == PlaceReading::notCoordinate) return fail(interp, "cannot translate string to place latitude ");
+  if (latitude == PlaceReading::noUnit) return fail(interp, "cannot get degrees from place latitude ");
   chart.birthplace.latitude = degrees;
 
   storeText(chart.person.lastname, sizeof chart.person.lastname, values[kNameValue].c_str(), 29);
@@ -122,8 +123,8 @@ int cmdComputeHoroscope(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
   // place on Earth. Outside them the chart would be made of nothing.
   if (!isInEphemerisRange(chart.birthdatehourut, o->ephemerisAccuracy, o->binaryEphemerisPath))
     return fail(interp, "date hour out of the range of the ephemeris ");
-  if (!isLongitudeOnEarth(hours)) return fail(interp, "place longitude out of range ");
-  if (!isLatitudeOnEarth(degrees)) return fail(interp, "place latitude out of range ");
+  if (longitude != PlaceReading::taken) return fail(interp, "place longitude out of range ");
+  if (latitude != PlaceReading::taken) return fail(interp, "place latitude out of range ");
   const signed char houseSystem = static_cast<signed char>(o->astro.houseSystem);
   if (!CarteduCiel::Compute(&chart, o->prefixIdWithIp, &o->astro.zeroDate, &houseSystem,
                             static_cast<signed char>(o->ephemerisAccuracy), o->binaryEphemerisPath, o->chutes))

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "data/placerecords.h"
 #include "engine/primarydirections.h"
 #include "foundation/myangle.h"
 #include "foundation/mymath.h"
@@ -133,16 +134,19 @@ int cmdSiderealTime(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const
   const size_t mark = joined.find(kMark);
   if (mark == std::string::npos)
     return reportCommandError(interp, "*** Error *** SiderealTime cannot find -place_longitude option. ");
-  myangle longitude;
-  if (!longitude.parse(joined.substr(mark + sizeof kMark - 1).c_str()))
+  // A place's longitude, read as every way a place comes in reads it.
+  long double hours = 0;
+  const PlaceReading longitude = longitudeFromText(joined.substr(mark + sizeof kMark - 1).c_str(), hours);
+  if (longitude == PlaceReading::notCoordinate || longitude == PlaceReading::offEarth)
     return reportCommandError(interp, "*** Error *** SiderealTime invalid argument after -place_longitude ");
   mydatehour date;
   if (!readDate(joined.substr(0, mark), date))
     return reportCommandError(interp, "*** Error *** SiderealTime cannot find date/hour from string ");
-  long double radians = 0;
-  if (!longitude.getRadians(radians))
+  if (longitude == PlaceReading::noUnit)
     return reportCommandError(interp, "*** Error *** SiderealTime cannot get radians value of place longitude");
-  return answerDouble(interp, localSiderealTime(date.jdUT(), radians));
+  myangle place;
+  place.setHours(hours);
+  return answerDouble(interp, localSiderealTime(date.jdUT(), place.radians()));
 }
 
 int cmdPrimaryDirection(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

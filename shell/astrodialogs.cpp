@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -78,7 +77,6 @@ DlgListInter::DlgListInter(QWidget* parent, InterpretationListHolder& list)
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   list_->setMinimumSize(560, 180);
   auto* id = lineEdit(this, 5006);
-  id->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), id));
   auto* path = lineEdit(this, 5005);
   QPushButton* add = addButton(5003, "&Add");
   QPushButton* remove = addButton(5002, "&Delete");
@@ -518,15 +516,13 @@ DlgExaltations::DlgExaltations(QWidget* parent, std::unique_ptr<Options>& option
     : SettingsDialog(parent, "Planet exaltations", 2866),
       form_(options, poster()) {
   contextHelp = true;
-  static constexpr const char* kLabels[] = {"Sun:",  "Moon:",  "Mercury:", "Venus:",   "Mars:",    "Jupiter:",
-                                            "Saturn:", "Rahu:", "Ketu:",    "Uranus:", "Neptune:", "Pluto:"};
   auto* degrees = new QGroupBox(QStringLiteral("Exaltation Degrees"), this);
   auto* degreesGrid = new QGridLayout(degrees);
   for (size_t k = 0; k < ExaltationsForm::kBodies.size(); ++k) {
     auto* edit = lineEdit(degrees, 5111 + ExaltationsForm::kBodies[k], ExaltationsForm::kFieldLength);
     edit->setText(fromAnsi(form_.degrees[k]));
     const int row = static_cast<int>(k % 6), column = static_cast<int>(k / 6) * 2;
-    degreesGrid->addWidget(label(degrees, kLabels[k]), row, column);
+    degreesGrid->addWidget(label(degrees, ExaltationsForm::kLabels[k]), row, column);
     degreesGrid->addWidget(edit, row, column + 1);
   }
   auto* group = new QGroupBox(QStringLiteral("Options"), this);

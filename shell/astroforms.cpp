@@ -566,17 +566,23 @@ std::optional<Refusal> ExaltationsForm::ok() {
     for (size_t k = 0; k < kBodies.size(); ++k) falls[k] = options_->chutes.debilitations[kBodies[k]];
   for (size_t k = 0; k < kBodies.size(); ++k) {
     const int control = 5111 + kBodies[k];
-    const std::string t = bounded(degrees[k], kFieldLength);
+    // The field named below the box's text, with what it takes.
+    const auto refuse = [&](int textId) {
+      Refusal refusal = errorBox(textId, control);
+      refusal.text += std::string("\n") + kLabels[k] +
+                      " degrees of the zodiac from 0 to 360, with the degree mark (10d, 10d30'); no hours, no letter.";
+      return refusal;
+    };
+    const std::string& t = degrees[k];
     if (t.empty()) {
-      if (kBodies[k] <= 6) return errorBox(3524, control);
+      if (kBodies[k] <= 6) return refuse(3524);
       takeShownField(falls[k], degrees[k], shownDegrees_[k], myangle());  // no point
       continue;
     }
     myangle a;
-    if (!a.parse(t.c_str()) || (a.unit() != myangle::Degrees && a.unit() != myangle::Hours))
-      return errorBox(3148, control);
+    if (a.parseAs(AngleKind::zodiacDegrees, t.c_str()) != AngleReading::taken) return refuse(3148);
     const long double d = a.degrees();
-    if (!(d >= 0 && d <= 360)) return errorBox(3148, control);
+    if (!(d >= 0 && d <= 360)) return refuse(3148);
     myangle fall;
     fall.setDegrees(reduceDegrees(d + 180));
     takeShownField(falls[k], degrees[k], shownDegrees_[k], fall);

@@ -218,6 +218,10 @@ class ExaltationsForm {
   static constexpr int kFieldLength = 98;
   // The bodies with an edit (5111 + body).
   static constexpr std::array<int, 12> kBodies = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13};
+  // Their labels, which also name them in a refusal.
+  static constexpr std::array<const char*, 12> kLabels = {"Sun:",   "Moon:", "Mercury:", "Venus:",
+                                                          "Mars:",  "Jupiter:", "Saturn:", "Rahu:",
+                                                          "Ketu:",  "Uranus:", "Neptune:", "Pluto:"};
 
   ExaltationsForm(std::unique_ptr<Options>& options, RefreshPoster post);
   bool hasRecord() const { return options_ != nullptr; }
@@ -226,6 +230,10 @@ class ExaltationsForm {
   std::string zeroDate;                 // 5130
   // A field whose text is still the one shown at set-up keeps its stored
   // value exactly.
+  // Each degree field, in kBodies order: a refused one is named below the
+  // box's text ("Not a valid angle." or, for an empty field of the seven
+  // visible planets, "Exaltation degrees must be given ..."), with what it
+  // takes: degrees of the zodiac with their degree mark, no hours, no letter.
   std::optional<Refusal> ok();
 
  private:

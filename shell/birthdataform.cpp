@@ -217,7 +217,7 @@ std::optional<InputError> BirthDataForm::daylightSaving() {
   if (regime_.correction != RegimeHoraire::kLocalMeanTime) {
     result = when + regime_.correction / 24.0L;
   } else {
-    const std::optional<long double> lon = hoursOf(longitude);
+    const std::optional<long double> lon = longitudeOf(longitude);
     if (!lon) return badInput(206, 3575);
     result = when + (-*lon / 24.0L);
   }
@@ -249,10 +249,10 @@ bool BirthDataForm::writeChart(CarteduCiel& chart) const {
   const mydatehour utDate = ut.build();
   if (!utDate.isValid()) return false;
   chart.birthdatehourut = utDate;
-  const std::optional<long double> lon = hoursOf(longitude);
+  const std::optional<long double> lon = longitudeOf(longitude);
   if (!lon) return false;
   chart.birthplace.longitude = *lon;
-  const std::optional<long double> lat = degreesOf(latitude);
+  const std::optional<long double> lat = latitudeOf(latitude);
   if (!lat) return false;
   chart.birthplace.latitude = *lat;
   const mydatehour localDate = local.build();

@@ -63,7 +63,7 @@ std::optional<InputError> HomeCityForm::check() const {
   if (auto error = checkPlaceTextsOf(*this, kPlaceControls)) return error;
   // The home place is never 12 hours west or at a pole.
   if (auto error = checkCoordinates(longitude, 2504, latitude, 2503, {.west = false, .poles = false})) return error;
-  const std::optional<long double> hours = hoursOf(correction);
+  const std::optional<long double> hours = correctionOf(correction);
   if (!hours || !isZoneCorrection(*hours)) return badInput(2517, 3125);
   return std::nullopt;
 }
@@ -77,9 +77,9 @@ bool HomeCityForm::ok(std::optional<InputError>& error) {
   setField(o->homeCity.county, county);
   setField(o->homeState, state);
   setField(o->homeCountry, country);
-  takeShownField(o->homeCity.longitude, longitude, shownLongitude_, *hoursOf(longitude));
-  takeShownField(o->homeCity.latitude, latitude, shownLatitude_, *degreesOf(latitude));
-  takeShownField(o->utMinusLegal, correction, shownCorrection_, static_cast<float>(*hoursOf(correction)));
+  takeShownField(o->homeCity.longitude, longitude, shownLongitude_, *longitudeOf(longitude));
+  takeShownField(o->homeCity.latitude, latitude, shownLatitude_, *latitudeOf(latitude));
+  takeShownField(o->utMinusLegal, correction, shownCorrection_, static_cast<float>(*correctionOf(correction)));
   saveOptions(o);
   return true;
 }

@@ -43,13 +43,6 @@ std::string angleText(const myangle& a) {
   return text.getText() ? text.getText() : "";
 }
 
-std::optional<long double> angleOf(const std::string& text, bool hours) {
-  myangle a;
-  if (!a.parse(text.c_str())) return std::nullopt;
-  long double value = 0;
-  if (!(hours ? a.getHours(value) : a.getDegrees(value))) return std::nullopt;
-  return value;
-}
 
 }  // namespace
 
@@ -73,15 +66,32 @@ std::string hoursText(long double hours) {
   return angleText(a);
 }
 
-std::optional<long double> hoursOf(const std::string& text) { return angleOf(text, true); }
-std::optional<long double> degreesOf(const std::string& text) { return angleOf(text, false); }
+std::optional<long double> longitudeOf(const std::string& text) {
+  long double hours;
+  if (longitudeFromText(text.c_str(), hours) != PlaceReading::taken) return std::nullopt;
+  return hours;
+}
+
+std::optional<long double> latitudeOf(const std::string& text) {
+  long double degrees;
+  if (latitudeFromText(text.c_str(), degrees) != PlaceReading::taken) return std::nullopt;
+  return degrees;
+}
+
+std::optional<long double> correctionOf(const std::string& text) {
+  myangle a;
+  long double hours;
+  if (a.parseAs(AngleKind::unlettered, text.c_str()) != AngleReading::taken || !a.getHours(hours))
+    return std::nullopt;
+  return hours;
+}
 
 std::optional<InputError> checkCoordinates(const std::string& longitude, int longitudeControl,
                                            const std::string& latitude, int latitudeControl, CoordinateEnds ends) {
-  const std::optional<long double> lon = hoursOf(longitude);
-  if (!lon || !isLongitudeOnEarth(*lon, ends)) return badInput(longitudeControl, 3152);
-  const std::optional<long double> lat = degreesOf(latitude);
-  if (!lat || !isLatitudeOnEarth(*lat, ends)) return badInput(latitudeControl, 3153);
+  long double value;
+  if (longitudeFromText(longitude.c_str(), value, ends) != PlaceReading::taken)
+    return badInput(longitudeControl, 3152);
+  if (latitudeFromText(latitude.c_str(), value, ends) != PlaceReading::taken) return badInput(latitudeControl, 3153);
   return std::nullopt;
 }
 

@@ -76,18 +76,23 @@ using RegimeChooser = std::function<bool(RegimeHoraire& regime)>;
 std::string longitudeText(long double hours);
 std::string latitudeText(long double degrees);
 std::string hoursText(long double hours);
-// The angle a text names, in hours or degrees; nothing when the text is not an
-// angle or is a plain number without its hour or degree mark.
-std::optional<long double> hoursOf(const std::string& text);
-std::optional<long double> degreesOf(const std::string& text);
+// A typed place coordinate on Earth (data/placerecords.h longitudeFromText,
+// latitudeFromText): a longitude in hours, a latitude in degrees; nothing
+// for any other text.
+std::optional<long double> longitudeOf(const std::string& text);
+std::optional<long double> latitudeOf(const std::string& text);
+// A typed correction (U.T. - Legal): an hours angle with a sign and no
+// letter, in hours; nothing for any other text.
+std::optional<long double> correctionOf(const std::string& text);
 
 // The ends of the coordinate ranges a dialog takes (data/placerecords.h: the
 // one rule of where a place lies, which the text import, the script command
 // and the cities files follow too).
 using ::CoordinateEnds;
-// The coordinate texts of a place: each must be an angle with its hour or
-// degree mark inside its range, else "Not a valid longitude." or "Not a valid
-// latitude." on its control, the longitude checked first.
+// The coordinate texts of a place: each must be a coordinate of its kind
+// (its hour or degree mark, its own letters) inside its range, else "Not a
+// valid longitude." or "Not a valid latitude." on its control, the longitude
+// checked first.
 std::optional<InputError> checkCoordinates(const std::string& longitude, int longitudeControl,
                                            const std::string& latitude, int latitudeControl,
                                            CoordinateEnds ends = {});

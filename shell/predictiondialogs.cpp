@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "documents/horoscopefile.h"
@@ -205,7 +204,6 @@ DlgRevolutionSolaire::DlgRevolutionSolaire(QWidget* parent, OptionsHolder option
   auto* group = chartGroup(this, "Selected horoscope", labels, ids, texts);
 
   age_ = edit(2714, 49);
-  age_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), this));
   movable_ = checkBox(this, 2715, "S.S.R. in &movable zodiac");
   title_ = edit(2719, 29);
   place_.city = edit(2702, 34);

@@ -155,9 +155,12 @@ bool PrimaryDirectionsForm::ok(std::unique_ptr<MemTabEnrDirection>& list, std::s
 
 // ------------------------------------------------------------ Solar return
 
-int32_t returnAge(const std::string& text) {
+std::optional<int32_t> returnAge(const std::string& text) {
+  const std::string t = trimmed(text);
+  const size_t digits = t.empty() || (t[0] != '+' && t[0] != '-') ? 0 : 1;
+  if (digits == t.size() || t.find_first_not_of("0123456789", digits) != std::string::npos) return std::nullopt;
   errno = 0;
-  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+  const long long value = std::strtoll(t.c_str(), nullptr, 10);
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(value);
@@ -260,8 +263,8 @@ bool SolarReturnForm::computeReturn(const Options& o, int32_t years) {
   if (!solarReturn(natal.birthdatehourut, c.birthdatehourut, natal.zerodate.jdET(), years, movable,
                    static_cast<signed char>(o.ephemerisAccuracy), o.binaryEphemerisPath))
     return false;
-  c.birthplace.longitude = *hoursOf(longitude);
-  c.birthplace.latitude = *degreesOf(latitude);
+  c.birthplace.longitude = *longitudeOf(longitude);
+  c.birthplace.latitude = *latitudeOf(latitude);
   setField(c.person.lastname, bounded(title, 29));
   c.person.firstname[0] = '\0';
   c.person.sex = 0;
@@ -289,8 +292,9 @@ bool SolarReturnForm::ok(std::optional<InputError>& error) {
     failure(3430, 3294);
     return false;
   }
-  const int32_t years = returnAge(age);
-  if (years == 0) return error = badInput(2714, 3313), false;
+  const std::optional<int32_t> typedAge = returnAge(age);
+  if (!typedAge || *typedAge == 0) return error = badInput(2714, 3313), false;
+  const int32_t years = *typedAge;
   error = checkCoordinates(longitude, 2704, latitude, 2703, {.west = false});
   if (error) return false;
   // The return falls about that many years of 365.25 days after birth (where

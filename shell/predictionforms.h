@@ -102,9 +102,10 @@ class PrimaryDirectionsForm {
 // wheel window; false, or an exception, when the window could not be made.
 using ReturnWheelOpener = std::function<bool(EnrCarteDuCielAffiche* natal, EnrCarteDuCielAffiche* solarReturn)>;
 
-// The age text read as a decimal integer from its start ("abc" is 0), held
-// to the range of a 32-bit integer.
-int32_t returnAge(const std::string& text);
+// The age text read as a whole number of years: its whole text (blanks
+// around it aside) a decimal integer with an optional sign, held to the range
+// of a 32-bit integer; nothing for any other text ("abc", "30.5", "30,5").
+std::optional<int32_t> returnAge(const std::string& text);
 
 class SolarReturnForm {
  public:

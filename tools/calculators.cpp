@@ -19,10 +19,17 @@ constexpr long double kTolerance = 1e-12L;
 
 // The whole text of a dialog field is read: a text is never cut into another value.
 mystring fieldText(const std::string& text) { return mystring(text.c_str()); }
+// The longest text an angle field takes.
+constexpr size_t kFieldRead = 199;
 
 bool readDate(const std::string& text, mydatehour& date) { return date.setFromText(fieldText(text)); }
 
-bool readAngle(const std::string& text, myangle& angle) { return angle.parse(fieldText(text).getText()); }
+// An angle of a field of that kind (foundation/textforms.h): its whole text,
+// its hour or degree mark and only the letters of its kind. A text longer
+// than a field is read is refused, not cut: its cut could be another angle.
+bool readAngle(const std::string& text, AngleKind kind, myangle& angle) {
+  return text.size() <= kFieldRead && angle.parseAs(kind, text.c_str()) == AngleReading::taken;
+}
 
 }  // namespace
 
@@ -51,9 +58,9 @@ bool Aya2DateForm::compute(std::string& message) {
   mydatehour d;
   if (!readDate(date, d)) return message = "Not a valid date", false;
   myangle a;
-  if (!readAngle(ayanamsa, a)) return message = "Not a valid Ayanamsa", false;
+  if (!readAngle(ayanamsa, AngleKind::unlettered, a)) return message = "Not a valid Ayanamsa", false;
   long double x;
-  a.getRadians(x);  // without a unit: the invalid value, which the search refuses
+  a.getRadians(x);
   long double zero;
   if (!zeroDateForAyanamsa(x, d.jdET(), kLowestZeroDate, kHighestZeroDate, &zero))
     return message = "Cannot compute Zero date", false;
@@ -88,13 +95,13 @@ bool ChangeEquinoxForm::compute(std::string& message) {
   if (!readDate(initialEquinox, from)) return message = "Not a valid initial date", false;
   if (!readDate(finalEquinox, to)) return message = "Not a valid final date", false;
   myangle lon, lat;
-  if (!readAngle(longitude, lon)) return message = "Not a valid longitude", false;
-  if (!readAngle(latitude, lat)) return message = "Not a valid latitude", false;
+  if (!readAngle(longitude, AngleKind::longitude, lon)) return message = "Not a valid longitude", false;
+  if (!readAngle(latitude, AngleKind::latitude, lat)) return message = "Not a valid latitude", false;
   // A distance is a number, the whole text ("1.5 N" or "2d" is none).
   const std::optional<long double> r = readDecimalField(distance, {0, LDBL_MAX});
   if (!r) return message = "Not a valid distance", false;
   long double l, b;
-  lon.getRadians(l);  // without a unit: invalid, and the results show ERROR
+  lon.getRadians(l);
   lat.getRadians(b);
   const long double jd0 = from.jdET(), jd1 = to.jdET();
   long double l1, b1, r1;

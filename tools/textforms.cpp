@@ -161,21 +161,20 @@ constexpr size_t kCountryNameRoom = sizeof(RepertoirePaysEtat::name) - 1;
 constexpr size_t kDirectoryRoom = sizeof(RepertoirePaysEtat::directory) - 2;  // 259: a path field
 constexpr size_t kOwnerRoom = sizeof(RepertoirePaysEtat::owner) - 1;
 
-// An angle text that carries its unit. A plain number reads as an angle
-// without unit, which has no value in degrees or hours and would be written
-// back as "ERROR"; it is refused, and so are "ERROR" and "NA".
-bool readAngleWithUnit(const char* text, myangle& angle) { return angle.parse(text) && angle.isValid(); }
-
-// An angle text read as hours or as degrees; false when it is no angle with
-// its unit.
-bool readHours(const char* text, long double& hours) {
-  myangle a;
-  return readAngleWithUnit(text, a) && a.getHours(hours);
+// An angle text of a field of that kind (foundation/textforms.h): its
+// unit mark and only the letters of its kind. A plain number would be an
+// angle without unit, which has no value in degrees or hours and would be
+// written back as "ERROR"; it is refused, and so are "ERROR" and "NA".
+bool readAngleOfKind(const char* text, AngleKind kind, myangle& angle) {
+  return angle.parseAs(kind, text) == AngleReading::taken;
 }
 
-bool readDegrees(const char* text, long double& degrees) {
-  myangle a;
-  return readAngleWithUnit(text, a) && a.getDegrees(degrees);
+// The kind whose letters are those of the convention: what a line writes
+// with them, its reader reads.
+AngleKind kindOfLetters(int letters) {
+  return letters == myangle::EastWest    ? AngleKind::longitude
+         : letters == myangle::NorthSouth ? AngleKind::latitude
+                                          : AngleKind::unlettered;
 }
 
 // The angles the lines write, with that many decimals: a negative value that
@@ -214,7 +213,10 @@ bool valueKept(long double& value, bool inHours, int letters, int decimals, bool
   const myangle angle =
       inHours ? angleInHours(value, letters, decimals) : angleInDegrees(value, letters, decimals);
   const mystring text = angle.toText(decimals);
-  if (!(inHours ? readHours : readDegrees)(text.getTextOrEmpty(), back)) return false;
+  myangle read;
+  if (!readAngleOfKind(text.getTextOrEmpty(), kindOfLetters(letters), read) ||
+      !(inHours ? read.getHours(back) : read.getDegrees(back)))
+    return false;
   if (exact ? back != value : !withinNoise(back, value)) return false;
   value = back;
   return true;
@@ -228,10 +230,12 @@ bool degreesKept(long double& degrees, int letters, int decimals, bool exact = f
   return valueKept(degrees, false, letters, decimals, exact);
 }
 
-// An angle of a star in its own unit and letters.
-bool angleKept(myangle& angle, int decimals, bool exact = false) {
+// An angle of a star in its own unit and letters, read back as a field of
+// that kind.
+bool angleKept(myangle& angle, AngleKind kind, int decimals, bool exact = false) {
   myangle back;
-  if (!readAngleWithUnit(angle.withoutNegativeZero(decimals).toText(decimals).getTextOrEmpty(), back)) return false;
+  if (!readAngleOfKind(angle.withoutNegativeZero(decimals).toText(decimals).getTextOrEmpty(), kind, back))
+    return false;
   if (back.unit() != angle.unit() || back.letterConvention() != angle.letterConvention()) return false;
   if (exact ? !(back.rawValue() == angle.rawValue()) : !withinNoise(back.rawValue(), angle.rawValue())) return false;
   angle = back;
@@ -254,6 +258,10 @@ bool dateKept(mydatehour& date, bool exact = false) {
 constexpr int kPlaceDecimals = 2;       // longitudes, latitudes
 constexpr int kCorrectionDecimals = 0;  // zone corrections
 constexpr int kStarDecimals[] = {2, 2, 5, 5};  // right ascension, declination, proper motions
+// Their kinds: right ascension and its motion take E or W, declination and
+// its motion N or S, as a longitude and a latitude.
+constexpr AngleKind kStarKinds[] = {AngleKind::longitude, AngleKind::latitude, AngleKind::longitude,
+                                    AngleKind::latitude};
 
 // The refusal of a line names its field: why, when given, receives its message.
 bool refuseField(std::string* why, const char* message) {
@@ -307,15 +315,14 @@ bool villeTextToField(int column, Ville& ville, const char* text, char* message,
       long double hours;
       // A value the line would write back as another (more decimals than it
       // keeps) is refused too.
-      if (!readHours(text, hours) || !RecordCodec<Ville>::longitudeIntact(hours) ||
-          !hoursKept(hours, myangle::EastWest, kPlaceDecimals))
+      if (longitudeFromText(text, hours) != PlaceReading::taken || !hoursKept(hours, myangle::EastWest, kPlaceDecimals))
         return refuse(message, messageSize, "Longitude not valid");
       ville.longitude = hours;
       return true;
     }
     case 3: {
       long double degrees;
-      if (!readDegrees(text, degrees) || !RecordCodec<Ville>::latitudeIntact(degrees) ||
+      if (latitudeFromText(text, degrees) != PlaceReading::taken ||
           !degreesKept(degrees, myangle::NorthSouth, kPlaceDecimals))
         return refuse(message, messageSize, "Latitude not valid");
       ville.latitude = degrees;
@@ -367,12 +374,12 @@ bool villeFromTextLine(Ville* ville, const char* line, std::string* why) {
   // one with more decimals than the line writes would come back as another:
   // the line is refused rather than such a value stored.
   long double value;
-  if (!readHours(lineField(text, 2, false).c_str(), value) ||
-      !RecordCodec<Ville>::longitudeIntact(value) || !hoursKept(value, myangle::EastWest, kPlaceDecimals))
+  if (longitudeFromText(lineField(text, 2, false).c_str(), value) != PlaceReading::taken ||
+      !hoursKept(value, myangle::EastWest, kPlaceDecimals))
     return refuseField(why, "Longitude not valid");
   ville->longitude = value;
-  if (!readDegrees(lineField(text, 3, false).c_str(), value) ||
-      !RecordCodec<Ville>::latitudeIntact(value) || !degreesKept(value, myangle::NorthSouth, kPlaceDecimals))
+  if (latitudeFromText(lineField(text, 3, false).c_str(), value) != PlaceReading::taken ||
+      !degreesKept(value, myangle::NorthSouth, kPlaceDecimals))
     return refuseField(why, "Latitude not valid");
   ville->latitude = value;
   // An empty field is zone 1; a written number, 0 included, is kept as the
@@ -427,9 +434,11 @@ bool regimeHoraireTextToField(int column, RegimeHoraire& regime, const char* tex
     // A correction beyond a day that is not the local-mean-time mark: the
     // readers would leave the period out.
     case 2: {
+      myangle a;
       long double hours;
       // The line keeps whole seconds: a fraction would be lost.
-      if (!readHours(text, hours) || !RecordCodec<RegimeHoraire>::correctionIntact(hours) ||
+      if (!readAngleOfKind(text, AngleKind::unlettered, a) || !a.getHours(hours) ||
+          !RecordCodec<RegimeHoraire>::correctionIntact(hours) ||
           !hoursKept(hours, myangle::NoLetters, kCorrectionDecimals))
         return refuse(message, messageSize, "Correction not valid");
       regime.correction = hours;
@@ -501,8 +510,9 @@ bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line, std::str
     return refuseField(why, "Start Date/hour not valid");
   if (fields < 2 || !regime->end.setFromText(mystring(lineField(text, 1, false).c_str())) || !dateKept(regime->end))
     return refuseField(why, "End Date/hour not valid");
+  myangle a;
   long double hours;
-  if (!readHours(lineField(text, 2, false).c_str(), hours) ||
+  if (!readAngleOfKind(lineField(text, 2, false).c_str(), AngleKind::unlettered, a) || !a.getHours(hours) ||
       !RecordCodec<RegimeHoraire>::correctionIntact(hours) ||
       !hoursKept(hours, myangle::NoLetters, kCorrectionDecimals))
     return refuseField(why, "Correction not valid");
@@ -668,8 +678,8 @@ bool starTextToField(int column, star& s, const char* text, char* message, int m
       static const long double kBounds[] = {Codec::kMaxRightAscension, Codec::kMaxDeclination,
                                             Codec::kMaxProperMotion, Codec::kMaxProperMotion};
       myangle a;
-      if (!readAngleWithUnit(text, a) || !Codec::angleIntact(a, kBounds[column - 5]) ||
-          !angleKept(a, kStarDecimals[column - 5]))
+      if (!readAngleOfKind(text, kStarKinds[column - 5], a) || !Codec::angleIntact(a, kBounds[column - 5]) ||
+          !angleKept(a, kStarKinds[column - 5], kStarDecimals[column - 5]))
         return refuse(message, messageSize, kMessages[column - 5]);
       (column == 5   ? s.rightAscension
        : column == 6 ? s.declination
@@ -700,7 +710,7 @@ bool starToTextLine(const star& s, char* buffer, int size) {
   if (!dateKept(date, true)) return false;
   myangle angles[] = {s.rightAscension, s.declination, s.properMotionRightAscension, s.properMotionDeclination};
   for (int i = 0; i < 4; ++i)
-    if (!angleKept(angles[i], kStarDecimals[i], true)) return false;
+    if (!angleKept(angles[i], kStarKinds[i], kStarDecimals[i], true)) return false;
   mystring number, magnitude;
   number.setInt(s.id);
   magnitude.setDecimal(s.magnitude, 2);
@@ -767,8 +777,8 @@ bool starFromTextLine(star* s, const char* line, std::string* why) {
   static const long double kBounds[] = {Codec::kMaxRightAscension, Codec::kMaxDeclination, Codec::kMaxProperMotion,
                                         Codec::kMaxProperMotion};
   for (int i = 0; i < 4; ++i)
-    if (!readAngleWithUnit(field[5 + i].c_str(), *angles[i]) || !Codec::angleIntact(*angles[i], kBounds[i]) ||
-        !angleKept(*angles[i], kStarDecimals[i]))
+    if (!readAngleOfKind(field[5 + i].c_str(), kStarKinds[i], *angles[i]) ||
+        !Codec::angleIntact(*angles[i], kBounds[i]) || !angleKept(*angles[i], kStarKinds[i], kStarDecimals[i]))
       return fail(5 + i);
   const std::string comment = lineField(text, 9, true);
   if (const std::string longer = tooLong("Not a valid comment", kStarCommentRoom, comment); !longer.empty())

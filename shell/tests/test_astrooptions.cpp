@@ -316,17 +316,24 @@ TEST_F(AstrologyDialogs, ExaltationsShowAndStoreOppositePoints) {
       const char* text;
       int message;
     } refused[] = {{5111, "19", 3148},     {5112, "NA", 3148},           {5113, "360d00'36\"", 3148},
-                   {5111, "", 3524},       {5117, "", 3524},             {5122, "-1d00'00\"", 3148}};
+                   {5111, "", 3524},       {5117, "", 3524},             {5122, "-1d00'00\"", 3148},
+                   {5112, "12h00'00\"", 3148}};  // hours are no degrees of the zodiac
     for (const auto& r : refused) {
       SCOPED_TRACE(r.text);
       const QString old = textOf(d, r.field);
       setText(d, r.field, QString::fromLatin1(r.text));
       click(d, 1);
-      expectRefused(d, stringTableText(r.message), r.field);
+      // The box names the body below its text.
+      size_t k = 0;
+      while (5111 + shell::ExaltationsForm::kBodies[k] != r.field) ++k;
+      expectRefused(d,
+                    std::string(stringTableText(r.message)) + "\n" + shell::ExaltationsForm::kLabels[k] +
+                        " degrees of the zodiac from 0 to 360, with the degree mark (10d, 10d30'); no hours, no letter.",
+                    r.field);
       setText(d, r.field, old);
     }
     setText(d, 5111, QStringLiteral("19d00'00\""));
-    setText(d, 5112, QStringLiteral("12h00'00\""));
+    setText(d, 5112, QStringLiteral("180d00'00\""));
     setText(d, 5113, QStringLiteral("360d00'00\""));
     setText(d, 5122, QString());
     setText(d, 5130, QStringLiteral("bad"));

@@ -12,7 +12,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -159,8 +158,6 @@ RecordEditorDialog::RecordEditorDialog(RecordEditor& editor, QWidget* parent) : 
         edit->setParent(frame);
         grid->addWidget(edit, kPlaces[c][0] + 1, kPlaces[c][1], 1, c == 9 ? 5 : 1);
       }
-      cells_[static_cast<size_t>(r * kind.fields)]->setValidator(
-          new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), frame));
       outer->addWidget(frame);
     }
   } else {

@@ -73,7 +73,7 @@ TEST(Calculators, ZeroDateAndAyanamsaAgree) {
       {{"2001-02-30", "23d", "kept"}, "Not a valid date"},
       {{"1991-02-29 12:00:00.00 GD", "23d", "kept"}, "Not a valid date"},
       {{"2000-01-01 12:00:00.00 GD", "nothing", "kept"}, "Not a valid Ayanamsa"},
-      {{"2000-01-01 12:00:00.00 GD", "23.5", "kept"}, "Cannot compute Zero date"},  // no degree mark
+      {{"2000-01-01 12:00:00.00 GD", "23.5", "kept"}, "Not a valid Ayanamsa"},  // no degree mark: no angle
       {{"2000-01-01 12:00:00.00 GD", "80d", "kept"}, "Cannot compute Zero date"},
   };
   for (auto& r : refusals) {
@@ -139,9 +139,11 @@ TEST(Calculators, ChangeOfEquinox) {
   EXPECT_NE(ignored.newLongitude, expected.toText(5).getText());  // 1600 has a Delta T of minutes
 
   ChangeEquinoxForm plain = same;
-  plain.longitude = "12.5";  // no unit: the results show ERROR
-  ASSERT_TRUE(plain.compute(message));
-  EXPECT_EQ(plain.newLongitude, "ERROR");
+  plain.longitude = "12.5";  // no unit: no angle, refused naming the field
+  plain.newLongitude = "kept";
+  EXPECT_FALSE(plain.compute(message));
+  EXPECT_EQ(message, "Not a valid longitude");
+  EXPECT_EQ(plain.newLongitude, "kept");
 
   struct {
     int field;
