@@ -132,7 +132,7 @@ std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator
 
 bool ChartLineFile::open(const std::string& path) {
   close();
-  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  fd_ = openFileToWrite(path, {WriteStart::append});
   return fd_ >= 0;
 }
 
@@ -176,6 +176,6 @@ bool appendHoroscopeLine(const std::string& path, const CarteduCiel& chart, cons
   ChartLineFile file;
   errno = 0;
   if (file.open(path) && writeHoroscopeLine(&file, &chart, separator) && file.close()) return true;
-  reason = std::strerror(errno ? errno : EIO);
+  reason = fileErrorText(errno ? errno : EIO);
   return false;
 }

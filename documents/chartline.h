@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/atomicfile.h"
+
 class CarteduCiel;
 
 inline constexpr const char* kBackupSeparator = ";";
@@ -37,7 +39,9 @@ std::string separatorProblem(const std::string& separator);
 // The whole line, CR LF included.
 std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator);
 
-// A text file of lines, opened for appending (created when missing).
+// A text file of lines, opened for appending (created when missing) by the
+// rule of every writer (openFileToWrite, foundation/atomicfile.h): through
+// links, only a regular file, never another user's, a FIFO refused at once.
 class ChartLineFile {
  public:
   ChartLineFile() = default;
@@ -45,6 +49,7 @@ class ChartLineFile {
   ChartLineFile(const ChartLineFile&) = delete;
   ChartLineFile& operator=(const ChartLineFile&) = delete;
 
+  // False, errno telling why (fileErrorText words it), when refused.
   bool open(const std::string& path);
   bool close();
   bool isOpen() const { return fd_ >= 0; }
@@ -60,7 +65,7 @@ class ChartLineFile {
 bool writeHoroscopeLine(ChartLineFile* file, const CarteduCiel* chart, const char* separator);
 
 // Opens the file at `path` for appending (made when missing), appends the
-// chart's line and closes it. False, with the system's reason in `reason`,
-// when any of the three fails.
+// chart's line and closes it. False, with the reason in `reason`
+// (fileErrorText), when any of the three fails.
 bool appendHoroscopeLine(const std::string& path, const CarteduCiel& chart, const char* separator,
                          std::string& reason);

@@ -89,7 +89,7 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
     // The box never stands empty: an empty path says that no file is named.
     msgbox::show(owner_,
                  path.empty() ? std::string("File path: no file is named")
-                              : windows1252::fromPath(path) + "\n" + std::strerror(errno),
+                              : windows1252::fromPath(path) + "\n" + fileErrorText(errno),
                  "Cannot open file:", msgbox::Icon::error);
     return false;
   }
