@@ -132,7 +132,8 @@ std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator
 
 bool ChartLineFile::open(const std::string& path) {
   close();
-  fd_ = openFileToWrite(path, {WriteStart::append});
+  opened_ = OpenedToWrite();
+  fd_ = openFileToWrite(path, {WriteStart::append}, &opened_);
   return fd_ >= 0;
 }
 
@@ -141,6 +142,14 @@ bool ChartLineFile::close() {
   const int r = ::close(fd_);
   fd_ = -1;
   return r == 0;
+}
+
+void ChartLineFile::closeAfterFailure() {
+  const int saved = errno;
+  close();
+  removeIfCreatedEmpty(opened_);
+  opened_ = OpenedToWrite();
+  errno = saved;
 }
 
 bool writeHoroscopeLine(ChartLineFile* file, const CarteduCiel* chart, const char* separator) {
@@ -177,5 +186,6 @@ bool appendHoroscopeLine(const std::string& path, const CarteduCiel& chart, cons
   errno = 0;
   if (file.open(path) && writeHoroscopeLine(&file, &chart, separator) && file.close()) return true;
   reason = fileErrorText(errno ? errno : EIO);
+  file.closeAfterFailure();
   return false;
 }

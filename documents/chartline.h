@@ -52,11 +52,16 @@ class ChartLineFile {
   // False, errno telling why (fileErrorText words it), when refused.
   bool open(const std::string& path);
   bool close();
+  // Closes after a run that failed: a file this opening made and that no
+  // line reached is removed, so that the run leaves no new empty file; a
+  // file that was there before keeps what it held.
+  void closeAfterFailure();
   bool isOpen() const { return fd_ >= 0; }
   int descriptor() const { return fd_; }
 
  private:
   int fd_ = -1;
+  OpenedToWrite opened_;
 };
 
 // Appends the chart's line. False for a null file or chart, or when the
@@ -66,6 +71,7 @@ bool writeHoroscopeLine(ChartLineFile* file, const CarteduCiel* chart, const cha
 
 // Opens the file at `path` for appending (made when missing), appends the
 // chart's line and closes it. False, with the reason in `reason`
-// (fileErrorText), when any of the three fails.
+// (fileErrorText), when any of the three fails; a file it made is then
+// removed.
 bool appendHoroscopeLine(const std::string& path, const CarteduCiel& chart, const char* separator,
                          std::string& reason);

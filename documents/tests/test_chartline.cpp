@@ -489,4 +489,44 @@ TEST_F(TextExport, AnotherUsersFileOpenToEveryoneIsRefused) {
   EXPECT_EQ(readWhole(own), a + a);
 }
 
+// An export or a backup line that stops before its first line is whole (a
+// full disk: the file-size limit; a chart that cannot be read) leaves no new
+// empty file behind; a file that was there keeps what it held.
+TEST_F(TextExport, AFailedRunLeavesNoNewEmptyFile) {
+  const std::string a = horoscopeLine(charts["a.xml"], ";");
+  const std::string existing = (root / "existing.txt").string();
+  writeWhole(existing, "");
+  const struct {
+    const char* what;
+    std::string path;
+    std::vector<std::string> files;
+    size_t limit;  // 0: none
+  } cases[] = {
+      {"disk full, new file", (root / "new.txt").string(), {"a.xml"}, 20},
+      {"chart unreadable, new file", (root / "new.txt").string(), {"gone.xml", "a.xml"}, 0},
+      {"disk full, empty file there before", existing, {"a.xml"}, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool wasThere = std::filesystem::exists(c.path);
+    form.exportPath = c.path;
+    form.separator = ";";
+    form.files = c.files;
+    bool exported, appended = false;
+    std::string reason;
+    {
+      std::unique_ptr<ScopedFileSizeLimit> limit;
+      if (c.limit) limit = std::make_unique<ScopedFileSizeLimit>(c.limit);
+      exported = form.exportFiles(loader());
+      if (c.limit) appended = appendHoroscopeLine(c.path, charts["a.xml"], ";", reason);
+    }
+    EXPECT_FALSE(exported);
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(std::filesystem::exists(c.path), wasThere);
+    if (wasThere) {
+      EXPECT_EQ(readWhole(c.path), "");
+    }
+  }
+}
+
 }  // namespace
