@@ -822,6 +822,6 @@ void makeDefaultUserFiles(const Options& o) {
   if (backup == o.backupFile && std::filesystem::is_directory(folder, ignored) &&
       !std::filesystem::exists(backup, ignored)) {
     // Made empty; an existing file is never truncated.
-    if (std::FILE* f = std::fopen(backup.c_str(), "ab")) std::fclose(f);
+    createFileWithContents(backup, "", 0);
   }
 }

@@ -2,10 +2,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -41,10 +43,46 @@ namespace display {
 
 // ------------------------------------------------------------------ dialogs
 
+namespace {
+
+// Qt's print dialog checks the output file it is given by opening it to
+// append: a FIFO no program reads would hold the program in that open, and
+// a link to a file not made yet would be replaced by an empty file, the link
+// gone. Printing to a file, its Print button checks the file here instead,
+// by the rule of every writer and without opening anything, asks before a
+// file is replaced, and only then accepts; the dialog stays open on a file
+// refused or a No. Printing on a printer, Qt's own checks run as they are.
+void checkOutputFileOnPrint(QPrintDialog& dialog) {
+  QDialogButtonBox* buttons = dialog.findChild<QDialogButtonBox*>();
+  QLineEdit* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+  if (!buttons || !fileName) return;
+  QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, fileName] {
+    if (!fileName->isEnabled()) {
+      if (!QMetaObject::invokeMethod(&dialog, "_q_checkFields")) dialog.accept();
+      return;
+    }
+    // As the dialog reads it: a relative name is in the home folder.
+    QString file = fileName->text();
+    if (QDir::isRelativePath(file)) file = QDir::homePath() + QDir::separator() + file;
+    const std::string refused = printFileRefusal(file);
+    if (!refused.empty()) {
+      msgbox::show(&dialog, korvanta::toAnsi(QDir::toNativeSeparators(file)) + "\n" + refused,
+                   korvanta::toAnsi(dialog.windowTitle()), msgbox::Icon::warning);
+      return;
+    }
+    if (QFileInfo::exists(file) && !askToReplacePrintFile(&dialog, file, dialog.printer()->docName())) return;
+    dialog.accept();
+  });
+}
+
+}  // namespace
+
 bool QtPrintDialogs::print(QWidget* parent, QPrinter& printer, int minPage, int maxPage) {
   QPrintDialog dialog(&printer, parent);
   dialog.setMinMax(minPage, maxPage);
   if (minPage == maxPage) dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  checkOutputFileOnPrint(dialog);
   return dialog.exec() == QDialog::Accepted;
 }
 
@@ -85,17 +123,21 @@ bool endsAsPdf(const std::string& bytes) {
 // it goes.
 class PrintedFile {
  public:
-  // Makes the file beside `target` (a link: beside the file it names);
-  // false with `reason` when none can be made.
+  // Makes the file beside `target` (a link: beside the file it names, as
+  // the door follows it); false with `reason` when none can be made.
   bool make(const QString& target, std::string& reason) {
-    target_ = QFileInfo(target).isSymLink() ? QFileInfo(target).symLinkTarget() : target;
+    target_ = QFile::encodeName(target).toStdString();
+    std::string written;
+    if (!mayWriteTarget(target_, written)) {
+      reason = fileErrorText(errno);
+      return false;
+    }
     // Named as every temporary is, and as a PDF file too: the printer takes
     // the output format from the name's extension. A job stopped before it
     // ends leaves one that the next start (or the next job here) removes.
-    const std::string path = QFile::encodeName(target_).toStdString();
-    sweepTemporariesBeside(path);
+    sweepTemporariesBeside(written);
     std::string pattern;
-    const int fd = createTemporaryBeside(path, pattern, 0600, "pdf");
+    const int fd = createTemporaryBeside(written, pattern, 0600, "pdf");
     if (fd < 0) {
       reason = std::strerror(errno);
       return false;
@@ -118,7 +160,7 @@ class PrintedFile {
       reason = whyCutShort();
       return false;
     }
-    if (replaceFileContents(QFile::encodeName(target_).toStdString(), bytes.data(), bytes.size())) return true;
+    if (replaceFileContents(target_, bytes.data(), bytes.size())) return true;
     reason = fileErrorText(errno);
     return false;
   }
@@ -127,17 +169,30 @@ class PrintedFile {
   // The printer's writes fail without a word: the reason is asked of the
   // file itself, by one more byte written to it.
   std::string whyCutShort() const {
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int fd = openFileToWrite(path_, {WriteStart::append, false});
     const bool wrote = fd >= 0 && ::write(fd, "\n", 1) == 1 && ::fsync(fd) == 0;
     const int error = errno;
     if (fd >= 0) ::close(fd);
     return wrote ? std::string("the PDF file was not written whole") : std::string(std::strerror(error));
   }
 
-  QString target_;
+  std::string target_;
   std::string path_;
 };
 }  // namespace
+
+std::string printFileRefusal(const QString& file) {
+  std::string target;
+  if (file.isEmpty()) return std::strerror(ENOENT);
+  return mayWriteTarget(QFile::encodeName(file).toStdString(), target) ? std::string() : fileErrorText(errno);
+}
+
+bool askToReplacePrintFile(QWidget* parent, const QString& file, const QString& document) {
+  const std::string text =
+      korvanta::toAnsi(QDir::toNativeSeparators(file)) + " already exists.\nDo you want to replace it?";
+  return msgbox::show(parent, text, korvanta::toAnsi(document), msgbox::Icon::question, msgbox::Buttons::yesNo) ==
+         msgbox::Answer::yes;
+}
 
 PrintDialogs* setPrintDialogs(PrintDialogs* dialogs) {
   PrintDialogs* previous = installedDialogs();
@@ -261,10 +316,9 @@ bool TImprimante::RunJob(QWidget* parent, const std::vector<int>& pages, const P
   std::optional<PrintedFile> file;
   if (!target.isEmpty()) {
     // What the file cannot replace (a FIFO, a device, a file its user may
-    // not write) is told before anything is printed.
-    std::string written;
-    if (!mayReplaceTarget(QFile::encodeName(target).toStdString(), written))
-      return reportFailedJob(parent, target, fileErrorText(errno), earlier);
+    // not write, another user's) is told before anything is printed.
+    if (const std::string refused = printFileRefusal(target); !refused.empty())
+      return reportFailedJob(parent, target, refused, earlier);
     std::string reason;
     if (!file.emplace().make(target, reason)) return reportFailedJob(parent, target, reason, earlier);
     printer_.setOutputFileName(file->path());
@@ -333,10 +387,7 @@ bool TImprimante::MayReplaceFile(QWidget* parent, bool dialogShown) {
   const QString target = printer_.outputFileName();
   if (target.isEmpty() || !QFileInfo::exists(target)) return true;
   if (dialogShown && printDialogs().asksBeforeReplacing()) return true;
-  const std::string text = korvanta::toAnsi(QDir::toNativeSeparators(target)) +
-                           " already exists.\nDo you want to replace it?";
-  return msgbox::show(parent, text, korvanta::toAnsi(printer_.docName()), msgbox::Icon::question,
-                      msgbox::Buttons::yesNo) == msgbox::Answer::yes;
+  return askToReplacePrintFile(parent, target, printer_.docName());
 }
 
 bool TImprimante::Print(QWidget* parent, Printout& printout, bool prompt, const PrintFileName& file) {

@@ -12,13 +12,17 @@
 // Printing to a file (PDF; the default when the system has no printer), the
 // file proposed is named after the document printed (PrintFileName), and a
 // file that exists is replaced only after the question "... already exists.
-// Do you want to replace it?" answered Yes: Qt's print dialog asks it itself
-// when the user accepts it; without that dialog (a test's, or no dialog at
-// all) the printer asks it through the message-box service. The pages go
-// into a file beside it first, which takes its place only once the PDF is
-// whole (through replaceFileContents, as every replaced file): a job that
-// fails (a full disk, say) leaves the earlier file as it was and says so,
-// with the path and the system's reason.
+// Do you want to replace it?" answered Yes: the print dialog asks it when
+// the user presses Print; without that dialog (a test's, or no dialog at
+// all) the printer asks it, both through the message-box service. The file
+// is checked by the rule of every writer before anything opens it, in the
+// dialog too (printFileRefusal: a FIFO, a device, a folder, a file its user
+// may not write, another user's file are refused at once, nothing waits).
+// The pages go into a file beside it first, which takes its place only once
+// the PDF is whole (through replaceFileContents, as every replaced file,
+// through a link to the file it names): a job that fails (a full disk, say)
+// leaves the earlier file as it was and says so, with the path and the
+// system's reason.
 //
 // The dialogs are a service (PrintDialogs): the program shows Qt's
 // QPrintDialog and QPageSetupDialog; tests install a fake that answers and
@@ -33,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "data/options.h"
@@ -62,6 +67,14 @@ class QtPrintDialogs final : public PrintDialogs {
   bool pageSetup(QWidget* parent, QPrinter& printer) override;
   bool asksBeforeReplacing() const override { return true; }
 };
+
+// Why the file `file` cannot take a printed document, by the rule of every
+// writer (mayWriteTarget: a FIFO, a device or a folder, a file its user may
+// not write, another user's file), or empty when it can; nothing is opened.
+std::string printFileRefusal(const QString& file);
+// The question before a print replaces an existing file, under the
+// document's name; true for Yes.
+bool askToReplacePrintFile(QWidget* parent, const QString& file, const QString& document);
 
 // Installs the dialogs (null: Qt's own); returns the previous ones.
 PrintDialogs* setPrintDialogs(PrintDialogs* dialogs);

@@ -153,7 +153,8 @@ std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator
 
 bool ChartLineFile::open(const std::string& path) {
   close();
-  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  opened_ = OpenedToWrite();
+  fd_ = openFileToWrite(path, {WriteStart::append}, &opened_);
   return fd_ >= 0;
 }
 
@@ -162,6 +163,14 @@ bool ChartLineFile::close() {
   const int r = ::close(fd_);
   fd_ = -1;
   return r == 0;
+}
+
+void ChartLineFile::closeAfterFailure() {
+  const int saved = errno;
+  close();
+  removeIfCreatedEmpty(opened_);
+  opened_ = OpenedToWrite();
+  errno = saved;
 }
 
 bool writeHoroscopeLine(ChartLineFile* file, const CarteduCiel* chart, const char* separator) {
@@ -197,6 +206,7 @@ bool appendHoroscopeLine(const std::string& path, const CarteduCiel& chart, cons
   ChartLineFile file;
   errno = 0;
   if (file.open(path) && writeHoroscopeLine(&file, &chart, separator) && file.close()) return true;
-  reason = std::strerror(errno ? errno : EIO);
+  reason = fileErrorText(errno ? errno : EIO);
+  file.closeAfterFailure();
   return false;
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/atomicfile.h"
+
 class CarteduCiel;
 
 inline constexpr const char* kBackupSeparator = ";";
@@ -46,7 +48,9 @@ std::string typedSeparatorProblem(const std::string& typed, std::string& separat
 // The whole line, CR LF included.
 std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator);
 
-// A text file of lines, opened for appending (created when missing).
+// A text file of lines, opened for appending (created when missing) by the
+// rule of every writer (openFileToWrite, foundation/atomicfile.h): through
+// links, only a regular file, never another user's, a FIFO refused at once.
 class ChartLineFile {
  public:
   ChartLineFile() = default;
@@ -54,13 +58,19 @@ class ChartLineFile {
   ChartLineFile(const ChartLineFile&) = delete;
   ChartLineFile& operator=(const ChartLineFile&) = delete;
 
+  // False, errno telling why (fileErrorText words it), when refused.
   bool open(const std::string& path);
   bool close();
+  // Closes after a run that failed: a file this opening made and that no
+  // line reached is removed, so that the run leaves no new empty file; a
+  // file that was there before keeps what it held.
+  void closeAfterFailure();
   bool isOpen() const { return fd_ >= 0; }
   int descriptor() const { return fd_; }
 
  private:
   int fd_ = -1;
+  OpenedToWrite opened_;
 };
 
 // Appends the chart's line. False for a null file or chart, or when the
@@ -69,7 +79,8 @@ class ChartLineFile {
 bool writeHoroscopeLine(ChartLineFile* file, const CarteduCiel* chart, const char* separator);
 
 // Opens the file at `path` for appending (made when missing), appends the
-// chart's line and closes it. False, with the system's reason in `reason`,
-// when any of the three fails.
+// chart's line and closes it. False, with the reason in `reason`
+// (fileErrorText), when any of the three fails; a file it made is then
+// removed.
 bool appendHoroscopeLine(const std::string& path, const CarteduCiel& chart, const char* separator,
                          std::string& reason);

@@ -13,6 +13,7 @@
 #include "platform/qttext/qttext.h"
 #include "data/privatedir.h"
 #include "engine/carteduciel.h"
+#include "foundation/atomicfile.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/msgbox.h"
@@ -31,7 +32,9 @@ class DbTrace {
   explicit DbTrace(const std::string& privateDirectory) {
     if (privateDirectory.empty()) return;
     const std::string path = privateDirectory + "/" + kDbTraceFileName;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Started anew by the rule of every writer: never another user's file,
+    // a FIFO refused at once, a link written through.
+    fd_ = openFileToWrite(path, {WriteStart::anew, true, false, 0600});
     if (fd_ >= 0) ::fchmod(fd_, 0600);
   }
   ~DbTrace() {

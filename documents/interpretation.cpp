@@ -18,7 +18,6 @@
 #include "foundation/myfile.h"
 #include "foundation/recordbytes.h"
 #include "foundation/recordreport.h"
-#include "foundation/temporaries.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/msgbox.h"
@@ -418,7 +417,7 @@ bool checkInterpretationIndexes(InterpretationListHolder* holder) {
       list.setValue(i, entry);
       changed = true;
     } else {
-      unwritten += "\n" + windows1252::fromPath(indexPath) + ": " + std::strerror(errno);
+      unwritten += "\n" + windows1252::fromPath(indexPath) + ": " + fileErrorText(errno);
     }
   }
   if (changed) list.saveToFile(nullptr, true, false);
@@ -528,38 +527,19 @@ bool readInterpretationAnchor(std::FILE* text, InterpretationIndexEntry& entry) 
 
 std::FILE* buildInterpretationIndex(const char* indexPath, std::FILE* text) {
   if (!indexPath || !*indexPath || !text) return nullptr;
-  // Named as every temporary is: a run stopped while it builds leaves one
-  // the next start removes.
-  sweepTemporariesBeside(indexPath);
-  std::string temporary;
-  const int descriptor = createTemporaryBeside(indexPath, temporary, 0600);
-  if (descriptor < 0) return nullptr;
-  std::FILE* index = fdopen(descriptor, "wb");
-  if (!index) {
-    const int error = errno;
-    ::close(descriptor);
-    ::unlink(temporary.c_str());
-    errno = error;
-    return nullptr;
-  }
-  fchmod(descriptor, 0644);
   const notice::ScopedNotice wait(nullptr, loadResourceStringRotating(3410));
   TextScanner scanner(text);
-  bool ok = !scanner.failed();
-  for (InterpretationIndexEntry entry; ok && scanner.nextAnchor(LONG_MAX, entry);) {
-    uint8_t bytes[kEntrySize];
-    encodeRecord(entry, bytes);
-    ok = std::fwrite(bytes, 1, kEntrySize, index) == kEntrySize;
+  std::string bytes;
+  for (InterpretationIndexEntry entry; !scanner.failed() && scanner.nextAnchor(LONG_MAX, entry);) {
+    uint8_t record[kEntrySize];
+    encodeRecord(entry, record);
+    bytes.append(reinterpret_cast<const char*>(record), kEntrySize);
   }
-  if (scanner.failed()) ok = false;
-  ok = std::fclose(index) == 0 && ok;
-  if (ok) ok = std::rename(temporary.c_str(), indexPath) == 0;
-  if (!ok) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    errno = error;
-    return nullptr;
-  }
+  if (scanner.failed()) return nullptr;
+  // By the rule of every replaced file: the index takes the place of the old
+  // one whole, through a link, keeping its mode and owner; a run stopped
+  // meanwhile leaves a temporary that the next start removes.
+  if (!replaceFileContents(indexPath, bytes.data(), bytes.size())) return nullptr;
   return openStreamToRead(indexPath);
 }
 

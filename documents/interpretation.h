@@ -133,9 +133,11 @@ void makeDefaultInterpretationList(InterpretationListHolder* holder);
 // way, say) are named with the system's reason in one warning box under
 // "Cannot write in file:". The check reads each text once through a buffer.
 bool checkInterpretationIndexes(InterpretationListHolder* holder);
-// Indexes the text file into a temporary file renamed to indexPath, showing
-// the wait notice meanwhile; the index open for reading, or null (nothing
-// left behind).
+// Indexes the text file, showing the wait notice meanwhile, and puts the
+// index in the place of indexPath by the rule of every replaced file
+// (replaceFileContents: through a link, mode and owner kept, flushed to
+// disk); the index open for reading, or null (nothing left behind, errno
+// telling why).
 std::FILE* buildInterpretationIndex(const char* indexPath, std::FILE* text);
 // privateDirectory/index<id>.kvt; false when the private directory is
 // unavailable or the path does not fit in size - 1 bytes.

@@ -84,10 +84,19 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
     // The box never stands empty: an empty path says that no file is named.
     msgbox::show(owner_,
                  path.empty() ? std::string("File path: no file is named")
-                              : windows1252::fromPath(path) + "\n" + std::strerror(errno),
+                              : windows1252::fromPath(path) + "\n" + fileErrorText(errno),
                  "Cannot open file:", msgbox::Icon::error);
     return false;
   }
+  // An export that stops leaves no new empty file behind: a file it made
+  // goes again while no line has reached it.
+  struct CloseOnFailure {
+    ChartLineFile& file;
+    bool done = false;
+    ~CloseOnFailure() {
+      if (!done) file.closeAfterFailure();
+    }
+  } onFailure{file};
   // A write or the close that fails concerns the export file, not the chart
   // just read: the box names the file, the system's reason and how far the
   // export went (a line written in part has been taken away).
@@ -116,6 +125,7 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
   }
   errno = 0;
   if (!file.close()) return stopped(errno);
+  onFailure.done = true;
   msgbox::show(owner_, "Export was successfull", "Success", msgbox::Icon::information);
   return true;
 }

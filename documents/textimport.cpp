@@ -23,8 +23,10 @@
 #include "documents/horoscopexml.h"
 #include "data/options.h"
 #include "engine/carteduciel.h"
+#include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
 #include "foundation/mystring.h"
+#include "foundation/temporaries.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 
@@ -284,20 +286,6 @@ int sexFromWord(const std::string& word) {
 
 std::string utf8Name(const std::string& ansi) { return korvanta::pathBytes(korvanta::fromAnsi(ansi)); }
 
-bool writeAllTo(int fd, const mystring& text) {
-  const char* p = text.getText();
-  size_t n = p ? static_cast<size_t>(text.getLength()) : 0;
-  if (p == nullptr) return false;
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // Writes the chart as the first free "<base><n>.xml" of the target folder.
 bool writeChartFile(const CarteduCiel& chart, const std::string& target, const std::string& separator,
                     std::map<std::string, int>& nextNumber, ImportLog& log, const std::string& importing) {
@@ -319,16 +307,14 @@ bool writeChartFile(const CarteduCiel& chart, const std::string& target, const s
     log.entry("Error string:", importing);
     return false;
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) {
-    log.entry(errno == EEXIST ? "File already exists" : "Error writing in file:", path);
-    return false;
-  }
-  bool ok = writeAllTo(fd, horoscopeToXml(chart));
-  ok = (::close(fd) == 0) && ok;
-  if (!ok) {
-    ::unlink(path.c_str());
-    log.entry("Error writing in file:", path);
+  // Written whole beside its name first, then given it only when no file
+  // holds it: a run stopped meanwhile leaves no chart cut short, only a
+  // temporary that a later write into the folder removes.
+  sweepTemporariesBeside(path);
+  const mystring xml = horoscopeToXml(chart);
+  const char* bytes = xml.getText();
+  if (bytes == nullptr || !createFileWithContents(path, bytes, static_cast<size_t>(xml.getLength()))) {
+    log.entry(bytes != nullptr && errno == EEXIST ? "File already exists" : "Error writing in file:", path);
     return false;
   }
   ++n;
@@ -341,8 +327,14 @@ bool ImportLog::open(const std::string& path) {
   close();
   failure_.clear();
   errno = 0;
-  file_ = std::fopen(path.c_str(), "ab");
-  if (file_ == nullptr) failure_ = std::strerror(errno ? errno : EIO);
+  // Appended to by the rule of every writer: never another user's file, a
+  // FIFO refused at once, a link written through.
+  const int fd = openFileToWrite(path, {WriteStart::append});
+  file_ = fd < 0 ? nullptr : ::fdopen(fd, "ab");
+  if (file_ == nullptr) {
+    failure_ = fileErrorText(errno ? errno : EIO);
+    if (fd >= 0) ::close(fd);
+  }
   return file_ != nullptr;
 }
 

@@ -283,3 +283,101 @@ std::string setAsideBeside(const std::string& path, const std::string& suffix) {
 std::string keepDamagedCopy(const std::string& path) { return keepCopyBeside(path, ".damaged"); }
 
 std::string setDamagedAside(const std::string& path) { return setAsideBeside(path, ".damaged"); }
+
+// ---------------------------------------------------------------- writing in place
+
+namespace {
+
+// How many times a name that changes between its look and its open is
+// looked at again before the opening gives up (EAGAIN).
+constexpr int kMostLooks = 8;
+
+// The checks of the door on what a write of `path` reaches: the file in
+// `target`, its status in `st` when `exists`.
+bool checkWriteTarget(const std::string& path, std::string& target, struct stat& st, bool& exists) {
+  if (!mayReplaceTarget(path, target)) return false;
+  exists = ::lstat(target.c_str(), &st) == 0;
+  if (!exists) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  // Another user's file, which a replace could not give back its owner.
+  if (::geteuid() != 0 && st.st_uid != ::geteuid()) {
+    errno = EPERM;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool mayWriteTarget(const std::string& path, std::string& target) {
+  struct stat st {};
+  bool exists = false;
+  return checkWriteTarget(path, target, st, exists);
+}
+
+int openFileToWrite(const std::string& path, const WriteOpening& how, OpenedToWrite* opened) {
+  if (path.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  for (int look = 0; look < kMostLooks; ++look) {
+    std::string target;
+    struct stat checked {};
+    bool exists = false;
+    if (!checkWriteTarget(path, target, checked, exists)) return -1;
+    if (!exists && !how.create) {
+      errno = ENOENT;
+      return -1;
+    }
+    // Not a step further than the checks went: no link followed, nothing
+    // made over a name that now holds a file, never a wait.
+    int flags = (how.alsoRead ? O_RDWR : O_WRONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
+    if (how.start == WriteStart::append) flags |= O_APPEND;
+    if (!exists) flags |= O_CREAT | O_EXCL;
+    int fd;
+    do {
+      fd = ::open(target.c_str(), flags, how.newMode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      // The name changed since it was checked: look at it again.
+      if (exists ? (errno == ENOENT || errno == ELOOP || errno == ENXIO) : errno == EEXIST) continue;
+      return -1;
+    }
+    struct stat now {};
+    const bool same = ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) &&
+                      (!exists || (now.st_dev == checked.st_dev && now.st_ino == checked.st_ino));
+    if (!same) {
+      ::close(fd);
+      if (exists) continue;
+      errno = EINVAL;
+      return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    bool ok = status >= 0 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
+    if (ok && exists && how.start == WriteStart::anew) ok = ::ftruncate(fd, 0) == 0;
+    if (!ok) {
+      const int savedErrno = errno;
+      ::close(fd);
+      errno = savedErrno;
+      return -1;
+    }
+    if (opened) *opened = {target, !exists, now.st_dev, now.st_ino};
+    return fd;
+  }
+  errno = EAGAIN;
+  return -1;
+}
+
+bool removeIfCreatedEmpty(const OpenedToWrite& opened) {
+  if (!opened.created || opened.target.empty()) return false;
+  const int savedErrno = errno;
+  struct stat st {};
+  const bool ours = ::lstat(opened.target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+                    st.st_dev == opened.device && st.st_ino == opened.inode;
+  const bool removed = ours && ::unlink(opened.target.c_str()) == 0;
+  errno = savedErrno;
+  return removed;
+}

@@ -2,6 +2,8 @@
 // of a file before it is replaced.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
@@ -101,3 +103,56 @@ struct NamingCalls {
   int (*renameNoReplace)(const char* from, const char* to);
 };
 void setNamingCallsForTesting(const NamingCalls* calls);
+
+// ---------------------------------------------------------------- writing in place
+//
+// The door's second opening: the writers that append to a file or write it
+// anew where it stands (logs, traces, the text export and the backup line, a
+// record file written over) open it here, by the rule replaceFileContents
+// keeps. Through symbolic links as writtenFile follows them; only a regular
+// file, or a name that holds none; a FIFO, a device or a socket is refused
+// before it is opened (EINVAL, fileErrorText: kNotRegularFile), a folder
+// with EISDIR. The open itself never waits (O_NONBLOCK until the file is
+// known to be regular, then cleared), never takes a terminal (O_NOCTTY) and
+// is closed on exec. A file its user may not write is refused as
+// mayReplaceFile refuses it (EACCES: root too, for a file read-only for
+// everyone), and so is another user's file to a writer that is not root
+// (EPERM), as replaceFileContents refuses it. What is opened is the file
+// that was checked: a name that changes meanwhile is looked at again, never
+// opened by name a second time unchecked.
+
+// How openFileToWrite starts on what the file holds.
+enum class WriteStart {
+  append,   // every write at its end (O_APPEND)
+  anew,     // its bytes cut away first: a log or trace started again
+  inPlace,  // from its start, nothing cut
+};
+
+struct WriteOpening {
+  WriteStart start = WriteStart::append;
+  bool create = true;     // a name that holds no file becomes one; else ENOENT
+  bool alsoRead = false;  // open to read as well
+  mode_t newMode = 0666;  // a new file's mode, less the umask
+};
+
+// What openFileToWrite opened.
+struct OpenedToWrite {
+  std::string target;  // the file, with the links of the path followed
+  bool created = false;  // made by this opening
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+// Opens `path` to write by the rule above: the descriptor, which the caller
+// closes, or -1 with errno telling why; `opened`, when given, says what.
+int openFileToWrite(const std::string& path, const WriteOpening& how = {}, OpenedToWrite* opened = nullptr);
+
+// Whether the door writes what `path` names, in place or by replacing it:
+// the checks of openFileToWrite without opening anything. False, errno
+// telling why (EISDIR, EINVAL, EACCES, EPERM, ELOOP); the file in `target`.
+bool mayWriteTarget(const std::string& path, std::string& target);
+
+// Removes the file an opening made when nothing was written to it: only a
+// file `opened` created, still the file of that name and still empty. True
+// when it was removed; errno is kept.
+bool removeIfCreatedEmpty(const OpenedToWrite& opened);

@@ -7,6 +7,8 @@
 #include <limits>
 #include <string_view>
 
+#include "foundation/atomicfile.h"
+
 TMemFTxt::TMemFTxt(int initialSize, int growthStep) : growthStep_(std::max(growthStep, 0)) {
   if (initialSize > 0) {
     text_ = static_cast<char*>(std::calloc(static_cast<size_t>(initialSize), 1));
@@ -186,10 +188,7 @@ bool TMemFTxt::ReplaceAll(const char* from, const char* to, unsigned offset) {
 
 bool TMemFTxt::SaveToFile(const char* path) const {
   if (!path || !*path) return false;
-  std::FILE* file = std::fopen(path, "wb");
-  if (!file) return false;
-  const bool positioned = std::fseek(file, 0, SEEK_SET) == 0;
-  const bool written = length_ > 0 && std::fwrite(text_, length_, 1, file) == 1;
-  const bool closed = std::fclose(file) == 0;
-  return positioned && written && closed;
+  // By the rule of every writer: the text takes the file's place whole.
+  const bool written = replaceFileContents(path, text_, length_);
+  return written && length_ > 0;
 }

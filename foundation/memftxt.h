@@ -41,8 +41,9 @@ class TMemFTxt {
   bool Find(unsigned offset, const char* text, unsigned& found) const;
   // Replaces every occurrence of from at or after offset by to; the read position becomes 0.
   bool ReplaceAll(const char* from, const char* to, unsigned offset);
-  // Writes the length bytes of the text to path. False also for an empty text
-  // (the file is then created empty).
+  // Writes the length bytes of the text to path, in the place of what it
+  // held (replaceFileContents). False also for an empty text (the file is
+  // then made empty).
   bool SaveToFile(const char* path) const;
 
  private:

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "foundation/atomicfile.h"
 #include "foundation/wholefile.h"
 
 namespace {
@@ -86,12 +87,14 @@ bool myfile::open(myopen flags) {
     descriptor_ = openFileToRead(name_.getText());
     return descriptor_ >= 0;
   }
-  int mode = reading ? O_RDWR : O_WRONLY;
-  if (hasFlag(flags, myopen::create)) mode |= O_CREAT;
-  if (hasFlag(flags, myopen::truncate)) mode |= O_TRUNC;
-  do {
-    descriptor_ = ::open(name_.getText(), mode | O_CLOEXEC, 0644);
-  } while (descriptor_ < 0 && errno == EINTR);
+  // Written by the rule of every writer (foundation/atomicfile.h): through
+  // links, only a regular file, never another user's, never a wait.
+  WriteOpening how;
+  how.start = hasFlag(flags, myopen::truncate) ? WriteStart::anew : WriteStart::inPlace;
+  how.create = hasFlag(flags, myopen::create);
+  how.alsoRead = reading;
+  how.newMode = 0644;
+  descriptor_ = openFileToWrite(name_.getText(), how);
   return descriptor_ >= 0;
 }
 

@@ -10,7 +10,8 @@
 #include "foundation/mystring.h"
 
 // How myfile::open opens a file; combine with '|'. New files get the mode
-// 0644 (less the umask). There is no text mode: text files are written with
+// 0644 (less the umask). A file opened to write is opened by the rule of
+// every writer (openFileToWrite, foundation/atomicfile.h). There is no text mode: text files are written with
 // the line ends their callers give (CR LF for the exchanged files).
 enum class myopen : unsigned {
   read = 1u << 0,

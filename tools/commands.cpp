@@ -164,10 +164,16 @@ void editFile(ToolsHost& host, DataKind kind) {
   if (path.empty()) return;
   const bool exists = fileExists(path.c_str());
   if (!exists && !createAsked(host, path)) return;
-  // A file the editor could not save over (mayReplaceFile) is not opened.
-  FILE* file = exists && !mayReplaceFile(path) ? nullptr : std::fopen(path.c_str(), exists ? "r+b" : "w+b");
+  // A file the editor could not save over (mayWriteTarget) is not opened; a
+  // new one is made empty. The editor reads it, and saves by replacing it.
+  std::string target, why;
+  FILE* file = nullptr;
+  if (!mayWriteTarget(path, target) || (!exists && !createFileWithContents(target, "", 0)))
+    why = fileErrorText(errno);
+  else
+    file = openStreamToRead(path.c_str(), &why);
   if (!file) {
-    cannotWriteBox(host, path, std::strerror(errno));
+    cannotWriteBox(host, path, why);
     return;
   }
   {

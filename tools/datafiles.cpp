@@ -17,6 +17,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
 #include "foundation/recordcodec.h"
+#include "foundation/temporaries.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/msgbox.h"
@@ -47,8 +48,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-File openFile(const char* path, const char* mode) { return File(path ? std::fopen(path, mode) : nullptr); }
-
 // A source read from its start to its end: a regular file only
 // (foundation/wholefile.h), with the reason otherwise.
 File openSource(const char* path, std::string* why = nullptr) { return File(openStreamToRead(path, why)); }
@@ -78,12 +77,21 @@ bool saveListTo(mylist<T>& list, const char* destination, std::string* why) {
   return false;
 }
 
-// A stream destination (a log, the directory file of a rebuild) opened with mode.
-File openDestination(const char* destination, const char* mode, std::string* why) {
-  std::string target;
-  if (!destinationTarget(destination, target, why)) return File();
-  File f = openFile(target.c_str(), mode);
-  if (!f) setReason(why, std::strerror(errno));
+// A stream destination (a log, the directory file of a rebuild), created or
+// started anew by the rule of every writer (openFileToWrite): never another
+// user's file, a FIFO refused at once, a link written through.
+File openDestination(const char* destination, std::string* why) {
+  setReason(why, std::string());
+  if (!destination || !*destination) {
+    setReason(why, std::strerror(ENOENT));
+    return File();
+  }
+  const int fd = openFileToWrite(destination, {WriteStart::anew});
+  File f(fd < 0 ? nullptr : ::fdopen(fd, "w"));
+  if (!f) {
+    setReason(why, fileErrorText(errno));
+    if (fd >= 0) ::close(fd);
+  }
   return f;
 }
 
@@ -437,29 +445,41 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
   return ok;
 }
 
-// One binary file of a folder from its text: text -> stem.tmp -> list sorted
-// by its key -> stem.kvt; a time-zone file must then pass the check. The
-// temporary file is deleted once the binary file is accepted, and when the
-// text cannot be taken whole into it.
+// One binary file of a folder from its text: text -> a temporary beside the
+// binary file (the one name form of temporaries, foundation/temporaries.h)
+// -> list sorted by its key -> stem.kvt; a time-zone file must then pass the
+// check. The temporary file goes whatever the outcome: a run stopped
+// meanwhile leaves one that the next write into the folder removes.
 template <typename T>
 bool rebuildBinary(const std::string& folder, const std::string& text, const std::string& stem,
                    TextToBinary toBinary, const char* loadError, const char* saveError, FILE* log) {
   std::string temporary, binary, why, refusal;
-  if (!joinPath(folder, stem + ".tmp", temporary) || !joinPath(folder, stem + ".kvt", binary)) {
-    logLine(log, "*** Error path too long: %s/%s\n", folder, stem + ".tmp");
+  if (!joinPath(folder, stem + ".kvt", binary)) {
+    logLine(log, "*** Error path too long: %s/%s\n", folder, stem + ".kvt");
     return false;
   }
-  const auto failed = [&](const char* format, const std::string& path) {
-    logLine(log, format, path, temporary);
-    if (!why.empty()) logLine(log, "%s: %s\n", path == text ? temporary : path, why);
-    deleteFile(temporary.c_str());
-    return false;
-  };
   // A text that is the binary itself (a link to it): the binary is kept.
   if (isSameFile(text.c_str(), binary.c_str())) {
     logLine(log, "*** %s passed over: %s is the same file; the binary file is kept\n", text, binary);
     return false;
   }
+  sweepTemporariesBeside(binary);
+  const int fd = createTemporaryBeside(binary, temporary, 0600);
+  if (fd < 0) {
+    logLine(log, "*** Error translating %s to %s\n", text, binary);
+    logLine(log, "%s: %s\n", binary, std::strerror(errno));
+    return false;
+  }
+  ::close(fd);
+  struct RemovedAtEnd {
+    const std::string& path;
+    ~RemovedAtEnd() { ::unlink(path.c_str()); }
+  } removed{temporary};
+  const auto failed = [&](const char* format, const std::string& path) {
+    logLine(log, format, path, temporary);
+    if (!why.empty()) logLine(log, "%s: %s\n", path == text ? temporary : path, why);
+    return false;
+  };
   // An empty text is an empty binary file.
   const int count = toBinary(text.c_str(), temporary.c_str(), &why, &refusal);
   if (count < 0) {
@@ -480,7 +500,6 @@ bool rebuildBinary(const std::string& folder, const std::string& text, const std
     }
   }
   logLine(log, "File %s created\n", binary);
-  deleteFile(temporary.c_str());
   return true;
 }
 
@@ -867,7 +886,7 @@ void treeWalkFailed(void* owner, bool logWritten) {
 // The log of a tree job, created (or emptied) before anything else is done.
 File openTreeLog(const char* logPath, void* owner) {
   std::string why;
-  File log = openDestination(logPath, "w+", &why);
+  File log = openDestination(logPath, &why);
   if (!log) treeJobError(owner, destinationFailureText("Cannot open log file", logPath ? logPath : "", why));
   return log;
 }
@@ -916,7 +935,7 @@ RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, con
   };
   std::string dirPath, why;
   const bool fits = !chosen.empty() && joinPath(chosen, "dircountries.tmp", dirPath);
-  File dir = fits ? openDestination(dirPath.c_str(), "w+b", &why) : File();
+  File dir = fits ? openDestination(dirPath.c_str(), &why) : File();
   if (!dir) {
     closeLog(log.release(), logPath, owner);
     cannotWrite("Cannot create dircountries.tmp file", dirPath, fits ? why : std::strerror(ENAMETOOLONG));

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QPageSize>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QPainter>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QTextDocument>
 #include <QTimer>
@@ -29,6 +32,7 @@
 #include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/temporarynames.h"
+#include "foundation/tests/unreadfifo.h"
 #include "platform/msgbox.h"
 
 using namespace display;
@@ -438,6 +442,117 @@ TEST_F(PrinterTest, APrintRemovesTheTemporariesOfStoppedJobsBesideItsFile) {
   EXPECT_FALSE(std::filesystem::exists(folder_.path(killed)));
   EXPECT_TRUE(std::filesystem::exists(folder_.path(earlier)));
   EXPECT_TRUE(std::filesystem::exists(folder_.path(running)));
+}
+
+// Runs Qt's own print dialog as a user would: Print pressed once, then the
+// dialog closed if it is still open; a box of Qt's own is answered No.
+class PrintButtonPresser {
+ public:
+  PrintButtonPresser() {
+    timer_.setInterval(100);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        qtBoxes.push_back(box->text().toStdString());
+        box->reject();
+      } else if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
+        if (pressed) {
+          // The dialog as the user sees it after a file was refused.
+          if (!shot.isEmpty()) {
+            const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+            QDir().mkpath(folder);
+            dialog->grab().save(folder + "/" + shot);
+          }
+          dialog->reject();
+          return;
+        }
+        pressed = true;
+        // Clicked from the event loop, not from this timer: a box the click
+        // opens is then still answered by the next ticks.
+        if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+          QMetaObject::invokeMethod(buttons->button(QDialogButtonBox::Ok), "click", Qt::QueuedConnection);
+      }
+    });
+    timer_.start();
+  }
+  bool pressed = false;
+  std::vector<std::string> qtBoxes;
+  QString shot;  // the file name of a picture of the dialog left open
+
+ private:
+  QTimer timer_;
+};
+
+// Print in Qt's print dialog checks the chosen file by the rule of every
+// writer before anything opens it: a FIFO no program reads is refused at
+// once (the dialog stays open), a link to a file not made yet is kept and
+// nothing is made at its target until the job prints there, through it.
+TEST_F(PrinterTest, ThePrintDialogChecksTheFileWithoutOpeningIt) {
+  msgbox::MessageRecorder boxes;
+  msgbox::ScopedPresenter scoped(boxes);
+  setPrintDialogs(nullptr);  // Qt's own
+  QtPrintDialogs qt;
+  {
+    UnreadFifo fifo(folder_.path("out.fifo"));
+    printertest::printToPdf(printer(), fifo.path());
+    PrintButtonPresser user;
+    user.shot = QStringLiteral("print_dialog_fifo_refused.png");
+    EXPECT_FALSE(qt.print(nullptr, printer().printer(), 1, 1));
+    EXPECT_TRUE(user.pressed);
+    EXPECT_TRUE(user.qtBoxes.empty()) << user.qtBoxes.front();
+    ASSERT_EQ(boxes.messages().size(), 1u);
+    EXPECT_EQ(boxes.messages()[0].text, fifo.path() + "\nnot a regular file");
+    EXPECT_FALSE(fifo.writerWaited());
+  }
+  std::filesystem::create_directory(folder_.dir() / "real");
+  const std::string link = folder_.path("wheel.pdf"), later = folder_.path("real/wheel.pdf");
+  std::filesystem::create_symlink(later, link);
+  printertest::printToPdf(printer(), link);
+  boxes.clear();
+  {
+    PrintButtonPresser user;
+    EXPECT_TRUE(qt.print(nullptr, printer().printer(), 1, 1));
+    EXPECT_TRUE(user.qtBoxes.empty()) << user.qtBoxes.front();
+  }
+  EXPECT_TRUE(boxes.messages().empty());
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_FALSE(std::filesystem::exists(later));
+  // The whole road: the job prints through the link.
+  std::unique_ptr<Options> options = makeDefaultOptions();
+  TPrintoutImprimeCarte printout("Wheel", &options, [](QPainter& painter, const QRect& rect) { painter.drawEllipse(rect); });
+  {
+    PrintButtonPresser user;
+    EXPECT_TRUE(printer().Print(nullptr, printout, true));
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(printertest::pdfPageCount(later), 1);
+  setPrintDialogs(&dialogs_);
+}
+
+// Printing to another user's file, even one open to everyone, an ordinary
+// user's job is refused before a page is made, the file left as it was.
+TEST_F(PrinterTest, AnotherUsersFileIsRefusedBeforeAnythingIsPrinted) {
+  SKIP_UNLESS_ROOT();
+  ASSERT_EQ(::chmod(folder_.dir().c_str(), 0777), 0);
+  std::ofstream(pdf()) << "root's";
+  ASSERT_EQ(::chmod(pdf().c_str(), 0666), 0);
+  const std::string failed = asNobody([&] {
+    msgbox::MessageRecorder boxes;
+    msgbox::ScopedPresenter scoped(boxes);
+    boxes.queueAnswer(msgbox::Answer::yes);  // replace it
+    PageLoop job(2, 0);
+    std::string out;
+    if (printer().Print(nullptr, job, false)) out += "printed\n";
+    if (!job.drawn.empty()) out += std::to_string(job.drawn.size()) + " page(s) made\n";
+    if (boxes.messages().empty() || boxes.messages().back().text !=
+                                        "The document could not be printed on " + pdf() +
+                                            ".\nOperation not permitted. The earlier file is kept as it was.")
+      out += "box: " + (boxes.messages().empty() ? std::string() : boxes.messages().back().text) + "\n";
+    return out;
+  });
+  EXPECT_EQ(failed, "");
+  std::ifstream in(pdf());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "root's");
 }
 
 TEST_F(PrinterTest, ThePrintingWindowShowsEachPageAndCloses) {

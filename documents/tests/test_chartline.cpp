@@ -5,6 +5,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -18,6 +20,8 @@
 #include "engine/carteduciel.h"
 #include "foundation/mystring.h"
 #include "foundation/tests/filesizelimit.h"
+#include "foundation/tests/otheruser.h"
+#include "foundation/tests/unreadfifo.h"
 #include "platform/filedialogs.h"
 
 namespace {
@@ -485,6 +489,127 @@ TEST_F(TextExport, TheExportAndTheImportTakeTheSameSeparators) {
     } else {
       EXPECT_EQ(out(), horoscopeLine(charts["a.xml"], k.separator));
       EXPECT_EQ(sep, k.separator);
+    }
+  }
+}
+
+// The text export and the New horoscope's backup line write by the rule of
+// every writer: a FIFO no program reads is refused at once, with the reason;
+// a link is written through to the file it names, a link to nothing at the
+// path it names, the links kept.
+TEST_F(TextExport, BothLineWritersTakeOnlyARegularFileThroughItsLinks) {
+  std::filesystem::create_directory(root / "real");
+  writeWhole((root / "real/lines.txt").string(), "old\r\n");
+  std::filesystem::create_symlink(root / "real/lines.txt", root / "link.txt");
+  std::filesystem::create_symlink(root / "real/later.txt", root / "dangling.txt");
+  UnreadFifo fifo((root / "fifo.txt").string());
+  const std::string a = horoscopeLine(charts["a.xml"], ";");
+  const struct {
+    const char* name;
+    const char* reason;  // "" when written
+    const char* file;    // where the lines went
+    std::string before;
+  } cases[] = {
+      {"fifo.txt", "not a regular file", nullptr, ""},
+      {"link.txt", "", "real/lines.txt", "old\r\n"},
+      {"dangling.txt", "", "real/later.txt", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (root / c.name).string();
+    messages.clear();
+    form.exportPath = path;
+    form.separator = ";";
+    form.files = {"a.xml"};
+    EXPECT_EQ(form.exportFiles(loader()), *c.reason == '\0');
+    ASSERT_EQ(messages.messages().size(), 1u);
+    std::string reason = "stale";
+    EXPECT_EQ(appendHoroscopeLine(path, charts["a.xml"], ";", reason), *c.reason == '\0');
+    EXPECT_EQ(reason, c.reason);
+    if (*c.reason) {
+      EXPECT_EQ(messages.messages()[0].text, path + "\n" + c.reason);
+      EXPECT_EQ(messages.messages()[0].caption, "Cannot open file:");
+    } else {
+      EXPECT_EQ(messages.messages()[0].text, "Export was successfull");
+      EXPECT_TRUE(std::filesystem::is_symlink(path));
+      EXPECT_EQ(readWhole((root / c.file).string()), c.before + a + a);
+    }
+  }
+  EXPECT_FALSE(fifo.writerWaited());
+  EXPECT_TRUE(std::filesystem::is_fifo(root / "fifo.txt"));
+}
+
+// An ordinary user's export or backup line never reaches another user's
+// file, not even one open to everyone; its own file in the same folder
+// takes the lines.
+TEST_F(TextExport, AnotherUsersFileOpenToEveryoneIsRefused) {
+  SKIP_UNLESS_ROOT();
+  const std::filesystem::path shared = root / "shared";
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  const std::string roots = (shared / "roots.txt").string(), own = (shared / "own.txt").string();
+  writeWhole(roots, "root's\r\n");
+  ASSERT_EQ(::chmod(roots.c_str(), 0666), 0);
+  form.separator = ";";
+  form.files = {"a.xml"};
+  const std::string failed = asNobody([&] {
+    std::string out;
+    std::string reason;
+    form.exportPath = roots;
+    messages.clear();
+    if (form.exportFiles(loader())) out += "the export wrote root's file\n";
+    if (messages.messages().empty() || messages.messages()[0].text != roots + "\nOperation not permitted")
+      out += "the export's box: " + (messages.messages().empty() ? "" : messages.messages()[0].text) + "\n";
+    if (appendHoroscopeLine(roots, charts["a.xml"], ";", reason) || reason != "Operation not permitted")
+      out += "the backup line: " + reason + "\n";
+    form.exportPath = own;
+    if (!form.exportFiles(loader()) || !appendHoroscopeLine(own, charts["a.xml"], ";", reason))
+      out += "its own file: " + reason + "\n";
+    return out;
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(readWhole(roots), "root's\r\n");
+  const std::string a = horoscopeLine(charts["a.xml"], ";");
+  EXPECT_EQ(readWhole(own), a + a);
+}
+
+// An export or a backup line that stops before its first line is whole (a
+// full disk: the file-size limit; a chart that cannot be read) leaves no new
+// empty file behind; a file that was there keeps what it held.
+TEST_F(TextExport, AFailedRunLeavesNoNewEmptyFile) {
+  const std::string a = horoscopeLine(charts["a.xml"], ";");
+  const std::string existing = (root / "existing.txt").string();
+  writeWhole(existing, "");
+  const struct {
+    const char* what;
+    std::string path;
+    std::vector<std::string> files;
+    size_t limit;  // 0: none
+  } cases[] = {
+      {"disk full, new file", (root / "new.txt").string(), {"a.xml"}, 20},
+      {"chart unreadable, new file", (root / "new.txt").string(), {"gone.xml", "a.xml"}, 0},
+      {"disk full, empty file there before", existing, {"a.xml"}, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool wasThere = std::filesystem::exists(c.path);
+    form.exportPath = c.path;
+    form.separator = ";";
+    form.files = c.files;
+    bool exported, appended = false;
+    std::string reason;
+    {
+      std::unique_ptr<ScopedFileSizeLimit> limit;
+      if (c.limit) limit = std::make_unique<ScopedFileSizeLimit>(c.limit);
+      exported = form.exportFiles(loader());
+      if (c.limit) appended = appendHoroscopeLine(c.path, charts["a.xml"], ";", reason);
+    }
+    EXPECT_FALSE(exported);
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(std::filesystem::exists(c.path), wasThere);
+    if (wasThere) {
+      EXPECT_EQ(readWhole(c.path), "");
     }
   }
 }

@@ -3,11 +3,16 @@
 
 #include <QSqlField>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "documents/dbexport.h"
 #include "data/tests/privatefixture.h"
 #include "engine/carteduciel.h"
+#include "foundation/tests/otheruser.h"
+#include "foundation/tests/unreadfifo.h"
 
 namespace {
 
@@ -377,6 +382,52 @@ TEST_F(ExportRun, TheConnectionTestOpensAndClosesOnly) {
   fake.refuseOpen = true;
   EXPECT_FALSE(testDatabaseConnection("x.sqlite", "me", "pw", nullptr, fake));
   EXPECT_EQ(captions(), (std::vector<std::string>{"BDE Error"}));  // one box for one failure
+}
+
+// The run's trace is started anew by the rule of every writer: a FIFO no
+// program reads is passed over at once (the run goes on without a trace), a
+// link is written through to the file it names and stays.
+TEST_F(ExportRun, TheTraceGoesOnlyToARegularFileThroughItsLink) {
+  const std::string trace = (root / kDbTraceFileName).string();
+  {
+    UnreadFifo fifo(trace);
+    EXPECT_TRUE(run());
+    EXPECT_FALSE(fifo.writerWaited());
+    EXPECT_TRUE(std::filesystem::is_fifo(trace));
+  }
+  std::filesystem::remove(trace);
+  std::filesystem::create_directory(root / "traces");
+  writeWhole((root / "traces/run.dbg").string(), "an earlier run\r\n");
+  std::filesystem::create_symlink(root / "traces/run.dbg", trace);
+  EXPECT_TRUE(run());
+  EXPECT_TRUE(std::filesystem::is_symlink(trace));
+  const std::string written = readWhole((root / "traces/run.dbg").string());
+  EXPECT_EQ(written.rfind("export of 3 horoscope file(s)", 0), 0u) << written;
+  EXPECT_NE(written.find("committed"), std::string::npos) << written;
+}
+
+// An ordinary user's run never cuts another user's trace, not even one open
+// to everyone: it goes on without a trace.
+TEST_F(ExportRun, AnotherUsersTraceIsLeftAsItIs) {
+  SKIP_UNLESS_ROOT();
+  const std::filesystem::path shared = root / "shared";
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  usePrivateDirectory(shared);
+  const std::string trace = (shared / kDbTraceFileName).string();
+  writeWhole(trace, "root's run\r\n");
+  ASSERT_EQ(::chmod(trace.c_str(), 0666), 0);
+  // The settings, private to their user, readable by the other one here.
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root / "config"))
+    ::chmod(e.path().c_str(), e.is_directory() ? 0755 : 0644);
+  ASSERT_EQ(::chmod((root / "config").c_str(), 0755), 0);
+  const std::string failed = asNobody([&] {
+    if (storedPath() != shared.string()) return "the private directory cannot be read: " + storedPath();
+    return run() ? std::string() : "the run failed: " + allText();
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(readWhole(trace), "root's run\r\n");
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "foundation/tests/filesizelimit.h"
 #include "foundation/temporaries.h"
 #include "foundation/tests/namingcalls.h"
+#include "foundation/tests/otheruser.h"
+#include "foundation/tests/unreadfifo.h"
 #include "platform/notice.h"
 
 namespace {
@@ -599,9 +601,10 @@ class KillingNotices final : public notice::Notices {
   void hide(int) override {}
 };
 
-// A run killed while it builds an index leaves the index's temporary beside
-// it; the next start removes it, and the index is then built whole.
-TEST_F(Interpretation, TheIndexTemporaryOfAKilledRunIsRemovedAtTheNextStart) {
+// A run killed while it builds an index (the wait notice shows while the
+// text is read) leaves nothing beside it: the index is written only once it
+// is whole. The next start builds it whole.
+TEST_F(Interpretation, AKilledIndexRunLeavesNothingAndTheNextStartBuildsItWhole) {
   list = loadInterpretationList();
   ASSERT_NE(list, nullptr);
   writeWhole(textPath(1), kText + "\n<a name=venus>Venus</a>Venus to the end");
@@ -625,8 +628,7 @@ TEST_F(Interpretation, TheIndexTemporaryOfAKilledRunIsRemovedAtTheNextStart) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
   ASSERT_EQ(WTERMSIG(status), SIGKILL);
-  const std::vector<std::string> left = names();
-  ASSERT_EQ(left.size(), before.size() + 1);  // the killed run's temporary
+  EXPECT_EQ(names(), before);
 
   // The next start: the private folder is looked up and swept once.
   forgetSweptFoldersForTesting();
@@ -634,6 +636,62 @@ TEST_F(Interpretation, TheIndexTemporaryOfAKilledRunIsRemovedAtTheNextStart) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(names(), before);
   EXPECT_EQ(countInterpretationTexts(1), 4);
+}
+
+// An index takes its place by the rule of every replaced file: through a
+// link to the file it names (the link kept), keeping that file's mode; a
+// FIFO in its place is refused at once and named with the reason, and so,
+// for root too, is a file read-only for everyone; both are left as they are.
+TEST_F(Interpretation, AnIndexIsWrittenByTheRuleOfEveryReplacedFile) {
+  list = loadInterpretationList();
+  ASSERT_EQ(countInterpretationTexts(1), 3);
+  const std::string index = indexPath(1), kept = (root / "kept.kvt").string();
+  const std::string built = readWhole(index);
+  std::string text = kText;
+  // The text changes: its index is built again at the next check.
+  auto grow = [&] {
+    text += "\n<a name=more" + std::to_string(text.size()) + ">More</a>more";
+    writeWhole(textPath(1), text);
+    messages.clear();
+    ASSERT_TRUE(checkInterpretationIndexes(&list));
+  };
+  auto unwritten = [&](const std::string& reason) {
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot write in file:");
+    const std::string& said = messages.messages()[0].text;
+    EXPECT_NE(said.find("\n" + index + ": " + reason), std::string::npos) << said;
+  };
+
+  fs::rename(index, kept);
+  ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+  fs::create_symlink(kept, index);
+  grow();
+  EXPECT_TRUE(messages.messages().empty());
+  EXPECT_TRUE(fs::is_symlink(index));
+  EXPECT_EQ(fs::file_size(kept), 4u * 408);
+  struct stat st {};
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(countInterpretationTexts(1), 4);
+
+  fs::remove(index);
+  {
+    UnreadFifo fifo(index);
+    grow();
+    unwritten("not a regular file");
+    EXPECT_TRUE(fs::is_fifo(index));
+    EXPECT_FALSE(fifo.writerWaited());
+  }
+
+  fs::remove(index);
+  writeWhole(index, built);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(index.c_str(), kNobody, kNobody), 0);  // another user's, for root
+  }
+  ASSERT_EQ(::chmod(index.c_str(), 0444), 0);
+  grow();
+  unwritten("Permission denied");
+  EXPECT_EQ(readWhole(index), built);
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 
 #include <QString>
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +26,10 @@
 #include "engine/ephemerisbinding.h"
 #include "engine/houses.h"
 #include "foundation/myfile.h"
+#include "foundation/temporaries.h"
+#include "foundation/tests/filesizelimit.h"
+#include "foundation/tests/otheruser.h"
+#include "foundation/tests/unreadfifo.h"
 #include "foundation/windows1252.h"
 #include "platform/filedialogs.h"
 
@@ -535,10 +543,7 @@ TEST_F(TextImport, ALogThatCannotBeWrittenIsSaid) {
            "\nNo such file or directory\nNothing was imported.",
        false},
       {readOnly, "Cannot open log file\n" + readOnly + "\nPermission denied\nNothing was imported.", false},
-      {"/dev/full",
-       "Cannot write log file\n/dev/full\nNo space left on device\nEvery line was imported; the log does not hold "
-       "the run.",
-       true},
+      {"/dev/full", "Cannot open log file\n/dev/full\nnot a regular file\nNothing was imported.", false},
   };
   const std::string input = (root / "in.txt").string();
   writeWhole(input, std::string(kLine) + "\r\n");
@@ -553,7 +558,23 @@ TEST_F(TextImport, ALogThatCannotBeWrittenIsSaid) {
     EXPECT_EQ(written().size(), c.imported ? 1u : 0u);
   }
   EXPECT_EQ(readWhole(readOnly), "old text\r\n");
+  // A log whose writes fail (the disk full for the writer: the file-size
+  // limit reached by the log alone) lets the charts be written.
+  const std::string full = (root / "full.log").string();
+  writeWhole(full, std::string(1 << 20, 'x'));
+  fs::remove_all(target);
+  fs::create_directory(target);
   std::string said = "kept";
+  bool imported;
+  {
+    ScopedFileSizeLimit limit(1 << 20);
+    imported = importHoroscopesFromText(input, target.string(), full, ";", nullptr, &holder, false, &said);
+  }
+  EXPECT_TRUE(imported);
+  EXPECT_EQ(said, "Cannot write log file\n" + full +
+                      "\nFile too large\nEvery line was imported; the log does not hold the run.");
+  EXPECT_EQ(written().size(), 1u);
+  said = "kept";
   EXPECT_TRUE(importHoroscopesFromText(input, target.string(), log(), ";", nullptr, &holder, false, &said));
   EXPECT_EQ(said, "");
 }
@@ -677,6 +698,111 @@ TEST_F(TextImport, RunsThatCannotStartWriteNoLog) {
   EXPECT_FALSE(importHoroscopesFromText((root / "absent.txt").string(), target.string(), log(), ";", nullptr,
                                         &holder, false));
   EXPECT_NE(logText().find("Cannot open as read only file:: "), std::string::npos) << logText();
+}
+
+// The log is appended to by the rule of every writer: a FIFO no program
+// reads is refused at once and nothing is imported; a link is written
+// through to the file it names and stays.
+TEST_F(TextImport, TheLogGoesOnlyToARegularFileThroughItsLink) {
+  const std::string input = (root / "in.txt").string();
+  writeWhole(input, std::string(kLine) + "\r\n");
+  {
+    UnreadFifo fifo((root / "fifo.log").string());
+    std::string said;
+    EXPECT_FALSE(importHoroscopesFromText(input, target.string(), fifo.path(), ";", nullptr, &holder, false, &said));
+    EXPECT_EQ(said, "Cannot open log file\n" + fifo.path() + "\nnot a regular file\nNothing was imported.");
+    EXPECT_TRUE(written().empty());
+    EXPECT_FALSE(fifo.writerWaited());
+  }
+  fs::create_directory(root / "logs");
+  writeWhole((root / "logs/import.log").string(), "earlier\r\n");
+  fs::create_symlink(root / "logs/import.log", root / "link.log");
+  EXPECT_TRUE(importHoroscopesFromText(input, target.string(), (root / "link.log").string(), ";", nullptr, &holder,
+                                       false));
+  EXPECT_TRUE(fs::is_symlink(root / "link.log"));
+  const std::string text = readWhole((root / "logs/import.log").string());
+  EXPECT_EQ(text.rfind("earlier\r\n------- Start of import -------", 0), 0u) << text;
+}
+
+// An ordinary user's import never appends to another user's log, not even
+// one open to everyone: it does not start.
+TEST_F(TextImport, AnotherUsersLogIsRefused) {
+  SKIP_UNLESS_ROOT();
+  const fs::path shared = root / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0777), 0);
+  const std::string input = (shared / "in.txt").string(), logName = (shared / "roots.log").string();
+  writeWhole(input, std::string(kLine) + "\r\n");
+  writeWhole(logName, "root's log\r\n");
+  ASSERT_EQ(::chmod(logName.c_str(), 0666), 0);
+  const std::string failed = asNobody([&] {
+    std::string said;
+    const bool imported = importHoroscopesFromText(input, target.string(), logName, ";", nullptr, &holder, false, &said);
+    const std::string expected = "Cannot open log file\n" + logName + "\nOperation not permitted\nNothing was imported.";
+    return imported || said != expected ? "said: " + said : std::string();
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(readWhole(logName), "root's log\r\n");
+  EXPECT_TRUE(written().empty());
+}
+
+// A run killed while it writes its charts (here at the first, second, ...
+// file that appears in the target folder) leaves no chart cut short or
+// empty: a chart takes its name only once it is whole. The next import
+// removes what the killed run left and numbers its charts on from the whole
+// ones.
+TEST_F(TextImport, AKilledRunLeavesNoChartCutShort) {
+  const std::string input = (root / "many.txt").string();
+  std::string lines;
+  for (int i = 0; i < 300; ++i) lines += std::string(kLine) + "\r\n";
+  writeWhole(input, lines);
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(target);
+    fs::create_directory(target);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, target.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      importHoroscopesFromText(input, target.string(), "", ";", nullptr, &holder, false);
+      ::_exit(0);
+    }
+    // Killed as soon as the folder's (round % 4 + 1)-th file appears.
+    int seen = 0;
+    alignas(struct inotify_event) char events[4096];
+    struct pollfd p {watch, POLLIN, 0};
+    while (seen < round % 4 + 1 && ::poll(&p, 1, 120000) == 1) {
+      const ssize_t n = ::read(watch, events, sizeof events);
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const struct inotify_event*>(events + at);
+        ++seen;
+        at += static_cast<ssize_t>(sizeof(struct inotify_event) + e->len);
+      }
+    }
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    ::close(watch);
+    ASSERT_GE(seen, round % 4 + 1) << "the run made no file in time";
+    size_t whole = 0;
+    for (const std::string& name : written()) {
+      if (name.find(".~") != std::string::npos) continue;  // the killed run's temporary
+      mystring text;
+      ASSERT_TRUE(myfile((target / name).c_str()).readAll(text)) << name << " is empty";
+      CarteduCiel c;
+      std::string error;
+      ASSERT_TRUE(ReadXml(&c, text, &error)) << name << ": " << error;
+      ++whole;
+    }
+    forgetSweptFoldersForTesting();
+    ASSERT_TRUE(import(std::string(kLine) + "\r\n")) << logText();
+    std::vector<std::string> names = written();
+    EXPECT_EQ(names.size(), whole + 1) << "the killed run's temporary is gone";
+    EXPECT_TRUE(fs::exists(target / ("Doe_John" + std::to_string(whole) + ".xml")));
+  }
 }
 
 // ---------------------------------------------------------------- the dialog's form

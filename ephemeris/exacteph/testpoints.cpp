@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "foundation/atomicfile.h"
 #include "foundation/cnumeric.h"
 #include "foundation/mymath.h"
 #include "foundation/mystring.h"
@@ -109,8 +110,9 @@ bool jplCheckTestPoints(const JplFile& file, const char* testFile, const char* r
     *linesChecked = 0;
     return false;
   }
-  // The report file is not created: it must exist.
-  const int fd = ::open(reportFile, O_WRONLY | O_TRUNC | O_CLOEXEC);
+  // The report file is not created: it must exist. It is started anew by
+  // the rule of every writer (foundation/atomicfile.h).
+  const int fd = openFileToWrite(reportFile, {WriteStart::anew, false});
   if (fd < 0) return false;
   std::FILE* report = fdopen(fd, "w");
   if (!report) {

@@ -25,6 +25,7 @@
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/tempfolder.h"
 #include "foundation/tests/temporarynames.h"
+#include "foundation/tests/unreadfifo.h"
 
 namespace fs = std::filesystem;
 
@@ -632,6 +633,151 @@ TEST_F(KeepDamagedCopy, CopiesBesideWithoutOverwritingAnOlderCopy) {
   EXPECT_EQ(keepDamagedCopy(path("missing.kvt")), "");
   EXPECT_EQ(errno, ENOENT);
   EXPECT_FALSE(fs::exists(path("missing.kvt.damaged")));
+}
+
+}  // namespace
+
+namespace {
+
+class OpenFileToWrite : public TempFolderTest {
+ protected:
+  // Writes `bytes` through the door; errno when it refused, 0 when written.
+  static int writeThrough(const std::string& file, const WriteOpening& how, const std::string& bytes,
+                          OpenedToWrite* opened = nullptr) {
+    errno = 0;
+    const int fd = openFileToWrite(file, how, opened);
+    if (fd < 0) return errno ? errno : -1;
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ::close(fd);
+    return written ? 0 : -1;
+  }
+};
+
+// Appending, starting anew and writing in place reach only a regular file or
+// a name that holds none, through links to the file they name; what is
+// refused (a FIFO no program reads, at once; a folder, a device, a file
+// read-only for everyone, root's too; a missing file where none may be
+// made) is left as it was.
+TEST_F(OpenFileToWrite, WritesOnlyARegularFileThroughItsLinks) {
+  fs::create_directory(dir_ / "real");
+  fs::create_directory(dir_ / "folder");
+  writeWhole(path("real/file"), "old");
+  fs::create_symlink("real/file", path("link"));
+  fs::create_symlink("real/later", path("dangling"));
+  writeWhole(path("locked"), "old");
+  ASSERT_EQ(chmod(path("locked").c_str(), 0444), 0);
+  UnreadFifo fifo(path("fifo"));
+  fs::create_symlink("fifo", path("fifo.link"));
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  }
+  const WriteOpening append{}, anew{WriteStart::anew}, inPlace{WriteStart::inPlace};
+  const WriteOpening existing{WriteStart::append, false};
+  const struct Case {
+    const char* name;
+    WriteOpening how;
+    int error;
+    const char* file;  // where the bytes went, and what it then holds
+    const char* holds;
+  } cases[] = {
+      {"new", append, 0, "new", "ab"},
+      {"real/file", append, 0, "real/file", "oldab"},
+      {"link", append, 0, "real/file", "oldabab"},
+      {"link", inPlace, 0, "real/file", "abdabab"},
+      {"link", anew, 0, "real/file", "ab"},
+      {"dangling", anew, 0, "real/later", "ab"},
+      {"missing", existing, ENOENT, nullptr, nullptr},
+      {"fifo", append, EINVAL, nullptr, nullptr},
+      {"fifo.link", anew, EINVAL, nullptr, nullptr},
+      {"folder", append, EISDIR, nullptr, nullptr},
+      {"locked", append, EACCES, "locked", "old"},
+      {"null", anew, EINVAL, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.name) == "null" && ::geteuid() != 0) continue;
+    SCOPED_TRACE(c.name);
+    std::string target;
+    // The check alone knows nothing of whether a missing file may be made.
+    EXPECT_EQ(mayWriteTarget(path(c.name), target), c.error == 0 || c.error == ENOENT);
+    EXPECT_EQ(writeThrough(path(c.name), c.how, "ab"), c.error) << std::strerror(c.error);
+    if (c.file) {
+      EXPECT_EQ(readWhole(path(c.file)), c.holds);
+    }
+  }
+  EXPECT_FALSE(fifo.writerWaited());
+  EXPECT_TRUE(fs::is_symlink(path("link")));
+  EXPECT_TRUE(fs::is_symlink(path("dangling")));
+  EXPECT_TRUE(fs::is_fifo(path("fifo")));
+  EXPECT_FALSE(fs::exists(path("missing")));
+  EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
+  EXPECT_EQ(fileErrorText(EINVAL), "not a regular file");
+}
+
+// An ordinary user writes its own files in place and makes new ones, but
+// never another user's, not even one open to everyone; root writes another
+// user's file and leaves it that user's.
+TEST_F(OpenFileToWrite, AnotherUsersFileIsWrittenByRootAlone) {
+  SKIP_UNLESS_ROOT();
+  ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+  const struct Case {
+    const char* name;
+    uid_t owner;
+    int error;
+  } cases[] = {{"own.log", kNobody, 0}, {"roots.log", 0, EPERM}, {"new.log", 0, 0}};
+  for (const Case& c : cases) {
+    if (std::string(c.name) == "new.log") continue;
+    writeWhole(path(c.name), "old");
+    ASSERT_EQ(chown(path(c.name).c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chmod(path(c.name).c_str(), 0666), 0);
+  }
+  const std::string failed = asNobody([&] {
+    std::string out;
+    for (const Case& c : cases)
+      for (const WriteStart start : {WriteStart::append, WriteStart::anew}) {
+        const int error = writeThrough(path(c.name), {start}, "new");
+        std::string target;
+        if (error != c.error || mayWriteTarget(path(c.name), target) != (c.error == 0))
+          out += std::string(c.name) + ": " + std::strerror(error) + "\n";
+      }
+    return out;
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(readWhole(path("roots.log")), "old");
+  EXPECT_EQ(readWhole(path("own.log")), "new");
+  EXPECT_EQ(readWhole(path("new.log")), "new");
+  ASSERT_EQ(chown(path("roots.log").c_str(), kNobody, kNobody), 0);
+  EXPECT_EQ(writeThrough(path("roots.log"), {}, "+root"), 0);
+  struct stat st {};
+  ASSERT_EQ(stat(path("roots.log").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(readWhole(path("roots.log")), "old+root");
+}
+
+// What an opening made and left empty goes again; a file it did not make,
+// one written to, or another file now at that name stays.
+TEST_F(OpenFileToWrite, OnlyAFileTheOpeningMadeAndLeftEmptyIsRemoved) {
+  writeWhole(path("kept"), "");
+  const struct Case {
+    const char* name;
+    const char* bytes;
+    bool replacedMeanwhile;
+    bool removed;
+  } cases[] = {
+      {"made", "", false, true}, {"kept", "", false, false}, {"written", "x", false, false}, {"other", "", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenedToWrite opened;
+    ASSERT_EQ(writeThrough(path(c.name), {}, c.bytes, &opened), 0);
+    EXPECT_EQ(opened.created, std::string(c.name) != "kept");
+    EXPECT_EQ(opened.target, path(c.name));
+    if (c.replacedMeanwhile) {
+      // Made while the first still stands: another file, whatever numbers the system reuses.
+      writeWhole(path(c.name) + ".new", "");
+      fs::rename(path(c.name) + ".new", path(c.name));
+    }
+    EXPECT_EQ(removeIfCreatedEmpty(opened), c.removed);
+    EXPECT_EQ(fs::exists(path(c.name)), !c.removed);
+  }
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/memftxt.h"
 #include "foundation/myfile.h"
 #include "foundation/tests/tempfolder.h"
+#include "foundation/tests/unreadfifo.h"
 
 namespace {
 
@@ -75,6 +77,24 @@ TEST_F(MyFile, SameFileByAnyName) {
   }
   EXPECT_FALSE(isSameFile(a.c_str(), nullptr));
   EXPECT_FALSE(isSameFile(nullptr, nullptr));
+}
+
+// The foundation's writers by name (a file opened to write, a whole text
+// written, a memory text saved) take only a regular file: a FIFO no program
+// reads is refused at once and stays as it is.
+TEST_F(MyFile, WritersByNameRefuseAFifoAtOnce) {
+  UnreadFifo fifo(path("fifo"));
+  myfile f(fifo.path().c_str());
+  for (const myopen flags : {myopen::write, myopen::readWrite, myopen::write | myopen::create | myopen::truncate})
+    EXPECT_FALSE(f.open(flags));
+  EXPECT_FALSE(f.writeAll(mystring("x")));
+  TMemFTxt text(16, 4);
+  text.Append("abc");
+  EXPECT_FALSE(text.SaveToFile(fifo.path().c_str()));
+  EXPECT_FALSE(fifo.writerWaited());
+  struct stat st {};
+  ASSERT_EQ(lstat(fifo.path().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(MyFile, OpenFlags) {

@@ -12,37 +12,30 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 
-class UnwrittenFifo {
+// A FIFO and a helper thread that, every few seconds, lets a program that
+// waits on it go on (`look`, true when it found one waiting).
+class WatchedFifo {
  public:
-  explicit UnwrittenFifo(std::string path) : path_(std::move(path)) {
+  WatchedFifo(std::string path, std::function<bool(const std::string&)> look)
+      : path_(std::move(path)), look_(std::move(look)) {
     EXPECT_EQ(::mkfifo(path_.c_str(), 0600), 0) << path_;
     thread_ = std::thread([this] {
       std::unique_lock<std::mutex> lock(mutex_);
-      while (!done_.wait_for(lock, std::chrono::seconds(3), [this] { return finished_; })) {
-        // Succeeds only while a reader has the FIFO open (or waits to).
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-          waited_ = true;
-          ::close(fd);
-        }
-      }
+      while (!done_.wait_for(lock, std::chrono::seconds(3), [this] { return finished_; }))
+        if (look_(path_)) waited_ = true;
     });
   }
-  ~UnwrittenFifo() { finish(); }
-  UnwrittenFifo(const UnwrittenFifo&) = delete;
-  UnwrittenFifo& operator=(const UnwrittenFifo&) = delete;
+  ~WatchedFifo() { finish(); }
+  WatchedFifo(const WatchedFifo&) = delete;
+  WatchedFifo& operator=(const WatchedFifo&) = delete;
 
   const std::string& path() const { return path_; }
-  // Whether a reader was found waiting on the FIFO.
-  bool readerWaited() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return waited_;
-  }
   void finish() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -52,11 +45,32 @@ class UnwrittenFifo {
     if (thread_.joinable()) thread_.join();
   }
 
+ protected:
+  bool waited() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waited_;
+  }
+
  private:
   std::string path_;
+  std::function<bool(const std::string&)> look_;
   std::mutex mutex_;
   std::condition_variable done_;
   bool finished_ = false;
   bool waited_ = false;
   std::thread thread_;
+};
+
+class UnwrittenFifo : public WatchedFifo {
+ public:
+  explicit UnwrittenFifo(std::string path)
+      : WatchedFifo(std::move(path), [](const std::string& fifo) {
+          // Succeeds only while a reader has the FIFO open (or waits to).
+          const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+          if (fd < 0) return false;
+          ::close(fd);
+          return true;
+        }) {}
+  // Whether a reader was found waiting on the FIFO.
+  bool readerWaited() { return waited(); }
 };

@@ -10,9 +10,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "documents/horoscopexml.h"
 #include "documents/tests/samplechart.h"
+#include "foundation/tests/filesizelimit.h"
 #include "platform/help.h"
 #include "shell/datadialogs.h"
 #include "shell/tests/shellworld.h"
@@ -102,17 +104,26 @@ TEST_F(DataDialogs, ImportFindsAFileWhoseNameIsNotAscii) {
 TEST_F(DataDialogs, ImportSaysWhenItsLogCannotBeWritten) {
   std::ofstream(root / "lines.txt");  // no line: nothing to fail
   fs::create_directory(root / "log.d");
+  // A log whose writes fail: the disk full for the writer (the file-size
+  // limit, which the log alone has reached).
+  const std::string full = (root / "full.log").string();
+  std::ofstream(full) << std::string(4096, 'x');
   const struct {
     std::string log, box;
+    rlim_t limit;  // 0: none
   } cases[] = {
       {(root / "log.d").string(),
-       "Error/Cannot open log file\n" + (root / "log.d").string() + "\nIs a directory\nNothing was imported."},
-      {"/dev/full",
-       "Import Success/Cannot write log file\n/dev/full\nNo space left on device\nEvery line was imported; the log "
-       "does not hold the run."},
+       "Error/Cannot open log file\n" + (root / "log.d").string() + "\nIs a directory\nNothing was imported.", 0},
+      {"/dev/full", "Error/Cannot open log file\n/dev/full\nnot a regular file\nNothing was imported.", 0},
+      {full,
+       "Import Success/Cannot write log file\n" + full +
+           "\nFile too large\nEvery line was imported; the log does not hold the run.",
+       4096},
   };
   for (const auto& c : cases) {
     messages.clear();
+    std::unique_ptr<ScopedFileSizeLimit> limit;
+    if (c.limit) limit = std::make_unique<ScopedFileSizeLimit>(c.limit);
     run(10503, [&](QDialog& d) {
       control(d, 1605)->setText(QString::fromStdString((root / "lines.txt").string()));
       control(d, 1604)->setText(QString::fromStdString(root.string()));
@@ -120,6 +131,7 @@ TEST_F(DataDialogs, ImportSaysWhenItsLogCannotBeWritten) {
       click(d, 1);
       return d.result();
     });
+    limit.reset();
     EXPECT_EQ(boxes(), std::vector<std::string>{c.box});
   }
 }

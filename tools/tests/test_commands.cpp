@@ -11,6 +11,7 @@
 
 #include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/otheruser.h"
+#include "foundation/tests/unreadfifo.h"
 #include "platform/filedialogs.h"
 #include "platform/folderpicker.h"
 #include "platform/help.h"
@@ -435,11 +436,13 @@ TEST_F(Commands, AJobThatLeavesRecordsOutSaysWhich) {
 }
 
 // Edit on a file that cannot be opened for writing opens no editor and says
-// so, with the path and the system's reason.
+// so, with the path and the reason; a FIFO no program reads is refused at
+// once.
 TEST_F(Commands, EditOnAFileThatCannotBeOpenedForWritingSaysWhy) {
   makeFolder("folder.kvt");
   writeWhole(path("locked.kvt"), "");
   chmod(path("locked.kvt").c_str(), 0444);
+  UnreadFifo fifo(path("fifo.kvt"));
   struct Case {
     const char* file;
     const char* reason;
@@ -447,7 +450,8 @@ TEST_F(Commands, EditOnAFileThatCannotBeOpenedForWritingSaysWhy) {
   // A file marked read-only is refused, to a privileged user too.
   const std::vector<Case> cases = {{"folder.kvt", "Is a directory"},
                                    {"no/such/new.kvt", "No such file or directory"},
-                                   {"locked.kvt", "Permission denied"}};
+                                   {"locked.kvt", "Permission denied"},
+                                   {"fifo.kvt", "not a regular file"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     boxes_.clear();
@@ -462,6 +466,7 @@ TEST_F(Commands, EditOnAFileThatCannotBeOpenedForWritingSaysWhy) {
     EXPECT_EQ(boxes_.messages().back().caption, "Cannot open file for writing, giving up");
     EXPECT_EQ(boxes_.messages().back().icon, msgbox::Icon::error);
   }
+  EXPECT_FALSE(fifo.writerWaited());
 }
 
 TEST_F(Commands, EditorCheckAndTreeJobs) {

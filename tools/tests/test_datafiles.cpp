@@ -15,6 +15,7 @@
 #include "foundation/tests/lookalikenames.h"
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/temporarynames.h"
+#include "foundation/tests/unreadfifo.h"
 #include "tools/tests/toolsfixture.h"
 #include "tools/textforms.h"
 
@@ -483,7 +484,7 @@ TEST_F(Rebuild, FranceUsaAlabama) {
   writeWhole(path("countries/France/Z7.txt"),
              "2000-03-26 02:00:00.00 GD@2000-10-29 03:00:00.00 GD@-02h00'000\"@summer\r\n"
              "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'000\"@winter\r\n");
-  // A gap between the regimes: written, logged, its temporary file kept.
+  // A gap between the regimes: written and logged; no temporary file stays.
   writeWhole(path("countries/USA/Alabama/z2.txt"),
              "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@ 06h00'000\"@a\r\n"
              "2000-03-27 02:00:00.00 GD@2000-10-29 03:00:00.00 GD@ 05h00'000\"@b\r\n");
@@ -526,7 +527,10 @@ TEST_F(Rebuild, FranceUsaAlabama) {
   EXPECT_STREQ(zone[0].comment, "winter");
   EXPECT_FALSE(std::filesystem::exists(path("countries/France/z7.tmp")));
   EXPECT_TRUE(std::filesystem::exists(path("countries/USA/Alabama/z2.kvt")));
-  EXPECT_TRUE(std::filesystem::exists(path("countries/USA/Alabama/z2.tmp")));
+  EXPECT_FALSE(std::filesystem::exists(path("countries/USA/Alabama/z2.tmp")));
+  for (const char* folder : {"countries/France", "countries/USA/Alabama"})
+    for (const auto& e : std::filesystem::directory_iterator(path(folder)))
+      EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
   const std::string logText = readWhole(path("rebuild.log"));
   EXPECT_NE(logText.find("*** Error time zone file " + path("countries/USA/Alabama/z2.kvt") + " has errors \n"),
             std::string::npos);
@@ -580,6 +584,8 @@ TEST_F(Rebuild, FailedStepsLeaveNoTemporaryFileAndSayWhy) {
   EXPECT_TRUE(r.directoryWritten);
   for (const char* absent : {"lonlat.tmp", "lonlat.kvt", "z1.tmp", "z1.kvt"})
     EXPECT_FALSE(std::filesystem::exists(path("countries/France/") + absent)) << absent;
+  for (const auto& e : std::filesystem::directory_iterator(path("countries/France")))
+    EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
   EXPECT_NE(readWhole(path("rebuild.log")).find("*** Error translating " + path("countries/France/lonlat.txt")),
             std::string::npos);
   // The refused line's box names its file; the log names the line.
@@ -690,12 +696,95 @@ TEST_F(Rebuild, AFileSizeLimitGivesTheReasonNotTheSignal) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(readWhole(path("rebuild.log")).find(path("countries/France/lonlat.tmp") + ": File too large\n"),
-            std::string::npos)
-      << readWhole(path("rebuild.log"));
+  // The line names the temporary beside lonlat.kvt and the reason.
+  const std::string logText = readWhole(path("rebuild.log"));
+  const size_t named = logText.find("\n" + path("countries/France/lonlat.kvt.~"));
+  ASSERT_NE(named, std::string::npos) << logText;
+  const size_t end = logText.find('\n', named + 1);
+  EXPECT_EQ(logText.substr(end - 16, 16), ": File too large") << logText;
   EXPECT_FALSE(std::filesystem::exists(path("countries/France/lonlat.kvt")));
   for (const auto& e : std::filesystem::directory_iterator(path("countries/France")))
     EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
+}
+
+// The rebuild's temporary files are named as every temporary is: files a
+// user keeps under the names earlier versions used ("lonlat.tmp", "z7.tmp")
+// are neither written over nor removed.
+TEST_F(Rebuild, AUsersFilesUnderTheOldTemporaryNamesStay) {
+  makeFolder("countries/France");
+  writeWhole(path("countries/France/name.txt"), "France");
+  writeWhole(path("countries/France/lonlat.txt"), kCityLines[0]);
+  writeWhole(path("countries/France/z7.txt"),
+             "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'000\"@winter\r\n");
+  for (const char* kept : {"lonlat.tmp", "z7.tmp"}) writeWhole(path("countries/France/") + kept, "mine");
+  const RebuildResult r = rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
+  EXPECT_TRUE(r.walkOk) << readWhole(path("rebuild.log"));
+  for (const char* kept : {"lonlat.tmp", "z7.tmp"}) EXPECT_EQ(readWhole(path("countries/France/") + kept), "mine");
+  EXPECT_EQ(readRecords<Ville>(path("countries/France/lonlat.kvt")).size(), 1u);
+  EXPECT_EQ(readRecords<RegimeHoraire>(path("countries/France/z7.kvt")).size(), 1u);
+}
+
+// The tree jobs' logs and the rebuild's directory file are created or
+// started anew by the rule of every writer: a FIFO no program reads is
+// refused at once with the reason and the job does not start; a link is
+// written through to the file it names and stays; an ordinary user's job
+// never empties another user's log, not even one open to everyone.
+TEST_F(Rebuild, LogsAndTheDirectoryFileGoOnlyWhereEveryWriterMay) {
+  makeFolder("countries/Chile");
+  writeWhole(path("countries/Chile/name.txt"), "Chile");
+  using Job = RebuildResult (*)(const char*, const char*, void*);
+  const struct {
+    const char* name;
+    Job run;
+  } jobs[] = {{"rebuild", rebuildCountriesDirectory}, {"regeneration", regenerateCountriesTexts}};
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(job.name);
+    {
+      UnreadFifo fifo(path("fifo.log"));
+      boxes_.clear();
+      EXPECT_FALSE(job.run(path("countries").c_str(), fifo.path().c_str(), nullptr).started);
+      ASSERT_EQ(boxes_.messages().size(), 1u);
+      EXPECT_EQ(boxes_.messages()[0].text, "Cannot open log file\n" + fifo.path() + "\nnot a regular file");
+      EXPECT_FALSE(fifo.writerWaited());
+    }
+    std::filesystem::remove(path("fifo.log"));
+    makeFolder("logs");
+    writeWhole(path("logs/tree.log"), "an earlier run\n");
+    std::filesystem::create_symlink(path("logs/tree.log"), path("link.log"));
+    boxes_.clear();
+    EXPECT_TRUE(job.run(path("countries").c_str(), path("link.log").c_str(), nullptr).walkOk);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.log")));
+    EXPECT_EQ(readWhole(path("logs/tree.log")).find("an earlier run"), std::string::npos);
+    std::filesystem::remove(path("link.log"));
+  }
+  std::filesystem::remove(path("countries/dircountries.tmp"));  // the rebuild's above
+  {
+    UnreadFifo fifo(path("countries/dircountries.tmp"));
+    boxes_.clear();
+    EXPECT_FALSE(rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr).started);
+    ASSERT_FALSE(boxes_.messages().empty());
+    EXPECT_EQ(boxes_.messages().back().text,
+              "Cannot create dircountries.tmp file\n" + fifo.path() + "\nnot a regular file");
+    EXPECT_FALSE(fifo.writerWaited());
+  }
+  if (::geteuid() != 0) return;  // only root can run a job as another user
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  writeWhole(path("rebuild.log"), "root's log\n");
+  ASSERT_EQ(::chmod(path("rebuild.log").c_str(), 0666), 0);
+  const std::string failed = asNobody([&] {
+    std::string out;
+    for (const auto& job : jobs) {
+      boxes_.clear();
+      if (job.run(path("countries").c_str(), path("rebuild.log").c_str(), nullptr).started)
+        out += std::string(job.name) + " started\n";
+      if (boxes_.messages().empty() ||
+          boxes_.messages()[0].text != "Cannot open log file\n" + path("rebuild.log") + "\nOperation not permitted")
+        out += "box: " + (boxes_.messages().empty() ? std::string() : boxes_.messages()[0].text) + "\n";
+    }
+    return out;
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(readWhole(path("rebuild.log")), "root's log\n");
 }
 
 // name.txt as a text editor saves it: the line end at its end is taken off;

@@ -9,6 +9,7 @@
 
 #include "ephemeris/exacteph/testpoints.h"
 #include "ephemeris/exacteph/tests/jplfixture.h"
+#include "foundation/tests/unreadfifo.h"
 
 namespace {
 
@@ -192,6 +193,13 @@ TEST_F(CheckTestPoints, Failures) {
                                   &errors_, &largest_, &lines_));
   EXPECT_EQ(errors_, -7);
   EXPECT_FALSE(std::filesystem::exists(missingReport));
+  // A report that is a FIFO no program reads is refused at once.
+  {
+    UnreadFifo fifo(dir_.file("fifo.txt"));
+    EXPECT_FALSE(jplCheckTestPoints(file_, dataPath("testpo.405").c_str(), fifo.path().c_str(), &errors_,
+                                    &largest_, &lines_));
+    EXPECT_FALSE(fifo.writerWaited());
+  }
   // A test file that cannot be read: false, zero counts, report untouched.
   EXPECT_FALSE(check(dir_.file("missing.txt")));
   EXPECT_EQ(errors_, 0);
