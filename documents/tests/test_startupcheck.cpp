@@ -152,6 +152,9 @@ TEST_F(StartupCheck, ADamagedJplFileIsNamedWithItsReason) {
        "the file is cut short: it holds 570 of the 1143 records its header's span needs; it covers Julian "
        "days 2436912.5 to 2455152.5 (1959-12-10 to 2009-11-17) of 2436912.5 to 2473488.5 (1959-12-10 to "
        "2060-01-30)"},
+      {"200,000 zero bytes inside", std::string(de405).replace(5000000, 200000, 200000, '\0'),
+       "the file is damaged: data record 613 of 1143 should cover Julian days 2456496.5 to 2456528.5 "
+       "(2013-07-23 to 2013-08-24) but gives 0 to 0"},
   };
   std::strcpy(options->binaryEphemerisPath, file.c_str());
   for (const auto& c : cases) {
