@@ -17,6 +17,7 @@
 #include "foundation/optschutes.h"
 #include "foundation/precession.h"
 #include "foundation/tests/commalocale.h"
+#include "foundation/tests/tempfolder.h"
 #include "platform/hostaddress.h"
 #include "platform/programdir.h"
 
@@ -96,7 +97,9 @@ TEST_F(ChartWithoutLibrary, HousesAscendantAndMidheavenStillComputed) {
   CarteduCiel chart = parisChart();
   opts_chutes falls;
   falls.setDefaults();
-  CarteduCiel::Compute(&chart, 0, nullptr, nullptr, EPHEMERIS_MEDIUM, nullptr, falls);
+  // Refused, and computed as far as it goes.
+  EXPECT_FALSE(CarteduCiel::Compute(&chart, 0, nullptr, nullptr, EPHEMERIS_MEDIUM, nullptr, falls));
+  EXPECT_FALSE(hasEphemerisPositions(chart));
   EXPECT_STREQ(chart.id, " 02000 01 01 12.00000000 -2.33333333 48.50000000");
   EXPECT_EQ(chart.fmaccuracy, EPHEMERIS_MEDIUM);
   EXPECT_STREQ(chart.fmpath2binary, "");
@@ -164,6 +167,77 @@ TEST_F(ChartWithoutLibrary, MovingCallKeepsTheChartsZeroDateAndHouseSystem) {
   EXPECT_EQ(chart.domification, CAMPANUS);
   EXPECT_EQ(chart.zerodate.jdET(), zero.jdET());
   EXPECT_FALSE(CarteduCiel::Compute(nullptr, 0, nullptr, nullptr, EPHEMERIS_LOW, nullptr, falls));
+}
+
+// While no ephemeris gives the planets, a chart is refused: its library
+// missing or cut short, its JPL file missing, cut short or zeroed inside (a
+// file of full length, whose damaged records the reader no longer takes).
+class ChartWithoutEphemeris : public TempFolderTest {
+ protected:
+  void TearDown() override {
+    unloadEphemerisLibrary();
+    setProgramDirectory("");
+    TempFolderTest::TearDown();
+  }
+  // A copy of `from` with `count` bytes from `at` zeroed and cut to `size` bytes.
+  std::string damagedCopy(const std::string& from, const std::string& name, size_t size, size_t at = 0,
+                          size_t count = 0) {
+    std::string bytes = readWhole(from);
+    bytes.replace(at, count, count, '\0');
+    bytes.resize(size);
+    writeWhole(path(name), bytes);
+    return path(name);
+  }
+};
+
+TEST_F(ChartWithoutEphemeris, IsRefusedOnEveryCause) {
+  if (!KORVANTA_HAVE_MEDEPH || !KORVANTA_HAVE_EXACTEPH) GTEST_SKIP() << "the libraries are not part of this build";
+  const std::string de405 = KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405";
+  const size_t de405Size = 9324880;
+  const std::string medeph = KORVANTA_BIN_DIR "/libmedeph.so";
+  std::filesystem::create_directory(path("cut"));
+  // Cut inside the parts the loader maps (a library cut to half may keep them all).
+  damagedCopy(medeph, "cut/libmedeph.so", 100000);
+  const struct {
+    const char* what;
+    std::string folder;
+    signed char accuracy;
+    std::string binary;
+  } cases[] = {
+      {"no library in the program's folder", path("empty"), EPHEMERIS_MEDIUM, ""},
+      {"libmedeph.so cut short", path("cut"), EPHEMERIS_MEDIUM, ""},
+      {"no JPL file", KORVANTA_BIN_DIR, EPHEMERIS_HIGH, path("missing.405")},
+      {"the JPL file cut to half", KORVANTA_BIN_DIR, EPHEMERIS_HIGH,
+       damagedCopy(de405, "half.405", de405Size / 2)},
+      {"the JPL file zeroed", KORVANTA_BIN_DIR, EPHEMERIS_HIGH,
+       damagedCopy(de405, "zero.405", de405Size, 0, de405Size)},
+      {"200,000 zero bytes inside the JPL file", KORVANTA_BIN_DIR, EPHEMERIS_HIGH,
+       damagedCopy(de405, "inside.405", de405Size, 5000000, 200000)},
+  };
+  opts_chutes falls;
+  falls.setDefaults();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    unloadEphemerisLibrary();
+    setProgramDirectory(c.folder);
+    CarteduCiel chart = parisChart();
+    chart.birthdatehourut.setFields(2014, 3, 1, 12, 0, 0, false);  // inside the zeroed records
+    const signed char placidus = PLACIDUS;
+    EXPECT_FALSE(CarteduCiel::Compute(&chart, 0, nullptr, &placidus, c.accuracy, c.binary.c_str(), falls));
+    EXPECT_FALSE(hasEphemerisPositions(chart));
+    EXPECT_TRUE(isError(chart.movablegeoplanetpositions[SUN].longitude));
+    EXPECT_TRUE(isValid(chart.movablegeoplanetpositions[AS].longitude));
+    EXPECT_EQ(chart.fmaccuracy, c.accuracy);
+  }
+  // The whole file and the whole library give the chart its planets.
+  for (signed char accuracy : {EPHEMERIS_HIGH, EPHEMERIS_MEDIUM}) {
+    unloadEphemerisLibrary();
+    setProgramDirectory(KORVANTA_BIN_DIR);
+    CarteduCiel chart = parisChart();
+    chart.birthdatehourut.setFields(2014, 3, 1, 12, 0, 0, false);
+    EXPECT_TRUE(CarteduCiel::Compute(&chart, 0, nullptr, nullptr, accuracy, de405.c_str(), falls)) << int(accuracy);
+    EXPECT_TRUE(hasEphemerisPositions(chart)) << int(accuracy);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The script commands on a computed chart: every answer against the engine's
 // values for the same birth data, then the failures, the documented cases and
 // the mended ones.
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/houses.h"
@@ -820,6 +823,50 @@ TEST_F(CommandAnswers, ComputeHoroscopeRefusesWhatNewHoroscopeRefuses) {
   EXPECT_EQ(eval(compute("1900-01-01", "2d E", "10d N")), date);
   EXPECT_EQ(eval(compute("2061-01-01", "2d E", "10d N")), date);
   EXPECT_EQ(eval("GetHoroscopeCount"), std::to_string(count));
+}
+
+// While the ephemeris gives no planets (a JPL file zeroed inside or cut
+// short, the library missing), no chart joins the list: the error says why.
+TEST_F(CommandAnswers, ComputeHoroscopeRefusesAChartWithoutPlanets) {
+  std::ifstream in(KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405", std::ios::binary);
+  const std::string de405((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string inside = de405;
+  inside.replace(5000000, 200000, 200000, '\0');
+  const std::string jpl = (root / "de.405").string();
+  const std::string p = "ERROR: *** Error *** ComputeHoroscope: The horoscope is not computed: the ephemeris gives "
+                        "no positions.\n";
+  const struct {
+    const char* what;
+    signed char accuracy;
+    std::string bytes;
+    const char* program;
+    std::string reason;
+  } cases[] = {
+      {"zeroed inside", EPHEMERIS_HIGH, inside, KORVANTA_BIN_DIR,
+       "An error occurs while initializing the ephemeris: please check your configuration.\n" + jpl +
+           "\nthe file is damaged: data record 613 of 1143 should cover Julian days 2456496.5 to 2456528.5 "
+           "(2013-07-23 to 2013-08-24) but gives 0 to 0\nChoose another accuracy or file in Options > Ephemeris "
+           "accuracy."},
+      {"cut to half", EPHEMERIS_HIGH, de405.substr(0, de405.size() / 2), KORVANTA_BIN_DIR,
+       "An error occurs while initializing the ephemeris: please check your configuration.\n" + jpl +
+           "\nthe file is cut short: it holds 570 of the 1143 records"},
+      {"no library", EPHEMERIS_LOW, de405, "/nonexistent-korvanta-folder",
+       "Error loading ephemeris dll\n/nonexistent-korvanta-folder/libquickeph.so\n"},
+  };
+  Options& o = *scriptContext().options;
+  std::snprintf(o.binaryEphemerisPath, sizeof o.binaryEphemerisPath, "%s", jpl.c_str());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeWhole(jpl, c.bytes);
+    unloadEphemerisLibrary();
+    setProgramDirectory(c.program);
+    o.ephemerisAccuracy = static_cast<uint8_t>(c.accuracy);
+    const std::string answer =
+        eval("ComputeHoroscope -datehourUT 2014-03-01 12:00:00 -place_longitude 2d -place_latitude 48d -name None");
+    EXPECT_EQ(answer.substr(0, p.size() + c.reason.size()), p + c.reason);
+    EXPECT_EQ(eval("GetHoroscopeCount"), "1");
+  }
+  setProgramDirectory(KORVANTA_BIN_DIR);
 }
 
 TEST_F(CommandAnswers, RemoveHoroscopeKeepsTheCurrentChartTrue) {
