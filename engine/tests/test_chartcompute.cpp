@@ -647,23 +647,30 @@ namespace {
 
 using FirstDayOfLight = WithLibrary<EPHEMERIS_MEDIUM>;
 
+// A chart born at Tromso (69d39' N, 18d57' E) at that UT, computed with the
+// medium library.
+CarteduCiel tromsoChart(int year, int month, int day, int hour, int minute) {
+  CarteduCiel chart;
+  chart.birthdatehourut.setFields(year, month, day, hour, minute, 0, false);
+  chart.birthplace.longitude = (18 + 57 / 60.0L) / 15;
+  chart.birthplace.latitude = 69 + 39 / 60.0L;
+  chart.zerodate.setFields(2000, 1, 1, 12, 0, 0, false);
+  opts_chutes falls;
+  falls.setDefaults();
+  EXPECT_TRUE(CarteduCiel::Compute(&chart, 0, nullptr, nullptr, EPHEMERIS_MEDIUM, nullptr, falls));
+  return chart;
+}
+
 // Tromso, Monday 2000-01-17, the first sunrise after the polar night (10:27
 // UT): births in that day get its sunrise, the Moon as lord of the day and a
-// lord of the hour. MANDI follows that day; GULIKA asks for the Vedic day of
-// the last Saturday, deep in the polar night, and so has none.
+// lord of the hour. MANDI follows that day; GULIKA the Vedic day of the last
+// Saturday, 1999-11-20, before the polar night.
 TEST_F(FirstDayOfLight, BirthsOfThatDayGetItsSunriseAndLords) {
   mydatehour rise;
   rise.setFields(2000, 1, 17, 10, 27, 7, false);
   for (int minute : {10 * 60 + 40, 11 * 60, 11 * 60 + 15}) {
     SCOPED_TRACE(minute);
-    CarteduCiel chart;
-    chart.birthdatehourut.setFields(2000, 1, 17, minute / 60, minute % 60, 0, false);
-    chart.birthplace.longitude = (18 + 57 / 60.0L) / 15;
-    chart.birthplace.latitude = 69 + 39 / 60.0L;
-    chart.zerodate.setFields(2000, 1, 1, 12, 0, 0, false);
-    opts_chutes falls;
-    falls.setDefaults();
-    EXPECT_TRUE(CarteduCiel::Compute(&chart, 0, nullptr, nullptr, EPHEMERIS_MEDIUM, nullptr, falls));
+    const CarteduCiel chart = tromsoChart(2000, 1, 17, minute / 60, minute % 60);
     EXPECT_NEAR(double(chart.sunriseset.previoussunrise.jdUT() - rise.jdUT()), 0, 1.0 / 1440);
     EXPECT_EQ(chart.lords.daylord, MOON);
     EXPECT_GE(chart.lords.hourlord, SUN);
@@ -671,7 +678,42 @@ TEST_F(FirstDayOfLight, BirthsOfThatDayGetItsSunriseAndLords) {
     EXPECT_GE(chart.solarhour, 1);
     EXPECT_LE(chart.solarhour, 12);
     EXPECT_TRUE(isValid(chart.movablegeoplanetpositions[MANDI].longitude));
-    EXPECT_TRUE(isError(chart.movablegeoplanetpositions[GULIKA].longitude));
+    EXPECT_TRUE(isValid(chart.movablegeoplanetpositions[GULIKA].longitude));
+  }
+}
+
+// Tromso, the first night after the midnight sun (2024-07-24 22:50 UT: set
+// 22:22, rise 23:19, the Vedic day opened at the last sunrise, 2024-05-17
+// 23:08 UT, Saturday 18 May in local time) and the last day of light before
+// the polar night (Sunday 2023-11-26 10:30 UT: rise 10:17, set 10:44, the
+// next sunrise in January): each birth gets its sunrise, solar hour, lords,
+// GULIKA and MANDI.
+TEST_F(FirstDayOfLight, BirthsAtTheEdgesOfPolarDaysAndNightsGetTheirVedicDay) {
+  const struct {
+    int year, month, day, hour, minute;
+    int sunriseMonth;
+    int dayLord;
+    bool night;
+  } cases[] = {{2024, 7, 24, 22, 50, 5, SATURN, true}, {2023, 11, 26, 10, 30, 11, SUN, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.year);
+    const CarteduCiel chart = tromsoChart(c.year, c.month, c.day, c.hour, c.minute);
+    ASSERT_TRUE(chart.sunriseset.previoussunrise.isValid());
+    EXPECT_EQ(chart.sunriseset.previoussunrise.month(), c.sunriseMonth);
+    EXPECT_TRUE(chart.sunriseset.sunset.isValid());
+    EXPECT_TRUE(chart.sunriseset.nextsunrise.isValid());
+    EXPECT_EQ(chart.solarhour > 12, c.night) << int(chart.solarhour);
+    EXPECT_GE(chart.solarhour, 1);
+    EXPECT_LE(chart.solarhour, 24);
+    EXPECT_EQ(chart.lords.daylord, c.dayLord);
+    for (signed char lord : {chart.lords.yearlord, chart.lords.monthlord, chart.lords.hourlord}) {
+      EXPECT_GE(lord, SUN);
+      EXPECT_LE(lord, SATURN);
+    }
+    for (int b : {GULIKA, MANDI}) {
+      EXPECT_TRUE(isValid(chart.movablegeoplanetpositions[b].longitude)) << b;
+      EXPECT_TRUE(isValid(chart.fixgeoplanetpositions[b].longitude)) << b;
+    }
   }
 }
 

@@ -1081,6 +1081,39 @@ TEST_F(CommandAnswers, TheFirstDayOfLightHasItsSunriseAndLords) {
   EXPECT_EQ(eval("HourLord"), "-1");
 }
 
+// Tromso on the first night after the midnight sun (2024-07-24 22:50 UT)
+// and on the last day of light (2023-11-26 10:30 UT): the Vedic day opens at
+// the last sunrise before the birth, weeks back for the first, and the
+// lords and Gulika follow. At the south pole on the June solstice the Sun
+// stays 23.4 degrees below the horizon: polar night, in words.
+TEST_F(CommandAnswers, TheEdgesOfPolarDaysHaveTheirVedicDayAndThePolesTheirWords) {
+  const struct {
+    const char* when;
+    const char* sunrise;
+    const char* sunset;
+    const char* dayLord;
+  } births[] = {{"2024-07-24 22:50:00", "2024-05-17 23:0", "2024-07-24 22:2", "6"},
+                {"2023-11-26 10:30:00", "2023-11-26 10:1", "2023-11-26 10:4", "0"}};
+  for (const auto& b : births) {
+    SCOPED_TRACE(b.when);
+    ASSERT_EQ(eval(std::string("ComputeHoroscope -datehourUT ") + b.when +
+                   " -place_longitude {18d57 E} -place_latitude {69d39 N} -name Edge")
+                  .rfind("ERROR", 0),
+              std::string::npos);
+    EXPECT_EQ(eval("SunRiseUT").rfind(b.sunrise, 0), 0u) << eval("SunRiseUT");
+    EXPECT_EQ(eval("SunSetUT").rfind(b.sunset, 0), 0u) << eval("SunSetUT");
+    EXPECT_EQ(eval("DayLord"), b.dayLord);
+    EXPECT_NE(eval("HourLord"), "-1");
+    EXPECT_EQ(eval("FixLongOfPlanet 15").rfind("ERROR", 0), std::string::npos) << eval("FixLongOfPlanet 15");
+  }
+  ASSERT_EQ(eval("ComputeHoroscope -datehourUT 2000-06-21 12:00:00 -place_longitude 0d -place_latitude {90d S} "
+                 "-name Pole")
+                .rfind("ERROR", 0),
+            std::string::npos);
+  EXPECT_EQ(eval("SunRiseUT"), "ERROR: ***Error*** SunRiseUT no sunrise: the Sun stays below the horizon (polar night). ");
+  EXPECT_EQ(eval("SunSetUT"), "ERROR: ***Error*** SunSetUT no sunrise: the Sun stays below the horizon (polar night). ");
+}
+
 TEST_F(CommandAnswers, InterpretationParagraphsGoToTheOutputWithTheirCode) {
   EXPECT_EQ(eval("PutAstroTxt 1"), "1");
   EXPECT_EQ(output(), "First alphaOne alpha.\n");
