@@ -15,6 +15,7 @@
 #include "data/aspects.h"
 #include "documents/ephemerisrange.h"
 #include "documents/horoscopefile.h"
+#include "documents/startupcheck.h"
 #include "foundation/myfile.h"
 #include "data/options.h"
 #include "data/stars.h"
@@ -552,8 +553,8 @@ void TWAstroCarte::command(int id) {
     case CM_SUPERPOSE_WITH: superposeWithFile(); return;
     case CM_SUPERPOSE_NOW: superposeWithNow(); return;
     case CM_RECOMPUTE:
-      RecomputeChart(true, true, false);
-      RecomputeChart(false, true, false);
+      // One box when the ephemeris gives no planets, not one a chart.
+      if (RecomputeChart(true, true, false)) RecomputeChart(false, true, false);
       return;
     case CM_HIDE_OUTSIDE: hideOutside(); return;
     case CM_HORIZONTAL_HORIZON: invert(s.horizontalHorizon); return;
@@ -693,8 +694,10 @@ void TWAstroCarte::superposeWithNow() {
   if (o->homeState[0]) std::memcpy(c.state, o->homeState, sizeof c.state);
   const signed char houses = inside_->chart.domification;
   if (!CarteduCiel::Compute(&c, o->prefixIdWithIp, &inside_->chart.zerodate, &houses,
-                            static_cast<signed char>(o->ephemerisAccuracy), o->binaryEphemerisPath, o->chutes))
+                            static_cast<signed char>(o->ephemerisAccuracy), o->binaryEphemerisPath, o->chutes)) {
+    showChartRefusal(this, c);
     return;
+  }
   made->modified = 1;
   made->filePath[0] = '\0';
   SetSuperposeDefaults(false);
@@ -739,33 +742,43 @@ void TWAstroCarte::ShiftChart(bool outside, double minutes) {
     msgbox::show(this, listing::text(3124), listing::text(3293), msgbox::exclamation);
     return;
   }
-  c.birthdatehourut = moved;
-  if (c.birthdatehourlocale.isValid()) c.birthdatehourlocale += days;
-  if (o)
-    CarteduCiel::Compute(&c, o->prefixIdWithIp, nullptr, nullptr, static_cast<signed char>(o->ephemerisAccuracy),
-                         o->binaryEphemerisPath, o->chutes);
+  // Computed apart: a chart the ephemeris gives no planets keeps its time
+  // and its positions, and one box says why.
+  CarteduCiel shifted = c;
+  shifted.birthdatehourut = moved;
+  if (shifted.birthdatehourlocale.isValid()) shifted.birthdatehourlocale += days;
+  if (o &&
+      !CarteduCiel::Compute(&shifted, o->prefixIdWithIp, nullptr, nullptr,
+                            static_cast<signed char>(o->ephemerisAccuracy), o->binaryEphemerisPath, o->chutes) &&
+      showChartRefusal(this, shifted))
+    return;
+  c = shifted;
   chart->modified = 1;
   chart->SendToWindows(0x9400, 9, 5);
 }
 
-void TWAstroCarte::RecomputeChart(bool outside, bool fromOptions, bool reset) {
+bool TWAstroCarte::RecomputeChart(bool outside, bool fromOptions, bool reset) {
   EnrCarteDuCielAffiche* chart = outside ? outside_ : inside_;
-  if (!chart) return;
-  CarteduCiel& c = chart->chart;
+  if (!chart) return true;
+  CarteduCiel recomputed = chart->chart;
   if (reset) {
     const mydatehour& ownUT = outside ? outsideOwnUT_ : insideOwnUT_;
     const mydatehour& ownLocal = outside ? outsideOwnLocal_ : insideOwnLocal_;
-    if (ownUT.isValid()) c.birthdatehourut = ownUT;
-    if (ownLocal.isValid()) c.birthdatehourlocale = ownLocal;
+    if (ownUT.isValid()) recomputed.birthdatehourut = ownUT;
+    if (ownLocal.isValid()) recomputed.birthdatehourlocale = ownLocal;
   }
   if (const Options* o = options()) {
     const signed char houses = static_cast<signed char>(o->astro.houseSystem);
-    CarteduCiel::Compute(&c, o->prefixIdWithIp, fromOptions ? &o->astro.zeroDate : nullptr,
-                         fromOptions ? &houses : nullptr, static_cast<signed char>(o->ephemerisAccuracy),
-                         o->binaryEphemerisPath, o->chutes);
+    if (!CarteduCiel::Compute(&recomputed, o->prefixIdWithIp, fromOptions ? &o->astro.zeroDate : nullptr,
+                              fromOptions ? &houses : nullptr, static_cast<signed char>(o->ephemerisAccuracy),
+                              o->binaryEphemerisPath, o->chutes) &&
+        showChartRefusal(this, recomputed))
+      return false;
   }
+  chart->chart = recomputed;
   chart->modified = 1;
   chart->SendToWindows(0x9400, 9, 5);
+  return true;
 }
 
 bool TWAstroCarte::SaveCharts(bool saveAs, bool confirm) {

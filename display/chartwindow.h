@@ -136,7 +136,9 @@ class TWAstroCarte : public QAbstractScrollArea, public ChartView {
   // Superposition, time shift, recompute and saving of the charts.
   bool Superpose(std::unique_ptr<EnrCarteDuCielAffiche> chart);
   void ShiftChart(bool outside, double minutes);
-  void RecomputeChart(bool outside, bool fromOptions, bool reset);
+  // False, with one box and the chart unchanged, when the ephemeris gives
+  // the recomputed chart no planets; true also without that chart.
+  bool RecomputeChart(bool outside, bool fromOptions, bool reset);
   bool SaveCharts(bool saveAs, bool confirm);
   std::vector<int32_t> modifiedFlags() const;
 

@@ -8,6 +8,8 @@
 
 #include "data/options.h"
 #include "documents/ephemerisrange.h"
+#include "engine/carteduciel.h"
+#include "engine/chartcompute.h"
 #include "engine/ephemerisbinding.h"
 #include "foundation/myfile.h"
 #include "foundation/mystring.h"
@@ -22,6 +24,10 @@ namespace {
 constexpr int kFileMissing = 3527;
 constexpr int kDirectoryMissing = 3528;
 constexpr int kCannotRead = 3106;
+
+constexpr const char* kChartNotComputed = "The horoscope is not computed: the ephemeris gives no positions.";
+constexpr const char* kChooseAnotherEphemeris =
+    "Choose another accuracy or file in Options > Ephemeris accuracy.";
 
 // Why something that is there is not the folder (or regular file) wanted;
 // empty when nothing is there.
@@ -102,6 +108,21 @@ std::string ephemerisRefusalText(signed char accuracy, const std::string& binary
   std::string reason;
   if (!binaryEphemerisSpan(binaryPath, &reason) && !reason.empty()) text += "\n" + reason;
   return text;
+}
+
+std::string chartRefusalText(const CarteduCiel& chart) {
+  // A chart that Compute never reached has no identifier: its failure is of
+  // another kind.
+  if (chart.id[0] == '\0' || hasEphemerisPositions(chart)) return {};
+  return std::string(kChartNotComputed) + "\n" + ephemerisRefusalText(chart.fmaccuracy, chart.fmpath2binary) +
+         "\n" + kChooseAnotherEphemeris;
+}
+
+bool showChartRefusal(WindowHandle owner, const CarteduCiel& chart) {
+  const std::string text = chartRefusalText(chart);
+  if (text.empty()) return false;
+  msgbox::show(owner, text, loadResourceStringRotating(3294), msgbox::Icon::error);
+  return true;
 }
 
 std::string missingJplFileText(const std::string& path) {

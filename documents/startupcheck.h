@@ -14,6 +14,7 @@
 #include "documents/interpretation.h"
 #include "platform/windowhandle.h"
 
+class CarteduCiel;
 struct Options;
 
 // What the high accuracy reads, said wherever its file is missing.
@@ -36,6 +37,19 @@ inline constexpr const char* kEphemerisInitFailed =
 // why the reader refuses it (unknown ephemeris number, cut short with the
 // span it holds, ...).
 std::string ephemerisRefusalText(signed char accuracy, const std::string& binaryPath);
+
+// The text of the one box that refuses a chart CarteduCiel::Compute left
+// without the positions of its ephemeris (hasEphemerisPositions), computed
+// with the accuracy and file the chart keeps: that nothing is computed, then
+// ephemerisRefusalText (the library or file and why), then where to choose
+// another. Empty for a chart that has its positions, or that Compute never
+// reached (no identifier): a failure of another kind. Every road that computes a chart says it: the new chart, the chart
+// for now, the recomputed, moved and superposed charts, the solar return,
+// the text import and the scripts' ComputeHoroscope.
+std::string chartRefusalText(const CarteduCiel& chart);
+// Shows chartRefusalText in one box under "Error"; false, showing nothing,
+// when the text is empty.
+bool showChartRefusal(WindowHandle owner, const CarteduCiel& chart);
 
 // Checks, in order, horoscopeDirectory, scriptDirectory (folders), starsFile
 // (file), countriesDirectory (folder), databaseIniFile (file), then loads the

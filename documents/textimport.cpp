@@ -19,6 +19,7 @@
 
 #include "documents/citylookup.h"
 #include "documents/ephemerisrange.h"
+#include "documents/startupcheck.h"
 #include "platform/qttext/qttext.h"
 #include "documents/horoscopexml.h"
 #include "data/options.h"
@@ -367,8 +368,10 @@ std::string importFileBase(const char* lastName, const char* firstName, const st
 }
 
 bool importHoroscopeLine(const std::string& line, const std::string& separator, CarteduCiel& chart,
-                         ImportLog& log, WindowHandle owner, Options* const* holder, long lineNumber, bool utf8) {
+                         ImportLog& log, WindowHandle owner, Options* const* holder, long lineNumber, bool utf8,
+                         std::string* refusal) {
   (void)owner;
+  if (refusal) refusal->clear();
   const Options* o = holder ? *holder : nullptr;
   if (o == nullptr || separator.empty()) return false;
   // The separator is typed in the program's Windows-1252; a UTF-8 line holds
@@ -519,15 +522,24 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
 
   const signed char houseSystem = static_cast<signed char>(o->astro.houseSystem);
   if (!CarteduCiel::Compute(&chart, o->prefixIdWithIp, &o->astro.zeroDate, &houseSystem,
-                            static_cast<signed char>(o->ephemerisAccuracy), o->binaryEphemerisPath, o->chutes))
-    return error("Import Error", "Error computing horoscope!");
+                            static_cast<signed char>(o->ephemerisAccuracy), o->binaryEphemerisPath, o->chutes)) {
+    // A chart without its planets is never written; the log says why.
+    const std::string why = chartRefusalText(chart);
+    if (why.empty()) return error("Import Error", "Error computing horoscope!");
+    if (refusal) *refusal = why;
+    mystring oneLine(why.c_str());
+    oneLine.replaceAll("\n", " ");
+    return error("Import Error", oneLine.getText());
+  }
   return true;
 }
 
 bool importHoroscopesFromText(const std::string& importFile, const std::string& targetDirectory,
                               const std::string& logFile, const std::string& separator, WindowHandle owner,
-                              Options* const* holder, bool breakOnError, std::string* logFailure) {
+                              Options* const* holder, bool breakOnError, std::string* logFailure,
+                              std::string* refusal) {
   if (logFailure) logFailure->clear();
+  if (refusal) refusal->clear();
   auto chart = std::make_unique<CarteduCiel>();
   const Options* o = holder ? *holder : nullptr;
   if (importFile.empty() || !isWholeFolderPath(targetDirectory) || separator.empty() || o == nullptr ||
@@ -583,10 +595,19 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
           log.entry("Import Warning", where + "the file's lines are written in two encodings; this one is read as " +
                                           (read.utf8 ? "UTF-8." : "Windows-1252 (it is not valid UTF-8)."));
         *chart = CarteduCiel();
-        if (!importHoroscopeLine(text, separator, *chart, log, owner, holder, number, read.utf8)) {
+        std::string why;
+        if (!importHoroscopeLine(text, separator, *chart, log, owner, holder, number, read.utf8, &why)) {
           // The log is Windows-1252 text: a UTF-8 line is written in it, '?'
           // for a character it cannot hold.
           log.entry("Error importing below line", read.utf8 ? windows1252::fromUtf8(text) : text);
+          // No later line would have its planets either.
+          if (!why.empty()) {
+            if (refusal)
+              *refusal = why + "\nThe import stopped at line " + std::to_string(number) +
+                         (number > 1 ? "; the lines before it were imported." : ".");
+            failed = true;
+            break;
+          }
           ok = false;
         } else {
           ok = writeChartFile(*chart, targetDirectory, separator, nextNumber, log, importing);

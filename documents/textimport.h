@@ -66,9 +66,11 @@ class ImportLog {
 // coordinate field reads as the empty field.
 // With `utf8` the line is UTF-8 text (see importHoroscopesFromText): a letter
 // Windows-1252 cannot hold refuses the line, as New horoscope refuses it.
+// A chart the ephemeris gives no planets is refused with the reason
+// (chartRefusalText), also in `refusal` when given.
 bool importHoroscopeLine(const std::string& line, const std::string& separator, CarteduCiel& chart,
                          ImportLog& log, WindowHandle owner, Options* const* holder, long lineNumber = 0,
-                         bool utf8 = false);
+                         bool utf8 = false, std::string* refusal = nullptr);
 
 // Imports every line of the file; true when every line was imported. False
 // at once (no log) when a path or the separator is empty, there is no options
@@ -77,10 +79,14 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
 // stops the run before any line is read; a log write that fails lets the
 // run go on without its log. In both cases `logFailure` (when given) holds
 // the message for the user: the log's path, the system's reason and what
-// became of the run; it is empty when the log holds the whole run.
+// became of the run; it is empty when the log holds the whole run. While the
+// ephemeris gives no planets the run stops at the first line it refuses for
+// that (every other line would be refused alike): `refusal` (when given)
+// then holds the text of the one box, the reason and the line it stopped at.
 bool importHoroscopesFromText(const std::string& importFile, const std::string& targetDirectory,
                               const std::string& logFile, const std::string& separator, WindowHandle owner,
-                              Options* const* holder, bool breakOnError, std::string* logFailure = nullptr);
+                              Options* const* holder, bool breakOnError, std::string* logFailure = nullptr,
+                              std::string* refusal = nullptr);
 
 // A folder named from the root ("/..."): a relative one would depend on the
 // folder the program was started in.

@@ -131,6 +131,9 @@ class CarteduCiel {
   // Computes the chart from the birth data written into it (see
   // engine/chartcompute.h): identifier, Julian days, sidereal time, houses,
   // positions, coordinates, then the Vedic tables, bindus and qualities.
+  // False when a step fails, and for a chart the ephemeris gave no positions
+  // (hasEphemerisPositions): every caller refuses such a chart, with the
+  // reason (documents/startupcheck.h, chartRefusalText).
   static bool Compute(CarteduCiel* chart, uint8_t addressPrefix, const mydatehour* zeroDate,
                       const signed char* houseSystem, signed char accuracy,
                       const char* binaryPath, const opts_chutes& falls);

@@ -38,7 +38,7 @@ void copyTriple(BodyPosition& row, int32_t index, const myangle& longitude,
 bool computeChartPositions(CarteduCiel* chart, signed char accuracy, const char* binaryPath) {
   if (!chart) return false;
   CarteduCiel& c = *chart;
-  selectEphemeris(accuracy, binaryPath);
+  const bool selected = selectEphemeris(accuracy, binaryPath);
   // The library interface carries doubles: every later step uses the rounded days.
   const double jdDouble = static_cast<double>(c.birthdatehourut.jdET());
   const double zeroDouble = static_cast<double>(c.zerodate.jdET());
@@ -50,7 +50,7 @@ bool computeChartPositions(CarteduCiel* chart, signed char accuracy, const char*
 
   long double node, inclination, general;
   eclipticPrecessionAngles(&jd, &jd0, &node, &inclination, &general);
-  bindComputePositions(jdDouble, zeroDouble);
+  const bool computed = selected && bindComputePositions(jdDouble, zeroDouble);
 
   for (int b = 0; b < kBodyCount; ++b) {
     if (isDerivedBody(b)) continue;
@@ -98,6 +98,12 @@ bool computeChartPositions(CarteduCiel* chart, signed char accuracy, const char*
                     &fixedDistance, &node, &inclination, &general);
     setPoint(c.fixgeoplanetpositions[b], rad2deg(fixedLongitude), 1.0L);
   }
+  return computed && hasEphemerisPositions(c);
+}
+
+bool hasEphemerisPositions(const CarteduCiel& chart) {
+  for (int b = 0; b < kBodyCount; ++b)
+    if (!isDerivedBody(b) && !isValid(chart.movablegeoplanetpositions[b].longitude)) return false;
   return true;
 }
 
@@ -138,7 +144,9 @@ bool CarteduCiel::Compute(CarteduCiel* chart, uint8_t addressPrefix, const mydat
   copyBounded(c.fmpath2binary, binaryPath ? binaryPath : "", sizeof c.fmpath2binary);
   computeHouses(c.movablehouses, c.domification, c.siderealtime, c.birthplace.latitude, obliquity);
   precessHouses(c.movablehouses, c.fixhouses, c.birthdatehourut, c.zerodate);
-  computeChartPositions(chart, accuracy, binaryPath);
+  // Without the library's positions the chart is refused, after the rest is
+  // computed as far as it goes.
+  const bool positions = computeChartPositions(chart, accuracy, binaryPath);
 
   for (int b = 0; b < kBodyCount; ++b) {
     const BodyPosition& position = c.movablegeoplanetpositions[b];
@@ -168,5 +176,5 @@ bool CarteduCiel::Compute(CarteduCiel* chart, uint8_t addressPrefix, const mydat
   if (!computeBindus(&c.signsbindus, &c.subs) || !trikonaReduction(&c.signsbindus) ||
       !ekadhipatyaReduction(&c.signsbindus, &c.subs))
     return false;
-  return computePlanetQualities(c);
+  return computePlanetQualities(c) && positions;
 }

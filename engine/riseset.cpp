@@ -9,10 +9,13 @@
 namespace {
 
 constexpr int kMaxRiseSetIterations = 999;
-// One-day moves of the Vedic day searches: a couple are enough wherever the
-// Sun rises and sets every day; where it does not, a search moved one day
-// may come back to the same event, so the moves are bounded.
-constexpr int kMaxDayMoves = 10;
+// The altitude of the Sun's centre at its rise and set, degrees: refraction
+// and the half disc below the horizon.
+constexpr long double kSunEventAltitude = -0.61L;
+// Days the Vedic day searches pass over where the Sun does not rise or set:
+// the longest polar day or night, near the poles, lasts about half a year;
+// a year and some days is enough everywhere but at the poles themselves.
+constexpr int kMaxDayMoves = 370;
 // One-day moves of the solar-return bracket: about half a year on each side
 // is enough; a library whose Sun does not move cannot bracket at all.
 constexpr int kMaxBracketDays = 400;
@@ -21,17 +24,87 @@ constexpr long double kSolarReturnTolerance = 0.00028L;  // degrees
 
 using EventSearch = bool (*)(mydatehour&, long double, long double);
 
-// Moves `event` one day at a time, searching again from there, until it is
-// before (back) or after (forward) the moment.
+// The cosine of the hour angle at which a body of that declination stands at
+// altitude h0 at that latitude (radians): above 1 it stays below h0 the whole
+// day, below -1 above it. The cosine of the latitude is never negative on
+// Earth: at 90 degrees its rounding must not turn the hemisphere round. False
+// where the body stands at the pole of the sky or the place at a pole exactly
+// (the hour angle means nothing): `t` is then the side of h0 it stays on, as
+// +infinity (below) or -infinity (above).
+bool eventHourAngleCosine(long double declination, long double latitude, long double h0, long double& t) {
+  const long double l = guardedCos(declination) * fabsl(guardedCos(latitude));
+  const long double above = guardedSin(h0) - guardedSin(declination) * guardedSin(latitude);
+  if (l == 0) {
+    t = above > 0 ? HUGE_VALL : -HUGE_VALL;
+    return false;
+  }
+  t = above / l;
+  return true;
+}
+
+// Whether the Sun reaches the altitude of its rise and set on the day of
+// jdUT at that latitude (degrees).
+bool sunCrossesHorizon(long double jdUT, long double latitudeDegrees) {
+  long double ra, dec, t;
+  lowPrecisionSun(jdUT, ra, dec);
+  return eventHourAngleCosine(dec, deg2rad(latitudeDegrees), deg2rad(kSunEventAltitude), t) && t >= -1 &&
+         t <= 1;
+}
+
+// The event nearest the moment, as `search` finds it. Inside a polar day or
+// night the search starts from the nearest day on which the Sun crosses the
+// horizon, rather than hopping from day to day around the moment.
+bool searchNear(mydatehour& event, const mydatehour& moment, EventSearch search, long double longitudeHours,
+                long double latitudeDegrees) {
+  event = moment;
+  const long double jd = moment.jdUT();
+  if (!sunCrossesHorizon(jd, latitudeDegrees)) {
+    for (int days = 1; days <= kMaxDayMoves; ++days) {
+      if (sunCrossesHorizon(jd - days, latitudeDegrees)) {
+        event.setJDUT(jd - days);
+        break;
+      }
+      if (sunCrossesHorizon(jd + days, latitudeDegrees)) {
+        event.setJDUT(jd + days);
+        break;
+      }
+    }
+  }
+  return search(event, longitudeHours, latitudeDegrees);
+}
+
+// Moves `event` across the moment: to the last event of its kind at or
+// before the moment (back) or the first after it, searching again one day
+// further each time. Days on which the Sun does not cross the horizon are
+// passed over without a search, which would only come back to an event
+// already seen: the last sunrise before a polar day's end lies weeks back.
 bool moveAcross(mydatehour& event, const mydatehour& moment, bool back, EventSearch search,
                 long double longitudeHours, long double latitudeDegrees) {
-  for (int moves = 0;; ++moves) {
-    const bool across = back ? !(event > moment) : event > moment;
-    if (across) return true;
-    if (moves == kMaxDayMoves) return false;
-    event.addDays(back ? -1.0L : 1.0L);
-    if (!search(event, longitudeHours, latitudeDegrees)) return false;
+  auto across = [&](const mydatehour& e) { return back ? !(e > moment) : e > moment; };
+  if (across(event)) return true;
+  const long double from = event.jdUT();
+  for (int days = 1; days <= kMaxDayMoves; ++days) {
+    const long double jd = back ? from - days : from + days;
+    if (!sunCrossesHorizon(jd, latitudeDegrees)) continue;
+    mydatehour candidate;
+    candidate.setJDUT(jd);
+    if (!search(candidate, longitudeHours, latitudeDegrees) || !across(candidate)) continue;
+    event = candidate;
+    return true;
   }
+  return false;
+}
+
+// The sunrise and the sunset nearest the moment; true when either lies
+// within half a day of it. Otherwise the Sun stays above or below the
+// horizon the whole day around the moment (a polar day or night), which
+// has no Vedic day.
+bool riseOrSetNear(const mydatehour& moment, long double longitudeHours, long double latitudeDegrees,
+                   mydatehour& rise, mydatehour& set) {
+  if (!searchNear(rise, moment, findSunrise, longitudeHours, latitudeDegrees) ||
+      !searchNear(set, moment, findSunset, longitudeHours, latitudeDegrees))
+    return false;
+  return fabsl(rise - moment) <= 0.5L || fabsl(set - moment) <= 0.5L;
 }
 
 }  // namespace
@@ -68,9 +141,8 @@ long double meanSunRaSpeed(long double jdUT) {
 int riseSetStep(long double rightAscension, long double declination, long double longitude,
                 long double latitude, int sign, long double& jdUT, long double& step,
                 long double h0) {
-  const long double l = guardedCos(declination) * guardedCos(latitude);
-  if (l == 0) return 0;
-  const long double t = (guardedSin(h0) - guardedSin(declination) * guardedSin(latitude)) / l;
+  long double t;
+  if (!eventHourAngleCosine(declination, latitude, h0, t)) return 0;
   if (t > 1 || t < -1) return -1;
   const long double target = rightAscension + sign * guardedAcos(t);
   long double diff = reduceRadians(target - localSiderealTime(jdUT, longitude));
@@ -107,19 +179,19 @@ bool findRiseSet(mydatehour& when, bool rising, long double longitudeHours,
 
 bool findSunrise(mydatehour& when, long double longitudeHours, long double latitudeDegrees) {
   return findRiseSet(when, true, longitudeHours, latitudeDegrees, lowPrecisionSun, 0.00069L,
-                     -0.61L);
+                     kSunEventAltitude);
 }
 
 bool findSunset(mydatehour& when, long double longitudeHours, long double latitudeDegrees) {
   return findRiseSet(when, false, longitudeHours, latitudeDegrees, lowPrecisionSun, 0.00069L,
-                     -0.61L);
+                     kSunEventAltitude);
 }
 
 bool Journee::Compute(signed char& hour, const mydatehour& moment, long double longitudeHours,
                       long double latitudeDegrees) {
   hour = -1;
-  mydatehour rise = moment, set = moment;
-  if (!findSunrise(rise, longitudeHours, latitudeDegrees)) return false;
+  mydatehour rise, set;
+  if (!riseOrSetNear(moment, longitudeHours, latitudeDegrees, rise, set)) return false;
   mydatehour previousRise = rise, nextRise = rise;
   if (!moveAcross(previousRise, moment, true, findSunrise, longitudeHours, latitudeDegrees) ||
       !moveAcross(nextRise, moment, false, findSunrise, longitudeHours, latitudeDegrees)) {
@@ -132,7 +204,6 @@ bool Journee::Compute(signed char& hour, const mydatehour& moment, long double l
   // next sunrise, else the last before the moment. Only what is needed is
   // sought: the first day of light after the polar night has no sunset
   // before its sunrise, and a birth in that day needs none.
-  if (!findSunset(set, longitudeHours, latitudeDegrees)) return false;
   auto within = [&](const mydatehour& event) { return previousRise < event && event < nextRise; };
   mydatehour nextSet = set, previousSet = set;
   if (moveAcross(nextSet, moment, false, findSunset, longitudeHours, latitudeDegrees) && within(nextSet)) {
@@ -158,22 +229,20 @@ bool Journee::Compute(signed char& hour, const mydatehour& moment, long double l
   return true;
 }
 
-std::string noSunriseOrSunset(const mydatehour& moment, long double latitudeDegrees) {
+std::string noSunriseOrSunset(const mydatehour& moment, long double longitudeHours, long double latitudeDegrees) {
   if (!moment.isValid()) return {};
-  const long double latitude = deg2rad(latitudeDegrees), h0 = deg2rad(-0.61L);
-  bool night = false, day = false;
-  for (int d = -1; d <= 1; ++d) {
-    long double ra, dec;
-    lowPrecisionSun(moment.jdUT() + d, ra, dec);
-    const long double l = guardedCos(dec) * guardedCos(latitude);
-    if (l == 0) continue;
-    const long double t = (guardedSin(h0) - guardedSin(dec) * guardedSin(latitude)) / l;
-    night = night || t > 1;
-    day = day || t < -1;
-  }
-  if (night) return "no sunrise: the Sun stays below the horizon (polar night)";
-  if (day) return "no sunset: the Sun stays above the horizon (midnight sun)";
-  return {};
+  mydatehour rise, set;
+  if (riseOrSetNear(moment, longitudeHours, latitudeDegrees, rise, set)) return {};
+  // Which side of the horizon it stays on: its height at the moment.
+  long double ra, dec;
+  lowPrecisionSun(moment.jdUT(), ra, dec);
+  const long double latitude = deg2rad(latitudeDegrees);
+  const long double hourAngle = localSiderealTime(moment.jdUT(), deg2rad(longitudeHours * 15)) - ra;
+  const long double height = guardedSin(latitude) * guardedSin(dec) +
+                             fabsl(guardedCos(latitude)) * guardedCos(dec) * guardedCos(hourAngle);
+  if (height < guardedSin(deg2rad(kSunEventAltitude)))
+    return "no sunrise: the Sun stays below the horizon (polar night)";
+  return "no sunset: the Sun stays above the horizon (midnight sun)";
 }
 
 long double sunGeocentricLongitude(long double jdET, long double zeroJdET, bool movable) {

@@ -45,17 +45,22 @@ class Journee {
   mydatehour nextsunrise;
 
   // Fills the three events around the moment and the number 1..24 of the
-  // planetary hour in which it falls (-1 until that succeeds). False when a
-  // search fails, including where the Sun does not rise or set for days.
+  // planetary hour in which it falls (-1 until that succeeds): the last
+  // sunrise at or before the moment and the first after it, however far a
+  // polar day or night puts them (up to about half a year near the poles),
+  // and the sunset between them. False where the Sun neither rises nor sets
+  // within half a day of the moment (it stays up or down the whole day: see
+  // noSunriseOrSunset), and when a search fails.
   bool Compute(signed char& hour, const mydatehour& moment, long double longitudeHours,
                long double latitudeDegrees);
 };
 
-// Why there is no Vedic day around the moment at that latitude, in words,
-// where the Sun stays below the horizon (polar night) or above it (midnight
-// sun) the whole day of the moment, the day before or the day after; empty
-// elsewhere.
-std::string noSunriseOrSunset(const mydatehour& moment, long double latitudeDegrees);
+// Why there is no Vedic day around the moment at that place, in words,
+// where the Sun neither rises nor sets within half a day of the moment:
+// it stays below the horizon (polar night) or above it (midnight sun) the
+// whole day. Empty where it rises or sets in that day, however far the
+// Vedic day's other events lie.
+std::string noSunriseOrSunset(const mydatehour& moment, long double longitudeHours, long double latitudeDegrees);
 
 // The Sun's geocentric longitude from the loaded library, degrees in
 // [0, 360), of date (movable) or referred to the zero date; ERROR on failure.

@@ -258,11 +258,23 @@ long double computeGulika(const mydatehour& birth, long double longitudeHours, l
   Journee day;
   signed char hour;
   mydatehour start = birth;
-  // Back one day at a time to the Vedic day of the last Saturday.
-  for (int tries = 0;; ++tries) {
-    if (tries == 8 || !day.Compute(hour, start, longitudeHours, latitudeDegrees)) return MYLONGDOUBLERROR;
-    if (localWeekDay(day.previoussunrise, longitudeHours) == 6) break;
-    if (!start.addDays(-1)) return MYLONGDOUBLERROR;
+  // Back one day at a time to the Vedic day of the last Saturday. Where a day
+  // back stays in the same Vedic day, or has none (a polar day or night makes
+  // a Vedic day weeks long), an hour before its sunrise lies in the one before.
+  if (!day.Compute(hour, start, longitudeHours, latitudeDegrees)) return MYLONGDOUBLERROR;
+  for (int tries = 1; localWeekDay(day.previoussunrise, longitudeHours) != 6; ++tries) {
+    if (tries == 8) return MYLONGDOUBLERROR;
+    Journee before;
+    mydatehour back = start;
+    bool found = back.addDays(-1) && back < day.previoussunrise &&
+                 before.Compute(hour, back, longitudeHours, latitudeDegrees);
+    if (!found) {
+      back = day.previoussunrise;
+      found = back.addDays(-1.0L / 24) && before.Compute(hour, back, longitudeHours, latitudeDegrees);
+    }
+    if (!found) return MYLONGDOUBLERROR;
+    start = back;
+    day = before;
   }
   const long double h = birth - day.previoussunrise;
   const long double t = (4 * h - 2) * 0.4L;

@@ -2,13 +2,14 @@
 // the settings of the run's options, appended to the scripts' list and made
 // current. It looks up no city and applies no legal-time correction, and
 // refuses what New horoscope refuses: a date outside the ephemeris in use, a
-// place off the Earth.
+// place off the Earth, and a chart the ephemeris gives no planets (with why).
 #include <cstring>
 #include <string>
 
 #include "data/options.h"
 #include "data/placerecords.h"
 #include "documents/ephemerisrange.h"
+#include "documents/startupcheck.h"
 #include "foundation/mystring.h"
 #include "scripting/commandkit.h"
 #include "scripting/commands.h"
@@ -127,8 +128,11 @@ int cmdComputeHoroscope(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
   if (latitude != PlaceReading::taken) return fail(interp, "place latitude out of range ");
   const signed char houseSystem = static_cast<signed char>(o->astro.houseSystem);
   if (!CarteduCiel::Compute(&chart, o->prefixIdWithIp, &o->astro.zeroDate, &houseSystem,
-                            static_cast<signed char>(o->ephemerisAccuracy), o->binaryEphemerisPath, o->chutes))
-    return fail(interp, "cannot compute horoscope ");
+                            static_cast<signed char>(o->ephemerisAccuracy), o->binaryEphemerisPath, o->chutes)) {
+    // A chart the ephemeris gives no planets joins no list: the error says why.
+    const std::string why = chartRefusalText(chart);
+    return fail(interp, why.empty() ? "cannot compute horoscope " : why.c_str());
+  }
   if (!c.horoscopes || !c.horoscopes->append(chart)) return fail(interp, "cannot compute horoscope ");
   const uint32_t count = c.horoscopes->getCount();
   const CarteduCiel* added = c.horoscopes->at(count - 1);

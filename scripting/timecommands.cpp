@@ -44,7 +44,8 @@ namespace {
 // or set there, the error says so in words.
 int answerSunEvent(Tcl_Interp* i, const mydatehour& event, const char* command) {
   const std::string why = event.isValid() ? std::string()
-                                          : noSunriseOrSunset(chart().birthdatehourut, chart().birthplace.latitude);
+                                          : noSunriseOrSunset(chart().birthdatehourut, chart().birthplace.longitude,
+                                                              chart().birthplace.latitude);
   const std::string failure = "***Error*** " + std::string(command) +
                               (why.empty() ? std::string(" can't translate date to string. ") : " " + why + ". ");
   return answerDateHour(i, event, failure.c_str());

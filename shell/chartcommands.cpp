@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "documents/horoscopefile.h"
+#include "documents/startupcheck.h"
 #include "data/options.h"
 #include "engine/carteduciel.h"
 #include "foundation/windows1252.h"
@@ -102,6 +103,8 @@ void MDIFPCadre::NewHoroscope(bool picture, const char* file) {
         OpenChartWindow(chart, picture);
         return;
       }
+      // A chart without its planets is never shown: one box says why.
+      if (showChartRefusal(this, chart->chart)) return;
     } else {
       return;  // cancelled: nothing to say, the chart goes with the command
     }
@@ -156,7 +159,7 @@ void MDIFPCadre::HoroscopeForNow() {
   } catch (...) {
   }
   if (!ok) {
-    runTimeError();
+    if (!showChartRefusal(this, c)) runTimeError();
     return;
   }
   OpenChartWindow(chart, true);

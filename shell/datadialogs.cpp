@@ -20,6 +20,7 @@
 #include "platform/qt/ansi.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/waitcursor.h"
+#include "platform/strings.h"
 #include "shell/app.h"
 #include "shell/dialogcontrols.h"
 #include "shell/frame.h"
@@ -405,15 +406,19 @@ void addDataCommands(Parts& parts) {
     }
     if (!accepted) return;
     bool imported = false;
-    std::string logFailure;
+    std::string logFailure, refusal;
     {
       korvanta::WaitCursor wait;
       Options* options = frame.holders().options.get();
       imported = importHoroscopesFromText(importFile, targetDirectory, logFile, separator, &frame, &options,
-                                          breakOnError, &logFailure);
+                                          breakOnError, &logFailure, &refusal);
     }
-    // A log that does not hold the run is never the place to look.
-    if (!logFailure.empty())
+    // While the ephemeris gives no planets, one box says why and where the
+    // run stopped; a log that does not hold the run is never the place to look.
+    if (!refusal.empty())
+      msgbox::show(&frame, refusal + (logFailure.empty() ? std::string() : "\n" + logFailure),
+                   loadResourceStringRotating(3294), msgbox::Icon::error);
+    else if (!logFailure.empty())
       msgbox::show(&frame, logFailure, imported ? "Import Success" : "Error", msgbox::Icon::warning);
     else if (imported)
       msgbox::show(&frame, "Please see log file (if any) for details", "Import Success",

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "data/options.h"
+#include "documents/startupcheck.h"
 #include "engine/carteduciel.h"
 #include "engine/riseset.h"
 #include "foundation/cnumeric.h"
@@ -253,16 +254,19 @@ void SolarReturnForm::failure(int stringId, int caption) const {
   msgbox::show(owner_, stringTableText(stringId), stringTableText(caption), msgbox::exclamation);
 }
 
-bool SolarReturnForm::computeReturn(const Options& o, int32_t years) {
+bool SolarReturnForm::computeReturn(const Options& o, int32_t years, bool& told) {
+  told = false;
   const CarteduCiel& natal = (*natal_)->chart;
   returnChart_.reset();  // a chart the list refused at an earlier OK
   auto made = std::make_unique<EnrCarteDuCielAffiche>();
   made->modified = 1;
   CarteduCiel& c = made->chart;
   korvanta::WaitCursor wait;
-  if (!solarReturn(natal.birthdatehourut, c.birthdatehourut, natal.zerodate.jdET(), years, movable,
-                   static_cast<signed char>(o.ephemerisAccuracy), o.binaryEphemerisPath))
-    return false;
+  // Without the ephemeris's Sun there is no return: the chart of about that
+  // moment, computed as the return's would be, then says why.
+  const bool found = solarReturn(natal.birthdatehourut, c.birthdatehourut, natal.zerodate.jdET(), years, movable,
+                                 static_cast<signed char>(o.ephemerisAccuracy), o.binaryEphemerisPath);
+  if (!found) c.birthdatehourut = natal.birthdatehourut + years * 365.25L;
   c.birthplace.longitude = *longitudeOf(longitude);
   c.birthplace.latitude = *latitudeOf(latitude);
   setField(c.person.lastname, bounded(title, 29));
@@ -278,8 +282,11 @@ bool SolarReturnForm::computeReturn(const Options& o, int32_t years) {
   c.birthdatehourlocale = legalTimeOf(o, c.birthdatehourut);
   const signed char houses = natal.domification;
   if (!CarteduCiel::Compute(&c, o.prefixIdWithIp, &natal.zerodate, &houses,
-                            static_cast<signed char>(o.ephemerisAccuracy), o.binaryEphemerisPath, o.chutes))
+                            static_cast<signed char>(o.ephemerisAccuracy), o.binaryEphemerisPath, o.chutes) ||
+      !found) {
+    told = showChartRefusal(owner_, c);
     return false;
+  }
   returnChart_ = std::move(made);
   return true;
 }
@@ -307,8 +314,9 @@ bool SolarReturnForm::ok(std::optional<InputError>& error) {
                        natal->chart.fmpath2binary))
     failure(3473, 3315);
 
-  if (!computeReturn(*o, years)) {
-    failure(3430, 3294);
+  bool told = false;
+  if (!computeReturn(*o, years, told)) {
+    if (!told) failure(3430, 3294);
     return false;
   }
   EnrCarteDuCielAffiche* shown = returnChart_.get();

@@ -155,7 +155,9 @@ class SolarReturnForm {
  private:
   const Options* options() const;
   void failure(int stringId, int caption) const;
-  bool computeReturn(const Options& o, int32_t years);
+  // False when there is no return chart; `told` when a box has said why
+  // (the ephemeris gives no planets).
+  bool computeReturn(const Options& o, int32_t years, bool& told);
   // "SR<age> <last name>" for the age typed.
   std::string proposedTitle() const;
   // The legal date-hour at the typed place for a UT, by the lookup that

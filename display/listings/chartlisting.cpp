@@ -173,7 +173,7 @@ void writeSunAndMoon(Writer& w, const CarteduCiel& chart) {
   w.lineBreak(2);
   const Journee& day = chart.sunriseset;
   // Where the Sun does not rise or set there, the lines say so in words.
-  const std::string why = noSunriseOrSunset(chart.birthdatehourut, chart.birthplace.latitude);
+  const std::string why = noSunriseOrSunset(chart.birthdatehourut, chart.birthplace.longitude, chart.birthplace.latitude);
   for (const auto& [label, date] : {std::pair<int, const mydatehour*>{3217, &day.previoussunrise},
                                     {3218, &day.sunset},
                                     {3217, &day.nextsunrise}}) {

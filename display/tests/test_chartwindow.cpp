@@ -19,11 +19,13 @@
 #include <set>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "data/aspects.h"
 #include "documents/displayedchart.h"
@@ -1298,6 +1300,56 @@ TEST_F(ChartWindowWithMedeph, AMoveOutOfRangeIsRefusedAndTheChartKept) {
   EXPECT_NEAR(static_cast<double>(out->chart.birthdatehourut.jdUT() - ut), 900 * 365.25, 1e-6);
   EXPECT_EQ(out->modified, 1);
   EXPECT_EQ(in->modified, 0);
+}
+
+// While the ephemeris gives no planets (here a JPL file zeroed inside), a
+// move, a recompute and the chart for now are refused with one box each
+// saying why: the charts keep their time, positions and modified flags.
+TEST_F(ChartWindowWithMedeph, WithoutPlanetsAMoveARecomputeAndNowAreRefused) {
+  EnrCarteDuCielAffiche* in = addChart(computed(1), 0);
+  EnrCarteDuCielAffiche* out = addChart(computed(10), 0);
+  TWAstroCarte* w = window(in, out);
+  std::ifstream de405(KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(de405)), std::istreambuf_iterator<char>());
+  bytes.replace(5000000, 200000, 200000, '\0');
+  const std::string zeroed = (std::filesystem::temp_directory_path() /
+                              ("korvanta_zeroed_" + std::to_string(::getpid()) + ".405")).string();
+  std::ofstream(zeroed, std::ios::binary) << bytes;
+  options->ephemerisAccuracy = EPHEMERIS_HIGH;
+  std::snprintf(options->binaryEphemerisPath, sizeof options->binaryEphemerisPath, "%s", zeroed.c_str());
+  const CarteduCiel inside = in->chart, outside = out->chart;
+  w->command(CM_MOVING_DIALOG);
+  DlgTransits* d = w->movingDialog();
+  ASSERT_NE(d, nullptr);
+  const std::string reason = "The horoscope is not computed: the ephemeris gives no positions.\n"
+                             "An error occurs while initializing the ephemeris: please check your configuration.\n" +
+                             zeroed + "\nthe file is damaged: data record 613 of 1143";
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } roads[] = {
+      {"+1 hour", [&] { d->findChild<QPushButton*>("2414")->click(); }},
+      {"Init", [&] { d->findChild<QPushButton*>("2404")->click(); }},
+      {"Recompute", [&] { w->command(CM_RECOMPUTE); }},
+      {"Superpose with now", [&] {
+         w->command(CM_HIDE_OUTSIDE);
+         w->command(CM_SUPERPOSE_NOW);
+       }},
+  };
+  for (const auto& r : roads) {
+    SCOPED_TRACE(r.what);
+    boxes.clear();
+    r.act();
+    ASSERT_EQ(boxes.messages().size(), 1u);
+    EXPECT_EQ(boxes.messages()[0].text.substr(0, reason.size()), reason);
+    EXPECT_EQ(boxes.messages()[0].caption, "Error");
+    EXPECT_EQ(in->chart.birthdatehourut.jdUT(), inside.birthdatehourut.jdUT());
+    EXPECT_EQ(in->chart.fixgeoplanetpositions[MOON].longitude, inside.fixgeoplanetpositions[MOON].longitude);
+    EXPECT_EQ(in->modified, 0);
+  }
+  EXPECT_EQ(w->outsideChart(), nullptr);  // hidden, and no chart for now took its place
+  (void)outside;
+  std::filesystem::remove(zeroed);
 }
 
 TEST_F(ChartWindowWithMedeph, SuperposeWithNow) {

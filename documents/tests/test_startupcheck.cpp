@@ -10,7 +10,9 @@
 #include "documents/startupcheck.h"
 #include "data/options.h"
 #include "data/tests/privatefixture.h"
+#include "engine/carteduciel.h"
 #include "engine/ephemerisbinding.h"
+#include "foundation/optschutes.h"
 
 #ifndef KORVANTA_HAVE_QUICKEPH
 #define KORVANTA_HAVE_QUICKEPH 0
@@ -152,6 +154,9 @@ TEST_F(StartupCheck, ADamagedJplFileIsNamedWithItsReason) {
        "the file is cut short: it holds 570 of the 1143 records its header's span needs; it covers Julian "
        "days 2436912.5 to 2455152.5 (1959-12-10 to 2009-11-17) of 2436912.5 to 2473488.5 (1959-12-10 to "
        "2060-01-30)"},
+      {"200,000 zero bytes inside", std::string(de405).replace(5000000, 200000, 200000, '\0'),
+       "the file is damaged: data record 613 of 1143 should cover Julian days 2456496.5 to 2456528.5 "
+       "(2013-07-23 to 2013-08-24) but gives 0 to 0"},
   };
   std::strcpy(options->binaryEphemerisPath, file.c_str());
   for (const auto& c : cases) {
@@ -166,6 +171,38 @@ TEST_F(StartupCheck, ADamagedJplFileIsNamedWithItsReason) {
                   "\n" + c.reason);
     EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
   }
+}
+
+// A chart is refused with the reason only when Compute left it without the
+// ephemeris's planets: not one that has them, not one Compute never reached.
+TEST_F(StartupCheck, AChartWithoutPlanetsIsRefusedWithTheReason) {
+  if (!KORVANTA_HAVE_QUICKEPH) GTEST_SKIP() << "no ephemeris library in this build";
+  opts_chutes falls;
+  falls.setDefaults();
+  CarteduCiel chart;
+  chart.birthdatehourut.setFields(2000, 1, 1, 12, 0, 0, false);
+  chart.birthplace.longitude = 2 + 20 / 60.0L;
+  chart.birthplace.latitude = 48.5L;
+  chart.zerodate.setFields(2000, 1, 1, 12, 0, 0, false);
+  EXPECT_EQ(chartRefusalText(chart), "");  // never computed
+  setProgramDirectory(KORVANTA_BIN_DIR);
+  ASSERT_TRUE(CarteduCiel::Compute(&chart, 0, nullptr, nullptr, EPHEMERIS_LOW, nullptr, falls));
+  EXPECT_EQ(chartRefusalText(chart), "");
+  EXPECT_FALSE(showChartRefusal(nullptr, chart));
+  EXPECT_TRUE(messages.messages().empty());
+
+  unloadEphemerisLibrary();
+  setProgramDirectory((root / "nowhere").string());
+  EXPECT_FALSE(CarteduCiel::Compute(&chart, 0, nullptr, nullptr, EPHEMERIS_LOW, nullptr, falls));
+  const std::string text = "The horoscope is not computed: the ephemeris gives no positions.\n"
+                           "Error loading ephemeris dll\n" + (root / "nowhere/libquickeph.so").string() +
+                           "\nNo such file or directory\n"
+                           "Choose another accuracy or file in Options > Ephemeris accuracy.";
+  EXPECT_EQ(chartRefusalText(chart), text);
+  EXPECT_TRUE(showChartRefusal(nullptr, chart));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, text);
+  EXPECT_EQ(messages.messages()[0].caption, "Error");
 }
 
 // Another library copied over an ephemeris library loads but has none of

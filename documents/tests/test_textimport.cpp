@@ -212,6 +212,64 @@ TEST_F(TextImport, ALineNewHoroscopeWouldRefuseFailsWithItsLogEntry) {
   }
 }
 
+// While the ephemeris gives no planets (the JPL file zeroed inside, where
+// the line's date falls; the file cut short; the library missing) no chart
+// is written: the run stops at the first line with the reason in the log and
+// in the text of the one box, and says where it stopped.
+TEST_F(TextImport, WhileTheEphemerisGivesNoPlanetsTheRunStopsWithWhy) {
+  const std::string de405 = readWhole(KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405");
+  std::string zeroed = de405;
+  zeroed.replace(5000000, 200000, 200000, '\0');
+  const std::string file = (root / "de.405").string();
+  const std::string line = "Doe;John;Man;2014-03-01 14:30:00 GD;Paris;Paris;Ile-de-France;France;00h09'21.00\" E;"
+                           "48d51'00.00\" N;2014-03-01 13:30:00 GD;";
+  const std::string good = std::string(kLine) + "\n";
+  const struct {
+    const char* what;
+    int accuracy;
+    std::string bytes;
+    const char* program;
+    std::string reason;
+  } cases[] = {
+      {"zeroed inside", EPHEMERIS_HIGH, zeroed, KORVANTA_BIN_DIR,
+       "An error occurs while initializing the ephemeris: please check your configuration.\n" + file +
+           "\nthe file is damaged: data record 613 of 1143 should cover Julian days 2456496.5 to 2456528.5 "
+           "(2013-07-23 to 2013-08-24) but gives 0 to 0"},
+      {"cut to half", EPHEMERIS_HIGH, de405.substr(0, de405.size() / 2), KORVANTA_BIN_DIR,
+       "An error occurs while initializing the ephemeris: please check your configuration.\n" + file +
+           "\nthe file is cut short: it holds 570 of the 1143 records"},
+      {"no library", EPHEMERIS_LOW, "", "/nonexistent-korvanta-folder",
+       "Error loading ephemeris dll\n/nonexistent-korvanta-folder/libquickeph.so\n"},
+  };
+  copyBounded(options->binaryEphemerisPath, file.c_str(), sizeof options->binaryEphemerisPath);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeWhole(file, c.bytes);
+    unloadEphemerisLibrary();
+    setProgramDirectory(c.program);
+    options->ephemerisAccuracy = static_cast<uint8_t>(c.accuracy);
+    fs::remove(log());
+    const std::string input = (root / "in.txt").string();
+    writeWhole(input, line + good + good);
+    std::string refusal;
+    EXPECT_FALSE(importHoroscopesFromText(input, target.string(), log(), ";", nullptr, &holder, false, nullptr,
+                                          &refusal));
+    EXPECT_TRUE(written().empty());
+    const std::string head = "The horoscope is not computed: the ephemeris gives no positions.\n" + c.reason;
+    EXPECT_EQ(refusal.substr(0, head.size()), head);
+    EXPECT_NE(refusal.find("\nChoose another accuracy or file in Options > Ephemeris accuracy.\n"
+                           "The import stopped at line 1."),
+              std::string::npos)
+        << refusal;
+    // The log has the reason on the line's entry, and no later line.
+    EXPECT_NE(logText().find("Importing line 1\r\nImport Error: The horoscope is not computed: the ephemeris gives "
+                             "no positions. "),
+              std::string::npos)
+        << logText();
+    EXPECT_EQ(logText().find("Importing line 2"), std::string::npos) << logText();
+  }
+}
+
 // A day the month does not have is a bad date where it stands: the line is
 // logged with its number and its entry, and no chart is written for it.
 TEST_F(TextImport, ADayTheMonthDoesNotHaveFailsTheLine) {

@@ -17,6 +17,7 @@
 #include "foundation/optschutes.h"
 #include "foundation/precession.h"
 #include "foundation/tests/commalocale.h"
+#include "foundation/tests/tempfolder.h"
 #include "platform/hostaddress.h"
 #include "platform/programdir.h"
 
@@ -96,7 +97,9 @@ TEST_F(ChartWithoutLibrary, HousesAscendantAndMidheavenStillComputed) {
   CarteduCiel chart = parisChart();
   opts_chutes falls;
   falls.setDefaults();
-  CarteduCiel::Compute(&chart, 0, nullptr, nullptr, EPHEMERIS_MEDIUM, nullptr, falls);
+  // Refused, and computed as far as it goes.
+  EXPECT_FALSE(CarteduCiel::Compute(&chart, 0, nullptr, nullptr, EPHEMERIS_MEDIUM, nullptr, falls));
+  EXPECT_FALSE(hasEphemerisPositions(chart));
   EXPECT_STREQ(chart.id, " 02000 01 01 12.00000000 -2.33333333 48.50000000");
   EXPECT_EQ(chart.fmaccuracy, EPHEMERIS_MEDIUM);
   EXPECT_STREQ(chart.fmpath2binary, "");
@@ -164,6 +167,77 @@ TEST_F(ChartWithoutLibrary, MovingCallKeepsTheChartsZeroDateAndHouseSystem) {
   EXPECT_EQ(chart.domification, CAMPANUS);
   EXPECT_EQ(chart.zerodate.jdET(), zero.jdET());
   EXPECT_FALSE(CarteduCiel::Compute(nullptr, 0, nullptr, nullptr, EPHEMERIS_LOW, nullptr, falls));
+}
+
+// While no ephemeris gives the planets, a chart is refused: its library
+// missing or cut short, its JPL file missing, cut short or zeroed inside (a
+// file of full length, whose damaged records the reader no longer takes).
+class ChartWithoutEphemeris : public TempFolderTest {
+ protected:
+  void TearDown() override {
+    unloadEphemerisLibrary();
+    setProgramDirectory("");
+    TempFolderTest::TearDown();
+  }
+  // A copy of `from` with `count` bytes from `at` zeroed and cut to `size` bytes.
+  std::string damagedCopy(const std::string& from, const std::string& name, size_t size, size_t at = 0,
+                          size_t count = 0) {
+    std::string bytes = readWhole(from);
+    bytes.replace(at, count, count, '\0');
+    bytes.resize(size);
+    writeWhole(path(name), bytes);
+    return path(name);
+  }
+};
+
+TEST_F(ChartWithoutEphemeris, IsRefusedOnEveryCause) {
+  if (!KORVANTA_HAVE_MEDEPH || !KORVANTA_HAVE_EXACTEPH) GTEST_SKIP() << "the libraries are not part of this build";
+  const std::string de405 = KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405";
+  const size_t de405Size = 9324880;
+  const std::string medeph = KORVANTA_BIN_DIR "/libmedeph.so";
+  std::filesystem::create_directory(path("cut"));
+  // Cut inside the parts the loader maps (a library cut to half may keep them all).
+  damagedCopy(medeph, "cut/libmedeph.so", 100000);
+  const struct {
+    const char* what;
+    std::string folder;
+    signed char accuracy;
+    std::string binary;
+  } cases[] = {
+      {"no library in the program's folder", path("empty"), EPHEMERIS_MEDIUM, ""},
+      {"libmedeph.so cut short", path("cut"), EPHEMERIS_MEDIUM, ""},
+      {"no JPL file", KORVANTA_BIN_DIR, EPHEMERIS_HIGH, path("missing.405")},
+      {"the JPL file cut to half", KORVANTA_BIN_DIR, EPHEMERIS_HIGH,
+       damagedCopy(de405, "half.405", de405Size / 2)},
+      {"the JPL file zeroed", KORVANTA_BIN_DIR, EPHEMERIS_HIGH,
+       damagedCopy(de405, "zero.405", de405Size, 0, de405Size)},
+      {"200,000 zero bytes inside the JPL file", KORVANTA_BIN_DIR, EPHEMERIS_HIGH,
+       damagedCopy(de405, "inside.405", de405Size, 5000000, 200000)},
+  };
+  opts_chutes falls;
+  falls.setDefaults();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    unloadEphemerisLibrary();
+    setProgramDirectory(c.folder);
+    CarteduCiel chart = parisChart();
+    chart.birthdatehourut.setFields(2014, 3, 1, 12, 0, 0, false);  // inside the zeroed records
+    const signed char placidus = PLACIDUS;
+    EXPECT_FALSE(CarteduCiel::Compute(&chart, 0, nullptr, &placidus, c.accuracy, c.binary.c_str(), falls));
+    EXPECT_FALSE(hasEphemerisPositions(chart));
+    EXPECT_TRUE(isError(chart.movablegeoplanetpositions[SUN].longitude));
+    EXPECT_TRUE(isValid(chart.movablegeoplanetpositions[AS].longitude));
+    EXPECT_EQ(chart.fmaccuracy, c.accuracy);
+  }
+  // The whole file and the whole library give the chart its planets.
+  for (signed char accuracy : {EPHEMERIS_HIGH, EPHEMERIS_MEDIUM}) {
+    unloadEphemerisLibrary();
+    setProgramDirectory(KORVANTA_BIN_DIR);
+    CarteduCiel chart = parisChart();
+    chart.birthdatehourut.setFields(2014, 3, 1, 12, 0, 0, false);
+    EXPECT_TRUE(CarteduCiel::Compute(&chart, 0, nullptr, nullptr, accuracy, de405.c_str(), falls)) << int(accuracy);
+    EXPECT_TRUE(hasEphemerisPositions(chart)) << int(accuracy);
+  }
 }
 
 }  // namespace
@@ -573,23 +647,30 @@ namespace {
 
 using FirstDayOfLight = WithLibrary<EPHEMERIS_MEDIUM>;
 
+// A chart born at Tromso (69d39' N, 18d57' E) at that UT, computed with the
+// medium library.
+CarteduCiel tromsoChart(int year, int month, int day, int hour, int minute) {
+  CarteduCiel chart;
+  chart.birthdatehourut.setFields(year, month, day, hour, minute, 0, false);
+  chart.birthplace.longitude = (18 + 57 / 60.0L) / 15;
+  chart.birthplace.latitude = 69 + 39 / 60.0L;
+  chart.zerodate.setFields(2000, 1, 1, 12, 0, 0, false);
+  opts_chutes falls;
+  falls.setDefaults();
+  EXPECT_TRUE(CarteduCiel::Compute(&chart, 0, nullptr, nullptr, EPHEMERIS_MEDIUM, nullptr, falls));
+  return chart;
+}
+
 // Tromso, Monday 2000-01-17, the first sunrise after the polar night (10:27
 // UT): births in that day get its sunrise, the Moon as lord of the day and a
-// lord of the hour. MANDI follows that day; GULIKA asks for the Vedic day of
-// the last Saturday, deep in the polar night, and so has none.
+// lord of the hour. MANDI follows that day; GULIKA the Vedic day of the last
+// Saturday, 1999-11-20, before the polar night.
 TEST_F(FirstDayOfLight, BirthsOfThatDayGetItsSunriseAndLords) {
   mydatehour rise;
   rise.setFields(2000, 1, 17, 10, 27, 7, false);
   for (int minute : {10 * 60 + 40, 11 * 60, 11 * 60 + 15}) {
     SCOPED_TRACE(minute);
-    CarteduCiel chart;
-    chart.birthdatehourut.setFields(2000, 1, 17, minute / 60, minute % 60, 0, false);
-    chart.birthplace.longitude = (18 + 57 / 60.0L) / 15;
-    chart.birthplace.latitude = 69 + 39 / 60.0L;
-    chart.zerodate.setFields(2000, 1, 1, 12, 0, 0, false);
-    opts_chutes falls;
-    falls.setDefaults();
-    EXPECT_TRUE(CarteduCiel::Compute(&chart, 0, nullptr, nullptr, EPHEMERIS_MEDIUM, nullptr, falls));
+    const CarteduCiel chart = tromsoChart(2000, 1, 17, minute / 60, minute % 60);
     EXPECT_NEAR(double(chart.sunriseset.previoussunrise.jdUT() - rise.jdUT()), 0, 1.0 / 1440);
     EXPECT_EQ(chart.lords.daylord, MOON);
     EXPECT_GE(chart.lords.hourlord, SUN);
@@ -597,7 +678,42 @@ TEST_F(FirstDayOfLight, BirthsOfThatDayGetItsSunriseAndLords) {
     EXPECT_GE(chart.solarhour, 1);
     EXPECT_LE(chart.solarhour, 12);
     EXPECT_TRUE(isValid(chart.movablegeoplanetpositions[MANDI].longitude));
-    EXPECT_TRUE(isError(chart.movablegeoplanetpositions[GULIKA].longitude));
+    EXPECT_TRUE(isValid(chart.movablegeoplanetpositions[GULIKA].longitude));
+  }
+}
+
+// Tromso, the first night after the midnight sun (2024-07-24 22:50 UT: set
+// 22:22, rise 23:19, the Vedic day opened at the last sunrise, 2024-05-17
+// 23:08 UT, Saturday 18 May in local time) and the last day of light before
+// the polar night (Sunday 2023-11-26 10:30 UT: rise 10:17, set 10:44, the
+// next sunrise in January): each birth gets its sunrise, solar hour, lords,
+// GULIKA and MANDI.
+TEST_F(FirstDayOfLight, BirthsAtTheEdgesOfPolarDaysAndNightsGetTheirVedicDay) {
+  const struct {
+    int year, month, day, hour, minute;
+    int sunriseMonth;
+    int dayLord;
+    bool night;
+  } cases[] = {{2024, 7, 24, 22, 50, 5, SATURN, true}, {2023, 11, 26, 10, 30, 11, SUN, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.year);
+    const CarteduCiel chart = tromsoChart(c.year, c.month, c.day, c.hour, c.minute);
+    ASSERT_TRUE(chart.sunriseset.previoussunrise.isValid());
+    EXPECT_EQ(chart.sunriseset.previoussunrise.month(), c.sunriseMonth);
+    EXPECT_TRUE(chart.sunriseset.sunset.isValid());
+    EXPECT_TRUE(chart.sunriseset.nextsunrise.isValid());
+    EXPECT_EQ(chart.solarhour > 12, c.night) << int(chart.solarhour);
+    EXPECT_GE(chart.solarhour, 1);
+    EXPECT_LE(chart.solarhour, 24);
+    EXPECT_EQ(chart.lords.daylord, c.dayLord);
+    for (signed char lord : {chart.lords.yearlord, chart.lords.monthlord, chart.lords.hourlord}) {
+      EXPECT_GE(lord, SUN);
+      EXPECT_LE(lord, SATURN);
+    }
+    for (int b : {GULIKA, MANDI}) {
+      EXPECT_TRUE(isValid(chart.movablegeoplanetpositions[b].longitude)) << b;
+      EXPECT_TRUE(isValid(chart.fixgeoplanetpositions[b].longitude)) << b;
+    }
   }
 }
 

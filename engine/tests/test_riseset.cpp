@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/riseset.h"
 #include "engine/tests/withlibrary.h"
 #include "foundation/mymath.h"
 #include "foundation/siderealtime.h"
+
+#ifndef KORVANTA_HAVE_SWE
+#define KORVANTA_HAVE_SWE 0
+#endif
+
+#if KORVANTA_HAVE_SWE
+#include <swephexp.h>
+#endif
 
 namespace {
 
@@ -219,37 +228,136 @@ TEST(Journee, TheFirstDayOfLightAfterThePolarNight) {
     EXPECT_GT(day.nextsunrise - day.sunset, 0.9L);
     EXPECT_EQ(hour, c.planetaryHour);
   }
+  // A birth in the last half hour of the night that began in November: the
+  // Sun rises that day, and the birth has the Vedic day of the last sunrise
+  // before the polar night, its sunset and 10:27 as the next sunrise, in the
+  // last hour of that night.
   Journee night;
   signed char hour = 0;
-  EXPECT_FALSE(night.Compute(hour, utc(2000, 1, 17, 10, 0), lon, lat));
-  EXPECT_EQ(hour, -1);
+  ASSERT_TRUE(night.Compute(hour, utc(2000, 1, 17, 10, 0), lon, lat));
+  EXPECT_EQ(night.previoussunrise.year(), 1999);
+  EXPECT_EQ(night.previoussunrise.month(), 11);
+  EXPECT_LT(night.sunset - night.previoussunrise, 0.1L);
+  EXPECT_NEAR(double(night.nextsunrise.jdUT() - rise.jdUT()), 0, double(kMinute));
+  EXPECT_EQ(hour, 24);
 }
 
 // Where no Vedic day can be found because the Sun stays below or above the
-// horizon, the words say which; elsewhere, and in the days that have a
-// sunrise and a sunset, nothing is said.
+// horizon the whole day around the moment, the words say which, and the
+// Vedic day fails; where it rises or sets in that day nothing is said, and
+// the Vedic day is found, also at the poles' edges.
 TEST(Journee, PolarNightAndMidnightSunAreSaidInWords) {
-  const long double tromso = 69 + 39 / 60.0L;
+  const long double tromso = 69 + 39 / 60.0L, tromsoEast = (18 + 57 / 60.0L) / 15;
   const std::string night = "no sunrise: the Sun stays below the horizon (polar night)";
   const std::string day = "no sunset: the Sun stays above the horizon (midnight sun)";
   const struct {
     mydatehour moment;
-    long double latitude;
+    long double longitude, latitude;
     std::string words;
   } cases[] = {
-      {utc(2000, 12, 21, 12, 0), tromso, night},
-      {utc(2000, 6, 21, 12, 0), tromso, day},
-      {utc(2000, 12, 21, 12, 0), -tromso, day},
-      {utc(2000, 1, 17, 10, 0), tromso, night},  // the day before had no sunrise
-      {utc(2000, 3, 1, 12, 0), tromso, ""},
-      {utc(2000, 12, 21, 12, 0), 48.8567L, ""},
-      {mydatehour(), tromso, ""},
+      {utc(2000, 12, 21, 12, 0), tromsoEast, tromso, night},
+      {utc(2000, 6, 21, 12, 0), tromsoEast, tromso, day},
+      {utc(2000, 12, 21, 12, 0), tromsoEast, -tromso, day},
+      {utc(2000, 1, 16, 12, 0), tromsoEast, tromso, night},
+      // The Sun rises at 10:27, the first time since November.
+      {utc(2000, 1, 17, 10, 0), tromsoEast, tromso, ""},
+      // The first night after the midnight sun (set 22:22, rise 23:19) and the
+      // last day of light before the polar night (rise 10:17, set 10:44).
+      {utc(2024, 7, 24, 22, 50), tromsoEast, tromso, ""},
+      {utc(2023, 11, 26, 10, 30), tromsoEast, tromso, ""},
+      {utc(2024, 7, 26, 12, 0), tromsoEast, tromso, ""},
+      {utc(2024, 7, 22, 12, 0), tromsoEast, tromso, day},
+      // At the poles themselves: the Sun 23.4 degrees below the horizon at
+      // 90 S, above it at 90 N, on the June solstice; so a second of arc
+      // from the south pole.
+      {utc(2000, 6, 21, 12, 0), 0, -90, night},
+      {utc(2000, 6, 21, 12, 0), 0, 90, day},
+      {utc(2000, 6, 21, 12, 0), 0, -(90 - 1 / 3600.0L), night},
+      {utc(2000, 12, 21, 0, 0), 0, -90, day},
+      {utc(2000, 3, 1, 12, 0), tromsoEast, tromso, ""},
+      {utc(2000, 12, 21, 12, 0), 2.3375L / 15, 48.8567L, ""},
+      {mydatehour(), tromsoEast, tromso, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.moment.toText().getText());
-    EXPECT_EQ(noSunriseOrSunset(c.moment, c.latitude), c.words);
+    SCOPED_TRACE(testing::Message() << c.moment.toText().getText() << " at " << double(c.latitude));
+    EXPECT_EQ(noSunriseOrSunset(c.moment, c.longitude, c.latitude), c.words);
+    if (!c.moment.isValid()) continue;
+    Journee vedic;
+    signed char hour = 0;
+    EXPECT_EQ(vedic.Compute(hour, c.moment, c.longitude, c.latitude), c.words.empty());
   }
 }
+
+#if KORVANTA_HAVE_SWE
+
+// Swiss Ephemeris's rise (or set) of the Sun's centre at the height of the
+// program's events (-0.61 degree, refraction included in it), the first after
+// jd; ERROR when the Sun does not reach that height in the day after jd.
+long double sweEvent(long double jd, bool rising, long double longitudeHours, long double latitude) {
+  double place[3] = {double(longitudeHours * 15), double(latitude), 0};
+  double when = 0;
+  char error[AS_MAXCH] = {};
+  const int32 flags = (rising ? SE_CALC_RISE : SE_CALC_SET) | SE_BIT_DISC_CENTER | SE_BIT_NO_REFRACTION |
+                      SE_BIT_GEOCTR_NO_ECL_LAT;
+  if (swe_rise_trans_true_hor(double(jd), SE_SUN, nullptr, SEFLG_MOSEPH, flags, place, 0, 0, -0.61, &when,
+                              error) != 0)
+    return MYLONGDOUBLERROR;
+  return when;
+}
+
+// The last event at or before jd (back) or the first after it, a day at a
+// time over a year at most.
+long double sweEventAcross(long double jd, bool back, bool rising, long double longitudeHours, long double latitude) {
+  for (int days = 0; days <= 400; ++days) {
+    const long double event = sweEvent(back ? jd - days - 1 : jd + days, rising, longitudeHours, latitude);
+    if (isValid(event) && (back ? event <= jd : event > jd)) return event;
+  }
+  return MYLONGDOUBLERROR;
+}
+
+// Births whose Vedic day opens or closes weeks or months away, beyond a
+// polar day or night: the last sunrise before the birth, the first after it
+// and the sunset between them agree with Swiss Ephemeris. These events skim
+// the horizon, where the short series' small error of height is a large one
+// of time (up to 53 seconds here): two minutes are allowed.
+TEST(Journee, AcrossAPolarDayOrNightAgreesWithSwissEphemeris) {
+  const long double tromsoEast = (18 + 57 / 60.0L) / 15, tromso = 69 + 39 / 60.0L;
+  const long double mcMurdoEast = (166 + 40 / 60.0L) / 15, mcMurdo = -(77 + 51 / 60.0L);
+  const struct {
+    const char* what;
+    mydatehour moment;
+    long double longitude, latitude;
+    long double farDays;  // the least distance of the far event
+  } cases[] = {
+      {"Tromso, the first night after the midnight sun", utc(2024, 7, 24, 22, 50), tromsoEast, tromso, 60},
+      {"Tromso, the last day of light", utc(2023, 11, 26, 10, 30), tromsoEast, tromso, 45},
+      {"Tromso, the last hour of the polar night", utc(2000, 1, 17, 10, 0), tromsoEast, tromso, 45},
+      {"85 N, the first night after the midnight sun", utc(2024, 9, 11, 23, 30), 0, 85, 150},
+      {"McMurdo, the first night after the midnight sun", utc(2010, 2, 19, 13, 0), mcMurdoEast, mcMurdo, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Journee day;
+    signed char hour = 0;
+    ASSERT_TRUE(day.Compute(hour, c.moment, c.longitude, c.latitude));
+    const long double jd = c.moment.jdUT();
+    const long double rise = sweEventAcross(jd, true, true, c.longitude, c.latitude);
+    const long double next = sweEventAcross(jd, false, true, c.longitude, c.latitude);
+    long double set = sweEventAcross(jd, false, false, c.longitude, c.latitude);
+    if (!(set < next)) set = sweEventAcross(jd, true, false, c.longitude, c.latitude);
+    ASSERT_TRUE(isValid(rise) && isValid(next) && isValid(set));
+    EXPECT_NEAR(double(day.previoussunrise.jdUT() - rise), 0, double(2 * kMinute));
+    EXPECT_NEAR(double(day.sunset.jdUT() - set), 0, double(2 * kMinute));
+    EXPECT_NEAR(double(day.nextsunrise.jdUT() - next), 0, double(2 * kMinute));
+    EXPECT_GT(std::max(jd - rise, next - jd), c.farDays);
+    const bool night = jd > set;
+    const long double part = night ? (jd - set) / (next - set) : (jd - rise) / (set - rise);
+    EXPECT_EQ(hour, int(floorl(part * 12)) + (night ? 13 : 1));
+  }
+  swe_close();
+}
+
+#endif
 
 using SolarReturn = WithLibrary<EPHEMERIS_MEDIUM>;
 

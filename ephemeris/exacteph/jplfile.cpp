@@ -249,11 +249,40 @@ bool JplFile::readHeader(char* message, unsigned messageSize) {
                  calendarDay(first).c_str(), calendarDay(last).c_str());
     return false;
   }
+  if (!checkRecordDays(needed, message, messageSize)) return false;
   record_.assign(static_cast<size_t>(recordLength_), 0.0);
   bytes_.assign(static_cast<size_t>(recordLength_) * 8, 0);
   recordIndex_ = -1;
   forgetInterpolations();
   for (int j = 0; j < 3; ++j) frequent_[j] = searchConstant(kFrequentConstants[j]);
+  return true;
+}
+
+bool JplFile::checkRecordDays(uint64_t needed, char* message, unsigned messageSize) {
+  // Each data record begins with the first and the last day it covers: the
+  // header's first day plus its index times the span, and the next record's
+  // first day. A record zeroed or overwritten inside a file of full length
+  // would otherwise be found only when a date in it is asked for, and give
+  // charts without planets there.
+  const double first = header_.firstDay, span = header_.recordSpan;
+  const uint64_t recordBytes = uint64_t(recordLength_) * 8;
+  for (uint64_t k = 0; k < needed; ++k) {
+    uint8_t days[16];
+    if (!readFully(fd_, days, sizeof days, static_cast<off_t>((k + 2) * recordBytes))) {
+      setMessage(message, messageSize, "cannot read data record %llu of %llu",
+                 static_cast<unsigned long long>(k + 1), static_cast<unsigned long long>(needed));
+      return false;
+    }
+    const double start = first + span * static_cast<double>(k), end = first + span * static_cast<double>(k + 1);
+    const double heldStart = recordbytes::getDouble(days, 0), heldEnd = recordbytes::getDouble(days, 8);
+    if (heldStart == start && heldEnd == end) continue;
+    setMessage(message, messageSize,
+               "the file is damaged: data record %llu of %llu should cover Julian days %.1f to %.1f (%s to "
+               "%s) but gives %.10g to %.10g",
+               static_cast<unsigned long long>(k + 1), static_cast<unsigned long long>(needed), start, end,
+               calendarDay(start).c_str(), calendarDay(end).c_str(), heldStart, heldEnd);
+    return false;
+  }
   return true;
 }
 

@@ -78,7 +78,9 @@ class JplFile {
 
   // Opens the file for reading and reads its header and constants (the
   // header is checked: a known ephemeris number, a usable span and pointers
-  // that stay inside a record). False with a message when it cannot.
+  // that stay inside a record; then every record the span needs must be
+  // there and begin with its own first and last day). False with a message
+  // when it cannot.
   bool open(const char* path, char* message, unsigned messageSize);
   void close();
   bool isOpen() const { return fd_ >= 0; }
@@ -108,6 +110,9 @@ class JplFile {
   void forgetInterpolations() const;
 
   bool readHeader(char* message, unsigned messageSize);
+  // Whether each of the first `needed` data records holds the days the
+  // header's span gives it; false with a message naming the first that does not.
+  bool checkRecordDays(uint64_t needed, char* message, unsigned messageSize);
 
   int fd_ = -1;
   JplHeaderRecord header_{};

@@ -1,6 +1,9 @@
 // The script commands on a computed chart: every answer against the engine's
 // values for the same birth data, then the failures, the documented cases and
 // the mended ones.
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/houses.h"
@@ -822,6 +825,50 @@ TEST_F(CommandAnswers, ComputeHoroscopeRefusesWhatNewHoroscopeRefuses) {
   EXPECT_EQ(eval("GetHoroscopeCount"), std::to_string(count));
 }
 
+// While the ephemeris gives no planets (a JPL file zeroed inside or cut
+// short, the library missing), no chart joins the list: the error says why.
+TEST_F(CommandAnswers, ComputeHoroscopeRefusesAChartWithoutPlanets) {
+  std::ifstream in(KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405", std::ios::binary);
+  const std::string de405((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string inside = de405;
+  inside.replace(5000000, 200000, 200000, '\0');
+  const std::string jpl = (root / "de.405").string();
+  const std::string p = "ERROR: *** Error *** ComputeHoroscope: The horoscope is not computed: the ephemeris gives "
+                        "no positions.\n";
+  const struct {
+    const char* what;
+    signed char accuracy;
+    std::string bytes;
+    const char* program;
+    std::string reason;
+  } cases[] = {
+      {"zeroed inside", EPHEMERIS_HIGH, inside, KORVANTA_BIN_DIR,
+       "An error occurs while initializing the ephemeris: please check your configuration.\n" + jpl +
+           "\nthe file is damaged: data record 613 of 1143 should cover Julian days 2456496.5 to 2456528.5 "
+           "(2013-07-23 to 2013-08-24) but gives 0 to 0\nChoose another accuracy or file in Options > Ephemeris "
+           "accuracy."},
+      {"cut to half", EPHEMERIS_HIGH, de405.substr(0, de405.size() / 2), KORVANTA_BIN_DIR,
+       "An error occurs while initializing the ephemeris: please check your configuration.\n" + jpl +
+           "\nthe file is cut short: it holds 570 of the 1143 records"},
+      {"no library", EPHEMERIS_LOW, de405, "/nonexistent-korvanta-folder",
+       "Error loading ephemeris dll\n/nonexistent-korvanta-folder/libquickeph.so\n"},
+  };
+  Options& o = *scriptContext().options;
+  std::snprintf(o.binaryEphemerisPath, sizeof o.binaryEphemerisPath, "%s", jpl.c_str());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeWhole(jpl, c.bytes);
+    unloadEphemerisLibrary();
+    setProgramDirectory(c.program);
+    o.ephemerisAccuracy = static_cast<uint8_t>(c.accuracy);
+    const std::string answer =
+        eval("ComputeHoroscope -datehourUT 2014-03-01 12:00:00 -place_longitude 2d -place_latitude 48d -name None");
+    EXPECT_EQ(answer.substr(0, p.size() + c.reason.size()), p + c.reason);
+    EXPECT_EQ(eval("GetHoroscopeCount"), "1");
+  }
+  setProgramDirectory(KORVANTA_BIN_DIR);
+}
+
 TEST_F(CommandAnswers, RemoveHoroscopeKeepsTheCurrentChartTrue) {
   const std::string second =
       "ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 30d -place_latitude 10d -name Second";
@@ -1032,6 +1079,39 @@ TEST_F(CommandAnswers, TheFirstDayOfLightHasItsSunriseAndLords) {
             std::string::npos);
   EXPECT_EQ(eval("SunRiseUT"), "ERROR: ***Error*** SunRiseUT no sunrise: the Sun stays below the horizon (polar night). ");
   EXPECT_EQ(eval("HourLord"), "-1");
+}
+
+// Tromso on the first night after the midnight sun (2024-07-24 22:50 UT)
+// and on the last day of light (2023-11-26 10:30 UT): the Vedic day opens at
+// the last sunrise before the birth, weeks back for the first, and the
+// lords and Gulika follow. At the south pole on the June solstice the Sun
+// stays 23.4 degrees below the horizon: polar night, in words.
+TEST_F(CommandAnswers, TheEdgesOfPolarDaysHaveTheirVedicDayAndThePolesTheirWords) {
+  const struct {
+    const char* when;
+    const char* sunrise;
+    const char* sunset;
+    const char* dayLord;
+  } births[] = {{"2024-07-24 22:50:00", "2024-05-17 23:0", "2024-07-24 22:2", "6"},
+                {"2023-11-26 10:30:00", "2023-11-26 10:1", "2023-11-26 10:4", "0"}};
+  for (const auto& b : births) {
+    SCOPED_TRACE(b.when);
+    ASSERT_EQ(eval(std::string("ComputeHoroscope -datehourUT ") + b.when +
+                   " -place_longitude {18d57 E} -place_latitude {69d39 N} -name Edge")
+                  .rfind("ERROR", 0),
+              std::string::npos);
+    EXPECT_EQ(eval("SunRiseUT").rfind(b.sunrise, 0), 0u) << eval("SunRiseUT");
+    EXPECT_EQ(eval("SunSetUT").rfind(b.sunset, 0), 0u) << eval("SunSetUT");
+    EXPECT_EQ(eval("DayLord"), b.dayLord);
+    EXPECT_NE(eval("HourLord"), "-1");
+    EXPECT_EQ(eval("FixLongOfPlanet 15").rfind("ERROR", 0), std::string::npos) << eval("FixLongOfPlanet 15");
+  }
+  ASSERT_EQ(eval("ComputeHoroscope -datehourUT 2000-06-21 12:00:00 -place_longitude 0d -place_latitude {90d S} "
+                 "-name Pole")
+                .rfind("ERROR", 0),
+            std::string::npos);
+  EXPECT_EQ(eval("SunRiseUT"), "ERROR: ***Error*** SunRiseUT no sunrise: the Sun stays below the horizon (polar night). ");
+  EXPECT_EQ(eval("SunSetUT"), "ERROR: ***Error*** SunSetUT no sunrise: the Sun stays below the horizon (polar night). ");
 }
 
 TEST_F(CommandAnswers, InterpretationParagraphsGoToTheOutputWithTheirCode) {

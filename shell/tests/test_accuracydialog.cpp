@@ -120,6 +120,27 @@ TEST_F(AccuracyDialog, AJplFileCutShortIsRefusedWithTheSpanItHolds) {
   EXPECT_EQ(recordBytes(options()), record);
 }
 
+// A DE405 file of full length with 200,000 zero bytes inside: refused at OK
+// with its path and the first record that does not hold its own days, never
+// taken to give charts of 2013 to 2015 without planets.
+TEST_F(AccuracyDialog, AJplFileZeroedInsideIsRefusedWithItsFirstDamagedRecord) {
+  ASSERT_TRUE(choose(2864));
+  std::string bytes = readWhole(kJpl + "lnxp1959p2060.405");
+  bytes.replace(5000000, 200000, 200000, '\0');
+  const std::string zeroed = (root / "de.405").string();
+  writeWhole(zeroed, bytes);
+  const std::vector<uint8_t> record = recordBytes(options());
+  const double before = marsLongitude();
+  EXPECT_FALSE(choose(2863, zeroed));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text,
+            "An error occurs while initializing the ephemeris: please check your configuration.\n" + zeroed +
+                "\nthe file is damaged: data record 613 of 1143 should cover Julian days 2456496.5 to 2456528.5 "
+                "(2013-07-23 to 2013-08-24) but gives 0 to 0");
+  EXPECT_EQ(marsLongitude(), before);
+  EXPECT_EQ(recordBytes(options()), record);
+}
+
 // A missing or damaged library: the box the start shows, with its path and
 // why, the previous library back; a missing file: "File not found:" with the
 // focus on the path, nothing touched.

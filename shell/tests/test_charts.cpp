@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "documents/horoscopexml.h"
+#include "engine/ephemerisbinding.h"
 #include "documents/tests/samplechart.h"
 #include "shell/tests/shellworld.h"
 
@@ -242,6 +245,85 @@ TEST_F(ChartCommands, HoroscopeForNowIsNowAtHome) {
   frame()->EvCommand(10307);
   EXPECT_EQ(seen, "Now||Paris|France");
   EXPECT_EQ(openCount(), 1);
+}
+
+// While no ephemeris gives the planets, the chart for now (F2) and a new
+// chart are refused with one box naming the library or file and why; no
+// chart is drawn or kept. The real computation, with the library cut short
+// in the program folder or a JPL file zeroed inside or cut short.
+class ChartsWithoutEphemeris : public ShellWorld {
+ protected:
+  void TearDown() override {
+    unloadEphemerisLibrary();
+    ShellWorld::TearDown();
+  }
+};
+
+TEST_F(ChartsWithoutEphemeris, TheChartForNowAndANewChartAreRefusedWithWhy) {
+  const fs::path program = root / "program";
+  fs::create_symlink(KORVANTA_BIN_DIR "/libexacteph.so", program / "libexacteph.so");
+  std::ifstream in(KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405", std::ios::binary);
+  const std::string de405((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string inside = de405;
+  inside.replace(5000000, 200000, 200000, '\0');
+  std::ifstream library(KORVANTA_BIN_DIR "/libmedeph.so", std::ios::binary);
+  const std::string medeph((std::istreambuf_iterator<char>(library)), std::istreambuf_iterator<char>());
+  const std::string jpl = (root / "de.405").string();
+  const std::string head = "The horoscope is not computed: the ephemeris gives no positions.\n";
+  const struct {
+    const char* what;
+    signed char accuracy;
+    std::function<void()> damage;
+    std::string reason;
+  } cases[] = {
+      {"libmedeph.so cut short", EPHEMERIS_MEDIUM,
+       [&] {
+         fs::remove(program / "libmedeph.so");
+         std::ofstream(program / "libmedeph.so", std::ios::binary) << medeph.substr(0, 100000);
+       },
+       "Error loading ephemeris dll\n" + (program / "libmedeph.so").string() +
+           "\nthe file is cut short: its headers describe "},
+      {"the JPL file zeroed inside", EPHEMERIS_HIGH,
+       [&] { std::ofstream(jpl, std::ios::binary | std::ios::trunc) << inside; },
+       "An error occurs while initializing the ephemeris: please check your configuration.\n" + jpl +
+           "\nthe file is damaged: data record 613 of 1143 should cover Julian days 2456496.5 to 2456528.5 "
+           "(2013-07-23 to 2013-08-24) but gives 0 to 0\n"},
+      {"the JPL file cut to half", EPHEMERIS_HIGH,
+       [&] { std::ofstream(jpl, std::ios::binary | std::ios::trunc) << de405.substr(0, de405.size() / 2); },
+       "An error occurs while initializing the ephemeris: please check your configuration.\n" + jpl +
+           "\nthe file is cut short: it holds 570 of the 1143 records"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int listings = 0;
+    shell::parts().chartListing = [&](shell::MDIFPCadre&, EnrCarteDuCielAffiche*, bool) { return ++listings, false; };
+    shell::parts().newChartDialog = [](shell::MDIFPCadre&, EnrCarteDuCielAffiche& chart, bool&, bool&, const char*) {
+      chart.chart.birthdatehourut.setFields(2014, 3, 1, 12, 0, 0, false);
+      chart.chart.birthplace.latitude = 48.85L;
+      return true;
+    };
+    start();
+    Options& o = *app->holders.options;
+    o.ephemerisAccuracy = static_cast<uint8_t>(c.accuracy);
+    std::snprintf(o.binaryEphemerisPath, sizeof o.binaryEphemerisPath, "%s", jpl.c_str());
+    c.damage();
+    unloadEphemerisLibrary();
+    for (int command : {10307, 10301}) {
+      SCOPED_TRACE(command);
+      messages.clear();
+      frame()->EvCommand(command);
+      ASSERT_EQ(messages.messages().size(), 1u);
+      const std::string& text = messages.messages()[0].text;
+      EXPECT_EQ(text.substr(0, head.size() + c.reason.size()), head + c.reason);
+      EXPECT_EQ(text.substr(text.size() - 65), "\nChoose another accuracy or file in Options > Ephemeris accuracy.");
+      EXPECT_EQ(messages.messages()[0].caption, "Error");
+      EXPECT_EQ(listings, 0);
+      EXPECT_EQ(app->holders.openCharts->count(), 0);
+    }
+    app.reset();
+    fs::remove(program / "libmedeph.so");
+    fs::create_symlink(KORVANTA_BIN_DIR "/libmedeph.so", program / "libmedeph.so");
+  }
 }
 
 TEST_F(ChartCommands, QuittingWithChartsOpenIsClean) {

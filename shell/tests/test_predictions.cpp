@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "data/aspects.h"
@@ -388,6 +389,54 @@ TEST_F(SolarReturn, AReturnOutsideTheFileInUseIsOutOfRange) {
       EXPECT_FALSE(error);
       EXPECT_TRUE(ended) << lastBox().first;
     }
+  }
+}
+
+// While the ephemeris gives no planets (a JPL file zeroed inside, the
+// library missing), the return is refused with one box saying why, and no
+// chart is made.
+TEST_F(SolarReturn, WithoutPlanetsTheReturnIsRefusedWithWhy) {
+  std::ifstream in(KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  bytes.replace(5000000, 200000, 200000, '\0');
+  const std::string zeroed = (root / "de.405").string();
+  std::ofstream(zeroed, std::ios::binary) << bytes;
+  std::snprintf(options->binaryEphemerisPath, sizeof options->binaryEphemerisPath, "%s", zeroed.c_str());
+  const struct {
+    const char* what;
+    int accuracy;
+    std::string program;
+    std::string reason;
+  } cases[] = {
+      {"zeroed inside", EPHEMERIS_HIGH, KORVANTA_BIN_DIR,
+       "An error occurs while initializing the ephemeris: please check your configuration.\n" + zeroed +
+           "\nthe file is damaged: data record 613 of 1143"},
+      {"no library", EPHEMERIS_MEDIUM, (root / "nowhere").string(),
+       "Error loading ephemeris dll\n" + (root / "nowhere/libmedeph.so").string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    options->ephemerisAccuracy = static_cast<uint8_t>(c.accuracy);
+    auto f = form();
+    paris(*f);
+    f->age = "25";
+    // The natal chart of the same ephemeris: no warning of another one.
+    natal->chart.fmaccuracy = static_cast<signed char>(c.accuracy);
+    std::snprintf(natal->chart.fmpath2binary, sizeof natal->chart.fmpath2binary, "%s", zeroed.c_str());
+    unloadEphemerisLibrary();
+    setProgramDirectory(c.program);
+    messages.clear();
+    std::optional<shell::InputError> error;
+    EXPECT_FALSE(f->ok(error));
+    EXPECT_FALSE(error);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const std::string head = "The horoscope is not computed: the ephemeris gives no positions.\n" + c.reason;
+    EXPECT_EQ(messages.messages()[0].text.substr(0, head.size()), head);
+    EXPECT_EQ(messages.messages()[0].caption, "Error");
+    EXPECT_EQ(f->pendingChart(), nullptr);
+    EXPECT_EQ(openCharts->count(), 0);
+    EXPECT_TRUE(wheels.empty());
+    setProgramDirectory((root / "program").string());
   }
 }
 

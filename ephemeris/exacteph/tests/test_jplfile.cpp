@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -271,14 +272,26 @@ TEST(JplFile, De406LayoutAgreesWithTheChebyshevRecurrence) {
   EXPECT_STREQ(message, "error reading x coeff");
 }
 
-// The message of an interpolation that must fail in a file written from f.
+// The message of an interpolation that must fail in a file written from f
+// after a sound file of the same layout was opened there: the records'
+// days are checked when the file is taken, and the interpolation still
+// refuses a record changed since.
 std::string failedInterpolation(const SyntheticFile& f, long double jd, int32_t body) {
   TempDir dir;
   const std::string path = dir.file("f.bin");
-  f.write(path);
+  jpltest::de406Layout(static_cast<int>(f.records.size()), smoothCoefficient).write(path);
   JplFile file;
   char message[500] = {};
   if (!file.open(path.c_str(), message, sizeof message)) return std::string("open: ") + message;
+  {
+    // Over the same inode, which the open file reads.
+    const std::string changed = dir.file("changed.bin");
+    f.write(changed);
+    std::ifstream in(changed, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::fstream(path, std::ios::binary | std::ios::in | std::ios::out)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
   long double out[6];
   if (jplInterpolate(file, jd, body, out, message, sizeof message)) return "no failure";
   return message;
@@ -360,6 +373,88 @@ TEST(JplFile, AFileCutShortIsRefusedWithTheSpanItHolds) {
   EXPECT_TRUE(file.open(padded.c_str(), message, sizeof message)) << message;
   long double state[6];
   EXPECT_TRUE(jplInterpolate(file, 2473488.5L - 1, kJplVenus, state, message, sizeof message)) << message;
+}
+
+// A file of full length whose records do not hold the days the header's
+// span gives them (zeroed or overwritten inside) is refused when it is
+// taken, naming the first such record and the days it should cover, rather
+// than answering nothing for the dates inside it.
+TEST(JplFile, ARecordWithoutItsOwnDaysIsRefusedWhenTheFileIsTaken) {
+  TempDir dir;
+  const std::string whole = dataPath("lnxp1959p2060.405");
+  std::ifstream in(whole, std::ios::binary);
+  std::vector<char> real((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(real.size(), 9324880u);
+  const struct {
+    const char* what;
+    size_t at, count;  // bytes of the real DE405 file set to zero
+    const char* message;
+  } zeroed[] = {
+      // dd if=/dev/zero of=de.405 bs=1 seek=5000000 count=200000 conv=notrunc
+      {"200,000 zero bytes at 5,000,000", 5000000, 200000,
+       "the file is damaged: data record 613 of 1143 should cover Julian days 2456496.5 to 2456528.5 "
+       "(2013-07-23 to 2013-08-24) but gives 0 to 0"},
+      {"the last record's days", 9324880 - 8144, 16,
+       "the file is damaged: data record 1143 of 1143 should cover Julian days 2473456.5 to 2473488.5 "
+       "(2059-12-29 to 2060-01-30) but gives 0 to 0"},
+      {"the first record's last day", 2 * 8144 + 8, 8,
+       "the file is damaged: data record 1 of 1143 should cover Julian days 2436912.5 to 2436944.5 "
+       "(1959-12-10 to 1960-01-11) but gives 2436912.5 to 0"},
+  };
+  for (const auto& c : zeroed) {
+    SCOPED_TRACE(c.what);
+    std::vector<char> bytes = real;
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(c.at),
+              bytes.begin() + static_cast<std::ptrdiff_t>(c.at + c.count), '\0');
+    const std::string path = dir.file("zeroed.405");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    JplFile file;
+    char message[500] = {};
+    EXPECT_FALSE(file.open(path.c_str(), message, sizeof message));
+    EXPECT_STREQ(message, c.message);
+    EXPECT_FALSE(file.isOpen());
+  }
+
+  // Records of a small file whose days are shifted, swapped, not numbers or
+  // do not continue the record before.
+  const struct {
+    const char* what;
+    int record;
+    double start, end;  // days from the header's first day
+    const char* message;
+  } changed[] = {
+      {"a day late", 0, 1, 64,
+       "the file is damaged: data record 1 of 3 should cover Julian days 2451536.5 to 2451600.5 "
+       "(1999-12-24 to 2000-02-26) but gives 2451537.5 to 2451600.5"},
+      {"the next record's days", 1, 128, 192,
+       "the file is damaged: data record 2 of 3 should cover Julian days 2451600.5 to 2451664.5 "
+       "(2000-02-26 to 2000-04-30) but gives 2451664.5 to 2451728.5"},
+      {"its end before its start", 2, 192, 128,
+       "the file is damaged: data record 3 of 3 should cover Julian days 2451664.5 to 2451728.5 "
+       "(2000-04-30 to 2000-07-03) but gives 2451728.5 to 2451664.5"},
+      {"not a number", 1, std::nan(""), 128,
+       "the file is damaged: data record 2 of 3 should cover Julian days 2451600.5 to 2451664.5 "
+       "(2000-02-26 to 2000-04-30) but gives nan to 2451664.5"},
+  };
+  for (const auto& c : changed) {
+    SCOPED_TRACE(c.what);
+    SyntheticFile f = jpltest::de406Layout(3, smoothCoefficient);
+    f.records[static_cast<size_t>(c.record)][0] = f.header.firstDay + c.start;
+    f.records[static_cast<size_t>(c.record)][1] = f.header.firstDay + c.end;
+    const std::string path = dir.file("changed.bin");
+    f.write(path);
+    JplFile file;
+    char message[500] = {};
+    EXPECT_FALSE(file.open(path.c_str(), message, sizeof message));
+    EXPECT_STREQ(message, c.message);
+  }
+  // The real files hold every record's own days.
+  for (const char* name : {"lnxp1959p2060.405", "lnxp1959p2060.200"}) {
+    JplFile file;
+    char message[500] = {};
+    EXPECT_TRUE(file.open(dataPath(name).c_str(), message, sizeof message)) << name << ": " << message;
+  }
 }
 
 TEST(JplFile, RefusesFilesItCannotRead) {
