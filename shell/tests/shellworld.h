@@ -147,6 +147,15 @@ class ShellWorld : public PrivateWorld {
   }
   shell::MDIFPCadre* frame() const { return app ? app->mainWindow() : nullptr; }
 
+  // Ends the application; the starts after it run without scripting: Tcl,
+  // once finalized, does not start again in one process (the sanitizers
+  // keep its library loaded). TearDown puts the scripting parts back.
+  void endForStartsWithoutScripting() {
+    app.reset();
+    shell::parts().startTclTk = nullptr;
+    shell::parts().stopTclTk = nullptr;
+  }
+
   // Opens a counting text window in a child frame of the main window.
   CountingText* openText(const QString& title = QStringLiteral("Text"), int kind = 1) {
     auto* text = new CountingText;

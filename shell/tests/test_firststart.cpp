@@ -28,11 +28,7 @@ class FirstStart : public SettingsWorld {
  protected:
   void SetUp() override {
     SettingsWorld::SetUp();  // a start on the test's own folders, then none of it
-    app.reset();
-    // Tcl is started once per process only (a finalized Tcl cannot start
-    // again); these starts run without it.
-    shell::parts().startTclTk = nullptr;
-    shell::parts().stopTclTk = nullptr;
+    endForStartsWithoutScripting();
     fs::remove_all(root / "config");
     setProgramDirectory(KORVANTA_BIN_DIR);
     messages.clear();

@@ -90,13 +90,7 @@ TEST_F(SettingsDialogs, UnusableSettingKeepsEveryOtherThroughOkAndQuitting) {
     size_t at;
     uint8_t found, used;
   } cases[] = {{"smoothing mode 7", 3148, 7, 0}, {"ephemeris accuracy 9", 3384, 9, 2}};
-  // The restarts run without scripting: Tcl, once finalized, is not started
-  // again in one process (the sanitizers keep its library loaded).
-  app.reset();
-  const auto startScripting = shell::parts().startTclTk;
-  const auto stopScripting = shell::parts().stopTclTk;
-  shell::parts().startTclTk = nullptr;
-  shell::parts().stopTclTk = nullptr;
+  endForStartsWithoutScripting();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     app.reset();
@@ -122,9 +116,6 @@ TEST_F(SettingsDialogs, UnusableSettingKeepsEveryOtherThroughOkAndQuitting) {
     EXPECT_EQ(readBytes(optionsFile()), expected);
     EXPECT_EQ(readBytes(copy), found);
   }
-  app.reset();
-  shell::parts().startTclTk = startScripting;
-  shell::parts().stopTclTk = stopScripting;
 }
 
 TEST_F(SettingsDialogs, OkKeepsTheChange) {
@@ -200,7 +191,7 @@ TEST_F(SettingsDialogs, OkWithNothingChangedKeepsEveryByte) {
   mine.chutes.debilitations[RAHU].setDegrees(45.0000001L);
   ASSERT_TRUE(mine.chutes.zeroDate.setFields(1950, 1, 1, 0, 0, 0.123456L, false));
   ASSERT_TRUE(saveOptions(&mine));
-  app.reset();
+  endForStartsWithoutScripting();
   start();
   frame()->installEventFilter(&refreshes);
   // (The interpretation list's OK reads its text files' status anew and
