@@ -13,6 +13,7 @@
 #include "data/tests/anglefieldcases.h"
 #include "data/tests/privatefixture.h"
 #include "documents/horoscopexml.h"
+#include "documents/tests/lowaccuracyworld.h"
 #include "documents/tests/samplechart.h"
 #include "documents/textimport.h"
 #include "engine/carteduciel.h"
@@ -22,23 +23,8 @@ namespace {
 
 using namespace anglefieldcases;
 
-class DocumentAngleFields : public PrivateWorld {
+class DocumentAngleFields : public LowAccuracyWorld {
  protected:
-  void SetUp() override {
-    PrivateWorld::SetUp();
-    setProgramDirectory(KORVANTA_BIN_DIR);
-    options = makeDefaultOptions();
-    ASSERT_NE(options, nullptr);
-    options->ephemerisAccuracy = EPHEMERIS_LOW;
-    options->binaryEphemerisPath[0] = 0;
-    holder = options.get();
-  }
-  void TearDown() override {
-    unloadEphemerisLibrary();
-    setProgramDirectory("");
-    PrivateWorld::TearDown();
-  }
-
   // One import line with these coordinates: the chart's, or the log's last
   // error, told by the coordinate it names.
   Outcome importLine(const std::string& longitude, const std::string& latitude, bool wantLongitude) {
@@ -64,9 +50,6 @@ class DocumentAngleFields : public PrivateWorld {
     if (last.find("atitude") != std::string::npos) return {{}, "names the latitude"};
     return {{}, last};
   }
-
-  std::unique_ptr<Options> options;
-  Options* holder = nullptr;
 };
 
 // An empty coordinate is not a refused one: the line's place is then looked

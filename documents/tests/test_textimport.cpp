@@ -19,6 +19,7 @@
 #include "documents/chartline.h"
 #include "documents/horoscopexml.h"
 #include "documents/textimport.h"
+#include "documents/tests/lowaccuracyworld.h"
 #include "documents/tests/placefiles.h"
 #include "documents/textimportform.h"
 #include "data/options.h"
@@ -37,19 +38,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TextImport : public PrivateWorld {
+class TextImport : public LowAccuracyWorld {
  protected:
   void SetUp() override {
-    PrivateWorld::SetUp();
-    setProgramDirectory(KORVANTA_BIN_DIR);
-    options = makeDefaultOptions();
-    ASSERT_NE(options, nullptr);
-    options->ephemerisAccuracy = EPHEMERIS_LOW;
-    options->binaryEphemerisPath[0] = 0;
+    LowAccuracyWorld::SetUp();
     const fs::path countries = root / "countries";
     copyBounded(options->countriesDirectory, countries.c_str(), sizeof options->countriesDirectory);
     copyBounded(options->defaultCountry, "France", sizeof options->defaultCountry);
-    holder = options.get();
     saveRecords<RepertoirePaysEtat>(countries / "dircountries.kvt", {directoryEntry("France", "fr", "")});
     saveRecords<Ville>(countries / "fr" / "lonlat.kvt",
                        {cityRecord("Rhone", "Lyon", 0.3226L /* 4d50' E */, 45.75L, 1)});
@@ -57,11 +52,6 @@ class TextImport : public PrivateWorld {
                                {timeRegime(dateHour(1900, 1, 1), dateHour(2100, 1, 1), -1, "CET")});
     target = root / "charts";
     fs::create_directory(target);
-  }
-  void TearDown() override {
-    unloadEphemerisLibrary();
-    setProgramDirectory("");
-    PrivateWorld::TearDown();
   }
 
   bool import(const std::string& lines, const std::string& separator = ";", bool breakOnError = false) {
@@ -86,8 +76,6 @@ class TextImport : public PrivateWorld {
     return c;
   }
 
-  std::unique_ptr<Options> options;
-  Options* holder = nullptr;
   fs::path target;
 };
 

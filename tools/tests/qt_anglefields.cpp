@@ -15,22 +15,14 @@
 #include "platform/programdir.h"
 #include "platform/qt/tests/qtapp.h"
 #include "tools/qt/toolswindow.h"
-#include "tools/tests/toolsfixture.h"
+#include "tools/tests/qttoolsfixture.h"
 
 using korvanta::RecordEditorDialog;
 
 namespace {
 
-class EditorFields : public ToolsTest {
+class EditorFields : public ToolsWindowTest {
  protected:
-  void SetUp() override {
-    testApplication();
-    ToolsTest::SetUp();
-  }
-  void TearDown() override {
-    setProgramDirectory("");
-    ToolsTest::TearDown();
-  }
   static QLineEdit* field(QWidget& dialog, int id) {
     auto* found = dialog.findChild<QLineEdit*>(QString::number(id));
     EXPECT_NE(found, nullptr) << id;

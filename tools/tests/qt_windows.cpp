@@ -37,7 +37,7 @@
 #include "platform/qt/presenters.h"
 #include "platform/qt/tests/qtapp.h"
 #include "tools/qt/toolswindow.h"
-#include "tools/tests/toolsfixture.h"
+#include "tools/tests/qttoolsfixture.h"
 
 using namespace korvanta;
 
@@ -58,17 +58,7 @@ T* child(QWidget& parent, int id) {
 
 }  // namespace
 
-class ToolsWindows : public ToolsTest {
- protected:
-  void SetUp() override {
-    testApplication();
-    ToolsTest::SetUp();
-  }
-  void TearDown() override {
-    setProgramDirectory("");
-    ToolsTest::TearDown();
-  }
-};
+class ToolsWindows : public ToolsWindowTest {};
 
 TEST_F(ToolsWindows, MenuOfTwentyThreeCommandsAtTheTopLeft) {
   ToolsMainWindow window;
