@@ -10,6 +10,7 @@
 
 #include "engine/carteduciel.h"
 #include "foundation/myangle.h"
+#include "foundation/windows1252.h"
 #include "platform/strings.h"
 
 namespace {
@@ -28,13 +29,23 @@ std::string angleText(long double value, bool hours) {
   return buffer;
 }
 
-// The field as the line holds it: quoted when it begins with a quote, or when
-// the import, which splits at the first separator it finds, would find one
-// before the field's end: inside the field, or begun by its last characters
-// and ended by the separator that follows it ("Ends|" before "||").
+// Whether the text begins as the import's byte-order marks do: the first
+// line of a file that began so would lose them, or be read as UTF-16.
+bool beginsLikeAByteOrderMark(const std::string& text) {
+  for (const std::string_view mark : {windows1252::kUtf8ByteOrderMark, std::string_view("\xFF\xFE"),
+                                      std::string_view("\xFE\xFF")})
+    if (std::string_view(text).substr(0, mark.size()) == mark) return true;
+  return false;
+}
+
+// The field as the line holds it: quoted when it begins with a quote or a
+// byte-order mark, or when the import, which splits at the first separator
+// it finds, would find one before the field's end: inside the field, or
+// begun by its last characters and ended by the separator that follows it
+// ("Ends|" before "||").
 std::string lineField(const std::string& text, const std::string& separator) {
   const bool splits = (text + separator).find(separator) < text.size();
-  if (!splits && (text.empty() || text.front() != '"')) return text;
+  if (!splits && (text.empty() || text.front() != '"') && !beginsLikeAByteOrderMark(text)) return text;
   std::string quoted = "\"";
   for (const char c : text) {
     quoted += c;
@@ -44,6 +55,8 @@ std::string lineField(const std::string& text, const std::string& separator) {
 }
 
 }  // namespace
+
+bool lineReadsAsUtf8(std::string_view line) { return windows1252::isUtf8Text(line); }
 
 std::vector<std::string> splitHoroscopeLine(const std::string& line, const std::string& separator) {
   std::vector<std::string> fields;
@@ -105,7 +118,8 @@ std::string separatorProblem(const std::string& separator) {
   widest.birthdatehourut.setFields(-12000, 12, 31, 23, 59, 59, false);
   widest.birthplace.longitude = -11.999L;
   widest.birthplace.latitude = -89.999L;
-  const size_t longest = horoscopeLine(widest, separator).size() - 2;  // without CR LF
+  // Without CR LF; with the mark that a line whose texts pass for UTF-8 takes.
+  const size_t longest = horoscopeLine(widest, separator).size() - 2 + kWindows1252Mark.size();
   if (longest <= kChartLineLimit) return {};
   return "The separator is too long: a chart's line could take " + std::to_string(longest) +
          " characters, and the import reads lines of at most " + std::to_string(kChartLineLimit) + ".";
@@ -148,6 +162,8 @@ std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator
   };
   std::string line;
   for (const std::string& f : fields) line += lineField(f, separator) + separator;
+  // Windows-1252 bytes that would be read as UTF-8 text are marked as such.
+  if (lineReadsAsUtf8(line)) line += kWindows1252Mark;
   return line + "\r\n";
 }
 

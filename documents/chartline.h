@@ -9,11 +9,22 @@
 // N/S), UT date-hour. Texts are the chart's bytes; a field in which the
 // separator would be found before its end (inside it, or begun by its last
 // characters and ended by the separator after it, as "Ends|" before "||"),
-// or that begins with a double quote, is written between double quotes with
-// each quote inside doubled, so that the import reads it back whole.
+// or that begins with a double quote or with the bytes of a byte-order mark
+// (which the import would take for the file's own at its start), is written
+// between double quotes with each quote inside doubled, so that the import
+// reads it back whole.
+//
+// The texts are Windows-1252 bytes, and the import reads a line that is valid
+// UTF-8 as UTF-8 (lineReadsAsUtf8). A line whose Windows-1252 bytes happen to
+// be valid UTF-8 ("\xC3\xA9lise", or the separator "\xDF\xA9") therefore
+// ends with kWindows1252Mark after its last separator: a letter that is never
+// found in UTF-8, so that the import reads the line as Windows-1252, as it
+// was written. Readers take the mark for a twelfth field and pass over it, as
+// they pass over every field after the eleventh.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/atomicfile.h"
@@ -23,6 +34,14 @@ class CarteduCiel;
 inline constexpr const char* kBackupSeparator = ";";
 // The longest line the import reads, its line end not counted.
 inline constexpr size_t kChartLineLimit = 999;
+// "\xFF" (y with diaeresis): a byte that no UTF-8 text holds.
+inline constexpr std::string_view kWindows1252Mark = "\xFF";
+
+// Whether the import reads the bytes of a line (its end taken off) as UTF-8
+// rather than Windows-1252: valid UTF-8 holding a byte above 0x7F
+// (windows1252::isUtf8Text). The one rule of the reader and of the writer,
+// which marks a line that would be misread.
+bool lineReadsAsUtf8(std::string_view line);
 
 // The fields of a line as horoscopeLine writes them: split at each separator
 // outside double quotes, a quoted field's quotes taken away (a doubled quote
@@ -35,7 +54,7 @@ std::vector<std::string> splitHoroscopeLine(const std::string& line, const std::
 // Why a line written with this separator could not be read back, or empty:
 // no separator, a separator that holds a double quote or a line end, that
 // begins or ends with a blank (the import trims its lines), or one so long
-// that a chart's line could pass kChartLineLimit.
+// that a chart's line, with its Windows-1252 mark, could pass kChartLineLimit.
 std::string separatorProblem(const std::string& separator);
 
 // The separator as typed in the export or the import dialog: "\t" stands

@@ -37,10 +37,10 @@ const char* const kUnknownValueWord = "ERROR";
 using windows1252::kUtf8ByteOrderMark;
 
 // How the lines of a file are written. UTF-16 in either byte order is known
-// by its byte-order mark or, without one, by the NUL bytes its Latin letters
-// hold, all on one side of the byte pairs. Any other file is bytes, each line
-// UTF-8 when it is valid UTF-8 (windows1252::isUtf8Text), else Windows-1252,
-// whatever the other lines are; a UTF-8 byte-order mark is passed over.
+// by its byte-order mark or, without one, by what its byte pairs hold over
+// the whole file (Utf16Evidence). Any other file is bytes, each line UTF-8
+// when it is valid UTF-8 (lineReadsAsUtf8), else Windows-1252, whatever the
+// other lines are; a UTF-8 byte-order mark is passed over.
 enum class FileText { bytes, utf16le, utf16be };
 
 struct FileLayout {
@@ -51,20 +51,71 @@ struct FileLayout {
 
 constexpr size_t kReadSize = 65536;
 
-// UTF-16 without a mark: at least one byte pair in four holds a NUL on one
-// side (a Latin letter), and no pair holds one on the other side alone.
-FileText unmarkedText(std::string_view start) {
-  size_t high = 0, low = 0;  // pairs whose second (first) byte alone is NUL
-  const size_t pairs = start.size() / 2;
-  for (size_t i = 0; i + 1 < start.size(); i += 2) {
-    const bool first = start[i] == '\0', second = start[i + 1] == '\0';
-    if (second && !first) ++high;
-    if (first && !second) ++low;
+// Whether a file without a byte-order mark is UTF-16, and which end first,
+// judged over all its bytes. In UTF-16 text the Latin letters, digits,
+// separators and line ends of chart lines (U+0001 to U+00FF) hold a NUL
+// byte, all on the same side of their pairs: the second in UTF-16LE, the
+// first in UTF-16BE. A character U+xx00 (U+0100, U+0300, U+3000, U+4E00 ...)
+// holds its NUL on the other side, but such characters are few beside the
+// dates and coordinates of each line. A file of bytes holds no NUL, or a few
+// as damage, scattered on both sides, or blocks of them that the file system
+// left zeroed, which count for neither side. So, pairs of two NULs left out,
+// the file is UTF-16 in one byte order when:
+// - one pair in eight at least has its NUL on that side, and more than twice
+//   as many pairs have it there as on the other side;
+// - read in that order, it holds at least as many line ends (U+000A, U+000D)
+//   as read in the other;
+// - read in that order, at most one unit in 32 is a surrogate without its pair.
+// A line that is not valid UTF-16 is then refused by itself, with the reason.
+class Utf16Evidence {
+ public:
+  void feed(std::string_view bytes) {
+    for (const char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      if (size_++ % 2 == 0) {
+        first_ = b;
+        continue;
+      }
+      if (first_ == 0 && b == 0) {
+        ++nulPairs_;
+        continue;
+      }
+      little_.take(static_cast<char16_t>(b << 8 | first_), b == 0);
+      big_.take(static_cast<char16_t>(first_ << 8 | b), first_ == 0);
+    }
   }
-  if (high > 0 && low == 0 && high * 4 >= pairs) return FileText::utf16le;
-  if (low > 0 && high == 0 && low * 4 >= pairs) return FileText::utf16be;
-  return FileText::bytes;
-}
+  FileText verdict() const {
+    const size_t pairs = size_ / 2 - nulPairs_;
+    if (little_.holds(big_, pairs)) return FileText::utf16le;
+    if (big_.holds(little_, pairs)) return FileText::utf16be;
+    return FileText::bytes;
+  }
+
+ private:
+  // The file read as UTF-16 in one byte order.
+  struct Order {
+    size_t latin = 0;       // units whose high byte is NUL
+    size_t lineEnds = 0;    // U+000A and U+000D
+    size_t unpaired = 0;    // surrogates without their pair
+    bool highOpen = false;  // a high surrogate waits for its low one
+    void take(char16_t unit, bool highIsNul) {
+      if (highIsNul) ++latin;
+      if (unit == u'\n' || unit == u'\r') ++lineEnds;
+      const bool high = QChar::isHighSurrogate(unit), low = QChar::isLowSurrogate(unit);
+      if (highOpen != low) ++unpaired;  // a high one not followed by a low one, or a low one alone
+      highOpen = high;
+    }
+    bool holds(const Order& other, size_t pairs) const {
+      const size_t open = highOpen ? 1 : 0;
+      return pairs > 0 && latin * 8 >= pairs && latin > 2 * other.latin && lineEnds >= other.lineEnds &&
+             (unpaired + open) * 32 <= pairs;
+    }
+  };
+  Order little_, big_;
+  size_t size_ = 0;
+  size_t nulPairs_ = 0;
+  unsigned first_ = 0;  // the first byte of the pair being read
+};
 
 // Lines of a file, ended by LF, CR LF or CR alone (as older spreadsheets
 // save them), each kind anywhere in one file; a line longer than the limit is
@@ -171,36 +222,42 @@ bool isAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The layout of the file at `path`: its marks and first bytes, and for a
-// file of bytes whether its lines disagree (read once through).
+// The layout of the file at `path`: its marks, whether it is UTF-16 without
+// a mark (read once through), and for a file of bytes whether its lines
+// disagree (read once through).
 FileLayout fileLayout(const std::string& path) {
   FileLayout layout;
   const int fd = openFileToRead(path.c_str());
   if (fd < 0) return layout;
-  std::string start(kReadSize, '\0');
-  size_t got = 0;
-  while (got < start.size()) {
-    const ssize_t n = ::read(fd, start.data() + got, start.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  start.resize(got);
-  if (start.rfind("\xFF\xFE", 0) == 0) {
+  std::string chunk(kReadSize, '\0');
+  const auto readChunk = [&] {
+    size_t got = 0;
+    while (got < chunk.size()) {
+      const ssize_t n = ::read(fd, chunk.data() + got, chunk.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    return std::string_view(chunk.data(), got);
+  };
+  const std::string_view start = readChunk();
+  if (start.substr(0, 2) == "\xFF\xFE") {
     layout = {FileText::utf16le, 2};
-  } else if (start.rfind("\xFE\xFF", 0) == 0) {
+  } else if (start.substr(0, 2) == "\xFE\xFF") {
     layout = {FileText::utf16be, 2};
-  } else if (start.rfind(kUtf8ByteOrderMark, 0) == 0) {
+  } else if (start.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
     layout.mark = kUtf8ByteOrderMark.size();
   } else {
-    layout.text = unmarkedText(start);
+    Utf16Evidence evidence;
+    for (std::string_view part = start; !part.empty(); part = readChunk()) evidence.feed(part);
+    layout.text = evidence.verdict();
   }
   if (layout.text == FileText::bytes && ::lseek(fd, 0, SEEK_SET) == 0) {
     auto reader = std::make_unique<LineReader>(fd, layout);
     std::string line;
     bool tooLong = false, utf8 = layout.mark > 0, ansi = false;
     while (reader->next(line, tooLong) && !(utf8 && ansi)) {
-      if (windows1252::isUtf8Text(line))
+      if (lineReadsAsUtf8(line))
         utf8 = true;
       else if (!isAscii(line))
         ansi = true;
@@ -223,7 +280,7 @@ LineText lineText(const std::string& line, FileText kind) {
   LineText t;
   if (kind == FileText::bytes) {
     t.text = line;
-    t.utf8 = windows1252::isUtf8Text(line);
+    t.utf8 = lineReadsAsUtf8(line);
   } else {
     // Whole units, each surrogate with its pair.
     std::u16string units(line.size() / 2, u'\0');

@@ -13,13 +13,15 @@
 // CR LF or CR alone. Lines of more than 999 characters are refused whole.
 //
 // Encodings: a file with a UTF-16 byte-order mark, or without one whose
-// Latin letters put their NUL bytes all on one side of the byte pairs, is
-// read as UTF-16 (little or big end first), a line that is not valid UTF-16
-// refused with that reason. Any other file is read line by line: a line that
-// is valid UTF-8 as UTF-8, any other as Windows-1252; in a file that holds
-// lines of both kinds the log says for each line how it was read. A UTF-8
-// byte-order mark is passed over. A line holding a NUL character is refused
-// with that reason.
+// byte pairs, over the whole file, hold their NULs on one side far more than
+// on the other and whose line ends and surrogate pairs agree, is read as
+// UTF-16 (little or big end first), a line that is not valid UTF-16 refused
+// with that reason. Any other file is read line by line: a line that is
+// valid UTF-8 as UTF-8 (lineReadsAsUtf8, the rule by which the chart line's
+// writer marks a Windows-1252 line that would pass for UTF-8), any other as
+// Windows-1252; in a file that holds lines of both kinds the log says for
+// each line how it was read. A UTF-8 byte-order mark is passed over. A line
+// holding a NUL character is refused with that reason.
 #pragma once
 
 #include <cstdio>

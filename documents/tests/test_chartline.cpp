@@ -72,6 +72,44 @@ TEST(ChartLine, EdgeFields) {
   }
 }
 
+// Texts are written as their Windows-1252 bytes. Only a line whose bytes
+// would pass for UTF-8 as well, which the import reads as UTF-8, ends with
+// the mark after its last separator; a text that begins as a byte-order mark
+// is quoted. Every other line is written as before, byte for byte.
+TEST(ChartLine, OnlyALineThatWouldPassForUtf8IsMarked) {
+  const struct {
+    const char* last;
+    const char* separator;
+    bool marked;
+    const char* start;
+  } cases[] = {
+      {"Doe", ";", false, "Doe;Jane;"},
+      {"M\xFCller", ";", false, "M\xFCller;Jane;"},
+      {"\xC3\xA9lise", ";", true, "\xC3\xA9lise;Jane;"},
+      {"\xC3\xA9lise M\xFCller", ";", false, "\xC3\xA9lise M\xFCller;"},
+      {"Doe", "\xDF\xA9", true, "Doe\xDF\xA9Jane\xDF\xA9"},
+      {"Doe", "\xE9\x80\x80", true, "Doe\xE9\x80\x80Jane\xE9\x80\x80"},
+      {"Doe", "\xE9", false, "Doe\xE9Jane\xE9"},
+      {"\xEF\xBB\xBF" "Doe", ";", true, "\"\xEF\xBB\xBF" "Doe\";Jane;"},
+      {"\xFF\xFE" "Doe", ";", false, "\"\xFF\xFE" "Doe\";Jane;"},
+      {"\xFE\xFF", ";", false, "\"\xFE\xFF\";Jane;"},
+      {"\xFF", ";", false, "\xFF;Jane;"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.last);
+    std::string line = horoscopeLine(sampleChart(k.last, "Jane"), k.separator);
+    EXPECT_EQ(line.rfind(k.start, 0), 0u) << line;
+    const std::string end = std::string(" GD") + k.separator + (k.marked ? "\xFF" : "") + "\r\n";
+    EXPECT_EQ(line.substr(line.size() - end.size()), end) << line;
+    line.resize(line.size() - 2);
+    EXPECT_EQ(lineReadsAsUtf8(line), false) << line;
+    const std::vector<std::string> fields = splitHoroscopeLine(line, k.separator);
+    ASSERT_EQ(fields.size(), 12u) << line;
+    EXPECT_EQ(fields[0], k.last);
+    EXPECT_EQ(fields[11], k.marked ? "\xFF" : "");
+  }
+}
+
 TEST(ChartLine, ALongLineIsWrittenWhole) {
   CarteduCiel c = sampleChart();
   const std::string sep(259, '#');
@@ -472,6 +510,7 @@ TEST_F(TextExport, TheExportAndTheImportTakeTheSameSeparators) {
     const char* separator;  // as the export writes it; null: refused by both
   } cases[] = {
       {";", ";"},         {"\\t", "\t"},      {"\\t;\\t", "\t;\t"}, {"<->", "<->"},   {"||", "||"},
+      {"\xDF\xA9", "\xDF\xA9"},  {"\xE9\x80\x80", "\xE9\x80\x80"},  // bytes that are UTF-8 too
       {"\\f", nullptr},   {"\\v", nullptr},   {"\\", nullptr},      {"a\\b", nullptr}, {"\\n", nullptr},
       {"\\r", nullptr},   {"x\\", nullptr},   {"\"", nullptr},      {", ", nullptr},   {std::string(90, '#'), nullptr},
   };

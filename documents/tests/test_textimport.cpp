@@ -469,6 +469,22 @@ TEST_F(TextImport, EachLineIsReadInItsEncodingOrRefusedWithTheReason) {
   const std::string joseFile = "M\xC3\xBCller_Jos\xC3\xA9" "0.xml", annFile = "M\xC3\xBCller_Ann0.xml";
   std::u16string lone = utf16Of("Bad;X" + rest);
   lone.insert(lone.begin() + 1, char16_t{0xD800});  // half a pair
+  // Characters U+xx00 hold their NUL on the other side of the pair than the
+  // Latin letters: one of them in a line, and a line full of them.
+  const std::string ichiro = "Roe;\xE4\xB8\x80\xE9\x83\x8E" + rest;  // U+4E00 U+90CE
+  std::string xx00;
+  for (int i = 0; i < 7; ++i) xx00 += "\xC4\x80\xCC\x80\xE3\x80\x80\xE4\xB8\x80";  // U+0100 U+0300 U+3000 U+4E00
+  const std::string full = xx00 + ";" + xx00 + ";M;1980-05-17 14:30:00 GD;" + xx00 + ";" + xx00 +
+                           ";;;00h09'21.00\" E;48d51'00.00\" N;1980-05-17 12:30:00 GD;\r\n";
+  const std::string kanji = "Import Error: Line 2: First Name: the characters U+4E00 U+90CE cannot be stored";
+  const std::string xx00Refused = "Import Error: Line 3: Last Name: the characters U+0100 U+0300 U+3000 U+4E00 cannot be stored";
+  const std::string nul = "Import Error: Line 3: The line holds a NUL character, which no text may hold.\r\n";
+  // NULs as a file of bytes holds them: a line of them, a zeroed block
+  // (even or odd in length, from an even or odd place), a name whose letters
+  // have one after each of them.
+  const std::string nuls = jose + ann + std::string(99, '\0') + "\r\n";
+  const std::string block = jose + ann + std::string(512, '\0'), oddBlock = jose + ann + "x" + std::string(513, '\0');
+  const std::string spaced = jose + ann + std::string("D\0o\0e\0;J\0o\0h\0n\0", 16) + rest;
   const char* const kTwo = "Import Warning: Line %d: the file's lines are written in two encodings; this one is read as ";
   auto cut = [](std::string bytes) { return bytes.substr(0, bytes.size() - 1); };
   auto two = [&](int line, const char* how) {
@@ -490,6 +506,23 @@ TEST_F(TextImport, EachLineIsReadInItsEncodingOrRefusedWithTheReason) {
        {"Import Error: Line 2: The line is not valid UTF-16 text"}},
       {"UTF-16 cut inside its last character", cut(utf16Bytes(utf16Of(jose + "Ann;"), false, true)), {joseFile},
        {"Import Error: Line 2: The line is not valid UTF-16 text"}},
+      {"UTF-16LE without a mark, U+4E00 in a line", utf16Bytes(utf16Of(jose + ichiro), false, false), {joseFile},
+       {kanji}},
+      {"UTF-16BE without a mark, U+4E00 in a line", utf16Bytes(utf16Of(jose + ichiro), true, false), {joseFile},
+       {kanji}},
+      {"UTF-16LE without a mark, a line full of U+xx00", utf16Bytes(utf16Of(jose + ann + full), false, false),
+       {annFile, joseFile}, {xx00Refused}},
+      {"UTF-16BE without a mark, a line full of U+xx00", utf16Bytes(utf16Of(jose + ann + full), true, false),
+       {annFile, joseFile}, {xx00Refused}},
+      {"UTF-16LE without a mark, half a pair", utf16Bytes(utf16Of(jose + ichiro) + lone, false, false), {joseFile},
+       {kanji, "Import Error: Line 3: The line is not valid UTF-16 text"}},
+      {"UTF-16BE without a mark, cut inside its last character",
+       cut(utf16Bytes(utf16Of(jose + ichiro + "Ann;"), true, false)), {joseFile},
+       {kanji, "Import Error: Line 3: The line is not valid UTF-16 text"}},
+      {"a line of NULs", nuls, {annFile, joseFile}, {nul}},
+      {"a zeroed block", block, {annFile, joseFile}, {nul}},
+      {"a zeroed block, odd in length and place", oddBlock, {annFile, joseFile}, {nul}},
+      {"a NUL after each letter of a name", spaced, {annFile, joseFile}, {nul}},
       {"a NUL", "Doe;Jo" + std::string(1, '\0') + "hn" + rest + ann, {annFile},
        {"Import Error: Line 1: The line holds a NUL character, which no text may hold.\r\n"}},
       {"UTF-8 and one Windows-1252 line", jose + annAnsi, {annFile, joseFile},
@@ -566,6 +599,126 @@ TEST_F(TextImport, ATextHoldingTheSeparatorComesBackWhole) {
     EXPECT_STREQ(c.person.lastname, k.last);
     EXPECT_STREQ(c.person.firstname, k.first);
     EXPECT_EQ(horoscopeLine(c, k.separator), horoscopeLine(original, k.separator));
+  }
+}
+
+// A chart of the round trips below: its six texts (last name, first name,
+// city, county, state, country) as given, its dates and place fixed.
+CarteduCiel chartOf(const std::vector<std::string>& texts, signed char sex = 2) {
+  CarteduCiel c;
+  char* const fields[6] = {c.person.lastname, c.person.firstname, c.birthplace.city, c.birthplace.county, c.state, c.country};
+  const size_t sizes[6] = {sizeof c.person.lastname, sizeof c.person.firstname, sizeof c.birthplace.city,
+                           sizeof c.birthplace.county, sizeof c.state, sizeof c.country};
+  for (size_t i = 0; i < 6 && i < texts.size(); ++i) {
+    EXPECT_LT(texts[i].size(), sizes[i]) << texts[i];
+    copyBounded(fields[i], texts[i].c_str(), static_cast<unsigned>(sizes[i]));
+  }
+  c.person.sex = sex;
+  c.birthdatehourlocale.setFields(1962, 11, 3, 8, 15, 30, false);
+  c.birthdatehourut.setFields(1962, 11, 3, 7, 15, 30, false);
+  c.birthplace.longitude = -0.3L;
+  c.birthplace.latitude = 48.4L;
+  return c;
+}
+
+// Charts whose six texts hold the pieces, in order, each text as full as its
+// width lets it be without cutting a piece.
+std::vector<CarteduCiel> chartsHolding(const std::vector<std::string>& pieces) {
+  const size_t widths[6] = {29, 29, 34, 30, 59, 59};
+  std::vector<CarteduCiel> charts;
+  std::vector<std::string> texts(1);
+  for (const std::string& piece : pieces) {
+    if (texts.back().size() + piece.size() > widths[texts.size() - 1]) {
+      if (texts.size() == 6) {
+        charts.push_back(chartOf(texts));
+        texts.clear();
+      }
+      texts.emplace_back();
+    }
+    texts.back() += piece;
+  }
+  charts.push_back(chartOf(texts));
+  return charts;
+}
+
+// What the text export writes, the import reads back as it was written,
+// whatever its texts and its separator: the texts are Windows-1252 letters
+// and symbols in every order, and texts whose bytes happen to be valid UTF-8
+// too (every two-byte sequence, three- and four-byte ones, the issue's
+// "\xC3\xA9lise"), beside ordinary ones; texts that hold the separator or
+// begin as a byte-order mark would; every separator the check takes, those
+// whose own bytes are valid UTF-8 ("\xDF\xA9", "\xE9\x80\x80") among them.
+// Every chart comes back field for field, and the log never says that the
+// program's own file is written in two encodings.
+TEST_F(TextImport, EveryExportedChartComesBackFieldForField) {
+  std::vector<unsigned char> letters;  // every letter and symbol above ASCII
+  for (int b = 0x80; b <= 0xFF; ++b)
+    if (!windows1252::isUnassigned(static_cast<unsigned char>(b))) letters.push_back(static_cast<unsigned char>(b));
+  std::vector<std::string> everyOrder, utf8ByChance;
+  for (const unsigned char x : letters)
+    for (const unsigned char y : letters) everyOrder.push_back({static_cast<char>(x), static_cast<char>(y)});
+  for (const unsigned char lead : letters) {
+    for (const unsigned char next : letters) {
+      const std::string two = {static_cast<char>(lead), static_cast<char>(next)};
+      if (windows1252::isUtf8Text(two)) utf8ByChance.push_back(two);
+      for (const std::string& longer : {two + "\xA9", two + "\x80\x80", "\xE2" + std::string(1, char(next)) + char(lead)})
+        if (windows1252::isUtf8Text(longer)) utf8ByChance.push_back(longer);
+    }
+  }
+  ASSERT_GT(utf8ByChance.size(), 2000u);
+  const std::vector<CarteduCiel> orders = chartsHolding(everyOrder), byChance = chartsHolding(utf8ByChance);
+
+  std::vector<std::string> separators = {";",  "\\t", "||",  "aba", "0",   "'",    "h",       "E",
+                                         "ERROR", "x y", "\xE9", "\x80", "\xDF\xA9", "\xE9\x80\x80", "\xC3", "\xA9",
+                                         "\xC3\xA9", "\xFF", "<->", "\xE2\x82\xAC"};
+  // The longest separator the check takes, of letters that read as UTF-8.
+  std::string longest = "\xDF\xA9", ignored;
+  while (typedSeparatorProblem(longest + "\xDF\xA9", ignored).empty()) longest += "\xDF\xA9";
+  separators.push_back(longest);
+  size_t round = 0;
+  for (const std::string& typed : separators) {
+    std::string sep;
+    ASSERT_EQ(typedSeparatorProblem(typed, sep), "") << typed;
+    SCOPED_TRACE("separator " + windows1252::toUtf8(typed));
+    // The issue's chart, ordinary texts, both beside one another; the first
+    // begins as a byte-order mark would, which only the first line of a file
+    // could be taken for.
+    const char* const marks[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    std::vector<CarteduCiel> charts = {
+        chartOf({marks[round++ % 3] + std::string("Doe"), "\xC3\xA9lise", "\xC3\xA9", "x", "y", "z"}),
+        chartOf({"M\xC3\xBCller", "\xC3\xA9lise", "\xC3\xBC" "ber", "\xC2\xB0" "C", "\xC3\x89tat", "\xC3\x89tat"}, 1),
+        chartOf({"M\xFCller", "Zo\xEB", "\x80uro", "\x8C" "uvre", "\xDF", "\xF8"}, 0),
+        chartOf({"M\xC3\xBCller", "Zo\xEB", "\xE2\x80\x99", "\xF0\x9F\x98\x80", "\xDF\xA9", "\xE9\x80\x80"}),
+        chartOf({"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", "\"\xC3\xA9\"", "\xA0", "\xC3\xA9\xA0"}),
+    };
+    // Texts that are the separator or hold it (a tab is no letter of a
+    // text: the import takes tabs out of its fields), and charts of full
+    // texts, while the separator leaves room for their quotes.
+    if (sep.size() <= 8) {
+      if (sep != "\t") charts.push_back(chartOf({sep, sep + sep, "x" + sep, sep + "x", "\"" + sep, "\xC3" + sep + "\xA9"}));
+      const bool all = sep == ";" || sep == "\xDF\xA9" || sep == "\xC3";
+      charts.insert(charts.end(), byChance.begin(), all ? byChance.end() : byChance.begin() + 4);
+      if (sep == ";") charts.insert(charts.end(), orders.begin(), orders.end());
+    }
+    const std::string input = (root / "export.txt").string();
+    fs::remove(input);
+    {
+      ChartLineFile file;
+      ASSERT_TRUE(file.open(input));
+      for (const CarteduCiel& c : charts) ASSERT_TRUE(writeHoroscopeLine(&file, &c, sep.c_str()));
+    }
+    fs::remove_all(target);
+    fs::create_directory(target);
+    fs::remove(log());
+    EXPECT_TRUE(importHoroscopesFromText(input, target.string(), log(), sep, nullptr, &holder, false)) << logText();
+    std::vector<std::string> exported, imported;
+    for (const CarteduCiel& c : charts) exported.push_back(horoscopeLine(c, ";"));
+    for (const std::string& name : written()) imported.push_back(horoscopeLine(readChart(name), ";"));
+    std::sort(exported.begin(), exported.end());
+    std::sort(imported.begin(), imported.end());
+    EXPECT_EQ(imported, exported);
+    EXPECT_EQ(logText().find("two encodings"), std::string::npos) << logText();
+    EXPECT_EQ(logText().find("Import Error"), std::string::npos) << logText();
   }
 }
 
