@@ -608,8 +608,8 @@ TEST_F(TextExport, BothLineWritersTakeOnlyARegularFileThroughItsLinks) {
 }
 
 // An ordinary user's export or backup line never reaches another user's
-// file, not even one open to everyone; its own file in the same folder
-// takes the lines.
+// file, not even one open to everyone; its own files in the same folder
+// take the lines, one it may write but not read too.
 TEST_F(TextExport, AnotherUsersFileOpenToEveryoneIsRefused) {
   SKIP_UNLESS_ROOT();
   const std::filesystem::path shared = root / "shared";
@@ -634,12 +634,20 @@ TEST_F(TextExport, AnotherUsersFileOpenToEveryoneIsRefused) {
     form.exportPath = own;
     if (!form.exportFiles(loader()) || !appendHoroscopeLine(own, charts["a.xml"], ";", reason))
       out += "its own file: " + reason + "\n";
+    // Its own file that it may write but not read takes the lines as before.
+    const std::string writeOnly = (shared / "writeonly.txt").string();
+    writeWhole(writeOnly, "");
+    if (::chmod(writeOnly.c_str(), 0200) != 0) out += "no write-only file\n";
+    form.exportPath = writeOnly;
+    if (!form.exportFiles(loader()) || !appendHoroscopeLine(writeOnly, charts["a.xml"], ";", reason))
+      out += "its own write-only file: " + reason + "\n";
     return out;
   });
   EXPECT_EQ(failed, "");
   EXPECT_EQ(readWhole(roots), "root's\r\n");
   const std::string a = horoscopeLine(charts["a.xml"], ";");
   EXPECT_EQ(readWhole(own), a + a);
+  EXPECT_EQ(readWhole((shared / "writeonly.txt").string()), a + a);
 }
 
 // An export of horoscope files whose second is damaged stops there with one
