@@ -17,7 +17,7 @@ std::string exportStoppedText(size_t written, const std::vector<std::string>& fi
   std::string text = std::to_string(written) + " of " + count + " chart(s) were written before the export stopped";
   if (at >= files.size()) return text + ".";
   const size_t after = files.size() - at - 1;
-  text += "; not written: " + windows1252::fromPath(files[at]);
+  text += ".\nNot written: " + windows1252::fromPath(files[at]);
   if (after > 0) text += " and the " + std::to_string(after) + " file(s) after it in the list";
   return text + ".";
 }

@@ -20,8 +20,9 @@ using ChartLoader = std::function<bool(const std::string& path, CarteduCiel& cha
 ChartLoader horoscopeFileLoader();
 
 // What a run over `files`, in list order, did when it stopped at files[at]:
-// "<written> of <count> chart(s) were written before the export stopped",
-// then which were not: that file and the ones after it in the list. A run
+// "<written> of <count> chart(s) were written before the export stopped.",
+// then on a line of its own which were not: that file and the ones after it
+// in the list. A run
 // rolled back says so and that none was written. `at` may be the list's
 // size (a run that stopped after its last file: all were reached).
 std::string exportStoppedText(size_t written, const std::vector<std::string>& files, size_t at,

@@ -507,7 +507,7 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
     // Without a transaction nothing can be undone: say what stays and what was not written.
     exportStoppedAtFile(owner, request.files[unreadAt], unreadReason,
                         exportStoppedText(static_cast<size_t>(chartsWritten), request.files, unreadAt) +
-                            " No transaction was open: the records of the charts written remain in the database.");
+                            "\nNo transaction was open: the records of the charts written remain in the database.");
   } else if (!result && stoppedAppending) {
     // Without a transaction nothing can be undone: say what stays.
     stopped.consequence = QStringLiteral("No transaction was open: the records of %1 chart(s) written before the "

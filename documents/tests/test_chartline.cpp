@@ -286,7 +286,7 @@ TEST_F(TextExport, RefusalsAndTheirBoxes) {
       {"empty separator", form.exportPath, "", {"a.xml"}, "Separator connot be empty", "Error", ""},
       {"empty list", form.exportPath, ";", {}, "No horoscope to export", "Error exporting horoscope:", ""},
       {"unreadable file", form.exportPath, ";", {"a.xml", "gone.xml", "b.xml"},
-       "gone.xml\nNo such file or directory\n1 of 3 chart(s) were written before the export stopped; not written: "
+       "gone.xml\nNo such file or directory\n1 of 3 chart(s) were written before the export stopped.\nNot written: "
        "gone.xml and the 1 file(s) after it in the list.",
        "Cannot open file:", a},
   };
@@ -474,7 +474,7 @@ TEST_F(TextExport, AFailedWriteNamesTheExportFileAndTheChartsWritten) {
   ASSERT_EQ(messages.messages().size(), 1u);
   EXPECT_EQ(messages.messages()[0].text,
             form.exportPath +
-                "\nFile too large\n1 of 3 chart(s) were written before the export stopped; not written: b.xml and "
+                "\nFile too large\n1 of 3 chart(s) were written before the export stopped.\nNot written: b.xml and "
                 "the 1 file(s) after it in the list.");
   EXPECT_EQ(messages.messages()[0].caption, "Error writing the export file:");
   EXPECT_EQ(out(), first);
@@ -678,7 +678,7 @@ TEST_F(TextExport, AStopAtADamagedFileSaysWhatWasWrittenAndWhatWasNot) {
   ASSERT_EQ(messages.messages().size(), 1u);
   EXPECT_EQ(messages.messages()[0].text,
             files[1] + "\n" + reason +
-                "\n1 of 4 chart(s) were written before the export stopped; not written: " + files[1] +
+                "\n1 of 4 chart(s) were written before the export stopped.\nNot written: " + files[1] +
                 " and the 2 file(s) after it in the list.");
   EXPECT_EQ(messages.messages()[0].caption, "Cannot open file:");
   EXPECT_EQ(out(), horoscopeLine(first, ";"));
@@ -689,7 +689,7 @@ TEST_F(TextExport, AStopAtADamagedFileSaysWhatWasWrittenAndWhatWasNot) {
   EXPECT_FALSE(form.exportFiles(horoscopeFileLoader()));
   ASSERT_EQ(messages.messages().size(), 1u);
   EXPECT_EQ(messages.messages()[0].text, files[1] + "\n" + reason +
-                                             "\n2 of 3 chart(s) were written before the export stopped; not written: " +
+                                             "\n2 of 3 chart(s) were written before the export stopped.\nNot written: " +
                                              files[1] + ".");
 }
 

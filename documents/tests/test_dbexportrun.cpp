@@ -372,7 +372,7 @@ TEST_F(ExportRun, AFileThatCannotBeReadStopsTheRunWithOneBoxSayingWhatBecameOfIt
     EXPECT_EQ(box.text, transaction ? "b\nbad <siderealtime>\nThe export stopped and was rolled back: none of the 4 "
                                       "chart(s) was written."
                                     : "b\nbad <siderealtime>\n1 of 4 chart(s) were written before the export "
-                                      "stopped; not written: b and the 2 file(s) after it in the list. No "
+                                      "stopped.\nNot written: b and the 2 file(s) after it in the list.\nNo "
                                       "transaction was open: the records of the charts written remain in the "
                                       "database.");
     EXPECT_EQ(captions().size(), transaction ? 1u : 3u) << allText();
