@@ -22,9 +22,8 @@ ChartLoader horoscopeFileLoader();
 // What a run over `files`, in list order, did when it stopped at files[at]:
 // "<written> of <count> chart(s) were written before the export stopped.",
 // then on a line of its own which were not: that file and the ones after it
-// in the list. A run
-// rolled back says so and that none was written. `at` may be the list's
-// size (a run that stopped after its last file: all were reached).
+// in the list. A run rolled back says so and that none was written. `at`
+// may be the list's size (a run that stopped after its last file).
 std::string exportStoppedText(size_t written, const std::vector<std::string>& files, size_t at,
                               bool rolledBack = false);
 

@@ -418,7 +418,7 @@ void addDataCommands(Parts& parts) {
     // While the ephemeris gives no planets, one box says why and where the
     // run stopped; a log that does not hold the run is never the place to look.
     if (!refusal.empty())
-      msgbox::show(&frame, refusal + (logFailure.empty() ? std::string() : "\n" + logFailure),
+      msgbox::show(&frame, refusal + (logFailure.empty() ? std::string() : "\n" + logFailure) + why,
                    loadResourceStringRotating(3294), msgbox::Icon::error);
     else if (!logFailure.empty())
       msgbox::show(&frame, logFailure + why, imported ? "Import Success" : "Error", msgbox::Icon::warning);
