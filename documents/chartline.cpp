@@ -54,6 +54,34 @@ std::string lineField(const std::string& text, const std::string& separator) {
   return quoted + '"';
 }
 
+// The line end a file lacks before a line appended to it, read through its
+// descriptor: none when it is empty or ends with a line end (LF, or CR as
+// older spreadsheets end lines); else LF when its last line end within its
+// last bytes is a LF alone, CR LF when it is a CR LF or there is none. None
+// either when its end cannot be read.
+std::string missingLineEnd(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size <= 0) return {};
+  constexpr off_t kLooked = 65536;  // far more than a line the import reads
+  const off_t from = st.st_size > kLooked ? st.st_size - kLooked : 0;
+  std::string tail(static_cast<size_t>(st.st_size - from), '\0');
+  size_t got = 0;
+  while (got < tail.size()) {
+    const ssize_t n = ::pread(fd, tail.data() + got, tail.size() - got, from + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got < tail.size()) return {};
+  if (tail.back() == '\n' || tail.back() == '\r') return {};
+  const size_t lf = tail.rfind('\n');
+  if (lf == std::string::npos || (lf > 0 && tail[lf - 1] == '\r')) return "\r\n";
+  if (lf > 0 || from == 0) return "\n";
+  // The LF is the first byte looked at: the byte before it tells.
+  char before = 0;
+  return ::pread(fd, &before, 1, from - 1) == 1 && before == '\r' ? "\r\n" : "\n";
+}
+
 }  // namespace
 
 bool lineReadsAsUtf8(std::string_view line) { return windows1252::isUtf8Text(line); }
@@ -170,7 +198,15 @@ std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator
 bool ChartLineFile::open(const std::string& path) {
   close();
   opened_ = OpenedToWrite();
-  fd_ = openFileToWrite(path, {WriteStart::append}, &opened_);
+  endLooked_ = false;
+  lineEnd_.clear();
+  // Open to read as well, so that the file's end can be looked at; a file
+  // its user may write but not read is appended to as it stands.
+  fd_ = openFileToWrite(path, {WriteStart::append, true, true}, &opened_);
+  if (fd_ < 0 && errno == EACCES) {
+    fd_ = openFileToWrite(path, {WriteStart::append}, &opened_);
+    endLooked_ = fd_ >= 0;
+  }
   return fd_ >= 0;
 }
 
@@ -189,15 +225,22 @@ void ChartLineFile::closeAfterFailure() {
   errno = saved;
 }
 
-bool writeHoroscopeLine(ChartLineFile* file, const CarteduCiel* chart, const char* separator) {
-  if (file == nullptr || !file->isOpen() || chart == nullptr || separator == nullptr) return false;
-  const std::string line = horoscopeLine(*chart, separator);
+bool ChartLineFile::append(const std::string& line) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  if (!endLooked_) {
+    lineEnd_ = missingLineEnd(fd_);
+    endLooked_ = true;
+  }
+  const std::string bytes = lineEnd_ + line;
   struct stat st {};
-  if (::fstat(file->descriptor(), &st) != 0) return false;
+  if (::fstat(fd_, &st) != 0) return false;
   // A write cut short is followed by another, which tells why it stopped.
   size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::write(file->descriptor(), line.data() + done, line.size() - done);
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
@@ -205,15 +248,23 @@ bool writeHoroscopeLine(ChartLineFile* file, const CarteduCiel* chart, const cha
     }
     done += static_cast<size_t>(n);
   }
-  if (done == line.size()) return true;
+  if (done == bytes.size()) {
+    lineEnd_.clear();
+    return true;
+  }
   // A line written in part would spoil the next one: cut it away.
   if (done > 0) {
     const int saved = errno;
-    const int cut = ::ftruncate(file->descriptor(), st.st_size);
+    const int cut = ::ftruncate(fd_, st.st_size);
     static_cast<void>(cut);
     errno = saved;  // the write's reason, not the cut's
   }
   return false;
+}
+
+bool writeHoroscopeLine(ChartLineFile* file, const CarteduCiel* chart, const char* separator) {
+  if (file == nullptr || !file->isOpen() || chart == nullptr || separator == nullptr) return false;
+  return file->append(horoscopeLine(*chart, separator));
 }
 
 bool appendHoroscopeLine(const std::string& path, const CarteduCiel& chart, const char* separator,

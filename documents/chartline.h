@@ -70,6 +70,9 @@ std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator
 // A text file of lines, opened for appending (created when missing) by the
 // rule of every writer (openFileToWrite, foundation/atomicfile.h): through
 // links, only a regular file, never another user's, a FIFO refused at once.
+// The first line appended starts on a line of its own: a file whose last
+// line has no line end (one another program wrote) gets first the line end
+// its own lines use (LF alone, else CR LF); nothing else in it is touched.
 class ChartLineFile {
  public:
   ChartLineFile() = default;
@@ -87,9 +90,16 @@ class ChartLineFile {
   bool isOpen() const { return fd_ >= 0; }
   int descriptor() const { return fd_; }
 
+  // Appends `line` whole, after the line end the file lacks (see above).
+  // False when the write fails (errno tells why); then the file is cut back
+  // to its length before, so that no part of it remains.
+  bool append(const std::string& line);
+
  private:
   int fd_ = -1;
   OpenedToWrite opened_;
+  bool endLooked_ = false;  // the file's end was read at the first line
+  std::string lineEnd_;     // what it lacks before the first line
 };
 
 // Appends the chart's line. False for a null file or chart, or when the

@@ -283,6 +283,11 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
   // at the end, in one box with what became of the run.
   DbError stopped;
   bool stoppedAppending = false;
+  // The horoscope file that ended the run because it could not be read:
+  // told at the end, in one box with what became of the run.
+  bool stoppedAtFile = false;
+  size_t unreadAt = 0;
+  std::string unreadReason;
   auto stop = [&](const DbError& error, const QString& about) {
     stopped = error;
     stopped.about = about;
@@ -361,8 +366,10 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
     auto chart = std::make_unique<CarteduCiel>();
     for (size_t f = 0; f < request.files.size() && result; ++f) {
       *chart = CarteduCiel();
-      if (!load || !load(request.files[f], *chart, owner)) {
+      if (!load || !load(request.files[f], *chart, unreadReason)) {
         trace.line("horoscope file " + std::to_string(f + 1) + " cannot be loaded");
+        stoppedAtFile = true;
+        unreadAt = f;
         result = false;
         break;
       }
@@ -461,9 +468,16 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
         trace.line("committed");
       }
     }
+    // The run's one box for a file it could not read: the file, why, and what became of the run.
+    const auto fileStopBox = [&](const std::string& outcome) {
+      exportStoppedAtFile(owner, request.files[unreadAt], unreadReason, outcome);
+    };
     if (!result && !lostAtCommit) {
       const bool rolledBack = backend.rollback(error);
-      if (rolledBack && stoppedAppending) {
+      if (rolledBack && stoppedAtFile) {
+        trace.line("rolled back");
+        fileStopBox(exportStoppedText(0, request.files, unreadAt, true));
+      } else if (rolledBack && stoppedAppending) {
         trace.line("rolled back");
         stopped.consequence = QStringLiteral("The export was rolled back: nothing of it was written.");
         showDbError(owner, stopped);
@@ -473,7 +487,9 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
       } else if (backend.connectionLost()) {
         // The server ends a transaction whose connection is gone: nothing of it stays.
         trace.line("connection lost: rolled back by the server");
-        if (stoppedAppending) {
+        if (stoppedAtFile) {
+          fileStopBox(kServerRolledBack);
+        } else if (stoppedAppending) {
           stopped.consequence = QString::fromLatin1(kServerRolledBack);
           showDbError(owner, stopped);
         } else {
@@ -481,11 +497,17 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
         }
       } else {
         trace.error("rollback", error);
+        if (stoppedAtFile) fileStopBox("The export stopped at this file.");
         if (stoppedAppending) showDbError(owner, stopped);
         showDbError(owner, error);
         msgbox::show(owner, loadResourceStringRotating(3425), loadResourceStringRotating(3423), msgbox::exclamation);
       }
     }
+  } else if (!result && stoppedAtFile) {
+    // Without a transaction nothing can be undone: say what stays and what was not written.
+    exportStoppedAtFile(owner, request.files[unreadAt], unreadReason,
+                        exportStoppedText(static_cast<size_t>(chartsWritten), request.files, unreadAt) +
+                            "\nNo transaction was open: the records of the charts written remain in the database.");
   } else if (!result && stoppedAppending) {
     // Without a transaction nothing can be undone: say what stays.
     stopped.consequence = QStringLiteral("No transaction was open: the records of %1 chart(s) written before the "
@@ -505,7 +527,7 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
   if (request.counts != nullptr) {
     request.counts->exported = result ? chartsWritten : 0;
     request.counts->refused = chartsRefused;
-    request.counts->endTold = stoppedAppending;
+    request.counts->endTold = stoppedAppending || stoppedAtFile;
   }
   trace.line(result ? "export done" : "export failed");
   return result;

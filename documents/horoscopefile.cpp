@@ -138,32 +138,39 @@ bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, boo
   return true;
 }
 
-bool loadHoroscopeFile(const char* path, CarteduCiel* chart, WindowHandle owner, bool showError) {
-  bool accepted = false;
-  std::string reason;
-  if (path && *path && chart) {
-    std::string bytes;
-    if (!readWholeFile(path, bytes, &reason, kXmlMaxFileSize)) {
-      // reason given: missing, a folder, not a regular file, too large
-    } else if (bytes.empty()) {
-      reason = "the file is empty";
-    } else {
-      mystring text;
-      const auto fresh = std::make_unique<CarteduCiel>();
-      if (!text.assign("") || !text.appendBytes(bytes.data(), static_cast<int32_t>(bytes.size()))) {
-        reason = std::strerror(ENOMEM);
-      } else if (ReadXml(fresh.get(), text, &reason)) {
-        *chart = *fresh;
-        accepted = true;
-      }
+bool readHoroscopeFile(const char* path, CarteduCiel* chart, std::string& reason) {
+  reason.clear();
+  if (!path || !*path || !chart) return false;
+  std::string bytes;
+  if (!readWholeFile(path, bytes, &reason, kXmlMaxFileSize)) {
+    // reason given: missing, a folder, not a regular file, too large
+  } else if (bytes.empty()) {
+    reason = "the file is empty";
+  } else {
+    mystring text;
+    const auto fresh = std::make_unique<CarteduCiel>();
+    if (!text.assign("") || !text.appendBytes(bytes.data(), static_cast<int32_t>(bytes.size()))) {
+      reason = std::strerror(ENOMEM);
+    } else if (ReadXml(fresh.get(), text, &reason)) {
+      *chart = *fresh;
+      return true;
     }
   }
-  if (!accepted && showError) {
-    // The path is the file system's bytes; the box shows Windows-1252 text.
-    std::string shown = path ? windows1252::fromPath(path) : "";
-    if (!reason.empty()) shown += "\n" + reason;
-    msgbox::show(owner, shown, resource(3105), msgbox::Icon::warning);
-  }
+  return false;
+}
+
+std::string refusedHoroscopeText(const char* path, const std::string& reason) {
+  // The path is the file system's bytes; the box shows Windows-1252 text.
+  std::string shown = path ? windows1252::fromPath(path) : "";
+  if (!reason.empty()) shown += "\n" + reason;
+  return shown;
+}
+
+bool loadHoroscopeFile(const char* path, CarteduCiel* chart, WindowHandle owner, bool showError) {
+  std::string reason;
+  const bool accepted = readHoroscopeFile(path, chart, reason);
+  if (!accepted && showError)
+    msgbox::show(owner, refusedHoroscopeText(path, reason), resource(3105), msgbox::Icon::warning);
   return accepted;
 }
 

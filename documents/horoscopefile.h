@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "documents/displayedchart.h"
 #include "platform/windowhandle.h"
@@ -29,6 +30,14 @@ inline constexpr const char* kHoroscopeExtension = "xml";
 // refused: the system's reason, an empty or too large file, or the reader's
 // own words). Sets neither a modified flag nor a path.
 bool loadHoroscopeFile(const char* path, CarteduCiel* chart, WindowHandle owner, bool showError);
+
+// Reads the file into `chart` as loadHoroscopeFile does, showing nothing:
+// false, with why the file was refused in `reason`, `chart` untouched.
+bool readHoroscopeFile(const char* path, CarteduCiel* chart, std::string& reason);
+
+// The text of the warning of a refused file: the path, then the reason on a
+// line of its own.
+std::string refusedHoroscopeText(const char* path, const std::string& reason);
 
 // Asks for one horoscope file (title, or "Open horoscope file" when null) and
 // reads it. Cancel: true with cancelled set, nothing changed. Accepted: the

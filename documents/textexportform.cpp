@@ -104,18 +104,24 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
   auto stopped = [&](int error) {
     msgbox::show(owner_,
                  windows1252::fromPath(path) + "\n" + std::strerror(error ? error : EIO) + "\n" +
-                     std::to_string(written) + " of " + std::to_string(files.size()) +
-                     " chart(s) were written before the export stopped.",
+                     exportStoppedText(written, files, written),
                  "Error writing the export file:", msgbox::Icon::error);
     return false;
   };
   for (const std::string& entry : files) {
     *chart = CarteduCiel();
-    if (!load || !load(entry, *chart, owner_)) return false;
+    // A file that cannot be read stops the run: its one box says so, with
+    // the lines written before it.
+    std::string reason;
+    if (!load || !load(entry, *chart, reason)) {
+      exportStoppedAtFile(owner_, entry, reason, exportStoppedText(written, files, written));
+      return false;
+    }
     if (horoscopeLine(*chart, sep).size() - 2 > kChartLineLimit) {
       msgbox::show(owner_,
                    windows1252::fromPath(entry) + "\nThe chart's line would be longer than the " +
-                       std::to_string(kChartLineLimit) + " characters the import reads: choose a shorter separator.",
+                       std::to_string(kChartLineLimit) + " characters the import reads: choose a shorter separator.\n" +
+                       exportStoppedText(written, files, written),
                    "Error exporting horoscope:", msgbox::Icon::error);
       return false;
     }

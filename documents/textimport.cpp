@@ -181,6 +181,8 @@ class LineReader {
     }
   }
   bool failed() const { return failed_; }
+  // The system's error of the read that failed.
+  int error() const { return error_; }
 
  private:
   unsigned unitAt(size_t i) const {
@@ -197,7 +199,10 @@ class LineReader {
     for (;;) {
       const ssize_t n = ::read(fd_, buffer_ + size_, sizeof buffer_ - size_);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) failed_ = true;
+      if (n < 0) {
+        failed_ = true;
+        error_ = errno;
+      }
       if (n <= 0) {
         ended_ = true;
         return;
@@ -215,6 +220,7 @@ class LineReader {
   size_t at_ = 0, size_ = 0;
   bool ended_ = false;
   bool failed_ = false;
+  int error_ = 0;
   bool afterCarriageReturn_ = false;
 };
 
@@ -344,9 +350,21 @@ int sexFromWord(const std::string& word) {
 
 std::string utf8Name(const std::string& ansi) { return korvanta::pathBytes(korvanta::fromAnsi(ansi)); }
 
+// A file the system refused to the run: the log's entry, its caption as it
+// stands and the path followed by the system's reason; the first such
+// failure is kept in `first` (when given) for the run's box: the caption,
+// the file and the reason, each on a line of its own.
+void systemFailure(ImportLog& log, std::string* first, const char* caption, const std::string& path,
+                   const std::string& reason) {
+  log.entry(caption, path + ": " + reason);
+  if (first != nullptr && first->empty())
+    *first = std::string(caption) + "\n" + windows1252::fromPath(path) + "\n" + reason;
+}
+
 // Writes the chart as the first free "<base><n>.xml" of the target folder.
 bool writeChartFile(const CarteduCiel& chart, const std::string& target, const std::string& separator,
-                    std::map<std::string, int>& nextNumber, ImportLog& log, const std::string& importing) {
+                    std::map<std::string, int>& nextNumber, ImportLog& log, const std::string& importing,
+                    std::string* failure) {
   const std::string name = utf8Name(importFileBase(chart.person.lastname, chart.person.firstname, separator));
   const std::string folder = target.size() > 1 && target.back() == '/' ? target.substr(0, target.size() - 1) : target;
   int& n = nextNumber[name];
@@ -372,7 +390,11 @@ bool writeChartFile(const CarteduCiel& chart, const std::string& target, const s
   const mystring xml = horoscopeToXml(chart);
   const char* bytes = xml.getText();
   if (bytes == nullptr || !createFileWithContents(path, bytes, static_cast<size_t>(xml.getLength()))) {
-    log.entry(bytes != nullptr && errno == EEXIST ? "File already exists" : "Error writing in file:", path);
+    const int error = bytes == nullptr ? ENOMEM : errno ? errno : EIO;
+    if (error == EEXIST)
+      log.entry("File already exists", path);
+    else
+      systemFailure(log, failure, "Error writing in file:", path, fileErrorText(error));
     return false;
   }
   ++n;
@@ -594,9 +616,10 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
 bool importHoroscopesFromText(const std::string& importFile, const std::string& targetDirectory,
                               const std::string& logFile, const std::string& separator, WindowHandle owner,
                               Options* const* holder, bool breakOnError, std::string* logFailure,
-                              std::string* refusal) {
+                              std::string* refusal, std::string* failure) {
   if (logFailure) logFailure->clear();
   if (refusal) refusal->clear();
+  if (failure) failure->clear();
   auto chart = std::make_unique<CarteduCiel>();
   const Options* o = holder ? *holder : nullptr;
   if (importFile.empty() || !isWholeFolderPath(targetDirectory) || separator.empty() || o == nullptr ||
@@ -615,9 +638,10 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
   }
 
   bool failed = false;
-  const int fd = openFileToRead(importFile.c_str());
+  std::string refused;
+  const int fd = openFileToRead(importFile.c_str(), &refused);
   if (fd < 0) {
-    log.entry("Cannot open as read only file:", importFile);
+    systemFailure(log, failure, "Cannot open as read only file:", importFile, refused);
     failed = true;
   } else {
     log.entry("------- Start of import -------", nowText());
@@ -667,7 +691,7 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
           }
           ok = false;
         } else {
-          ok = writeChartFile(*chart, targetDirectory, separator, nextNumber, log, importing);
+          ok = writeChartFile(*chart, targetDirectory, separator, nextNumber, log, importing, failure);
         }
       }
       if (!ok) {
@@ -675,7 +699,10 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
         if (breakOnError) break;
       }
     }
-    if (reader->failed()) failed = true;
+    if (reader->failed()) {
+      systemFailure(log, failure, "Error reading file:", importFile, std::strerror(reader->error() ? reader->error() : EIO));
+      failed = true;
+    }
     ::close(fd);
   }
   if (failed) log.entry("Import Error", "Error during the import of the text file");

@@ -85,10 +85,14 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
 // ephemeris gives no planets the run stops at the first line it refuses for
 // that (every other line would be refused alike): `refusal` (when given)
 // then holds the text of the one box, the reason and the line it stopped at.
+// A file the system refuses to the run (the import file cannot be opened or
+// read, a chart's file cannot be written) is logged with the path and the
+// system's reason; `failure` (when given) holds the first of them for the
+// run's box: what failed, the file and the reason, each on its own line.
 bool importHoroscopesFromText(const std::string& importFile, const std::string& targetDirectory,
                               const std::string& logFile, const std::string& separator, WindowHandle owner,
                               Options* const* holder, bool breakOnError, std::string* logFailure = nullptr,
-                              std::string* refusal = nullptr);
+                              std::string* refusal = nullptr, std::string* failure = nullptr);
 
 // A folder named from the root ("/..."): a relative one would depend on the
 // folder the program was started in.

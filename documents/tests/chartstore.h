@@ -1,5 +1,5 @@
 // Charts made in a test, handed out by file name through a ChartLoader; an
-// unknown name gets the loader's warning with the path.
+// unknown name is refused with the system's reason for a missing file.
 #pragma once
 
 #include <map>
@@ -7,7 +7,6 @@
 
 #include "documents/chartloader.h"
 #include "engine/carteduciel.h"
-#include "platform/msgbox.h"
 
 class ChartStore {
  public:
@@ -16,10 +15,10 @@ class ChartStore {
     return file;
   }
   ChartLoader loader() {
-    return [this](const std::string& path, CarteduCiel& chart, WindowHandle) {
+    return [this](const std::string& path, CarteduCiel& chart, std::string& reason) {
       auto it = charts.find(path);
       if (it == charts.end()) {
-        msgbox::show(nullptr, path, "Cannot open file:", msgbox::exclamation);
+        reason = "No such file or directory";
         return false;
       }
       chart = it->second;

@@ -13,9 +13,12 @@
 #include <map>
 
 #include "documents/chartline.h"
+#include "documents/horoscopefile.h"
+#include "documents/horoscopexml.h"
 #include "documents/textexportform.h"
 #include "documents/textimportform.h"
 #include "documents/tests/chartstore.h"
+#include "documents/tests/samplechart.h"
 #include "data/tests/privatefixture.h"
 #include "engine/carteduciel.h"
 #include "foundation/mystring.h"
@@ -243,6 +246,66 @@ TEST_F(TextExport, ExportsTheListAndExportingAgainAppends) {
   EXPECT_EQ(messages.messages()[0].caption, "Success");
 }
 
+// Both writers of lines (the text export and the backup line) start on a
+// line of their own in a file another program wrote without a line end after
+// its last line: first the line end its lines use (LF alone, else CR LF),
+// then the lines. What the file held stays byte for byte before them; a file
+// that is empty or ends with a line end (LF, CR LF, CR alone) gets nothing
+// more; a write that fails takes the added line end away with the line.
+TEST_F(TextExport, AnAppendStartsOnALineOfItsOwn) {
+  const std::string a = horoscopeLine(charts["a.xml"], ";"), b = horoscopeLine(charts["b.xml"], ";");
+  const std::string pad(65535, 'x');  // a last line that fills all the end the writer looks at
+  const struct {
+    const char* what;
+    std::string before;
+    const char* added;  // the line end put before the first new line
+  } cases[] = {
+      {"LF lines, the last without its end", "Roe;Ann\nDoe;Jane", "\n"},
+      {"CR LF lines, the last without its end", "Roe;Ann\r\nDoe;Jane", "\r\n"},
+      {"CR LF, then LF last", "Roe;Ann\r\nRoe;Bob\nDoe;Jane", "\n"},
+      {"one line, no line end at all", "Doe;Jane", "\r\n"},
+      {"CR alone between lines, none at the end", "Roe;Ann\rDoe;Jane", "\r\n"},
+      {"an empty file", "", ""},
+      {"ends with LF", "Roe;Ann\nDoe;Jane\n", ""},
+      {"ends with CR LF", "Roe;Ann\r\nDoe;Jane\r\n", ""},
+      {"ends with CR alone", "Roe;Ann\rDoe;Jane\r", ""},
+      {"a LF just inside the end looked at", "ab\n" + pad, "\n"},
+      {"a CR LF cut by the end looked at", "a\r\n" + pad, "\r\n"},
+      {"no line end within the end looked at", "a\n" + pad + "x", "\r\n"},
+  };
+  const std::string path = (root / "lines.txt").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The text export: two charts, the first after the line end, then again.
+    messages.clear();
+    writeWhole(path, c.before);
+    form.exportPath = path;
+    form.separator = ";";
+    form.files = {"a.xml", "b.xml"};
+    ASSERT_TRUE(form.exportFiles(loader()));
+    EXPECT_EQ(readWhole(path), c.before + c.added + a + b);
+    ASSERT_TRUE(form.exportFiles(loader()));
+    EXPECT_EQ(readWhole(path), c.before + c.added + a + b + a + b);
+    // The backup line.
+    writeWhole(path, c.before);
+    std::string reason;
+    ASSERT_TRUE(appendHoroscopeLine(path, charts["a.xml"], ";", reason)) << reason;
+    ASSERT_TRUE(appendHoroscopeLine(path, charts["b.xml"], ";", reason)) << reason;
+    EXPECT_EQ(readWhole(path), c.before + c.added + a + b);
+    // A write that fails leaves the file as it was, without the line end.
+    if (c.before.empty()) continue;
+    writeWhole(path, c.before);
+    bool appended;
+    {
+      ScopedFileSizeLimit limit(c.before.size() + 1);
+      appended = appendHoroscopeLine(path, charts["a.xml"], ";", reason);
+    }
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(reason, "File too large");
+    EXPECT_EQ(readWhole(path), c.before);
+  }
+}
+
 TEST_F(TextExport, RefusalsAndTheirBoxes) {
   struct Case {
     const char* what;
@@ -260,7 +323,10 @@ TEST_F(TextExport, RefusalsAndTheirBoxes) {
       {"no path", "", ";", {"a.xml"}, "File path: no file is named", "Cannot open file:", ""},
       {"empty separator", form.exportPath, "", {"a.xml"}, "Separator connot be empty", "Error", ""},
       {"empty list", form.exportPath, ";", {}, "No horoscope to export", "Error exporting horoscope:", ""},
-      {"unreadable file", form.exportPath, ";", {"a.xml", "gone.xml", "b.xml"}, "gone.xml", "Cannot open file:", a},
+      {"unreadable file", form.exportPath, ";", {"a.xml", "gone.xml", "b.xml"},
+       "gone.xml\nNo such file or directory\n1 of 3 chart(s) were written before the export stopped.\nNot written: "
+       "gone.xml and the 1 file(s) after it in the list.",
+       "Cannot open file:", a},
   };
   for (const Case& c : cases) {
     messages.clear();
@@ -445,7 +511,9 @@ TEST_F(TextExport, AFailedWriteNamesTheExportFileAndTheChartsWritten) {
   EXPECT_FALSE(exported);
   ASSERT_EQ(messages.messages().size(), 1u);
   EXPECT_EQ(messages.messages()[0].text,
-            form.exportPath + "\nFile too large\n1 of 3 chart(s) were written before the export stopped.");
+            form.exportPath +
+                "\nFile too large\n1 of 3 chart(s) were written before the export stopped.\nNot written: b.xml and "
+                "the 1 file(s) after it in the list.");
   EXPECT_EQ(messages.messages()[0].caption, "Error writing the export file:");
   EXPECT_EQ(out(), first);
 }
@@ -579,8 +647,8 @@ TEST_F(TextExport, BothLineWritersTakeOnlyARegularFileThroughItsLinks) {
 }
 
 // An ordinary user's export or backup line never reaches another user's
-// file, not even one open to everyone; its own file in the same folder
-// takes the lines.
+// file, not even one open to everyone; its own files in the same folder
+// take the lines, one it may write but not read too.
 TEST_F(TextExport, AnotherUsersFileOpenToEveryoneIsRefused) {
   SKIP_UNLESS_ROOT();
   const std::filesystem::path shared = root / "shared";
@@ -605,12 +673,63 @@ TEST_F(TextExport, AnotherUsersFileOpenToEveryoneIsRefused) {
     form.exportPath = own;
     if (!form.exportFiles(loader()) || !appendHoroscopeLine(own, charts["a.xml"], ";", reason))
       out += "its own file: " + reason + "\n";
+    // Its own file that it may write but not read takes the lines as before.
+    const std::string writeOnly = (shared / "writeonly.txt").string();
+    writeWhole(writeOnly, "");
+    if (::chmod(writeOnly.c_str(), 0200) != 0) out += "no write-only file\n";
+    form.exportPath = writeOnly;
+    if (!form.exportFiles(loader()) || !appendHoroscopeLine(writeOnly, charts["a.xml"], ";", reason))
+      out += "its own write-only file: " + reason + "\n";
     return out;
   });
   EXPECT_EQ(failed, "");
   EXPECT_EQ(readWhole(roots), "root's\r\n");
   const std::string a = horoscopeLine(charts["a.xml"], ";");
   EXPECT_EQ(readWhole(own), a + a);
+  EXPECT_EQ(readWhole((shared / "writeonly.txt").string()), a + a);
+}
+
+// An export of horoscope files whose second is damaged stops there with one
+// box: the file, why it was refused, how many charts were written and which
+// were not; the file keeps the line written before it. The last file of
+// the list damaged: only it was not written.
+TEST_F(TextExport, AStopAtADamagedFileSaysWhatWasWrittenAndWhatWasNot) {
+  std::vector<std::string> files;
+  CarteduCiel first;
+  for (const char* who : {"Ann", "Bad", "Cid", "Dan"}) {
+    files.push_back((root / (std::string(who) + ".xml")).string());
+    CarteduCiel c;
+    fillSampleChart(c);  // a chart as a computation leaves it, which the reader takes
+    copyBounded(c.person.lastname, who, sizeof c.person.lastname);
+    if (files.size() == 1) first = c;
+    const mystring xml = horoscopeToXml(c);
+    std::string bytes(xml.getText(), static_cast<size_t>(xml.getLength()));
+    if (std::string(who) == "Bad") bytes.resize(bytes.size() / 2);  // cut short, as a copy stopped midway
+    writeWhole(files.back(), bytes);
+  }
+  std::string reason;
+  CarteduCiel refused;
+  ASSERT_FALSE(readHoroscopeFile(files[1].c_str(), &refused, reason));
+  ASSERT_FALSE(reason.empty());
+  form.separator = ";";
+  form.files = files;
+  EXPECT_FALSE(form.exportFiles(horoscopeFileLoader()));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text,
+            files[1] + "\n" + reason +
+                "\n1 of 4 chart(s) were written before the export stopped.\nNot written: " + files[1] +
+                " and the 2 file(s) after it in the list.");
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot open file:");
+  EXPECT_EQ(out(), horoscopeLine(first, ";"));
+
+  messages.clear();
+  std::filesystem::remove(form.exportPath);
+  form.files = {files[0], files[2], files[1]};
+  EXPECT_FALSE(form.exportFiles(horoscopeFileLoader()));
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].text, files[1] + "\n" + reason +
+                                             "\n2 of 3 chart(s) were written before the export stopped.\nNot written: " +
+                                             files[1] + ".");
 }
 
 // An export or a backup line that stops before its first line is whole (a

@@ -108,7 +108,7 @@ class ExportRun : public PrivateWorld {
   }
   // Charts named after their files.
   static ChartLoader load() {
-    return [](const std::string& path, CarteduCiel& c, WindowHandle) {
+    return [](const std::string& path, CarteduCiel& c, std::string&) {
       copyBounded(c.person.lastname, path.c_str(), sizeof c.person.lastname);
       c.birthdatehourut.setFields(2000, 1, 1, 12, 0, 0, false);
       return true;
@@ -148,7 +148,7 @@ TEST_F(ExportRun, AChartWhoseDateCannotBeEncodedIsLeftOutWholeWithOneBox) {
   request.files = {"a"};
   DbExportCounts counts;
   request.counts = &counts;
-  const bool ok = exportHoroscopesToDatabase(request, fake, [](const std::string&, CarteduCiel& c, WindowHandle) {
+  const bool ok = exportHoroscopesToDatabase(request, fake, [](const std::string&, CarteduCiel& c, std::string&) {
     copyBounded(c.person.lastname, "Undated", sizeof c.person.lastname);
     return true;
   });
@@ -333,6 +333,49 @@ TEST_F(ExportRun, ALostConnectionSaysTheServerRolledTheRunBack) {
                   " stopped at the chart \"b\" (b).\r\n" + k.reason +
                   "The connection to the database was lost, so the server rolled the export back: no chart of "
                   "this run was written.");
+  }
+}
+
+// A horoscope file that cannot be read stops the run with one box: the
+// file, why, and what became of the run: rolled back, none written; without
+// a transaction, how many charts stay written and which were not. The
+// dialog adds no box of its own.
+TEST_F(ExportRun, AFileThatCannotBeReadStopsTheRunWithOneBoxSayingWhatBecameOfIt) {
+  const auto loadAllBut = [](const std::string& unreadable) -> ChartLoader {
+    return [unreadable](const std::string& path, CarteduCiel& c, std::string& why) {
+      if (path == unreadable) {
+        why = "bad <siderealtime>";
+        return false;
+      }
+      return load()(path, c, why);
+    };
+  };
+  request.files = {"a", "b", "c", "d"};
+  for (const bool transaction : {true, false}) {
+    SCOPED_TRACE(transaction ? "in a transaction" : "without a transaction");
+    messages.clear();
+    fake.calls.clear();
+    fake.refuseBegin = !transaction;
+    if (!transaction) {
+      messages.queueAnswer(msgbox::Answer::ok);
+      messages.queueAnswer(msgbox::Answer::yes);
+    }
+    DbExportCounts counts;
+    request.counts = &counts;
+    EXPECT_FALSE(exportHoroscopesToDatabase(request, fake, loadAllBut("b")));
+    EXPECT_TRUE(counts.endTold);
+    EXPECT_EQ(fake.contains("rollback"), transaction);
+    EXPECT_FALSE(fake.contains("commit"));
+    ASSERT_FALSE(messages.messages().empty());
+    const msgbox::Message& box = messages.messages().back();
+    EXPECT_EQ(box.caption, "Cannot open file:");
+    EXPECT_EQ(box.text, transaction ? "b\nbad <siderealtime>\nThe export stopped and was rolled back: none of the 4 "
+                                      "chart(s) was written."
+                                    : "b\nbad <siderealtime>\n1 of 4 chart(s) were written before the export "
+                                      "stopped.\nNot written: b and the 2 file(s) after it in the list.\nNo "
+                                      "transaction was open: the records of the charts written remain in the "
+                                      "database.");
+    EXPECT_EQ(captions().size(), transaction ? 1u : 3u) << allText();
   }
 }
 

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 
 #include "documents/chartline.h"
 #include "documents/horoscopexml.h"
@@ -29,8 +31,10 @@
 #include "foundation/myfile.h"
 #include "foundation/temporaries.h"
 #include "foundation/tests/filesizelimit.h"
+#include "foundation/tests/folderfilesystem.h"
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/unreadfifo.h"
+#include "foundation/tests/unwrittenfifo.h"
 #include "foundation/windows1252.h"
 #include "platform/filedialogs.h"
 
@@ -102,6 +106,34 @@ TEST_F(TextImport, AnExportedLineImportsIntoTheSamePersonPlaceAndDateHours) {
   EXPECT_EQ(horoscopeLine(c, ";"), horoscopeLine(original, ";"));
   EXPECT_EQ(c.person.sex, 2);
   EXPECT_TRUE(std::isfinite(c.movablegeoplanetpositions[0].longitude)) << "computed";
+}
+
+// A chart line appended to a file another program wrote without the line
+// end of its last line starts on a line of its own: the import reads both
+// charts, the first line as it was.
+TEST_F(TextImport, ALineAppendedAfterALastLineWithoutItsEndImportsAsALineOfItsOwn) {
+  CarteduCiel appended;
+  copyBounded(appended.person.lastname, "Roe", sizeof appended.person.lastname);
+  copyBounded(appended.person.firstname, "Ann", sizeof appended.person.firstname);
+  appended.birthdatehourlocale.setFields(1980, 5, 17, 14, 30, 0, false);
+  appended.birthdatehourut.setFields(1980, 5, 17, 12, 30, 0, false);
+  copyBounded(appended.country, "France", sizeof appended.country);
+  appended.birthplace.longitude = -0.3L;
+  appended.birthplace.latitude = 48.4L;
+  const std::string input = (root / "in.txt").string();
+  for (const std::string lineEnd : {"\n", "\r\n"}) {
+    SCOPED_TRACE(lineEnd == "\n" ? "LF" : "CR LF");
+    fs::remove_all(target);
+    fs::create_directory(target);
+    const std::string before = std::string(kLine) + lineEnd + kLine;  // the last line without its end
+    writeWhole(input, before);
+    std::string reason;
+    ASSERT_TRUE(appendHoroscopeLine(input, appended, ";", reason)) << reason;
+    EXPECT_EQ(readWhole(input), before + lineEnd + horoscopeLine(appended, ";"));
+    ASSERT_TRUE(importHoroscopesFromText(input, target.string(), log(), ";", nullptr, &holder, false)) << logText();
+    EXPECT_EQ(written(), (std::vector<std::string>{"Doe_John0.xml", "Doe_John1.xml", "Roe_Ann0.xml"}));
+    EXPECT_EQ(horoscopeLine(readChart("Roe_Ann0.xml"), ";"), horoscopeLine(appended, ";"));
+  }
 }
 
 TEST_F(TextImport, SexWordsAndEmptyNames) {
@@ -785,24 +817,66 @@ TEST_F(TextImport, FilesAreNumberedAndNeverReplaced) {
   EXPECT_EQ(readWhole((target / "Doe_John0.xml").string()), "kept");
 }
 
-TEST_F(TextImport, AFileThatCannotBeWrittenWholeIsRemoved) {
-  // A file size limit far below a horoscope file's size.
+// A chart file the system does not let the run write (a file-size limit, a
+// full disk, a read-only file system, a folder its user may not write) is
+// logged with its path and the system's reason after the caption as it
+// stands, and the first such failure is kept for the run's box. Nothing of
+// the file stays.
+TEST_F(TextImport, AFileThatCannotBeWrittenGivesTheSystemsReasonAndIsRemoved) {
   const std::string input = (root / "in.txt").string();
-  const std::string line = std::string(kLine) + "\r\n";
-  writeWhole(input, line);
-  struct rlimit old {};
-  getrlimit(RLIMIT_FSIZE, &old);
-  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  setrlimit(RLIMIT_FSIZE, &small);
-  const bool ok = importHoroscopesFromText(input, target.string(), log(), ";", nullptr, &holder, false);
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, previous);
-  EXPECT_FALSE(ok);
-  EXPECT_TRUE(written().empty());
-  EXPECT_NE(logText().find("Error writing in file:: " + (target / "Doe_John0.xml").string()), std::string::npos)
-      << logText();
+  writeWhole(input, std::string(kLine) + "\r\n");
+  const std::string chart = (target / "Doe_John0.xml").string();
+  // The run, judged where it ran: what did not hold.
+  const auto attempt = [&](const std::string& logFile, const std::string& reason) {
+    std::string failure = "kept", out;
+    if (importHoroscopesFromText(input, target.string(), logFile, ";", nullptr, &holder, false, nullptr, nullptr,
+                                 &failure))
+      out += "imported\n";
+    if (failure != "Error writing in file:\n" + chart + "\n" + reason) out += "box: " + failure + "\n";
+    const std::string text = readWhole(logFile);
+    if (text.find("\r\nError writing in file:: " + chart + ": " + reason + "\r\n") == std::string::npos)
+      out += "log: " + text + "\n";
+    for (const auto& e : fs::directory_iterator(target))
+      if (e.path().filename() != "filler") out += "left: " + e.path().string() + "\n";
+    return out;
+  };
+  const struct {
+    const char* what;
+    const char* reason;
+  } cases[] = {
+      {"file-size limit", "File too large"},
+      {"full disk", "No space left on device"},
+      {"read-only file system", "Read-only file system"},
+      {"a folder its user may not write", "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(log());
+    const std::string what = c.what;
+    std::optional<std::string> failed;
+    if (what == "file-size limit") {
+      ScopedFileSizeLimit limit(4096);  // far below a horoscope file's size
+      failed = attempt(log(), c.reason);
+    } else if (what == "full disk" || what == "read-only file system") {
+      failed = onFolderFileSystem(target.string(),
+                                  what == "full disk" ? FolderFileSystem::full : FolderFileSystem::readOnly,
+                                  [&] { return attempt(log(), c.reason); });
+      if (!failed) {
+        std::cout << "[ SKIPPED  ] " << c.what << ": no file system can be mounted here\n";
+        continue;
+      }
+    } else {
+      if (::geteuid() != 0) continue;  // only root can run it as another user
+      const fs::path shared = root / "shared";
+      fs::create_directories(shared);
+      ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+      ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+      ASSERT_EQ(::chmod(target.c_str(), 0555), 0);
+      failed = asNobody([&] { return attempt((shared / "import.log").string(), c.reason); });
+      ASSERT_EQ(::chmod(target.c_str(), 0755), 0);
+    }
+    EXPECT_EQ(*failed, "");
+  }
 }
 
 TEST_F(TextImport, NamesStayInsideTheTargetFolder) {
@@ -894,9 +968,44 @@ TEST_F(TextImport, RunsThatCannotStartWriteNoLog) {
   EXPECT_FALSE(importHoroscopesFromText(input, target.string(), log(), "", nullptr, &holder, false));
   EXPECT_FALSE(importHoroscopesFromText(input, "charts", log(), ";", nullptr, &holder, false));  // relative
   EXPECT_FALSE(fs::exists(log()));
-  EXPECT_FALSE(importHoroscopesFromText((root / "absent.txt").string(), target.string(), log(), ";", nullptr,
-                                        &holder, false));
-  EXPECT_NE(logText().find("Cannot open as read only file:: "), std::string::npos) << logText();
+}
+
+// An import file the system does not let the run read is logged with its
+// path and the system's reason after the caption as it stands (a FIFO is
+// refused at once, never waited on), and the run's box is given the same.
+TEST_F(TextImport, AnImportFileThatCannotBeReadGivesTheSystemsReason) {
+  UnwrittenFifo fifo((root / "fifo.txt").string());
+  fs::create_directory(root / "folder.txt");
+  const struct {
+    std::string file;
+    const char* caption;
+    const char* reason;
+  } cases[] = {
+      {(root / "absent.txt").string(), "Cannot open as read only file:", "No such file or directory"},
+      {fifo.path(), "Cannot open as read only file:", "not a regular file"},
+      {(root / "folder.txt").string(), "Cannot open as read only file:", "Is a directory"},
+      // A regular file whose reads fail: the memory of the reading process at its first byte.
+      {"/proc/self/mem", "Error reading file:", "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove(log());
+    std::string failure;
+    EXPECT_FALSE(importHoroscopesFromText(c.file, target.string(), log(), ";", nullptr, &holder, false, nullptr,
+                                          nullptr, &failure));
+    EXPECT_EQ(failure, std::string(c.caption) + "\n" + c.file + "\n" + c.reason);
+    EXPECT_NE(logText().find(std::string(c.caption) + ": " + c.file + ": " + c.reason + "\r\n"), std::string::npos)
+        << logText();
+    EXPECT_NE(logText().find("Import Error: Error during the import of the text file\r\n"), std::string::npos);
+    EXPECT_TRUE(written().empty());
+  }
+  EXPECT_FALSE(fifo.readerWaited());
+  // A run that fails for its lines alone keeps no such failure.
+  std::string failure = "kept";
+  writeWhole((root / "in.txt").string(), "bad line\r\n");
+  EXPECT_FALSE(importHoroscopesFromText((root / "in.txt").string(), target.string(), log(), ";", nullptr, &holder,
+                                        false, nullptr, nullptr, &failure));
+  EXPECT_EQ(failure, "");
 }
 
 // The log is appended to by the rule of every writer: a FIFO no program

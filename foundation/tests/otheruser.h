@@ -1,10 +1,10 @@
 // Checks run as another, ordinary user, and the number of a process that has
 // ended, for the tests of what the programs may replace and remove.
 //
-// asNobody runs its body in a forked child that has become the user and group
-// "nobody" (65534) for good; the body returns what failed (empty when every
-// check held) and that text comes back to the test. Only root can change
-// user: a test calls skipUnlessRoot() first.
+// asNobody runs its body in a forked child (inChildProcess) that has become
+// the user and group "nobody" (65534) for good; the body returns what failed
+// (empty when every check held) and that text comes back to the test. Only
+// root can change user: a test calls skipUnlessRoot() first.
 #pragma once
 
 #include <grp.h>
@@ -21,19 +21,16 @@ inline constexpr uid_t kNobody = 65534;
 #define SKIP_UNLESS_ROOT() \
   if (::geteuid() != 0) GTEST_SKIP() << "only root can run a check as another user"
 
-inline std::string asNobody(const std::function<std::string()>& body) {
+// Runs `body` in a forked child and gives back the text it returned; a
+// child that ended abnormally adds a line saying so.
+inline std::string inChildProcess(const std::function<std::string()>& body) {
   int fds[2];
   if (::pipe(fds) != 0) return "no pipe";
   const pid_t child = ::fork();
   if (child < 0) return "no child process";
   if (child == 0) {
     ::close(fds[0]);
-    std::string result;
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-        ::setresuid(kNobody, kNobody, kNobody) != 0)
-      result = "cannot become nobody";
-    else
-      result = body();
+    const std::string result = body();
     for (size_t at = 0; at < result.size();) {
       const ssize_t n = ::write(fds[1], result.data() + at, result.size() - at);
       if (n <= 0) break;
@@ -50,6 +47,15 @@ inline std::string asNobody(const std::function<std::string()>& body) {
   ::waitpid(child, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "\nthe child process ended abnormally";
   return out;
+}
+
+inline std::string asNobody(const std::function<std::string()>& body) {
+  return inChildProcess([&]() -> std::string {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0)
+      return "cannot become nobody";
+    return body();
+  });
 }
 
 // The number of a process that has just ended (and been waited for).

@@ -15,6 +15,7 @@
 #include "documents/horoscopexml.h"
 #include "documents/tests/samplechart.h"
 #include "foundation/tests/filesizelimit.h"
+#include "foundation/tests/unwrittenfifo.h"
 #include "platform/help.h"
 #include "shell/datadialogs.h"
 #include "shell/tests/shellworld.h"
@@ -134,6 +135,38 @@ TEST_F(DataDialogs, ImportSaysWhenItsLogCannotBeWritten) {
     limit.reset();
     EXPECT_EQ(boxes(), std::vector<std::string>{c.box});
   }
+}
+
+// An import file the system does not let the run read: the box gives the
+// system's reason after its own text, the log the same.
+TEST_F(DataDialogs, ImportFailuresGiveTheSystemsReason) {
+  UnwrittenFifo fifo((root / "fifo.txt").string());
+  const std::string log = (root / "import.log").string();
+  const struct {
+    std::string file, said;
+  } cases[] = {
+      {fifo.path(), "Cannot open as read only file:\n" + fifo.path() + "\nnot a regular file"},
+      {"/proc/self/mem", "Error reading file:\n/proc/self/mem\nInput/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    messages.clear();
+    run(10503, [&](QDialog& d) {
+      control(d, 1605)->setText(QString::fromStdString(c.file));
+      control(d, 1604)->setText(QString::fromStdString(root.string()));
+      control(d, 1603)->setText(QString::fromStdString(log));
+      click(d, 1);
+      return d.result();
+    });
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Error/Error while importing text file. Please see log file (if any) "
+                                                "for details\n" + c.said});
+  }
+  EXPECT_FALSE(fifo.readerWaited());
+  std::ifstream in(log, std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(text.find("Cannot open as read only file:: " + fifo.path() + ": not a regular file\r\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(DataDialogs, ImportCancelledRunsNothing) {

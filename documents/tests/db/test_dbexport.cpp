@@ -91,9 +91,10 @@ TEST_P(Export, AFileThatCannotBeLoadedRollsBackTheChartsBeforeIt) {
                                           addChart("2.xml", makeChart("Second", "2")), "missing.xml"};
   EXPECT_FALSE(run(files, kPeopleMap));
   EXPECT_EQ(dump("people"), "");
-  ASSERT_GE(messages.messages().size(), 2u);
-  EXPECT_EQ(messages.messages()[0].text, "missing.xml");
-  EXPECT_EQ(messages.messages()[1].text, "Change to your data base were ABORTED.");
+  ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+  EXPECT_EQ(messages.messages()[0].text,
+            "missing.xml\nNo such file or directory\nThe export stopped and was rolled back: none of the 3 chart(s) "
+            "was written.");
 }
 
 TEST_P(Export, AQuotedMixedCaseColumnIsWritten) {
@@ -452,13 +453,13 @@ TEST_P(PostgresNames, AConnectionLostMidRunSaysTheServerRolledItBack) {
   const std::vector<std::string> files = {addChart("a.xml", makeChart("Ann", "A")),
                                           addChart("b.xml", makeChart("Bob", "B"))};
   ChartLoader inner = store.loader();
-  const bool ok = run(files, kPeopleMap, nullptr, [&](const std::string& path, CarteduCiel& c, WindowHandle w) {
+  const bool ok = run(files, kPeopleMap, nullptr, [&](const std::string& path, CarteduCiel& c, std::string& why) {
     if (path == "b.xml") {
       QSqlQuery end(db());
       EXPECT_TRUE(end.exec(QString::fromStdString("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
                                                   pgDatabase() + "' AND pid <> pg_backend_pid()")));
     }
-    return inner(path, c, w);
+    return inner(path, c, why);
   });
   EXPECT_FALSE(ok);
   EXPECT_EQ(dump("people"), "");
@@ -797,11 +798,11 @@ TEST_F(StoppingServer, AServerThatStopsMidRunGivesOneBox) {
   r.login = pg.user;
   r.password = pg.password;
   QtSqlBackend backend;
-  const bool ok = exportHoroscopesToDatabase(r, backend, [&](const std::string& path, CarteduCiel& c, WindowHandle w) {
+  const bool ok = exportHoroscopesToDatabase(r, backend, [&](const std::string& path, CarteduCiel& c, std::string& why) {
     if (path == "b.xml") {
       EXPECT_EQ(cluster("stop"), 0);
     }
-    return inner(path, c, w);
+    return inner(path, c, why);
   });
   EXPECT_FALSE(ok);
   EXPECT_TRUE(counts.endTold) << "the dialog adds no closing box";
