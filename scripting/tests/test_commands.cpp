@@ -767,21 +767,22 @@ TEST_F(CommandAnswers, ComputeHoroscopeOptions) {
   expectReal("LongitudeOfBirthPlace -noformat", 2);
   EXPECT_EQ(eval("Sex"), "N");
   EXPECT_EQ(eval("BirthTZ"), "-1");
-  const std::string name40(40, 'n'), city40(40, 'c');
+  const std::string name40(40, 'n'), city34(34, 'c');
   EXPECT_EQ(eval("ComputeHoroscope -DATEHOURut 2000-01-01 -place_longitude {30d W} -place_latitude 10d -name " + name40 +
-                 " -city_name " + city40 + " -sex Woman -name Again"),
+                 " -city_name " + city34 + " -sex Woman -name Again"),
             "3");
   EXPECT_EQ(eval("Name"), "Again");  // the later value counts
-  EXPECT_EQ(eval("BirthCity"), std::string(34, 'c'));
+  EXPECT_EQ(eval("BirthCity"), city34);
   EXPECT_EQ(eval("Sex"), "F");
   expectReal("LongitudeOfBirthPlace -noformat", -2);
-  EXPECT_EQ(eval(base + " " + name40), "4");
-  EXPECT_EQ(eval("Name"), std::string(29, 'n'));
-  EXPECT_EQ(eval(base + " X -sex h"), "5");
+  // Longer than New horoscope's field: refused whole, never cut.
+  EXPECT_EQ(eval(base + " " + name40), p + "-name: at most 29 characters (40 given). ");
+  EXPECT_EQ(eval("Name"), "Again");
+  EXPECT_EQ(eval(base + " X -sex h"), "4");
   EXPECT_EQ(eval("Sex"), "M");
-  EXPECT_EQ(eval(base + " X -sex none"), "6");
+  EXPECT_EQ(eval(base + " X -sex none"), "5");
   EXPECT_EQ(eval("Sex"), "N");
-  EXPECT_EQ(eval(base + " X -sex w"), "7");
+  EXPECT_EQ(eval(base + " X -sex w"), "6");
   EXPECT_EQ(eval("Sex"), "F");
 }
 
@@ -804,7 +805,7 @@ TEST_F(CommandAnswers, ComputeHoroscopeRefusesWhatNewHoroscopeRefuses) {
       {compute("2000-01-01", "200d", "10d N"), longitude},  // E and W letters stop at 180d
       {compute("2000-01-01", "-12h00'01\"", "10d N"), longitude},
       {compute("4000-01-01", "2d E", "10d N"), date},  // beyond the low-accuracy series
-      {compute("10000-01-01", "2d E", "10d N"), date},
+      {compute("10000-01-01", "2d E", "10d N"), p + "-datehourUT: the year 10000 is not from -4999 to 5000 "},
       {compute("2000-01-01", "180d W", "10d S"), ""},  // the ends are places
       {compute("2000-01-01", "12h", "60d N"), ""},
   };
