@@ -1,6 +1,7 @@
 // The script commands on a computed chart: every answer against the engine's
 // values for the same birth data, then the failures, the documented cases and
 // the mended ones.
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -910,23 +911,28 @@ TEST_F(CommandAnswers, UndefinedAndHugeValuesNeverBecomeIntegersUnchecked) {
   EXPECT_EQ(eval("SetLongOfPlanet 1 400 -mov"), "1");
   EXPECT_EQ(eval("MovLongOfPlanet 1"), "400.0");
   EXPECT_EQ(eval("MovSignOccupiedByPlanet 1"), "13");
-  EXPECT_EQ(eval("SetLongOfPlanet 1 1e300 -mov"), "1");
+  // A script cannot store a longitude whose sign cannot be counted; one
+  // that a chart holds all the same (a damaged value) answers no integer.
+  for (const char* value : {"1e300", "Inf", "1e400", "NaN"})
+    EXPECT_EQ(eval("SetLongOfPlanet 1 " + std::string(value) + " -mov"),
+              "ERROR: ***Error*** SetLongOfPlanet: secong argument must by a double ")
+        << value;
+  EXPECT_EQ(eval("MovLongOfPlanet 1"), "400.0");
+  CurrentHoroscope.movablegeoplanetpositions[1].longitude = 1e300L;
   EXPECT_EQ(eval("LordOfPlanet 1 -mov -rasi"), "-1");
   EXPECT_EQ(eval("MovSignOccupiedByPlanet 1"), "-1");
-  EXPECT_EQ(eval("SetLongOfPlanet 1 Inf -mov"), "1");
+  CurrentHoroscope.movablegeoplanetpositions[1].longitude = HUGE_VALL;
   EXPECT_EQ(eval("MovLongOfPlanet 1"), "ERROR: ***Error***  MovLongOfPlanet: connot find longitude of planet ");
   EXPECT_EQ(eval("SignOfPlanet 1 -mov -rasi"), "ERROR: ***Error*** SignOfPlanet : cannot get movable longitude of planet");
   EXPECT_EQ(eval("LordOfPlanet 1 -mov -rasi"), "ERROR: ***Error*** LordOfPlanet : cannot get movable longitude of planet");
-  EXPECT_EQ(eval("SetLongOfPlanet 1 1e400 -fix"), "1");
+  CurrentHoroscope.fixgeoplanetpositions[1].longitude = HUGE_VALL;
   EXPECT_EQ(eval("LongOfPlanet 1 -fix"), "ERROR: ***Error*** LongOfPlanet: cannot find longitude of planet ");
   EXPECT_EQ(eval("FixLongOfPlanet 1"), "ERROR: ***Error*** FixLongOfPlanet: cannot find longitude of planet ");
-  EXPECT_EQ(eval("SetLongOfPlanet 1 NaN -fix"), "ERROR: ***Error*** SetLongOfPlanet: secong argument must by a double ");
-  // Houses of huge and infinite points.
-  EXPECT_EQ(eval("HouseOfPoint 1e300 -fix -nav -shsd").rfind("ERROR", 0), std::string::npos);
-  EXPECT_EQ(eval("HouseOfPoint -1e300 -fix -nav -shod").rfind("ERROR", 0), std::string::npos);
-  EXPECT_EQ(eval("HouseOfPoint Inf -fix -nav -shsd"), "ERROR: ***Error*** HouseOfPoint: can't find house ");
-  EXPECT_EQ(eval("HouseOfPoint Inf -fix -rasi -shsd"), "ERROR: ***Error*** HouseOfPoint: can't find house ");
-  EXPECT_EQ(eval("HouseOfPoint 1e300 -fix -rasi -shsd").rfind("ERROR", 0), std::string::npos);
+  // Huge and infinite points are no longitude: refused naming the argument.
+  for (const char* point : {"1e300 -fix -nav -shsd", "-1e300 -fix -nav -shod", "Inf -fix -nav -shsd",
+                            "Inf -fix -rasi -shsd", "1e300 -fix -rasi -shsd"})
+    EXPECT_EQ(eval("HouseOfPoint " + std::string(point)), "ERROR: ***Error*** HouseOfPoint: must by a number ") << point;
+  EXPECT_EQ(eval("HouseOfPoint -99999999 -fix -nav -shod").rfind("ERROR", 0), std::string::npos);
   EXPECT_EQ(eval("FormatSignLongitude Inf"), "ERROR: *** Error FormatSignLongitude *** cannot get double ");
   EXPECT_EQ(eval("FormatSignLongitude -1e400"), "ERROR: *** Error FormatSignLongitude *** cannot get double ");
   // The house system's name for a code without a text of its own.

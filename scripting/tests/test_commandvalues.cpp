@@ -60,11 +60,34 @@ TEST_F(CommandValues, EachAnswersItsPageOrFailsNamingTheArgument) {
       {"DateUT2JD 2000-01-01", "2451544.5"},
       {"DateUT2JD 2000-01-01 12:00:00", "2451545.0"},
       {"DateUT2JD 2000-13-01", "ERROR: ***Error*** DateUT2JD can't get date "},
+      // SetLongOfPlanet: a longitude the chart can hold, any number of turns
+      // (its page: no reduction), never one whose sign cannot be counted.
+      {"SetLongOfPlanet 0 Inf -mov", "ERROR: ***Error*** SetLongOfPlanet: secong argument must by a double "},
+      {"SetLongOfPlanet 0 -Inf -fix", "ERROR: ***Error*** SetLongOfPlanet: secong argument must by a double "},
+      {"SetLongOfPlanet 0 1e308 -mov", "ERROR: ***Error*** SetLongOfPlanet: secong argument must by a double "},
+      {"SetLongOfPlanet 0 -1e8 -fix", "ERROR: ***Error*** SetLongOfPlanet: secong argument must by a double "},
+      {"SetLongOfPlanet 0 NaN -mov", "ERROR: ***Error*** SetLongOfPlanet: secong argument must by a double "},
+      // HouseOfPoint: a point longitude likewise, in either zodiac and chart.
+      {"HouseOfPoint Inf -shsd -rasi -fix", "ERROR: ***Error*** HouseOfPoint: must by a number "},
+      {"HouseOfPoint -1e308 -shsd -nav -mov", "ERROR: ***Error*** HouseOfPoint: must by a number "},
+      {"HouseOfPoint 1e8 -shod -rasi -mov", "ERROR: ***Error*** HouseOfPoint: must by a number "},
+      // D2R and R2D: a finite real, and an answer a Tcl real holds.
+      {"D2R 180", "3.141592653589793"},
+      {"D2R Inf", "ERROR: *** Error D2R *** cannot get double "},
+      {"R2D -Inf", "ERROR: *** Error R2D *** cannot get double "},
+      {"R2D 1e308", "ERROR: *** Error R2D *** cannot get double "},
   };
   for (const ValueCase& c : cases) EXPECT_EQ(eval(c.script), c.answer) << c.script;
   // Bodies 0 and 14 are taken: a star number, or -1 for none within the orb.
-  for (const char* script : {"StarConjunctionWith 0 1", "StarConjunctionWith 14 1"})
+  // ... and the Sun, whose longitude the refused values left as computed, still answers.
+  for (const char* script : {"StarConjunctionWith 0 1", "StarConjunctionWith 14 1", "LatOfPlanet 0 -mov",
+                             "FixSignOccupiedByPlanet 0"})
     EXPECT_EQ(eval(script).rfind("ERROR", 0), std::string::npos) << script;
+  // Any number of turns just below the bound is a longitude.
+  EXPECT_EQ(eval("SetLongOfPlanet 1 400 -mov"), "1");
+  EXPECT_EQ(eval("MovLongOfPlanet 1"), "400.0");
+  EXPECT_EQ(eval("SetLongOfPlanet 1 -99999999 -fix"), "1");
+  EXPECT_EQ(eval("FixLongOfPlanet 1"), "-99999999.0");
   mydatehour midnight;
   midnight.setJDUT(2451544.5L);
   expectReal("DateUT2JD -ET 2000-01-01", midnight.jdET());
