@@ -76,6 +76,9 @@ TEST_F(CommandValues, EachAnswersItsPageOrFailsNamingTheArgument) {
       {"D2R Inf", "ERROR: *** Error D2R *** cannot get double "},
       {"R2D -Inf", "ERROR: *** Error R2D *** cannot get double "},
       {"R2D 1e308", "ERROR: *** Error R2D *** cannot get double "},
+      // Aya2JDET: two finite reals, each named when it is not.
+      {"Aya2JDET Inf", "ERROR: ***Error*** Usage: Aya2JDET cannot get double from first parameter "},
+      {"Aya2JDET 0.4 -Inf", "ERROR: ***Error*** Usage: Aya2JDET cannot get double from second parameter "},
   };
   for (const ValueCase& c : cases) EXPECT_EQ(eval(c.script), c.answer) << c.script;
   // Bodies 0 and 14 are taken: a star number, or -1 for none within the orb.
