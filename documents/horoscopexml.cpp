@@ -4,18 +4,21 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "data/placerecords.h"
+#include "documents/birthvalues.h"
 #include "documents/ephemerisrange.h"
 #include "documents/texttrim.h"
 #include "documents/xmlelements.h"
 #include "engine/ephemerisbinding.h"
 #include "engine/houses.h"
 #include "foundation/myangle.h"
+#include "foundation/typedfields.h"
 #include "foundation/windows1252.h"
 
 namespace {
@@ -429,6 +432,31 @@ void copyText(char* target, size_t size, const XmlElement* e) {
   copyBounded(target, e ? e->text.c_str() : "", static_cast<unsigned>(size));
 }
 
+// A text of the birth data, whole: false, with the reason naming the element,
+// when it is longer than its field keeps (birthvalues.h).
+bool birthTextOf(char* target, size_t size, const XmlElement* e, const char* name, std::string& why) {
+  why = textLengthRefusal(std::string("<") + name + ">", size - 1, e ? e->text : std::string());
+  if (!why.empty()) return false;
+  copyText(target, size, e);
+  return true;
+}
+
+// A date-hour of the birth data, each part within its range (birthvalues.h):
+// false, with the reason naming the element, when it is not. A local
+// date-hour may be missing or written ERROR (a chart computed without one).
+bool birthDateOf(const XmlElement* e, const char* name, bool optional, mydatehour& d, std::string& why) {
+  d.reset();
+  const std::string_view value = valueOf(e);
+  if (optional && (value.empty() || value == "ERROR")) return true;
+  const std::optional<mydatehour> date = birthDateHourFromText(value, &why);
+  if (!date) {
+    why = std::string("bad <") + name + ">: " + why;
+    return false;
+  }
+  d = *date;
+  return true;
+}
+
 bool angleOf(const XmlElement* e, myangle& a) {
   return readValueText(e, [&](const char* text) { return a.parse(text); });
 }
@@ -592,15 +620,20 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
 
   copyText(c.id, sizeof c.id, first("id", kWholeFile));
   const XmlElement* person = first("person", kWholeFile);
-  copyText(c.person.lastname, sizeof c.person.lastname, find(person, "lastname", kSmall));
-  copyText(c.person.firstname, sizeof c.person.firstname, find(person, "firstname", kSmall));
+  if (!birthTextOf(c.person.lastname, sizeof c.person.lastname, find(person, "lastname", kSmall), "lastname", why) ||
+      !birthTextOf(c.person.firstname, sizeof c.person.firstname, find(person, "firstname", kSmall), "firstname",
+                   why))
+    return refuse(why);
   int sex;
   if (!integerOf(find(person, "sex", kSmall), sex) || sex < 0 || sex > 2)
     return refuse("no sex 0, 1 or 2 in <person>");
   c.person.sex = static_cast<signed char>(sex);
-  if (!dateOf(first("birthdatehourut", kWholeFile), c.birthdatehourut))
-    return refuse("bad <birthdatehourut>");
-  dateOf(first("birthdatehourlocale", kWholeFile), c.birthdatehourlocale);
+  if (!birthDateOf(first("birthdatehourut", kWholeFile), "birthdatehourut", false, c.birthdatehourut, why) ||
+      !birthDateOf(first("birthdatehourlocale", kWholeFile), "birthdatehourlocale", true, c.birthdatehourlocale,
+                   why))
+    return refuse(why);
+  if (const std::string refused = birthCorrectionRefusal(c.birthdatehourlocale, c.birthdatehourut); !refused.empty())
+    return refuse("<birthdatehourlocale> and <birthdatehourut>: " + refused);
   myangle jd;
   if (!angleOf(first("birthjdut", kWholeFile), jd)) return refuse("bad <birthjdut>");
   c.birthjdut = jd.rawValue();
@@ -609,8 +642,9 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
 
   const XmlElement* place = first("birthplace", kWholeFile);
   c.birthplace = Ville{};
-  copyText(c.birthplace.county, sizeof c.birthplace.county, find(place, "county", kSmall));
-  copyText(c.birthplace.city, sizeof c.birthplace.city, find(place, "city", kSmall));
+  if (!birthTextOf(c.birthplace.county, sizeof c.birthplace.county, find(place, "county", kSmall), "county", why) ||
+      !birthTextOf(c.birthplace.city, sizeof c.birthplace.city, find(place, "city", kSmall), "city", why))
+    return refuse(why);
   // The place as every way in reads it: a coordinate of its kind, on Earth.
   long double hours, degrees;
   const PlaceReading longitude = readValueText(find(place, "longitude", kSmall), [&](const char* text) {
@@ -628,10 +662,15 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   if (latitude != PlaceReading::taken) return refuse("bad <latitude> in <birthplace>");
   c.birthplace.latitude = degrees;
   int zone;
-  if (integerOf(find(place, "timezone", kSmall), zone)) c.birthplace.timezone = static_cast<int16_t>(zone);
+  if (integerOf(find(place, "timezone", kSmall), zone)) {
+    if (!RecordCodec<Ville>::timezoneIntact(zone))
+      return refuse("bad <timezone> in <birthplace>: " + std::to_string(zone) + " is no zone number (-1 to 32767)");
+    c.birthplace.timezone = static_cast<int16_t>(zone);
+  }
 
-  copyText(c.state, sizeof c.state, first("state", kWholeFile));
-  copyText(c.country, sizeof c.country, first("country", kWholeFile));
+  if (!birthTextOf(c.state, sizeof c.state, first("state", kWholeFile), "state", why) ||
+      !birthTextOf(c.country, sizeof c.country, first("country", kWholeFile), "country", why))
+    return refuse(why);
   if (!dateOf(first("zerodate", kWholeFile), c.zerodate)) return refuse("bad <zerodate>");
   const XmlElement* houses = first("domification", kWholeFile);
   if (isBlankElement(houses)) return refuse("no <domification>");

@@ -19,8 +19,11 @@
 // out of its range (a house system other than 0..5, a subdivision sign other
 // than -1..11). A cusp written ERROR (one its house system could not place)
 // reads as the invalid value. A place no dialog takes (isLongitudeOnEarth,
-// isLatitudeOnEarth) and a moment outside the dates the chart's ephemeris
-// computes (isInEphemerisRange at the chart's accuracy) are refused too.
+// isLatitudeOnEarth), a moment outside the dates the chart's ephemeris
+// computes (isInEphemerisRange at the chart's accuracy) and a birth value
+// outside its range (birthvalues.h: a text longer than its field, a date's
+// year or seconds, U.T. - Legal, a zone number) are refused too, naming the
+// element.
 //
 // Callers: Save and loadHoroscopeFile (horoscopefile.h), the text import.
 #pragma once

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "documents/birthvalues.h"
 #include "documents/citylookup.h"
 #include "documents/ephemerisrange.h"
 #include "documents/startupcheck.h"
@@ -28,6 +29,7 @@
 #include "foundation/myfile.h"
 #include "foundation/mystring.h"
 #include "foundation/temporaries.h"
+#include "foundation/typedfields.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 
@@ -330,12 +332,15 @@ std::string cleanToken(const mystring& token) {
   return t.getText() ? t.getText() : "";
 }
 
-// The short text form of a date-hour text; false when it is none.
-bool dateHourText(const std::string& text, std::string& shortForm) {
-  mydatehour d;
-  if (!d.setFromText(mystring(text.c_str()))) return false;
+// The short text form of a chart's date-hour text (birthvalues.h); false
+// when it is none, with the reason in `why` when it is a date-hour with a
+// part out of its range.
+bool dateHourText(const std::string& text, std::string& shortForm, std::string& why) {
+  if (!mydatehour().setFromText(mystring(text.c_str()))) return false;
+  const std::optional<mydatehour> d = birthDateHourFromText(text, &why);
+  if (!d) return false;
   char buffer[64];
-  if (!d.format(buffer, sizeof buffer)) return false;
+  if (!d->format(buffer, sizeof buffer)) return false;
   shortForm = buffer;
   return true;
 }
@@ -485,7 +490,9 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
     if (utf8) raw = windows1252::fromUtf8(raw);
   }
   // Reads field i: an error when the line is too short, a warning when the
-  // field is empty, else an error when `parses` refuses it.
+  // field is empty, else an error when `parses` refuses it (with the reason
+  // it leaves in `why`, when it gives one).
+  std::string why;
   auto field = [&](int i, const char* emptyWarning,
                    const std::function<bool(const std::string&)>& parses = {},
                    const char* badError = nullptr) {
@@ -494,23 +501,26 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
     // The text export writes the word for an unknown date or angle where the
     // chart has none: read as the empty field.
     if (parses && token[i] == kUnknownValueWord) token[i].clear();
+    why.clear();
     if (token[i].empty())
       log.entry("Import Warning", where + emptyWarning);
     else if (parses && !parses(token[i]))
-      return error("Import Error", badError);
+      return error("Import Error", why.empty() ? std::string(badError) : where + badError + ": " + why);
     return true;
   };
 
-  // A text longer than the chart keeps is cut to its width, and the log says so.
+  // A text longer than the chart keeps is refused naming its field, as New
+  // horoscope refuses it: never cut.
+  auto fits = [&](int i, size_t room) {
+    const std::string refused = textLengthRefusal(kFieldNames[i], room, token[i]);
+    return refused.empty() || error("Import Error", where + refused);
+  };
   auto keep = [&](char* target, size_t size, int i) {
-    if (token[i].size() >= size)
-      log.entry("Import Warning", where + kFieldNames[i] + " cut to " + std::to_string(size - 1) +
-                                      " characters: " + token[i].substr(0, size - 1));
     copyBounded(target, token[i].c_str(), static_cast<unsigned>(size));
   };
-  if (!field(0, "Name is an empty string")) return false;
+  if (!field(0, "Name is an empty string") || !fits(0, kLastNameRoom)) return false;
   keep(chart.person.lastname, sizeof chart.person.lastname, 0);
-  if (!field(1, "First Name is an empty string")) return false;
+  if (!field(1, "First Name is an empty string") || !fits(1, kFirstNameRoom)) return false;
   keep(chart.person.firstname, sizeof chart.person.firstname, 1);
   if (!field(2, "Sexe string is an empty string")) return false;
   chart.person.sex = static_cast<signed char>(sexFromWord(token[2]));
@@ -527,14 +537,15 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
   };
   const char* const kEmptyPlace[4] = {"City string is an empty string", "County string is an empty string",
                                       "State string is an empty string", "Country string is an empty string"};
-  if (!field(3, "Local date/hour of birth is empty", [&](const std::string& t) { return dateHourText(t, local); },
+  if (!field(3, "Local date/hour of birth is empty", [&](const std::string& t) { return dateHourText(t, local, why); },
              "Bad local date/hour string"))
     return false;
+  const size_t kPlaceRooms[4] = {kCityRoom, kCountyRoom, kStateRoom, kCountryRoom};
   for (int i = 4; i < 8; ++i)
-    if (!field(i, kEmptyPlace[i - 4])) return false;
+    if (!field(i, kEmptyPlace[i - 4]) || !fits(i, kPlaceRooms[i - 4])) return false;
   if (!field(8, "City Longitude string is an empty string", isLongitude, "Bad city longitude string") ||
       !field(9, "City Latidude string is an empty string", isLatitude, "Bad city latitude string") ||
-      !field(10, "Empty string for UT date/hour of birth ", [&](const std::string& t) { return dateHourText(t, ut); },
+      !field(10, "Empty string for UT date/hour of birth ", [&](const std::string& t) { return dateHourText(t, ut, why); },
              "Bad Date/hour string for UT date/hour of birth "))
     return false;
 
@@ -574,6 +585,9 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
   // New horoscope's checks: a date the ephemeris in use computes, a place on Earth.
   if (!isInEphemerisRange(chart.birthdatehourut, o->ephemerisAccuracy, o->binaryEphemerisPath))
     return error("Import Error: UT date is out of the ephemeris range", date);
+  if (const std::string refused = birthCorrectionRefusal(chart.birthdatehourlocale, chart.birthdatehourut);
+      !refused.empty())
+    return error("Import Error", where + "Local date/hour and UT date/hour: " + refused);
 
   // What each reading of a coordinate found, as the log tells it.
   const auto coordinateError = [&](PlaceReading reading, const char* bad, const char* noUnit, const char* offEarth,

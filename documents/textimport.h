@@ -63,9 +63,10 @@ class ImportLog {
 // to be written. Warnings and errors go to the log, "Line n: " before every
 // warning and before the errors about a field when the line number is given. A field holding a byte that
 // is no letter of Windows-1252 refuses the line as New horoscope refuses such
-// a text; a text longer than the chart keeps is cut with a warning; the word
-// ERROR (the text export's word for an unknown value) in a date or
-// coordinate field reads as the empty field.
+// a text; so does a value outside its range (documents/birthvalues.h: a text
+// longer than the chart keeps, a date's year or seconds, U.T. - Legal), the
+// error naming the field; the word ERROR (the text export's word for an
+// unknown value) in a date or coordinate field reads as the empty field.
 // With `utf8` the line is UTF-8 text (see importHoroscopesFromText): a letter
 // Windows-1252 cannot hold refuses the line, as New horoscope refuses it.
 // A chart the ephemeris gives no planets is refused with the reason

@@ -197,15 +197,14 @@ int cmdHouseOfPoint(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const
   if (objc < 2 || objc > 6) return reportUsage(interp, row);
   constexpr char kNotFound[] = "***Error*** HouseOfPoint: can't find house ";
   double value = 0;
-  if (!readDouble(objv[1], value)) return reportCommandError(interp, "***Error*** HouseOfPoint: must by a number ");
+  if (!readLongitudeDegrees(objv[1], value))
+    return reportCommandError(interp, "***Error*** HouseOfPoint: must by a number ");
   CommandSwitches s;
   if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords | kChartWords | kDirectionWords | kCentreWords,
                            kZodiacGroup | kChartGroup | kDirectionGroup, "HouseOfPoint", s) != TCL_OK)
     return TCL_ERROR;
   if (s.navamsa) {
-    // The sign is taken modulo 12 before it becomes an integer, so that any
-    // finite longitude has one.
-    if (!std::isfinite(value)) return reportCommandError(interp, kNotFound);
+    // The sign is taken modulo 12 before it becomes an integer.
     const int sign = static_cast<int>(std::fmod(std::trunc(value / 30), 12.0));
     return answerInt(interp, navamsaHouse(sign, s.opposite));
   }
@@ -284,8 +283,9 @@ int cmdSetLongOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* co
   if (!readNumber(interp, objv[1], 0, kLastBody, "***Error*** SetLongOfPlanet: first argument must by a number ",
                   "***Error*** SetLongOfPlanet: bad number of planet ", body))
     return TCL_ERROR;
+  // A longitude the chart can hold: later commands count its sign.
   double value = 0;
-  if (!readDouble(objv[2], value))
+  if (!readLongitudeDegrees(objv[2], value))
     return reportCommandError(interp, "***Error*** SetLongOfPlanet: secong argument must by a double ");
   CommandSwitches s;
   if (parseCommandSwitches(interp, objc, objv, 3, kZodiacWords, kZodiacGroup, "SetLongOfPlanet", s) != TCL_OK)

@@ -45,6 +45,9 @@ bool readDouble(Tcl_Obj* word, double& value) {
   return tcl::Tcl_GetDoubleFromObj(nullptr, word, &value) == TCL_OK;
 }
 bool readFiniteDouble(Tcl_Obj* word, double& value) { return readDouble(word, value) && std::isfinite(value); }
+bool readLongitudeDegrees(Tcl_Obj* word, double& value) {
+  return readFiniteDouble(word, value) && isUsableLongitude(value);
+}
 bool readJulianDay(Tcl_Obj* word, long double& jd) {
   double value = 0;
   if (!readFiniteDouble(word, value)) return false;
@@ -68,7 +71,7 @@ int answerDouble(Tcl_Interp* interp, long double value) {
   return answerObject(interp, tcl::Tcl_NewDoubleObj(static_cast<double>(value)));
 }
 int answerComputed(Tcl_Interp* interp, bool known, long double value, const char* error) {
-  if (!known || !std::isfinite(value)) return reportCommandError(interp, error);
+  if (!known || !std::isfinite(static_cast<double>(value))) return reportCommandError(interp, error);
   return answerDouble(interp, value);
 }
 int answerBool(Tcl_Interp* interp, bool value) { return answerObject(interp, tcl::Tcl_NewBooleanObj(value ? 1 : 0)); }

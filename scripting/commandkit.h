@@ -30,6 +30,10 @@ bool readLong(Tcl_Obj* word, long& value);
 bool readDouble(Tcl_Obj* word, double& value);
 // A real that is a finite number (Tcl reads "Inf" as a real).
 bool readFiniteDouble(Tcl_Obj* word, double& value);
+// A real that is a longitude in degrees a chart can hold: finite and small
+// enough for its sign to be counted (isUsableLongitude, engine/vedictables.h);
+// any number of turns either way within that ("400" and "-30" are taken).
+bool readLongitudeDegrees(Tcl_Obj* word, double& value);
 // A real that is a Julian day of a date the program can write (years up to
 // 32767 either side), as the date commands take it.
 bool readJulianDay(Tcl_Obj* word, long double& jd);
@@ -39,7 +43,8 @@ int answerInt(Tcl_Interp* interp, int value);
 int answerLong(Tcl_Interp* interp, long value);
 int answerDouble(Tcl_Interp* interp, long double value);  // rounded to double
 // A number made from the chart's places, or the error when it could not be
-// made (ERROR, NA, not a number): no script reads a number made from nothing.
+// made (ERROR, NA, not a number, beyond what a Tcl real holds): no script
+// reads a number made from nothing.
 int answerComputed(Tcl_Interp* interp, bool known, long double value, const char* error);
 int answerBool(Tcl_Interp* interp, bool value);
 int answerText(Tcl_Interp* interp, const char* text);

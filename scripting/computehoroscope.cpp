@@ -1,16 +1,22 @@
 // ComputeHoroscope: a chart computed from birth data given as options, with
 // the settings of the run's options, appended to the scripts' list and made
 // current. It looks up no city and applies no legal-time correction, and
-// refuses what New horoscope refuses: a date outside the ephemeris in use, a
-// place off the Earth, and a chart the ephemeris gives no planets (with why).
+// refuses what New horoscope refuses (documents/birthvalues.h): a date part
+// out of its range, a date outside the ephemeris in use, a place off the
+// Earth, a text longer than its field, and a chart the ephemeris gives no
+// planets (with why), each naming the option.
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "data/options.h"
 #include "data/placerecords.h"
+#include "documents/birthvalues.h"
 #include "documents/ephemerisrange.h"
 #include "documents/startupcheck.h"
 #include "foundation/mystring.h"
+#include "foundation/typedfields.h"
 #include "scripting/commandkit.h"
 #include "scripting/commands.h"
 #include "scripting/commandtable.h"
@@ -41,12 +47,10 @@ std::string trimmed(const char* value) {
   return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
 }
 
-// At most `kept` characters of the trimmed value, into the chart's field.
-void storeText(char* field, size_t size, const char* value, size_t kept) {
-  std::string text = trimmed(value);
-  if (text.size() > kept) text.resize(kept);
+// The trimmed value into the chart's field, whose room it fits.
+void storeText(char* field, size_t size, const std::string& text) {
   std::memset(field, 0, size);
-  std::memcpy(field, text.data(), text.size());
+  std::memcpy(field, text.data(), std::min(text.size(), size - 1));
 }
 
 }  // namespace
@@ -88,6 +92,11 @@ int cmdComputeHoroscope(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
   CarteduCiel chart;
   if (!chart.birthdatehourut.setFromText(mystring(values[kDateValue].c_str())))
     return fail(interp, "cannot translate string to date hour ");
+  // Each part within its range, as every way a chart comes in takes it.
+  std::string why;
+  const std::optional<mydatehour> date = birthDateHourFromText(values[kDateValue], &why);
+  if (!date) return fail(interp, ("-datehourUT: " + why + " ").c_str());
+  chart.birthdatehourut = *date;
   // A coordinate of its kind (its own letters, its unit mark); whether it
   // lies on Earth is told after the date's range, as New horoscope tells it.
   long double hours = 0;
@@ -101,12 +110,25 @@ int cmdComputeHoroscope(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
   if (latitude == PlaceReading::noUnit) return fail(interp, "cannot get degrees from place latitude ");
   chart.birthplace.latitude = degrees;
 
-  storeText(chart.person.lastname, sizeof chart.person.lastname, values[kNameValue].c_str(), 29);
-  storeText(chart.person.firstname, sizeof chart.person.firstname, values[kFirstNameValue].c_str(), 29);
-  storeText(chart.birthplace.city, sizeof chart.birthplace.city, values[kCityValue].c_str(), 34);
-  storeText(chart.birthplace.county, sizeof chart.birthplace.county, values[kCountyValue].c_str(), 30);
-  storeText(chart.state, sizeof chart.state, values[kStateValue].c_str(), 59);
-  storeText(chart.country, sizeof chart.country, values[kCountryValue].c_str(), 59);
+  // The texts whole, or refused naming the option, as New horoscope refuses
+  // a text longer than its field: never cut.
+  const struct {
+    Option option;
+    char* field;
+    size_t size;
+    size_t room;
+  } texts[] = {{kNameValue, chart.person.lastname, sizeof chart.person.lastname, kLastNameRoom},
+               {kFirstNameValue, chart.person.firstname, sizeof chart.person.firstname, kFirstNameRoom},
+               {kCityValue, chart.birthplace.city, sizeof chart.birthplace.city, kCityRoom},
+               {kCountyValue, chart.birthplace.county, sizeof chart.birthplace.county, kCountyRoom},
+               {kStateValue, chart.state, sizeof chart.state, kStateRoom},
+               {kCountryValue, chart.country, sizeof chart.country, kCountryRoom}};
+  for (const auto& t : texts) {
+    const std::string text = trimmed(values[t.option].c_str());
+    const std::string refused = textLengthRefusal(kOptionWords[t.option], t.room, text);
+    if (!refused.empty()) return fail(interp, (refused + " ").c_str());
+    storeText(t.field, t.size, text);
+  }
   chart.person.sex = 0;
   if (start[kSexValue] >= 0) {
     // The first letter, in either case: M or H male, F or W female, N none;

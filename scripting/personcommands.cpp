@@ -114,12 +114,13 @@ int cmdAyanamsa(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
 
 int cmdAya2JDET(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc != 2 && objc != 3) return reportUsage(interp, row);
+  // Finite reals: an infinite ayanamsa or zero day names its parameter.
   double value = 0, zero = 0;
-  if (!readDouble(objv[1], value))
+  if (!readFiniteDouble(objv[1], value))
     return reportCommandError(interp, "***Error*** Usage: Aya2JDET cannot get double from first parameter ");
   long double zeroJd;
   if (objc == 3) {
-    if (!readDouble(objv[2], zero))
+    if (!readFiniteDouble(objv[2], zero))
       return reportCommandError(interp, "***Error*** Usage: Aya2JDET cannot get double from second parameter ");
     zeroJd = zero;
   } else {

@@ -45,9 +45,10 @@ bool readDate(const std::string& text, mydatehour& date) { return date.setFromTe
 int convertAngle(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* noDouble,
                  long double (*convert)(long double)) {
   if (objc != 2) return reportUsage(interp, row);
+  // A finite real, and an answer a Tcl real holds (R2D of 1e308 does not).
   double value = 0;
-  if (!readDouble(objv[1], value)) return reportCommandError(interp, noDouble);
-  return answerDouble(interp, convert(value));
+  if (!readFiniteDouble(objv[1], value)) return reportCommandError(interp, noDouble);
+  return answerComputed(interp, true, convert(value), noDouble);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "data/options.h"
 #include "engine/carteduciel.h"
+#include "documents/birthvalues.h"
 #include "documents/horoscopefile.h"
 #include "foundation/cnumeric.h"
 #include "foundation/mystring.h"
@@ -32,10 +33,13 @@ std::optional<long> integerText(const std::string& text, bool mayBeEmpty = false
 }
 
 // The seconds, a decimal number with a point written whole ("30,5" is not
-// 30); an empty text is 0.
+// 30) within a birth's seconds (59.995 would be the next minute); an empty
+// text is 0.
 std::optional<long double> secondsText(const std::string& text) {
   if (trimmed(text).empty()) return 0;
-  return readDecimalField(text, {0, 59.9999L, true, false});
+  const std::optional<long double> seconds = readDecimalField(text, {0, 60, true, false});
+  if (!seconds || !isBirthSeconds(*seconds)) return std::nullopt;
+  return seconds;
 }
 
 struct FieldCheck {
@@ -46,11 +50,13 @@ struct FieldCheck {
   int control;
 };
 
-// The six range tests of one date's texts, in the dialog's order.
+// The six range tests of one date's texts, in the dialog's order. The year
+// is written from 1 on, with the era box for the years up to 0.
 std::optional<InputError> checkDateFields(const DateFields& d, const int controls[6]) {
+  const long highestYear = d.era ? 1 - kBirthYearLow : kBirthYearHigh;
   const FieldCheck checks[] = {{&d.day, 1, 31, false, 3569, controls[0]},
                                {&d.month, 1, 12, false, 3570, controls[1]},
-                               {&d.year, 1, 5000, false, 3571, controls[2]},
+                               {&d.year, 1, highestYear, false, 3571, controls[2]},
                                {&d.hour, 0, 23, true, 3572, controls[3]},
                                {&d.minute, 0, 59, true, 3573, controls[4]}};
   for (const FieldCheck& c : checks) {
@@ -245,6 +251,12 @@ std::optional<InputError> BirthDataForm::checkUt() const {
   return checkCoordinates(longitude, 206, latitude, 205);
 }
 
+std::optional<InputError> BirthDataForm::checkCorrection() const {
+  const std::string refusal = birthCorrectionRefusal(local.build(), ut.build());
+  if (refusal.empty()) return std::nullopt;
+  return InputError{226, 0, true, 3293, "Date and Hour Universal Time (UT): " + refusal + "."};
+}
+
 bool BirthDataForm::writeChart(CarteduCiel& chart) const {
   const mydatehour utDate = ut.build();
   if (!utDate.isValid()) return false;
@@ -270,8 +282,8 @@ bool BirthDataForm::writeChart(CarteduCiel& chart) const {
 }
 
 std::optional<InputError> BirthDataForm::checkTexts() const {
-  if (auto error = checkTextLengths({{lastName, "Last Name", sizeof(Person::lastname) - 1, 218},
-                                     {firstName, "First Name", sizeof(Person::firstname) - 1, 217}}))
+  if (auto error = checkTextLengths({{lastName, "Last Name", kLastNameRoom, 218},
+                                     {firstName, "First Name", kFirstNameRoom, 217}}))
     return error;
   return checkPlaceTextsOf(*this, kPlaceControls);
 }
@@ -280,6 +292,7 @@ bool BirthDataForm::ok(CarteduCiel& chart, bool& backupOut, bool& databaseOut, s
   error = checkTexts();
   if (!error) error = checkLocalDate();
   if (!error) error = checkUt();
+  if (!error) error = checkCorrection();
   if (error || !writeChart(chart)) return false;
   backupOut = backup;
   databaseOut = database;

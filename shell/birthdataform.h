@@ -82,6 +82,9 @@ class BirthDataForm {
   std::optional<InputError> checkTexts() const;
   std::optional<InputError> checkLocalDate() const;
   std::optional<InputError> checkUt() const;
+  // The UT and the local date-hour one birth: U.T. - Legal a correction some
+  // zone has kept, refused on the UT hour.
+  std::optional<InputError> checkCorrection() const;
   // The birth data into the chart, in order; a step that fails ends it with
   // false, the fields before it written.
   bool writeChart(CarteduCiel& chart) const;

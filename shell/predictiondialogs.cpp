@@ -205,7 +205,7 @@ DlgRevolutionSolaire::DlgRevolutionSolaire(QWidget* parent, OptionsHolder option
 
   age_ = edit(2714, 49);
   movable_ = checkBox(this, 2715, "S.S.R. in &movable zodiac");
-  title_ = edit(2719, 29);
+  title_ = edit(2719, SolarReturnForm::kTitleRoom);
   place_.city = edit(2702, 34);
   place_.county = edit(2701, 30);
   place_.state = edit(2705, 59);

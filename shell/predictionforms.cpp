@@ -198,7 +198,7 @@ void SolarReturnForm::setUp() {
 }
 
 std::string SolarReturnForm::proposedTitle() const {
-  return bounded(stringTableText(3412) + age + " " + natalLastName, 99);
+  return bounded(stringTableText(3412) + age + " " + natalLastName, kTitleRoom);
 }
 
 void SolarReturnForm::ageChanged() {
@@ -269,7 +269,7 @@ bool SolarReturnForm::computeReturn(const Options& o, int32_t years, bool& told)
   if (!found) c.birthdatehourut = natal.birthdatehourut + years * 365.25L;
   c.birthplace.longitude = *longitudeOf(longitude);
   c.birthplace.latitude = *latitudeOf(latitude);
-  setField(c.person.lastname, bounded(title, 29));
+  setField(c.person.lastname, bounded(title, kTitleRoom));
   c.person.firstname[0] = '\0';
   c.person.sex = 0;
   setField(c.birthplace.county, bounded(county, 30));

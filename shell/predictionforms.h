@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "data/aspects.h"
+#include "documents/birthvalues.h"
 #include "documents/displayedchart.h"
 #include "data/placerecords.h"
 #include "engine/primarydirections.h"
@@ -130,6 +131,9 @@ class SolarReturnForm {
   // The zone number of the return chart: 0 until a place lookup sets it.
   int16_t timeZone = 0;
 
+  // The characters the title keeps: the return chart's last name.
+  static constexpr size_t kTitleRoom = kLastNameRoom;
+
   // Set-up: the natal texts, the box unchecked, the age reached this year and
   // the title "SR<age> <last name>".
   void setUp();
@@ -158,7 +162,8 @@ class SolarReturnForm {
   // False when there is no return chart; `told` when a box has said why
   // (the ephemeris gives no planets).
   bool computeReturn(const Options& o, int32_t years, bool& told);
-  // "SR<age> <last name>" for the age typed.
+  // "SR<age> <last name>" for the age typed, cut to the title's room: what
+  // the dialog proposes, it takes.
   std::string proposedTitle() const;
   // The legal date-hour at the typed place for a UT, by the lookup that
   // turns a legal time into UT; invalid when the place or the regime in

@@ -86,6 +86,9 @@ bool PrivateDirectoryForm::browse(WindowHandle owner) {
 }
 
 std::optional<Refusal> PrivateDirectoryForm::ok(WindowHandle owner) {
+  // The field starts empty: OK with no new directory given changes nothing
+  // and says nothing, as in the other options dialogs.
+  if (newDirectory.empty()) return std::nullopt;
   // The directory reader takes at most 257 characters: a longer one would
   // not be found again at the next start. A relative one depends on the
   // folder the program happens to start in.

@@ -54,6 +54,7 @@ class PrivateDirectoryForm {
   bool browse(WindowHandle owner);
   // Checks the new directory, copies the two files into it when it has none
   // of its own, stores it and reloads the options and the aspects from it.
+  // With the field left empty (nothing changed) it does nothing at all.
   // Nothing on success (the dialog closes); otherwise the dialog stays, the
   // directory in force unchanged and this OK's copies removed. A refusal
   // with an empty text was already reported (the registry's own box).

@@ -267,6 +267,12 @@ TEST_F(RefusedPlacesAndMoments, APlaceOffEarthOrAMomentNoEphemerisComputesIsRefu
     const size_t b = good.find("<" + name + ">", from) + name.size() + 2;
     return good.substr(0, b) + value + good.substr(good.find("</" + name + ">", b));
   };
+  // A birth moment: the UT and the local date-hour of the same moment.
+  const auto withMoment = [&](const std::string& value) {
+    const std::string ut = withValue("birthdatehourut", value);
+    const size_t b = ut.find("<birthdatehourlocale>") + 21;
+    return ut.substr(0, b) + value + ut.substr(ut.find("</birthdatehourlocale>", b));
+  };
   const auto atHighAccuracy = [](std::string x) {
     const size_t at = x.find("<fmaccuracy>2</fmaccuracy>");
     EXPECT_NE(at, std::string::npos);
@@ -288,11 +294,11 @@ TEST_F(RefusedPlacesAndMoments, APlaceOffEarthOrAMomentNoEphemerisComputesIsRefu
       {"birth day 10^23", withValue("birthjdut", "100000000000000000000000.000000000"), std::string("<birthjdut> ")},
       {"birth day in ET 10^23", withValue("birthjdet", "100000000000000000000000.000000000"),
        std::string("<birthjdet> ")},
-      {"-4750", withValue("birthdatehourut", "-4750-01-01 12:00:00.00 JD"),
+      {"-4750", withMoment("-4750-01-01 12:00:00.00 JD"),
        std::string("<birthdatehourut> -4750-01-01 12:00:00.00 JD ") + kOutside},
-      {"3000-06-01 at medium accuracy", withValue("birthdatehourut", "3000-06-01 12:00:00.00 GD"), ""},
+      {"3000-06-01 at medium accuracy", withMoment("3000-06-01 12:00:00.00 GD"), ""},
       {"3000-06-01 at high accuracy",
-       atHighAccuracy(withValue("birthdatehourut", "3000-06-01 12:00:00.00 GD")),
+       atHighAccuracy(withMoment("3000-06-01 12:00:00.00 GD")),
        std::string("<birthdatehourut> 3000-06-01 12:00:00.00 GD ") + kOutside},
   };
   for (const auto& k : cases) {

@@ -10,6 +10,7 @@
 
 #include "documents/horoscopexml.h"
 #include "documents/xmlelements.h"
+#include "documents/tests/birthvaluecases.h"
 #include "documents/tests/samplechart.h"
 
 namespace {
@@ -384,9 +385,9 @@ TEST(HoroscopeXml, ADayTheMonthDoesNotHaveIsRefused) {
     const char* value;
     const char* reason;  // none: read
   } cases[] = {
-      {"birthdatehourut", "1990-02-31 10:00:00.00 GD", "bad <birthdatehourut>"},
-      {"birthdatehourut", "1991-02-29 10:00:00.00 GD", "bad <birthdatehourut>"},
-      {"birthdatehourut", "1900-02-29 10:00:00.00 GD", "bad <birthdatehourut>"},
+      {"birthdatehourut", "1990-02-31 10:00:00.00 GD", "bad <birthdatehourut>: not a date and hour"},
+      {"birthdatehourut", "1991-02-29 10:00:00.00 GD", "bad <birthdatehourut>: not a date and hour"},
+      {"birthdatehourut", "1900-02-29 10:00:00.00 GD", "bad <birthdatehourut>: not a date and hour"},
       {"birthdatehourut", "1900-02-29 10:00:00.00 JD", nullptr},
       {"birthdatehourut", "2000-02-29 10:00:00.00 GD", nullptr},
       {"zerodate", "0285-02-30 00:00:00.00 JD", "bad <zerodate>"},
@@ -395,11 +396,77 @@ TEST(HoroscopeXml, ADayTheMonthDoesNotHaveIsRefused) {
     SCOPED_TRACE(c.value);
     auto chart = std::make_unique<CarteduCiel>();
     std::string why;
-    EXPECT_EQ(read(withValue(xml, c.element, c.value), *chart, &why), c.reason == nullptr);
+    // The local date-hour the same moment, as a birth's two are.
+    const std::string text =
+        std::string(c.element) == "birthdatehourut" ? withValue(xml, "birthdatehourlocale", c.value) : xml;
+    EXPECT_EQ(read(withValue(text, c.element, c.value), *chart, &why), c.reason == nullptr);
     if (c.reason) {
       EXPECT_EQ(why, c.reason);
     } else {
       EXPECT_EQ(std::string(chart->birthdatehourut.toText().getText()), c.value);
+    }
+  }
+}
+
+// Each value of the birth data is read at the bound of its range and refused
+// one past it naming its element, as New horoscope, the import and the
+// script command take and refuse it; a zone number too.
+TEST(HoroscopeXml, EachBirthValueIsReadWithinItsRangeOrRefusedNamingItsElement) {
+  using namespace birthvaluecases;
+  const std::string xml = toXml(*sample());
+  const auto feed = [&](const Birth& b) {
+    std::string text = xml;
+    const struct {
+      const char* name;
+      std::string value;
+    } values[] = {{"lastname", b.lastName},  {"firstname", b.firstName},          {"county", b.county},
+                  {"city", b.city},          {"state", b.state},                  {"country", b.country},
+                  {"birthdatehourut", b.ut.text()}, {"birthdatehourlocale", b.local.text()}};
+    for (const auto& v : values) text = withValue(text, v.name, v.value);
+    text = withValue(text, "longitude", b.longitude, text.find("<birthplace>"));
+    text = withValue(text, "latitude", b.latitude, text.find("<birthplace>"));
+    Outcome o;
+    o.taken = read(text, o.chart, &o.refusal);
+    return o;
+  };
+  const auto names = [](const Outcome& o, const Case& c) {
+    const auto begins = [&](const std::string& head) { return o.refusal.rfind(head, 0) == 0; };
+    switch (c.refused) {
+      case Field::lastName: return begins("<lastname>: at most 29 characters (30 given).");
+      case Field::firstName: return begins("<firstname>: at most 29 characters (30 given).");
+      case Field::city: return begins("<city>: at most 34 characters (35 given).");
+      case Field::county: return begins("<county>: at most 30 characters (31 given).");
+      case Field::state: return begins("<state>: at most 59 characters (60 given).");
+      case Field::country: return begins("<country>: at most 59 characters (60 given).");
+      case Field::local: return begins("bad <birthdatehourlocale>: ");
+      case Field::ut: return begins("bad <birthdatehourut>: ") || begins("<birthdatehourut> ");
+      case Field::correction: return begins("<birthdatehourlocale> and <birthdatehourut>: U.T. - Legal is ");
+      case Field::longitude: return begins("<longitude> in <birthplace>");
+      case Field::latitude: return begins("<latitude> in <birthplace>");
+      case Field::none: break;
+    }
+    return false;
+  };
+  expectEachCase("horoscope file", feed, names);
+  // A birth without its legal time (ComputeHoroscope's) keeps none.
+  for (const char* none : {"ERROR", ""}) {
+    auto c = std::make_unique<CarteduCiel>();
+    ASSERT_TRUE(read(withValue(xml, "birthdatehourlocale", none), *c)) << none;
+    EXPECT_FALSE(c->birthdatehourlocale.isValid());
+  }
+  // The zone number of the birth place: -1 (none) to what 16 bits hold.
+  const struct {
+    const char* zone;
+    bool read;
+  } zones[] = {{"-1", true}, {"32767", true}, {"-2", false}, {"32768", false}, {"70000", false}};
+  for (const auto& z : zones) {
+    auto c = std::make_unique<CarteduCiel>();
+    std::string why;
+    EXPECT_EQ(read(withValue(xml, "timezone", z.zone), *c, &why), z.read) << z.zone << " " << why;
+    if (z.read) {
+      EXPECT_EQ(c->birthplace.timezone, std::stoi(z.zone));
+    } else {
+      EXPECT_EQ(why, "bad <timezone> in <birthplace>: " + std::string(z.zone) + " is no zone number (-1 to 32767)");
     }
   }
 }
@@ -462,7 +529,11 @@ TEST(HoroscopeXml, OverlongValuesReadAsTooSmallBuffers) {
   auto c = std::make_unique<CarteduCiel>();
   ASSERT_TRUE(read(replaced(xml, "<lastname>Smith", "<lastname>" + std::string(255, 'w')), *c));
   EXPECT_STREQ(c->person.lastname, "result buffer too small");
-  ASSERT_TRUE(read(replaced(xml, "<lastname>Smith", "<lastname>" + std::string(254, 'w')), *c));
+  // Shorter, it is the text of the file, refused when longer than its field.
+  std::string why;
+  EXPECT_FALSE(read(replaced(xml, "<lastname>Smith", "<lastname>" + std::string(254, 'w')), *c, &why));
+  EXPECT_EQ(why, "<lastname>: at most 29 characters (254 given).");
+  ASSERT_TRUE(read(replaced(xml, "<lastname>Smith", "<lastname>" + std::string(29, 'w')), *c));
   EXPECT_EQ(std::string(c->person.lastname), std::string(29, 'w'));
 }
 

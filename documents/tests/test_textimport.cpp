@@ -21,6 +21,7 @@
 #include "documents/chartline.h"
 #include "documents/horoscopexml.h"
 #include "documents/textimport.h"
+#include "documents/tests/birthvaluecases.h"
 #include "documents/tests/lowaccuracyworld.h"
 #include "documents/tests/placefiles.h"
 #include "documents/textimportform.h"
@@ -211,7 +212,7 @@ TEST_F(TextImport, ALineNewHoroscopeWouldRefuseFailsWithItsLogEntry) {
     int accuracy;
     std::string entry;
   } cases[] = {
-      {head + paris + "9999-05-17 12:30:00 GD;", EPHEMERIS_LOW, kOutside + std::string("9999-05-17 12:30:00.00 GD")},
+      {head + paris + "4999-05-17 12:30:00 GD;", EPHEMERIS_LOW, kOutside + std::string("4999-05-17 12:30:00.00 GD")},
       {head + paris + "3001-01-01 00:00:00 GD;", EPHEMERIS_MEDIUM, kOutside + std::string("3001-01-01 00:00:00.00 GD")},
       {head + paris + "1900-01-01 12:00:00 GD;", EPHEMERIS_HIGH, kOutside + std::string("1900-01-01 12:00:00.00 GD")},
       {head + paris + "2061-01-01 12:00:00 GD;", EPHEMERIS_HIGH, kOutside + std::string("2061-01-01 12:00:00.00 GD")},
@@ -394,20 +395,22 @@ TEST_F(TextImport, CarriageReturnsAloneEndLinesToo) {
 // letter of Windows-1252 refuses the line as New horoscope refuses it.
 TEST_F(TextImport, TextsAreKeptWholeOrTheLogSaysWhy) {
   const std::string place = ";00h09'21.00\" E;48d51'00.00\" N;1980-05-17 12:30:00 GD;";
-  const std::string longLast(40, 'L'), longFirst(32, 'F'), longCity(58, 'C'), longCounty(39, 'K');
-  ASSERT_TRUE(import(kLine + std::string("\n") + longLast + ";" + longFirst + ";M;1980-05-17 14:30:00 GD;" + longCity +
-                     ";" + longCounty + ";Ile-de-France;France" + place))
-      << logText();
+  // As New horoscope takes them: whole, or the line refused naming the field.
+  const std::string last(29, 'L'), first(29, 'F'), city(34, 'C'), county(30, 'K');
+  const std::string lines[] = {
+      last + ";" + first + ";M;1980-05-17 14:30:00 GD;" + city + ";" + county + ";Ile-de-France;France" + place,
+      last + "L;" + first + ";M;1980-05-17 14:30:00 GD;" + city + ";" + county + ";Ile-de-France;France" + place,
+      last + ";" + first + ";M;1980-05-17 14:30:00 GD;" + city + "C;" + county + ";Ile-de-France;France" + place};
+  EXPECT_FALSE(import(kLine + std::string("\n") + lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n"));
   for (const std::string& entry :
-       {"Import Warning: Line 2: Last Name cut to 29 characters: " + longLast.substr(0, 29) + "\r\n",
-        "Import Warning: Line 2: First Name cut to 29 characters: " + longFirst.substr(0, 29) + "\r\n",
-        "Import Warning: Line 2: City cut to 34 characters: " + longCity.substr(0, 34) + "\r\n",
-        "Import Warning: Line 2: County cut to 30 characters: " + longCounty.substr(0, 30) + "\r\n"})
+       {"Importing line 3\r\nImport Error: Line 3: Last Name: at most 29 characters (30 given).\r\n"
+        "Error importing below line: " + lines[1] + "\r\n",
+        "Importing line 4\r\nImport Error: Line 4: City: at most 34 characters (35 given).\r\n"
+        "Error importing below line: " + lines[2] + "\r\n"})
     EXPECT_NE(logText().find(entry), std::string::npos) << entry << "\n" << logText();
-  EXPECT_EQ(logText().find("Line 1:"), std::string::npos) << "nothing cut in the first line";
-  EXPECT_EQ(logText().find("State cut"), std::string::npos);
-  EXPECT_STREQ(readChart(longLast.substr(0, 29) + "_" + longFirst.substr(0, 29) + "0.xml").birthplace.city,
-               longCity.substr(0, 34).c_str());
+  EXPECT_EQ(logText().find("Line 2:"), std::string::npos) << "nothing refused in the second line";
+  EXPECT_STREQ(readChart(last + "_" + first + "0.xml").birthplace.city, city.c_str());
+  EXPECT_EQ(written().size(), 2u);
 
   ASSERT_TRUE(import("\xEF\xBB\xBF" "Bom" + std::string(kLine).substr(3) + "\r\n")) << logText();
   EXPECT_STREQ(readChart("Bom_John0.xml").person.lastname, "Bom");
@@ -426,6 +429,56 @@ TEST_F(TextImport, TextsAreKeptWholeOrTheLogSaysWhy) {
   }
   ASSERT_TRUE(import("\x80uro;\x9C" + std::string(kLine).substr(std::strlen("Doe;John")))) << logText();
   EXPECT_STREQ(readChart(windows1252::toUtf8("\x80uro_\x9C") + "0.xml").person.lastname, "\x80uro");
+}
+
+// Each value a chart holds is taken at the bound of its range and refused
+// one past it, the log's error naming the field, as New horoscope, the
+// script command and the horoscope file take and refuse it.
+TEST_F(TextImport, EachBirthValueIsTakenWithinItsRangeOrRefusedNamingItsField) {
+  using namespace birthvaluecases;
+  const auto feed = [&](const Birth& b) {
+    const std::string line = b.lastName + ";" + b.firstName + ";Woman;" + b.local.text() + ";" + b.city + ";" +
+                             b.county + ";" + b.state + ";" + b.country + ";" + b.longitude + ";" + b.latitude + ";" +
+                             b.ut.text() + ";";
+    fs::remove(log());
+    Outcome o;
+    {
+      ImportLog entries;
+      EXPECT_TRUE(entries.open(log()));
+      o.taken = importHoroscopeLine(line, ";", o.chart, entries, nullptr, &holder, 1, false);
+    }
+    const std::string text = logText();
+    const size_t error = text.rfind("Import Error");
+    o.refusal = error == std::string::npos ? text : text.substr(error);
+    return o;
+  };
+  const auto names = [](const Outcome& o, const Case& c) {
+    const char* field = "";
+    switch (c.refused) {
+      case Field::lastName: field = ": Line 1: Last Name: at most 29 characters (30 given)."; break;
+      case Field::firstName: field = ": Line 1: First Name: at most 29 characters (30 given)."; break;
+      case Field::city: field = ": Line 1: City: at most 34 characters (35 given)."; break;
+      case Field::county: field = ": Line 1: County: at most 30 characters (31 given)."; break;
+      case Field::state: field = ": Line 1: State: at most 59 characters (60 given)."; break;
+      case Field::country: field = ": Line 1: Country: at most 59 characters (60 given)."; break;
+      case Field::local: field = "local date/hour"; break;
+      case Field::ut: field = "UT date"; break;
+      case Field::correction: field = ": Line 1: Local date/hour and UT date/hour: U.T. - Legal is "; break;
+      case Field::longitude: field = "Longitude is out of range"; break;
+      case Field::latitude: field = "Latitude is out of range"; break;
+      case Field::none: break;
+    }
+    return o.refusal.find(field) != std::string::npos;
+  };
+  expectEachCase("import line", feed, names);
+  // The line of the report: a local year the New horoscope dialog refuses.
+  const Outcome year6000 = feed([] {
+    Birth b;
+    b.local.year = 6000;
+    return b;
+  }());
+  EXPECT_EQ(year6000.refusal.substr(0, year6000.refusal.find('\r')),
+            "Import Error: Line 1: Bad local date/hour string: the year 6000 is not from -4999 to 5000");
 }
 
 // A UTF-8 file is read as UTF-8: one that begins with a byte-order mark, and

@@ -1,6 +1,7 @@
 // The script commands on a computed chart: every answer against the engine's
 // values for the same birth data, then the failures, the documented cases and
 // the mended ones.
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -767,21 +768,22 @@ TEST_F(CommandAnswers, ComputeHoroscopeOptions) {
   expectReal("LongitudeOfBirthPlace -noformat", 2);
   EXPECT_EQ(eval("Sex"), "N");
   EXPECT_EQ(eval("BirthTZ"), "-1");
-  const std::string name40(40, 'n'), city40(40, 'c');
+  const std::string name40(40, 'n'), city34(34, 'c');
   EXPECT_EQ(eval("ComputeHoroscope -DATEHOURut 2000-01-01 -place_longitude {30d W} -place_latitude 10d -name " + name40 +
-                 " -city_name " + city40 + " -sex Woman -name Again"),
+                 " -city_name " + city34 + " -sex Woman -name Again"),
             "3");
   EXPECT_EQ(eval("Name"), "Again");  // the later value counts
-  EXPECT_EQ(eval("BirthCity"), std::string(34, 'c'));
+  EXPECT_EQ(eval("BirthCity"), city34);
   EXPECT_EQ(eval("Sex"), "F");
   expectReal("LongitudeOfBirthPlace -noformat", -2);
-  EXPECT_EQ(eval(base + " " + name40), "4");
-  EXPECT_EQ(eval("Name"), std::string(29, 'n'));
-  EXPECT_EQ(eval(base + " X -sex h"), "5");
+  // Longer than New horoscope's field: refused whole, never cut.
+  EXPECT_EQ(eval(base + " " + name40), p + "-name: at most 29 characters (40 given). ");
+  EXPECT_EQ(eval("Name"), "Again");
+  EXPECT_EQ(eval(base + " X -sex h"), "4");
   EXPECT_EQ(eval("Sex"), "M");
-  EXPECT_EQ(eval(base + " X -sex none"), "6");
+  EXPECT_EQ(eval(base + " X -sex none"), "5");
   EXPECT_EQ(eval("Sex"), "N");
-  EXPECT_EQ(eval(base + " X -sex w"), "7");
+  EXPECT_EQ(eval(base + " X -sex w"), "6");
   EXPECT_EQ(eval("Sex"), "F");
 }
 
@@ -804,7 +806,7 @@ TEST_F(CommandAnswers, ComputeHoroscopeRefusesWhatNewHoroscopeRefuses) {
       {compute("2000-01-01", "200d", "10d N"), longitude},  // E and W letters stop at 180d
       {compute("2000-01-01", "-12h00'01\"", "10d N"), longitude},
       {compute("4000-01-01", "2d E", "10d N"), date},  // beyond the low-accuracy series
-      {compute("10000-01-01", "2d E", "10d N"), date},
+      {compute("10000-01-01", "2d E", "10d N"), p + "-datehourUT: the year 10000 is not from -4999 to 5000 "},
       {compute("2000-01-01", "180d W", "10d S"), ""},  // the ends are places
       {compute("2000-01-01", "12h", "60d N"), ""},
   };
@@ -909,23 +911,28 @@ TEST_F(CommandAnswers, UndefinedAndHugeValuesNeverBecomeIntegersUnchecked) {
   EXPECT_EQ(eval("SetLongOfPlanet 1 400 -mov"), "1");
   EXPECT_EQ(eval("MovLongOfPlanet 1"), "400.0");
   EXPECT_EQ(eval("MovSignOccupiedByPlanet 1"), "13");
-  EXPECT_EQ(eval("SetLongOfPlanet 1 1e300 -mov"), "1");
+  // A script cannot store a longitude whose sign cannot be counted; one
+  // that a chart holds all the same (a damaged value) answers no integer.
+  for (const char* value : {"1e300", "Inf", "1e400", "NaN"})
+    EXPECT_EQ(eval("SetLongOfPlanet 1 " + std::string(value) + " -mov"),
+              "ERROR: ***Error*** SetLongOfPlanet: secong argument must by a double ")
+        << value;
+  EXPECT_EQ(eval("MovLongOfPlanet 1"), "400.0");
+  CurrentHoroscope.movablegeoplanetpositions[1].longitude = 1e300L;
   EXPECT_EQ(eval("LordOfPlanet 1 -mov -rasi"), "-1");
   EXPECT_EQ(eval("MovSignOccupiedByPlanet 1"), "-1");
-  EXPECT_EQ(eval("SetLongOfPlanet 1 Inf -mov"), "1");
+  CurrentHoroscope.movablegeoplanetpositions[1].longitude = HUGE_VALL;
   EXPECT_EQ(eval("MovLongOfPlanet 1"), "ERROR: ***Error***  MovLongOfPlanet: connot find longitude of planet ");
   EXPECT_EQ(eval("SignOfPlanet 1 -mov -rasi"), "ERROR: ***Error*** SignOfPlanet : cannot get movable longitude of planet");
   EXPECT_EQ(eval("LordOfPlanet 1 -mov -rasi"), "ERROR: ***Error*** LordOfPlanet : cannot get movable longitude of planet");
-  EXPECT_EQ(eval("SetLongOfPlanet 1 1e400 -fix"), "1");
+  CurrentHoroscope.fixgeoplanetpositions[1].longitude = HUGE_VALL;
   EXPECT_EQ(eval("LongOfPlanet 1 -fix"), "ERROR: ***Error*** LongOfPlanet: cannot find longitude of planet ");
   EXPECT_EQ(eval("FixLongOfPlanet 1"), "ERROR: ***Error*** FixLongOfPlanet: cannot find longitude of planet ");
-  EXPECT_EQ(eval("SetLongOfPlanet 1 NaN -fix"), "ERROR: ***Error*** SetLongOfPlanet: secong argument must by a double ");
-  // Houses of huge and infinite points.
-  EXPECT_EQ(eval("HouseOfPoint 1e300 -fix -nav -shsd").rfind("ERROR", 0), std::string::npos);
-  EXPECT_EQ(eval("HouseOfPoint -1e300 -fix -nav -shod").rfind("ERROR", 0), std::string::npos);
-  EXPECT_EQ(eval("HouseOfPoint Inf -fix -nav -shsd"), "ERROR: ***Error*** HouseOfPoint: can't find house ");
-  EXPECT_EQ(eval("HouseOfPoint Inf -fix -rasi -shsd"), "ERROR: ***Error*** HouseOfPoint: can't find house ");
-  EXPECT_EQ(eval("HouseOfPoint 1e300 -fix -rasi -shsd").rfind("ERROR", 0), std::string::npos);
+  // Huge and infinite points are no longitude: refused naming the argument.
+  for (const char* point : {"1e300 -fix -nav -shsd", "-1e300 -fix -nav -shod", "Inf -fix -nav -shsd",
+                            "Inf -fix -rasi -shsd", "1e300 -fix -rasi -shsd"})
+    EXPECT_EQ(eval("HouseOfPoint " + std::string(point)), "ERROR: ***Error*** HouseOfPoint: must by a number ") << point;
+  EXPECT_EQ(eval("HouseOfPoint -99999999 -fix -nav -shod").rfind("ERROR", 0), std::string::npos);
   EXPECT_EQ(eval("FormatSignLongitude Inf"), "ERROR: *** Error FormatSignLongitude *** cannot get double ");
   EXPECT_EQ(eval("FormatSignLongitude -1e400"), "ERROR: *** Error FormatSignLongitude *** cannot get double ");
   // The house system's name for a code without a text of its own.

@@ -4,6 +4,8 @@
 // "ERROR", Inf or 0.0 made from nothing).
 #include <string>
 
+#include "documents/tests/birthvaluecases.h"
+#include "scripting/context.h"
 #include "scripting/tests/commandworld.h"
 
 namespace {
@@ -58,12 +60,92 @@ TEST_F(CommandValues, EachAnswersItsPageOrFailsNamingTheArgument) {
       {"DateUT2JD 2000-01-01", "2451544.5"},
       {"DateUT2JD 2000-01-01 12:00:00", "2451545.0"},
       {"DateUT2JD 2000-13-01", "ERROR: ***Error*** DateUT2JD can't get date "},
+      // SetLongOfPlanet: a longitude the chart can hold, any number of turns
+      // (its page: no reduction), never one whose sign cannot be counted.
+      {"SetLongOfPlanet 0 Inf -mov", "ERROR: ***Error*** SetLongOfPlanet: secong argument must by a double "},
+      {"SetLongOfPlanet 0 -Inf -fix", "ERROR: ***Error*** SetLongOfPlanet: secong argument must by a double "},
+      {"SetLongOfPlanet 0 1e308 -mov", "ERROR: ***Error*** SetLongOfPlanet: secong argument must by a double "},
+      {"SetLongOfPlanet 0 -1e8 -fix", "ERROR: ***Error*** SetLongOfPlanet: secong argument must by a double "},
+      {"SetLongOfPlanet 0 NaN -mov", "ERROR: ***Error*** SetLongOfPlanet: secong argument must by a double "},
+      // HouseOfPoint: a point longitude likewise, in either zodiac and chart.
+      {"HouseOfPoint Inf -shsd -rasi -fix", "ERROR: ***Error*** HouseOfPoint: must by a number "},
+      {"HouseOfPoint -1e308 -shsd -nav -mov", "ERROR: ***Error*** HouseOfPoint: must by a number "},
+      {"HouseOfPoint 1e8 -shod -rasi -mov", "ERROR: ***Error*** HouseOfPoint: must by a number "},
+      // D2R and R2D: a finite real, and an answer a Tcl real holds.
+      {"D2R 180", "3.141592653589793"},
+      {"D2R Inf", "ERROR: *** Error D2R *** cannot get double "},
+      {"R2D -Inf", "ERROR: *** Error R2D *** cannot get double "},
+      {"R2D 1e308", "ERROR: *** Error R2D *** cannot get double "},
+      // Aya2JDET: two finite reals, each named when it is not.
+      {"Aya2JDET Inf", "ERROR: ***Error*** Usage: Aya2JDET cannot get double from first parameter "},
+      {"Aya2JDET 0.4 -Inf", "ERROR: ***Error*** Usage: Aya2JDET cannot get double from second parameter "},
   };
   for (const ValueCase& c : cases) EXPECT_EQ(eval(c.script), c.answer) << c.script;
   // Bodies 0 and 14 are taken: a star number, or -1 for none within the orb.
-  for (const char* script : {"StarConjunctionWith 0 1", "StarConjunctionWith 14 1"})
+  // ... and the Sun, whose longitude the refused values left as computed, still answers.
+  for (const char* script : {"StarConjunctionWith 0 1", "StarConjunctionWith 14 1", "LatOfPlanet 0 -mov",
+                             "FixSignOccupiedByPlanet 0"})
     EXPECT_EQ(eval(script).rfind("ERROR", 0), std::string::npos) << script;
+  // Any number of turns just below the bound is a longitude.
+  EXPECT_EQ(eval("SetLongOfPlanet 1 400 -mov"), "1");
+  EXPECT_EQ(eval("MovLongOfPlanet 1"), "400.0");
+  EXPECT_EQ(eval("SetLongOfPlanet 1 -99999999 -fix"), "1");
+  EXPECT_EQ(eval("FixLongOfPlanet 1"), "-99999999.0");
   mydatehour midnight;
   midnight.setJDUT(2451544.5L);
   expectReal("DateUT2JD -ET 2000-01-01", midnight.jdET());
+}
+
+// ComputeHoroscope takes each value of the birth data it holds at the bound
+// of its range and fails one past it naming the option, as New horoscope,
+// the import and the horoscope file take and refuse it: a text is never cut.
+TEST_F(CommandValues, ComputeHoroscopeTakesEachBirthValueWithinItsRangeOrFailsNamingTheOption) {
+  using namespace birthvaluecases;
+  const auto feed = [&](const Birth& b) {
+    Outcome o;
+    const std::string answer = eval("ComputeHoroscope -datehourUT {" + b.ut.text() + "} -place_longitude {" +
+                                    b.longitude + "} -place_latitude {" + b.latitude + "} -name {" + b.lastName +
+                                    "} -first_name {" + b.firstName + "} -sex F -city_name {" + b.city +
+                                    "} -county_name {" + b.county + "} -state_name {" + b.state +
+                                    "} -country_name {" + b.country + "}");
+    o.taken = answer.rfind("ERROR: ", 0) != 0;
+    o.refusal = answer;
+    if (o.taken) o.chart = CurrentHoroscope;
+    return o;
+  };
+  const auto names = [](const Outcome& o, const Case& c) {
+    const std::string head = "ERROR: *** Error *** ComputeHoroscope: ";
+    switch (c.refused) {
+      case Field::lastName: return o.refusal == head + "-name: at most 29 characters (30 given). ";
+      case Field::firstName: return o.refusal == head + "-first_name: at most 29 characters (30 given). ";
+      case Field::city: return o.refusal == head + "-city_name: at most 34 characters (35 given). ";
+      case Field::county: return o.refusal == head + "-county_name: at most 30 characters (31 given). ";
+      case Field::state: return o.refusal == head + "-state_name: at most 59 characters (60 given). ";
+      case Field::country: return o.refusal == head + "-country_name: at most 59 characters (60 given). ";
+      case Field::ut:
+        return o.refusal.rfind(head + "-datehourUT: ", 0) == 0 ||
+               o.refusal == head + "cannot translate string to date hour " ||
+               o.refusal == head + "date hour out of the range of the ephemeris ";
+      case Field::longitude: return o.refusal == head + "place longitude out of range ";
+      case Field::latitude: return o.refusal == head + "place latitude out of range ";
+      default: return false;
+    }
+  };
+  expectEachCase("ComputeHoroscope", feed, names, true);
+  // The report's names: 36 characters, a 40-character city, an 80-character
+  // country; nothing is added to the list.
+  const std::string count = eval("GetHoroscopeCount");
+  EXPECT_EQ(eval("ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 2d -place_latitude 48d -name " +
+                 std::string(36, 'N')),
+            "ERROR: *** Error *** ComputeHoroscope: -name: at most 29 characters (36 given). ");
+  EXPECT_EQ(eval("ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 2d -place_latitude 48d -name N "
+                 "-city_name " + std::string(40, 'C')),
+            "ERROR: *** Error *** ComputeHoroscope: -city_name: at most 34 characters (40 given). ");
+  EXPECT_EQ(eval("ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 2d -place_latitude 48d -name N "
+                 "-country_name " + std::string(80, 'K')),
+            "ERROR: *** Error *** ComputeHoroscope: -country_name: at most 59 characters (80 given). ");
+  EXPECT_EQ(eval("ComputeHoroscope -datehourUT {2000-01-01 12:00:59.996} -place_longitude 2d -place_latitude 48d "
+                 "-name N"),
+            "ERROR: *** Error *** ComputeHoroscope: -datehourUT: the seconds are not from 0 to 59.99 ");
+  EXPECT_EQ(eval("GetHoroscopeCount"), count);
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "data/aspects.h"
+#include "documents/tests/birthvaluecases.h"
 #include "engine/carteduciel.h"
 #include "platform/strings.h"
 #include "shell/astroforms.h"
@@ -106,8 +107,9 @@ TEST_F(FieldValues, NewHoroscopeSecondsTakeTheirWholeDecimalNumber) {
   const struct {
     const char* text;
     bool taken;
-  } cases[] = {{"0", true},  {"59.99", true}, {"", true},    {"60", false},  {"-1", false}, {"1e1", false},
-               {"5s", false}, {"59.9999", false}};
+  } cases[] = {{"0", true},       {"59.99", true},      {"59.994", true},  {"", true},
+               {"60", false},      {"-1", false},        {"1e1", false},    {"5s", false},
+               {"59.9999", false}, {"59.995", false},    {"59.9998", false}};
   for (bool ut : {false, true}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(ut ? "UT " : "local ") + c.text);
@@ -130,6 +132,70 @@ TEST_F(FieldValues, NewHoroscopeSecondsTakeTheirWholeDecimalNumber) {
       EXPECT_EQ(error->control, ut ? 224 : 232);
     }
   }
+}
+
+// Each value a chart holds, typed at the bound of its range and one past it:
+// the chart holds it whole, or the field that holds it refuses it with its
+// own box, as the import, ComputeHoroscope and the horoscope file do.
+TEST_F(FieldValues, NewHoroscopeTakesEachBirthValueWithinItsRangeOrRefusesItOnItsField) {
+  using namespace birthvaluecases;
+  const auto typed = [](const DateParts& p) {
+    shell::DateFields d{std::to_string(p.day),  std::to_string(p.month),  std::to_string(p.year > 0 ? p.year : 1 - p.year),
+                        std::to_string(p.hour), std::to_string(p.minute), p.seconds};
+    d.era = p.year <= 0;
+    d.julian = p.julian;
+    return d;
+  };
+  const auto feed = [&](const Birth& b) {
+    shell::BirthDataForm form(&options, "", {}, {});
+    form.local = typed(b.local);
+    form.ut = typed(b.ut);
+    form.lastName = b.lastName;
+    form.firstName = b.firstName;
+    form.city = b.city;
+    form.county = b.county;
+    form.state = b.state;
+    form.country = b.country;
+    form.longitude = b.longitude;
+    form.latitude = b.latitude;
+    Outcome o;
+    bool backup = false, database = false;
+    std::optional<InputError> error;
+    o.taken = form.ok(o.chart, backup, database, error);
+    if (error) {
+      o.refusal = error->text;
+      o.control = error->control;
+    }
+    return o;
+  };
+  const auto names = [](const Outcome& o, const Case& c) {
+    // The date's fields in the dialog's order: day, month, year, hour, minute,
+    // second; the whole date on the day (local) or the year (UT).
+    static const int kLocal[] = {238, 238, 237, 236, 234, 233, 232}, kUt[] = {228, 230, 229, 228, 226, 225, 224};
+    static const int kStrings[] = {0, 3569, 3570, 3571, 3572, 3573, 3574};
+    const int part = static_cast<int>(c.part);
+    switch (c.refused) {
+      case Field::lastName: return o.control == 218 && o.refusal == "Last Name: at most 29 characters (30 given).";
+      case Field::firstName: return o.control == 217 && o.refusal == "First Name: at most 29 characters (30 given).";
+      case Field::city: return o.control == 211 && o.refusal == "City: at most 34 characters (35 given).";
+      case Field::county: return o.control == 210 && o.refusal == "County: at most 30 characters (31 given).";
+      case Field::state: return o.control == 209 && o.refusal == "State: at most 59 characters (60 given).";
+      case Field::country: return o.control == 208 && o.refusal == "Country: at most 59 characters (60 given).";
+      case Field::local:
+      case Field::ut: {
+        const int control = (c.refused == Field::local ? kLocal : kUt)[part];
+        const int string = c.part != Part::whole ? kStrings[part] : c.refused == Field::local ? 3123 : 3124;
+        return o.control == control && o.refusal == stringTableText(string);
+      }
+      case Field::correction:
+        return o.control == 226 && o.refusal.rfind("Date and Hour Universal Time (UT): U.T. - Legal is ", 0) == 0;
+      case Field::longitude: return o.control == 206 && o.refusal == stringTableText(3152);
+      case Field::latitude: return o.control == 205 && o.refusal == stringTableText(3153);
+      case Field::none: break;
+    }
+    return false;
+  };
+  expectEachCase("New horoscope", feed, names);
 }
 
 // The names and place texts are kept whole up to what the chart holds, and a

@@ -409,7 +409,9 @@ TEST_F(NewHoroscope, AtHighAccuracyTheFileInUseBoundsTheUt) {
   }
 }
 
-// The UT check reads the UT boxes, whatever the local ones say.
+// The UT check reads the UT boxes, whatever the local ones say (a date the
+// range refuses is refused before the local date is compared with it; one
+// it takes is the local date's moment too).
 TEST_F(NewHoroscope, TheRangeCheckUsesTheUtBoxes) {
   const struct {
     const char* year;
@@ -426,9 +428,15 @@ TEST_F(NewHoroscope, TheRangeCheckUsesTheUtBoxes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.year) + "-" + c.month);
     auto d = open();
-    typeLocal(*d, "14", "7", "1990");
-    control<QCheckBox>(*d, 235)->setChecked(true);
-    control<QCheckBox>(*d, 231)->setChecked(true);
+    if (c.accepted) {
+      typeLocal(*d, "25", c.month, c.year);
+      control<QCheckBox>(*d, 235)->setChecked(c.utEra);
+      control<QCheckBox>(*d, 231)->setChecked(c.utJulian);
+    } else {
+      typeLocal(*d, "14", "7", "1990");
+      control<QCheckBox>(*d, 235)->setChecked(true);
+      control<QCheckBox>(*d, 231)->setChecked(true);
+    }
     typeUt(*d, "25", c.month, c.year);
     control<QCheckBox>(*d, 227)->setChecked(c.utEra);
     control<QCheckBox>(*d, 223)->setChecked(c.utJulian);
@@ -439,8 +447,8 @@ TEST_F(NewHoroscope, TheRangeCheckUsesTheUtBoxes) {
     if (c.accepted) {
       EXPECT_TRUE(messages.messages().empty()) << lastBox().first;
       EXPECT_EQ(chart.birthdatehourut.isJulianCalendar(), c.utJulian);
-      EXPECT_TRUE(chart.birthdatehourlocale.isJulianCalendar());
-      EXPECT_EQ(chart.birthdatehourlocale.year(), -1989);
+      EXPECT_EQ(chart.birthdatehourut.year(), c.utEra ? 1 - std::stoi(c.year) : std::stoi(c.year));
+      EXPECT_EQ(chart.birthdatehourlocale.year(), chart.birthdatehourut.year());
     } else {
       EXPECT_EQ(lastBox().first, "Date out of range.");
     }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -590,6 +591,45 @@ TEST_F(SolarReturn, TheProposedTitleFollowsTheAgeTyped) {
   QTest::keyClicks(control(d, 2714), QStringLiteral("5"));
   EXPECT_EQ(shown(d, 2714), "-25");
   EXPECT_EQ(shown(d, 2719), "Return of Jean");
+}
+
+// What the dialog proposes fits the field it goes into: with the longest
+// last name a chart keeps the title is cut at the title's 29 characters,
+// for any age typed, and OK takes it without a word.
+TEST_F(SolarReturn, TheProposedTitleFitsItsField) {
+  const std::string longest = "Villeneuve-Saint-Georges-Lacy";
+  ASSERT_EQ(longest.size(), 29u);
+  std::snprintf(natal->chart.person.lastname, sizeof natal->chart.person.lastname, "%s", longest.c_str());
+  CarteduCiel returned;
+  DlgRevolutionSolaire d(nullptr, &options, &openCharts, &natal, [] { return noonUtc(2025, 1, 1); },
+                         [&](EnrCarteDuCielAffiche*, EnrCarteDuCielAffiche* sr) {
+                           returned = sr->chart;
+                           return true;
+                         },
+                         cities);
+  shownAndActive(d);
+  EXPECT_EQ(shown(d, 2719), "SR38 Villeneuve-Saint-Georges");
+  // As the user sees it, kept under build/screenshots/ for a look.
+  QDir().mkpath(QStringLiteral(KORVANTA_BIN_DIR "/../screenshots"));
+  EXPECT_TRUE(d.grab().save(QStringLiteral(KORVANTA_BIN_DIR "/../screenshots/solar_return_longest_title.png")));
+  const struct {
+    const char* typed;
+    const char* title;
+  } ages[] = {{"5", "SR5 Villeneuve-Saint-Georges-"}, {"-12", "SR-12 Villeneuve-Saint-George"},
+              {"99999", "SR99999 Villeneuve-Saint-Geor"}, {"12", "SR12 Villeneuve-Saint-Georges"}};
+  for (const auto& a : ages) {
+    SCOPED_TRACE(a.typed);
+    control(d, 2714)->selectAll();
+    QTest::keyClick(control(d, 2714), Qt::Key_Delete);
+    QTest::keyClicks(control(d, 2714), QString::fromLatin1(a.typed));
+    EXPECT_EQ(shown(d, 2719), a.title);
+    EXPECT_EQ(shown(d, 2719).size(), 29u);
+  }
+  messages.clear();
+  click(d, 2707);  // the home city of the options
+  click(d, 1);
+  EXPECT_TRUE(messages.messages().empty()) << lastBox().first;
+  EXPECT_STREQ(returned.person.lastname, "SR12 Villeneuve-Saint-Georges");
 }
 
 // At a city found in the place files the return chart keeps its legal

@@ -77,8 +77,15 @@ TEST_F(PrivateDirectoryDialog, KeepsTheFilesTheFolderHas) {
   for (const auto& m : messages.messages()) ADD_FAILURE() << m.caption << " " << m.text;
 }
 
-// Refused: the box under "Error", the focus on 1543, nothing stored.
+// Refused: the box under "Error", the focus on 1543, nothing stored. Left
+// empty, as it starts, the field changes nothing: no box, nothing stored or
+// read again.
 TEST_F(PrivateDirectoryDialog, RefusesWhatCannotBeTheDirectory) {
+  const Options* before = app->holders.options.get();
+  EXPECT_TRUE(choose(""));
+  EXPECT_TRUE(messages.messages().empty());
+  EXPECT_EQ(app->holders.options.get(), before);
+  EXPECT_EQ(storedPath(), privateDir.string());
   // The longest folder the directory reader finds again is 257 bytes long.
   std::filesystem::path deep = root;
   while (deep.string().size() < 258 - 101) deep /= std::string(100, 'd');
@@ -88,7 +95,7 @@ TEST_F(PrivateDirectoryDialog, RefusesWhatCannotBeTheDirectory) {
   std::filesystem::create_directory(root / "relative");
   const std::filesystem::path cwd = std::filesystem::current_path();
   std::filesystem::current_path(root);
-  for (const std::string& folder : {(root / "missing").string(), std::string("relative"), std::string(),
+  for (const std::string& folder : {(root / "missing").string(), std::string("relative"), std::string(" "),
                                     deep.string(), (root / "program/libmedeph.so").string()}) {
     SCOPED_TRACE(folder);
     messages.clear();

@@ -200,8 +200,7 @@ TEST_F(SettingsDialogs, OkWithNothingChangedKeepsEveryByte) {
   const struct {
     int command;
     Refreshes refreshes;
-    size_t boxes = 0;  // the private directory's OK asks for a new directory
-  } cases[] = {{10602, {}, 1}, {10603, {}}, {10604, {{8, 4}}}, {10605, {{8, 4}}}, {10606, {{8, 4}}},
+  } cases[] = {{10602, {}}, {10603, {}}, {10604, {{8, 4}}}, {10605, {{8, 4}}}, {10606, {{8, 4}}},
                {10607, {{7, 1}, {24, 0}}}, {10608, {{31, 6}}}, {10609, {{8, 4}}}, {10610, {{8, 4}}},
                {10611, {}}, {10612, {}}, {10613, {}}, {10614, {{24, 4}}}, {10615, {}}, {10616, {}}};
   for (const auto& c : cases) {
@@ -211,7 +210,7 @@ TEST_F(SettingsDialogs, OkWithNothingChangedKeepsEveryByte) {
     messages.clear();
     takeRefreshes();
     run<QDialog>(c.command, [](QDialog& d) { click(d, 1); });
-    EXPECT_EQ(messages.messages().size(), c.boxes);
+    EXPECT_TRUE(messages.messages().empty()) << messages.messages().front().text;
     for (size_t i = 0; i < std::size(files); ++i) EXPECT_TRUE(readBytes(files[i]) == before[i]) << files[i];
     EXPECT_EQ(takeRefreshes(), c.refreshes);
   }

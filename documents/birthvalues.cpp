@@ -1,0 +1,45 @@
+#include "documents/birthvalues.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "data/placerecords.h"
+#include "foundation/mystring.h"
+#include "foundation/textforms.h"
+
+bool isBirthSeconds(long double seconds) {
+  return std::isfinite(seconds) && seconds >= 0 && std::llround(seconds * 100) <= 5999;
+}
+
+std::optional<mydatehour> birthDateHourFromText(std::string_view text, std::string* refusal) {
+  const auto refuse = [&](std::string why) -> std::optional<mydatehour> {
+    if (refusal) *refusal = std::move(why);
+    return std::nullopt;
+  };
+  int day, month, year, hour, minute;
+  long double seconds;
+  bool julian;
+  const std::string whole(text);
+  if (!dateHourFromText(mylanguage(), mystring(whole.c_str()), day, month, year, hour, minute, seconds, julian))
+    return refuse("not a date and hour");
+  if (year < kBirthYearLow || year > kBirthYearHigh)
+    return refuse("the year " + std::to_string(year) + " is not from " + std::to_string(kBirthYearLow) + " to " +
+                  std::to_string(kBirthYearHigh));
+  if (!isBirthSeconds(seconds)) return refuse("the seconds are not from 0 to 59.99");
+  mydatehour date;
+  if (!date.setFields(year, month, day, hour, minute, seconds, julian) || date.year() != year ||
+      date.month() != month || date.day() != day || date.hour() != hour || date.minute() != minute)
+    return refuse("not a date and hour");
+  if (refusal) refusal->clear();
+  return date;
+}
+
+std::string birthCorrectionRefusal(const mydatehour& local, const mydatehour& ut) {
+  if (!local.isValid() || !ut.isValid()) return {};
+  // In hundredths of a second, as the two date-hours were written.
+  const long double hours = std::round((ut - local) * 8640000) / 360000;
+  if (isZoneCorrection(hours)) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(hours));
+  return std::string("U.T. - Legal is ") + text + " hours, not from -16 to 16";
+}
