@@ -93,10 +93,6 @@ QVariant boundValue(const QVariant& value, bool postgres) {
   return text;
 }
 
-// The error of a statement, sorted: a value the database refuses (PostgreSQL's
-// data exceptions and integrity violations; SQLite's size, constraint and type
-// refusals) concerns the row only, and a SQLite file that another program
-// keeps locked says so.
 // A SQLite failure that came of a file the door refused SQLite (a journal
 // another user planted beside the database): the file and the door's reason
 // after SQLite's own words.
@@ -106,6 +102,10 @@ void addRefusedFile(DbError& error) {
   error.text += QStringLiteral(" (%1: %2)").arg(refused.file, korvanta::fromAnsi(fileErrorText(refused.why)));
 }
 
+// The error of a statement, sorted: a value the database refuses (PostgreSQL's
+// data exceptions and integrity violations; SQLite's size, constraint and type
+// refusals) concerns the row only, and a SQLite file that another program
+// keeps locked says so.
 DbError statementError(const QSqlError& e, bool postgres, const QString& table = {}) {
   DbError error = dbErrorFrom(e, table);
   const QString code = e.nativeErrorCode();
