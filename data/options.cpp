@@ -737,7 +737,7 @@ std::unique_ptr<Options> loadOptions(WindowHandle owner, bool announce) {
 
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    if (::mkdir(dir.c_str(), 0700) != 0) {
+    if (!makeFolder(dir, 0700)) {
       errorBox(owner, shownPath(dir), 3112);  // "Cannot create directory:"
       return options;
     }
@@ -817,7 +817,7 @@ void makeDefaultUserFiles(const Options& o) {
   const std::string folder = defaultHoroscopeDirectory();
   if (folder.empty() || folder[0] != '/') return;
   std::error_code ignored;
-  if (folder == o.horoscopeDirectory) std::filesystem::create_directories(folder, ignored);
+  if (folder == o.horoscopeDirectory) makeFolders(folder, 0777);
   const std::string backup = underFolder(folder, "save.txt");
   if (backup == o.backupFile && std::filesystem::is_directory(folder, ignored) &&
       !std::filesystem::exists(backup, ignored)) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/atomicfile.h"
 #include "foundation/temporaries.h"
 #include "foundation/windows1252.h"
 #include "platform/folderpicker.h"
@@ -211,7 +212,7 @@ bool findPrivateDirectory(char* buffer, int size, WindowHandle owner) {
     // A stored folder that is gone is made again where its parent still is,
     // as a first start makes its own; failing that, one box, then the picker.
     const std::string stored = buffer;
-    if (::mkdir(stored.c_str(), 0700) == 0) return true;
+    if (makeFolder(stored, 0700)) return true;
     const int made = errno;
     buffer[0] = '\0';
     const std::string runKey = registry::settingsFilePath() + "\n" + stored;
@@ -226,8 +227,8 @@ bool findPrivateDirectory(char* buffer, int size, WindowHandle owner) {
   const std::string runKey = registry::settingsFilePath() + "\n" + fallback;
   if (usedThisRun(runKey, buffer, size)) return true;
   std::error_code made;
-  if (!fallback.empty() && !isFolder(fallback) && std::filesystem::create_directories(fallback, made))
-    std::filesystem::permissions(fallback, std::filesystem::perms::owner_all, made);
+  if (!fallback.empty() && !isFolder(fallback) && !makeFolders(fallback, 0700))
+    made = std::error_code(errno, std::generic_category());
   if (isFolder(fallback)) {
     std::string why;
     if (!registry::writeValue(kSection, kValueName, fallback, &why))

@@ -1,12 +1,15 @@
 #include "documents/dbbackend.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QUrl>
 #include <atomic>
+#include <cerrno>
+#include <optional>
 
+#include "documents/dbfile.h"
+#include "foundation/atomicfile.h"
 #include "platform/qttext/qttext.h"
 
 DbTarget parseDatabaseName(const std::string& name, const std::string& privateDirectory) {
@@ -90,6 +93,15 @@ QVariant boundValue(const QVariant& value, bool postgres) {
   return text;
 }
 
+// A SQLite failure that came of a file the door refused SQLite (a journal
+// another user planted beside the database): the file and the door's reason
+// after SQLite's own words.
+void addRefusedFile(DbError& error) {
+  const DbFileRefusal refused = takeDbFileRefusal();
+  if (refused.file.isEmpty()) return;
+  error.text += QStringLiteral(" (%1: %2)").arg(refused.file, korvanta::fromAnsi(fileErrorText(refused.why)));
+}
+
 // The error of a statement, sorted: a value the database refuses (PostgreSQL's
 // data exceptions and integrity violations; SQLite's size, constraint and type
 // refusals) concerns the row only, and a SQLite file that another program
@@ -118,12 +130,26 @@ DbError statementError(const QSqlError& e, bool postgres, const QString& table =
       if (error.locked)
         error.text = QStringLiteral("The database file is locked by another program (%1)").arg(error.text);
     }
+    addRefusedFile(error);
   }
   if (error.text.isEmpty()) error.text = QStringLiteral("The database gives no reason");
   return error;
 }
 
 const QString kChartMark = QStringLiteral("korvanta_chart");
+
+// Why the SQLite database file `file` is not opened (errno `why`).
+DbError databaseFileRefused(const QString& file, int why) {
+  DbError error;
+  if (why == ENOENT) {
+    error.text = QStringLiteral("No database file of that name: ") + file;
+    return error;
+  }
+  error.about = QStringLiteral("The database file %1 is not written.").arg(file);
+  error.text = why == EAGAIN ? QStringLiteral("Another file took its name while it was opened")
+                             : korvanta::fromAnsi(fileErrorText(why));
+  return error;
+}
 
 }  // namespace
 
@@ -150,13 +176,12 @@ bool QtSqlBackend::open(const DbTarget& target, const std::string& login, const 
     error.text = target.problem;
     return false;
   }
-  if (target.kind == DbTarget::Kind::sqlite) {
-    // An existing file only: the export appends to the tables it holds.
-    const QFileInfo info(target.file);
-    if (!info.exists() || !info.isFile()) {
-      error.text = QStringLiteral("No database file of that name: ") + target.file;
-      return false;
-    }
+  // SQLite's file: an existing one only (the export appends to the tables it
+  // holds), one the door writes, and no other when SQLite opens it.
+  std::optional<DbFileOpening> file;
+  if (target.kind == DbTarget::Kind::sqlite && !file.emplace().check(target.file)) {
+    error = databaseFileRefused(target.file, errno);
+    return false;
   }
   postgres_ = target.kind == DbTarget::Kind::postgresql;
   {
@@ -170,12 +195,17 @@ bool QtSqlBackend::open(const DbTarget& target, const std::string& login, const 
       if (!password.empty()) db.setPassword(korvanta::fromAnsi(password));
       db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     } else {
-      db.setDatabaseName(target.file);
+      db.setDatabaseName(file->target());
     }
     if (!db.open()) {
       error = dbErrorFrom(db.lastError());
       if (error.text.isEmpty()) error.text = QStringLiteral("The database cannot be opened");
       db.setPassword(QString());
+      return false;
+    }
+    if (file && !file->opened()) {
+      db.close();
+      error = databaseFileRefused(target.file, EAGAIN);
       return false;
     }
     db.setPassword(QString());
@@ -262,6 +292,7 @@ bool QtSqlBackend::commit(DbError& error) {
   inTransaction_ = chartMarked_ = false;
   if (db.commit()) return true;
   error = dbErrorFrom(db.lastError());
+  if (!postgres_) addRefusedFile(error);
   return false;
 }
 

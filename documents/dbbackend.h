@@ -1,9 +1,10 @@
 // The database the export writes to, behind a small interface: the run asks
 // for the tables and their columns, begins, commits and rolls back one
 // transaction, and appends one row at a time naming only the columns it sets.
-// QtSqlBackend speaks to SQLite (QSQLITE, a file that must exist already) and
-// to PostgreSQL (QPSQL, named "postgresql://host[:port]/dbname"); tests put a
-// fake in its place to refuse what a server rarely refuses.
+// QtSqlBackend speaks to SQLite (QSQLITE, a file that must exist already and
+// that the door writes: documents/dbfile.h) and to PostgreSQL (QPSQL, named
+// "postgresql://host[:port]/dbname"); tests put a fake in its place to refuse
+// what a server rarely refuses.
 #pragma once
 
 #include <QSqlDatabase>

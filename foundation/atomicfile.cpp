@@ -381,3 +381,40 @@ bool removeIfCreatedEmpty(const OpenedToWrite& opened) {
   errno = savedErrno;
   return removed;
 }
+
+// ---------------------------------------------------------------- folders
+
+bool makeFolder(const std::string& path, mode_t mode) {
+  std::string name = path;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  const size_t start = nameStart(name);
+  if (name.empty() || start == name.size() || name.compare(start, std::string::npos, ".") == 0 ||
+      name.compare(start, std::string::npos, "..") == 0) {
+    errno = name.empty() ? ENOENT : EEXIST;
+    return false;
+  }
+  const std::string above = start == 0 ? std::string(".") : start == 1 ? std::string("/") : name.substr(0, start - 1);
+  std::string reached;
+  if (!writtenFile(above, reached)) return false;
+  const std::string made = (reached == "/" ? reached : reached + "/") + name.substr(start);
+  return ::mkdir(made.c_str(), mode) == 0;
+}
+
+bool makeFolders(const std::string& path, mode_t mode) {
+  struct stat st {};
+  if (path.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  // Each folder from the top down: those there are passed, the others made.
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const bool last = end == std::string::npos || path.find_first_not_of('/', end) == std::string::npos;
+    const std::string folder = last ? path : path.substr(0, end);
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      if (!makeFolder(folder, last ? mode : 0777) &&
+          !(errno == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        return false;
+    }
+    if (last) return true;
+  }
+}

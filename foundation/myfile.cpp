@@ -42,7 +42,7 @@ bool isRegularFile(const char* path) {
   return statusOf(path, status) && S_ISREG(status.st_mode);
 }
 
-bool makeDirectory(const char* path) { return path && ::mkdir(path, 0755) == 0; }
+bool makeDirectory(const char* path) { return path && makeFolder(path, 0755); }
 
 bool isSameFile(const char* a, const char* b) {
   if (!a || !b || !*a || !*b) return false;

@@ -87,7 +87,7 @@ bool makeFolder(const std::string& path) {
     errno = ENOTDIR;
     return false;
   }
-  return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+  return ::makeFolder(path, 0700) || errno == EEXIST;
 }
 
 bool refuse(std::string* why, const std::string& text) {

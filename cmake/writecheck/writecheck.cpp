@@ -1,24 +1,39 @@
 // The build's check that every write of both programs goes through the one
 // door (foundation/atomicfile.h): it reads the source tree as C++ text and
-// names, with its file and line, each place that opens a file for writing or
-// renames or copies one by another way:
+// names, with its file and line, each place that makes, replaces, removes or
+// changes a file by another way:
 //   fopen / freopen with a mode that writes ("w", "a", "+") or one not
-//   written out; std::ofstream, and std::fstream unless opened to read alone;
-//   a QFile, QSaveFile or other file device opened WriteOnly, ReadWrite,
-//   Append, Truncate or NewOnly; open / openat with a flag that writes
-//   (O_WRONLY, O_RDWR, O_CREAT, O_TRUNC, O_APPEND, O_TMPFILE) or flags not
-//   written out; creat; rename / renameat / renameat2; std::filesystem's
-//   rename, copy, copy_file and copy_symlink; QFile's and QDir's rename and
-//   copy.
+//   written out; popen with "w" or a mode not written out; std::ofstream,
+//   and std::fstream unless opened to read alone; a QFile, QSaveFile or
+//   other file device opened WriteOnly, ReadWrite, Append, Truncate or
+//   NewOnly, and a QTemporaryFile opened at all; open / openat with a flag
+//   that writes (O_WRONLY, O_RDWR, O_CREAT, O_TRUNC, O_APPEND, O_TMPFILE) or
+//   flags not written out; creat and the mkstemp family; rename / renameat /
+//   renameat2; unlink / unlinkat, remove (C's, of one argument), rmdir;
+//   chmod / fchmod / fchmodat, chown / fchown / lchown / fchownat; truncate
+//   / ftruncate; mkdir / mkdirat, mkdtemp, mkfifo, mknod; symlink / link and
+//   their *at forms; std::filesystem's rename, copy, copy_file,
+//   copy_symlink, remove, remove_all, create_directory, create_directories,
+//   create_symlink, create_directory_symlink, create_hard_link, permissions
+//   and resize_file; QFile's rename, copy, remove, link, resize,
+//   setPermissions and moveToTrash; QDir's rename, remove, mkdir, mkpath,
+//   rmdir, rmpath and removeRecursively; a QSqlDatabase given a file name
+//   (setDatabaseName); a printer given a file (setOutputFileName); an image
+//   saved (QImage, QPixmap: save with a file); and a QSettings, QPdfWriter,
+//   QTextDocumentWriter, QImageWriter or QLockFile made (not one that writes
+//   into a QBuffer).
 // Comments, string contents and #include lines are never read as code. The
-// places that must keep such a write (the door itself, test fixtures) are
-// named with their reason in one allow list (allowed.txt beside this file).
+// places that must keep such a write (the door itself, test fixtures, a file
+// the run made itself) are named with their reason in one allow list
+// (allowed.txt beside this file), a whole file or only some forms in it.
 //
 //   writecheck <source root> <allow list>
 //       exit 0 when no write outside the door is left; otherwise the list.
-//   writecheck --marked <folder>
+//   writecheck --marked <folder> [<allow list>]
 //       the check of the check: every line of the folder's files that ends
-//       with the comment "// written" must be named, and no other.
+//       with the comment "// written" must be named, and no other; with an
+//       allow list, those ending with "// allowed" must be named and allowed
+//       by it, and no line marked written may be.
 #include <fnmatch.h>
 
 #include <algorithm>
@@ -28,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -172,6 +188,7 @@ std::vector<Token> tokenize(const std::string& s) {
 struct Hit {
   std::string file;
   int line;
+  std::string form;  // the way of writing, as the allow list names it ("unlink", "QFile::remove")
   std::string what;
 };
 
@@ -182,17 +199,68 @@ class FileScan {
   }
 
   std::vector<Hit> hits() {
+    // The system's calls that make, remove or change a file by its name or
+    // descriptor, called bare or qualified (::, std::), and what they do.
+    static const std::map<std::string, std::string> systemCalls = {
+        {"creat", "makes a file"},         {"creat64", "makes a file"},
+        {"mkstemp", "makes a file"},       {"mkstemps", "makes a file"},
+        {"mkostemp", "makes a file"},      {"mkostemps", "makes a file"},
+        {"mkstemp64", "makes a file"},     {"mkdtemp", "makes a folder"},
+        {"mkdirat", "makes a folder"},
+        {"mkfifo", "makes a FIFO"},        {"mkfifoat", "makes a FIFO"},
+        {"mknod", "makes a file"},         {"mknodat", "makes a file"},
+        {"unlink", "removes a file"},      {"unlinkat", "removes a file"},
+        {"chmod", "changes a file's mode"}, {"fchmod", "changes a file's mode"},
+        {"fchmodat", "changes a file's mode"}, {"lchmod", "changes a file's mode"},
+        {"chown", "changes a file's owner"}, {"fchown", "changes a file's owner"},
+        {"lchown", "changes a file's owner"}, {"fchownat", "changes a file's owner"},
+        {"truncate", "cuts a file"},       {"ftruncate", "cuts a file"},
+        {"truncate64", "cuts a file"},     {"ftruncate64", "cuts a file"},
+        {"symlink", "makes a link"},       {"symlinkat", "makes a link"},
+        {"linkat", "makes a link"},
+    };
+    // std::filesystem's ways of making, removing and changing files.
+    static const std::map<std::string, std::string> filesystemCalls = {
+        {"remove_all", "removes files"},
+        {"create_directory", "makes a folder"},
+        {"create_directories", "makes folders"},
+        {"create_symlink", "makes a link"},
+        {"create_directory_symlink", "makes a link"},
+        {"create_hard_link", "makes a link"},
+        {"permissions", "changes a file's mode"},
+        {"resize_file", "cuts a file"},
+    };
+    // The classes that write the file they are made with.
+    static const std::map<std::string, std::string> writingClasses = {
+        {"QSettings", "writes its settings file"},
+        {"QPdfWriter", "writes a PDF file"},
+        {"QTextDocumentWriter", "writes a document file"},
+        {"QImageWriter", "writes an image file"},
+        {"QLockFile", "makes and removes a lock file"},
+    };
     for (size_t i = 0; i < t_.size(); ++i) {
       if (t_[i].kind != Token::identifier) continue;
       const std::string& w = t_[i].text;
       if (w == "fopen" || w == "fopen64" || w == "freopen" || w == "freopen64") fopenCall(i);
-      else if (w == "ofstream" || w == "wofstream" || w == "basic_ofstream") add(i, "std::" + w + " writes a file");
+      else if (w == "popen") popenCall(i);
+      else if (w == "ofstream" || w == "wofstream" || w == "basic_ofstream") add(i, "std::" + w, "std::" + w + " writes a file");
       else if (w == "fstream" || w == "wfstream" || w == "basic_fstream") fstreamUse(i);
       else if (w == "open" || w == "open64" || w == "openat" || w == "openat2") openCall(i);
-      else if (w == "creat" || w == "creat64") plainCall(i, w + " makes a file");
       else if (w == "rename" || w == "renameat" || w == "renameat2") renameCall(i);
-      else if (w == "copy_file" || w == "copy_symlink") plainCall(i, "std::filesystem::" + w + " writes a file");
+      else if (w == "copy_file" || w == "copy_symlink") plainCall(i, "std::filesystem::" + w, "std::filesystem::" + w + " writes a file");
       else if (w == "copy") copyCall(i);
+      else if (w == "remove") removeCall(i);
+      else if (w == "link" || w == "resize" || w == "setPermissions" || w == "moveToTrash") fileCall(i);
+      else if (w == "mkdir" || w == "mkpath" || w == "rmdir" || w == "rmpath") folderCall(i);
+      else if (w == "removeRecursively") memberCall(i, "QDir::removeRecursively", "removes a folder and all it holds");
+      else if (w == "setDatabaseName") memberCall(i, "setDatabaseName", "a database given a file name to write");
+      else if (w == "setOutputFileName") memberCall(i, "setOutputFileName", "a printer given a file to write");
+      else if (w == "save") saveCall(i);
+      else if (w == "createNativeFile") qualifiedCall(i, "QTemporaryFile", "QTemporaryFile::createNativeFile makes a file");
+      else if (auto c = writingClasses.find(w); c != writingClasses.end()) classUse(i, w + " " + c->second);
+      else if (auto f = filesystemCalls.find(w); f != filesystemCalls.end() && filesystemCall(i))
+        add(i, "std::filesystem::" + w, "std::filesystem::" + w + " " + f->second);
+      else if (auto c = systemCalls.find(w); c != systemCalls.end()) plainCall(i, w, w + " " + c->second);
     }
     return std::move(hits_);
   }
@@ -201,16 +269,80 @@ class FileScan {
   const Token* at(size_t i) const { return i < t_.size() ? &t_[i] : nullptr; }
   bool is(size_t i, const char* text) const { return i < t_.size() && t_[i].text == text && t_[i].kind == Token::punctuation; }
   bool word(size_t i, const char* text) const { return i < t_.size() && t_[i].kind == Token::identifier && t_[i].text == text; }
-  void add(size_t i, const std::string& what) { hits_.push_back({name_, t_[i].line, what}); }
+  void add(size_t i, const std::string& form, const std::string& what) {
+    hits_.push_back({name_, t_[i].line, form, what});
+  }
 
   // The names that stand for std::filesystem here: "filesystem" and the
-  // aliases a "namespace x = std::filesystem" gives.
+  // aliases a "namespace x = std::filesystem" gives. And the file's own
+  // names: a variable or lambda it declares with auto, and a function it
+  // declares or defines, which a bare call of that name reaches instead of
+  // the system's.
   void findAliases() {
     aliases_.insert("filesystem");
     for (size_t i = 0; i + 3 < t_.size(); ++i)
       if (word(i, "namespace") && t_[i + 1].kind == Token::identifier && is(i + 2, "="))
         for (size_t k = i + 3; k < t_.size() && !is(k, ";"); ++k)
           if (word(k, "filesystem")) aliases_.insert(t_[i + 1].text);
+    // The braces: for each token, the block it stands in (its '{' and the
+    // matching '}'), and whether that block is a class's body.
+    std::vector<size_t> open;
+    std::vector<bool> classBody;
+    std::vector<std::pair<size_t, size_t>> block(t_.size(), {0, t_.size()});
+    std::vector<bool> inClass(t_.size(), false);
+    std::vector<size_t> opened;
+    for (size_t i = 0; i < t_.size(); ++i) {
+      if (is(i, "}") && !open.empty()) {
+        for (size_t k = open.back(); k < i; ++k)
+          if (block[k].first == open.back()) block[k].second = i;
+        open.pop_back();
+        classBody.pop_back();
+      }
+      block[i].first = open.empty() ? 0 : open.back();
+      inClass[i] = !classBody.empty() && classBody.back();
+      if (is(i, "{")) {
+        // A class's body: "class", "struct" or "union" since the statement began.
+        bool isClass = false;
+        for (size_t k = i; k-- > 0 && !is(k, ";") && !is(k, "{") && !is(k, "}") && !is(k, ")");)
+          if (word(k, "class") || word(k, "struct") || word(k, "union")) isClass = true;
+        open.push_back(i);
+        classBody.push_back(isClass);
+      }
+    }
+    for (size_t i = 1; i + 1 < t_.size(); ++i) {
+      if (t_[i].kind != Token::identifier || !reach(i).empty()) continue;
+      size_t before = i - 1;
+      while (before > 0 && (is(before, "&") || is(before, "*"))) --before;
+      // A variable or lambda of its block, from its declaration on.
+      if (word(before, "auto") && (is(i + 1, "=") || is(i + 1, "{") || is(i + 1, "(")))
+        own_.push_back({t_[i].text, i, block[i].second});
+      // A function of the file's own, not a member of a class.
+      else if (is(i + 1, "(") && !inClass[i] && !calledBare(i) && declaresFunction(i + 1))
+        own_.push_back({t_[i].text, 0, t_.size()});
+    }
+  }
+
+  // Whether the bare name at i is one the file declares itself there.
+  bool ownName(size_t i) const {
+    for (const OwnName& o : own_)
+      if (o.name == t_[i].text && o.from < i && i < o.to) return true;
+    return false;
+  }
+
+  // Whether the parentheses at `open` close a function's declaration or
+  // definition: a parameter list followed by ';', '{', "const", "override",
+  // "noexcept" or "->".
+  bool declaresFunction(size_t open) const {
+    int depth = 0;
+    for (size_t k = open; k < t_.size(); ++k) {
+      if (is(k, "(")) ++depth;
+      if (is(k, ")") && --depth == 0) {
+        const size_t next = k + 1;
+        return is(next, ";") || is(next, "{") || is(next, "->") || word(next, "const") || word(next, "override") ||
+               word(next, "noexcept");
+      }
+    }
+    return false;
   }
 
   // The arguments of the call whose '(' is at `open`: each a range of tokens.
@@ -243,7 +375,7 @@ class FileScan {
     if (i == 0) return "";
     if (is(i - 1, ".") || is(i - 1, "->")) return "member";
     if (is(i - 1, "::")) {
-      if (i >= 2 && t_[i - 2].kind == Token::identifier) return t_[i - 2].text;
+      if (i >= 2 && t_[i - 2].kind == Token::identifier && !statementWord(t_[i - 2].text)) return t_[i - 2].text;
       if (i >= 2 && is(i - 2, ">")) return "template";
       return "global";
     }
@@ -255,12 +387,17 @@ class FileScan {
   bool calledBare(size_t i) const {
     if (i == 0) return true;
     const Token& p = t_[i - 1];
-    if (p.kind == Token::identifier) {
-      static const std::set<std::string> statements = {"return", "co_return", "else", "do", "throw", "case", "co_await"};
-      return statements.count(p.text) > 0;
-    }
+    if (p.kind == Token::identifier) return statementWord(p.text);
+    // "&&" is the logical and, a single '&' or '*' a declarator.
+    if (p.text == "&" && i >= 2 && is(i - 2, "&")) return true;
     if (p.kind == Token::punctuation) return p.text != "*" && p.text != "&" && p.text != "~" && p.text != ">";
     return true;
+  }
+
+  // The words after which an expression starts, never a type.
+  static bool statementWord(const std::string& w) {
+    static const std::set<std::string> statements = {"return", "co_return", "else", "do", "throw", "case", "co_await"};
+    return statements.count(w) > 0;
   }
 
   bool anyIdentifier(std::pair<size_t, size_t> range, const std::set<std::string>& names) const {
@@ -283,9 +420,31 @@ class FileScan {
         spelled = false;
     }
     if (!spelled || mode.empty())
-      add(i, t_[i].text + " with a mode not written out");
+      add(i, t_[i].text, t_[i].text + " with a mode not written out");
     else if (mode.find_first_of("wa+") != std::string::npos)
-      add(i, t_[i].text + " \"" + mode + "\" writes a file");
+      add(i, t_[i].text, t_[i].text + " \"" + mode + "\" writes a file");
+  }
+
+  // popen with a mode that writes to the command ("w"), or one not written
+  // out: the command's output goes where the command says, a file too.
+  void popenCall(size_t i) {
+    const std::string r = reach(i);
+    if (r == "member" || !is(i + 1, "(")) return;
+    if (r.empty() && (!calledBare(i) || ownName(i))) return;
+    const auto args = arguments(i + 1);
+    if (args.size() < 2) return;
+    std::string mode;
+    bool spelled = true;
+    for (size_t k = args[1].first; k < args[1].second; ++k) {
+      if (t_[k].kind == Token::literal)
+        mode += t_[k].text;
+      else
+        spelled = false;
+    }
+    if (!spelled || mode.empty())
+      add(i, "popen", "popen with a mode not written out");
+    else if (mode.find('w') != std::string::npos)
+      add(i, "popen", "popen \"" + mode + "\" runs a command that may write a file");
   }
 
   void fstreamUse(size_t i) {
@@ -296,7 +455,7 @@ class FileScan {
       if (t_[k].text == "in") in = true;
       if (t_[k].text == "out" || t_[k].text == "app" || t_[k].text == "trunc") writes = true;
     }
-    if (!in || writes) add(i, "std::" + t_[i].text + " writes a file");
+    if (!in || writes) add(i, "std::" + t_[i].text, "std::" + t_[i].text + " writes a file");
   }
 
   // The type a member call's receiver is declared with in this file, when it
@@ -333,9 +492,13 @@ class FileScan {
       static const std::set<std::string> streams = {"out", "app", "trunc"};
       static const std::set<std::string> devices = {"QBuffer", "QProcess", "QTcpSocket", "QLocalSocket",
                                                     "QUdpSocket", "QSslSocket", "QSerialPort"};
+      if (receiverIs(i, {"QTemporaryFile"})) {
+        add(i, "QTemporaryFile::open", "QTemporaryFile::open makes a file");
+        return;
+      }
       for (const auto& a : args)
         if (anyIdentifier(a, writing) || anyIdentifier(a, streams)) {
-          if (!receiverIs(i, devices)) add(i, "a file opened for writing");
+          if (!receiverIs(i, devices)) add(i, "QFile::open", "a file opened for writing");
           return;
         }
       return;
@@ -351,7 +514,7 @@ class FileScan {
         if (t_[k].kind == Token::identifier && t_[k].text.rfind("O_", 0) == 0) anyFlag = true;
     if (r == "" && !anyFlag) return;
     if (args.size() <= flagsAt) {
-      add(i, t_[i].text + " with flags not written out");
+      add(i, t_[i].text, t_[i].text + " with flags not written out");
       return;
     }
     static const std::set<std::string> writes = {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "O_TMPFILE"};
@@ -366,17 +529,120 @@ class FileScan {
       }
     }
     if (writing)
-      add(i, t_[i].text + " with a flag that writes");
+      add(i, t_[i].text, t_[i].text + " with a flag that writes");
     else if (unknown)
-      add(i, t_[i].text + " with flags not written out");
+      add(i, t_[i].text, t_[i].text + " with flags not written out");
   }
 
-  void plainCall(size_t i, const std::string& what) {
+  // A call of the system's function: ::f, std::f, or a bare f that this
+  // file does not declare itself.
+  void plainCall(size_t i, const std::string& form, const std::string& what) {
     if (!is(i + 1, "(")) return;
     const std::string r = reach(i);
-    if (r == "member") return;
-    if (r == "" && !calledBare(i)) return;
-    add(i, what);
+    if (r == "" ? (!calledBare(i) || ownName(i))
+                : (r != "global" && r != "std" && !aliases_.count(r)))
+      return;
+    add(i, form, what);
+  }
+
+  // std::filesystem's function at i: reached through "filesystem" or an
+  // alias of it, and called.
+  bool filesystemCall(size_t i) const { return is(i + 1, "(") && aliases_.count(reach(i)) > 0; }
+
+  // remove: C's remove(path) (one argument; std::remove of three is the
+  // algorithm), std::filesystem's, and QFile's and QDir's.
+  void removeCall(size_t i) {
+    if (!is(i + 1, "(")) return;
+    const std::string r = reach(i);
+    if (aliases_.count(r)) {
+      add(i, "std::filesystem::remove", "std::filesystem::remove removes a file");
+    } else if (r == "QFile" || (r == "member" && receiverIs(i, {"QFile", "QSaveFile", "QTemporaryFile"}))) {
+      add(i, "QFile::remove", "QFile::remove removes a file");
+    } else if (r == "member" && receiverIs(i, {"QDir"})) {
+      add(i, "QDir::remove", "QDir::remove removes a file");
+    } else if ((r == "global" || r == "std" || (r.empty() && calledBare(i) && !ownName(i))) &&
+               arguments(i + 1).size() == 1) {
+      add(i, "remove", "remove removes a file");
+    }
+  }
+
+  // QFile's link, resize, setPermissions and moveToTrash, static or on a
+  // QFile; a bare or :: link is the system's.
+  void fileCall(size_t i) {
+    if (!is(i + 1, "(")) return;
+    const std::string& w = t_[i].text;
+    const std::string r = reach(i);
+    static const std::map<std::string, std::string> does = {{"link", "makes a link"},
+                                                            {"resize", "cuts or lengthens a file"},
+                                                            {"setPermissions", "changes a file's mode"},
+                                                            {"moveToTrash", "removes a file"}};
+    if (r == "QFile" || (r == "member" && receiverIs(i, {"QFile", "QSaveFile", "QTemporaryFile"})))
+      add(i, "QFile::" + w, "QFile::" + w + " " + does.at(w));
+    else if (w == "link")
+      plainCall(i, "link", "link makes a link");
+  }
+
+  // QDir's mkdir, mkpath, rmdir and rmpath, on a QDir; a bare or :: mkdir
+  // and rmdir are the system's.
+  void folderCall(size_t i) {
+    if (!is(i + 1, "(")) return;
+    const std::string& w = t_[i].text;
+    const std::string r = reach(i);
+    if (r == "member") {
+      if (receiverIs(i, {"QDir"}))
+        add(i, "QDir::" + w, "QDir::" + w + (w[0] == 'm' ? " makes a folder" : " removes a folder"));
+    } else if (w == "mkdir" || w == "rmdir") {
+      plainCall(i, w, w + (w == "mkdir" ? " makes a folder" : " removes a folder"));
+    }
+  }
+
+  // A call of a member function that only the classes that write files have.
+  void memberCall(size_t i, const std::string& form, const std::string& what) {
+    if (is(i + 1, "(") && reach(i) == "member") add(i, form, what);
+  }
+
+  // A call of a class's static function.
+  void qualifiedCall(size_t i, const std::string& owner, const std::string& what) {
+    if (is(i + 1, "(") && reach(i) == owner) add(i, owner + "::" + t_[i].text, what);
+  }
+
+  // save(file, ...) on an image (QImage, QPixmap, QPicture, QBitmap, or
+  // what a function returns): a save given nothing (QPainter's) writes no
+  // file, nor one into a QBuffer.
+  void saveCall(size_t i) {
+    if (!is(i + 1, "(") || reach(i) != "member") return;
+    const auto args = arguments(i + 1);
+    if (args.empty()) return;
+    for (size_t k = args[0].first; k < args[0].second; ++k)
+      if (t_[k].kind == Token::identifier && declaredAs(t_[k].text, {"QBuffer", "QByteArray"})) return;
+    add(i, "QImage::save", "an image saved to a file");
+  }
+
+  // A use of a class at i that makes one: a variable of it, a temporary, or
+  // one made with new; not a pointer, a reference or its name alone, nor
+  // one made to write into a QBuffer.
+  void classUse(size_t i, const std::string& what) {
+    if (reach(i) == "member" || i + 1 >= t_.size()) return;
+    if (i > 0 && (word(i - 1, "class") || word(i - 1, "struct") || word(i - 1, "friend"))) return;
+    const Token& next = t_[i + 1];
+    if (next.kind != Token::identifier && !is(i + 1, "(") && !is(i + 1, "{")) return;
+    const size_t open = next.kind == Token::identifier ? i + 2 : i + 1;
+    const auto args = is(open, "(") || is(open, "{") ? arguments(open) : decltype(arguments(open)){};
+    if (!args.empty())
+      for (size_t k = args[0].first; k < args[0].second; ++k)
+        if (t_[k].kind == Token::identifier && declaredAs(t_[k].text, {"QBuffer"})) return;
+    add(i, t_[i].text, what);
+  }
+
+  // Whether `name` is declared in this file with one of `types`.
+  bool declaredAs(const std::string& name, const std::set<std::string>& types) const {
+    for (size_t k = 0; k + 1 < t_.size(); ++k) {
+      if (t_[k].kind != Token::identifier || !types.count(t_[k].text)) continue;
+      size_t d = k + 1;
+      while (d < t_.size() && (is(d, "*") || is(d, "&"))) ++d;
+      if (d < t_.size() && t_[d].kind == Token::identifier && t_[d].text == name) return true;
+    }
+    return false;
   }
 
   void renameCall(size_t i) {
@@ -384,11 +650,11 @@ class FileScan {
     const std::string r = reach(i);
     static const std::set<std::string> files = {"QFile", "QSaveFile", "QTemporaryFile", "QDir", "QFileInfo"};
     if (r == "member") {
-      if (receiverIs(i, files)) add(i, "a file renamed");
+      if (receiverIs(i, files)) add(i, "QFile::rename", "a file renamed");
       return;
     }
     if (r == "" ? calledBare(i) : (r == "global" || r == "std" || aliases_.count(r) || files.count(r)))
-      add(i, t_[i].text + " renames a file");
+      add(i, t_[i].text, t_[i].text + " renames a file");
   }
 
   void copyCall(size_t i) {
@@ -396,15 +662,20 @@ class FileScan {
     const std::string r = reach(i);
     static const std::set<std::string> files = {"QFile", "QSaveFile", "QTemporaryFile"};
     if (r == "member") {
-      if (receiverIs(i, files)) add(i, "a file copied");
+      if (receiverIs(i, files)) add(i, "QFile::copy", "a file copied");
       return;
     }
-    if (aliases_.count(r) || files.count(r)) add(i, "a file copied");
+    if (aliases_.count(r) || files.count(r)) add(i, aliases_.count(r) ? "std::filesystem::copy" : "QFile::copy", "a file copied");
   }
 
   std::string name_;
   std::vector<Token> t_;
   std::set<std::string> aliases_;
+  struct OwnName {
+    std::string name;
+    size_t from, to;  // the tokens it names in
+  };
+  std::vector<OwnName> own_;
   std::vector<Hit> hits_;
 };
 
@@ -446,7 +717,7 @@ std::vector<Hit> scanTree(const fs::path& root) {
   for (const std::string& file : sourceFiles(root)) {
     std::string text;
     if (!readText(root / file, text)) {
-      all.push_back({file, 0, "cannot be read"});
+      all.push_back({file, 0, "", "cannot be read"});
       continue;
     }
     for (Hit& h : FileScan(file, text).hits()) all.push_back(std::move(h));
@@ -456,13 +727,20 @@ std::vector<Hit> scanTree(const fs::path& root) {
 
 struct Allowance {
   std::string pattern;
+  std::set<std::string> forms;  // empty: every form
   std::string reason;
   int line;
   bool used = false;
+
+  bool allows(const Hit& h) const {
+    return fnmatch(pattern.c_str(), h.file.c_str(), 0) == 0 && (forms.empty() || forms.count(h.form) > 0);
+  }
 };
 
 // The allow list: one pattern a line (fnmatch, '*' matching '/' too, from
-// the source root) and after blanks the reason; '#' starts a comment line.
+// the source root); then, in brackets, the forms it allows there, separated
+// by commas ("[unlink,mkstemp]", as the check names them), when it allows
+// only those; and after blanks the reason. '#' starts a comment line.
 bool readAllowances(const fs::path& path, std::vector<Allowance>& out) {
   std::string text;
   if (!readText(path, text)) {
@@ -482,7 +760,24 @@ bool readAllowances(const fs::path& path, std::vector<Allowance>& out) {
       ok = false;
       continue;
     }
-    out.push_back({line.substr(start, end - start), line.substr(reason), number});
+    Allowance a{line.substr(start, end - start), {}, line.substr(reason), number};
+    if (a.reason[0] == '[') {
+      const size_t close = a.reason.find(']');
+      const size_t after = close == std::string::npos ? std::string::npos : a.reason.find_first_not_of(" \t", close + 1);
+      std::istringstream forms(close == std::string::npos ? std::string() : a.reason.substr(1, close - 1));
+      for (std::string form; std::getline(forms, form, ',');) {
+        const size_t b = form.find_first_not_of(' '), e = form.find_last_not_of(' ');
+        if (b != std::string::npos) a.forms.insert(form.substr(b, e - b + 1));
+      }
+      if (a.forms.empty() || after == std::string::npos) {
+        std::cerr << path.string() << ":" << number
+                  << ": an allowance of forms needs the forms, in brackets, and then its reason\n";
+        ok = false;
+        continue;
+      }
+      a.reason = a.reason.substr(after);
+    }
+    out.push_back(std::move(a));
   }
   return ok;
 }
@@ -494,9 +789,10 @@ int checkTree(const fs::path& root, const fs::path& allowPath) {
   for (const Hit& h : scanTree(root)) {
     bool isAllowed = false;
     for (Allowance& a : allowed)
-      if (fnmatch(a.pattern.c_str(), h.file.c_str(), 0) == 0) isAllowed = a.used = true;
+      if (a.allows(h)) isAllowed = a.used = true;
     if (isAllowed) continue;
-    std::cout << h.file << ":" << h.line << ": " << h.what << " outside the door (foundation/atomicfile.h)\n";
+    std::cout << h.file << ":" << h.line << ": " << h.what << " outside the door (foundation/atomicfile.h) ["
+              << h.form << "]\n";
     ++outside;
   }
   for (const Allowance& a : allowed)
@@ -510,9 +806,15 @@ int checkTree(const fs::path& root, const fs::path& allowPath) {
   return 1;
 }
 
-// The check of the check: the lines named are exactly those marked.
-int checkMarked(const fs::path& folder) {
-  std::set<std::pair<std::string, int>> marked, named;
+// The check of the check: the lines named are exactly those marked, and
+// with an allow list, those it allows exactly those marked allowed.
+int checkMarked(const fs::path& folder, const fs::path& allowPath) {
+  std::vector<Allowance> allowed;
+  if (!allowPath.empty() && !readAllowances(allowPath, allowed)) return 2;
+  std::set<std::pair<std::string, int>> marked, markedAllowed, named, namedAllowed;
+  const auto endsWith = [](const std::string& line, const std::string& end) {
+    return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
+  };
   for (const std::string& file : sourceFiles(folder)) {
     std::string text;
     if (!readText(folder / file, text)) return 2;
@@ -520,37 +822,47 @@ int checkMarked(const fs::path& folder) {
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
       while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-      if (line.size() >= 10 && line.compare(line.size() - 10, 10, "// written") == 0) marked.insert({file, number});
+      if (endsWith(line, "// written")) marked.insert({file, number});
+      if (!allowPath.empty() && endsWith(line, "// allowed")) markedAllowed.insert({file, number});
     }
   }
   for (const Hit& h : scanTree(folder)) {
-    named.insert({h.file, h.line});
-    std::cout << h.file << ":" << h.line << ": " << h.what << "\n";
+    bool isAllowed = false;
+    for (const Allowance& a : allowed) isAllowed = isAllowed || a.allows(h);
+    (isAllowed ? namedAllowed : named).insert({h.file, h.line});
+    std::cout << h.file << ":" << h.line << ": " << h.what << " [" << h.form << "]" << (isAllowed ? " allowed" : "")
+              << "\n";
   }
   int wrong = 0;
-  for (const auto& m : marked)
-    if (!named.count(m)) {
-      std::cout << m.first << ":" << m.second << ": marked but not named\n";
-      ++wrong;
-    }
-  for (const auto& m : named)
-    if (!marked.count(m)) {
-      std::cout << m.first << ":" << m.second << ": named but not marked\n";
-      ++wrong;
-    }
-  if (marked.empty()) {
+  const auto compare = [&](const std::set<std::pair<std::string, int>>& expected,
+                           const std::set<std::pair<std::string, int>>& found, const char* mark) {
+    for (const auto& m : expected)
+      if (!found.count(m)) {
+        std::cout << m.first << ":" << m.second << ": marked " << mark << " but not named so\n";
+        ++wrong;
+      }
+    for (const auto& m : found)
+      if (!expected.count(m)) {
+        std::cout << m.first << ":" << m.second << ": named " << mark << " but not marked so\n";
+        ++wrong;
+      }
+  };
+  compare(marked, named, "written");
+  compare(markedAllowed, namedAllowed, "allowed");
+  if (marked.empty() || (!allowPath.empty() && markedAllowed.empty())) {
     std::cout << "no line is marked\n";
     return 1;
   }
-  std::cout << (wrong == 0 ? "Each marked write is named, and nothing else.\n" : "") ;
+  std::cout << (wrong == 0 ? "Each marked write is named, and nothing else.\n" : "");
   return wrong == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--marked") return checkMarked(argv[2]);
+  if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--marked")
+    return checkMarked(argv[2], argc == 4 ? fs::path(argv[3]) : fs::path());
   if (argc == 3) return checkTree(argv[1], argv[2]);
-  std::cerr << "usage: writecheck <source root> <allow list>\n       writecheck --marked <folder>\n";
+  std::cerr << "usage: writecheck <source root> <allow list>\n       writecheck --marked <folder> [<allow list>]\n";
   return 2;
 }

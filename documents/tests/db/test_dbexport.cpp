@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -12,10 +13,13 @@
 
 #include "documents/tests/db/dbworld.h"
 #include "documents/dbexportfiles.h"
+#include "documents/dbfile.h"
 #include "documents/horoscopexml.h"
 #include "documents/tests/samplechart.h"
+#include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
 #include "foundation/tests/filesizelimit.h"
+#include "foundation/tests/otheruser.h"
 #include "platform/strings.h"
 
 namespace {
@@ -726,6 +730,251 @@ TEST_P(SqliteName, AFileLockedWhileAppendingGivesOneBoxAndTheTraceSaysLocked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SqliteName, ::testing::Values(Engine::sqlite), engineName);
+
+// ---------------------------------------------------------------- the SQLite file through the door
+
+namespace fs = std::filesystem;
+
+// The SQLite file is written by the rule of every file the programs write
+// (foundation/atomicfile.h): what the door refuses, the export refuses before
+// SQLite opens it, with one box naming the file and the door's reason; no
+// row is written and the file is left byte for byte as it was.
+class SqliteFile : public DbWorld {
+ protected:
+  void SetUp() override {
+    DbWorld::SetUp();
+    sql("CREATE TABLE people (lastname VARCHAR(30))");
+  }
+  // A copy of the test's empty database at `at`, owned by `owner`.
+  void copyTo(const fs::path& at, uid_t owner = 0, mode_t mode = 0644) {
+    fs::copy_file(name, at);
+    ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod(at.c_str(), mode), 0);
+  }
+  static void plant(const fs::path& to, const fs::path& at, uid_t owner) {
+    fs::create_symlink(to, at);
+    ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
+  }
+  // One chart into the database `database`.
+  bool exportTo(const std::string& database) {
+    name = database;
+    return run({addChart("a.xml", makeChart("Ann", "A"))}, "[people]\nName = lastname\n");
+  }
+  // The box of a file the door refuses.
+  static std::string refusal(const std::string& database, int why) {
+    return "The database file " + database + " is not written.\r\n  ERROR " + fileErrorText(why);
+  }
+  // The rows of the database file `file`, read alone.
+  static std::string rows(const std::string& file) {
+    std::string out;
+    {
+      QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "sqlitefile-reader");
+      reader.setConnectOptions("QSQLITE_OPEN_READONLY");
+      reader.setDatabaseName(QString::fromStdString(file));
+      QSqlQuery q(reader);
+      if (!reader.open() || !q.exec("SELECT lastname FROM people")) return "<unread>";
+      while (q.next()) out += q.value(0).toString().toStdString() + "\n";
+    }
+    QSqlDatabase::removeDatabase("sqlitefile-reader");
+    return out;
+  }
+  static constexpr uid_t kAnother = 12345;
+};
+
+// As root: another user's link in a shared sticky folder (alone, or at the
+// end of root's own link there), a FIFO, a folder and a file read-only for
+// everyone are refused as the door refuses them; root's own link there and
+// another user's link in an ordinary folder are written through.
+TEST_P(SqliteFile, WhatTheDoorRefusesTheExportRefusesAsRoot) {
+  SKIP_UNLESS_ROOT();
+  const fs::path secret = root / "secret", shared = root / "shared", ordinary = root / "ordinary";
+  for (const fs::path& folder : {secret, shared, ordinary}) fs::create_directory(folder);
+  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  copyTo(secret / "victim.sqlite");
+  copyTo(secret / "readonly.sqlite", 0, 0444);
+  copyTo(secret / "own.sqlite");
+  copyTo(secret / "through.sqlite");
+  plant(secret / "victim.sqlite", shared / "planted.sqlite", kAnother);
+  plant(shared / "planted.sqlite", shared / "chain.sqlite", 0);
+  ASSERT_EQ(::mkfifo((shared / "fifo.sqlite").c_str(), 0666), 0);
+  fs::create_directory(shared / "folder.sqlite");
+  plant(secret / "own.sqlite", shared / "roots.sqlite", 0);
+  plant(secret / "through.sqlite", ordinary / "another.sqlite", kAnother);
+  const struct Case {
+    fs::path database;
+    fs::path file;  // what a write of it reaches
+    bool written;
+  } cases[] = {
+      {shared / "planted.sqlite", secret / "victim.sqlite", false},
+      {shared / "chain.sqlite", secret / "victim.sqlite", false},
+      {shared / "fifo.sqlite", shared / "fifo.sqlite", false},
+      {shared / "folder.sqlite", shared / "folder.sqlite", false},
+      {secret / "readonly.sqlite", secret / "readonly.sqlite", false},
+      {shared / "roots.sqlite", secret / "own.sqlite", true},
+      {ordinary / "another.sqlite", secret / "through.sqlite", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.database);
+    messages.clear();
+    std::string target;
+    errno = 0;
+    ASSERT_EQ(mayWriteTarget(c.database.string(), target), c.written);
+    const int why = errno;
+    const std::string before = fs::is_regular_file(c.file) ? readWhole(c.file.string()) : "";
+    EXPECT_EQ(exportTo(c.database.string()), c.written) << allBoxes();
+    if (c.written) {
+      EXPECT_EQ(rows(c.file.string()), "Ann\n");
+      EXPECT_TRUE(messages.messages().empty()) << allBoxes();
+    } else {
+      ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+      EXPECT_EQ(messages.messages()[0].text, refusal(c.database.string(), why));
+      EXPECT_TRUE((fs::is_regular_file(c.file) ? readWhole(c.file.string()) : "") == before) << "the file changed";
+    }
+    EXPECT_EQ(fs::is_symlink(c.database), c.database != c.file);
+  }
+  EXPECT_TRUE(fs::is_empty(shared / "folder.sqlite"));
+  for (const char* left : {"victim.sqlite", "readonly.sqlite"}) EXPECT_EQ(rows((secret / left).string()), "");
+  // Nothing beside them: no journal was made.
+  EXPECT_EQ(std::distance(fs::directory_iterator(secret), fs::directory_iterator()), 4);
+}
+
+// As an ordinary user: another user's database open to everyone and another
+// user's link to the user's own database are refused, and so is a database
+// whose journal another user planted beside it in a shared sticky folder
+// (a file open to everyone, or a link to the user's own file): the journal
+// is not written, so nothing of the user's database reaches another user's
+// file. The user's own database is written.
+TEST_P(SqliteFile, AnOrdinaryUserWritesOnlyItsOwnDatabaseFile) {
+  SKIP_UNLESS_ROOT();
+  const fs::path shared = root / "shared", home = root / "home";
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  for (const fs::path& folder : {shared, home}) fs::create_directory(folder);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chown(home.c_str(), kNobody, kNobody), 0);
+  copyTo(shared / "roots.sqlite", 0, 0666);
+  copyTo(home / "mine.sqlite", kNobody);
+  copyTo(home / "kept.sqlite", kNobody);
+  plant(home / "kept.sqlite", shared / "another.sqlite", kAnother);
+  copyTo(shared / "journalled.sqlite", kNobody);
+  writeWhole((shared / "journalled.sqlite-journal").string(), "");
+  ASSERT_EQ(::chown((shared / "journalled.sqlite-journal").c_str(), kAnother, kAnother), 0);
+  ASSERT_EQ(::chmod((shared / "journalled.sqlite-journal").c_str(), 0666), 0);
+  copyTo(shared / "linked.sqlite", kNobody);
+  writeWhole((home / "notes.txt").string(), "the user's notes");
+  ASSERT_EQ(::chown((home / "notes.txt").c_str(), kNobody, kNobody), 0);
+  plant(home / "notes.txt", shared / "linked.sqlite-journal", kAnother);
+  writeMap("[people]\nName = lastname\n");
+  ASSERT_EQ(::chmod((root / "access.ini").c_str(), 0644), 0);
+  // The settings, private to their user, readable by the other one here.
+  for (const auto& e : fs::recursive_directory_iterator(root / "config"))
+    ASSERT_EQ(::chmod(e.path().c_str(), e.is_directory() ? 0755 : 0644), 0);
+  ASSERT_EQ(::chmod((root / "config").c_str(), 0755), 0);
+  std::map<fs::path, std::string> before;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) before[e.path()] = readWhole(e.path().string());
+  const std::string failed = asNobody([&] {
+    std::string out;
+    const struct {
+      fs::path database;
+      const char* reason;  // empty: written
+    } cases[] = {
+        {shared / "roots.sqlite", "Operation not permitted"},
+        {shared / "another.sqlite", "Permission denied"},
+        {shared / "journalled.sqlite", "journalled.sqlite-journal: Operation not permitted)\r\n"},
+        {shared / "linked.sqlite", "linked.sqlite-journal: Permission denied)\r\n"},
+        {home / "mine.sqlite", ""},
+    };
+    for (const auto& c : cases) {
+      messages.clear();
+      const bool written = exportTo(c.database.string());
+      std::string boxes;
+      for (const msgbox::Message& m : messages.messages()) boxes += m.text + "\n";
+      const bool told = messages.messages().size() == 1 && boxes.find(c.reason) != std::string::npos;
+      if (written != (*c.reason == '\0') || (!written && !told))
+        out += c.database.string() + (written ? ": written\n" : ": " + boxes);
+    }
+    return out;
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(rows((home / "mine.sqlite").string()), "Ann\n");
+  for (const auto& [file, bytes] : before) {
+    if (file == home / "mine.sqlite") continue;
+    EXPECT_TRUE(readWhole(file.string()) == bytes) << file << " changed";
+  }
+  EXPECT_TRUE(fs::is_symlink(shared / "another.sqlite"));
+  EXPECT_TRUE(fs::is_symlink(shared / "linked.sqlite-journal"));
+}
+
+// Another user's link to a folder, in a shared sticky folder, on the way to
+// root's database: refused as the door refuses such a link at every step of
+// a path. (Passed over while the door follows a link on the way.)
+TEST_P(SqliteFile, AnotherUsersLinkToAFolderOnTheWayIsRefused) {
+  SKIP_UNLESS_ROOT();
+  const fs::path secret = root / "secret", shared = root / "shared";
+  for (const fs::path& folder : {secret, shared}) fs::create_directory(folder);
+  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  copyTo(secret / "victim.sqlite");
+  plant(secret, shared / "dirlink", kAnother);
+  const std::string database = (shared / "dirlink" / "victim.sqlite").string();
+  std::string target;
+  errno = 0;
+  if (mayWriteTarget(database, target)) GTEST_SKIP() << "the door follows another user's link to a folder on the way";
+  const int why = errno;
+  const std::string before = readWhole((secret / "victim.sqlite").string());
+  EXPECT_FALSE(exportTo(database));
+  ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+  EXPECT_EQ(messages.messages()[0].text, refusal(database, why));
+  EXPECT_TRUE(readWhole((secret / "victim.sqlite").string()) == before) << "root's database changed";
+}
+
+// The name is looked at, then SQLite opens it: another user's file that the
+// check let root write, replaced meanwhile by that user's link to root's
+// database, is not the file SQLite is let write. SQLite opens what the name
+// now names to read alone, and the opening is refused; root's database is
+// left as it was.
+TEST_P(SqliteFile, AFileThatTakesTheNameAfterTheCheckIsNotWritten) {
+  SKIP_UNLESS_ROOT();
+  const fs::path secret = root / "secret", shared = root / "shared";
+  for (const fs::path& folder : {secret, shared}) fs::create_directory(folder);
+  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  copyTo(secret / "victim.sqlite");
+  copyTo(shared / "theirs.sqlite", kAnother, 0666);
+  const std::string database = (shared / "theirs.sqlite").string();
+  const std::string before = readWhole((secret / "victim.sqlite").string());
+  DbFileOpening opening;
+  ASSERT_TRUE(opening.check(QString::fromStdString(database))) << std::strerror(errno);
+  fs::remove(database);
+  plant(secret / "victim.sqlite", database, kAnother);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sqlitefile-swapped");
+    db.setDatabaseName(opening.target());
+    db.open();
+    EXPECT_FALSE(opening.opened());
+    QSqlQuery q(db);
+    EXPECT_FALSE(q.exec("INSERT INTO people VALUES ('Ann')"));
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("sqlitefile-swapped");
+  EXPECT_TRUE(readWhole((secret / "victim.sqlite").string()) == before) << "root's database changed";
+
+  // Unchanged, the same name is opened and held.
+  fs::remove(database);
+  copyTo(database, kAnother, 0666);
+  ASSERT_TRUE(opening.check(QString::fromStdString(database)));
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sqlitefile-same");
+    db.setDatabaseName(opening.target());
+    EXPECT_TRUE(db.open());
+    EXPECT_TRUE(opening.opened());
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("sqlitefile-same");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SqliteFile, ::testing::Values(Engine::sqlite), engineName);
 
 // ---------------------------------------------------------------- a server that stops
 
