@@ -65,12 +65,15 @@ std::string textOf(Tcl_Obj* object) {
 
 // Tcl's own commands of each interpreter that the runner calls, taken when
 // it is made (before any script could rename or replace them): "after",
-// through which a run's events are cancelled, and "array size", through
-// which its env array is brought in line with the environment that a run's
-// end set back (Tcl reads the environment again for it).
+// through which a run's events are cancelled, "array size", through which
+// its env array is brought in line with the environment that a run's end
+// set back (Tcl reads the environment again for it), and the clock's
+// "GetDateFields", whose local time from the C library makes Tcl compare TZ
+// with what it saw last.
 struct KeptCommands {
   TclCommand after;
   TclCommand arraySize;
+  TclCommand dateFields;
 };
 std::map<Tcl_Interp*, KeptCommands>* gKeptCommands = nullptr;
 
@@ -87,7 +90,8 @@ TclCommand nativeCommand(Tcl_Interp* interp, const char* name) {
 void keepCommands(Tcl_Interp* interp) {
   if (!gKeptCommands) gKeptCommands = new std::map<Tcl_Interp*, KeptCommands>;
   if (!gKeptCommands->count(interp)) tcl::Tcl_CallWhenDeleted(interp, forgetKeptCommands, interp);
-  (*gKeptCommands)[interp] = {nativeCommand(interp, "after"), nativeCommand(interp, "::tcl::array::size")};
+  (*gKeptCommands)[interp] = {nativeCommand(interp, "after"), nativeCommand(interp, "::tcl::array::size"),
+                              nativeCommand(interp, "::tcl::clock::GetDateFields")};
 }
 
 // Calls one of Tcl's commands of the interpreter with those words; its
@@ -460,6 +464,19 @@ void refreshEnvArrays() {
     if (found == gKeptCommands->end()) continue;
     callKept(found->second.arraySize, "array size", interp, {tcl::Tcl_NewStringObj("::env", -1)});
     tcl::Tcl_ResetResult(interp);
+  }
+}
+
+void refreshTclTimeZone() {
+  if (!gKeptCommands || !tclLibraryLoaded()) return;
+  for (const auto& [interp, kept] : *gKeptCommands) {
+    if (!kept.dateFields.procedure) continue;
+    // The fields of second 0 in the zone of the C library (no zone data
+    // given), changeover day of the Gregorian calendar as the clock's own.
+    callKept(kept.dateFields, "::tcl::clock::GetDateFields", interp,
+             {tcl::Tcl_NewIntObj(0), tcl::Tcl_NewStringObj("", 0), tcl::Tcl_NewIntObj(2361222)});
+    tcl::Tcl_ResetResult(interp);
+    return;
   }
 }
 

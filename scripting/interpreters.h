@@ -112,6 +112,15 @@ void cancelAfterEvents(Tcl_Interp* interp);
 // renamed or defined since.
 void refreshEnvArrays();
 
+// Tcl reads the time zone of the process's environment (TZ) again: it looks
+// at TZ each time it asks the C library for a local time, and has the C
+// library load the zone again when TZ is not what it saw the last time. So
+// that a later script that sets TZ to the zone an earlier one set gets that
+// zone, not the one the program has loaded since, Tcl is made to look now,
+// through its clock's own "GetDateFields" as it was when the interpreter was
+// made; nothing without an interpreter.
+void refreshTclTimeZone();
+
 // The interpreters of the Tk scripts now running; null until the first Tk
 // script made it, and again after destroyTkInterpreters.
 mylist<tptclinterp>* tkInterpreters();

@@ -23,7 +23,9 @@
 #include <string>
 #include <thread>
 
+#include "foundation/mydatehour.h"
 #include "foundation/wholefile.h"
+#include "platform/timezone.h"
 #include "scripting/qtnotifier.h"
 #include "scripting/tests/scriptworld.h"
 
@@ -808,6 +810,56 @@ TEST_F(TkScripts, QuittingDoesNotWaitForAPipesProcess) {
   EXPECT_FALSE(tclLibraryLoaded());  // the shutdown was finished with the run
   EXPECT_TRUE(running.runsOn());
   EXPECT_TRUE(left.runsOn());
+}
+
+// A script that sets the time zone (TZ) has it for its run only: once the
+// run has ended, failed or been stopped, or a Tk script's window has
+// closed, the local clock (a chart for now, New horoscope's date) is the
+// computer's again, and a later script that sets the same zone gets it from
+// Tcl's clock, though the program has loaded its own zone meanwhile.
+TEST_F(TkScripts, TheLocalClockIsTheComputersAgainAfterARunThatSetTheTimeZone) {
+  const char* old = std::getenv("TZ");
+  const std::string oldZone = old ? old : "";
+  setenv("TZ", "KVT-3", 1);  // three hours ahead of UT all year
+  tzset();
+  startOrFail();
+  const std::string setsZone =
+      "set ::env(TZ) JST-9\nPutTxt [clock format [clock seconds] -format %z -timezone :localtime]\n";
+  const struct {
+    const char* name;
+    bool tk;
+    std::string script;
+    bool stop;
+    bool ends;
+  } cases[] = {
+      {"ended", false, setsZone, false, true},
+      {"failed", false, setsZone + "error failed\n", false, false},
+      {"stopped", false, setsZone + "while 1 {}\n", true, false},
+      {"in a child", false,
+       "interp create z\nPutTxt [z eval {set ::env(TZ) JST-9; clock format 0 -format %z -timezone :localtime}]\n",
+       false, true},
+      {"a Tk script's window closed", true, setsZone + "after 100 {destroy .}\n", false, true},
+  };
+  TicksDuringARun ticks(40, [] { return stopScript(); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ticks.restart();
+    ticks.done = !c.stop;
+    EXPECT_EQ(c.tk ? runTk(c.script) : runTcl(c.script), c.ends) << errors();
+    EXPECT_TRUE(ticks.done);
+    EXPECT_EQ(output(), "+0900\n");  // the script had its zone
+    EXPECT_STREQ(std::getenv("TZ"), "KVT-3");
+    mydatehour now;
+    ASSERT_TRUE(now.setToNow());
+    const long double computers = static_cast<long double>(std::time(nullptr)) / 86400.0L + 2440587.5L + 3.0L / 24.0L;
+    EXPECT_NEAR(static_cast<double>((now.jdUT() - computers) * 1440.0L), 0.0, 2.0) << "minutes off";
+    EXPECT_EQ(queryTimeZone(std::time(nullptr)).utMinusLegal, -3.0f);
+    EXPECT_TRUE(runTcl(setsZone)) << errors();
+    EXPECT_EQ(output(), "+0900\n");
+  }
+  if (old) setenv("TZ", oldZone.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
 }
 
 // What a script sets in the environment goes with its run, whether it ends,
