@@ -258,18 +258,41 @@ void guardCommands(Tcl_Interp* interp) {
   guardCommand(interp, "load", gTclLoadCommand, guardedLoadCommand);
 }
 
-// A command pipe, at the bottom of the channel's stack.
-bool isCommandPipe(Tcl_Channel channel) {
+// The channel at the bottom of the channel's stack.
+Tcl_Channel bottomOf(Tcl_Channel channel) {
   Tcl_Channel bottom = channel;
   for (Tcl_Channel below = channel; below; below = tcl::Tcl_GetStackedChannel(below)) bottom = below;
+  return bottom;
+}
+
+// A command pipe, at the bottom of the channel's stack.
+bool isCommandPipe(Tcl_Channel channel) {
+  const Tcl_Channel bottom = channel ? bottomOf(channel) : nullptr;
   const Tcl_ChannelType* type = bottom ? tcl::Tcl_GetChannelType(bottom) : nullptr;
   return type && type->typeName && std::strcmp(type->typeName, "pipe") == 0;
 }
 
+// Whether the channel is closed for good once those interpreters let go of
+// it: no other interpreter holds it, nor Tcl itself as a standard channel.
+// A holder the program does not follow shows in Tcl's count: a single
+// interpreter of ours holding a channel that Tcl says is shared.
+bool closedForGood(Tcl_Channel channel, const std::vector<Tcl_Interp*>& leaving) {
+  for (const int standard : {TCL_STDIN, TCL_STDOUT, TCL_STDERR})
+    if (tcl::Tcl_GetStdChannel(standard) == channel) return false;
+  int holders = 0;
+  for (Tcl_Interp* each : followedInterpreters()) {
+    if (!tcl::Tcl_IsChannelRegistered(each, channel)) continue;
+    if (std::find(leaving.begin(), leaving.end(), each) == leaving.end()) return false;
+    ++holders;
+  }
+  return holders > 1 || !tcl::Tcl_IsChannelShared(channel);
+}
+
 // Tcl closes a command pipe in non-blocking mode without waiting for its
-// processes: it detaches them.
+// processes: it detaches them. Only a channel that is closed for good is
+// switched: one that stays open elsewhere keeps its mode.
 void closesWithoutWaiting(Tcl_Channel channel) {
-  if (channel && isCommandPipe(channel)) tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
+  if (isCommandPipe(channel)) tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
 }
 
 // Tcl cannot go on (a value beyond its largest size, say): the process ends
@@ -404,11 +427,15 @@ std::set<std::string> channelNames(Tcl_Interp* interp) {
 
 void deleteTclInterpreter(Tcl_Interp* interp) {
   if (!interp || !tclLibraryLoaded()) return;
-  // Its channels, and those of the interpreters it created, are closed
-  // with it.
-  for (Tcl_Interp* each : interpreterTree(interp)) {
-    for (const std::string& name : channelNames(each))
-      closesWithoutWaiting(tcl::Tcl_GetChannel(each, name.c_str(), nullptr));
+  // Its channels, and those of the interpreters it created, are let go of
+  // with it; those that no other interpreter holds are closed.
+  const std::vector<Tcl_Interp*> tree = interpreterTree(interp);
+  std::set<Tcl_Channel> seen;
+  for (Tcl_Interp* each : tree) {
+    for (const std::string& name : channelNames(each)) {
+      const Tcl_Channel channel = tcl::Tcl_GetChannel(each, name.c_str(), nullptr);
+      if (channel && seen.insert(channel).second && closedForGood(channel, tree)) closesWithoutWaiting(channel);
+    }
     tcl::Tcl_ResetResult(each);
   }
   tcl::Tcl_DeleteInterp(interp);
@@ -417,7 +444,7 @@ void deleteTclInterpreter(Tcl_Interp* interp) {
 void closeTclChannel(Tcl_Interp* interp, const char* name) {
   if (!interp || !name || !tclLibraryLoaded()) return;
   if (Tcl_Channel channel = tcl::Tcl_GetChannel(interp, name, nullptr)) {
-    closesWithoutWaiting(channel);
+    if (closedForGood(channel, {interp})) closesWithoutWaiting(channel);
     tcl::Tcl_UnregisterChannel(interp, channel);
   }
   tcl::Tcl_ResetResult(interp);

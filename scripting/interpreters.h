@@ -68,12 +68,15 @@ void deleteInterpreter(Tcl_Interp** slot);
 
 // How the program ends what a script left open; every caller of the
 // scripting layer goes through these two (no other deletes an interpreter or
-// closes a channel of a script's). A command pipe (open |...) is closed
-// without waiting for its processes: Tcl leaves them to run on, detached, as
-// it does for `exec ... &` (the pipe's end tells most of them to end: a
-// program that writes to it or reads from it), and reaps them once they
-// have ended (reapEndedProcesses). A program that neither reads nor writes
-// runs to its own end.
+// closes a channel of a script's). A channel is closed only when no other
+// interpreter holds it (nor Tcl, as a standard channel); one that stays open
+// elsewhere is left as it is, its mode and its data untouched. A command
+// pipe (open |...) that is closed is closed without waiting for its
+// processes: Tcl leaves them to run on, detached, as it does for
+// `exec ... &` (the pipe's end tells most of them to end: a program that
+// writes to it or reads from it), and reaps them once they have ended
+// (reapEndedProcesses). A program that neither reads nor writes runs to its
+// own end.
 //
 // Deletes the interpreter, with the interpreters it created.
 void deleteTclInterpreter(Tcl_Interp* interp);

@@ -138,6 +138,10 @@ int Tcl_UnregisterChannel(Tcl_Interp* interp, Tcl_Channel channel);
 const Tcl_ChannelType* Tcl_GetChannelType(Tcl_Channel channel);
 Tcl_Channel Tcl_GetStackedChannel(Tcl_Channel channel);
 int Tcl_SetChannelOption(Tcl_Interp* interp, Tcl_Channel channel, const char* name, const char* value);
+// Whether the interpreter holds the channel; whether more than one holder
+// (an interpreter, or Tcl itself for a standard channel) does.
+int Tcl_IsChannelRegistered(Tcl_Interp* interp, Tcl_Channel channel);
+int Tcl_IsChannelShared(Tcl_Channel channel);
 // Waits for none of the processes Tcl has detached; those that ended are
 // reaped.
 void Tcl_ReapDetachedProcs();

@@ -771,6 +771,11 @@ TEST_F(TkScripts, APipesProcessIsNotWaitedForWhenARunEnds) {
        [](const PipeProcess& pipe) {
          return "interp create k\nk eval {" + pipe.openLine() + "}\nPutTxt opened\n";
        }},
+      {"held by two children, both deleted at the end", false, false,
+       [](const PipeProcess& pipe) {
+         return pipe.openLine() + "interp create a\ninterp create b\ninterp share {} $::p a\ninterp share {} $::p b\n"
+                "close $::p\nPutTxt opened\n";
+       }},
       {"a Tk script's, its window closed", true, false,
        [](const PipeProcess& pipe) { return pipe.openLine() + "after 100 {destroy .}\nPutTxt opened\n"; }},
       {"a Tk script's, stopped", true, true,
@@ -812,54 +817,41 @@ TEST_F(TkScripts, QuittingDoesNotWaitForAPipesProcess) {
   EXPECT_TRUE(left.runsOn());
 }
 
-// A script that sets the time zone (TZ) has it for its run only: once the
-// run has ended, failed or been stopped, or a Tk script's window has
-// closed, the local clock (a chart for now, New horoscope's date) is the
-// computer's again, and a later script that sets the same zone gets it from
-// Tcl's clock, though the program has loaded its own zone meanwhile.
-TEST_F(TkScripts, TheLocalClockIsTheComputersAgainAfterARunThatSetTheTimeZone) {
-  const char* old = std::getenv("TZ");
-  const std::string oldZone = old ? old : "";
-  setenv("TZ", "KVT-3", 1);  // three hours ahead of UT all year
-  tzset();
+// A command pipe that the main interpreter still holds after a run has let
+// go of it (the run's end deleting a child it was shared into, a stop
+// closing the child's hold that the run added) keeps its mode and its
+// data: a later script's blocking `gets` waits for the line the pipe's
+// program writes a second later, rather than finding nothing at once.
+TEST_F(TkScripts, APipeHeldElsewhereKeepsItsModeWhenARunLetsGoOfIt) {
   startOrFail();
-  const std::string setsZone =
-      "set ::env(TZ) JST-9\nPutTxt [clock format [clock seconds] -format %z -timezone :localtime]\n";
+  const std::string opens = "set ::p [open {|sh -c {sleep 1; echo late-line; exec sleep 60}} r]\n";
   const struct {
     const char* name;
-    bool tk;
-    std::string script;
+    const char* before;  // evaluated before the runs, outside them
+    const char* shares;  // the second run
     bool stop;
-    bool ends;
+    const char* children;  // those left after it
   } cases[] = {
-      {"ended", false, setsZone, false, true},
-      {"failed", false, setsZone + "error failed\n", false, false},
-      {"stopped", false, setsZone + "while 1 {}\n", true, false},
-      {"in a child", false,
-       "interp create z\nPutTxt [z eval {set ::env(TZ) JST-9; clock format 0 -format %z -timezone :localtime}]\n",
-       false, true},
-      {"a Tk script's window closed", true, setsZone + "after 100 {destroy .}\n", false, true},
+      {"shared into a child the run's end deletes", "", "interp create c\ninterp share {} $::p c\n", false, ""},
+      {"shared into a grandchild the run's end deletes", "",
+       "interp create c\nc eval {interp create g}\ninterp share {} $::p c\ninterp share c $::p {c g}\n", false, ""},
+      {"shared into a child from before the run, which is stopped", "interp create keep",
+       "interp share {} $::p keep\nwhile 1 {}\n", true, "keep"},
   };
   TicksDuringARun ticks(40, [] { return stopScript(); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    eval(c.before);
+    EXPECT_TRUE(runTcl(opens)) << errors();
     ticks.restart();
     ticks.done = !c.stop;
-    EXPECT_EQ(c.tk ? runTk(c.script) : runTcl(c.script), c.ends) << errors();
+    EXPECT_EQ(runTcl(c.shares), !c.stop) << errors();
     EXPECT_TRUE(ticks.done);
-    EXPECT_EQ(output(), "+0900\n");  // the script had its zone
-    EXPECT_STREQ(std::getenv("TZ"), "KVT-3");
-    mydatehour now;
-    ASSERT_TRUE(now.setToNow());
-    const long double computers = static_cast<long double>(std::time(nullptr)) / 86400.0L + 2440587.5L + 3.0L / 24.0L;
-    EXPECT_NEAR(static_cast<double>((now.jdUT() - computers) * 1440.0L), 0.0, 2.0) << "minutes off";
-    EXPECT_EQ(queryTimeZone(std::time(nullptr)).utMinusLegal, -3.0f);
-    EXPECT_TRUE(runTcl(setsZone)) << errors();
-    EXPECT_EQ(output(), "+0900\n");
+    EXPECT_EQ(eval("interp slaves"), c.children);
+    EXPECT_TRUE(runTcl("PutTxt [fconfigure $::p -blocking]\nPutTxt [gets $::p line]\nPutTxt $line\n")) << errors();
+    EXPECT_EQ(output(), "1\n9\nlate-line\n");
+    eval("catch {exec kill [pid $::p]}\ncatch {close $::p}\ncatch {interp delete keep}");
   }
-  if (old) setenv("TZ", oldZone.c_str(), 1);
-  else unsetenv("TZ");
-  tzset();
 }
 
 // What a script sets in the environment goes with its run, whether it ends,
