@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
+
+#include "platform/detachedrelay.h"
 #include "platform/msgbox.h"
 #include "scripting/commandtable.h"
 #include "scripting/qtnotifier.h"
@@ -288,11 +292,48 @@ bool closedForGood(Tcl_Channel channel, const std::vector<Tcl_Interp*>& leaving)
   return holders > 1 || !tcl::Tcl_IsChannelShared(channel);
 }
 
-// Tcl closes a command pipe in non-blocking mode without waiting for its
-// processes: it detaches them. Only a channel that is closed for good is
-// switched: one that stays open elsewhere keeps its mode.
+// The descriptor through which the pipe's bytes reach its processes, when
+// Tcl still holds bytes written into it; -1 otherwise.
+int heldOutput(Tcl_Channel channel) {
+  ClientData handle = nullptr;
+  if (tcl::Tcl_OutputBuffered(channel) <= 0 ||
+      tcl::Tcl_GetChannelHandle(bottomOf(channel), TCL_WRITABLE, &handle) != TCL_OK)
+    return -1;
+  return static_cast<int>(reinterpret_cast<intptr_t>(handle));
+}
+
+// A command pipe that is closed for good is closed without waiting for its
+// processes: in non-blocking mode, Tcl detaches them. What a script wrote
+// into it and its processes have not read yet is handed to a detached relay
+// first (platform/detachedrelay.h), so that it reaches them whenever they
+// read, whether the program still runs or not: Tcl gives it all to the
+// relay, which takes it at once, and nothing is left for a background flush
+// that only a later turn of Tcl's event loop would finish (quitting would
+// drop it). A channel that stays open elsewhere keeps its mode.
 void closesWithoutWaiting(Tcl_Channel channel) {
-  if (isCommandPipe(channel)) tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
+  if (!isCommandPipe(channel)) return;
+  if (const int fd = heldOutput(channel); fd >= 0) {
+    std::string reason;
+    const pid_t relay = interposeDetachedRelay(fd, &reason);
+    if (relay > 0) {
+      Tcl_Pid pid = reinterpret_cast<Tcl_Pid>(static_cast<intptr_t>(relay));
+      tcl::Tcl_DetachPids(1, &pid);
+      // Blocking, a flush that waited for room in the pipe is done now.
+      tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "1");
+      tcl::Tcl_Flush(channel);
+      tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
+      // Whatever the close itself still writes goes to the relay as well.
+      if (const int flags = fcntl(fd, F_GETFL); flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+      return;
+    }
+    msgbox::show(nullptr,
+                 std::to_string(tcl::Tcl_OutputBuffered(channel)) +
+                     " bytes that a script wrote into a command pipe may never reach its program, which has not "
+                     "read them yet: they could not be handed on (" +
+                     reason + ").",
+                 "Error", msgbox::Icon::warning);
+  }
+  tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
 }
 
 // Tcl cannot go on (a value beyond its largest size, say): the process ends

@@ -76,7 +76,10 @@ void deleteInterpreter(Tcl_Interp** slot);
 // `exec ... &` (the pipe's end tells most of them to end: a program that
 // writes to it or reads from it), and reaps them once they have ended
 // (reapEndedProcesses). A program that neither reads nor writes runs to its
-// own end.
+// own end. What the script wrote into the pipe and Tcl still holds reaches
+// the pipe's processes all the same, through a detached relay
+// (platform/detachedrelay.h), whenever they read, whether the program still
+// runs or not; a box says how many bytes may not, should the relay not start.
 //
 // Deletes the interpreter, with the interpreters it created.
 void deleteTclInterpreter(Tcl_Interp* interp);
