@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
+
+#include "platform/detachedrelay.h"
 #include "platform/msgbox.h"
 #include "scripting/commandtable.h"
 #include "scripting/qtnotifier.h"
@@ -65,12 +69,15 @@ std::string textOf(Tcl_Obj* object) {
 
 // Tcl's own commands of each interpreter that the runner calls, taken when
 // it is made (before any script could rename or replace them): "after",
-// through which a run's events are cancelled, and "array size", through
-// which its env array is brought in line with the environment that a run's
-// end set back (Tcl reads the environment again for it).
+// through which a run's events are cancelled, "array size", through which
+// its env array is brought in line with the environment that a run's end
+// set back (Tcl reads the environment again for it), and the clock's
+// "GetDateFields", whose local time from the C library makes Tcl compare TZ
+// with what it saw last.
 struct KeptCommands {
   TclCommand after;
   TclCommand arraySize;
+  TclCommand dateFields;
 };
 std::map<Tcl_Interp*, KeptCommands>* gKeptCommands = nullptr;
 
@@ -87,7 +94,8 @@ TclCommand nativeCommand(Tcl_Interp* interp, const char* name) {
 void keepCommands(Tcl_Interp* interp) {
   if (!gKeptCommands) gKeptCommands = new std::map<Tcl_Interp*, KeptCommands>;
   if (!gKeptCommands->count(interp)) tcl::Tcl_CallWhenDeleted(interp, forgetKeptCommands, interp);
-  (*gKeptCommands)[interp] = {nativeCommand(interp, "after"), nativeCommand(interp, "::tcl::array::size")};
+  (*gKeptCommands)[interp] = {nativeCommand(interp, "after"), nativeCommand(interp, "::tcl::array::size"),
+                              nativeCommand(interp, "::tcl::clock::GetDateFields")};
 }
 
 // Calls one of Tcl's commands of the interpreter with those words; its
@@ -254,18 +262,78 @@ void guardCommands(Tcl_Interp* interp) {
   guardCommand(interp, "load", gTclLoadCommand, guardedLoadCommand);
 }
 
-// A command pipe, at the bottom of the channel's stack.
-bool isCommandPipe(Tcl_Channel channel) {
+// The channel at the bottom of the channel's stack.
+Tcl_Channel bottomOf(Tcl_Channel channel) {
   Tcl_Channel bottom = channel;
   for (Tcl_Channel below = channel; below; below = tcl::Tcl_GetStackedChannel(below)) bottom = below;
+  return bottom;
+}
+
+// A command pipe, at the bottom of the channel's stack.
+bool isCommandPipe(Tcl_Channel channel) {
+  const Tcl_Channel bottom = channel ? bottomOf(channel) : nullptr;
   const Tcl_ChannelType* type = bottom ? tcl::Tcl_GetChannelType(bottom) : nullptr;
   return type && type->typeName && std::strcmp(type->typeName, "pipe") == 0;
 }
 
-// Tcl closes a command pipe in non-blocking mode without waiting for its
-// processes: it detaches them.
+// Whether the channel is closed for good once those interpreters let go of
+// it: no other interpreter holds it, nor Tcl itself as a standard channel.
+// A holder the program does not follow shows in Tcl's count: a single
+// interpreter of ours holding a channel that Tcl says is shared.
+bool closedForGood(Tcl_Channel channel, const std::vector<Tcl_Interp*>& leaving) {
+  for (const int standard : {TCL_STDIN, TCL_STDOUT, TCL_STDERR})
+    if (tcl::Tcl_GetStdChannel(standard) == channel) return false;
+  int holders = 0;
+  for (Tcl_Interp* each : followedInterpreters()) {
+    if (!tcl::Tcl_IsChannelRegistered(each, channel)) continue;
+    if (std::find(leaving.begin(), leaving.end(), each) == leaving.end()) return false;
+    ++holders;
+  }
+  return holders > 1 || !tcl::Tcl_IsChannelShared(channel);
+}
+
+// The descriptor through which the pipe's bytes reach its processes, when
+// Tcl still holds bytes written into it; -1 otherwise.
+int heldOutput(Tcl_Channel channel) {
+  ClientData handle = nullptr;
+  if (tcl::Tcl_OutputBuffered(channel) <= 0 ||
+      tcl::Tcl_GetChannelHandle(bottomOf(channel), TCL_WRITABLE, &handle) != TCL_OK)
+    return -1;
+  return static_cast<int>(reinterpret_cast<intptr_t>(handle));
+}
+
+// A command pipe that is closed for good is closed without waiting for its
+// processes: in non-blocking mode, Tcl detaches them. What a script wrote
+// into it and its processes have not read yet is handed to a detached relay
+// first (platform/detachedrelay.h), so that it reaches them whenever they
+// read, whether the program still runs or not: Tcl gives it all to the
+// relay, which takes it at once, and nothing is left for a background flush
+// that only a later turn of Tcl's event loop would finish (quitting would
+// drop it). A channel that stays open elsewhere keeps its mode.
 void closesWithoutWaiting(Tcl_Channel channel) {
-  if (channel && isCommandPipe(channel)) tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
+  if (!isCommandPipe(channel)) return;
+  if (const int fd = heldOutput(channel); fd >= 0) {
+    std::string reason;
+    const pid_t relay = interposeDetachedRelay(fd, &reason);
+    if (relay > 0) {
+      Tcl_Pid pid = reinterpret_cast<Tcl_Pid>(static_cast<intptr_t>(relay));
+      tcl::Tcl_DetachPids(1, &pid);
+      // Blocking, a flush that waited for room in the pipe is done now.
+      tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "1");
+      tcl::Tcl_Flush(channel);
+      tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
+      // Whatever the close itself still writes goes to the relay as well.
+      if (const int flags = fcntl(fd, F_GETFL); flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+      return;
+    }
+    msgbox::show(nullptr,
+                 std::to_string(tcl::Tcl_OutputBuffered(channel)) +
+                     " bytes that a script wrote into a command pipe may never reach its program, which has not "
+                     "read them yet: they could not be handed on (" +
+                     reason + ").",
+                 "Error", msgbox::Icon::warning);
+  }
+  tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
 }
 
 // Tcl cannot go on (a value beyond its largest size, say): the process ends
@@ -400,11 +468,15 @@ std::set<std::string> channelNames(Tcl_Interp* interp) {
 
 void deleteTclInterpreter(Tcl_Interp* interp) {
   if (!interp || !tclLibraryLoaded()) return;
-  // Its channels, and those of the interpreters it created, are closed
-  // with it.
-  for (Tcl_Interp* each : interpreterTree(interp)) {
-    for (const std::string& name : channelNames(each))
-      closesWithoutWaiting(tcl::Tcl_GetChannel(each, name.c_str(), nullptr));
+  // Its channels, and those of the interpreters it created, are let go of
+  // with it; those that no other interpreter holds are closed.
+  const std::vector<Tcl_Interp*> tree = interpreterTree(interp);
+  std::set<Tcl_Channel> seen;
+  for (Tcl_Interp* each : tree) {
+    for (const std::string& name : channelNames(each)) {
+      const Tcl_Channel channel = tcl::Tcl_GetChannel(each, name.c_str(), nullptr);
+      if (channel && seen.insert(channel).second && closedForGood(channel, tree)) closesWithoutWaiting(channel);
+    }
     tcl::Tcl_ResetResult(each);
   }
   tcl::Tcl_DeleteInterp(interp);
@@ -413,7 +485,7 @@ void deleteTclInterpreter(Tcl_Interp* interp) {
 void closeTclChannel(Tcl_Interp* interp, const char* name) {
   if (!interp || !name || !tclLibraryLoaded()) return;
   if (Tcl_Channel channel = tcl::Tcl_GetChannel(interp, name, nullptr)) {
-    closesWithoutWaiting(channel);
+    if (closedForGood(channel, {interp})) closesWithoutWaiting(channel);
     tcl::Tcl_UnregisterChannel(interp, channel);
   }
   tcl::Tcl_ResetResult(interp);
@@ -460,6 +532,19 @@ void refreshEnvArrays() {
     if (found == gKeptCommands->end()) continue;
     callKept(found->second.arraySize, "array size", interp, {tcl::Tcl_NewStringObj("::env", -1)});
     tcl::Tcl_ResetResult(interp);
+  }
+}
+
+void refreshTclTimeZone() {
+  if (!gKeptCommands || !tclLibraryLoaded()) return;
+  for (const auto& [interp, kept] : *gKeptCommands) {
+    if (!kept.dateFields.procedure) continue;
+    // The fields of second 0 in the zone of the C library (no zone data
+    // given), changeover day of the Gregorian calendar as the clock's own.
+    callKept(kept.dateFields, "::tcl::clock::GetDateFields", interp,
+             {tcl::Tcl_NewIntObj(0), tcl::Tcl_NewStringObj("", 0), tcl::Tcl_NewIntObj(2361222)});
+    tcl::Tcl_ResetResult(interp);
+    return;
   }
 }
 

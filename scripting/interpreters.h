@@ -68,12 +68,18 @@ void deleteInterpreter(Tcl_Interp** slot);
 
 // How the program ends what a script left open; every caller of the
 // scripting layer goes through these two (no other deletes an interpreter or
-// closes a channel of a script's). A command pipe (open |...) is closed
-// without waiting for its processes: Tcl leaves them to run on, detached, as
-// it does for `exec ... &` (the pipe's end tells most of them to end: a
-// program that writes to it or reads from it), and reaps them once they
-// have ended (reapEndedProcesses). A program that neither reads nor writes
-// runs to its own end.
+// closes a channel of a script's). A channel is closed only when no other
+// interpreter holds it (nor Tcl, as a standard channel); one that stays open
+// elsewhere is left as it is, its mode and its data untouched. A command
+// pipe (open |...) that is closed is closed without waiting for its
+// processes: Tcl leaves them to run on, detached, as it does for
+// `exec ... &` (the pipe's end tells most of them to end: a program that
+// writes to it or reads from it), and reaps them once they have ended
+// (reapEndedProcesses). A program that neither reads nor writes runs to its
+// own end. What the script wrote into the pipe and Tcl still holds reaches
+// the pipe's processes all the same, through a detached relay
+// (platform/detachedrelay.h), whenever they read, whether the program still
+// runs or not; a box says how many bytes may not, should the relay not start.
 //
 // Deletes the interpreter, with the interpreters it created.
 void deleteTclInterpreter(Tcl_Interp* interp);
@@ -111,6 +117,15 @@ void cancelAfterEvents(Tcl_Interp* interp);
 // own "array size" as it was when each was made, whatever a script has
 // renamed or defined since.
 void refreshEnvArrays();
+
+// Tcl reads the time zone of the process's environment (TZ) again: it looks
+// at TZ each time it asks the C library for a local time, and has the C
+// library load the zone again when TZ is not what it saw the last time. So
+// that a later script that sets TZ to the zone an earlier one set gets that
+// zone, not the one the program has loaded since, Tcl is made to look now,
+// through its clock's own "GetDateFields" as it was when the interpreter was
+// made; nothing without an interpreter.
+void refreshTclTimeZone();
 
 // The interpreters of the Tk scripts now running; null until the first Tk
 // script made it, and again after destroyTkInterpreters.

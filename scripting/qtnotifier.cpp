@@ -468,6 +468,8 @@ std::vector<Tcl_Interp*> childInterpretersOf(Tcl_Interp* interp) {
   return children;
 }
 
+std::vector<Tcl_Interp*> followedInterpreters() { return gFollowed ? *gFollowed : std::vector<Tcl_Interp*>(); }
+
 void interpreterLimitsChanged() {
   if (!gLimit) return;
   if (gLimit->stopped) {

@@ -46,6 +46,9 @@ void followInterpreter(Tcl_Interp* interp);
 void interpreterLimitsChanged();
 // The followed interpreters that descend from that one.
 std::vector<Tcl_Interp*> childInterpretersOf(Tcl_Interp* interp);
+// Every interpreter followed now: all that the program and its scripts made
+// and Tcl has not deleted yet.
+std::vector<Tcl_Interp*> followedInterpreters();
 
 // While a ScriptCommandOnTop lives (around one of the program's script
 // commands), scriptCommandOnTop() is true, except while Qt's events are

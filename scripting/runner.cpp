@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -82,8 +83,12 @@ std::map<std::string, std::string> environmentNow() {
 // process's state is set back when the run ends, however it ends: the
 // current folder (cd) and the environment (::env), which Qt reads (its
 // settings file and file dialogs follow HOME and the XDG folders) and which
-// the next run would start from. The processes of the command pipes that
-// were closed without waiting for them are reaped once they have ended.
+// the next run would start from. What read the environment once during the
+// run reads it again: the time zone (TZ) that the C library loaded, which
+// its local time (the clock of every chart for now) keeps using until told
+// to read TZ again, and Tcl's view of it. The processes of the command
+// pipes that were closed without waiting for them are reaped once they
+// have ended.
 class RunGuard {
  public:
   RunGuard() : environment_(environmentNow()) {
@@ -96,7 +101,9 @@ class RunGuard {
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::current_path(folder_, ignored);
     restoreEnvironment();
+    tzset();
     refreshEnvArrays();
+    refreshTclTimeZone();
     reapEndedProcesses();
     setScriptRunOnStack(false);
     gRunning = false;

@@ -281,6 +281,15 @@ Tcl_Channel Tcl_GetStackedChannel(Tcl_Channel channel) {
 int Tcl_SetChannelOption(Tcl_Interp* interp, Tcl_Channel channel, const char* name, const char* value) {
   return KV_TCL(Tcl_SetChannelOption, TCL_ERROR, interp, channel, name, value);
 }
+int Tcl_IsChannelRegistered(Tcl_Interp* interp, Tcl_Channel channel) {
+  return KV_TCL(Tcl_IsChannelRegistered, 0, interp, channel);
+}
+int Tcl_IsChannelShared(Tcl_Channel channel) { return KV_TCL(Tcl_IsChannelShared, 0, channel); }
+int Tcl_GetChannelHandle(Tcl_Channel channel, int direction, ClientData* handle) {
+  return KV_TCL(Tcl_GetChannelHandle, TCL_ERROR, channel, direction, handle);
+}
+int Tcl_OutputBuffered(Tcl_Channel channel) { return KV_TCL(Tcl_OutputBuffered, 0, channel); }
+void Tcl_DetachPids(int count, Tcl_Pid* pids) { KV_TCL_VOID(Tcl_DetachPids, count, pids); }
 void Tcl_ReapDetachedProcs() { KV_TCL_VOID(Tcl_ReapDetachedProcs); }
 const char* Tcl_PkgPresentEx(Tcl_Interp* interp, const char* name, const char* version, int exact,
                              void* clientData) {

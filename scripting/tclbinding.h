@@ -138,6 +138,17 @@ int Tcl_UnregisterChannel(Tcl_Interp* interp, Tcl_Channel channel);
 const Tcl_ChannelType* Tcl_GetChannelType(Tcl_Channel channel);
 Tcl_Channel Tcl_GetStackedChannel(Tcl_Channel channel);
 int Tcl_SetChannelOption(Tcl_Interp* interp, Tcl_Channel channel, const char* name, const char* value);
+// Whether the interpreter holds the channel; whether more than one holder
+// (an interpreter, or Tcl itself for a standard channel) does.
+int Tcl_IsChannelRegistered(Tcl_Interp* interp, Tcl_Channel channel);
+int Tcl_IsChannelShared(Tcl_Channel channel);
+// The channel's operating-system handle for that direction (a descriptor);
+// TCL_ERROR when it has none.
+int Tcl_GetChannelHandle(Tcl_Channel channel, int direction, ClientData* handle);
+// The bytes written into the channel and not yet handed to its device.
+int Tcl_OutputBuffered(Tcl_Channel channel);
+// Hands those processes to Tcl, which reaps them once they have ended.
+void Tcl_DetachPids(int count, Tcl_Pid* pids);
 // Waits for none of the processes Tcl has detached; those that ended are
 // reaped.
 void Tcl_ReapDetachedProcs();

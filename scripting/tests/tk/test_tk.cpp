@@ -9,8 +9,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,12 +21,16 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "foundation/mydatehour.h"
 #include "foundation/wholefile.h"
+#include "platform/timezone.h"
 #include "scripting/qtnotifier.h"
 #include "scripting/tests/scriptworld.h"
 
@@ -769,6 +776,11 @@ TEST_F(TkScripts, APipesProcessIsNotWaitedForWhenARunEnds) {
        [](const PipeProcess& pipe) {
          return "interp create k\nk eval {" + pipe.openLine() + "}\nPutTxt opened\n";
        }},
+      {"held by two children, both deleted at the end", false, false,
+       [](const PipeProcess& pipe) {
+         return pipe.openLine() + "interp create a\ninterp create b\ninterp share {} $::p a\ninterp share {} $::p b\n"
+                "close $::p\nPutTxt opened\n";
+       }},
       {"a Tk script's, its window closed", true, false,
        [](const PipeProcess& pipe) { return pipe.openLine() + "after 100 {destroy .}\nPutTxt opened\n"; }},
       {"a Tk script's, stopped", true, true,
@@ -808,6 +820,258 @@ TEST_F(TkScripts, QuittingDoesNotWaitForAPipesProcess) {
   EXPECT_FALSE(tclLibraryLoaded());  // the shutdown was finished with the run
   EXPECT_TRUE(running.runsOn());
   EXPECT_TRUE(left.runsOn());
+}
+
+// A command pipe that the main interpreter still holds after a run has let
+// go of it (the run's end deleting a child it was shared into, a stop
+// closing the child's hold that the run added) keeps its mode and its
+// data: a later script's blocking `gets` waits for the line the pipe's
+// program writes a second later, rather than finding nothing at once.
+TEST_F(TkScripts, APipeHeldElsewhereKeepsItsModeWhenARunLetsGoOfIt) {
+  startOrFail();
+  const std::string opens = "set ::p [open {|sh -c {sleep 1; echo late-line; exec sleep 60}} r]\n";
+  const struct {
+    const char* name;
+    const char* before;  // evaluated before the runs, outside them
+    const char* shares;  // the second run
+    bool stop;
+    const char* children;  // those left after it
+  } cases[] = {
+      {"shared into a child the run's end deletes", "", "interp create c\ninterp share {} $::p c\n", false, ""},
+      {"shared into a grandchild the run's end deletes", "",
+       "interp create c\nc eval {interp create g}\ninterp share {} $::p c\ninterp share c $::p {c g}\n", false, ""},
+      {"shared into a child from before the run, which is stopped", "interp create keep",
+       "interp share {} $::p keep\nwhile 1 {}\n", true, "keep"},
+  };
+  TicksDuringARun ticks(40, [] { return stopScript(); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    eval(c.before);
+    EXPECT_TRUE(runTcl(opens)) << errors();
+    ticks.restart();
+    ticks.done = !c.stop;
+    EXPECT_EQ(runTcl(c.shares), !c.stop) << errors();
+    EXPECT_TRUE(ticks.done);
+    EXPECT_EQ(eval("interp slaves"), c.children);
+    EXPECT_TRUE(runTcl("PutTxt [fconfigure $::p -blocking]\nPutTxt [gets $::p line]\nPutTxt $line\n")) << errors();
+    EXPECT_EQ(output(), "1\n9\nlate-line\n");
+    eval("catch {exec kill [pid $::p]}\ncatch {close $::p}\ncatch {interp delete keep}");
+  }
+}
+
+// The program of a command pipe that reads only once the test lets it go
+// (a file appears), then copies all it reads into a file. A watchdog lets
+// it go after a minute, should the program wait for it meanwhile: the call
+// then returns, and the test fails.
+class LateReader {
+ public:
+  explicit LateReader(const std::filesystem::path& folder)
+      : go_(folder / "go"), part_(folder / "read.part"), read_(folder / "read") {
+    std::filesystem::create_directories(folder);
+    watchdog_ = std::thread([this] {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!letGo_ && cv_.wait_until(lock, deadline) != std::cv_status::timeout) {
+        }
+        if (letGo_) return;
+      }
+      letGoByWatchdog_ = true;
+      makeGo();
+    });
+  }
+  ~LateReader() {
+    letGo();  // a reader still waiting reads what is left and ends
+    watchdog_.join();
+  }
+  LateReader(const LateReader&) = delete;
+  LateReader& operator=(const LateReader&) = delete;
+
+  // The script's lines that open the pipe into the variable and write that
+  // many numbered bytes into it ("0,1,2,..."), in blocking mode or not, and
+  // leave it open.
+  std::string writes(const char* variable, size_t size, bool blocking) const {
+    // It gives up waiting when the test's folder has gone, or after two
+    // minutes (a test ended before it let the reader go).
+    const std::string shell = "i=0; while [ ! -e '" + go_.string() + "' ] && [ -d '" + go_.parent_path().string() +
+                              "' ] && [ $i -lt 2400 ]; do sleep 0.05; i=$((i+1)); done; cat > '" + part_.string() +
+                              "' && mv '" + part_.string() + "' '" + read_.string() + "'";
+    const std::string n = std::to_string(size);
+    return "set data [apply {{n} {for {set i 0} {$i <= $n / 2} {incr i} {lappend l $i}; "
+           "string range [join $l ,] 0 [expr {$n - 1}]}} " + n + "]\n" +
+           "set " + variable + " [open |[list sh -c {" + shell + "}] w]\n" +
+           (blocking ? "" : "fconfigure $" + std::string(variable) + " -blocking 0\n") + "puts -nonewline $" +
+           variable + " $data\n";
+  }
+  void letGo() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      letGo_ = true;
+    }
+    cv_.notify_all();
+    makeGo();
+  }
+  // What the reader read, once it has read to the end (or what it has read
+  // when the deadline has come).
+  std::string read(std::chrono::steady_clock::time_point deadline) const {
+    while (!std::filesystem::exists(read_) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string bytes;
+    readWholeFile((std::filesystem::exists(read_) ? read_ : part_).c_str(), bytes, nullptr, 1 << 30);
+    return bytes;
+  }
+  bool letGoByWatchdog() const { return letGoByWatchdog_; }
+
+ private:
+  void makeGo() const { std::ofstream(go_).flush(); }
+
+  std::filesystem::path go_;
+  std::filesystem::path part_;
+  std::filesystem::path read_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool letGo_ = false;
+  std::atomic<bool> letGoByWatchdog_{false};
+  std::thread watchdog_;
+};
+
+// The numbered bytes a LateReader's script writes.
+std::string numberedBytes(size_t size) {
+  std::string bytes;
+  for (size_t i = 0; bytes.size() < size; ++i) bytes += std::to_string(i) + ',';
+  bytes.resize(size);
+  return bytes;
+}
+
+// What a script wrote into a command pipe whose program does not read yet
+// (more than the pipe holds, so that Tcl still holds the rest) reaches that
+// program whenever it reads, though the pipe is closed at a stop, at a
+// run's end, or when the program quits, and each of these returns at once.
+TEST_F(TkScripts, WhatAScriptWroteIntoAPipeReachesItsProgramReadingLater) {
+  startOrFail();
+  struct Case {
+    const char* name;
+    size_t size;
+    bool blocking;
+    bool tk;
+    bool stop;
+    std::string (*script)(const std::string& writes);
+  };
+  const Case cases[] = {
+      {"stopped", 67000, true, false, true, [](const std::string& w) { return w + "after 600000\n"; }},
+      {"a child's, at the run's end, non-blocking", 200000, false, false, false,
+       [](const std::string& w) { return "interp create k\nk eval {" + w + "}\n"; }},
+      {"a Tk script's, its window closed", 67000, true, true, false,
+       [](const std::string& w) { return w + "after 100 {destroy .}\n"; }},
+      {"left open by a script that ended, at quit", 67000, true, false, false,
+       [](const std::string& w) { return w; }},
+      {"left open by a script that ended, non-blocking, at quit", 200000, false, false, false,
+       [](const std::string& w) { return w; }},
+  };
+  std::vector<std::unique_ptr<LateReader>> readers;
+  TicksDuringARun ticks(40, [] { return stopScript(); });
+  int each = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    readers.push_back(std::make_unique<LateReader>(root / ("reader" + std::to_string(each))));
+    const std::string script =
+        c.script(readers.back()->writes(("::p" + std::to_string(each++)).c_str(), c.size, c.blocking));
+    ticks.restart();
+    ticks.done = !c.stop;
+    EXPECT_EQ(c.tk ? runTk(script) : runTcl(script), !c.stop) << errors();
+    EXPECT_TRUE(ticks.done);
+  }
+  stopTclTk(&mainInterp);
+  EXPECT_FALSE(tclLibraryLoaded());
+  for (const auto& reader : readers) reader->letGo();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  for (size_t i = 0; i < readers.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::string read = readers[i]->read(deadline);
+    EXPECT_EQ(read.size(), cases[i].size);
+    EXPECT_TRUE(read == numberedBytes(cases[i].size));
+    EXPECT_FALSE(readers[i]->letGoByWatchdog());
+  }
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+// Where what Tcl still holds of a pipe cannot be handed on (the program may
+// open no more than one more file: the relay needs three), quitting says
+// how many bytes its program may never get, and still does not wait for it.
+TEST_F(TkScripts, QuittingSaysWhatAPipeMayNeverGetWhenItCannotBeHandedOn) {
+  startOrFail();
+  LateReader reader(root / "reader");
+  EXPECT_TRUE(runTcl(reader.writes("::p", 67000, true))) << errors();
+  // The two lowest free descriptor numbers, the only ones below the limit:
+  // the sanitizer builds' checks may need two while the box is shown.
+  const int first = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int second = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(first, 0);
+  ASSERT_GT(second, first);
+  close(first);
+  close(second);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlimit kept = limit;
+  limit.rlim_cur = static_cast<rlim_t>(second + 1);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  stopTclTk(&mainInterp);
+  setrlimit(RLIMIT_NOFILE, &kept);
+  EXPECT_FALSE(tclLibraryLoaded());
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{
+                            "1464 bytes that a script wrote into a command pipe may never reach its program, which "
+                            "has not read them yet: they could not be handed on (Too many open files)."});
+  EXPECT_FALSE(reader.letGoByWatchdog());
+}
+
+// A script that sets the time zone (TZ) has it for its run only: once the
+// run has ended, failed or been stopped, or a Tk script's window has
+// closed, the local clock (a chart for now, New horoscope's date) is the
+// computer's again, and a later script that sets the same zone gets it from
+// Tcl's clock, though the program has loaded its own zone meanwhile.
+TEST_F(TkScripts, TheLocalClockIsTheComputersAgainAfterARunThatSetTheTimeZone) {
+  const char* old = std::getenv("TZ");
+  const std::string oldZone = old ? old : "";
+  setenv("TZ", "KVT-3", 1);  // three hours ahead of UT all year
+  tzset();
+  startOrFail();
+  const std::string setsZone =
+      "set ::env(TZ) JST-9\nPutTxt [clock format [clock seconds] -format %z -timezone :localtime]\n";
+  const struct {
+    const char* name;
+    bool tk;
+    std::string script;
+    bool stop;
+    bool ends;
+  } cases[] = {
+      {"ended", false, setsZone, false, true},
+      {"failed", false, setsZone + "error failed\n", false, false},
+      {"stopped", false, setsZone + "while 1 {}\n", true, false},
+      {"in a child", false,
+       "interp create z\nPutTxt [z eval {set ::env(TZ) JST-9; clock format 0 -format %z -timezone :localtime}]\n",
+       false, true},
+      {"a Tk script's window closed", true, setsZone + "after 100 {destroy .}\n", false, true},
+  };
+  TicksDuringARun ticks(40, [] { return stopScript(); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ticks.restart();
+    ticks.done = !c.stop;
+    EXPECT_EQ(c.tk ? runTk(c.script) : runTcl(c.script), c.ends) << errors();
+    EXPECT_TRUE(ticks.done);
+    EXPECT_EQ(output(), "+0900\n");  // the script had its zone
+    EXPECT_STREQ(std::getenv("TZ"), "KVT-3");
+    mydatehour now;
+    ASSERT_TRUE(now.setToNow());
+    const long double computers = static_cast<long double>(std::time(nullptr)) / 86400.0L + 2440587.5L + 3.0L / 24.0L;
+    EXPECT_NEAR(static_cast<double>((now.jdUT() - computers) * 1440.0L), 0.0, 2.0) << "minutes off";
+    EXPECT_EQ(queryTimeZone(std::time(nullptr)).utMinusLegal, -3.0f);
+    EXPECT_TRUE(runTcl(setsZone)) << errors();
+    EXPECT_EQ(output(), "+0900\n");
+  }
+  if (old) setenv("TZ", oldZone.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
 }
 
 // What a script sets in the environment goes with its run, whether it ends,
