@@ -161,6 +161,22 @@ TEST(ToolsAngleFields, TheCalculatorsTakeTheirOwnKind) {
       {"123d", "5d W", "Not a valid latitude", 0, 0},
       {"123d", "-5.07", "Not a valid latitude", 0, 0},
       {"123d", "5d" + longBlank + "S", "Not a valid latitude", 0, 0},
+      // A latitude from the south pole to the north pole, in degrees or hours.
+      {"123d", "90d N", nullptr, 123, 90},
+      {"123d", "-90d", nullptr, 123, -90},
+      {"123d", "6h S", nullptr, 123, -90},
+      {"123d", "100d", "Not a valid latitude", 0, 0},
+      {"123d", "100d N", "Not a valid latitude", 0, 0},
+      {"123d", "-100d", "Not a valid latitude", 0, 0},
+      {"123d", "90d00'00.01\" S", "Not a valid latitude", 0, 0},
+      {"123d", "7h N", "Not a valid latitude", 0, 0},
+      // A sign once, in front of the number; a blank never inside a number.
+      {"123d", "-  5d04'03\"", nullptr, 123, -(5 + 4 * kMinute + 3 * kSecond)},
+      {"123d", "-4-8d", "Not a valid latitude", 0, 0},
+      {"123d", "5d+4' N", "Not a valid latitude", 0, 0},
+      {"123d", "1 2d", "Not a valid latitude", 0, 0},
+      {"-1-2d", "5d", "Not a valid longitude", 0, 0},
+      {"1 23d", "5d", "Not a valid longitude", 0, 0},
   };
   for (const auto& c : equinoxes) {
     SCOPED_TRACE(c.longitude.substr(0, 20) + " " + c.latitude.substr(0, 20));
@@ -176,7 +192,10 @@ TEST(ToolsAngleFields, TheCalculatorsTakeTheirOwnKind) {
       myangle lon, lat;
       ASSERT_TRUE(lon.parse(form.newLongitude.c_str()));
       ASSERT_TRUE(lat.parse(form.newLatitude.c_str()));
-      EXPECT_NEAR(std::remainder(static_cast<double>(lon.degrees() - c.degrees), 360.0), 0.0, 1e-8);
+      // At a pole every longitude is the same point.
+      if (fabsl(c.latitudeDegrees) < 90) {
+        EXPECT_NEAR(std::remainder(static_cast<double>(lon.degrees() - c.degrees), 360.0), 0.0, 1e-8);
+      }
       EXPECT_NEAR(static_cast<double>(lat.degrees() - c.latitudeDegrees), 0.0, 1e-8);
     } else {
       EXPECT_FALSE(computed);
