@@ -9,8 +9,11 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "data/options.h"
 #include "display/ashtakapicture.h"
@@ -21,6 +24,7 @@
 #include "display/textwindowcommon.h"
 #include "display/textwindowservices.h"
 #include "documents/ephemerisrange.h"
+#include "foundation/typedfields.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/waitcursor.h"
 #include "display/wheelscene.h"
@@ -78,8 +82,11 @@ bool AshtakaWindowState::step(bool forward) {
 }
 
 bool AshtakaWindowState::goToYear(const std::string& text) {
+  // The whole text is the year, a sign in front for the years before 1.
+  const std::optional<int64_t> year = readIntegerField(text, INT32_MIN + 1, INT32_MAX);
+  if (!year) return false;
   mydatehour date;
-  const std::string full = text + "-06-06";
+  const std::string full = std::to_string(*year) + "-06-06";
   if (!date.setFromText(full.c_str()) || !date.isValid()) return false;
   // A year the ephemeris in use does not cover is out of range too.
   const Options* o = options();
@@ -144,7 +151,7 @@ TWDessinAshtaka::YearInput& yearInput() {
         QInputDialog::getText(owner, QString::fromLatin1(stringTableText(3577)),
                               QString::fromLatin1(stringTableText(3578)), QLineEdit::Normal, QString(), &ok);
     if (!ok) return std::nullopt;
-    return korvanta::toAnsi(text.left(299));
+    return korvanta::toAnsi(text);
   };
   return input;
 }

@@ -76,9 +76,9 @@ class AshtakaWindowState {
   // One period later or earlier; false (nothing changed) without periods.
   bool stepForward();
   bool stepBack();
-  // "Go to year": the year text followed by "-06-06" as the new start; false,
-  // nothing changed, when that is not a date-hour or one outside the range of
-  // the ephemeris in use.
+  // "Go to year": 6 June of the year the whole text writes (digits, a sign
+  // in front, blanks around) as the new start; false, nothing changed, for
+  // any other text or a year outside the range of the ephemeris in use.
   bool goToYear(const std::string& text);
 
   // "List of lunar periods <last> <first>"; empty without a chart.

@@ -14,6 +14,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 
@@ -26,6 +29,7 @@
 #include "engine/vedicchart.h"
 #include "foundation/mystring.h"
 #include "foundation/names.h"
+#include "foundation/typedfields.h"
 #include "platform/msgbox.h"
 #include "platform/qt/contexthelp.h"
 #include "platform/qt/events.h"
@@ -42,29 +46,29 @@ QString label(int id) { return ansiText(stringTableText(id)); }
 // ---- Movings -----------------------------------------------------------
 
 std::optional<double> readDayCount(const std::string& typed) {
-  mystring text(typed.c_str());
-  text.toUpper();
-  text.removeAll(" ");
-  std::string t = text.getText() ? text.getText() : "";
+  // The number runs to the first character that cannot be in one; the unit
+  // is all that follows, blanks between them aside.
+  const size_t unitAt = typed.find_first_not_of("0123456789.+- ");
+  const std::string_view number = std::string_view(typed).substr(0, std::min(unitAt, typed.size()));
+  std::string unit = unitAt == std::string::npos ? std::string() : typed.substr(unitAt);
+  unit.erase(unit.find_last_not_of(' ') + 1);
+  for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   struct Unit {
     const char* mark;
     double days;
-    bool atFirst;  // may stand at the first character
   };
-  static const Unit kUnits[] = {{"MN", 1.0 / 1440, false}, {"D", 1, false},      {"J", 1, false},
-                                {"H", 1.0 / 24, false},    {"S", 1.0 / 86400, false}, {"M", 30.4375, true},
-                                {"Y", 365.25, true},       {"A", 365.25, false}};
-  double factor = 1;
-  for (const Unit& u : kUnits) {
-    const size_t at = t.find(u.mark);
-    if (at == std::string::npos || (at == 0 && !u.atFirst)) continue;
-    factor = u.days;
-    if (at > 0) t.resize(at);
-    break;
-  }
-  long double value = 0;
-  if (!mystring(t.c_str()).getDecimal(value) || !std::isfinite(static_cast<double>(value))) return std::nullopt;
-  return static_cast<double>(value) * factor;
+  static const Unit kUnits[] = {{"", 1},           {"MN", 1.0 / 1440}, {"D", 1},         {"J", 1},
+                                {"H", 1.0 / 24},   {"S", 1.0 / 86400}, {"M", 30.4375},   {"Y", 365.25},
+                                {"A", 365.25}};
+  const Unit* found = nullptr;
+  for (const Unit& u : kUnits)
+    if (unit == u.mark) found = &u;
+  if (!found) return std::nullopt;
+  const std::optional<long double> value = readDecimalField(number, {-LDBL_MAX, LDBL_MAX});
+  if (!value) return std::nullopt;
+  const double days = static_cast<double>(*value) * found->days;
+  if (!std::isfinite(days)) return std::nullopt;
+  return days;
 }
 
 double parseDayCount(const std::string& typed) { return readDayCount(typed).value_or(0); }
@@ -170,7 +174,7 @@ void DlgTransits::readControls() {
 void DlgTransits::runCommand(int command) {
   readControls();
   if (command == 2405 && !readDayCount(form_.dayCount)) {
-    msgbox::show(this, "Not a valid number of days.", stringTableText(3293), msgbox::exclamation);
+    msgbox::show(this, kDayCountRefusal, stringTableText(3293), msgbox::exclamation);
     days_->setFocus();
     days_->selectAll();
     return;

@@ -36,10 +36,15 @@ struct TimeShiftOrder {
   bool reset = false;
 };
 
-// The days of a typed count: a number with an optional unit (MN minutes,
+// The days of a typed count, its whole text: a number (a sign in front,
+// digits with at most one decimal point) then at most one unit (MN minutes,
 // D or J days, H hours, S seconds, M months of 30.4375 days, Y or A years of
-// 365.25 days), blanks and letter case ignored; none when no number is read.
+// 365.25 days; letter case ignored), blanks around them aside ("1.5 d",
+// "-1Y"); none for anything else ("1 min", "5x", "3 hours", "1 5").
 std::optional<double> readDayCount(const std::string& text);
+// The box of "Mo&ve" when the count is none, naming the field.
+inline constexpr const char* kDayCountRefusal =
+    "Day count: a number of days, or a number followed by one unit: MN, H, S, D or J, M, Y or A.";
 // The same, 0 when no number is read.
 double parseDayCount(const std::string& text);
 

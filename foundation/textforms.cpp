@@ -45,6 +45,22 @@ bool secondsPiece(const mystring& piece, long double& out) {
   return piece.getDecimal(out) && out >= 0 && out < 60;
 }
 
+// A number of an angle, its blanks around it taken off already: digits, and
+// with `fraction` at most one decimal point between digits; no sign, no
+// blank inside. An empty piece is left to the caller (a missing minute is 0).
+bool unsignedNumber(const mystring& piece, bool fraction) {
+  if (piece.isNullOrEmpty()) return true;
+  const char* p = piece.getText();
+  const int32_t n = piece.getLength();
+  bool point = false;
+  for (int32_t i = 0; i < n; ++i) {
+    if (mystring::isDigit(p[i])) continue;
+    if (!fraction || point || p[i] != '.' || i == 0 || i == n - 1) return false;
+    point = true;
+  }
+  return true;
+}
+
 }  // namespace
 
 mystring monthName(const mylanguage& language, int month) {
@@ -198,27 +214,38 @@ bool readAngleText(const mylanguage& language, const char* text, bool boundEastW
     letters = myangle::EastWest;
     negative = true;
   }
-  // Every letter found, then every blank, taken out.
+  // Every letter found taken out, then the blanks at the ends (the one
+  // before the letter).
   if (hasEast) t.removeAll(east);
   if (hasWest) t.removeAll(west);
   if (hasNorth) t.removeAll(north);
   if (hasSouth) t.removeAll(south);
-  t.removeAll(" ");
+  t.trim(" ");
+  if (t.isNullOrEmpty()) return false;
 
-  if (t.find("-") == 0) {
+  // A sign, once, in front of the number, and never with a letter; the
+  // blanks after it are those a written angle has ("-  3d30'00.00\"").
+  int32_t from = 0;
+  if (t.getText()[0] == '-' || t.getText()[0] == '+') {
     if (letters != myangle::NoLetters) return false;
-    negative = !negative;
-    t.removeAll("-");
+    negative = t.getText()[0] == '-';
+    from = 1;
+    while (from < t.getLength() && t.getText()[from] == ' ') ++from;
   }
 
-  if (unit == myangle::NoUnit) return t.getDecimal(magnitude);
-  if (t.isNullOrEmpty()) return false;
+  if (unit == myangle::NoUnit) {
+    piece.assign("");
+    piece.appendBytes(t.getText() + from, t.getLength() - from);
+    return !piece.isNullOrEmpty() && unsignedNumber(piece, true) && piece.getDecimal(magnitude);
+  }
+  if (from == t.getLength()) return false;
 
   // The pieces before the unit, minute and second marks, each mark looked
   // for after the one before; the text after the last mark found is the
-  // last piece. The blanks are gone already.
+  // last piece. A piece is a number with blanks around it at most: a blank
+  // stands between the parts of an angle, never inside a number.
   const mystring* marks[] = {&unitMark, &minuteMark(language), &secondMark(language)};
-  int32_t begin[4] = {0, 0, 0, 0}, end[4] = {0, 0, 0, 0};
+  int32_t begin[4] = {from, 0, 0, 0}, end[4] = {0, 0, 0, 0};
   int found = 0;
   for (const mystring* mark : marks) {
     const int32_t at = begin[found];
@@ -231,20 +258,23 @@ bool readAngleText(const mylanguage& language, const char* text, bool boundEastW
   }
   end[found] = t.getLength();
   if (found == 3 && end[3] > begin[3]) return false;  // text after the seconds
-  // Piece i, or the null string when the text has fewer pieces.
+  // Piece i without the blanks around it, or the null string when the text
+  // has fewer pieces. Each must be a number of its kind, without a sign.
   auto pieceAt = [&](int i) -> const mystring& {
     if (i > found) {
       piece.clear();
     } else {
       piece.assign("");
       piece.appendBytes(t.getText() + begin[i], end[i] - begin[i]);
+      piece.trim(" ");
     }
     return piece;
   };
   int whole, minutes;
   long double seconds;
-  if (!integerPiece(pieceAt(0), INT_MIN, INT_MAX, false, 0, whole) ||
-      !integerPiece(pieceAt(1), 0, 59, true, 0, minutes) || !secondsPiece(pieceAt(2), seconds))
+  if (!unsignedNumber(pieceAt(0), false) || !integerPiece(piece, INT_MIN, INT_MAX, false, 0, whole) ||
+      !unsignedNumber(pieceAt(1), false) || !integerPiece(piece, 0, 59, true, 0, minutes) ||
+      !unsignedNumber(pieceAt(2), true) || !secondsPiece(piece, seconds))
     return false;
   magnitude = whole + minutes * kOneOver60 + seconds * kOneOver3600;
   if (boundEastWest && letters == myangle::EastWest) {

@@ -40,8 +40,11 @@ void angleTextInto(mystring& text, const mylanguage& language, long double magni
 // is written 29d59'59.99"). A magnitude outside [0, limit) is kept.
 long double magnitudeShownBelow(long double magnitude, long double limit, int decimals);
 // Reads "12d30'15.5\" W", "-3h20", "12.5": unit (0 for a plain number), letter
-// convention, magnitude and sign. False for a malformed text, a sign together
-// with a letter, or East/West beyond 180 degrees or 12 hours.
+// convention, magnitude and sign. A sign stands once, in front of the number
+// (blanks may follow it, as in "-  3d30'00.00\""); a blank stands between the
+// parts of an angle ("48d 51'"), never inside a number. False for a malformed
+// text ("--48d", "-4-8d", "5d+3'", "1 2d"), a sign together with a letter, or
+// East/West beyond 180 degrees or 12 hours.
 bool angleFromText(const mylanguage& language, const char* text, int& unit, int& letters,
                    long double& magnitude, bool& negative);
 

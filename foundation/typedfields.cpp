@@ -24,12 +24,20 @@ size_t digitsFrom(std::string_view text, size_t at) {
   return n;
 }
 
+// The length of the sign in front of a text without its blanks (0 or 1);
+// npos when the field takes none and the text has one.
+size_t signLength(std::string_view t, FieldSign sign) {
+  const bool hasSign = !t.empty() && (t[0] == '-' || t[0] == '+');
+  if (!hasSign) return 0;
+  return sign == FieldSign::taken ? 1 : std::string_view::npos;
+}
+
 }  // namespace
 
-std::optional<int64_t> readIntegerField(std::string_view text, int64_t low, int64_t high) {
+std::optional<int64_t> readIntegerField(std::string_view text, int64_t low, int64_t high, FieldSign sign) {
   const std::string_view t = withoutBlanks(text);
   const bool negative = !t.empty() && t[0] == '-';
-  const size_t start = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  const size_t start = signLength(t, sign);
   if (start >= t.size() || digitsFrom(t, start) != t.size() - start) return std::nullopt;
   // Accumulated toward the sign, stopping once it passes the range: a number
   // of any length is read without overflow.
@@ -55,9 +63,10 @@ bool DecimalRange::contains(long double value) const {
   return aboveLow && belowHigh;
 }
 
-std::optional<long double> readDecimalField(std::string_view text, const DecimalRange& range) {
+std::optional<long double> readDecimalField(std::string_view text, const DecimalRange& range, FieldSign sign) {
   const std::string_view t = withoutBlanks(text);
-  const size_t start = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  const size_t start = signLength(t, sign);
+  if (start == std::string_view::npos) return std::nullopt;
   const size_t whole = digitsFrom(t, start);
   if (whole == 0) return std::nullopt;
   size_t end = start + whole;

@@ -3,7 +3,8 @@
 // whole. One reader per kind of value, so that every way into the same data
 // takes and refuses the same texts:
 //  - an integer: blanks around it aside, an optional sign and decimal digits,
-//    nothing else ("12", "-1", " 007 "; not "12.7", "5abc", "2e1", "0x10");
+//    nothing else ("12", "-1", " 007 "; not "12.7", "5abc", "2e1", "0x10",
+//    "- 1", "1 2");
 //  - a decimal number: blanks around it aside, an optional sign, digits with
 //    at most one decimal point between digits ("365.25", "-2", not ".5", "2.",
 //    "2e1", "1.5px", "2,5", "inf"), read in the "C" conventions whatever the
@@ -23,8 +24,14 @@
 #include <string>
 #include <string_view>
 
+// Whether a field takes a sign in front of its number: a field of digits
+// only ("12", not "+12" nor "-0") takes none. The sign is looked for once the
+// blanks around the text are aside, so " +5" is refused where "+5" is.
+enum class FieldSign { taken, refused };
+
 // The integer a whole text writes, when it lies from low to high.
-std::optional<int64_t> readIntegerField(std::string_view text, int64_t low, int64_t high);
+std::optional<int64_t> readIntegerField(std::string_view text, int64_t low, int64_t high,
+                                        FieldSign sign = FieldSign::taken);
 
 // The range of a decimal field; an end may be left out of it ("above 100").
 struct DecimalRange {
@@ -37,7 +44,8 @@ struct DecimalRange {
 
 // The decimal number a whole text writes, when it is finite and lies within
 // the range.
-std::optional<long double> readDecimalField(std::string_view text, const DecimalRange& range);
+std::optional<long double> readDecimalField(std::string_view text, const DecimalRange& range,
+                                           FieldSign sign = FieldSign::taken);
 
 // The refusal of a text too long for its field, naming the field and its
 // room: "<name>: at most <capacity> characters (<length> given)."; empty when

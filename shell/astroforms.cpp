@@ -125,7 +125,7 @@ bool sameLine(const std::string& a, const std::string& b) {
 // The number of an identifier part, its whole text, from 1 up; 0 when it
 // is none ("7x", "", "0").
 int32_t identifierOf(const std::string& part) {
-  return static_cast<int32_t>(readIntegerField(part, 1, INT32_MAX).value_or(0));
+  return static_cast<int32_t>(readIntegerField(part, 1, INT32_MAX, FieldSign::refused).value_or(0));
 }
 
 }  // namespace

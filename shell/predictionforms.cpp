@@ -46,8 +46,8 @@ std::string dateText(const mydatehour& d) {
 // An age in years: digits with at most one decimal point ("2.5"), from 0 to
 // kLastAge; a comma, a sign or an exponent does not read.
 std::optional<double> yearsOf(const std::string& text) {
-  if (text.empty() || text[0] == '+' || text[0] == '-') return std::nullopt;
-  const std::optional<long double> value = readDecimalField(text, {0, PrimaryDirectionsForm::kLastAge});
+  const std::optional<long double> value =
+      readDecimalField(text, {0, PrimaryDirectionsForm::kLastAge}, FieldSign::refused);
   if (!value) return std::nullopt;
   return static_cast<double>(*value);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,10 +19,10 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QSpinBox>
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "foundation/typedfields.h"
 #include "platform/desktop.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/choosersqt.h"
@@ -54,21 +55,34 @@ ColourSwatch* swatch(QWidget* parent, int id) {
   return s;
 }
 
-// The zodiac origin's number edit: the arrows step within 0 to 359 degrees,
-// while a typed number stays as typed (400 is not cut to 40 at its last key)
-// for OK to refuse by name.
-class OriginAngleBox : public QSpinBox {
+// The zodiac origin's number edit: what is typed stays as typed, every key
+// of it (400 is not cut to 40, 10.5 keeps its point whatever the locale), for
+// OK to read the whole text and refuse by name what is no origin; the arrows
+// step the number the text holds within 0 to 359.
+class OriginAngleBox : public QAbstractSpinBox {
  public:
-  explicit OriginAngleBox(QWidget* parent) : QSpinBox(parent) { setRange(-99999, 99999); }
+  explicit OriginAngleBox(QWidget* parent) : QAbstractSpinBox(parent) {
+    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 24);
+  }
+  void setText(const QString& text) { lineEdit()->setText(text); }
+  void stepBy(int steps) override {
+    const int64_t from = typed().value_or(0);
+    lineEdit()->setText(QString::number(std::clamp<int64_t>(from + steps, 0, 359)));
+  }
 
  protected:
-  void stepBy(int steps) override { setValue(std::clamp(value() + steps, 0, 359)); }
+  QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
   StepEnabled stepEnabled() const override {
+    const std::optional<int64_t> value = typed();
     StepEnabled enabled = StepNone;
-    if (value() < 359) enabled |= StepUpEnabled;
-    if (value() > 0) enabled |= StepDownEnabled;
+    if (!value || *value < 359) enabled |= StepUpEnabled;
+    if (!value || *value > 0) enabled |= StepDownEnabled;
     return enabled;
   }
+
+ private:
+  // The number the text holds, a sign taken, for the arrows to step from.
+  std::optional<int64_t> typed() const { return readIntegerField(toAnsi(text()), INT32_MIN, INT32_MAX); }
 };
 
 }  // namespace
@@ -92,6 +106,7 @@ void SettingsDialog::refuse(const Refusal& refusal) {
   if (QWidget* w = refusal.focus ? control(refusal.focus) : nullptr) {
     w->setFocus();
     if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+    if (auto* box = qobject_cast<QAbstractSpinBox*>(w)) box->selectAll();
   }
 }
 
@@ -492,7 +507,7 @@ void DlgOptDessin::done(int result) {
 void DlgOptDessin::toForm() {
   form_.picture = qobject_cast<QComboBox*>(control(2101))->currentIndex();
   form_.smoothing = std::max(0, qobject_cast<QComboBox*>(control(2140))->currentIndex());
-  form_.angle = qobject_cast<QSpinBox*>(control(2110))->value();
+  form_.angle = toAnsi(qobject_cast<QAbstractSpinBox*>(control(2110))->text());
   for (auto& [id, on] : form_.boxes) on = qobject_cast<QCheckBox*>(control(id))->isChecked();
 }
 
@@ -500,7 +515,7 @@ void DlgOptDessin::fromForm() {
   auto* pictureList = qobject_cast<QComboBox*>(control(2101));
   pictureList->setCurrentIndex(form_.picture < pictureList->count() ? form_.picture : -1);
   qobject_cast<QComboBox*>(control(2140))->setCurrentIndex(form_.smoothing);
-  qobject_cast<QSpinBox*>(control(2110))->setValue(form_.angle);
+  dynamic_cast<OriginAngleBox*>(control(2110))->setText(fromAnsi(form_.angle));
   for (const auto& [id, on] : form_.boxes) qobject_cast<QCheckBox*>(control(id))->setChecked(on);
   for (auto [id, tab] : {std::pair{2126, form_.planetTab}, std::pair{2127, form_.aspectTab}}) {
     auto* bar = qobject_cast<QTabBar*>(control(id));

@@ -394,7 +394,7 @@ DrawingForm::DrawingForm(std::unique_ptr<Options>& options, RefreshPoster post)
   aspects_[1] = o.hinduAspectMode;
   picture = o.pictureType;
   smoothing = o.smoothingMode >= 0 && o.smoothingMode <= 4 ? o.smoothingMode : 0;
-  angle = o.zodiacOriginAngle;
+  angle = std::to_string(o.zodiacOriginAngle);
   for (const DrawingFlag& f : kDrawingFlags) {
     const uint8_t v = o.*(f.field);
     boxes[f.id] = f.rule == DrawingFlag::plain ? v != 0 : f.rule == DrawingFlag::inverted ? v == 0 : v == 1;
@@ -474,7 +474,7 @@ void DrawingForm::apply() {
     o.*(f.field) = f.rule == DrawingFlag::inverted ? (on ? 0 : 1) : (on ? 1 : 0);
   }
   o.zodiacDirection = boxes[2106] ? 1 : -1;
-  o.zodiacOriginAngle = static_cast<int16_t>(angle);
+  o.zodiacOriginAngle = static_cast<int16_t>(originAngle().value_or(o.zodiacOriginAngle));
   o.houseDisplay = (o.houseDisplay & ~3u) | (boxes[2108] ? 1u : 0u) | (boxes[2107] ? 2u : 0u);
   collectPlanets();
   collectAspects();
@@ -484,9 +484,12 @@ void DrawingForm::apply() {
   o.hinduAspectMode = aspects_[1];
 }
 
-// The origin the options reader keeps: whole degrees from 0 to 359.
+// The origin the options reader keeps: whole degrees from 0 to 359, the
+// whole text in digits, read alike under every locale.
+std::optional<int64_t> DrawingForm::originAngle() const { return readIntegerField(angle, 0, 359, FieldSign::refused); }
+
 std::optional<Refusal> DrawingForm::checkOrigin() const {
-  if (angle >= 0 && angle <= 359) return std::nullopt;
+  if (originAngle()) return std::nullopt;
   return badField(2110, "Zodiac origin angle: whole degrees from 0 to 359.");
 }
 

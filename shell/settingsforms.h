@@ -155,7 +155,7 @@ class DrawingForm {
   bool hasRecord() const { return options_ != nullptr; }
   int picture = 0;    // 2101 selection (-1 none)
   int smoothing = 0;  // 2140 selection
-  int angle = 0;      // 2109
+  std::string angle;  // 2110, as typed (whole degrees)
   std::map<int, bool> boxes;  // every check box by control number
   int planetTab = 0;  // 2126
   int aspectTab = 0;  // 2127
@@ -165,8 +165,9 @@ class DrawingForm {
   void selectPlanetTab(int tab);
   void selectAspectTab(int tab);
 
-  // Test and OK refuse a zodiac origin outside 0 to 359 degrees, naming the
-  // field, and then change nothing.
+  // Test and OK refuse a zodiac origin that is not whole degrees from 0 to
+  // 359 written in digits ("10.5", "1,5", "+5", "1 5"), naming the field, and
+  // then change nothing.
   std::optional<Refusal> test();
   std::optional<Refusal> ok();
   void close();
@@ -175,6 +176,7 @@ class DrawingForm {
   uint32_t workingAspects(int tab) const { return aspects_[tab]; }
 
  private:
+  std::optional<int64_t> originAngle() const;
   std::optional<Refusal> checkOrigin() const;
   void showPlanets();
   void showAspects();

@@ -96,7 +96,10 @@ bool ChangeEquinoxForm::compute(std::string& message) {
   if (!readDate(finalEquinox, to)) return message = "Not a valid final date", false;
   myangle lon, lat;
   if (!readAngle(longitude, AngleKind::longitude, lon)) return message = "Not a valid longitude", false;
-  if (!readAngle(latitude, AngleKind::latitude, lat)) return message = "Not a valid latitude", false;
+  // An ecliptic latitude lies from 90 degrees south to 90 north.
+  long double degrees;
+  if (!readAngle(latitude, AngleKind::latitude, lat) || !lat.getDegrees(degrees) || !(fabsl(degrees) <= 90))
+    return message = "Not a valid latitude", false;
   // A distance is a number, the whole text ("1.5 N" or "2d" is none).
   const std::optional<long double> r = readDecimalField(distance, {0, LDBL_MAX});
   if (!r) return message = "Not a valid distance", false;

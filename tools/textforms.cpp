@@ -145,9 +145,11 @@ std::optional<int64_t> readZoneNumber(const std::string& text) {
   return readIntegerField(text, RecordCodec<Ville>::kMinTimezone, RecordCodec<Ville>::kMaxTimezone);
 }
 
-// A star's catalogue number as its line reads it back (mystring::getInt).
+// A star's catalogue number, in its column and in its line alike: digits
+// only, from 1 up to what a line reads back (mystring::getInt). No sign: -1
+// is what the scripts answer for "no star".
 std::optional<int64_t> readStarId(const std::string& text) {
-  return readIntegerField(text, -2147483647, 2147483646);
+  return readIntegerField(text, 1, 2147483646, FieldSign::refused);
 }
 
 // The room of the text fields, their terminating zero left out.
@@ -637,7 +639,7 @@ bool starTextToField(int column, star& s, const char* text, char* message, int m
     // A number the field holds and the line reader reads back.
     case 0: {
       const std::optional<int64_t> number = readStarId(text);
-      if (!number || *number == 0) return refuse(message, messageSize, "Not a valid ID");
+      if (!number) return refuse(message, messageSize, "Not a valid ID");
       s.id = static_cast<int32_t>(*number);
       return true;
     }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QInputDialog>
+#include <QTimer>
 #include <QTest>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -183,6 +185,49 @@ TEST_F(AshtakaDrawing, GoToYearStartsAtTheSixthOfJuneOrSaysTheYearIsBad) {
   EXPECT_TRUE(boxes_.messages().empty());
   EXPECT_EQ(w->state().start().year(), 1879);
   TWDessinAshtaka::setYearInput(previous);
+}
+
+// The whole text typed or pasted is the year: digits, a sign in front, blanks
+// around; anything else, however long, is refused and nothing changes.
+TEST_F(AshtakaDrawing, GoToYearReadsTheWholeTextAsAYear) {
+  auto w = window();
+  const struct {
+    std::string text;
+    int year;  // 0: refused
+  } cases[] = {
+      {"1990", 1990},  {" 1991 ", 1991}, {"+1992", 1992},  {"-100", -100},
+      {"1990.0", 0},   {"19 90", 0},     {"1990 JD", 0},   {"1990 GD", 0},  {"- 1990", 0},
+      {"--1990", 0},   {"+-1990", 0},    {"1990-06", 0},   {"1990x", 0},    {"", 0},
+      {"2000" + std::string(296, ' ') + "junk", 0},        {std::string(10000, '1'), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    const int before = w->state().start().year();
+    EXPECT_EQ(w->state().goToYear(c.text), c.year != 0);
+    EXPECT_EQ(w->state().start().year(), c.year != 0 ? c.year : before);
+  }
+
+  // Pasted into the program's own "Year:" box, the text reaches the reader
+  // whole: the year followed by blanks and more is no year.
+  ASSERT_TRUE(w->state().goToYear("1990"));
+  const double jd = w->state().currentJD();
+  QTimer answer;
+  answer.callOnTimeout([&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QInputDialog*>(top);
+      if (!box || !box->isVisible()) continue;
+      box->setTextValue(QString::fromLatin1("2000") + QString(296, QLatin1Char(' ')) + QStringLiteral("junk"));
+      box->accept();
+      answer.stop();
+    }
+  });
+  answer.start(10);
+  boxes_.clear();
+  w->command(display::CM_ASHTAKA_GO_TO_YEAR);
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages().back().text, "Ann\xE9" "e non valide ou hors intervalle");
+  EXPECT_EQ(w->state().currentJD(), jd);
+  EXPECT_EQ(w->state().start().year(), 1990);
 }
 
 TEST_F(AshtakaDrawing, ASixthOfTheScreenDrawsAndOnePixelLessIsTooSmall) {

@@ -1129,19 +1129,37 @@ TEST_F(ChartWindow, PrintsToAFileNamedAfterItsChartAndAsksBeforeReplacing) {
 
 // --- Dialog forms --------------------------------------------------------
 
+// The whole count is read: a number, then at most one unit of those the
+// page names; any other text is no count, and "Mo&ve" moves by nothing.
 TEST(MovingsForm, TypedCountsAndSteps) {
   struct Case {
-    const char* text;
-    double minutes;
+    std::string text;
+    std::optional<double> minutes;  // nothing: no count
   };
-  const Case cases[] = {{"90", 129600},        {"2H", 120},         {"30MN", 30},
-                        {"1Y", 525960},        {"3M", 3 * 30.4375 * 1440}, {"1.5 d", 2160},
-                        {"3 hours", 180},      {"2j", 2880},        {"abc", 0},
-                        {"", 0},               {"M3", 0}};
+  const Case cases[] = {
+      {"90", 129600},       {"2H", 120},          {"30MN", 30},         {"1Y", 525960},
+      {"3M", 3 * 30.4375 * 1440}, {"1.5 d", 2160}, {"2j", 2880},         {"30mn", 30},
+      {"-1Y", -525960},     {"+2 h", 120},        {" 90 ", 129600},     {"1A", 525960},
+      {"10S", 10.0 / 60},   {"0", 0},
+      // A unit the page does not name, a unit letter inside a word, more
+      // than one unit, text after the unit.
+      {"1 min", {}},        {"2 semaines", {}},   {"5 Dollars", {}},    {"5x", {}},
+      {"3 hours", {}},      {"1 day", {}},        {"2HH", {}},          {"2 H M", {}},
+      {"2H3", {}},          {"1Y junk", {}},
+      // No number, a sign or a blank inside it, an exponent, a comma.
+      {"abc", {}},          {"", {}},             {"  ", {}},           {"M3", {}},
+      {"Y", {}},            {"MN", {}},           {"- 1Y", {}},         {"--1Y", {}},
+      {"1-2", {}},          {"1 5", {}},          {"1 5D", {}},         {"1e1", {}},
+      {"1,5", {}},          {".5", {}},           {"1.", {}},           {std::string(400, '9') + "Y", {}},
+      {std::string(10000, '1') + "x", {}},
+  };
   MovingsForm form;
   for (const Case& k : cases) {
+    SCOPED_TRACE(k.text.substr(0, 20));
+    const std::optional<double> days = readDayCount(k.text);
+    ASSERT_EQ(days.has_value(), k.minutes.has_value()) << days.value_or(0);
     form.dayCount = k.text;
-    EXPECT_NEAR(form.step(2405)->minutes, k.minutes, 1e-6) << k.text;
+    EXPECT_NEAR(form.step(2405)->minutes, k.minutes.value_or(0), 1e-6);
   }
   form.sidereal = true;
   EXPECT_NEAR(form.step(2414)->minutes, 59.836174, 1e-6);
@@ -1277,8 +1295,9 @@ TEST_F(ChartWindowWithMedeph, AMoveOutOfRangeIsRefusedAndTheChartKept) {
   } cases[] = {
       {"1000000Y", "Date out of range."}, {"-1000000Y", "Date out of range."},
       {"1500Y", "Date out of range."},    {"-6000Y", "Date out of range."},
-      {"99999999999999999999999Y", "Date out of range."}, {"abc", "Not a valid number of days."},
-      {"", "Not a valid number of days."}, {"Y", "Not a valid number of days."},
+      {"99999999999999999999999Y", "Date out of range."}, {"abc", kDayCountRefusal},
+      {"", kDayCountRefusal}, {"Y", kDayCountRefusal}, {"1 min", kDayCountRefusal},
+      {"2 semaines", kDayCountRefusal}, {"5 Dollars", kDayCountRefusal}, {"1 5", kDayCountRefusal},
   };
   for (const auto& k : cases) {
     boxes.clear();

@@ -280,18 +280,31 @@ TEST(AngleText, Parse) {
   EXPECT_EQ(a.rawValue(), 12.5L);
 }
 
+// Every form the writer makes, in degrees, hours or without unit, with or
+// without letters and with any number of decimals (a sign followed by the
+// blanks of the width, "-  0d15'00.00\""), reads back.
 TEST(AngleText, WrittenFormsReadBack) {
   for (long double degrees : {-179.999L, -75.5L, -0.25L, 0.0L, 0.001L, 12.3456L, 179.5L}) {
-    for (int letters : {myangle::NoLetters, myangle::EastWest, myangle::NorthSouth}) {
-      myangle a;
-      a.setDegrees(degrees);
-      if (letters == myangle::EastWest) a.useEastWest();
-      if (letters == myangle::NorthSouth) a.useNorthSouth();
-      myangle b;
-      ASSERT_TRUE(b.parseText(a.toText(2))) << text(a.toText(2));
-      EXPECT_EQ(b.letterConvention(), letters);
-      EXPECT_NEAR(static_cast<double>(b.degrees()), static_cast<double>(degrees), 0.005 / 3600)
-          << text(a.toText(2));
+    for (int unit : {myangle::Degrees, myangle::Hours, myangle::NoUnit}) {
+      for (int letters : {myangle::NoLetters, myangle::EastWest, myangle::NorthSouth}) {
+        if (unit == myangle::NoUnit && letters != myangle::NoLetters) continue;
+        for (int decimals : {-1, 0, 2, 5}) {
+          myangle a;
+          if (unit == myangle::NoUnit) a.setNumber(degrees);
+          else a.setDegrees(degrees);
+          if (unit == myangle::Hours) a.convertToHours();
+          if (letters == myangle::EastWest) a.useEastWest();
+          if (letters == myangle::NorthSouth) a.useNorthSouth();
+          myangle b;
+          ASSERT_TRUE(b.parseText(a.toText(decimals))) << text(a.toText(decimals));
+          EXPECT_EQ(b.unit(), unit) << text(a.toText(decimals));
+          EXPECT_EQ(b.letterConvention(), letters);
+          const long double tolerance = unit == myangle::NoUnit ? 0.5 : 15 * 0.5 / 3600;
+          EXPECT_NEAR(static_cast<double>(unit == myangle::NoUnit ? b.rawValue() : b.degrees()),
+                      static_cast<double>(degrees), static_cast<double>(tolerance))
+              << text(a.toText(decimals));
+        }
+      }
     }
   }
 }

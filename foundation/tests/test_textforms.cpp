@@ -128,8 +128,12 @@ TEST(AngleFromText, Parses) {
       {"180d E", D, EW, 180, false},
       {"  45d 30' ", D, NL, 45.5L, false},
       {"5 E", N, EW, 5, false},
-      {"--5", N, NL, 5, true},
       {"1d2'3\"", D, NL, 1 + 2 / 60.0L + 3 / 3600.0L, false},
+      // A sign in front, with the blanks a written angle has after it.
+      {"-  3d30'00.00\"", D, NL, 3.5L, true},
+      {"- 5", N, NL, 5, true},
+      {"+5d", D, NL, 5, false},
+      {"48d 51' 12\" N", D, NS, 48 + 51 / 60.0L + 12 / 3600.0L, false},
   };
   for (const Case& c : cases) {
     int unit = -1, letters = -1;
@@ -157,6 +161,23 @@ TEST(AngleFromText, Refuses) {
       "",
       "   ",
       "1.5d",
+      // A sign more than once, or inside the angle; a blank inside a number.
+      "--5",
+      "--48d",
+      "-4-8d",
+      "4-8d",
+      "-5-3d",
+      "-1-2h",
+      "5d+3'",
+      "5d3'+2\"",
+      "+5d N",
+      "+-5d",
+      "- -5d",
+      "1 2d",
+      "1 2",
+      "5d3 0'",
+      "5d30'1 2\"",
+      "5d30'12. 5\"",
   };
   for (const char* t : bad) {
     int unit, letters;

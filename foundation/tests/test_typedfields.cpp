@@ -25,12 +25,25 @@ TEST(IntegerField, TheWholeTextIsTheNumberWithinItsRange) {
       {"12.7", {}},        {"5abc", {}},      {"abc", {}},       {"2e1", {}},
       {"0x10", {}},        {"", {}},          {"  ", {}},        {"-", {}},
       {"+-5", {}},         {"1 2", {}},       {"12\t", {}},
+      // A sign once, in front of the number, the blanks around the text aside.
+      {" -1 ", -1},        {" +5", 5},        {"- 1", {}},       {"--1", {}},
+      {"1-", {}},          {"-+1", {}},       {"5+", {}},
       // One past each end, huge, and a pasted run of digits.
       {"-2", {}},          {"32768", {}},     {"9223372036854775807", {}},
       {"99999999999999999999999999999999999999", {}}, {"-99999999999999999999999999", {}}, {kPasted, {}},
   };
   for (const IntegerCase& c : cases)
     EXPECT_EQ(readIntegerField(c.text, -1, 32767), c.read) << "\"" << c.text.substr(0, 40) << "\"";
+}
+
+// A field of digits only refuses a sign, wherever the blanks put it.
+TEST(IntegerField, AFieldOfDigitsOnlyTakesNoSign) {
+  const IntegerCase cases[] = {
+      {"12", 12}, {" 12 ", 12}, {"0", 0},   {"+5", {}}, {" +5", {}}, {"-0", {}},
+      {"-1", {}}, {" - 1", {}}, {"1 2", {}}, {"+", {}},  {"", {}},
+  };
+  for (const IntegerCase& c : cases)
+    EXPECT_EQ(readIntegerField(c.text, 0, 32767, FieldSign::refused), c.read) << "\"" << c.text << "\"";
 }
 
 TEST(IntegerField, TheWidestRangeReadsItsEndsWithoutOverflow) {
@@ -80,6 +93,15 @@ TEST(DecimalField, TheWholeTextIsTheNumberWithinItsRange) {
                            {"1" + std::string(5000, '0'), {}},
                            {kPasted, {}},
                        });
+}
+
+TEST(DecimalField, ASignStandsOnceInFrontOfTheNumberWhereTheFieldTakesOne) {
+  const DecimalRange age{0, 1000};
+  expectDecimals(age, {{" 2.5 ", 2.5L}, {" +2.5", 2.5L}, {"- 2.5", {}}, {"--2.5", {}}, {"2 .5", {}}, {"2. 5", {}},
+                       {"2 5", {}}, {"2.5-", {}}});
+  for (const DecimalCase& c : std::initializer_list<DecimalCase>{
+           {"2.5", 2.5L}, {" 2.5 ", 2.5L}, {"+2.5", {}}, {" +2.5", {}}, {"-0", {}}, {" -0.0 ", {}}, {"2 .5", {}}})
+    EXPECT_EQ(readDecimalField(c.text, age, FieldSign::refused), c.read) << "\"" << c.text << "\"";
 }
 
 TEST(DecimalField, IncludedEndsAreTaken) {

@@ -431,6 +431,10 @@ TEST_F(FieldValues, PrimaryDirectionsAgesAreNumbersOfYearsWithinTheirRange) {
       {"0", "1000", 0},        {"999.5", "1000", 0},   {"0", "1000.5", 2903},   {"0", kHuge, 2903},
       {kHuge, "120", 2902},    {"0", kPasted, 2903},   {"0", "1e3", 2903},      {"0", "120y", 2903},
       {"1001", "1002", 2902},
+      // Digits only: a sign is refused wherever the blanks put it, and so is
+      // a blank inside the number.
+      {" 5 ", " 120 ", 0},     {"+5", "120", 2902},    {" +5", "120", 2902},    {"0", " +120", 2903},
+      {" -0", "120", 2902},    {"1 0", "120", 2902},   {"0", "12 0", 2903},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first.substr(0, 20) + " / " + c.last.substr(0, 20));

@@ -128,6 +128,7 @@ TEST_F(InterpretationListDialog, BadLinesGiveTheirBoxesAndSelection) {
       {"unreadable", "4", lockedPath, {{lockedPath, "Error: file cannot open as read only file:"}}, 3},
       {"no identifier", "", upper, {{item + "4" + idTakes, "Error"}}, 3},
       {"identifier too large", "9999999999", upper, {{item + "4" + idTakes, "Error"}}, 3},
+      {"identifier with a sign", "+4", upper, {{item + "4" + idTakes, "Error"}}, 3},
       {"identifier 1 twice", "1", upper + "x", {{item + "1", "Error"}}, 0},
       {"300-byte path", "4", deepPath, {{item + "4\nPath: at most 259 characters (300 given).", "Error"}}, 3},
   };

@@ -1,8 +1,11 @@
 // The colours, interface, drawing and fonts dialogs.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
-#include <QSpinBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLocale>
 #include <QTabBar>
 
 #include <algorithm>
@@ -97,6 +100,18 @@ class DrawingDialog : public LookDialogs {
   }
   void check(QDialog& d, int id, bool on) { d.findChild<QCheckBox*>(QString::number(id))->setChecked(on); }
   void tab(QDialog& d, int id, int index) { d.findChild<QTabBar*>(QString::number(id))->setCurrentIndex(index); }
+  // The zodiac origin's edit with its text typed over, key by key as a user
+  // types it (a long text pasted at once).
+  QAbstractSpinBox* typeOrigin(QDialog& d, const std::string& typed) {
+    auto* box = d.findChild<QAbstractSpinBox*>("2110");
+    EXPECT_NE(box, nullptr);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    if (typed.size() > 100) box->findChild<QLineEdit*>()->insert(QString::fromStdString(typed));
+    else QTest::keyClicks(box, QString::fromStdString(typed));
+    return box;
+  }
 };
 
 // The boxes write their own bodies' bits; the bits no box shows (Gulika,
@@ -188,7 +203,7 @@ TEST_F(DrawingDialog, FlagsSmoothingAndHouses) {
     check(d, 2108, false);
     check(d, 2131, true);
     check(d, 2106, true);
-    d.findChild<QSpinBox*>("2110")->setValue(90);
+    typeOrigin(d, "90");
     click(d, 1);
   });
   const Options after = stored();
@@ -200,46 +215,67 @@ TEST_F(DrawingDialog, FlagsSmoothingAndHouses) {
   EXPECT_EQ(after.zodiacOriginAngle, 90);
 }
 
-// A typed zodiac origin stays as typed: beyond 0 to 359 degrees OK and Test
-// refuse it by name and change nothing; the arrows stay within the range.
-TEST_F(DrawingDialog, ATypedZodiacOriginOutsideTheRangeIsRefused) {
+// A typed zodiac origin stays as typed, every key of it, under the C and a
+// decimal-comma locale alike: OK and Test read its whole text as whole
+// degrees from 0 to 359 in digits and refuse anything else by name, changing
+// nothing; the arrows stay within the range.
+TEST_F(DrawingDialog, ATypedZodiacOriginIsWholeDegreesInDigitsOrRefused) {
   const struct {
-    const char* typed;
-    bool kept;
-  } cases[] = {{"400", false}, {"360", false}, {"-1", false}, {"1000", false}, {"359", true}, {"0", true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    options().zodiacOriginAngle = 180;
-    saveOptions(&options());
-    run<DlgOptDessin>(10614, [&](DlgOptDessin& d) {
-      auto* box = d.findChild<QSpinBox*>("2110");
-      ASSERT_NE(box, nullptr);
-      box->setFocus();
-      box->selectAll();
-      QTest::keyClicks(box, QString::fromLatin1(c.typed));
-      EXPECT_EQ(box->text().toStdString(), c.typed);
-      for (int button : {2112, 1}) {
-        messages.clear();
-        click(d, button);
-        if (c.kept) continue;
-        ASSERT_EQ(messages.messages().size(), 1u);
-        EXPECT_EQ(messages.messages()[0].text,
-                  "Not a correct value for this field\nZodiac origin angle: whole degrees from 0 to 359.");
-        EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(options().zodiacOriginAngle, 180);
-      }
-      if (!c.kept) click(d, 2);
-    });
-    EXPECT_EQ(stored().zodiacOriginAngle, c.kept ? std::atoi(c.typed) : 180);
+    std::string typed;
+    std::optional<int> kept;
+  } cases[] = {
+      {"359", 359}, {"0", 0},     {" 90 ", 90},  {"007", 7},
+      // Past the range, another number, a sign, a blank inside, a group mark.
+      {"400", {}},  {"360", {}},  {"-1", {}},    {"1000", {}},  {"10.5", {}},  {"45.5", {}},
+      {"0.090", {}}, {"1,5", {}}, {"1.000", {}}, {"+5", {}},    {" +5", {}},   {"-0", {}},
+      {"1 5", {}},  {"1e2", {}},  {"90d", {}},   {"abc", {}},   {"", {}},      {std::string(10000, '1'), {}},
+  };
+  const QLocale before;
+  for (const char* locale : {"C", "de_DE"}) {
+    QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(locale) + " \"" + c.typed.substr(0, 20) + "\"");
+      options().zodiacOriginAngle = 180;
+      saveOptions(&options());
+      run<DlgOptDessin>(10614, [&](DlgOptDessin& d) {
+        QAbstractSpinBox* box = typeOrigin(d, c.typed);
+        EXPECT_EQ(box->text().toStdString(), c.typed);
+        // Leaving the field (a click on OK with the mouse) keeps the text.
+        QFocusEvent leaving(QEvent::FocusOut, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(box, &leaving);
+        EXPECT_EQ(box->text().toStdString(), c.typed);
+        for (int button : {2112, 1}) {
+          messages.clear();
+          click(d, button);
+          if (c.kept) continue;
+          ASSERT_EQ(messages.messages().size(), 1u);
+          EXPECT_EQ(messages.messages()[0].text,
+                    "Not a correct value for this field\nZodiac origin angle: whole degrees from 0 to 359.");
+          EXPECT_TRUE(d.isVisible());
+          EXPECT_TRUE(d.focusWidget() == box || box->isAncestorOf(d.focusWidget()));
+          EXPECT_EQ(box->text().toStdString(), c.typed);
+          EXPECT_EQ(options().zodiacOriginAngle, 180);
+        }
+        if (c.typed == "10.5" && std::string(locale) == "de_DE") screenshot(d, QStringLiteral("drawing-origin-refused"));
+        if (!c.kept) click(d, 2);
+      });
+      EXPECT_EQ(stored().zodiacOriginAngle, c.kept.value_or(180));
+    }
   }
+  QLocale::setDefault(before);
+  // The arrows step the number typed, within 0 to 359.
   run<DlgOptDessin>(10614, [&](DlgOptDessin& d) {
-    auto* box = d.findChild<QSpinBox*>("2110");
-    box->setValue(359);
+    QAbstractSpinBox* box = typeOrigin(d, "359");
     box->stepUp();
-    EXPECT_EQ(box->value(), 359);
-    box->setValue(0);
+    EXPECT_EQ(box->text(), "359");
+    typeOrigin(d, "400");
     box->stepDown();
-    EXPECT_EQ(box->value(), 0);
+    EXPECT_EQ(box->text(), "359");
+    typeOrigin(d, "0");
+    box->stepDown();
+    EXPECT_EQ(box->text(), "0");
+    box->stepUp();
+    EXPECT_EQ(box->text(), "1");
     click(d, 2);
   });
 }

@@ -78,12 +78,18 @@ TEST(ToolsAngleFields, StarsTakeTheLettersOfTheirCoordinate) {
       {"4h E W", {}},              {"4h x", {}},                {"4hx", {}},
       {"1e1h", {}},                {"30", {}},                  {"360d00'00.01\"", {}},
       {"99999999999h", {}},        {pasted("4h"), {}},
+      // A sign once, in front; a blank between the parts, never inside a number.
+      {"- 04h35'55.24\"", -ra},    {"04h 35' 55.24\"", ra},     {"-0-4h35'", {}},
+      {"--4h", {}},                {"4h+35'", {}},              {"+4h E", {}},
+      {"1 2h", {}},                {"04h35'5 5.24\"", {}},
   };
   const std::vector<Case> declinations = {
       {"16d30'33.40\"", dec},       {"16d30'33.40\" N", dec},     {"16d30'33.40\" S", -dec},
       {"-90d", -90},                {"16d30'33.40\" E", {}},      {"16d W", {}},
       {"16d N S", {}},              {"16d N x", {}},              {"1e1d", {}},
       {"16.5", {}},                 {"90d00'00.01\" N", {}},      {pasted("16d N"), {}},
+      {"-  16d30'33.40\"", -dec},   {"-1-6d", {}},                {"--16d", {}},
+      {"16d+30' N", {}},            {"1 6d", {}},
   };
   const std::vector<Case> rightAscensionMotions = {
       {"00h00'00.00437\"", motion}, {"00h00'00.00437\" E", motion}, {"00h00'00.00437\" N", {}},
@@ -93,6 +99,8 @@ TEST(ToolsAngleFields, StarsTakeTheLettersOfTheirCoordinate) {
       {"-0d00'00.18940\"", -0.18940L * kSecond}, {"0d00'00.18940\" S", -0.18940L * kSecond},
       {"0d00'00.18940\" W", {}},                 {"0d00'00.18940\" E", {}},
       {"0d x", {}},                              {"2d", {}},
+      {"-  0d00'00.18940\"", -0.18940L * kSecond}, {"-0d00'0-0.18940\"", {}},
+      {"0d00'00.1 8940\" S", {}},
   };
   const std::vector<Case>* cases[] = {&rightAscensions, &declinations, &rightAscensionMotions, &declinationMotions};
   const char* messages[] = {"Not a valid longitude", "Not a valid latitude", "Not a valid proper motion ar",
@@ -161,6 +169,22 @@ TEST(ToolsAngleFields, TheCalculatorsTakeTheirOwnKind) {
       {"123d", "5d W", "Not a valid latitude", 0, 0},
       {"123d", "-5.07", "Not a valid latitude", 0, 0},
       {"123d", "5d" + longBlank + "S", "Not a valid latitude", 0, 0},
+      // A latitude from the south pole to the north pole, in degrees or hours.
+      {"123d", "90d N", nullptr, 123, 90},
+      {"123d", "-90d", nullptr, 123, -90},
+      {"123d", "6h S", nullptr, 123, -90},
+      {"123d", "100d", "Not a valid latitude", 0, 0},
+      {"123d", "100d N", "Not a valid latitude", 0, 0},
+      {"123d", "-100d", "Not a valid latitude", 0, 0},
+      {"123d", "90d00'00.01\" S", "Not a valid latitude", 0, 0},
+      {"123d", "7h N", "Not a valid latitude", 0, 0},
+      // A sign once, in front of the number; a blank never inside a number.
+      {"123d", "-  5d04'03\"", nullptr, 123, -(5 + 4 * kMinute + 3 * kSecond)},
+      {"123d", "-4-8d", "Not a valid latitude", 0, 0},
+      {"123d", "5d+4' N", "Not a valid latitude", 0, 0},
+      {"123d", "1 2d", "Not a valid latitude", 0, 0},
+      {"-1-2d", "5d", "Not a valid longitude", 0, 0},
+      {"1 23d", "5d", "Not a valid longitude", 0, 0},
   };
   for (const auto& c : equinoxes) {
     SCOPED_TRACE(c.longitude.substr(0, 20) + " " + c.latitude.substr(0, 20));
@@ -176,7 +200,10 @@ TEST(ToolsAngleFields, TheCalculatorsTakeTheirOwnKind) {
       myangle lon, lat;
       ASSERT_TRUE(lon.parse(form.newLongitude.c_str()));
       ASSERT_TRUE(lat.parse(form.newLatitude.c_str()));
-      EXPECT_NEAR(std::remainder(static_cast<double>(lon.degrees() - c.degrees), 360.0), 0.0, 1e-8);
+      // At a pole every longitude is the same point.
+      if (fabsl(c.latitudeDegrees) < 90) {
+        EXPECT_NEAR(std::remainder(static_cast<double>(lon.degrees() - c.degrees), 360.0), 0.0, 1e-8);
+      }
       EXPECT_NEAR(static_cast<double>(lat.degrees() - c.latitudeDegrees), 0.0, 1e-8);
     } else {
       EXPECT_FALSE(computed);

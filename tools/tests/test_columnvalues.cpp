@@ -95,8 +95,16 @@ TEST(ColumnValues, StarsEditorNumbersAndTexts) {
                       {
                           {0, "7", "7", ""},
                           {0, "2147483646", "2147483646", ""},
-                          {0, "-2147483647", "-2147483647", ""},
+                          {0, "1", "1", ""},
+                          {0, " 7 ", "7", ""},
                           {0, "7x", "", id},
+                          // Digits only: no sign, no blank inside.
+                          {0, "-1", "", id},
+                          {0, "-2147483647", "", id},
+                          {0, "+7", "", id},
+                          {0, " +7", "", id},
+                          {0, "- 7", "", id},
+                          {0, "1 2", "", id},
                           {0, "7.5", "", id},
                           {0, "2e1", "", id},
                           {0, "0", "", id},
@@ -194,6 +202,9 @@ TEST(ColumnValues, TextLinesTakeWhatTheColumnsTake) {
   } stars[] = {
       {starLine("7", many(29), "1.36", "B8IV", many(99)), ""},
       {starLine("7x", "Regulus", "1.36", "B8IV", "c"), "Not a valid ID"},
+      {starLine("-1", "Regulus", "1.36", "B8IV", "c"), "Not a valid ID"},
+      {starLine("+7", "Regulus", "1.36", "B8IV", "c"), "Not a valid ID"},
+      {starLine("0", "Regulus", "1.36", "B8IV", "c"), "Not a valid ID"},
       {starLine("7", many(30), "1.36", "B8IV", "c"), longer("Not a valid name", 29, 30)},
       {starLine("7", "Regulus", "1.36", "B8IVa", "c"), longer("Not a valid spectrum", 4, 5)},
       {starLine("7", "Regulus", "1.36", "B8IV", many(100)), longer("Not a valid comment", 99, 100)},
