@@ -64,6 +64,12 @@ bool temporaryIsStale(const TemporaryName& name, std::time_t modified, std::time
 int createTemporaryBeside(const std::string& path, std::string& tempPath, mode_t mode,
                           const char* extension = nullptr);
 
+// The same beside `path` named from the folder open as `folder` (a
+// descriptor, which may be open as a place only; AT_FDCWD: the current
+// folder), its name from that folder in `tempPath`.
+int createTemporaryAt(int folder, const std::string& path, std::string& tempPath, mode_t mode,
+                      const char* extension = nullptr);
+
 // Removes the stale temporaries of `folder` (regular files only; links and
 // folders are never touched); errno is kept.
 void removeStaleTemporariesIn(const std::string& folder);
