@@ -195,11 +195,15 @@ void removeStaleTemporariesIn(const std::string& folder) {
     return;
   }
   const std::time_t now = std::time(nullptr);
+  const uid_t user = ::geteuid();
   while (const dirent* entry = ::readdir(listing)) {
     const std::optional<TemporaryName> name = parseTemporaryName(entry->d_name);
     if (!name) continue;
     struct stat st {};
     if (::fstatat(::dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    // Only this user's: a file of another user is not this program's to
+    // remove, whatever its name and age, and root's sweep spares it too.
+    if (st.st_uid != user) continue;
     if (temporaryIsStale(*name, st.st_mtime, now)) ::unlinkat(::dirfd(listing), entry->d_name, 0);
   }
   ::closedir(listing);
