@@ -30,8 +30,8 @@ std::string largerThanText(uint64_t maxBytes) {
 namespace {
 
 // Opens `path`, named from the folder open as `folder`, as openFileToRead
-// does, with the open flags `flags` added.
-int openToRead(int folder, const char* path, int flags, std::string* reason) {
+// does; never through a link at its last part when `noFollow` is set.
+int openToRead(int folder, const char* path, bool noFollow, std::string* reason) {
   if (!path || !*path) {
     errno = ENOENT;
     setReason(reason, std::strerror(ENOENT));
@@ -39,7 +39,8 @@ int openToRead(int folder, const char* path, int flags, std::string* reason) {
   }
   int fd;
   do {
-    fd = ::openat(folder, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags);
+    fd = noFollow ? ::openat(folder, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW)
+                  : ::openat(folder, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     setReason(reason, std::strerror(errno));
@@ -109,7 +110,7 @@ bool readOpened(int fd, std::string& out, std::string* reason, uint64_t maxBytes
 
 }  // namespace
 
-int openFileToRead(const char* path, std::string* reason) { return openToRead(AT_FDCWD, path, 0, reason); }
+int openFileToRead(const char* path, std::string* reason) { return openToRead(AT_FDCWD, path, false, reason); }
 
 std::string reasonNotToRead(const char* path) {
   std::string reason;
@@ -139,6 +140,6 @@ bool readWholeFile(const char* path, std::string& out, std::string* reason, uint
 
 bool readWholeFileAt(int folder, const char* name, std::string& out, std::string* reason, uint64_t maxBytes) {
   out.clear();
-  const int fd = openToRead(folder, name, O_NOFOLLOW, reason);
+  const int fd = openToRead(folder, name, true, reason);
   return fd >= 0 && readOpened(fd, out, reason, maxBytes);
 }
