@@ -166,8 +166,10 @@ int openFileToWrite(const std::string& path, const WriteOpening& how = {}, Opene
 // Whether the door writes what `path` names, in place or by replacing it:
 // the checks of openFileToWrite without opening anything, every step of the
 // path walked as writtenFile walks it. False, errno telling why (EISDIR,
-// EINVAL, EACCES, EPERM, ELOOP, ENOENT); the file in `target`, which holds
-// no link: a writer that opens it by name afterwards goes where the checks went.
+// EINVAL, EACCES, EPERM, ELOOP, ENOENT); the file in `target`, with no link
+// in it: a writer that must hand the file on by name (to a library, to a
+// printer) names that target, not the path, so that it reaches the file
+// that was checked.
 bool mayWriteTarget(const std::string& path, std::string& target);
 
 // Removes the file an opening made when nothing was written to it: only a
