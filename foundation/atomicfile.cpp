@@ -189,13 +189,24 @@ void pushParts(std::vector<std::string>& pending, const std::string& path) {
 enum class LastLink { followed, kept };
 
 // Where a write of a path lands: the folder that holds the file, open as a
-// place; the file's name in it, which is no link when it is followed; and
-// the file's path, every link of it followed, no "." or ".." left.
+// place; the file's name in it, which is no link when it is followed ("."
+// where the path ends at a folder); and the file's path, every link of it
+// followed, no "." or ".." left.
 struct Landing {
   Descriptor folder;
   std::string name;
   std::string target;
 };
+
+// The path of `name` in the folder reached by `folders` from the root
+// (`absolute`) or the current folder; without a name, the folder's own.
+std::string pathOf(bool absolute, const std::vector<std::string>& folders, const std::string& name) {
+  std::string path = absolute ? "/" : "";
+  for (const std::string& f : folders) path += f + "/";
+  if (!name.empty()) return path + name;
+  if (path.size() > 1) path.pop_back();
+  return path.empty() ? std::string(".") : path;
+}
 
 // Walks `path` part by part from the root or the current folder, as the
 // system walks it, each folder opened from the one before: a link met at
@@ -206,9 +217,8 @@ struct Landing {
 // the path again: no name changed meanwhile leads the write elsewhere.
 // False, errno telling why: EACCES for a link the rule refuses, ELOOP for
 // more links than the system follows, ENOENT or ENOTDIR for a folder of the
-// path that is missing or no folder, EISDIR for a path that ends at a
-// folder ("/", ".", "..", a slash at its end), ENAMETOOLONG for a path
-// longer than the system takes, or why a folder cannot be opened.
+// path that is missing or no folder, ENAMETOOLONG for a path longer than
+// the system takes, or why a folder cannot be opened.
 bool walkToWrite(const std::string& path, LastLink lastLink, Landing& landing) {
   const std::string whole = path.c_str();  // as far as the system reads it
   if (whole.empty() || whole.size() >= PATH_MAX) {
@@ -227,7 +237,6 @@ bool walkToWrite(const std::string& path, LastLink lastLink, Landing& landing) {
     pending.pop_back();
     const bool last = pending.empty();
     if (part == "." || part == "..") {
-      if (last) break;
       if (part == ".") continue;
       Descriptor up(openPlace(folder.get(), "..", O_DIRECTORY));
       if (up.get() < 0) return false;
@@ -263,11 +272,9 @@ bool walkToWrite(const std::string& path, LastLink lastLink, Landing& landing) {
       continue;
     }
     if (last) {
-      std::string target = absolute ? "/" : "";
-      for (const std::string& f : folders) target += f + "/";
       landing.folder = std::move(folder);
       landing.name = part;
-      landing.target = target + part;
+      landing.target = pathOf(absolute, folders, part);
       return true;
     }
     if (!S_ISDIR(st.st_mode)) {
@@ -277,8 +284,12 @@ bool walkToWrite(const std::string& path, LastLink lastLink, Landing& landing) {
     folder = std::move(step);
     folders.push_back(part);
   }
-  errno = EISDIR;  // the path ends at a folder
-  return false;
+  // The path ends at a folder ("/", ".", "..", a slash at its end): the
+  // folder itself, named "." in it.
+  landing.folder = std::move(folder);
+  landing.name = ".";
+  landing.target = pathOf(absolute, folders, "");
+  return true;
 }
 
 // The checks of the door on the file a write lands on, its status in `st`
@@ -416,6 +427,10 @@ bool createFileWithContents(const std::string& path, const void* data, std::size
   // never followed: a link there holds it.
   Landing landing;
   if (!walkToWrite(path, LastLink::kept, landing)) return false;
+  if (landing.name == ".") {
+    errno = EEXIST;  // a folder holds the name
+    return false;
+  }
   sweepTemporariesBeside(landing.target);
   return createFileAt(landing.folder.get(), landing.name, data, size);
 }
@@ -558,4 +573,39 @@ bool removeIfCreatedEmpty(const OpenedToWrite& opened) {
   const bool removed = ours && ::unlink(opened.target.c_str()) == 0;
   errno = savedErrno;
   return removed;
+}
+
+// ---------------------------------------------------------------- folders
+
+bool makeFolder(const std::string& path, mode_t mode) {
+  std::string name = path.c_str();
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  // The folder above reached by the door's walk; the new folder's own name
+  // is never followed, and it is made in the folder the walk reached.
+  Landing landing;
+  if (!walkToWrite(name, LastLink::kept, landing)) return false;
+  if (landing.name == ".") {
+    errno = EEXIST;  // "/", "." or "..": a folder there already
+    return false;
+  }
+  return ::mkdirat(landing.folder.get(), landing.name.c_str(), mode) == 0;
+}
+
+bool makeFolders(const std::string& path, mode_t mode) {
+  struct stat st {};
+  if (path.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  // Each folder from the top down: those there are passed, the others made.
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const bool last = end == std::string::npos || path.find_first_not_of('/', end) == std::string::npos;
+    const std::string folder = last ? path : path.substr(0, end);
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      if (!makeFolder(folder, last ? mode : 0777) &&
+          !(errno == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        return false;
+    }
+    if (last) return true;
+  }
 }

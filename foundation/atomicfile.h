@@ -43,9 +43,9 @@ bool replaceFileContents(const std::string& path, const void* data, std::size_t 
 // stands, whether or not what it names exists (EACCES). Every function of
 // the door walks a path so. False, errno telling why (EACCES for such a
 // link, ELOOP for links that never end, ENOENT or ENOTDIR for a folder of
-// the path that is missing or no folder, EISDIR for a path that ends at a
-// folder by "/", "." or "..", ENAMETOOLONG, or why a folder or a link
-// cannot be read).
+// the path that is missing or no folder, ENAMETOOLONG, or why a folder or a
+// link cannot be read). A path that names a folder gives that folder, which
+// every writer refuses (EISDIR).
 bool writtenFile(const std::string& path, std::string& target);
 
 // Whether replaceFileContents would replace what `path` names: false, errno
@@ -176,3 +176,23 @@ bool mayWriteTarget(const std::string& path, std::string& target);
 // file `opened` created, still the file of that name and still empty. True
 // when it was removed; errno is kept.
 bool removeIfCreatedEmpty(const OpenedToWrite& opened);
+
+// ---------------------------------------------------------------- folders
+//
+// The folders the programs make (the private folder, the settings folder,
+// the user's data and horoscope folders) are made where the door would
+// write a file of that name: the folder a new one is made in is reached as
+// writtenFile reaches a file, so that a link on the way is followed only
+// where the door follows it; the new folder's own name is never followed
+// (a link there, even to nothing, takes the name: EEXIST).
+
+// Makes the folder `path`, one level, with `mode` less the umask. False,
+// errno telling why (EEXIST when the name is taken, EACCES for a link on the
+// way that the door does not follow, ENOENT when the folder above is missing).
+bool makeFolder(const std::string& path, mode_t mode);
+
+// Makes the folder `path` and the missing folders above it, each as
+// makeFolder makes it: those above with 0777, `path` itself with `mode`
+// (less the umask). True when `path` is a folder at the end; false, errno
+// telling why, otherwise.
+bool makeFolders(const std::string& path, mode_t mode);
