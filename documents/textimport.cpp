@@ -28,7 +28,6 @@
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
 #include "foundation/mystring.h"
-#include "foundation/temporaries.h"
 #include "foundation/typedfields.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
@@ -390,8 +389,8 @@ bool writeChartFile(const CarteduCiel& chart, const std::string& target, const s
   }
   // Written whole beside its name first, then given it only when no file
   // holds it: a run stopped meanwhile leaves no chart cut short, only a
-  // temporary that a later write into the folder removes.
-  sweepTemporariesBeside(path);
+  // temporary that a later write into the folder removes (the door sweeps
+  // the folder its walk of the path reaches).
   const mystring xml = horoscopeToXml(chart);
   const char* bytes = xml.getText();
   if (bytes == nullptr || !createFileWithContents(path, bytes, static_cast<size_t>(xml.getLength()))) {

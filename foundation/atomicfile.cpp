@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstring>
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 #include "foundation/temporaries.h"
 #include "foundation/wholefile.h"
@@ -18,11 +20,32 @@ namespace {
 // follows them.
 constexpr int kMostLinks = 40;
 
-// Where the file's name starts in `path`.
-size_t nameStart(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? 0 : slash + 1;
-}
+// An open descriptor, closed when it goes; errno is kept.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) reset(std::exchange(other.fd_, -1));
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { reset(); }
+  int get() const { return fd_; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) {
+      const int savedErrno = errno;
+      ::close(fd_);
+      errno = savedErrno;
+    }
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 bool writeWhole(int fd, const void* data, std::size_t size) {
   const char* p = static_cast<const char*>(data);
@@ -50,20 +73,21 @@ bool takeOwner(int fd, const struct stat& old) {
   return errno == EPERM;
 }
 
-// Writes the bytes into a new file beside `path`, with the owner and group of
-// `owner` when given and the mode `mode` when it is not negative, flushes and
-// closes it; its name in `tempPath`. False, with nothing left behind and
-// errno telling why, when that fails.
-bool writeTemporaryBeside(const std::string& path, const void* data, std::size_t size, int mode,
-                          std::string& tempPath, bool* createFailed, const struct stat* owner = nullptr) {
+// Writes the bytes into a new file beside `name` of the folder open as
+// `folder`, with the owner and group of `owner` when given and the mode
+// `mode` when it is not negative, flushes and closes it; its name (from
+// that folder) in `tempName`. False, with nothing left behind and errno
+// telling why, when that fails.
+bool writeTemporaryAt(int folder, const std::string& name, const void* data, std::size_t size, int mode,
+                      std::string& tempName, bool* createFailed, const struct stat* owner = nullptr) {
   if (createFailed) *createFailed = false;
-  if (path.empty() || (size > 0 && data == nullptr)) {
+  if (name.empty() || (size > 0 && data == nullptr)) {
     errno = EINVAL;
     return false;
   }
   // A file that takes the mode of the one it replaces is readable by its
   // owner alone until it has that mode: what it replaces may be private.
-  const int fd = createTemporaryBeside(path, tempPath, mode >= 0 ? 0600 : 0666);
+  const int fd = createTemporaryAt(folder, name, tempName, mode >= 0 ? 0600 : 0666);
   if (fd < 0) {
     if (createFailed) *createFailed = true;
     return false;
@@ -79,78 +103,233 @@ bool writeTemporaryBeside(const std::string& path, const void* data, std::size_t
     savedErrno = errno;
   }
   if (!ok) {
-    ::unlink(tempPath.c_str());
+    ::unlinkat(folder, tempName.c_str(), 0);
     errno = savedErrno;
   }
   return ok;
 }
 
-}  // namespace
-
-bool mayReplaceFile(const std::string& path) {
+// mayReplaceFile for `path` named from the folder open as `folder`.
+bool mayReplaceAt(int folder, const char* path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return true;
+  if (::fstatat(folder, path, &st, 0) != 0) return true;
   if (::geteuid() == 0) {
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0) return true;
     errno = EACCES;
     return false;
   }
-  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  return ::faccessat(folder, path, W_OK, AT_EACCESS) == 0;
 }
+
+}  // namespace
+
+bool mayReplaceFile(const std::string& path) { return mayReplaceAt(AT_FDCWD, path.c_str()); }
+
+// ---------------------------------------------------------------- walking a path
 
 namespace {
 
-// Whether the system lets this writer follow the link `link` (its own status
-// in `st`): in a folder every user may write that keeps each entry to its
-// owner (sticky, as /tmp), only a link of the writer or of the folder's owner
-// is followed, so that no user leads another's write to a file of the
-// other's choosing. False, with errno EACCES as the system answers, for any
-// other link there.
-bool mayFollowLink(const std::string& link, const struct stat& st) {
-  if (st.st_uid == ::geteuid()) return true;
-  const size_t start = nameStart(link);
-  const std::string folder = start == 0 ? std::string(".") : start == 1 ? std::string("/") : link.substr(0, start - 1);
-  struct stat holder {};
-  if (::stat(folder.c_str(), &holder) != 0) return false;
+// Whether the system lets this writer follow the link whose status is
+// `link`, standing in the folder whose status is `folder`: in a folder
+// every user may write that keeps each entry to its owner (sticky, as
+// /tmp), only a link of the writer or of the folder's owner is followed, so
+// that no user leads another's write to a file of the other's choosing.
+// False, with errno EACCES as the system answers, for any other link there.
+// The door keeps this rule whether or not the system is set to keep it.
+bool mayFollowLink(const struct stat& link, const struct stat& folder) {
+  if (link.st_uid == ::geteuid()) return true;
   constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-  if ((holder.st_mode & kShared) != kShared || st.st_uid == holder.st_uid) return true;
+  if ((folder.st_mode & kShared) != kShared || link.st_uid == folder.st_uid) return true;
   errno = EACCES;
   return false;
+}
+
+// Opens `name` of the folder open as `folder` as a place only (O_PATH):
+// nothing is read or written through it, a FIFO does not wait.
+int openPlace(int folder, const char* name, int flags) {
+  int fd;
+  do {
+    fd = ::openat(folder, name, O_PATH | O_CLOEXEC | flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// What the link open as the place `link` (status `st`) names; false, errno
+// telling why, when it cannot be read or names nothing.
+bool readLink(int link, const struct stat& st, std::string& named) {
+  named.assign(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+  const ssize_t n = ::readlinkat(link, "", named.data(), named.size());
+  if (n < 0) return false;
+  if (n == 0 || static_cast<size_t>(n) >= named.size()) {
+    errno = n == 0 ? ENOENT : ENAMETOOLONG;
+    return false;
+  }
+  named.resize(static_cast<size_t>(n));
+  return true;
+}
+
+// The parts of `path` between its slashes pushed on `pending`, the first
+// last (the part walked next is at the back). A path that ends with a slash
+// names a folder: a last part "." says so.
+void pushParts(std::vector<std::string>& pending, const std::string& path) {
+  std::vector<std::string> parts;
+  for (size_t from = 0; from < path.size();) {
+    size_t slash = path.find('/', from);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash > from) parts.push_back(path.substr(from, slash - from));
+    from = slash + 1;
+  }
+  if (!parts.empty() && path.back() == '/') parts.emplace_back(".");
+  pending.insert(pending.end(), parts.rbegin(), parts.rend());
+}
+
+// Whether the last part of a path is followed when it is a link: to the
+// file it names (every write through it), or kept (a new name given only
+// when nothing, not even a link, holds it).
+enum class LastLink { followed, kept };
+
+// Where a write of a path lands: the folder that holds the file, open as a
+// place; the file's name in it, which is no link when it is followed ("."
+// where the path ends at a folder); and the file's path, every link of it
+// followed, no "." or ".." left.
+struct Landing {
+  Descriptor folder;
+  std::string name;
+  std::string target;
+};
+
+// The path of `name` in the folder reached by `folders` from the root
+// (`absolute`) or the current folder; without a name, the folder's own.
+std::string pathOf(bool absolute, const std::vector<std::string>& folders, const std::string& name) {
+  std::string path = absolute ? "/" : "";
+  for (const std::string& f : folders) path += f + "/";
+  if (!name.empty()) return path + name;
+  if (path.size() > 1) path.pop_back();
+  return path.empty() ? std::string(".") : path;
+}
+
+// Walks `path` part by part from the root or the current folder, as the
+// system walks it, each folder opened from the one before: a link met at
+// any part, in a folder of the path, at its last part or at any hop of a
+// chain, is followed only where mayFollowLink lets this writer follow it,
+// and ".." goes up from the folder reached, as the system goes. What is
+// then opened, made or renamed is named from the folder reached, never by
+// the path again: no name changed meanwhile leads the write elsewhere.
+// False, errno telling why: EACCES for a link the rule refuses, ELOOP for
+// more links than the system follows, ENOENT or ENOTDIR for a folder of the
+// path that is missing or no folder, ENAMETOOLONG for a path longer than
+// the system takes, or why a folder cannot be opened.
+bool walkToWrite(const std::string& path, LastLink lastLink, Landing& landing) {
+  const std::string whole = path.c_str();  // as far as the system reads it
+  if (whole.empty() || whole.size() >= PATH_MAX) {
+    errno = whole.empty() ? ENOENT : ENAMETOOLONG;
+    return false;
+  }
+  bool absolute = whole[0] == '/';
+  std::vector<std::string> folders;  // the reached folder's path from the root or the current folder
+  Descriptor folder(openPlace(AT_FDCWD, absolute ? "/" : ".", O_DIRECTORY));
+  if (folder.get() < 0) return false;
+  std::vector<std::string> pending;
+  pushParts(pending, whole);
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string part = std::move(pending.back());
+    pending.pop_back();
+    const bool last = pending.empty();
+    if (part == "." || part == "..") {
+      if (part == ".") continue;
+      Descriptor up(openPlace(folder.get(), "..", O_DIRECTORY));
+      if (up.get() < 0) return false;
+      folder = std::move(up);
+      if (!folders.empty() && folders.back() != "..")
+        folders.pop_back();
+      else if (!absolute)
+        folders.emplace_back("..");
+      continue;
+    }
+    Descriptor step(openPlace(folder.get(), part.c_str(), O_NOFOLLOW));
+    struct stat st {};
+    if (step.get() < 0 || ::fstat(step.get(), &st) != 0) {
+      if (!last || errno != ENOENT) return false;
+      st.st_mode = 0;  // a name not made yet: the new file's
+    }
+    if (S_ISLNK(st.st_mode) && (!last || lastLink == LastLink::followed)) {
+      if (++links > kMostLinks) {
+        errno = ELOOP;
+        return false;
+      }
+      struct stat holder {};
+      std::string named;
+      if (::fstat(folder.get(), &holder) != 0 || !mayFollowLink(st, holder) || !readLink(step.get(), st, named))
+        return false;
+      if (named[0] == '/') {
+        folder.reset(openPlace(AT_FDCWD, "/", O_DIRECTORY));
+        if (folder.get() < 0) return false;
+        folders.clear();
+        absolute = true;
+      }
+      pushParts(pending, named);
+      continue;
+    }
+    if (last) {
+      landing.folder = std::move(folder);
+      landing.name = part;
+      landing.target = pathOf(absolute, folders, part);
+      return true;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      errno = ENOTDIR;
+      return false;
+    }
+    folder = std::move(step);
+    folders.push_back(part);
+  }
+  // The path ends at a folder ("/", ".", "..", a slash at its end): the
+  // folder itself, named "." in it.
+  landing.folder = std::move(folder);
+  landing.name = ".";
+  landing.target = pathOf(absolute, folders, "");
+  return true;
+}
+
+// The checks of the door on the file a write lands on, its status in `st`
+// when `exists`: only a regular file, or a name that holds none; one its
+// user may write (mayReplaceFile); and, for a write in place (`inPlace`),
+// none of another user to a writer that is not root, as a replace could
+// not give it back its owner (EPERM).
+bool checkLanding(const Landing& landing, bool inPlace, struct stat& st, bool& exists) {
+  exists = ::fstatat(landing.folder.get(), landing.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  if (!mayReplaceAt(landing.folder.get(), landing.name.c_str())) return false;
+  if (inPlace && ::geteuid() != 0 && st.st_uid != ::geteuid()) {
+    errno = EPERM;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 bool writtenFile(const std::string& path, std::string& target) {
   target = path;
-  for (int hops = 0; hops <= kMostLinks; ++hops) {
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;  // a new file there
-    if (!S_ISLNK(st.st_mode)) return true;
-    if (hops == kMostLinks) break;
-    if (!mayFollowLink(target, st)) return false;
-    std::string named(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-    const ssize_t n = ::readlink(target.c_str(), named.data(), named.size());
-    if (n < 0) return false;
-    if (n == 0 || static_cast<size_t>(n) >= named.size()) {
-      errno = n == 0 ? ENOENT : ENAMETOOLONG;
-      return false;
-    }
-    named.resize(static_cast<size_t>(n));
-    target = named[0] == '/' ? named : target.substr(0, nameStart(target)) + named;
-  }
-  errno = ELOOP;
-  return false;
+  Landing landing;
+  if (!walkToWrite(path, LastLink::followed, landing)) return false;
+  target = landing.target;
+  return true;
 }
 
 bool mayReplaceTarget(const std::string& path, std::string& target) {
-  if (!writtenFile(path, target)) return false;
+  target = path;
+  Landing landing;
   struct stat st {};
-  if (::lstat(target.c_str(), &st) != 0) return true;
-  if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return false;
-  }
-  return mayReplaceFile(target);
+  bool exists = false;
+  if (!walkToWrite(path, LastLink::followed, landing)) return false;
+  target = landing.target;
+  return checkLanding(landing, false, st, exists);
 }
 
 std::string fileErrorText(int error) {
@@ -161,30 +340,33 @@ bool replaceFileContents(const std::string& path, const void* data, std::size_t 
                          bool* createFailed) {
   if (createFailed) *createFailed = false;
   // Through links to the file they name; only a regular file is replaced,
-  // and one its user may not write is left as it is.
-  std::string target;
-  if (!mayReplaceTarget(path, target)) return false;
-  // A replaced file keeps its mode, owner and group.
+  // and one its user may not write is left as it is. A replaced file keeps
+  // its mode, owner and group.
+  Landing landing;
   struct stat old {};
-  const bool replacing = ::stat(target.c_str(), &old) == 0;
+  bool replacing = false;
+  if (!walkToWrite(path, LastLink::followed, landing) || !checkLanding(landing, false, old, replacing)) return false;
   const int mode = replacing ? static_cast<int>(old.st_mode & 07777) : -1;
-  sweepTemporariesBeside(target);
-  std::string tempPath;
-  if (!writeTemporaryBeside(target, data, size, mode, tempPath, createFailed, replacing ? &old : nullptr))
+  sweepTemporariesBeside(landing.target);
+  const int folder = landing.folder.get();
+  std::string tempName;
+  if (!writeTemporaryAt(folder, landing.name, data, size, mode, tempName, createFailed, replacing ? &old : nullptr))
     return false;
-  if (::rename(tempPath.c_str(), target.c_str()) == 0) return true;
+  if (::renameat(folder, tempName.c_str(), folder, landing.name.c_str()) == 0) return true;
   const int savedErrno = errno;
-  ::unlink(tempPath.c_str());
+  ::unlinkat(folder, tempName.c_str(), 0);
   errno = savedErrno;
   return false;
 }
 
 namespace {
 
-int systemLink(const char* from, const char* to) { return ::link(from, to); }
+int systemLink(int fromFolder, const char* from, int toFolder, const char* to) {
+  return ::linkat(fromFolder, from, toFolder, to, 0);
+}
 
-int systemRenameNoReplace(const char* from, const char* to) {
-  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+int systemRenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
+  return ::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE);
 }
 
 constexpr NamingCalls kSystemNamingCalls{systemLink, systemRenameNoReplace};
@@ -196,6 +378,40 @@ bool unsupported(int error) {
          error == EMLINK;
 }
 
+// renameWithoutReplacing with `from` and `to` named from the folders open
+// as `fromFolder` and `toFolder`.
+bool renameWithoutReplacingAt(int fromFolder, const char* from, int toFolder, const char* to) {
+  const NamingCalls* calls = namingCalls.load();
+  if (calls->renameNoReplace(fromFolder, from, toFolder, to) == 0) return true;
+  if (!unsupported(errno)) return false;
+  if (calls->link(fromFolder, from, toFolder, to) == 0) {
+    ::unlinkat(fromFolder, from, 0);
+    return true;
+  }
+  if (!unsupported(errno)) return false;
+  // The name taken by a file of our own first: the rename then replaces
+  // nothing but that empty file.
+  const int fd = ::openat(toFolder, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  if (::renameat(fromFolder, from, toFolder, to) == 0) return true;
+  const int savedErrno = errno;
+  ::unlinkat(toFolder, to, 0);
+  errno = savedErrno;
+  return false;
+}
+
+// createFileWithContents for `name` of the folder open as `folder`.
+bool createFileAt(int folder, const std::string& name, const void* data, std::size_t size) {
+  std::string tempName;
+  if (!writeTemporaryAt(folder, name, data, size, -1, tempName, nullptr)) return false;
+  if (renameWithoutReplacingAt(folder, tempName.c_str(), folder, name.c_str())) return true;
+  const int savedErrno = errno;
+  ::unlinkat(folder, tempName.c_str(), 0);
+  errno = savedErrno;
+  return false;
+}
+
 }  // namespace
 
 void setNamingCallsForTesting(const NamingCalls* calls) {
@@ -203,34 +419,20 @@ void setNamingCallsForTesting(const NamingCalls* calls) {
 }
 
 bool renameWithoutReplacing(const std::string& from, const std::string& to) {
-  const NamingCalls* calls = namingCalls.load();
-  if (calls->renameNoReplace(from.c_str(), to.c_str()) == 0) return true;
-  if (!unsupported(errno)) return false;
-  if (calls->link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
-    return true;
-  }
-  if (!unsupported(errno)) return false;
-  // The name taken by a file of our own first: the rename then replaces
-  // nothing but that empty file.
-  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  ::close(fd);
-  if (::rename(from.c_str(), to.c_str()) == 0) return true;
-  const int savedErrno = errno;
-  ::unlink(to.c_str());
-  errno = savedErrno;
-  return false;
+  return renameWithoutReplacingAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
 }
 
 bool createFileWithContents(const std::string& path, const void* data, std::size_t size) {
-  std::string tempPath;
-  if (!writeTemporaryBeside(path, data, size, -1, tempPath, nullptr)) return false;
-  if (renameWithoutReplacing(tempPath, path)) return true;
-  const int savedErrno = errno;
-  ::unlink(tempPath.c_str());
-  errno = savedErrno;
-  return false;
+  // The folders of the path walked by the door's rule; the name itself is
+  // never followed: a link there holds it.
+  Landing landing;
+  if (!walkToWrite(path, LastLink::kept, landing)) return false;
+  if (landing.name == ".") {
+    errno = EEXIST;  // a folder holds the name
+    return false;
+  }
+  sweepTemporariesBeside(landing.target);
+  return createFileAt(landing.folder.get(), landing.name, data, size);
 }
 
 namespace {
@@ -245,17 +447,19 @@ constexpr int kMostCopies = 1000;
 
 std::string keepCopyBeside(const std::string& path, const std::string& suffix) {
   // Through a link, beside the file it names: where that file is written.
-  std::string target;
-  if (!writtenFile(path, target)) return {};
-  sweepTemporariesBeside(target);
+  Landing landing;
+  if (!walkToWrite(path, LastLink::followed, landing)) return {};
+  sweepTemporariesBeside(landing.target);
+  const int folder = landing.folder.get();
   std::string bytes;
-  if (!readWholeFile(target.c_str(), bytes, nullptr, kMaxCopiedBytes)) return {};
+  if (!readWholeFileAt(folder, landing.name.c_str(), bytes, nullptr, kMaxCopiedBytes)) return {};
   for (int n = 1; n < kMostCopies; ++n) {
-    const std::string copy = copyName(target, suffix, n);
-    if (createFileWithContents(copy, bytes.data(), bytes.size())) return copy;
+    const std::string copy = copyName(landing.name, suffix, n);
+    if (createFileAt(folder, copy, bytes.data(), bytes.size())) return copyName(landing.target, suffix, n);
     if (errno != EEXIST) return {};
     std::string held;
-    if (readWholeFile(copy.c_str(), held, nullptr, bytes.size()) && held == bytes) return copy;
+    if (readWholeFileAt(folder, copy.c_str(), held, nullptr, bytes.size()) && held == bytes)
+      return copyName(landing.target, suffix, n);
   }
   errno = EEXIST;
   return {};
@@ -263,17 +467,19 @@ std::string keepCopyBeside(const std::string& path, const std::string& suffix) {
 
 std::string setAsideBeside(const std::string& path, const std::string& suffix) {
   // A link is the user's: it stays, and what it points to is set aside.
-  std::string target;
-  if (!writtenFile(path, target)) return {};
+  Landing landing;
+  if (!walkToWrite(path, LastLink::followed, landing)) return {};
+  const int folder = landing.folder.get();
   struct stat st {};
-  if (::lstat(target.c_str(), &st) != 0) return {};
+  if (::fstatat(folder, landing.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
   if (!S_ISREG(st.st_mode)) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return {};
   }
   for (int n = 1; n < kMostCopies; ++n) {
-    const std::string aside = copyName(target, suffix, n);
-    if (renameWithoutReplacing(target, aside)) return aside;
+    const std::string aside = copyName(landing.name, suffix, n);
+    if (renameWithoutReplacingAt(folder, landing.name.c_str(), folder, aside.c_str()))
+      return copyName(landing.target, suffix, n);
     if (errno != EEXIST) return {};
   }
   errno = EEXIST;
@@ -292,30 +498,16 @@ namespace {
 // looked at again before the opening gives up (EAGAIN).
 constexpr int kMostLooks = 8;
 
-// The checks of the door on what a write of `path` reaches: the file in
-// `target`, its status in `st` when `exists`.
-bool checkWriteTarget(const std::string& path, std::string& target, struct stat& st, bool& exists) {
-  if (!mayReplaceTarget(path, target)) return false;
-  exists = ::lstat(target.c_str(), &st) == 0;
-  if (!exists) return errno == ENOENT;
-  if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return false;
-  }
-  // Another user's file, which a replace could not give back its owner.
-  if (::geteuid() != 0 && st.st_uid != ::geteuid()) {
-    errno = EPERM;
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool mayWriteTarget(const std::string& path, std::string& target) {
+  target = path;
+  Landing landing;
   struct stat st {};
   bool exists = false;
-  return checkWriteTarget(path, target, st, exists);
+  if (!walkToWrite(path, LastLink::followed, landing)) return false;
+  target = landing.target;
+  return checkLanding(landing, true, st, exists);
 }
 
 int openFileToWrite(const std::string& path, const WriteOpening& how, OpenedToWrite* opened) {
@@ -324,22 +516,23 @@ int openFileToWrite(const std::string& path, const WriteOpening& how, OpenedToWr
     return -1;
   }
   for (int look = 0; look < kMostLooks; ++look) {
-    std::string target;
+    Landing landing;
     struct stat checked {};
     bool exists = false;
-    if (!checkWriteTarget(path, target, checked, exists)) return -1;
+    if (!walkToWrite(path, LastLink::followed, landing) || !checkLanding(landing, true, checked, exists)) return -1;
     if (!exists && !how.create) {
       errno = ENOENT;
       return -1;
     }
-    // Not a step further than the checks went: no link followed, nothing
-    // made over a name that now holds a file, never a wait.
+    // Not a step further than the checks went: the file named from the
+    // folder they reached, no link followed, nothing made over a name that
+    // now holds a file, never a wait.
     int flags = (how.alsoRead ? O_RDWR : O_WRONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
     if (how.start == WriteStart::append) flags |= O_APPEND;
     if (!exists) flags |= O_CREAT | O_EXCL;
     int fd;
     do {
-      fd = ::open(target.c_str(), flags, how.newMode);
+      fd = ::openat(landing.folder.get(), landing.name.c_str(), flags, how.newMode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
       // The name changed since it was checked: look at it again.
@@ -364,7 +557,7 @@ int openFileToWrite(const std::string& path, const WriteOpening& how, OpenedToWr
       errno = savedErrno;
       return -1;
     }
-    if (opened) *opened = {target, !exists, now.st_dev, now.st_ino};
+    if (opened) *opened = {landing.target, !exists, now.st_dev, now.st_ino};
     return fd;
   }
   errno = EAGAIN;
@@ -385,19 +578,17 @@ bool removeIfCreatedEmpty(const OpenedToWrite& opened) {
 // ---------------------------------------------------------------- folders
 
 bool makeFolder(const std::string& path, mode_t mode) {
-  std::string name = path;
+  std::string name = path.c_str();
   while (name.size() > 1 && name.back() == '/') name.pop_back();
-  const size_t start = nameStart(name);
-  if (name.empty() || start == name.size() || name.compare(start, std::string::npos, ".") == 0 ||
-      name.compare(start, std::string::npos, "..") == 0) {
-    errno = name.empty() ? ENOENT : EEXIST;
+  // The folder above reached by the door's walk; the new folder's own name
+  // is never followed, and it is made in the folder the walk reached.
+  Landing landing;
+  if (!walkToWrite(name, LastLink::kept, landing)) return false;
+  if (landing.name == ".") {
+    errno = EEXIST;  // "/", "." or "..": a folder there already
     return false;
   }
-  const std::string above = start == 0 ? std::string(".") : start == 1 ? std::string("/") : name.substr(0, start - 1);
-  std::string reached;
-  if (!writtenFile(above, reached)) return false;
-  const std::string made = (reached == "/" ? reached : reached + "/") + name.substr(start);
-  return ::mkdir(made.c_str(), mode) == 0;
+  return ::mkdirat(landing.folder.get(), landing.name.c_str(), mode) == 0;
 }
 
 bool makeFolders(const std::string& path, mode_t mode) {

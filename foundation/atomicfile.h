@@ -10,7 +10,9 @@
 // The one way every writer of both programs replaces a file. Where `path`
 // is a symbolic link, the file it names is written and the link stays; a
 // link to nothing is written at the path it names; another user's link in a
-// shared sticky folder is refused (writtenFile). Only a
+// shared sticky folder, at any step of the path, is refused (writtenFile).
+// The file is named, made and renamed from the folder the walk of the path
+// reached, never by the path again. Only a
 // regular file, or a name that holds none, is replaced: a folder is refused
 // (EISDIR), and so is anything else, a FIFO, a device, a socket (EINVAL,
 // fileErrorText: kNotRegularFile). The bytes go into a new file beside it,
@@ -28,20 +30,27 @@
 bool replaceFileContents(const std::string& path, const void* data, std::size_t size,
                          bool* createFailed = nullptr);
 
-// The file a write of `path` replaces, into `target`: `path` with its
-// symbolic links followed, as far as the last one names nothing when it
-// names a file not made yet. A link is followed only where the system would
-// follow it for this writer: in a folder every user may write that keeps
-// each entry to its owner (sticky, as /tmp), a link made by another user
-// than the writer and the folder's owner is not followed, at any hop of a
-// chain, whether or not what it names exists (EACCES). False, errno telling
-// why (EACCES for such a link, ELOOP for links that never end, or why a
-// link cannot be read).
+// The file a write of `path` replaces, into `target`: `path` walked part by
+// part as the system walks it, each symbolic link followed, in a folder of
+// the path as at its last part, as far as the last one names nothing when
+// it names a file not made yet; ".." goes up from the folder reached. The
+// target holds no link, no "." and no "..". A link is followed only where
+// the system's rule for links in shared folders would follow it for this
+// writer, whether or not the system is set to keep that rule: in a folder
+// every user may write that keeps each entry to its owner (sticky, as
+// /tmp), a link made by another user than the writer and the folder's owner
+// is not followed, at whatever step of the path and hop of a chain it
+// stands, whether or not what it names exists (EACCES). Every function of
+// the door walks a path so. False, errno telling why (EACCES for such a
+// link, ELOOP for links that never end, ENOENT or ENOTDIR for a folder of
+// the path that is missing or no folder, ENAMETOOLONG, or why a folder or a
+// link cannot be read). A path that names a folder gives that folder, which
+// every writer refuses (EISDIR).
 bool writtenFile(const std::string& path, std::string& target);
 
 // Whether replaceFileContents would replace what `path` names: false, errno
 // telling why, as it refuses (EISDIR, EINVAL for what is not a regular file,
-// EACCES, ELOOP); the file written in `target`.
+// EACCES, ELOOP, and why writtenFile refuses); the file written in `target`.
 bool mayReplaceTarget(const std::string& path, std::string& target);
 
 // The reason to show for errno `error` of a write: kNotRegularFile for
@@ -55,8 +64,12 @@ std::string fileErrorText(int error);
 bool mayReplaceFile(const std::string& path);
 
 // Writes `size` bytes as the new file `path`: written whole and flushed beside
-// it, then given its name only when no file holds that name. False when it
-// could not (errno EEXIST when the name is taken); nothing is left behind.
+// it, then given its name only when no file holds that name. The folders of
+// the path are walked as writtenFile walks them; the last part is never
+// followed (a link there holds the name). Stale temporaries of the folder
+// it reaches are removed first, as replaceFileContents removes them. False
+// when it could not (errno EEXIST when the name is taken); nothing is left
+// behind.
 bool createFileWithContents(const std::string& path, const void* data, std::size_t size);
 
 // Gives the file `from` the name `to` only when no file holds that name:
@@ -98,9 +111,11 @@ std::string setDamagedAside(const std::string& path);
 
 // For tests: the calls that give a file a second name, answering as a file
 // system without them does (EPERM, EINVAL); null restores the system's.
+// Each takes its names as the *at calls do: from the folders open as
+// `fromFolder` and `toFolder` (AT_FDCWD: the current folder).
 struct NamingCalls {
-  int (*link)(const char* from, const char* to);
-  int (*renameNoReplace)(const char* from, const char* to);
+  int (*link)(int fromFolder, const char* from, int toFolder, const char* to);
+  int (*renameNoReplace)(int fromFolder, const char* from, int toFolder, const char* to);
 };
 void setNamingCallsForTesting(const NamingCalls* calls);
 
@@ -118,8 +133,9 @@ void setNamingCallsForTesting(const NamingCalls* calls);
 // mayReplaceFile refuses it (EACCES: root too, for a file read-only for
 // everyone), and so is another user's file to a writer that is not root
 // (EPERM), as replaceFileContents refuses it. What is opened is the file
-// that was checked: a name that changes meanwhile is looked at again, never
-// opened by name a second time unchecked.
+// that was checked, named from the folder the walk of the path reached: a
+// name that changes meanwhile is looked at again, never opened by name a
+// second time unchecked.
 
 // How openFileToWrite starts on what the file holds.
 enum class WriteStart {
@@ -148,8 +164,12 @@ struct OpenedToWrite {
 int openFileToWrite(const std::string& path, const WriteOpening& how = {}, OpenedToWrite* opened = nullptr);
 
 // Whether the door writes what `path` names, in place or by replacing it:
-// the checks of openFileToWrite without opening anything. False, errno
-// telling why (EISDIR, EINVAL, EACCES, EPERM, ELOOP); the file in `target`.
+// the checks of openFileToWrite without opening anything, every step of the
+// path walked as writtenFile walks it. False, errno telling why (EISDIR,
+// EINVAL, EACCES, EPERM, ELOOP, ENOENT); the file in `target`, with no link
+// in it: a writer that must hand the file on by name (to a library, to a
+// printer) names that target, not the path, so that it reaches the file
+// that was checked.
 bool mayWriteTarget(const std::string& path, std::string& target);
 
 // Removes the file an opening made when nothing was written to it: only a

@@ -162,6 +162,11 @@ bool temporaryIsStale(const TemporaryName& name, std::time_t modified, std::time
 }
 
 int createTemporaryBeside(const std::string& path, std::string& tempPath, mode_t mode, const char* extension) {
+  return createTemporaryAt(AT_FDCWD, path, tempPath, mode, extension);
+}
+
+int createTemporaryAt(int folder, const std::string& path, std::string& tempPath, mode_t mode,
+                      const char* extension) {
   static std::atomic<unsigned> counter{0};
   // A name the sweep would not know is never made.
   if (extension && !isTemporaryExtension(extension)) {
@@ -176,7 +181,7 @@ int createTemporaryBeside(const std::string& path, std::string& tempPath, mode_t
                   static_cast<unsigned long long>(temporarySpace()), static_cast<long>(::getpid()), counter++,
                   extension ? "." : "", extension ? extension : "");
     tempPath = path.substr(0, start) + cutToFit(path.substr(start), std::char_traits<char>::length(suffix)) + suffix;
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int fd = ::openat(folder, tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -190,11 +195,15 @@ void removeStaleTemporariesIn(const std::string& folder) {
     return;
   }
   const std::time_t now = std::time(nullptr);
+  const uid_t user = ::geteuid();
   while (const dirent* entry = ::readdir(listing)) {
     const std::optional<TemporaryName> name = parseTemporaryName(entry->d_name);
     if (!name) continue;
     struct stat st {};
     if (::fstatat(::dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    // Only this user's: a file of another user is not this program's to
+    // remove, whatever its name and age, and root's sweep spares it too.
+    if (st.st_uid != user) continue;
     if (temporaryIsStale(*name, st.st_mtime, now)) ::unlinkat(::dirfd(listing), entry->d_name, 0);
   }
   ::closedir(listing);

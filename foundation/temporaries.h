@@ -8,8 +8,10 @@
 // one): HOST is the machine's name (1 to 32 letters, digits and '-'), NS the
 // number of the process-number space the writer runs in, PID its process
 // number (1 or more) and N a count, each number in decimal without a sign or
-// a leading zero. Only a name of exactly this form is a temporary. A
-// temporary is stale, and removed, only when no writer can still own it:
+// a leading zero. Only a regular file of exactly this form whose owner is
+// the running user is a temporary of the program: another user's file of
+// that form is that user's, never removed, by root neither. A temporary is
+// stale, and removed, only when no writer can still own it:
 // older than any write takes (kTemporaryLifetime), or written on this
 // machine in this process-number space by a process that has ended. A
 // temporary of a writer this program cannot see (another machine sharing
@@ -64,8 +66,15 @@ bool temporaryIsStale(const TemporaryName& name, std::time_t modified, std::time
 int createTemporaryBeside(const std::string& path, std::string& tempPath, mode_t mode,
                           const char* extension = nullptr);
 
-// Removes the stale temporaries of `folder` (regular files only; links and
-// folders are never touched); errno is kept.
+// The same beside `path` named from the folder open as `folder` (a
+// descriptor, which may be open as a place only; AT_FDCWD: the current
+// folder), its name from that folder in `tempPath`.
+int createTemporaryAt(int folder, const std::string& path, std::string& tempPath, mode_t mode,
+                      const char* extension = nullptr);
+
+// Removes the stale temporaries of `folder` (regular files of the running
+// user only; links, folders and other users' files are never touched);
+// errno is kept.
 void removeStaleTemporariesIn(const std::string& folder);
 
 // removeStaleTemporariesIn on the folder that holds `path`, the first time

@@ -27,7 +27,11 @@ std::string largerThanText(uint64_t maxBytes) {
   return "the file is larger than " + bound;
 }
 
-int openFileToRead(const char* path, std::string* reason) {
+namespace {
+
+// Opens `path`, named from the folder open as `folder`, as openFileToRead
+// does; never through a link at its last part when `noFollow` is set.
+int openToRead(int folder, const char* path, bool noFollow, std::string* reason) {
   if (!path || !*path) {
     errno = ENOENT;
     setReason(reason, std::strerror(ENOENT));
@@ -35,7 +39,8 @@ int openFileToRead(const char* path, std::string* reason) {
   }
   int fd;
   do {
-    fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = noFollow ? ::openat(folder, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW)
+                  : ::openat(folder, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     setReason(reason, std::strerror(errno));
@@ -51,8 +56,8 @@ int openFileToRead(const char* path, std::string* reason) {
     refused = EINVAL;
   if (refused == 0) {
     // A regular file reads the same either way; later reads may wait as usual.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) refused = errno;
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) refused = errno;
   }
   if (refused != 0) {
     ::close(fd);
@@ -63,30 +68,9 @@ int openFileToRead(const char* path, std::string* reason) {
   return fd;
 }
 
-std::string reasonNotToRead(const char* path) {
-  std::string reason;
-  const int fd = openFileToRead(path, &reason);
-  if (fd >= 0) ::close(fd);
-  return fd >= 0 ? std::string() : reason;
-}
-
-std::FILE* openStreamToRead(const char* path, std::string* reason) {
-  const int fd = openFileToRead(path, reason);
-  if (fd < 0) return nullptr;
-  std::FILE* stream = ::fdopen(fd, "rb");
-  if (!stream) {
-    const int error = errno;
-    ::close(fd);
-    setReason(reason, std::strerror(error));
-    errno = error;
-  }
-  return stream;
-}
-
-bool readWholeFile(const char* path, std::string& out, std::string* reason, uint64_t maxBytes) {
-  out.clear();
-  const int fd = openFileToRead(path, reason);
-  if (fd < 0) return false;
+// The whole of the file open as `fd` into `out`, as readWholeFile reads it;
+// `fd` is closed.
+bool readOpened(int fd, std::string& out, std::string* reason, uint64_t maxBytes) {
   int error = 0;
   bool tooLarge = false;
   struct stat st;
@@ -122,4 +106,40 @@ bool readWholeFile(const char* path, std::string& out, std::string* reason, uint
   setReason(reason, tooLarge ? largerThanText(maxBytes) : std::string(std::strerror(error)));
   errno = error;
   return false;
+}
+
+}  // namespace
+
+int openFileToRead(const char* path, std::string* reason) { return openToRead(AT_FDCWD, path, false, reason); }
+
+std::string reasonNotToRead(const char* path) {
+  std::string reason;
+  const int fd = openFileToRead(path, &reason);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0 ? std::string() : reason;
+}
+
+std::FILE* openStreamToRead(const char* path, std::string* reason) {
+  const int fd = openFileToRead(path, reason);
+  if (fd < 0) return nullptr;
+  std::FILE* stream = ::fdopen(fd, "rb");
+  if (!stream) {
+    const int error = errno;
+    ::close(fd);
+    setReason(reason, std::strerror(error));
+    errno = error;
+  }
+  return stream;
+}
+
+bool readWholeFile(const char* path, std::string& out, std::string* reason, uint64_t maxBytes) {
+  out.clear();
+  const int fd = openFileToRead(path, reason);
+  return fd >= 0 && readOpened(fd, out, reason, maxBytes);
+}
+
+bool readWholeFileAt(int folder, const char* name, std::string& out, std::string* reason, uint64_t maxBytes) {
+  out.clear();
+  const int fd = openToRead(folder, name, true, reason);
+  return fd >= 0 && readOpened(fd, out, reason, maxBytes);
 }

@@ -40,5 +40,9 @@ std::FILE* openStreamToRead(const char* path, std::string* reason = nullptr);
 // failed (the system's text).
 bool readWholeFile(const char* path, std::string& out, std::string* reason, uint64_t maxBytes);
 
+// The same for `name` of the folder open as `folder` (a descriptor, which
+// may be open as a place only), never through a link at `name` (ELOOP).
+bool readWholeFileAt(int folder, const char* name, std::string& out, std::string* reason, uint64_t maxBytes);
+
 // "the file is larger than 1 MiB": the reason of a file over the bound.
 std::string largerThanText(uint64_t maxBytes);

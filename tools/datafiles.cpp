@@ -463,11 +463,19 @@ bool rebuildBinary(const std::string& folder, const std::string& text, const std
     logLine(log, "*** %s passed over: %s is the same file; the binary file is kept\n", text, binary);
     return false;
   }
-  sweepTemporariesBeside(binary);
-  const int fd = createTemporaryBeside(binary, temporary, 0600);
+  // Beside the file the binary replaces, its path walked by the rule of
+  // every writer (writtenFile): no link leads the temporary where the save
+  // would not go.
+  std::string written;
+  int fd = -1;
+  if (writtenFile(binary, written)) {
+    sweepTemporariesBeside(written);
+    fd = createTemporaryBeside(written, temporary, 0600);
+  }
   if (fd < 0) {
+    why = fileErrorText(errno);
     logLine(log, "*** Error translating %s to %s\n", text, binary);
-    logLine(log, "%s: %s\n", binary, std::strerror(errno));
+    logLine(log, "%s: %s\n", binary, why);
     return false;
   }
   ::close(fd);

@@ -732,6 +732,45 @@ TEST_F(TextExport, AStopAtADamagedFileSaysWhatWasWrittenAndWhatWasNot) {
                                              files[1] + ".");
 }
 
+// The export and the backup line append through no link another user
+// planted in a shared sticky folder for a folder of the path: root's file in
+// the folder it names keeps what it held, with one box giving the reason,
+// and no new file is made there; through root's own link to that folder
+// the lines are appended.
+TEST_F(TextExport, NoLineGoesThroughAnotherUsersFolderLinkInASharedFolder) {
+  SKIP_UNLESS_ROOT();
+  const std::filesystem::path vdir = root / "secret" / "vdir", shared = root / "shared";
+  std::filesystem::create_directories(vdir);
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod((root / "secret").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string lines = (vdir / "lines.txt").string();
+  writeWhole(lines, "root's\r\n");
+  std::filesystem::create_symlink(vdir, shared / "b_dirlink");
+  ASSERT_EQ(::lchown((shared / "b_dirlink").c_str(), kNobody, kNobody), 0);
+  std::filesystem::create_symlink(vdir, shared / "r_own");
+  form.separator = ";";
+  form.files = {"a.xml"};
+  for (const char* name : {"b_dirlink/lines.txt", "b_dirlink/new.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (shared / name).string();
+    messages.clear();
+    form.exportPath = path;
+    EXPECT_FALSE(form.exportFiles(loader()));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, path + "\nPermission denied");
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot open file:");
+    std::string reason;
+    EXPECT_FALSE(appendHoroscopeLine(path, charts["a.xml"], ";", reason));
+    EXPECT_EQ(reason, "Permission denied");
+  }
+  EXPECT_EQ(readWhole(lines), "root's\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(vdir), std::filesystem::directory_iterator()), 1);
+  form.exportPath = (shared / "r_own/lines.txt").string();
+  EXPECT_TRUE(form.exportFiles(loader()));
+  EXPECT_EQ(readWhole(lines), "root's\r\n" + horoscopeLine(charts["a.xml"], ";"));
+}
+
 // An export or a backup line that stops before its first line is whole (a
 // full disk: the file-size limit; a chart that cannot be read) leaves no new
 // empty file behind; a file that was there keeps what it held.

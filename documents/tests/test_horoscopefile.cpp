@@ -239,6 +239,72 @@ TEST_F(HoroscopeFile, SaveAsFollowsNoLinkAnotherUserPlantedInASharedFolder) {
   EXPECT_EQ(readWhole(own), xmlOf(chart->chart));
 }
 
+// The same where the link stands for a folder of the path: Save as into
+// another user's link to a folder, planted in a shared sticky folder, or
+// through the user's own link that leads on to it, is refused with the
+// reason; root's chart in the folder it names is left as it was and no new
+// chart is made there. An ordinary user is refused the same way into its
+// own folder, and the user's own link to a folder is saved through.
+TEST_F(HoroscopeFile, SaveAsFollowsNoFolderLinkAnotherUserPlantedInASharedFolder) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  const fs::path vdir = root / "secret" / "vdir", shared = root / "shared", home = root / "home";
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  fs::create_directories(vdir);
+  fs::create_directories(home / "charts");
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod((root / "secret").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  for (const fs::path& f : {home, home / "charts"}) ASSERT_EQ(::chown(f.c_str(), kNobody, kNobody), 0);
+  const std::string roots = (vdir / "f.xml").string(), users = (home / "charts" / "f.xml").string();
+  writeWhole(roots, "root's chart");
+  writeWhole(users, "the user's chart");
+  ASSERT_EQ(::chown(users.c_str(), kNobody, kNobody), 0);
+  const auto plant = [](const std::string& to, const fs::path& at, uid_t owner) {
+    fs::create_symlink(to, at);
+    ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
+  };
+  plant(vdir.string(), shared / "b_dirlink", kNobody);
+  plant("b_dirlink", shared / "r_dirlink", 0);
+  plant(vdir.string(), shared / "r_own", 0);
+  plant((home / "charts").string(), shared / "x_dirlink", kAnother);
+  plant((home / "charts").string(), shared / "n_own", kNobody);
+
+  for (const char* name : {"b_dirlink/f.xml", "b_dirlink/new.xml", "r_dirlink/f.xml"}) {
+    SCOPED_TRACE(name);
+    messages.clear();
+    const std::string path = (shared / name).string();
+    recorder.queueChosen({path});
+    bool reported = false;
+    EXPECT_FALSE(chart->Save(nullptr, &options, true, false, &reported));
+    EXPECT_TRUE(reported);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, path + "\nPermission denied");
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot create file!");
+    EXPECT_EQ(chart->modified, 1);
+  }
+  EXPECT_EQ(readWhole(roots), "root's chart");
+  EXPECT_EQ(std::distance(fs::directory_iterator(vdir), fs::directory_iterator()), 1);
+  recorder.queueChosen({(shared / "r_own/f.xml").string()});
+  EXPECT_TRUE(chart->Save(nullptr, &options, true, false));
+  EXPECT_EQ(readWhole(roots), xmlOf(chart->chart));
+
+  messages.clear();
+  chart->modified = 1;
+  const std::string failed = asNobody([&] {
+    std::string out;
+    recorder.queueChosen({(shared / "x_dirlink/f.xml").string()});
+    if (chart->Save(nullptr, &options, true, false)) out += "saved through another user's folder link\n";
+    recorder.queueChosen({(shared / "n_own/f.xml").string()});
+    if (!chart->Save(nullptr, &options, true, false)) out += "not saved through the user's own folder link\n";
+    for (const msgbox::Message& m : messages.messages()) out += m.text + "\n";
+    return out;
+  });
+  EXPECT_EQ(failed, (shared / "x_dirlink/f.xml").string() + "\nPermission denied\n");
+  EXPECT_EQ(readWhole(users), xmlOf(chart->chart));
+  EXPECT_EQ(std::distance(fs::directory_iterator(home / "charts"), fs::directory_iterator()), 1);
+}
+
 // As an ordinary user: the user's own chart of a group the user is not in
 // (what an administrator's chown leaves) is saved over and stays the user's;
 // a FIFO in a chart's place is refused as not a regular file and kept.

@@ -24,13 +24,13 @@ class ScopedNamingCalls {
   ScopedNamingCalls& operator=(const ScopedNamingCalls&) = delete;
 
  private:
-  static int renameNoReplace(const char* from, const char* to) {
-    if (renameError_ == 0) return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+  static int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
+    if (renameError_ == 0) return ::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE);
     errno = renameError_;
     return -1;
   }
-  static int link(const char* from, const char* to) {
-    if (linkError_ == 0) return ::link(from, to);
+  static int link(int fromFolder, const char* from, int toFolder, const char* to) {
+    if (linkError_ == 0) return ::linkat(fromFolder, from, toFolder, to, 0);
     errno = linkError_;
     return -1;
   }

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -578,6 +579,143 @@ TEST_F(ReplaceFileContents, AnOrdinaryUserIsNotLedByAnotherUsersLink) {
     EXPECT_EQ(readWhole((home / c.file).string()), c.followed ? "saved" : "mine");
     EXPECT_TRUE(fs::is_symlink(c.link));
   }
+}
+
+// The system's rule for links in a shared folder holds at every step of a
+// path, not only at its last part: another user's link in a folder every
+// user may write that keeps each entry to its owner (1777, as /tmp) is not
+// followed where it stands for a folder of the path, at the end of a chain
+// that starts with the writer's own link, nor after a link the rule lets
+// through, whether the path is whole or taken from the current folder, and
+// whatever "." and ".." it holds; as root and as an ordinary user. Every
+// way the door writes refuses it (EACCES, "Permission denied") and leaves
+// the writer's file as it was and its folder without a new name. The links
+// the rule follows (the writer's own, the shared folder's owner's, another
+// user's link in an ordinary folder or in a sticky folder of its own) are
+// written through. Where the system keeps the rule itself, a plain open of
+// each path is refused exactly where the door refuses it.
+TEST_F(ReplaceFileContents, ALinkAtAnyStepOfAPathIsFollowedOnlyByTheSystemsRule) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  const struct Case {
+    const char* path;  // from the writer's folder
+    bool written;      // through to home/vdir/f.xml
+  } cases[] = {
+      {"shared/a_file", false},                     // the last part
+      {"shared/a_dir/f.xml", false},                // a folder of the path
+      {"shared/a_dir/new.xml", false},              // ... to a name not made yet
+      {"shared/a_rel/f.xml", false},                // ... a link to a path from its own folder
+      {"shared/r_chain/f.xml", false},              // the writer's link to another user's, as a folder
+      {"shared/r_last", false},                     // the writer's last part through another user's folder link
+      {"home/links/hop/f.xml", false},              // a link the rule follows, then one it does not
+      {"shared/a_dir/../vdir/f.xml", false},        // ".." after another user's link
+      {"home/.././shared//a_dir/f.xml", false},     // ".", ".." and "//" before it
+      {"shared/r_dir/f.xml", true},                 // the writer's own link, as a folder
+      {"shared/o_dir/f.xml", true},                 // the shared folder's owner's link
+      {"shared/adir/inner/f.xml", true},            // another user's link in an ordinary folder of its own
+      {"a_sticky/s/f.xml", true},                   // another user's link in a sticky folder of its own
+      {"home/links/ahop/f.xml", true},              // another user's link in the writer's folder
+      {"shared/r_dir/../vdir/f.xml", true},         // ".." after the writer's own link
+      {"shared/../home/vdir/f.xml", true},
+  };
+  std::ifstream setting("/proc/sys/fs/protected_symlinks");
+  int systemRule = 0;
+  setting >> systemRule;
+  // Each case in the folder `run`, whole and from there; what failed.
+  const auto tryEvery = [&](const fs::path& run) {
+    std::string out;
+    const fs::path file = run / "home/vdir/f.xml";
+    const auto fail = [&](const std::string& path, const std::string& what) { out += path + ": " + what + "\n"; };
+    if (::chdir(run.c_str()) != 0) return std::string("cannot go to the folder\n");
+    for (const Case& c : cases)
+      for (const std::string& path : {std::string(c.path), (run / c.path).string()}) {
+        writeWhole(file.string(), "mine");
+        // Whether an answer is the case's: done, or refused for the link.
+        const auto wrong = [&](bool done) { return done != c.written || (!done && errno != EACCES); };
+        std::string target;
+        errno = 0;
+        const bool walked = writtenFile(path, target);
+        if (wrong(walked)) fail(path, "writtenFile: " + std::string(std::strerror(errno)));
+        if (walked && fs::absolute(target).lexically_normal() != file) fail(path, "the target " + target);
+        errno = 0;
+        if (wrong(mayWriteTarget(path, target))) fail(path, "mayWriteTarget");
+        errno = 0;
+        if (wrong(mayReplaceTarget(path, target))) fail(path, "mayReplaceTarget");
+        errno = 0;
+        if (wrong(replaceFileContents(path, "saved", 5)) || (!c.written && fileErrorText(errno) != "Permission denied"))
+          fail(path, "replaceFileContents: " + std::string(std::strerror(errno)));
+        errno = 0;
+        const int fd = openFileToWrite(path);
+        if (wrong(fd >= 0)) fail(path, "openFileToWrite");
+        if (fd >= 0 && (::write(fd, "+", 1) != 1 || ::close(fd) != 0)) fail(path, "appending");
+        const std::string suffix = "/f.xml", made = path.substr(0, path.size() - suffix.size()) + "/made.xml";
+        if (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+          errno = 0;
+          if (wrong(createFileWithContents(made, "made", 4)))
+            fail(made, "createFileWithContents: " + std::string(std::strerror(errno)));
+          fs::remove(run / "home/vdir/made.xml");
+        }
+        if (!c.written) {
+          if (!keepCopyBeside(path, ".kept").empty() || errno != EACCES) fail(path, "keepCopyBeside");
+          if (!setAsideBeside(path, ".aside").empty() || errno != EACCES) fail(path, "setAsideBeside");
+        }
+        if (readWhole(file.string()) != (c.written ? "saved+" : "mine")) fail(path, "holds " + readWhole(file.string()));
+        if (std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()) != 1)
+          fail(path, "a new name beside the file");
+        if (systemRule == 1) {
+          errno = 0;
+          const int plain = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+          if ((plain < 0 && errno == EACCES) != !c.written) fail(path, "the system's own walk differs");
+          if (plain >= 0) ::close(plain);
+        }
+      }
+    return out;
+  };
+  // The folders for a writer and another user: the writer's file and its
+  // links, root's sticky shared folder with links of all three, another
+  // user's ordinary folder and sticky folder.
+  const auto plant = [&](const fs::path& run, uid_t writer, uid_t another) {
+    const auto folder = [](const fs::path& at, uid_t owner, mode_t mode) {
+      fs::create_directory(at);
+      ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
+      ASSERT_EQ(::chmod(at.c_str(), mode), 0);
+    };
+    const auto link = [](const std::string& to, const fs::path& at, uid_t owner) {
+      fs::create_symlink(to, at);
+      ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
+    };
+    folder(run, 0, 0755);
+    folder(run / "home", writer, 0755);
+    folder(run / "home/vdir", writer, 0755);
+    folder(run / "home/links", writer, 0755);
+    folder(run / "shared", 0, 01777);
+    folder(run / "shared/adir", another, 0755);
+    folder(run / "a_sticky", another, 01777);
+    const std::string vdir = (run / "home/vdir").string();
+    writeWhole(vdir + "/f.xml", "mine");
+    ASSERT_EQ(::chown((vdir + "/f.xml").c_str(), writer, writer), 0);
+    link(vdir + "/f.xml", run / "shared/a_file", another);
+    link(vdir, run / "shared/a_dir", another);
+    link("../home/vdir", run / "shared/a_rel", another);
+    link("a_dir", run / "shared/r_chain", writer);
+    link("a_dir/f.xml", run / "shared/r_last", writer);
+    link(vdir, run / "shared/r_dir", writer);
+    link(vdir, run / "shared/o_dir", 0);
+    link(vdir, run / "shared/adir/inner", another);
+    link(vdir, run / "a_sticky/s", another);
+    link("../../shared/a_dir", run / "home/links/hop", another);
+    link(vdir, run / "home/links/ahop", another);
+  };
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  const int back = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(back, 0);
+  plant(dir_ / "root", 0, kNobody);
+  EXPECT_EQ(tryEvery(dir_ / "root"), "");
+  plant(dir_ / "nobody", kNobody, kAnother);
+  EXPECT_EQ(asNobody([&] { return tryEvery(dir_ / "nobody"); }), "");
+  ASSERT_EQ(::fchdir(back), 0);
+  ::close(back);
+  RecordProperty("fs.protected_symlinks", systemRule);
 }
 
 // A run stopped while writing a copy (here by the file-size limit's signal)

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "foundation/atomicfile.h"
 #include "foundation/temporaries.h"
@@ -226,6 +227,63 @@ TEST_F(TemporarySweep, RemovesOnlyWhatNoWriterCanOwn) {
   for (const auto& c : cases) EXPECT_EQ(fs::exists(path(c.name)), !c.removed) << c.name << " age " << c.age;
   EXPECT_TRUE(fs::is_directory(path(temporaryOf("folder", ended))));
   EXPECT_TRUE(fs::is_symlink(path(temporaryOf("link", ended))));
+}
+
+// A temporary is the program's own only when its owner is the running user:
+// another user's file of this version's form, left by a process of this
+// machine that has ended or older than any write takes, is that user's and
+// stays, when root sweeps a folder as when an ordinary user sweeps a folder
+// of its own, and when root saves into a shared sticky folder where another
+// user left one; the running user's own files of the same forms go.
+TEST_F(TemporarySweep, AnotherUsersFileOfTheFormIsNeverRemoved) {
+  SKIP_UNLESS_ROOT();
+  const pid_t ended = endedProcess();
+  const long fresh = 5, old = kTemporaryLifetime + 60;
+  const struct {
+    std::string name;
+    long age;
+  } forms[] = {
+      {temporaryOf("notes.txt", ended), fresh},
+      {temporaryOf("out.pdf", ended, temporaryHost(), temporarySpace(), ".pdf"), fresh},
+      {temporaryOf("chart.xml", ::getpid()), old},
+      {temporaryOf("shared.kvt", ended, "another-machine"), old},
+  };
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  // In `folder` of `owner`: each form as the writer's ("mine.") and as the
+  // other user's ("theirs."); the sweep as the writer; what failed.
+  const auto sweepAs = [&](const std::string& folder, uid_t writer, uid_t other) {
+    fs::create_directory(folder);
+    EXPECT_EQ(::chown(folder.c_str(), writer, writer), 0);
+    for (const auto& f : forms)
+      for (const auto& [prefix, owner] : {std::pair<std::string, uid_t>{"mine.", writer}, {"theirs.", other}}) {
+        const std::string name = fs::path(folder).filename().string() + "/" + prefix + f.name;
+        leave(name, f.age);
+        EXPECT_EQ(::chown(path(name).c_str(), owner, owner), 0);
+      }
+    const auto sweep = [&] {
+      removeStaleTemporariesIn(folder);
+      std::string out;
+      for (const auto& f : forms) {
+        if (fs::exists(fs::path(folder) / ("mine." + f.name))) out += "kept its own " + f.name + "\n";
+        if (!fs::exists(fs::path(folder) / ("theirs." + f.name))) out += "removed another's " + f.name + "\n";
+      }
+      return out;
+    };
+    return writer == 0 ? sweep() : asNobody(sweep);
+  };
+  EXPECT_EQ(sweepAs(path("roots"), 0, kNobody), "");
+  EXPECT_EQ(sweepAs(path("nobodys"), kNobody, 0), "");
+
+  // Root's save beside another user's leftover in a shared folder.
+  const fs::path shared = dir_ / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string leftover = "shared/" + temporaryOf("notes.txt", ended);
+  leave(leftover, old);
+  ASSERT_EQ(::chown(path(leftover).c_str(), kNobody, kNobody), 0);
+  ASSERT_TRUE(replaceFileContents(path("shared/chart.xml"), "saved", 5));
+  EXPECT_TRUE(fs::exists(path(leftover)));
+  EXPECT_EQ(readWhole(path("shared/chart.xml")), "saved");
 }
 
 // A user's files whose names look like the temporaries of earlier versions,
