@@ -322,14 +322,20 @@ bool writtenFile(const std::string& path, std::string& target) {
   return true;
 }
 
-bool mayReplaceTarget(const std::string& path, std::string& target) {
+// The door's check of a file to be replaced (inPlace false) or written in
+// place, without opening it: `target` names it with no link in it.
+static bool mayWriteLanding(const std::string& path, bool inPlace, std::string& target) {
   target = path;
   Landing landing;
   struct stat st {};
   bool exists = false;
   if (!walkToWrite(path, LastLink::followed, landing)) return false;
   target = landing.target;
-  return checkLanding(landing, false, st, exists);
+  return checkLanding(landing, inPlace, st, exists);
+}
+
+bool mayReplaceTarget(const std::string& path, std::string& target) {
+  return mayWriteLanding(path, false, target);
 }
 
 std::string fileErrorText(int error) {
@@ -500,15 +506,7 @@ constexpr int kMostLooks = 8;
 
 }  // namespace
 
-bool mayWriteTarget(const std::string& path, std::string& target) {
-  target = path;
-  Landing landing;
-  struct stat st {};
-  bool exists = false;
-  if (!walkToWrite(path, LastLink::followed, landing)) return false;
-  target = landing.target;
-  return checkLanding(landing, true, st, exists);
-}
+bool mayWriteTarget(const std::string& path, std::string& target) { return mayWriteLanding(path, true, target); }
 
 int openFileToWrite(const std::string& path, const WriteOpening& how, OpenedToWrite* opened) {
   if (path.empty()) {

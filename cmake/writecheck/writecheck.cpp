@@ -406,19 +406,26 @@ class FileScan {
     return false;
   }
 
+  // The text of an argument written out as string literals alone; false
+  // when any of it is not.
+  bool literalText(const std::pair<size_t, size_t>& arg, std::string& text) const {
+    bool spelled = true;
+    for (size_t k = arg.first; k < arg.second; ++k) {
+      if (t_[k].kind == Token::literal)
+        text += t_[k].text;
+      else
+        spelled = false;
+    }
+    return spelled;
+  }
+
   void fopenCall(size_t i) {
     const std::string r = reach(i);
     if (r == "member" || !is(i + 1, "(")) return;
     const auto args = arguments(i + 1);
     if (args.size() < 2) return;
     std::string mode;
-    bool spelled = true;
-    for (size_t k = args[1].first; k < args[1].second; ++k) {
-      if (t_[k].kind == Token::literal)
-        mode += t_[k].text;
-      else
-        spelled = false;
-    }
+    const bool spelled = literalText(args[1], mode);
     if (!spelled || mode.empty())
       add(i, t_[i].text, t_[i].text + " with a mode not written out");
     else if (mode.find_first_of("wa+") != std::string::npos)
@@ -434,13 +441,7 @@ class FileScan {
     const auto args = arguments(i + 1);
     if (args.size() < 2) return;
     std::string mode;
-    bool spelled = true;
-    for (size_t k = args[1].first; k < args[1].second; ++k) {
-      if (t_[k].kind == Token::literal)
-        mode += t_[k].text;
-      else
-        spelled = false;
-    }
+    const bool spelled = literalText(args[1], mode);
     if (!spelled || mode.empty())
       add(i, "popen", "popen with a mode not written out");
     else if (mode.find('w') != std::string::npos)
