@@ -1,6 +1,8 @@
 #include "engine/riseset.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/ephemerisbinding.h"
 #include "foundation/mymath.h"
@@ -14,15 +16,39 @@ constexpr int kMaxRiseSetIterations = 999;
 constexpr long double kSunEventAltitude = -0.61L;
 // Days the Vedic day searches pass over where the Sun does not rise or set:
 // the longest polar day or night, near the poles, lasts about half a year;
-// a year and some days is enough everywhere but at the poles themselves.
+// at the poles themselves the Sun rises and sets once a year.
 constexpr int kMaxDayMoves = 370;
+// Within half a day either side of a moment, a sunrise or a sunset makes a
+// Vedic day; without one the moment lies in a polar day or night.
+constexpr long double kNearDays = 0.5L;
+// The scan of the Sun's height: a step well under the shortest swing of the
+// height (a day); steps that keep its sign are halved down to a second where
+// its curvature could take it across and back; each crossing is then
+// refined to about a hundredth of a second.
+constexpr long double kScanStep = 1.0L / 12;
+constexpr long double kFinestStep = 1.0L / 86400;
+constexpr long double kEventTolerance = 1e-7L;
+constexpr int kMaxRefinements = 60;
+// The declination's curvature, at most the tangent of the obliquity times
+// the square of the Sun's motion in longitude (0.0079 degree a day a day at
+// the December solstice), radians; a margin for the series' rounding besides.
+constexpr long double kDeclinationCurvature = 0.01L * 3.14159265358979323846L / 180;
+constexpr long double kDeclinationMargin = 0.0005L * 3.14159265358979323846L / 180;
+// The declination's greatest speed, radians a day (0.405 degree a day).
+constexpr long double kDeclinationSpeed = 0.41L * 3.14159265358979323846L / 180;
+// The hour angle's turn in a day of UT, radians.
+constexpr long double kSiderealTurn = 2 * 3.14159265358979323846L * 1.002737909350795L;
 // One-day moves of the solar-return bracket: about half a year on each side
 // is enough; a library whose Sun does not move cannot bracket at all.
 constexpr int kMaxBracketDays = 400;
 constexpr int kMaxBisections = 101;
 constexpr long double kSolarReturnTolerance = 0.00028L;  // degrees
 
-using EventSearch = bool (*)(mydatehour&, long double, long double);
+// A sunrise (rising) or a sunset of the short-series Sun, Julian day UT.
+struct SunEvent {
+  long double jd;
+  bool rising;
+};
 
 // The cosine of the hour angle at which a body of that declination stands at
 // altitude h0 at that latitude (radians): above 1 it stays below h0 the whole
@@ -42,70 +68,182 @@ bool eventHourAngleCosine(long double declination, long double latitude, long do
   return true;
 }
 
-// Whether the Sun reaches the altitude of its rise and set on the day of
-// jdUT at that latitude (degrees).
-bool sunCrossesHorizon(long double jdUT, long double latitudeDegrees) {
-  long double ra, dec, t;
-  lowPrecisionSun(jdUT, ra, dec);
-  return eventHourAngleCosine(dec, deg2rad(latitudeDegrees), deg2rad(kSunEventAltitude), t) && t >= -1 &&
-         t <= 1;
-}
+// The short-series Sun's height at a place, as the sine of its altitude less
+// that of its rise and set: positive above, zero at its rise and set. Its
+// events are found by a scan, not from the day's declination: near the edge
+// of a polar day or night the Sun crosses the horizon at a declination that
+// it reaches only hours after the moment asked about, and a short day or
+// night lasts minutes.
+class SunHeight {
+ public:
+  SunHeight(long double longitudeHours, long double latitudeDegrees)
+      : longitude_(deg2rad(longitudeHours * 15)),
+        latitude_(deg2rad(latitudeDegrees)),
+        sinLatitude_(guardedSin(latitude_)),
+        cosLatitude_(fabsl(guardedCos(latitude_))),
+        sinEvent_(guardedSin(deg2rad(kSunEventAltitude))),
+        // The height's curvature: at most the square of the hour angle's
+        // turn (2 pi a day) times the cosine of the latitude, and a little
+        // for the declination's motion (under 0.41 degree a day).
+        curvature_(cosLatitude_ * 39.7L + 0.1L) {
+    // The declinations at which the Sun crosses the horizon some time in
+    // the day: its highest, 90 degrees less the distance from the latitude,
+    // at or above the height of its events; its lowest, that distance from
+    // the opposite latitude less 90, at or below.
+    const long double event = deg2rad(kSunEventAltitude), quarter = getPi() / 2;
+    crossingLow_ = std::max(latitude_ - (quarter - event), -latitude_ - (quarter + event));
+    crossingHigh_ = std::min(latitude_ + (quarter - event), -latitude_ + (quarter + event));
+  }
 
-// The event nearest the moment, as `search` finds it. Inside a polar day or
-// night the search starts from the nearest day on which the Sun crosses the
-// horizon, rather than hopping from day to day around the moment.
-bool searchNear(mydatehour& event, const mydatehour& moment, EventSearch search, long double longitudeHours,
-                long double latitudeDegrees) {
-  event = moment;
-  const long double jd = moment.jdUT();
-  if (!sunCrossesHorizon(jd, latitudeDegrees)) {
-    for (int days = 1; days <= kMaxDayMoves; ++days) {
-      if (sunCrossesHorizon(jd - days, latitudeDegrees)) {
-        event.setJDUT(jd - days);
-        break;
-      }
-      if (sunCrossesHorizon(jd + days, latitudeDegrees)) {
-        event.setJDUT(jd + days);
-        break;
-      }
+  long double at(long double jd) const {
+    const Sun sun = sunAt(jd);
+    return height(localSiderealTime(jd, longitude_) - sun.ra, sun.dec);
+  }
+
+  // Whether the Sun can reach the height of its events between the two
+  // moments: whether its declination, which lies between its values there
+  // or within its curvature's reach of them, can enter the band of those
+  // that cross the horizon.
+  bool mayCross(long double from, long double to) const {
+    const long double dec0 = sunAt(from).dec, dec1 = sunAt(to).dec;
+    const long double margin = kDeclinationCurvature * (to - from) * (to - from) / 8 + kDeclinationMargin;
+    return std::min(dec0, dec1) - margin <= crossingHigh_ && std::max(dec0, dec1) + margin >= crossingLow_;
+  }
+
+  // The days on either side of jd in which the Sun cannot reach the height
+  // of its events: its declination's distance from that band at its
+  // greatest speed.
+  long double daysWithoutCrossing(long double jd) const {
+    const long double dec = sunAt(jd).dec;
+    const long double distance = dec < crossingLow_ ? crossingLow_ - dec : dec > crossingHigh_ ? dec - crossingHigh_ : 0;
+    return distance / kDeclinationSpeed;
+  }
+
+  // Appends the events in (from, to], a day at most, in time order.
+  void collect(long double from, long double to, std::vector<SunEvent>& events) const {
+    if (!mayCross(from, to)) return;
+    const Day day(*this, from, to);
+    const int steps = std::max(1, static_cast<int>(ceill((to - from) / kScanStep)));
+    long double t0 = from, h0 = day.height(from);
+    for (int i = 1; i <= steps; ++i) {
+      const long double t1 = i == steps ? to : from + (to - from) * i / steps;
+      const long double h1 = day.height(t1);
+      split(day, t0, h0, t1, h1, events);
+      t0 = t1;
+      h0 = h1;
     }
   }
-  return search(event, longitudeHours, latitudeDegrees);
-}
 
-// Moves `event` across the moment: to the last event of its kind at or
-// before the moment (back) or the first after it, searching again one day
-// further each time. Days on which the Sun does not cross the horizon are
-// passed over without a search, which would only come back to an event
-// already seen: the last sunrise before a polar day's end lies weeks back.
-bool moveAcross(mydatehour& event, const mydatehour& moment, bool back, EventSearch search,
-                long double longitudeHours, long double latitudeDegrees) {
-  auto across = [&](const mydatehour& e) { return back ? !(e > moment) : e > moment; };
-  if (across(event)) return true;
-  const long double from = event.jdUT();
-  for (int days = 1; days <= kMaxDayMoves; ++days) {
-    const long double jd = back ? from - days : from + days;
-    if (!sunCrossesHorizon(jd, latitudeDegrees)) continue;
-    mydatehour candidate;
-    candidate.setJDUT(jd);
-    if (!search(candidate, longitudeHours, latitudeDegrees) || !across(candidate)) continue;
-    event = candidate;
-    return true;
+ private:
+  struct Sun {
+    long double jd = MYLONGDOUBLERROR, ra = 0, dec = 0;
+  };
+
+  // The Sun over a day: its right ascension and declination by the
+  // parabola through their values at both ends and the middle (within
+  // 0.01 second of arc of the series), the sidereal time by its rate; in
+  // double precision, which puts an event within a millisecond, for the
+  // many heights of a scan.
+  class Day {
+   public:
+    Day(const SunHeight& place, long double from, long double to)
+        : place_(place),
+          from_(from),
+          span_(to - from),
+          siderealTime_(static_cast<double>(localSiderealTime(from, place.longitude_))) {
+      const Sun a = place.sunAt(from), b = place.sunAt(from + span_ / 2), c = place.sunAt(to);
+      long double ra1 = b.ra, ra2 = c.ra;
+      // The right ascension taken the short way round from the first.
+      ra1 += ra1 < a.ra - getPi() ? getTwoPi() : ra1 > a.ra + getPi() ? -getTwoPi() : 0;
+      ra2 += ra2 < ra1 - getPi() ? getTwoPi() : ra2 > ra1 + getPi() ? -getTwoPi() : 0;
+      parabola(a.ra, ra1, ra2, ra_);
+      parabola(a.dec, b.dec, c.dec, dec_);
+    }
+
+    long double height(long double jd) const {
+      const double u = static_cast<double>((jd - from_) / span_);
+      const double ra = ra_[0] + u * (ra_[1] + u * ra_[2]), dec = dec_[0] + u * (dec_[1] + u * dec_[2]);
+      const double hourAngle = siderealTime_ + static_cast<double>(kSiderealTurn * span_) * u - ra;
+      return place_.sinLatitude_ * std::sin(dec) + place_.cosLatitude_ * std::cos(dec) * std::cos(hourAngle) -
+             place_.sinEvent_;
+    }
+
+   private:
+    static void parabola(long double y0, long double y1, long double y2, double* c) {
+      c[0] = static_cast<double>(y0);
+      c[1] = static_cast<double>(4 * y1 - y2 - 3 * y0);
+      c[2] = static_cast<double>(2 * (y2 - 2 * y1 + y0));
+    }
+
+    const SunHeight& place_;
+    long double from_, span_;
+    double siderealTime_;
+    double ra_[3], dec_[3];
+  };
+
+  long double height(long double hourAngle, long double dec) const {
+    return sinLatitude_ * guardedSin(dec) + cosLatitude_ * guardedCos(dec) * guardedCos(hourAngle) - sinEvent_;
   }
-  return false;
-}
 
-// The sunrise and the sunset nearest the moment; true when either lies
-// within half a day of it. Otherwise the Sun stays above or below the
-// horizon the whole day around the moment (a polar day or night), which
-// has no Vedic day.
-bool riseOrSetNear(const mydatehour& moment, long double longitudeHours, long double latitudeDegrees,
-                   mydatehour& rise, mydatehour& set) {
-  if (!searchNear(rise, moment, findSunrise, longitudeHours, latitudeDegrees) ||
-      !searchNear(set, moment, findSunset, longitudeHours, latitudeDegrees))
-    return false;
-  return fabsl(rise - moment) <= 0.5L || fabsl(set - moment) <= 0.5L;
-}
+  // The Sun at jd; the searches ask for the ends of their days twice.
+  Sun sunAt(long double jd) const {
+    for (const Sun& s : recent_)
+      if (s.jd == jd) return s;
+    Sun& s = recent_[next_];
+    next_ = (next_ + 1) % kRecent;
+    s.jd = jd;
+    lowPrecisionSun(jd, s.ra, s.dec);
+    return s;
+  }
+
+  // The events between t0 and t1: one where the height changes sign; none
+  // where it keeps its sign and its curvature cannot take it below the
+  // straight line between the ends as far as zero; else the halves, down
+  // to a second.
+  void split(const Day& day, long double t0, long double h0, long double t1, long double h1,
+             std::vector<SunEvent>& events) const {
+    if ((h0 > 0) != (h1 > 0)) {
+      events.push_back({refine(day, t0, h0, t1, h1), h1 > 0});
+      return;
+    }
+    const long double width = t1 - t0;
+    if (std::min(fabsl(h0), fabsl(h1)) > curvature_ * width * width / 8 || width < kFinestStep) return;
+    const long double middle = (t0 + t1) / 2, h = day.height(middle);
+    split(day, t0, h0, middle, h, events);
+    split(day, middle, h, t1, h1, events);
+  }
+
+  // The zero of the height between t0 and t1, whose heights have opposite
+  // signs: false position, the end that stays kept at half its height
+  // (Illinois), until the bracket is a hundredth of a second wide.
+  static long double refine(const Day& day, long double t0, long double h0, long double t1, long double h1) {
+    int kept = 0;
+    for (int i = 0; i < kMaxRefinements && t1 - t0 > kEventTolerance; ++i) {
+      long double t = t1 - h1 * (t1 - t0) / (h1 - h0);
+      if (!(t > t0 && t < t1)) t = (t0 + t1) / 2;
+      const long double h = day.height(t);
+      if (h == 0) return t;
+      if ((h > 0) == (h1 > 0)) {
+        t1 = t;
+        h1 = h;
+        if (kept == -1) h0 /= 2;
+        kept = -1;
+      } else {
+        t0 = t;
+        h0 = h;
+        if (kept == 1) h1 /= 2;
+        kept = 1;
+      }
+    }
+    return (t0 + t1) / 2;
+  }
+
+  static constexpr int kRecent = 4;
+  long double longitude_, latitude_, sinLatitude_, cosLatitude_, sinEvent_, curvature_;
+  long double crossingLow_ = 0, crossingHigh_ = 0;
+  mutable Sun recent_[kRecent];
+  mutable int next_ = 0;
+};
 
 }  // namespace
 
@@ -187,33 +325,79 @@ bool findSunset(mydatehour& when, long double longitudeHours, long double latitu
                      kSunEventAltitude);
 }
 
+namespace {
+
+// Whether the Sun rises or sets within half a day of the moment.
+bool sunEventNear(const SunHeight& sun, long double jd) {
+  std::vector<SunEvent> events;
+  sun.collect(jd - kNearDays, jd + kNearDays, events);
+  return !events.empty();
+}
+
+// The Vedic day around the moment jd: the last sunrise at or before it, the
+// first after it and the sunset between them, each the nearest of its kind,
+// however far a polar day or night puts them. False where the Sun neither
+// rises nor sets within half a day of the moment, and where no sunrise lies
+// within a year and some days on either side.
+bool vedicDayEvents(const SunHeight& sun, long double jd, long double& previousRise, long double& set,
+                    long double& nextRise) {
+  std::vector<SunEvent> events;
+  long double from = jd - kNearDays, to = jd + kNearDays;
+  sun.collect(from, to, events);
+  if (events.empty()) return false;
+  auto lastRise = [&] {
+    return std::find_if(events.rbegin(), events.rend(), [&](const SunEvent& e) { return e.rising && e.jd <= jd; });
+  };
+  auto firstRise = [&] {
+    return std::find_if(events.begin(), events.end(), [&](const SunEvent& e) { return e.rising && e.jd > jd; });
+  };
+  // Further a day at a time, passing at once over the days in which the Sun
+  // cannot cross the horizon.
+  while (lastRise() == events.rend()) {
+    if (from < jd - kMaxDayMoves) return false;
+    const long double skip = sun.daysWithoutCrossing(from);
+    if (skip > 1) {
+      from -= skip;
+      continue;
+    }
+    std::vector<SunEvent> earlier;
+    sun.collect(from - 1, from, earlier);
+    events.insert(events.begin(), earlier.begin(), earlier.end());
+    from -= 1;
+  }
+  while (firstRise() == events.end()) {
+    if (to > jd + kMaxDayMoves) return false;
+    const long double skip = sun.daysWithoutCrossing(to);
+    if (skip > 1) {
+      to += skip;
+      continue;
+    }
+    sun.collect(to, to + 1, events);
+    to += 1;
+  }
+  // Rises and sets take turns: the sunset between two sunrises is the one
+  // that follows the first.
+  const auto rise = lastRise().base() - 1, next = firstRise();
+  const auto sunset = std::find_if(rise, next, [](const SunEvent& e) { return !e.rising; });
+  if (sunset == next) return false;
+  previousRise = rise->jd;
+  set = sunset->jd;
+  nextRise = next->jd;
+  return true;
+}
+
+}  // namespace
+
 bool Journee::Compute(signed char& hour, const mydatehour& moment, long double longitudeHours,
                       long double latitudeDegrees) {
   hour = -1;
-  mydatehour rise, set;
-  if (!riseOrSetNear(moment, longitudeHours, latitudeDegrees, rise, set)) return false;
-  mydatehour previousRise = rise, nextRise = rise;
-  if (!moveAcross(previousRise, moment, true, findSunrise, longitudeHours, latitudeDegrees) ||
-      !moveAcross(nextRise, moment, false, findSunrise, longitudeHours, latitudeDegrees)) {
+  long double rise, set, next;
+  if (!moment.isValid() ||
+      !vedicDayEvents(SunHeight(longitudeHours, latitudeDegrees), moment.jdUT(), rise, set, next))
     return false;
-  }
-  previoussunrise = previousRise;
-  nextsunrise = nextRise;
-  if (!(previousRise < nextRise)) return false;
-  // The day's sunset: the first after the moment when it comes before the
-  // next sunrise, else the last before the moment. Only what is needed is
-  // sought: the first day of light after the polar night has no sunset
-  // before its sunrise, and a birth in that day needs none.
-  auto within = [&](const mydatehour& event) { return previousRise < event && event < nextRise; };
-  mydatehour nextSet = set, previousSet = set;
-  if (moveAcross(nextSet, moment, false, findSunset, longitudeHours, latitudeDegrees) && within(nextSet)) {
-    sunset = nextSet;
-  } else if (moveAcross(previousSet, moment, true, findSunset, longitudeHours, latitudeDegrees) &&
-             within(previousSet)) {
-    sunset = previousSet;
-  } else {
-    return false;
-  }
+  previoussunrise.setJDUT(rise);
+  sunset.setJDUT(set);
+  nextsunrise.setJDUT(next);
   long double number;
   if (moment > sunset) {
     const long double night = nextsunrise - sunset;
@@ -231,16 +415,10 @@ bool Journee::Compute(signed char& hour, const mydatehour& moment, long double l
 
 std::string noSunriseOrSunset(const mydatehour& moment, long double longitudeHours, long double latitudeDegrees) {
   if (!moment.isValid()) return {};
-  mydatehour rise, set;
-  if (riseOrSetNear(moment, longitudeHours, latitudeDegrees, rise, set)) return {};
+  const SunHeight sun(longitudeHours, latitudeDegrees);
+  if (sunEventNear(sun, moment.jdUT())) return {};
   // Which side of the horizon it stays on: its height at the moment.
-  long double ra, dec;
-  lowPrecisionSun(moment.jdUT(), ra, dec);
-  const long double latitude = deg2rad(latitudeDegrees);
-  const long double hourAngle = localSiderealTime(moment.jdUT(), deg2rad(longitudeHours * 15)) - ra;
-  const long double height = guardedSin(latitude) * guardedSin(dec) +
-                             fabsl(guardedCos(latitude)) * guardedCos(dec) * guardedCos(hourAngle);
-  if (height < guardedSin(deg2rad(kSunEventAltitude)))
+  if (sun.at(moment.jdUT()) < 0)
     return "no sunrise: the Sun stays below the horizon (polar night)";
   return "no sunset: the Sun stays above the horizon (midnight sun)";
 }

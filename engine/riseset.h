@@ -46,20 +46,24 @@ class Journee {
 
   // Fills the three events around the moment and the number 1..24 of the
   // planetary hour in which it falls (-1 until that succeeds): the last
-  // sunrise at or before the moment and the first after it, however far a
-  // polar day or night puts them (up to about half a year near the poles),
-  // and the sunset between them. False where the Sun neither rises nor sets
-  // within half a day of the moment (it stays up or down the whole day: see
+  // sunrise at or before the moment and the first after it, the nearest of
+  // their kind however far a polar day or night puts them (up to about half
+  // a year near the poles, a year at the poles), and the sunset between
+  // them. The events are those of the short-series Sun (lowPrecisionSun) at
+  // its centre at -0.61 degree, found by a scan of its height, so that
+  // days and nights of minutes at the edges of a polar day or night are
+  // not passed over. False where the Sun neither rises nor sets within half
+  // a day of the moment (it stays up or down the whole day: see
   // noSunriseOrSunset), and when a search fails.
   bool Compute(signed char& hour, const mydatehour& moment, long double longitudeHours,
                long double latitudeDegrees);
 };
 
 // Why there is no Vedic day around the moment at that place, in words,
-// where the Sun neither rises nor sets within half a day of the moment:
-// it stays below the horizon (polar night) or above it (midnight sun) the
-// whole day. Empty where it rises or sets in that day, however far the
-// Vedic day's other events lie.
+// where the Sun neither rises nor sets within half a day of the moment (by
+// the same scan as Journee::Compute): it stays below the horizon (polar
+// night) or above it (midnight sun) the whole day. Empty where it rises or
+// sets in that day, however far the Vedic day's other events lie.
 std::string noSunriseOrSunset(const mydatehour& moment, long double longitudeHours, long double latitudeDegrees);
 
 // The Sun's geocentric longitude from the loaded library, degrees in

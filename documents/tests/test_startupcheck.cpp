@@ -157,6 +157,9 @@ TEST_F(StartupCheck, ADamagedJplFileIsNamedWithItsReason) {
       {"200,000 zero bytes inside", std::string(de405).replace(5000000, 200000, 200000, '\0'),
        "the file is damaged: data record 613 of 1143 should cover Julian days 2456496.5 to 2456528.5 "
        "(2013-07-23 to 2013-08-24) but gives 0 to 0"},
+      {"a record's coefficients zero", std::string(de405).replace(614 * 8144 + 16, 8144 - 16, 8144 - 16, '\0'),
+       "the file is damaged: data record 613 of 1143, for Julian days 2456496.5 to 2456528.5 (2013-07-23 to "
+       "2013-08-24), holds its days but no coefficients: all are zero"},
   };
   std::strcpy(options->binaryEphemerisPath, file.c_str());
   for (const auto& c : cases) {

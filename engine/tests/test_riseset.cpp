@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/riseset.h"
 #include "engine/tests/withlibrary.h"
@@ -288,6 +293,56 @@ TEST(Journee, PolarNightAndMidnightSunAreSaidInWords) {
   }
 }
 
+// Births at the edges of polar days and nights that had the words though
+// the Sun sets or rises within hours, a sunset of ERROR, or a farther event
+// taken for the nearest: each gets the sunrise before it, the sunset and the
+// next sunrise that the short series puts nearest (to a second).
+TEST(Journee, BirthsAtThePolarEdgesGetTheirNearestEvents) {
+  const long double east = (18 + 57 / 60.0L) / 15, west = -(150 + 18 / 60.0L) / 15;
+  const struct {
+    const char* what;
+    mydatehour birth;
+    long double longitude, latitude;
+    mydatehour rise, set, next;
+  } cases[] = {
+      {"82 S, the first morning of the midnight sun, minutes after a night of seven minutes",
+       utc(2025, 10, 11, 22, 34, 15), east, -82, utc(2025, 10, 11, 22, 32, 45.41L), utc(2026, 3, 1, 22, 23, 8.58L),
+       utc(2026, 3, 1, 23, 33, 16.16L)},
+      {"87 N, the first morning of the midnight sun", utc(2025, 3, 26, 10, 20, 2), west, 87,
+       utc(2025, 3, 26, 10, 13, 46.29L), utc(2025, 9, 17, 8, 14, 29.35L), utc(2025, 9, 17, 11, 46, 34.65L)},
+      {"66 N, the last day of the midnight sun, its sunset nine hours away", utc(2025, 6, 24, 14, 0), east, 66,
+       utc(2025, 6, 16, 22, 53, 11.89L), utc(2025, 6, 24, 22, 41, 56.74L), utc(2025, 6, 24, 22, 51, 50.48L)},
+      {"66 N, its sunset twelve hours away", utc(2025, 6, 24, 10, 56, 38), east, 66, utc(2025, 6, 16, 22, 53, 11.89L),
+       utc(2025, 6, 24, 22, 41, 56.74L), utc(2025, 6, 24, 22, 51, 50.48L)},
+      {"72 N, the first night after the midnight sun, before it", utc(2025, 8, 3, 10, 45), east, 72,
+       utc(2025, 5, 8, 22, 54, 55.65L), utc(2025, 8, 3, 22, 19, 42.81L), utc(2025, 8, 3, 23, 22, 11.43L)},
+      {"72 N, in it", utc(2025, 8, 3, 22, 45), east, 72, utc(2025, 5, 8, 22, 54, 55.65L),
+       utc(2025, 8, 3, 22, 19, 42.81L), utc(2025, 8, 3, 23, 22, 11.43L)},
+      {"87 S, the first day of light after the polar night, after its sunset", utc(2025, 9, 13, 22, 15), east, -87,
+       utc(2025, 9, 13, 10, 28, 55.70L), utc(2025, 9, 13, 11, 0, 33.81L), utc(2025, 9, 14, 8, 46, 14.34L)},
+      {"69 S, the last night of the polar night", utc(2025, 7, 13, 23, 0), east, -69, utc(2025, 5, 28, 10, 21, 14.69L),
+       utc(2025, 5, 28, 11, 1, 15.26L), utc(2025, 7, 14, 10, 41, 45.65L)},
+      {"89 30 N, days and nights of hours at the equinox", utc(2025, 3, 20, 6, 40), east, 89.5L,
+       utc(2025, 3, 20, 0, 11, 42.17L), utc(2025, 9, 23, 18, 20, 32.97L), utc(2025, 9, 24, 4, 8, 27.47L)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Journee day;
+    signed char hour = 0;
+    ASSERT_TRUE(day.Compute(hour, c.birth, c.longitude, c.latitude));
+    EXPECT_EQ(noSunriseOrSunset(c.birth, c.longitude, c.latitude), "");
+    EXPECT_NEAR(double(day.previoussunrise.jdUT() - c.rise.jdUT()), 0, 1 / 86400.0);
+    EXPECT_NEAR(double(day.sunset.jdUT() - c.set.jdUT()), 0, 1 / 86400.0);
+    EXPECT_NEAR(double(day.nextsunrise.jdUT() - c.next.jdUT()), 0, 1 / 86400.0);
+    for (const mydatehour* e : {&day.previoussunrise, &day.sunset, &day.nextsunrise})
+      EXPECT_NEAR(double(sunAltitude(e->jdUT(), c.longitude, c.latitude)), -0.61, 0.0001);
+    const bool night = c.birth > day.sunset;
+    const long double part = night ? (c.birth - day.sunset) / (day.nextsunrise - day.sunset)
+                                   : (c.birth - day.previoussunrise) / (day.sunset - day.previoussunrise);
+    EXPECT_EQ(hour, int(floorl(part * 12)) + (night ? 13 : 1));
+  }
+}
+
 #if KORVANTA_HAVE_SWE
 
 // Swiss Ephemeris's rise (or set) of the Sun's centre at the height of the
@@ -353,6 +408,297 @@ TEST(Journee, AcrossAPolarDayOrNightAgreesWithSwissEphemeris) {
     const bool night = jd > set;
     const long double part = night ? (jd - set) / (next - set) : (jd - rise) / (set - rise);
     EXPECT_EQ(hour, int(floorl(part * 12)) + (night ? 13 : 1));
+  }
+  swe_close();
+}
+
+// A sunrise (rising) or sunset, Julian day UT.
+struct Crossing {
+  long double jd;
+  bool rising;
+};
+
+// The sunrises and sunsets of one model of the Sun at one place, found a
+// UT day (from its 0h) at a time and kept.
+class ModelEvents {
+ public:
+  using Finder = std::function<std::vector<Crossing>(long double day)>;
+  explicit ModelEvents(Finder find) : find_(std::move(find)) {}
+
+  // The events between from and to, in time order.
+  std::vector<Crossing> between(long double from, long double to) {
+    std::vector<Crossing> events;
+    for (long double day = jdAt0hUT(from); day <= to; day += 1)
+      for (const Crossing& c : on(day))
+        if (c.jd >= from && c.jd <= to) events.push_back(c);
+    return events;
+  }
+
+  // The last sunrise at or before jd, the first after it and the sunset
+  // between them; ERROR where there is none within 400 days.
+  struct Day {
+    long double rise = MYLONGDOUBLERROR, set = MYLONGDOUBLERROR, next = MYLONGDOUBLERROR;
+  };
+  Day around(long double jd) {
+    Day d;
+    for (long double day = jdAt0hUT(jd); !isValid(d.rise) && day > jd - 400; day -= 1) {
+      const std::vector<Crossing>& events = on(day);
+      for (auto e = events.rbegin(); e != events.rend() && !isValid(d.rise); ++e)
+        if (e->rising && e->jd <= jd) d.rise = e->jd;
+    }
+    for (long double day = jdAt0hUT(jd); !isValid(d.next) && day < jd + 400; day += 1)
+      for (const Crossing& c : on(day))
+        if (c.rising && c.jd > jd && !isValid(d.next)) d.next = c.jd;
+    if (isValid(d.rise) && isValid(d.next))
+      for (const Crossing& c : between(d.rise, d.next))
+        if (!c.rising && !isValid(d.set)) d.set = c.jd;
+    return d;
+  }
+
+ private:
+  const std::vector<Crossing>& on(long double day) {
+    const long long key = llroundl(day);
+    auto it = days_.find(key);
+    if (it == days_.end()) it = days_.emplace(key, find_(day)).first;
+    return it->second;
+  }
+
+  Finder find_;
+  std::map<long long, std::vector<Crossing>> days_;
+};
+
+constexpr long double kEventAltitude = -0.61L;
+
+// Whether the Sun, its declination (degrees) running from dec0 to dec1 in a
+// day, can stand at the height of its events at that latitude some time in
+// the day: its highest is 90 degrees less the distance from the latitude to
+// its declination, its lowest that distance from the opposite latitude less
+// 90. A degree clear of those it cannot: it moves under half a degree a day.
+bool mayCrossOn(long double dec0, long double dec1, long double latitude) {
+  const long double low = std::max(latitude - 90 + kEventAltitude, -latitude - 90 - kEventAltitude);
+  const long double high = std::min(latitude + 90 - kEventAltitude, -latitude + 90 + kEventAltitude);
+  return std::min(dec0, dec1) < high + 1 && std::max(dec0, dec1) > low - 1;
+}
+
+// The moment between a and b (heights ha and hb of opposite signs) at which
+// the height f crosses zero, by bisection.
+template <typename Height>
+long double bisect(const Height& f, long double a, long double ha, long double b) {
+  for (int i = 0; i < 40; ++i) {
+    const long double m = (a + b) / 2, hm = f(m);
+    if ((hm > 0) == (ha > 0)) {
+      a = m;
+      ha = hm;
+    } else {
+      b = m;
+    }
+  }
+  return (a + b) / 2;
+}
+
+// The program's own Sun (the short series, at its centre at -0.61 degree),
+// scanned two minutes at a time; where three steps keep the height's sign
+// about a highest or lowest point, that point is sought and the two
+// crossings on either side of it where it passes zero. Nothing else of the
+// program's search is used.
+std::vector<Crossing> ownSunDay(long double day, long double longitudeHours, long double latitude) {
+  long double ra, dec0, dec1;
+  lowPrecisionSun(day, ra, dec0);
+  lowPrecisionSun(day + 1, ra, dec1);
+  if (!mayCrossOn(rad2deg(dec0), rad2deg(dec1), latitude)) return {};
+  auto f = [&](long double t) { return sunAltitude(t, longitudeHours, latitude) - kEventAltitude; };
+  constexpr int kSteps = 720;
+  std::vector<long double> t(kSteps + 3), h(kSteps + 3);
+  for (int i = 0; i < kSteps + 3; ++i) {
+    t[i] = day + (i - 1) * 2 * kMinute;
+    h[i] = f(t[i]);
+  }
+  std::vector<Crossing> events;
+  auto keep = [&](long double jd, bool rising) {
+    if (jd >= day && jd < day + 1) events.push_back({jd, rising});
+  };
+  for (int i = 0; i + 1 < kSteps + 3; ++i)
+    if ((h[i] > 0) != (h[i + 1] > 0)) keep(bisect(f, t[i], h[i], t[i + 1]), h[i + 1] > 0);
+  for (int i = 1; i + 1 < kSteps + 3; ++i) {
+    const bool highest = h[i] >= h[i - 1] && h[i] >= h[i + 1], lowest = h[i] <= h[i - 1] && h[i] <= h[i + 1];
+    if (!(highest || lowest) || (h[i - 1] > 0) != (h[i + 1] > 0) || (h[i] > 0) != (h[i + 1] > 0)) continue;
+    // Golden section for the extreme point between the neighbours.
+    long double a = t[i - 1], b = t[i + 1];
+    const long double g = (sqrtl(5.0L) - 1) / 2;
+    for (int k = 0; k < 60; ++k) {
+      const long double c = b - g * (b - a), d = a + g * (b - a);
+      if ((f(c) > f(d)) == highest) {
+        b = d;
+      } else {
+        a = c;
+      }
+    }
+    const long double x = (a + b) / 2, hx = f(x);
+    if ((hx > 0) == (h[i] > 0)) continue;
+    keep(bisect(f, t[i - 1], h[i - 1], x), hx > 0);
+    keep(bisect(f, x, hx, t[i + 1]), h[i + 1] > 0);
+  }
+  std::sort(events.begin(), events.end(), [](const Crossing& a, const Crossing& b) { return a.jd < b.jd; });
+  return events;
+}
+
+long double sweDeclination(long double jd) {
+  double xx[6];
+  char error[AS_MAXCH] = {};
+  swe_calc_ut(double(jd), SE_SUN, SEFLG_MOSEPH | SEFLG_EQUATORIAL, xx, error);
+  return xx[1];
+}
+
+// Swiss Ephemeris's rises and sets of the Sun's centre at -0.61 degree. At
+// a pole, where its rise and set routine gives none, the Sun's altitude is
+// its declination (north) or the opposite (south).
+std::vector<Crossing> sweDay(long double day, long double longitudeHours, long double latitude) {
+  if (!mayCrossOn(sweDeclination(day), sweDeclination(day + 1), latitude)) return {};
+  std::vector<Crossing> events;
+  if (fabsl(latitude) == 90) {
+    auto f = [&](long double t) { return (latitude > 0 ? 1 : -1) * sweDeclination(t) - kEventAltitude; };
+    const long double h0 = f(day), h1 = f(day + 1);
+    if ((h0 > 0) != (h1 > 0)) events.push_back({bisect(f, day, h0, day + 1), h1 > 0});
+    return events;
+  }
+  for (bool rising : {true, false}) {
+    for (long double t = day;;) {
+      const long double e = sweEvent(t, rising, longitudeHours, latitude);
+      if (!isValid(e) || e >= day + 1) break;
+      events.push_back({e, rising});
+      t = e + 0.0001L;
+    }
+  }
+  std::sort(events.begin(), events.end(), [](const Crossing& a, const Crossing& b) { return a.jd < b.jd; });
+  return events;
+}
+
+// Whether every event of each model in the window has one of the same kind
+// in the other within two minutes: where the Sun only grazes the horizon,
+// the short series' error of height (a few thousandths of a degree) is one
+// of many minutes, or of a short day or night that the other model does
+// not have.
+bool modelsAgree(ModelEvents& own, ModelEvents& swe, long double from, long double to) {
+  const std::vector<Crossing> a = own.between(from, to), b = swe.between(from, to);
+  auto partnered = [](const std::vector<Crossing>& these, ModelEvents& other) {
+    for (const Crossing& c : these) {
+      bool found = false;
+      for (const Crossing& o : other.between(c.jd - 2 * kMinute, c.jd + 2 * kMinute)) found |= o.rising == c.rising;
+      if (!found) return false;
+    }
+    return true;
+  };
+  return partnered(a, swe) && partnered(b, own);
+}
+
+// Births around every first and last day of the midnight sun and of the
+// polar night of 2025, on a grid of latitudes from 66 to 90 degrees north
+// and south: every three hours over the five days around each edge, and
+// three and thirty minutes either side of each sunrise and sunset there.
+// Each gets the last sunrise at or before it, the sunset and the next
+// sunrise that the program's own Sun has nearest to it (as a scan two
+// minutes at a time finds them), within two minutes of Swiss Ephemeris wherever the
+// two models agree that near; and the words exactly where the Sun neither
+// rises nor sets within half a day of the birth.
+TEST(Journee, TheNearestEventsAroundEveryPolarEdgeOf2025) {
+  const long double east = (18 + 57 / 60.0L) / 15, west = -(150 + 18 / 60.0L) / 15;
+  const std::string night = "no sunrise: the Sun stays below the horizon (polar night)";
+  const std::string day = "no sunset: the Sun stays above the horizon (midnight sun)";
+  struct Place {
+    long double longitude, latitude;
+    std::vector<mydatehour> births;  // besides those of the grid
+  };
+  std::vector<Place> places;
+  for (long double latitude : {66.0L, 67.0L, 69.0L, 72.0L, 76.0L, 80.0L, 82.0L, 85.0L, 87.0L, 89.0L, 89.5L, 90.0L})
+    for (int side : {1, -1}) places.push_back({east, side * latitude, {}});
+  // The births of the faults seen: the words though the Sun sets or rises
+  // within hours; a sunset of ERROR without them; a farther event taken for
+  // the nearest.
+  places.push_back({east, -82, {utc(2025, 10, 11, 22, 34, 15)}});
+  places.push_back({west, 87, {utc(2025, 3, 26, 10, 20, 2)}});
+  places.push_back({east, 66, {utc(2025, 6, 24, 14, 0), utc(2025, 6, 24, 10, 56, 38)}});
+  places.push_back({east, 72, {utc(2025, 8, 3, 10, 45), utc(2025, 8, 3, 22, 45)}});
+  places.push_back({east, -87, {utc(2025, 9, 13, 22, 15)}});
+  places.push_back({east, -69, {utc(2025, 7, 13, 23, 0)}});
+  places.push_back({east, 89.5L, {utc(2025, 3, 20, 6, 40)}});
+  places.push_back({west, 89.5L, {utc(2025, 3, 20, 6, 40)}});
+
+  const long double year = utc(2025, 1, 1, 0, 0).jdUT();
+  for (Place& place : places) {
+    const long double lon = place.longitude, lat = place.latitude;
+    ModelEvents own([&](long double d) { return ownSunDay(d, lon, lat); });
+    ModelEvents swe([&](long double d) { return sweDay(d, lon, lat); });
+    if (place.births.empty()) {
+      // The edges: where Swiss Ephemeris's declination enters or leaves the
+      // band of those at which the Sun crosses the horizon in the day.
+      const long double low = std::max(lat - 90 + kEventAltitude, -lat - 90 - kEventAltitude);
+      const long double high = std::min(lat + 90 - kEventAltitude, -lat + 90 + kEventAltitude);
+      std::vector<long double> edges;
+      for (long double d = year; d < year + 365; d += 1) {
+        const long double a = sweDeclination(d), b = sweDeclination(d + 1);
+        for (long double limit : {low, high})
+          if ((a > limit) != (b > limit) && (edges.empty() || d - edges.back() > 2)) edges.push_back(d);
+      }
+      for (long double edge : edges) {
+        for (int k = -16; k <= 16; ++k) {
+          mydatehour birth;
+          birth.setJDUT(edge + k * 0.125L);
+          place.births.push_back(birth);
+        }
+        for (const Crossing& c : swe.between(edge - 2, edge + 2))
+          for (long double minutes : {-30, -3, 3, 30}) {
+            mydatehour birth;
+            birth.setJDUT(c.jd + minutes * kMinute);
+            place.births.push_back(birth);
+          }
+      }
+    }
+    for (const mydatehour& birth : place.births) {
+      SCOPED_TRACE(testing::Message() << birth.toText().getText() << " UT at " << double(lat) << ", "
+                                      << double(lon * 15));
+      const long double jd = birth.jdUT();
+      Journee vedic;
+      signed char hour = 0;
+      const bool found = vedic.Compute(hour, birth, lon, lat);
+      const std::string words = noSunriseOrSunset(birth, lon, lat);
+
+      // The program's own Sun.
+      const bool near = !own.between(jd - 0.5L, jd + 0.5L).empty();
+      EXPECT_EQ(found, near);
+      EXPECT_EQ(words, near ? "" : sunAltitude(jd, lon, lat) < kEventAltitude ? night : day);
+      if (near) {
+        const ModelEvents::Day nearest = own.around(jd);
+        EXPECT_TRUE(isValid(nearest.rise) && isValid(nearest.set) && isValid(nearest.next));
+        EXPECT_NEAR(double(vedic.previoussunrise.jdUT() - nearest.rise), 0, 1 / 86400.0);
+        EXPECT_NEAR(double(vedic.sunset.jdUT() - nearest.set), 0, 1 / 86400.0);
+        EXPECT_NEAR(double(vedic.nextsunrise.jdUT() - nearest.next), 0, 1 / 86400.0);
+      }
+
+      // Swiss Ephemeris, where the two models agree about the events that
+      // matter: from an hour before the Vedic day or the half day before
+      // the birth to an hour after the Vedic day or the half day after it.
+      const long double slack = 2 * kMinute, anHour = 1 / 24.0L;
+      const bool agree =
+          modelsAgree(own, swe, std::min(jd - 0.5L, found ? vedic.previoussunrise.jdUT() : jd) - anHour,
+                      std::max(jd + 0.5L, found ? vedic.nextsunrise.jdUT() : jd) + anHour);
+      if (!agree) continue;
+      if (!found) {
+        EXPECT_TRUE(swe.between(jd - 0.5L + slack, jd + 0.5L - slack).empty());
+        continue;
+      }
+      EXPECT_FALSE(swe.between(jd - 0.5L - slack, jd + 0.5L + slack).empty());
+      // The Vedic day's events are, two minutes apart at most, Swiss
+      // Ephemeris's sunrise, its sunset and its next sunrise, one after
+      // the other.
+      const long double rise = vedic.previoussunrise.jdUT(), next = vedic.nextsunrise.jdUT();
+      const std::vector<Crossing> swiss = swe.between(rise - slack, next + slack);
+      EXPECT_EQ(swiss.size(), 3u);
+      if (swiss.size() != 3) continue;
+      EXPECT_TRUE(swiss[0].rising && !swiss[1].rising && swiss[2].rising);
+      EXPECT_NEAR(double(rise - swiss[0].jd), 0, double(slack));
+      EXPECT_NEAR(double(vedic.sunset.jdUT() - swiss[1].jd), 0, double(slack));
+      EXPECT_NEAR(double(next - swiss[2].jd), 0, double(slack));
+    }
   }
   swe_close();
 }

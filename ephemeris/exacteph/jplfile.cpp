@@ -46,6 +46,9 @@ static_assert(kLibrationPointerAt + 12 == JplHeaderRecord::kStoredSize);
 static_assert(kNamesAt + 6 * JplHeaderRecord::kConstantCount == kSpanAt);
 
 constexpr int32_t kLibrationSeries = 13;
+// The bytes of a data record read first when the file is taken: its two
+// days and its first six coefficients.
+constexpr size_t kRecordHeadBytes = 64;
 constexpr int32_t kNutationSeries = 12;
 
 bool readFully(int fd, void* buffer, size_t size, off_t offset) {
@@ -249,7 +252,7 @@ bool JplFile::readHeader(char* message, unsigned messageSize) {
                  calendarDay(first).c_str(), calendarDay(last).c_str());
     return false;
   }
-  if (!checkRecordDays(needed, message, messageSize)) return false;
+  if (!checkRecords(needed, message, messageSize)) return false;
   record_.assign(static_cast<size_t>(recordLength_), 0.0);
   bytes_.assign(static_cast<size_t>(recordLength_) * 8, 0);
   recordIndex_ = -1;
@@ -258,29 +261,54 @@ bool JplFile::readHeader(char* message, unsigned messageSize) {
   return true;
 }
 
-bool JplFile::checkRecordDays(uint64_t needed, char* message, unsigned messageSize) {
+bool JplFile::checkRecords(uint64_t needed, char* message, unsigned messageSize) {
   // Each data record begins with the first and the last day it covers: the
   // header's first day plus its index times the span, and the next record's
-  // first day. A record zeroed or overwritten inside a file of full length
-  // would otherwise be found only when a date in it is asked for, and give
-  // charts without planets there.
+  // first day; its coefficients follow. A record zeroed or overwritten inside
+  // a file of full length would otherwise be found only when a date in it is
+  // asked for, and give charts without planets there.
   const double first = header_.firstDay, span = header_.recordSpan;
   const uint64_t recordBytes = uint64_t(recordLength_) * 8;
+  // The days and the first coefficients of each record are read; the rest
+  // only where those coefficients are all zero.
+  const size_t head = std::min<size_t>(kRecordHeadBytes, recordBytes);
+  std::vector<uint8_t> bytes(recordBytes);
   for (uint64_t k = 0; k < needed; ++k) {
-    uint8_t days[16];
-    if (!readFully(fd_, days, sizeof days, static_cast<off_t>((k + 2) * recordBytes))) {
+    const off_t at = static_cast<off_t>((k + 2) * recordBytes);
+    if (!readFully(fd_, bytes.data(), head, at)) {
       setMessage(message, messageSize, "cannot read data record %llu of %llu",
                  static_cast<unsigned long long>(k + 1), static_cast<unsigned long long>(needed));
       return false;
     }
     const double start = first + span * static_cast<double>(k), end = first + span * static_cast<double>(k + 1);
-    const double heldStart = recordbytes::getDouble(days, 0), heldEnd = recordbytes::getDouble(days, 8);
-    if (heldStart == start && heldEnd == end) continue;
+    const double heldStart = recordbytes::getDouble(bytes.data(), 0), heldEnd = recordbytes::getDouble(bytes.data(), 8);
+    if (heldStart != start || heldEnd != end) {
+      setMessage(message, messageSize,
+                 "the file is damaged: data record %llu of %llu should cover Julian days %.1f to %.1f (%s to "
+                 "%s) but gives %.10g to %.10g",
+                 static_cast<unsigned long long>(k + 1), static_cast<unsigned long long>(needed), start, end,
+                 calendarDay(start).c_str(), calendarDay(end).c_str(), heldStart, heldEnd);
+      return false;
+    }
+    // Its days right and every coefficient zero: the record was cleared
+    // after its days.
+    auto zeroFrom = [&](size_t from, size_t to) {
+      for (size_t i = from; i + 8 <= to; i += 8)
+        if (recordbytes::getDouble(bytes.data(), i) != 0) return false;
+      return true;
+    };
+    if (!zeroFrom(16, head)) continue;
+    if (!readFully(fd_, bytes.data() + head, recordBytes - head, at + static_cast<off_t>(head))) {
+      setMessage(message, messageSize, "cannot read data record %llu of %llu",
+                 static_cast<unsigned long long>(k + 1), static_cast<unsigned long long>(needed));
+      return false;
+    }
+    if (!zeroFrom(head, recordBytes)) continue;
     setMessage(message, messageSize,
-               "the file is damaged: data record %llu of %llu should cover Julian days %.1f to %.1f (%s to "
-               "%s) but gives %.10g to %.10g",
+               "the file is damaged: data record %llu of %llu, for Julian days %.1f to %.1f (%s to %s), holds "
+               "its days but no coefficients: all are zero",
                static_cast<unsigned long long>(k + 1), static_cast<unsigned long long>(needed), start, end,
-               calendarDay(start).c_str(), calendarDay(end).c_str(), heldStart, heldEnd);
+               calendarDay(start).c_str(), calendarDay(end).c_str());
     return false;
   }
   return true;

@@ -79,8 +79,8 @@ class JplFile {
   // Opens the file for reading and reads its header and constants (the
   // header is checked: a known ephemeris number, a usable span and pointers
   // that stay inside a record; then every record the span needs must be
-  // there and begin with its own first and last day). False with a message
-  // when it cannot.
+  // there, begin with its own first and last day and hold coefficients that
+  // are not all zero). False with a message when it cannot.
   bool open(const char* path, char* message, unsigned messageSize);
   void close();
   bool isOpen() const { return fd_ >= 0; }
@@ -111,8 +111,9 @@ class JplFile {
 
   bool readHeader(char* message, unsigned messageSize);
   // Whether each of the first `needed` data records holds the days the
-  // header's span gives it; false with a message naming the first that does not.
-  bool checkRecordDays(uint64_t needed, char* message, unsigned messageSize);
+  // header's span gives it and coefficients that are not all zero; false
+  // with a message naming the first that does not, and its days.
+  bool checkRecords(uint64_t needed, char* message, unsigned messageSize);
 
   int fd_ = -1;
   JplHeaderRecord header_{};

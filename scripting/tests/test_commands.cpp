@@ -1091,27 +1091,54 @@ TEST_F(CommandAnswers, TheFirstDayOfLightHasItsSunriseAndLords) {
 // Tromso on the first night after the midnight sun (2024-07-24 22:50 UT)
 // and on the last day of light (2023-11-26 10:30 UT): the Vedic day opens at
 // the last sunrise before the birth, weeks back for the first, and the
-// lords and Gulika follow. At the south pole on the June solstice the Sun
-// stays 23.4 degrees below the horizon: polar night, in words.
+// lords and Gulika follow. So at the edges of the midnight sun and the polar
+// night of 2025, where the Sun sets or rises within hours or a day or night
+// of minutes lies between: the nearest sunrise before the birth, never the
+// words; Gulika, counted from the Vedic day of the last Saturday, but at
+// 89 30 N, where that Saturday lies in the polar night. At the south pole on
+// the June solstice the Sun stays 23.4 degrees below the horizon: polar
+// night, in words.
 TEST_F(CommandAnswers, TheEdgesOfPolarDaysHaveTheirVedicDayAndThePolesTheirWords) {
+  const char* const tromso = "-place_longitude {18d57 E} -place_latitude {69d39 N}";
   const struct {
     const char* when;
+    const char* place;
     const char* sunrise;
     const char* sunset;
     const char* dayLord;
-  } births[] = {{"2024-07-24 22:50:00", "2024-05-17 23:0", "2024-07-24 22:2", "6"},
-                {"2023-11-26 10:30:00", "2023-11-26 10:1", "2023-11-26 10:4", "0"}};
+    bool gulika;
+  } births[] = {
+      {"2024-07-24 22:50:00", tromso, "2024-05-17 23:0", "2024-07-24 22:2", "6", true},
+      {"2023-11-26 10:30:00", tromso, "2023-11-26 10:1", "2023-11-26 10:4", "0", true},
+      {"2025-10-11 22:34:15", "-place_longitude {18d57'00.00\" E} -place_latitude {82d00'00.00\" S}",
+       "2025-10-11 22:32:45", "2026-03-01 22:23:08", "6", true},
+      {"2025-03-26 10:20:02", "-place_longitude {150d18 W} -place_latitude {87d N}", "2025-03-26 10:13:46",
+       "2025-09-17 08:14:29", "2", true},
+      {"2025-06-24 14:00:00", "-place_longitude {18d57 E} -place_latitude {66d N}", "2025-06-16 22:53:11",
+       "2025-06-24 22:41:56", "4", true},
+      {"2025-06-24 10:56:38", "-place_longitude {18d57 E} -place_latitude {66d N}", "2025-06-16 22:53:11",
+       "2025-06-24 22:41:56", "4", true},
+      {"2025-08-03 10:45:00", "-place_longitude {18d57 E} -place_latitude {72d N}", "2025-05-08 22:54:55",
+       "2025-08-03 22:19:42", "3", true},
+      {"2025-09-13 22:15:00", "-place_longitude {18d57 E} -place_latitude {87d S}", "2025-09-13 10:28:55",
+       "2025-09-13 11:00:33", "6", true},
+      {"2025-07-13 23:00:00", "-place_longitude {18d57 E} -place_latitude {69d S}", "2025-05-28 10:21:14",
+       "2025-05-28 11:01:15", "2", true},
+      {"2025-03-20 06:40:00", "-place_longitude {18d57 E} -place_latitude {89d30 N}", "2025-03-20 00:11:42",
+       "2025-09-23 18:20:32", "5", false},
+  };
   for (const auto& b : births) {
-    SCOPED_TRACE(b.when);
-    ASSERT_EQ(eval(std::string("ComputeHoroscope -datehourUT ") + b.when +
-                   " -place_longitude {18d57 E} -place_latitude {69d39 N} -name Edge")
+    SCOPED_TRACE(testing::Message() << b.when << " " << b.place);
+    ASSERT_EQ(eval(std::string("ComputeHoroscope -datehourUT ") + b.when + " " + b.place + " -name Edge")
                   .rfind("ERROR", 0),
               std::string::npos);
     EXPECT_EQ(eval("SunRiseUT").rfind(b.sunrise, 0), 0u) << eval("SunRiseUT");
     EXPECT_EQ(eval("SunSetUT").rfind(b.sunset, 0), 0u) << eval("SunSetUT");
     EXPECT_EQ(eval("DayLord"), b.dayLord);
-    EXPECT_NE(eval("HourLord"), "-1");
-    EXPECT_EQ(eval("FixLongOfPlanet 15").rfind("ERROR", 0), std::string::npos) << eval("FixLongOfPlanet 15");
+    const std::string hourLord = eval("HourLord");
+    EXPECT_TRUE(hourLord.size() == 1 && hourLord[0] >= '0' && hourLord[0] <= '6') << hourLord;
+    EXPECT_EQ(eval("FixLongOfPlanet 16").rfind("ERROR", 0), std::string::npos) << eval("FixLongOfPlanet 16");
+    EXPECT_EQ(eval("FixLongOfPlanet 15").rfind("ERROR", 0) == 0, !b.gulika) << eval("FixLongOfPlanet 15");
   }
   ASSERT_EQ(eval("ComputeHoroscope -datehourUT 2000-06-21 12:00:00 -place_longitude 0d -place_latitude {90d S} "
                  "-name Pole")

@@ -457,6 +457,62 @@ TEST(JplFile, ARecordWithoutItsOwnDaysIsRefusedWhenTheFileIsTaken) {
   }
 }
 
+// A record that keeps its own days but whose coefficients were all set to
+// zero is refused when the file is taken, naming the record and its days,
+// rather than letting a chart in it fail with no reason; a record with one
+// coefficient left is a file's own business, and is taken.
+TEST(JplFile, ARecordWithItsDaysButNoCoefficientsIsRefusedWhenTheFileIsTaken) {
+  TempDir dir;
+  std::ifstream in(dataPath("lnxp1959p2060.405"), std::ios::binary);
+  std::vector<char> real((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(real.size(), 9324880u);
+  constexpr size_t kRecordBytes = 8144;
+  const struct {
+    const char* what;
+    size_t record;  // 1 the first data record
+    size_t from, to;  // bytes of the record set to zero
+    const char* message;
+  } cases[] = {
+      {"record 613 after its days", 613, 16, kRecordBytes,
+       "the file is damaged: data record 613 of 1143, for Julian days 2456496.5 to 2456528.5 (2013-07-23 to "
+       "2013-08-24), holds its days but no coefficients: all are zero"},
+      {"the first record after its days", 1, 16, kRecordBytes,
+       "the file is damaged: data record 1 of 1143, for Julian days 2436912.5 to 2436944.5 (1959-12-10 to "
+       "1960-01-11), holds its days but no coefficients: all are zero"},
+      {"the last record after its days", 1143, 16, kRecordBytes,
+       "the file is damaged: data record 1143 of 1143, for Julian days 2473456.5 to 2473488.5 (2059-12-29 to "
+       "2060-01-30), holds its days but no coefficients: all are zero"},
+      {"record 613 but its first coefficient", 613, 24, kRecordBytes, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<char> bytes = real;
+    const size_t at = (c.record + 1) * kRecordBytes;
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at + c.from),
+              bytes.begin() + static_cast<std::ptrdiff_t>(at + c.to), '\0');
+    const std::string path = dir.file("cleared.405");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    JplFile file;
+    char message[500] = {};
+    EXPECT_EQ(file.open(path.c_str(), message, sizeof message), c.message == nullptr) << message;
+    if (c.message) {
+      EXPECT_STREQ(message, c.message);
+    }
+  }
+  // A small file of another layout: its second record's coefficients zero.
+  SyntheticFile f = jpltest::de406Layout(3, smoothCoefficient);
+  std::fill(f.records[1].begin() + 2, f.records[1].end(), 0.0);
+  const std::string path = dir.file("small.bin");
+  f.write(path);
+  JplFile file;
+  char message[500] = {};
+  EXPECT_FALSE(file.open(path.c_str(), message, sizeof message));
+  EXPECT_STREQ(message,
+               "the file is damaged: data record 2 of 3, for Julian days 2451600.5 to 2451664.5 (2000-02-26 to "
+               "2000-04-30), holds its days but no coefficients: all are zero");
+}
+
 TEST(JplFile, RefusesFilesItCannotRead) {
   TempDir dir;
   const auto base = jpltest::de406Layout(2, smoothCoefficient);
