@@ -41,6 +41,21 @@ class HoroscopeFile : public PrivateWorld {
     return std::string(t.getText(), static_cast<size_t>(t.getLength()));
   }
 
+  // Save as to `path` is refused with one box giving the reason, and the
+  // chart stays modified.
+  void expectSaveAsRefused(const std::string& path) {
+    SCOPED_TRACE(path);
+    messages.clear();
+    recorder.queueChosen({path});
+    bool reported = false;
+    EXPECT_FALSE(chart->Save(nullptr, &options, true, false, &reported));
+    EXPECT_TRUE(reported);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, path + "\nPermission denied");
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot create file!");
+    EXPECT_EQ(chart->modified, 1);
+  }
+
   filedialogs::RecordingFileDialogs recorder;
   std::unique_ptr<filedialogs::ScopedFileDialogs> dialogs;
   Options options;
@@ -208,18 +223,8 @@ TEST_F(HoroscopeFile, SaveAsFollowsNoLinkAnotherUserPlantedInASharedFolder) {
   plant(own, shared / "own.xml", kNobody);
 
   for (const char* name : {"chart.xml", "new.xml"}) {
-    SCOPED_TRACE(name);
-    messages.clear();
-    const std::string path = (shared / name).string();
-    recorder.queueChosen({path});
-    bool reported = false;
-    EXPECT_FALSE(chart->Save(nullptr, &options, true, false, &reported));
-    EXPECT_TRUE(reported);
-    ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text, path + "\nPermission denied");
-    EXPECT_EQ(messages.messages()[0].caption, "Cannot create file!");
-    EXPECT_EQ(chart->modified, 1);
-    EXPECT_TRUE(fs::is_symlink(path));
+    expectSaveAsRefused((shared / name).string());
+    EXPECT_TRUE(fs::is_symlink(shared / name));
   }
   EXPECT_EQ(readWhole(shadow), "root only");
   EXPECT_EQ(std::distance(fs::directory_iterator(secret), fs::directory_iterator()), 1);
@@ -270,19 +275,8 @@ TEST_F(HoroscopeFile, SaveAsFollowsNoFolderLinkAnotherUserPlantedInASharedFolder
   plant((home / "charts").string(), shared / "x_dirlink", kAnother);
   plant((home / "charts").string(), shared / "n_own", kNobody);
 
-  for (const char* name : {"b_dirlink/f.xml", "b_dirlink/new.xml", "r_dirlink/f.xml"}) {
-    SCOPED_TRACE(name);
-    messages.clear();
-    const std::string path = (shared / name).string();
-    recorder.queueChosen({path});
-    bool reported = false;
-    EXPECT_FALSE(chart->Save(nullptr, &options, true, false, &reported));
-    EXPECT_TRUE(reported);
-    ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text, path + "\nPermission denied");
-    EXPECT_EQ(messages.messages()[0].caption, "Cannot create file!");
-    EXPECT_EQ(chart->modified, 1);
-  }
+  for (const char* name : {"b_dirlink/f.xml", "b_dirlink/new.xml", "r_dirlink/f.xml"})
+    expectSaveAsRefused((shared / name).string());
   EXPECT_EQ(readWhole(roots), "root's chart");
   EXPECT_EQ(std::distance(fs::directory_iterator(vdir), fs::directory_iterator()), 1);
   recorder.queueChosen({(shared / "r_own/f.xml").string()});

@@ -755,6 +755,15 @@ class SqliteFile : public DbWorld {
     fs::create_symlink(to, at);
     ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
   }
+  // Root's database `secret`/victim.sqlite in a folder of root's alone, and
+  // `shared`, a folder every user may write that keeps each entry to its
+  // owner (1777, as /tmp).
+  void rootsDatabaseBesideASharedFolder(const fs::path& secret, const fs::path& shared) {
+    for (const fs::path& folder : {secret, shared}) fs::create_directory(folder);
+    ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    copyTo(secret / "victim.sqlite");
+  }
   // One chart into the database `database`.
   bool exportTo(const std::string& database) {
     name = database;
@@ -908,19 +917,16 @@ TEST_P(SqliteFile, AnOrdinaryUserWritesOnlyItsOwnDatabaseFile) {
 
 // Another user's link to a folder, in a shared sticky folder, on the way to
 // root's database: refused as the door refuses such a link at every step of
-// a path. (Passed over while the door follows a link on the way.)
+// a path.
 TEST_P(SqliteFile, AnotherUsersLinkToAFolderOnTheWayIsRefused) {
   SKIP_UNLESS_ROOT();
   const fs::path secret = root / "secret", shared = root / "shared";
-  for (const fs::path& folder : {secret, shared}) fs::create_directory(folder);
-  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-  copyTo(secret / "victim.sqlite");
+  ASSERT_NO_FATAL_FAILURE(rootsDatabaseBesideASharedFolder(secret, shared));
   plant(secret, shared / "dirlink", kAnother);
   const std::string database = (shared / "dirlink" / "victim.sqlite").string();
   std::string target;
   errno = 0;
-  if (mayWriteTarget(database, target)) GTEST_SKIP() << "the door follows another user's link to a folder on the way";
+  ASSERT_FALSE(mayWriteTarget(database, target)) << "the door follows another user's link to a folder on the way";
   const int why = errno;
   const std::string before = readWhole((secret / "victim.sqlite").string());
   EXPECT_FALSE(exportTo(database));
@@ -937,10 +943,7 @@ TEST_P(SqliteFile, AnotherUsersLinkToAFolderOnTheWayIsRefused) {
 TEST_P(SqliteFile, AFileThatTakesTheNameAfterTheCheckIsNotWritten) {
   SKIP_UNLESS_ROOT();
   const fs::path secret = root / "secret", shared = root / "shared";
-  for (const fs::path& folder : {secret, shared}) fs::create_directory(folder);
-  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-  copyTo(secret / "victim.sqlite");
+  ASSERT_NO_FATAL_FAILURE(rootsDatabaseBesideASharedFolder(secret, shared));
   copyTo(shared / "theirs.sqlite", kAnother, 0666);
   const std::string database = (shared / "theirs.sqlite").string();
   const std::string before = readWhole((secret / "victim.sqlite").string());
