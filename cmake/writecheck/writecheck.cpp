@@ -290,7 +290,6 @@ class FileScan {
     std::vector<bool> classBody;
     std::vector<std::pair<size_t, size_t>> block(t_.size(), {0, t_.size()});
     std::vector<bool> inClass(t_.size(), false);
-    std::vector<size_t> opened;
     for (size_t i = 0; i < t_.size(); ++i) {
       if (is(i, "}") && !open.empty()) {
         for (size_t k = open.back(); k < i; ++k)
@@ -473,15 +472,7 @@ class FileScan {
       }
       return false;
     }
-    if (t_[r].kind != Token::identifier) return false;
-    const std::string& name = t_[r].text;
-    for (size_t k = 0; k + 1 < t_.size(); ++k) {
-      if (t_[k].kind != Token::identifier || !types.count(t_[k].text)) continue;
-      size_t d = k + 1;
-      while (d < t_.size() && (is(d, "*") || is(d, "&"))) ++d;
-      if (d < t_.size() && t_[d].kind == Token::identifier && t_[d].text == name) return true;
-    }
-    return false;
+    return t_[r].kind == Token::identifier && declaredAs(t_[r].text, types);
   }
 
   void openCall(size_t i) {
@@ -550,6 +541,13 @@ class FileScan {
   // alias of it, and called.
   bool filesystemCall(size_t i) const { return is(i + 1, "(") && aliases_.count(reach(i)) > 0; }
 
+  // Whether the call at i, reached as `r`, is QFile's: static (QFile::f)
+  // or on a QFile, a QSaveFile or a QTemporaryFile of this file.
+  bool onFile(size_t i, const std::string& r) const {
+    static const std::set<std::string> files = {"QFile", "QSaveFile", "QTemporaryFile"};
+    return r == "QFile" || (r == "member" && receiverIs(i, files));
+  }
+
   // remove: C's remove(path) (one argument; std::remove of three is the
   // algorithm), std::filesystem's, and QFile's and QDir's.
   void removeCall(size_t i) {
@@ -557,7 +555,7 @@ class FileScan {
     const std::string r = reach(i);
     if (aliases_.count(r)) {
       add(i, "std::filesystem::remove", "std::filesystem::remove removes a file");
-    } else if (r == "QFile" || (r == "member" && receiverIs(i, {"QFile", "QSaveFile", "QTemporaryFile"}))) {
+    } else if (onFile(i, r)) {
       add(i, "QFile::remove", "QFile::remove removes a file");
     } else if (r == "member" && receiverIs(i, {"QDir"})) {
       add(i, "QDir::remove", "QDir::remove removes a file");
@@ -577,7 +575,7 @@ class FileScan {
                                                             {"resize", "cuts or lengthens a file"},
                                                             {"setPermissions", "changes a file's mode"},
                                                             {"moveToTrash", "removes a file"}};
-    if (r == "QFile" || (r == "member" && receiverIs(i, {"QFile", "QSaveFile", "QTemporaryFile"})))
+    if (onFile(i, r))
       add(i, "QFile::" + w, "QFile::" + w + " " + does.at(w));
     else if (w == "link")
       plainCall(i, "link", "link makes a link");
