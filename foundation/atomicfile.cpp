@@ -109,21 +109,23 @@ bool writeTemporaryAt(int folder, const std::string& name, const void* data, std
   return ok;
 }
 
-// mayReplaceFile for `path` named from the folder open as `folder`.
-bool mayReplaceAt(int folder, const char* path) {
-  struct stat st {};
-  if (::fstatat(folder, path, &st, 0) != 0) return true;
+// mayReplaceFile's rule for the file `name` of the folder open as
+// `folder`, whose status `st` was looked at already.
+bool mayWriteFile(int folder, const char* name, const struct stat& st) {
   if (::geteuid() == 0) {
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0) return true;
     errno = EACCES;
     return false;
   }
-  return ::faccessat(folder, path, W_OK, AT_EACCESS) == 0;
+  return ::faccessat(folder, name, W_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace
 
-bool mayReplaceFile(const std::string& path) { return mayReplaceAt(AT_FDCWD, path.c_str()); }
+bool mayReplaceFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) != 0 || mayWriteFile(AT_FDCWD, path.c_str(), st);
+}
 
 // ---------------------------------------------------------------- walking a path
 
@@ -292,19 +294,28 @@ bool walkToWrite(const std::string& path, LastLink lastLink, Landing& landing) {
   return true;
 }
 
-// The checks of the door on the file a write lands on, its status in `st`
-// when `exists`: only a regular file, or a name that holds none; one its
-// user may write (mayReplaceFile); and, for a write in place (`inPlace`),
-// none of another user to a writer that is not root, as a replace could
-// not give it back its owner (EPERM).
-bool checkLanding(const Landing& landing, bool inPlace, struct stat& st, bool& exists) {
+// The one look at the file a write lands on, its status in `st` when
+// `exists`: only a regular file, or a name that holds none. False, errno
+// telling why (EISDIR for a folder, EINVAL for anything else, or why it
+// cannot be looked at).
+bool lookAtLanding(const Landing& landing, struct stat& st, bool& exists) {
   exists = ::fstatat(landing.folder.get(), landing.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (!exists) return errno == ENOENT;
   if (!S_ISREG(st.st_mode)) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return false;
   }
-  if (!mayReplaceAt(landing.folder.get(), landing.name.c_str())) return false;
+  return true;
+}
+
+// The checks of the door on the file a write lands on, its status in `st`
+// when `exists`: lookAtLanding's; one its user may write (mayReplaceFile);
+// and, for a write in place (`inPlace`), none of another user to a writer
+// that is not root, as a replace could not give it back its owner (EPERM).
+bool checkLanding(const Landing& landing, bool inPlace, struct stat& st, bool& exists) {
+  if (!lookAtLanding(landing, st, exists)) return false;
+  if (!exists) return true;
+  if (!mayWriteFile(landing.folder.get(), landing.name.c_str(), st)) return false;
   if (inPlace && ::geteuid() != 0 && st.st_uid != ::geteuid()) {
     errno = EPERM;
     return false;
@@ -475,13 +486,10 @@ std::string setAsideBeside(const std::string& path, const std::string& suffix) {
   // A link is the user's: it stays, and what it points to is set aside.
   Landing landing;
   if (!walkToWrite(path, LastLink::followed, landing)) return {};
-  const int folder = landing.folder.get();
   struct stat st {};
-  if (::fstatat(folder, landing.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
-  if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return {};
-  }
+  bool exists = false;
+  if (!lookAtLanding(landing, st, exists) || !exists) return {};
+  const int folder = landing.folder.get();
   for (int n = 1; n < kMostCopies; ++n) {
     const std::string aside = copyName(landing.name, suffix, n);
     if (renameWithoutReplacingAt(folder, landing.name.c_str(), folder, aside.c_str()))
