@@ -294,6 +294,16 @@ bool walkToWrite(const std::string& path, LastLink lastLink, Landing& landing) {
   return true;
 }
 
+// walkToWrite to the name a new file or folder takes, never followed (a
+// link there holds it): false, errno EEXIST, when the path ends at a folder
+// ("/", ".", "..", a slash at its end), which holds the name already.
+bool walkToNewName(const std::string& path, Landing& landing) {
+  if (!walkToWrite(path, LastLink::kept, landing)) return false;
+  if (landing.name != ".") return true;
+  errno = EEXIST;
+  return false;
+}
+
 // The one look at the file a write lands on, its status in `st` when
 // `exists`: only a regular file, or a name that holds none. False, errno
 // telling why (EISDIR for a folder, EINVAL for anything else, or why it
@@ -443,11 +453,7 @@ bool createFileWithContents(const std::string& path, const void* data, std::size
   // The folders of the path walked by the door's rule; the name itself is
   // never followed: a link there holds it.
   Landing landing;
-  if (!walkToWrite(path, LastLink::kept, landing)) return false;
-  if (landing.name == ".") {
-    errno = EEXIST;  // a folder holds the name
-    return false;
-  }
+  if (!walkToNewName(path, landing)) return false;
   sweepTemporariesBeside(landing.target);
   return createFileAt(landing.folder.get(), landing.name, data, size);
 }
@@ -589,12 +595,7 @@ bool makeFolder(const std::string& path, mode_t mode) {
   // The folder above reached by the door's walk; the new folder's own name
   // is never followed, and it is made in the folder the walk reached.
   Landing landing;
-  if (!walkToWrite(name, LastLink::kept, landing)) return false;
-  if (landing.name == ".") {
-    errno = EEXIST;  // "/", "." or "..": a folder there already
-    return false;
-  }
-  return ::mkdirat(landing.folder.get(), landing.name.c_str(), mode) == 0;
+  return walkToNewName(name, landing) && ::mkdirat(landing.folder.get(), landing.name.c_str(), mode) == 0;
 }
 
 bool makeFolders(const std::string& path, mode_t mode) {
