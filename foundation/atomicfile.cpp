@@ -47,6 +47,15 @@ class Descriptor {
   int fd_ = -1;
 };
 
+// Removes `name` of the folder open as `folder`, a file of the write's own,
+// after the write failed: errno keeps why it failed. False, the failure.
+bool removeAfterFailure(int folder, const char* name) {
+  const int savedErrno = errno;
+  ::unlinkat(folder, name, 0);
+  errno = savedErrno;
+  return false;
+}
+
 bool writeWhole(int fd, const void* data, std::size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
@@ -102,11 +111,9 @@ bool writeTemporaryAt(int folder, const std::string& name, const void* data, std
     ok = false;
     savedErrno = errno;
   }
-  if (!ok) {
-    ::unlinkat(folder, tempName.c_str(), 0);
-    errno = savedErrno;
-  }
-  return ok;
+  if (ok) return true;
+  errno = savedErrno;
+  return removeAfterFailure(folder, tempName.c_str());
 }
 
 // mayReplaceFile's rule for the file `name` of the folder open as
@@ -379,11 +386,8 @@ bool replaceFileContents(const std::string& path, const void* data, std::size_t 
   std::string tempName;
   if (!writeTemporaryAt(folder, landing.name, data, size, mode, tempName, createFailed, replacing ? &old : nullptr))
     return false;
-  if (::renameat(folder, tempName.c_str(), folder, landing.name.c_str()) == 0) return true;
-  const int savedErrno = errno;
-  ::unlinkat(folder, tempName.c_str(), 0);
-  errno = savedErrno;
-  return false;
+  return ::renameat(folder, tempName.c_str(), folder, landing.name.c_str()) == 0 ||
+         removeAfterFailure(folder, tempName.c_str());
 }
 
 namespace {
@@ -421,22 +425,15 @@ bool renameWithoutReplacingAt(int fromFolder, const char* from, int toFolder, co
   const int fd = ::openat(toFolder, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   ::close(fd);
-  if (::renameat(fromFolder, from, toFolder, to) == 0) return true;
-  const int savedErrno = errno;
-  ::unlinkat(toFolder, to, 0);
-  errno = savedErrno;
-  return false;
+  return ::renameat(fromFolder, from, toFolder, to) == 0 || removeAfterFailure(toFolder, to);
 }
 
 // createFileWithContents for `name` of the folder open as `folder`.
 bool createFileAt(int folder, const std::string& name, const void* data, std::size_t size) {
   std::string tempName;
   if (!writeTemporaryAt(folder, name, data, size, -1, tempName, nullptr)) return false;
-  if (renameWithoutReplacingAt(folder, tempName.c_str(), folder, name.c_str())) return true;
-  const int savedErrno = errno;
-  ::unlinkat(folder, tempName.c_str(), 0);
-  errno = savedErrno;
-  return false;
+  return renameWithoutReplacingAt(folder, tempName.c_str(), folder, name.c_str()) ||
+         removeAfterFailure(folder, tempName.c_str());
 }
 
 }  // namespace
