@@ -797,10 +797,8 @@ class SqliteFile : public DbWorld {
 TEST_P(SqliteFile, WhatTheDoorRefusesTheExportRefusesAsRoot) {
   SKIP_UNLESS_ROOT();
   const fs::path secret = root / "secret", shared = root / "shared", ordinary = root / "ordinary";
-  for (const fs::path& folder : {secret, shared, ordinary}) fs::create_directory(folder);
-  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-  copyTo(secret / "victim.sqlite");
+  ASSERT_NO_FATAL_FAILURE(rootsDatabaseBesideASharedFolder(secret, shared));
+  fs::create_directory(ordinary);
   copyTo(secret / "readonly.sqlite", 0, 0444);
   copyTo(secret / "own.sqlite");
   copyTo(secret / "through.sqlite");
