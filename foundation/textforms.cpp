@@ -1,11 +1,15 @@
 #include "foundation/textforms.h"
 
+#include <cfloat>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "foundation/myangle.h"
 #include "foundation/mymath.h"
+#include "foundation/typedfields.h"
 
 namespace {
 
@@ -43,22 +47,6 @@ bool secondsPiece(const mystring& piece, long double& out) {
     return true;
   }
   return piece.getDecimal(out) && out >= 0 && out < 60;
-}
-
-// A number of an angle, its blanks around it taken off already: digits, and
-// with `fraction` at most one decimal point between digits; no sign, no
-// blank inside. An empty piece is left to the caller (a missing minute is 0).
-bool unsignedNumber(const mystring& piece, bool fraction) {
-  if (piece.isNullOrEmpty()) return true;
-  const char* p = piece.getText();
-  const int32_t n = piece.getLength();
-  bool point = false;
-  for (int32_t i = 0; i < n; ++i) {
-    if (mystring::isDigit(p[i])) continue;
-    if (!fraction || point || p[i] != '.' || i == 0 || i == n - 1) return false;
-    point = true;
-  }
-  return true;
 }
 
 }  // namespace
@@ -186,7 +174,7 @@ bool readAngleText(const mylanguage& language, const char* text, bool boundEastW
   if (!text) return false;
   // Work strings kept for the thread: a horoscope file holds hundreds of
   // angles, and their buffers are reused from one to the next.
-  thread_local mystring t, piece;
+  thread_local mystring t;
   t.assign(text);
   t.trim(" ");
   if (t.isNullOrBlank()) return false;
@@ -233,10 +221,14 @@ bool readAngleText(const mylanguage& language, const char* text, bool boundEastW
     while (from < t.getLength() && t.getText()[from] == ' ') ++from;
   }
 
+  // Each number is read as a field of digits reads it, without a sign: the
+  // sign, when there is one, stands in front of the angle.
+  const auto span = [&](int32_t b, int32_t e) { return std::string_view(t.getText() + b, static_cast<size_t>(e - b)); };
   if (unit == myangle::NoUnit) {
-    piece.assign("");
-    piece.appendBytes(t.getText() + from, t.getLength() - from);
-    return !piece.isNullOrEmpty() && unsignedNumber(piece, true) && piece.getDecimal(magnitude);
+    const std::optional<long double> number =
+        readDecimalField(span(from, t.getLength()), {0, LDBL_MAX}, FieldSign::refused);
+    if (number) magnitude = *number;
+    return number.has_value();
   }
   if (from == t.getLength()) return false;
 
@@ -258,25 +250,18 @@ bool readAngleText(const mylanguage& language, const char* text, bool boundEastW
   }
   end[found] = t.getLength();
   if (found == 3 && end[3] > begin[3]) return false;  // text after the seconds
-  // Piece i without the blanks around it, or the null string when the text
-  // has fewer pieces. Each must be a number of its kind, without a sign.
-  auto pieceAt = [&](int i) -> const mystring& {
-    if (i > found) {
-      piece.clear();
-    } else {
-      piece.assign("");
-      piece.appendBytes(t.getText() + begin[i], end[i] - begin[i]);
-      piece.trim(" ");
-    }
-    return piece;
-  };
-  int whole, minutes;
-  long double seconds;
-  if (!unsignedNumber(pieceAt(0), false) || !integerPiece(piece, INT_MIN, INT_MAX, false, 0, whole) ||
-      !unsignedNumber(pieceAt(1), false) || !integerPiece(piece, 0, 59, true, 0, minutes) ||
-      !unsignedNumber(pieceAt(2), true) || !secondsPiece(piece, seconds))
-    return false;
-  magnitude = whole + minutes * kOneOver60 + seconds * kOneOver3600;
+  // Piece i, empty when the text has fewer pieces; a missing minute or
+  // second, or one of blanks only, is 0.
+  const auto pieceAt = [&](int i) { return i > found ? std::string_view() : span(begin[i], end[i]); };
+  const auto missing = [](std::string_view p) { return p.find_first_not_of(' ') == std::string_view::npos; };
+  const std::string_view minutePiece = pieceAt(1), secondPiece = pieceAt(2);
+  const std::optional<int64_t> whole = readIntegerField(pieceAt(0), 0, INT_MAX - 1, FieldSign::refused);
+  const std::optional<int64_t> minutes =
+      missing(minutePiece) ? 0 : readIntegerField(minutePiece, 0, 59, FieldSign::refused);
+  const std::optional<long double> seconds =
+      missing(secondPiece) ? 0 : readDecimalField(secondPiece, {0, 60, true, false}, FieldSign::refused);
+  if (!whole || !minutes || !seconds) return false;
+  magnitude = *whole + *minutes * kOneOver60 + *seconds * kOneOver3600;
   if (boundEastWest && letters == myangle::EastWest) {
     const long double limit = unit == myangle::Hours ? 12 : 180;
     if (!(magnitude >= 0 && magnitude <= limit)) return false;

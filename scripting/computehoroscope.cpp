@@ -89,13 +89,14 @@ int cmdComputeHoroscope(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
   for (int k = 0; k < kOptionCount; ++k)
     if (start[k] >= 0) values[k] = area + start[k];
 
-  CarteduCiel chart;
-  if (!chart.birthdatehourut.setFromText(mystring(values[kDateValue].c_str())))
+  // A text that is no date-hour at all, then one with a part out of its
+  // range (as every way a chart comes in takes it), each with its own words.
+  if (!mydatehour().setFromText(mystring(values[kDateValue].c_str())))
     return fail(interp, "cannot translate string to date hour ");
-  // Each part within its range, as every way a chart comes in takes it.
   std::string why;
   const std::optional<mydatehour> date = birthDateHourFromText(values[kDateValue], &why);
   if (!date) return fail(interp, ("-datehourUT: " + why + " ").c_str());
+  CarteduCiel chart;
   chart.birthdatehourut = *date;
   // A coordinate of its kind (its own letters, its unit mark); whether it
   // lies on Earth is told after the date's range, as New horoscope tells it.

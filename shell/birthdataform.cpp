@@ -82,12 +82,9 @@ mydatehour DateFields::build() const {
   const std::string seconds = trimmed(second).empty() ? std::string("0") : trimmed(second);
   const std::string text = std::to_string(y) + "-" + std::to_string(*m) + "-" + std::to_string(*d) + " " +
                            std::to_string(*h) + ":" + std::to_string(*mi) + ":" + seconds + (julian ? " JD" : " GD");
-  if (!out.setFromText(mystring(text.c_str()))) return out;
-  // The reader refuses a day past the month's end; the date must give back
-  // what was typed.
-  const bool kept = out.year() == y && out.month() == *m && out.day() == *d && out.hour() == *h && out.minute() == *mi;
-  if (!kept) out.reset();
-  return out;
+  // Each part within its range, a day past the month's end refused, as every
+  // way a chart comes in takes the date.
+  return birthDateHourFromText(text).value_or(out);
 }
 
 void DateFields::show(const mydatehour& date, bool hundredths) {

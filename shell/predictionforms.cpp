@@ -272,10 +272,10 @@ bool SolarReturnForm::computeReturn(const Options& o, int32_t years, bool& told)
   setField(c.person.lastname, bounded(title, kTitleRoom));
   c.person.firstname[0] = '\0';
   c.person.sex = 0;
-  setField(c.birthplace.county, bounded(county, 30));
-  setField(c.birthplace.city, bounded(city, 34));
-  setField(c.country, bounded(country, 59));
-  setField(c.state, bounded(state, 59));
+  setField(c.birthplace.county, bounded(county, kCountyRoom));
+  setField(c.birthplace.city, bounded(city, kCityRoom));
+  setField(c.country, bounded(country, kCountryRoom));
+  setField(c.state, bounded(state, kStateRoom));
   c.birthplace.timezone = timeZone;
   // The legal date-hour of the return at a found city, as New horoscope keeps
   // one; none for coordinates typed by hand.

@@ -84,6 +84,16 @@ class AshtakaDrawing : public textwindowtest::TextWindowWorld {
     QCoreApplication::sendEvent(&w, &e);
   }
   static const EnrAshtaka& firstOf(TWDessinAshtaka& w) { return *w.state().periods()->at(0); }
+  // Go to year refused: one box says the year is bad, and the window stays
+  // at the day `jd` of `year`.
+  void expectGoToYearRefused(TWDessinAshtaka& w, double jd, int year) {
+    boxes_.clear();
+    w.command(display::CM_ASHTAKA_GO_TO_YEAR);
+    ASSERT_EQ(boxes_.messages().size(), 1u);
+    EXPECT_EQ(boxes_.messages().back().text, "Ann\xE9" "e non valide ou hors intervalle");
+    EXPECT_EQ(w.state().currentJD(), jd);
+    EXPECT_EQ(w.state().start().year(), year);
+  }
 
   CarteduCiel paris;
   std::vector<std::pair<uint32_t, uint32_t>> refreshes;
@@ -173,12 +183,7 @@ TEST_F(AshtakaDrawing, GoToYearStartsAtTheSixthOfJuneOrSaysTheYearIsBad) {
                 KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405");
   TWDessinAshtaka::setYearInput([](QWidget*) { return std::optional<std::string>("1879"); });
   options_->ephemerisAccuracy = 0;
-  boxes_.clear();
-  w->command(display::CM_ASHTAKA_GO_TO_YEAR);
-  ASSERT_EQ(boxes_.messages().size(), 1u);
-  EXPECT_EQ(boxes_.messages().back().text, "Ann\xE9" "e non valide ou hors intervalle");
-  EXPECT_EQ(w->state().currentJD(), jd);
-  EXPECT_EQ(w->state().start().year(), 1990);
+  expectGoToYearRefused(*w, jd, 1990);
   options_->ephemerisAccuracy = 2;
   boxes_.clear();
   w->command(display::CM_ASHTAKA_GO_TO_YEAR);
@@ -222,12 +227,7 @@ TEST_F(AshtakaDrawing, GoToYearReadsTheWholeTextAsAYear) {
     }
   });
   answer.start(10);
-  boxes_.clear();
-  w->command(display::CM_ASHTAKA_GO_TO_YEAR);
-  ASSERT_EQ(boxes_.messages().size(), 1u);
-  EXPECT_EQ(boxes_.messages().back().text, "Ann\xE9" "e non valide ou hors intervalle");
-  EXPECT_EQ(w->state().currentJD(), jd);
-  EXPECT_EQ(w->state().start().year(), 1990);
+  expectGoToYearRefused(*w, jd, 1990);
 }
 
 TEST_F(AshtakaDrawing, ASixthOfTheScreenDrawsAndOnePixelLessIsTooSmall) {

@@ -56,6 +56,29 @@ class HoroscopeFile : public PrivateWorld {
     EXPECT_EQ(chart->modified, 1);
   }
 
+  // A link at `at` to `to`, owned by `owner`.
+  static void plant(const std::string& to, const fs::path& at, uid_t owner) {
+    fs::create_symlink(to, at);
+    ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
+  }
+
+  // As an ordinary user, the modified chart saved as `another` (through
+  // another user's link) and then as `own` (through the user's own): what
+  // went otherwise than refused then saved, followed by the boxes shown.
+  std::string savedAsNobodyThrough(const fs::path& another, const fs::path& own) {
+    messages.clear();
+    chart->modified = 1;
+    return asNobody([&] {
+      std::string out;
+      recorder.queueChosen({another.string()});
+      if (chart->Save(nullptr, &options, true, false)) out += "saved through another user's link\n";
+      recorder.queueChosen({own.string()});
+      if (!chart->Save(nullptr, &options, true, false)) out += "not saved through the user's own link\n";
+      for (const msgbox::Message& m : messages.messages()) out += m.text + "\n";
+      return out;
+    });
+  }
+
   filedialogs::RecordingFileDialogs recorder;
   std::unique_ptr<filedialogs::ScopedFileDialogs> dialogs;
   Options options;
@@ -213,10 +236,6 @@ TEST_F(HoroscopeFile, SaveAsFollowsNoLinkAnotherUserPlantedInASharedFolder) {
     writeWhole(f, "mine");
     ASSERT_EQ(::chown(f.c_str(), kNobody, kNobody), 0);
   }
-  const auto plant = [](const std::string& to, const fs::path& at, uid_t owner) {
-    fs::create_symlink(to, at);
-    ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
-  };
   plant(shadow, shared / "chart.xml", kNobody);
   plant((secret / "new.xml").string(), shared / "new.xml", kNobody);
   plant(bashrc, shared / "bashrc.xml", kAnother);
@@ -229,17 +248,8 @@ TEST_F(HoroscopeFile, SaveAsFollowsNoLinkAnotherUserPlantedInASharedFolder) {
   EXPECT_EQ(readWhole(shadow), "root only");
   EXPECT_EQ(std::distance(fs::directory_iterator(secret), fs::directory_iterator()), 1);
 
-  messages.clear();
-  const std::string failed = asNobody([&] {
-    std::string out;
-    recorder.queueChosen({(shared / "bashrc.xml").string()});
-    if (chart->Save(nullptr, &options, true, false)) out += "saved through another user's link\n";
-    recorder.queueChosen({(shared / "own.xml").string()});
-    if (!chart->Save(nullptr, &options, true, false)) out += "not saved through the user's own link\n";
-    for (const msgbox::Message& m : messages.messages()) out += m.text + "\n";
-    return out;
-  });
-  EXPECT_EQ(failed, (shared / "bashrc.xml").string() + "\nPermission denied\n");
+  EXPECT_EQ(savedAsNobodyThrough(shared / "bashrc.xml", shared / "own.xml"),
+            (shared / "bashrc.xml").string() + "\nPermission denied\n");
   EXPECT_EQ(readWhole(bashrc), "mine");
   EXPECT_EQ(readWhole(own), xmlOf(chart->chart));
 }
@@ -265,10 +275,6 @@ TEST_F(HoroscopeFile, SaveAsFollowsNoFolderLinkAnotherUserPlantedInASharedFolder
   writeWhole(roots, "root's chart");
   writeWhole(users, "the user's chart");
   ASSERT_EQ(::chown(users.c_str(), kNobody, kNobody), 0);
-  const auto plant = [](const std::string& to, const fs::path& at, uid_t owner) {
-    fs::create_symlink(to, at);
-    ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
-  };
   plant(vdir.string(), shared / "b_dirlink", kNobody);
   plant("b_dirlink", shared / "r_dirlink", 0);
   plant(vdir.string(), shared / "r_own", 0);
@@ -283,18 +289,8 @@ TEST_F(HoroscopeFile, SaveAsFollowsNoFolderLinkAnotherUserPlantedInASharedFolder
   EXPECT_TRUE(chart->Save(nullptr, &options, true, false));
   EXPECT_EQ(readWhole(roots), xmlOf(chart->chart));
 
-  messages.clear();
-  chart->modified = 1;
-  const std::string failed = asNobody([&] {
-    std::string out;
-    recorder.queueChosen({(shared / "x_dirlink/f.xml").string()});
-    if (chart->Save(nullptr, &options, true, false)) out += "saved through another user's folder link\n";
-    recorder.queueChosen({(shared / "n_own/f.xml").string()});
-    if (!chart->Save(nullptr, &options, true, false)) out += "not saved through the user's own folder link\n";
-    for (const msgbox::Message& m : messages.messages()) out += m.text + "\n";
-    return out;
-  });
-  EXPECT_EQ(failed, (shared / "x_dirlink/f.xml").string() + "\nPermission denied\n");
+  EXPECT_EQ(savedAsNobodyThrough(shared / "x_dirlink/f.xml", shared / "n_own/f.xml"),
+            (shared / "x_dirlink/f.xml").string() + "\nPermission denied\n");
   EXPECT_EQ(readWhole(users), xmlOf(chart->chart));
   EXPECT_EQ(std::distance(fs::directory_iterator(home / "charts"), fs::directory_iterator()), 1);
 }

@@ -302,6 +302,13 @@ class SolarReturn : public Predictions {
     country = "Freedonia";
     return true;
   };
+  // The dialog's age field emptied and `typed` typed in, key by key.
+  static void retypeAge(QWidget& dialog, const char* typed) {
+    control(dialog, 2714)->selectAll();
+    QTest::keyClick(control(dialog, 2714), Qt::Key_Delete);
+    QTest::keyClicks(control(dialog, 2714), QString::fromLatin1(typed));
+  }
+
   bool throwing = false;
   std::vector<std::pair<EnrCarteDuCielAffiche*, EnrCarteDuCielAffiche*>> wheels;
 };
@@ -582,9 +589,7 @@ TEST_F(SolarReturn, TheProposedTitleFollowsTheAgeTyped) {
   } ages[] = {{"1", "SR1 Dupont"}, {"30", "SR30 Dupont"}, {"", "SR Dupont"}, {"-2", "SR-2 Dupont"}};
   for (const auto& a : ages) {
     SCOPED_TRACE(a.typed);
-    control(d, 2714)->selectAll();
-    QTest::keyClick(control(d, 2714), Qt::Key_Delete);
-    QTest::keyClicks(control(d, 2714), QString::fromLatin1(a.typed));
+    retypeAge(d, a.typed);
     EXPECT_EQ(shown(d, 2719), a.title);
   }
   control(d, 2719)->setText(QStringLiteral("Return of Jean"));
@@ -619,9 +624,7 @@ TEST_F(SolarReturn, TheProposedTitleFitsItsField) {
               {"99999", "SR99999 Villeneuve-Saint-Geor"}, {"12", "SR12 Villeneuve-Saint-Georges"}};
   for (const auto& a : ages) {
     SCOPED_TRACE(a.typed);
-    control(d, 2714)->selectAll();
-    QTest::keyClick(control(d, 2714), Qt::Key_Delete);
-    QTest::keyClicks(control(d, 2714), QString::fromLatin1(a.typed));
+    retypeAge(d, a.typed);
     EXPECT_EQ(shown(d, 2719), a.title);
     EXPECT_EQ(shown(d, 2719).size(), 29u);
   }
