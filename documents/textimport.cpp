@@ -81,8 +81,8 @@ class Utf16Evidence {
         ++nulPairs_;
         continue;
       }
-      little_.take(static_cast<char16_t>(b << 8 | first_), b == 0);
-      big_.take(static_cast<char16_t>(first_ << 8 | b), first_ == 0);
+      little_.take(static_cast<char16_t>(b << 8 | first_));
+      big_.take(static_cast<char16_t>(first_ << 8 | b));
     }
   }
   FileText verdict() const {
@@ -99,8 +99,8 @@ class Utf16Evidence {
     size_t lineEnds = 0;    // U+000A and U+000D
     size_t unpaired = 0;    // surrogates without their pair
     bool highOpen = false;  // a high surrogate waits for its low one
-    void take(char16_t unit, bool highIsNul) {
-      if (highIsNul) ++latin;
+    void take(char16_t unit) {
+      if (unit <= 0xFF) ++latin;
       if (unit == u'\n' || unit == u'\r') ++lineEnds;
       const bool high = QChar::isHighSurrogate(unit), low = QChar::isLowSurrogate(unit);
       if (highOpen != low) ++unpaired;  // a high one not followed by a low one, or a low one alone
