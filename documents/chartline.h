@@ -88,7 +88,6 @@ class ChartLineFile {
   // file that was there before keeps what it held.
   void closeAfterFailure();
   bool isOpen() const { return fd_ >= 0; }
-  int descriptor() const { return fd_; }
 
   // Appends `line` whole, after the line end the file lacks (see above).
   // False when the write fails (errno tells why); then the file is cut back

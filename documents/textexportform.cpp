@@ -117,7 +117,8 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
       exportStoppedAtFile(owner_, entry, reason, exportStoppedText(written, files, written));
       return false;
     }
-    if (horoscopeLine(*chart, sep).size() - 2 > kChartLineLimit) {
+    const std::string line = horoscopeLine(*chart, sep);
+    if (line.size() - 2 > kChartLineLimit) {
       msgbox::show(owner_,
                    windows1252::fromPath(entry) + "\nThe chart's line would be longer than the " +
                        std::to_string(kChartLineLimit) + " characters the import reads: choose a shorter separator.\n" +
@@ -126,7 +127,7 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
       return false;
     }
     errno = 0;
-    if (!writeHoroscopeLine(&file, chart.get(), sep.c_str())) return stopped(errno);
+    if (!file.append(line)) return stopped(errno);
     ++written;
   }
   errno = 0;

@@ -81,8 +81,8 @@ class Utf16Evidence {
         ++nulPairs_;
         continue;
       }
-      little_.take(static_cast<char16_t>(b << 8 | first_), b == 0);
-      big_.take(static_cast<char16_t>(first_ << 8 | b), first_ == 0);
+      little_.take(static_cast<char16_t>(b << 8 | first_));
+      big_.take(static_cast<char16_t>(first_ << 8 | b));
     }
   }
   FileText verdict() const {
@@ -99,8 +99,8 @@ class Utf16Evidence {
     size_t lineEnds = 0;    // U+000A and U+000D
     size_t unpaired = 0;    // surrogates without their pair
     bool highOpen = false;  // a high surrogate waits for its low one
-    void take(char16_t unit, bool highIsNul) {
-      if (highIsNul) ++latin;
+    void take(char16_t unit) {
+      if (unit <= 0xFF) ++latin;
       if (unit == u'\n' || unit == u'\r') ++lineEnds;
       const bool high = QChar::isHighSurrogate(unit), low = QChar::isLowSurrogate(unit);
       if (highOpen != low) ++unpaired;  // a high one not followed by a low one, or a low one alone
@@ -122,7 +122,8 @@ class Utf16Evidence {
 // save them), each kind anywhere in one file; a line longer than the limit is
 // reported as such and its whole text skipped. A UTF-16 file is read by
 // 16-bit units: a line holds the bytes of its units, and a byte left alone
-// at the end of the file belongs to the last line.
+// at the end of the file belongs to the last line. The file is read from its
+// start, whatever the descriptor's offset, which is left as it is.
 class LineReader {
  public:
   LineReader(int fd, const FileLayout& layout)
@@ -198,7 +199,7 @@ class LineReader {
     at_ = 0;
     size_ = kept;
     for (;;) {
-      const ssize_t n = ::read(fd_, buffer_ + size_, sizeof buffer_ - size_);
+      const ssize_t n = ::pread(fd_, buffer_ + size_, sizeof buffer_ - size_, offset_);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         failed_ = true;
@@ -209,6 +210,7 @@ class LineReader {
         return;
       }
       size_ += static_cast<size_t>(n);
+      offset_ += n;
       return;
     }
   }
@@ -218,6 +220,7 @@ class LineReader {
   bool bigEndian_;
   size_t skip_;
   char buffer_[kReadSize];
+  off_t offset_ = 0;  // of the file's next byte to read
   size_t at_ = 0, size_ = 0;
   bool ended_ = false;
   bool failed_ = false;
@@ -229,21 +232,21 @@ bool isAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The layout of the file at `path`: its marks, whether it is UTF-16 without
-// a mark (read once through), and for a file of bytes whether its lines
-// disagree (read once through).
-FileLayout fileLayout(const std::string& path) {
+// The layout of the file open as `fd`, read from its start: its marks,
+// whether it is UTF-16 without a mark (read once through), and for a file
+// of bytes whether its lines disagree (read once through).
+FileLayout fileLayout(int fd) {
   FileLayout layout;
-  const int fd = openFileToRead(path.c_str());
-  if (fd < 0) return layout;
   std::string chunk(kReadSize, '\0');
+  off_t offset = 0;
   const auto readChunk = [&] {
     size_t got = 0;
     while (got < chunk.size()) {
-      const ssize_t n = ::read(fd, chunk.data() + got, chunk.size() - got);
+      const ssize_t n = ::pread(fd, chunk.data() + got, chunk.size() - got, offset);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       got += static_cast<size_t>(n);
+      offset += n;
     }
     return std::string_view(chunk.data(), got);
   };
@@ -259,7 +262,7 @@ FileLayout fileLayout(const std::string& path) {
     for (std::string_view part = start; !part.empty(); part = readChunk()) evidence.feed(part);
     layout.text = evidence.verdict();
   }
-  if (layout.text == FileText::bytes && ::lseek(fd, 0, SEEK_SET) == 0) {
+  if (layout.text == FileText::bytes) {
     auto reader = std::make_unique<LineReader>(fd, layout);
     std::string line;
     bool tooLong = false, utf8 = layout.mark > 0, ansi = false;
@@ -271,7 +274,6 @@ FileLayout fileLayout(const std::string& path) {
     }
     layout.linesDisagree = utf8 && ansi;
   }
-  ::close(fd);
   return layout;
 }
 
@@ -658,7 +660,7 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
     failed = true;
   } else {
     log.entry("------- Start of import -------", nowText());
-    const FileLayout layout = fileLayout(importFile);
+    const FileLayout layout = fileLayout(fd);
     auto reader = std::make_unique<LineReader>(fd, layout);
     std::map<std::string, int> nextNumber;
     std::string line;

@@ -86,6 +86,25 @@ class TextImport : public LowAccuracyWorld {
 
 const char* kLine = "Doe;John;Man;1980-05-17 14:30:00 GD;Paris;Paris;Ile-de-France;France;00h09'21.00\" E;48d51'00.00\" N;1980-05-17 12:30:00 GD;";
 
+// A chart of the round trips: its six texts (last name, first name,
+// city, county, state, country) as given, its dates and place fixed.
+CarteduCiel chartOf(const std::vector<std::string>& texts, signed char sex = 2) {
+  CarteduCiel c;
+  char* const fields[6] = {c.person.lastname, c.person.firstname, c.birthplace.city, c.birthplace.county, c.state, c.country};
+  const size_t sizes[6] = {sizeof c.person.lastname, sizeof c.person.firstname, sizeof c.birthplace.city,
+                           sizeof c.birthplace.county, sizeof c.state, sizeof c.country};
+  for (size_t i = 0; i < 6 && i < texts.size(); ++i) {
+    EXPECT_LT(texts[i].size(), sizes[i]) << texts[i];
+    copyBounded(fields[i], texts[i].c_str(), static_cast<unsigned>(sizes[i]));
+  }
+  c.person.sex = sex;
+  c.birthdatehourlocale.setFields(1962, 11, 3, 8, 15, 30, false);
+  c.birthdatehourut.setFields(1962, 11, 3, 7, 15, 30, false);
+  c.birthplace.longitude = -0.3L;
+  c.birthplace.latitude = 48.4L;
+  return c;
+}
+
 TEST_F(TextImport, AnExportedLineImportsIntoTheSamePersonPlaceAndDateHours) {
   CarteduCiel original;
   copyBounded(original.person.lastname, "Durand", sizeof original.person.lastname);
@@ -113,14 +132,7 @@ TEST_F(TextImport, AnExportedLineImportsIntoTheSamePersonPlaceAndDateHours) {
 // end of its last line starts on a line of its own: the import reads both
 // charts, the first line as it was.
 TEST_F(TextImport, ALineAppendedAfterALastLineWithoutItsEndImportsAsALineOfItsOwn) {
-  CarteduCiel appended;
-  copyBounded(appended.person.lastname, "Roe", sizeof appended.person.lastname);
-  copyBounded(appended.person.firstname, "Ann", sizeof appended.person.firstname);
-  appended.birthdatehourlocale.setFields(1980, 5, 17, 14, 30, 0, false);
-  appended.birthdatehourut.setFields(1980, 5, 17, 12, 30, 0, false);
-  copyBounded(appended.country, "France", sizeof appended.country);
-  appended.birthplace.longitude = -0.3L;
-  appended.birthplace.latitude = 48.4L;
+  const CarteduCiel appended = chartOf({"Roe", "Ann", "", "", "", "France"}, 0);
   const std::string input = (root / "in.txt").string();
   for (const std::string lineEnd : {"\n", "\r\n"}) {
     SCOPED_TRACE(lineEnd == "\n" ? "LF" : "CR LF");
@@ -685,25 +697,6 @@ TEST_F(TextImport, ATextHoldingTheSeparatorComesBackWhole) {
     EXPECT_STREQ(c.person.firstname, k.first);
     EXPECT_EQ(horoscopeLine(c, k.separator), horoscopeLine(original, k.separator));
   }
-}
-
-// A chart of the round trips below: its six texts (last name, first name,
-// city, county, state, country) as given, its dates and place fixed.
-CarteduCiel chartOf(const std::vector<std::string>& texts, signed char sex = 2) {
-  CarteduCiel c;
-  char* const fields[6] = {c.person.lastname, c.person.firstname, c.birthplace.city, c.birthplace.county, c.state, c.country};
-  const size_t sizes[6] = {sizeof c.person.lastname, sizeof c.person.firstname, sizeof c.birthplace.city,
-                           sizeof c.birthplace.county, sizeof c.state, sizeof c.country};
-  for (size_t i = 0; i < 6 && i < texts.size(); ++i) {
-    EXPECT_LT(texts[i].size(), sizes[i]) << texts[i];
-    copyBounded(fields[i], texts[i].c_str(), static_cast<unsigned>(sizes[i]));
-  }
-  c.person.sex = sex;
-  c.birthdatehourlocale.setFields(1962, 11, 3, 8, 15, 30, false);
-  c.birthdatehourut.setFields(1962, 11, 3, 7, 15, 30, false);
-  c.birthplace.longitude = -0.3L;
-  c.birthplace.latitude = 48.4L;
-  return c;
 }
 
 // Charts whose six texts hold the pieces, in order, each text as full as its
