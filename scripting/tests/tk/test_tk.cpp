@@ -36,6 +36,29 @@
 
 namespace {
 
+// The ticks of a 5 ms Qt timer during a script run, counted from the first
+// one (Tcl and Tk start up without serving Qt). Once `needed` of them have
+// come, `reached` is called: a run that serves Qt gets there however loaded
+// the machine is, one that does not never does. Counting ticks rather than
+// timing a window keeps these tests true on a busy machine.
+struct TicksDuringARun {
+  TicksDuringARun(int needed, std::function<bool()> reached) {
+    QObject::connect(&timer, &QTimer::timeout, [this, needed, reached] {
+      if (!scriptRunning() || done) return;
+      if (++count < needed) return;
+      done = reached();
+    });
+    timer.start(5);
+  }
+  void restart() {
+    count = 0;
+    done = false;
+  }
+  QTimer timer;
+  int count = 0;
+  bool done = false;
+};
+
 class TkScripts : public ScriptWorld {
  protected:
   void SetUp() override {
@@ -62,6 +85,16 @@ class TkScripts : public ScriptWorld {
     freshTexts();
     return runTkScript(scriptPath.c_str(), &errorText, &outputText, &owner);
   }
+  // Runs the Tk script or the Tcl one while the ticks count again: they stop
+  // it once they have come when `stop`, and leave it to its end otherwise.
+  // Whether it ran to its end.
+  bool runCounted(TicksDuringARun& ticks, bool stop, bool tk, const std::string& script) {
+    ticks.restart();
+    ticks.done = !stop;
+    const bool ended = tk ? runTk(script) : runTcl(script);
+    EXPECT_TRUE(ticks.done);
+    return ended;
+  }
   // The interpreter of the Tk run now going.
   static Tcl_Interp* runningInterp() {
     mylist<tptclinterp>* list = tkInterpreters();
@@ -78,29 +111,6 @@ class PaintCounter : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override { ++paints; }
-};
-
-// The ticks of a 5 ms Qt timer during a script run, counted from the first
-// one (Tcl and Tk start up without serving Qt). Once `needed` of them have
-// come, `reached` is called: a run that serves Qt gets there however loaded
-// the machine is, one that does not never does. Counting ticks rather than
-// timing a window keeps these tests true on a busy machine.
-struct TicksDuringARun {
-  TicksDuringARun(int needed, std::function<bool()> reached) {
-    QObject::connect(&timer, &QTimer::timeout, [this, needed, reached] {
-      if (!scriptRunning() || done) return;
-      if (++count < needed) return;
-      done = reached();
-    });
-    timer.start(5);
-  }
-  void restart() {
-    count = 0;
-    done = false;
-  }
-  QTimer timer;
-  int count = 0;
-  bool done = false;
 };
 
 TEST_F(TkScripts, AWindowScriptRunsWhileQtKeepsTicking) {
@@ -313,9 +323,7 @@ TEST_F(TkScripts, AScriptThatNeverEndsLetsQtTickAndIsStopped) {
   TicksDuringARun ticks(40, [] { return stopScript(); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ticks.restart();
-    EXPECT_FALSE(c.tk ? runTk(c.script) : runTcl(c.script));
-    EXPECT_TRUE(ticks.done);
+    EXPECT_FALSE(runCounted(ticks, true, c.tk, c.script));
     EXPECT_EQ(errors().rfind(scriptPath + "\nScript stopped by the user\n", 0), 0u) << errors();
     EXPECT_FALSE(scriptRunning());
     EXPECT_EQ(tk::Tk_GetNumMainWindows(), 0);
@@ -358,10 +366,7 @@ TEST_F(TkScripts, WhatAScriptScheduledNeverRunsAfterItsRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     eval("unset -nocomplain ::ran; catch {interp delete kid}");
-    ticks.restart();
-    ticks.done = !c.stop;
-    EXPECT_EQ(runTcl(c.script), !c.stop) << errors();
-    EXPECT_EQ(ticks.done, true);
+    EXPECT_EQ(runCounted(ticks, c.stop, false, c.script), !c.stop) << errors();
     if (*c.keptCode) {
       EXPECT_EQ(eval(c.keptCode), c.kept);
     }
@@ -450,9 +455,7 @@ TEST_F(TkScripts, AfterTheStopNoFurtherCommandOfTheScriptRuns) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::create_directories(dir);
-    ticks.restart();
-    EXPECT_FALSE(c.tk ? runTk(c.script) : runTcl(c.script));
-    EXPECT_TRUE(ticks.done);
+    EXPECT_FALSE(runCounted(ticks, true, c.tk, c.script));
     EXPECT_EQ(errors().rfind(scriptPath + "\nScript stopped by the user\n", 0), 0u) << errors();
     EXPECT_EQ(output(), c.output);
     EXPECT_TRUE(std::filesystem::is_directory(dir));
@@ -792,11 +795,7 @@ TEST_F(TkScripts, APipesProcessIsNotWaitedForWhenARunEnds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PipeProcess pipe(root / "pid.txt");
-    ticks.restart();
-    ticks.done = !c.stop;
-    const bool ran = c.tk ? runTk(c.script(pipe)) : runTcl(c.script(pipe));
-    EXPECT_EQ(ran, !c.stop) << errors();
-    EXPECT_TRUE(ticks.done);
+    EXPECT_EQ(runCounted(ticks, c.stop, c.tk, c.script(pipe)), !c.stop) << errors();
     EXPECT_TRUE(pipe.runsOn());
     EXPECT_FALSE(pipe.killedByWatchdog());
     EXPECT_EQ(eval("file channels file*"), "");
@@ -848,10 +847,7 @@ TEST_F(TkScripts, APipeHeldElsewhereKeepsItsModeWhenARunLetsGoOfIt) {
     SCOPED_TRACE(c.name);
     eval(c.before);
     EXPECT_TRUE(runTcl(opens)) << errors();
-    ticks.restart();
-    ticks.done = !c.stop;
-    EXPECT_EQ(runTcl(c.shares), !c.stop) << errors();
-    EXPECT_TRUE(ticks.done);
+    EXPECT_EQ(runCounted(ticks, c.stop, false, c.shares), !c.stop) << errors();
     EXPECT_EQ(eval("interp slaves"), c.children);
     EXPECT_TRUE(runTcl("PutTxt [fconfigure $::p -blocking]\nPutTxt [gets $::p line]\nPutTxt $line\n")) << errors();
     EXPECT_EQ(output(), "1\n9\nlate-line\n");
@@ -976,10 +972,7 @@ TEST_F(TkScripts, WhatAScriptWroteIntoAPipeReachesItsProgramReadingLater) {
     readers.push_back(std::make_unique<LateReader>(root / ("reader" + std::to_string(each))));
     const std::string script =
         c.script(readers.back()->writes(("::p" + std::to_string(each++)).c_str(), c.size, c.blocking));
-    ticks.restart();
-    ticks.done = !c.stop;
-    EXPECT_EQ(c.tk ? runTk(script) : runTcl(script), !c.stop) << errors();
-    EXPECT_TRUE(ticks.done);
+    EXPECT_EQ(runCounted(ticks, c.stop, c.tk, script), !c.stop) << errors();
   }
   stopTclTk(&mainInterp);
   EXPECT_FALSE(tclLibraryLoaded());
@@ -1055,10 +1048,7 @@ TEST_F(TkScripts, TheLocalClockIsTheComputersAgainAfterARunThatSetTheTimeZone) {
   TicksDuringARun ticks(40, [] { return stopScript(); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ticks.restart();
-    ticks.done = !c.stop;
-    EXPECT_EQ(c.tk ? runTk(c.script) : runTcl(c.script), c.ends) << errors();
-    EXPECT_TRUE(ticks.done);
+    EXPECT_EQ(runCounted(ticks, c.stop, c.tk, c.script), c.ends) << errors();
     EXPECT_EQ(output(), "+0900\n");  // the script had its zone
     EXPECT_STREQ(std::getenv("TZ"), "KVT-3");
     mydatehour now;
@@ -1100,10 +1090,7 @@ TEST_F(TkScripts, AScriptsEnvironmentEndsWithItsRun) {
   TicksDuringARun ticks(40, [] { return stopScript(); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ticks.restart();
-    ticks.done = !c.stop;
-    runTcl(c.script);
-    EXPECT_TRUE(ticks.done);
+    runCounted(ticks, c.stop, false, c.script);
     EXPECT_EQ(std::getenv("HOME") ? std::getenv("HOME") : "", programHome);
     EXPECT_EQ(std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "", (root / "config").string());
     EXPECT_EQ(std::getenv("KORVANTA_ADDED"), nullptr);
