@@ -696,6 +696,46 @@ TEST_F(TkScripts, AStopInsideTkEndsTheRunAndTheNextTkScriptRuns) {
 }
 
 
+// Calls `fire` on a thread of its own once a minute has passed, unless it is
+// dismissed first (at the latest when it goes): what a test's helper does
+// should the program wait meanwhile for what only the test would end.
+class Watchdog {
+ public:
+  explicit Watchdog(std::function<void()> fire)
+      : thread_([this, fire = std::move(fire)] {
+          {
+            std::unique_lock<std::mutex> lock(mutex_);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!dismissed_ && cv_.wait_until(lock, deadline) != std::cv_status::timeout) {
+            }
+            if (dismissed_) return;
+          }
+          fired_ = true;
+          fire();
+        }) {}
+  ~Watchdog() { dismiss(); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+  // Once it has returned, the watchdog has either fired or never will.
+  void dismiss() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      dismissed_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  bool fired() const { return fired_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool dismissed_ = false;
+  std::atomic<bool> fired_{false};
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
 // The process of a command pipe that a script left open, and whether it was
 // still running when the program's call returned. A watchdog ends it after a
 // minute should the program wait for it meanwhile: the call then returns,
@@ -704,25 +744,9 @@ class PipeProcess {
  public:
   explicit PipeProcess(std::filesystem::path pidFile) : pidFile_(std::move(pidFile)) {
     std::filesystem::remove(pidFile_);
-    watchdog_ = std::thread([this] {
-      std::unique_lock<std::mutex> lock(mutex_);
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-      while (!done_ && cv_.wait_until(lock, deadline) != std::cv_status::timeout) {
-      }
-      if (done_) return;
-      if (const pid_t pid = readPid(); pid > 0) {
-        ::kill(pid, SIGKILL);
-        killedByWatchdog_ = true;
-      }
-    });
   }
   ~PipeProcess() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    cv_.notify_all();
-    watchdog_.join();
+    watchdog_.dismiss();
     if (const pid_t pid = readPid(); pid > 0) ::kill(pid, SIGKILL);
   }
   PipeProcess(const PipeProcess&) = delete;
@@ -754,11 +778,13 @@ class PipeProcess {
   }
 
   std::filesystem::path pidFile_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool done_ = false;
   std::atomic<bool> killedByWatchdog_{false};
-  std::thread watchdog_;
+  Watchdog watchdog_{[this] {
+    if (const pid_t pid = readPid(); pid > 0) {
+      ::kill(pid, SIGKILL);
+      killedByWatchdog_ = true;
+    }
+  }};
 };
 
 // A command pipe's process is not waited for: a stop, a run's end and the
@@ -864,21 +890,9 @@ class LateReader {
   explicit LateReader(const std::filesystem::path& folder)
       : go_(folder / "go"), part_(folder / "read.part"), read_(folder / "read") {
     std::filesystem::create_directories(folder);
-    watchdog_ = std::thread([this] {
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!letGo_ && cv_.wait_until(lock, deadline) != std::cv_status::timeout) {
-        }
-        if (letGo_) return;
-      }
-      letGoByWatchdog_ = true;
-      makeGo();
-    });
   }
   ~LateReader() {
     letGo();  // a reader still waiting reads what is left and ends
-    watchdog_.join();
   }
   LateReader(const LateReader&) = delete;
   LateReader& operator=(const LateReader&) = delete;
@@ -900,11 +914,7 @@ class LateReader {
            variable + " $data\n";
   }
   void letGo() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      letGo_ = true;
-    }
-    cv_.notify_all();
+    watchdog_.dismiss();
     makeGo();
   }
   // What the reader read, once it has read to the end (or what it has read
@@ -916,7 +926,7 @@ class LateReader {
     readWholeFile((std::filesystem::exists(read_) ? read_ : part_).c_str(), bytes, nullptr, 1 << 30);
     return bytes;
   }
-  bool letGoByWatchdog() const { return letGoByWatchdog_; }
+  bool letGoByWatchdog() const { return watchdog_.fired(); }
 
  private:
   void makeGo() const { std::ofstream(go_).flush(); }
@@ -924,11 +934,7 @@ class LateReader {
   std::filesystem::path go_;
   std::filesystem::path part_;
   std::filesystem::path read_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool letGo_ = false;
-  std::atomic<bool> letGoByWatchdog_{false};
-  std::thread watchdog_;
+  Watchdog watchdog_{[this] { makeGo(); }};
 };
 
 // The numbered bytes a LateReader's script writes.
