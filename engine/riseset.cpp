@@ -100,16 +100,6 @@ class SunHeight {
     return height(localSiderealTime(jd, longitude_) - sun.ra, sun.dec);
   }
 
-  // Whether the Sun can reach the height of its events between the two
-  // moments: whether its declination, which lies between its values there
-  // or within its curvature's reach of them, can enter the band of those
-  // that cross the horizon.
-  bool mayCross(long double from, long double to) const {
-    const long double dec0 = sunAt(from).dec, dec1 = sunAt(to).dec;
-    const long double margin = kDeclinationCurvature * (to - from) * (to - from) / 8 + kDeclinationMargin;
-    return std::min(dec0, dec1) - margin <= crossingHigh_ && std::max(dec0, dec1) + margin >= crossingLow_;
-  }
-
   // The days on either side of jd in which the Sun cannot reach the height
   // of its events: its declination's distance from that band at its
   // greatest speed.
@@ -121,8 +111,9 @@ class SunHeight {
 
   // Appends the events in (from, to], a day at most, in time order.
   void collect(long double from, long double to, std::vector<SunEvent>& events) const {
-    if (!mayCross(from, to)) return;
-    const Day day(*this, from, to);
+    const Sun first = sunAt(from), last = sunAt(to);
+    if (!mayCross(first, last)) return;
+    const Day day(*this, first, last);
     const int steps = std::max(1, static_cast<int>(ceill((to - from) / kScanStep)));
     long double t0 = from, h0 = day.height(from);
     for (int i = 1; i <= steps; ++i) {
@@ -146,16 +137,16 @@ class SunHeight {
   // many heights of a scan.
   class Day {
    public:
-    Day(const SunHeight& place, long double from, long double to)
+    // The day from the Sun at a to the Sun at c.
+    Day(const SunHeight& place, const Sun& a, const Sun& c)
         : place_(place),
-          from_(from),
-          span_(to - from),
-          siderealTime_(static_cast<double>(localSiderealTime(from, place.longitude_))) {
-      const Sun a = place.sunAt(from), b = place.sunAt(from + span_ / 2), c = place.sunAt(to);
-      long double ra1 = b.ra, ra2 = c.ra;
+          from_(a.jd),
+          span_(c.jd - a.jd),
+          siderealTime_(static_cast<double>(localSiderealTime(a.jd, place.longitude_))),
+          turn_(static_cast<double>(kSiderealTurn * span_)) {
+      const Sun b = place.sunAt(from_ + span_ / 2);
       // The right ascension taken the short way round from the first.
-      ra1 += ra1 < a.ra - getPi() ? getTwoPi() : ra1 > a.ra + getPi() ? -getTwoPi() : 0;
-      ra2 += ra2 < ra1 - getPi() ? getTwoPi() : ra2 > ra1 + getPi() ? -getTwoPi() : 0;
+      const long double ra1 = shortWayFrom(a.ra, b.ra), ra2 = shortWayFrom(ra1, c.ra);
       parabola(a.ra, ra1, ra2, ra_);
       parabola(a.dec, b.dec, c.dec, dec_);
     }
@@ -163,12 +154,17 @@ class SunHeight {
     long double height(long double jd) const {
       const double u = static_cast<double>((jd - from_) / span_);
       const double ra = ra_[0] + u * (ra_[1] + u * ra_[2]), dec = dec_[0] + u * (dec_[1] + u * dec_[2]);
-      const double hourAngle = siderealTime_ + static_cast<double>(kSiderealTurn * span_) * u - ra;
+      const double hourAngle = siderealTime_ + turn_ * u - ra;
       return place_.sinLatitude_ * std::sin(dec) + place_.cosLatitude_ * std::cos(dec) * std::cos(hourAngle) -
              place_.sinEvent_;
     }
 
    private:
+    // The angle x, a turn more or less where that brings it within half a
+    // turn of `from`.
+    static long double shortWayFrom(long double from, long double x) {
+      return x + (x < from - getPi() ? getTwoPi() : x > from + getPi() ? -getTwoPi() : 0);
+    }
     static void parabola(long double y0, long double y1, long double y2, double* c) {
       c[0] = static_cast<double>(y0);
       c[1] = static_cast<double>(4 * y1 - y2 - 3 * y0);
@@ -178,14 +174,27 @@ class SunHeight {
     const SunHeight& place_;
     long double from_, span_;
     double siderealTime_;
+    double turn_;  // the hour angle's turn over the day
     double ra_[3], dec_[3];
   };
+
+  // Whether the Sun can reach the height of its events between the two
+  // moments: whether its declination, which lies between its values there
+  // or within its curvature's reach of them, can enter the band of those
+  // that cross the horizon.
+  bool mayCross(const Sun& from, const Sun& to) const {
+    const long double span = to.jd - from.jd;
+    const long double margin = kDeclinationCurvature * span * span / 8 + kDeclinationMargin;
+    return std::min(from.dec, to.dec) - margin <= crossingHigh_ &&
+           std::max(from.dec, to.dec) + margin >= crossingLow_;
+  }
 
   long double height(long double hourAngle, long double dec) const {
     return sinLatitude_ * guardedSin(dec) + cosLatitude_ * guardedCos(dec) * guardedCos(hourAngle) - sinEvent_;
   }
 
-  // The Sun at jd; the searches ask for the ends of their days twice.
+  // The Sun at jd; the searches ask again for the ends of the days they
+  // have scanned.
   Sun sunAt(long double jd) const {
     for (const Sun& s : recent_)
       if (s.jd == jd) return s;

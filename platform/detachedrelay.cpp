@@ -113,7 +113,8 @@ pid_t interposeDetachedRelay(int fd, std::string* reason) {
     close(target);
     return failed(reason, error);
   }
-  const long highest = sysconf(_SC_OPEN_MAX) > 0 ? sysconf(_SC_OPEN_MAX) - 1 : 1023;
+  const long openMax = sysconf(_SC_OPEN_MAX);
+  const long highest = openMax > 0 ? openMax - 1 : 1023;
   const pid_t pid = fork();
   if (pid == 0) relay(ends[0], target, highest);
   const int forkError = errno;

@@ -468,7 +468,10 @@ std::vector<Tcl_Interp*> childInterpretersOf(Tcl_Interp* interp) {
   return children;
 }
 
-std::vector<Tcl_Interp*> followedInterpreters() { return gFollowed ? *gFollowed : std::vector<Tcl_Interp*>(); }
+const std::vector<Tcl_Interp*>& followedInterpreters() {
+  static const std::vector<Tcl_Interp*> none;
+  return gFollowed ? *gFollowed : none;
+}
 
 void interpreterLimitsChanged() {
   if (!gLimit) return;

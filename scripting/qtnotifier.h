@@ -47,8 +47,8 @@ void interpreterLimitsChanged();
 // The followed interpreters that descend from that one.
 std::vector<Tcl_Interp*> childInterpretersOf(Tcl_Interp* interp);
 // Every interpreter followed now: all that the program and its scripts made
-// and Tcl has not deleted yet.
-std::vector<Tcl_Interp*> followedInterpreters();
+// and Tcl has not deleted yet (the list changes as interpreters come and go).
+const std::vector<Tcl_Interp*>& followedInterpreters();
 
 // While a ScriptCommandOnTop lives (around one of the program's script
 // commands), scriptCommandOnTop() is true, except while Qt's events are

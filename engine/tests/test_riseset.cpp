@@ -469,14 +469,24 @@ class ModelEvents {
 
 constexpr long double kEventAltitude = -0.61L;
 
+// The declinations (degrees) at which the Sun stands at the height of its
+// events at that latitude some time in the day: its highest is 90 degrees
+// less the distance from the latitude to its declination, its lowest that
+// distance from the opposite latitude less 90.
+struct CrossingBand {
+  long double low, high;
+};
+CrossingBand crossingBand(long double latitude) {
+  return {std::max(latitude - 90 + kEventAltitude, -latitude - 90 - kEventAltitude),
+          std::min(latitude + 90 - kEventAltitude, -latitude + 90 + kEventAltitude)};
+}
+
 // Whether the Sun, its declination (degrees) running from dec0 to dec1 in a
 // day, can stand at the height of its events at that latitude some time in
-// the day: its highest is 90 degrees less the distance from the latitude to
-// its declination, its lowest that distance from the opposite latitude less
-// 90. A degree clear of those it cannot: it moves under half a degree a day.
+// the day. A degree clear of the band it cannot: it moves under half a
+// degree a day.
 bool mayCrossOn(long double dec0, long double dec1, long double latitude) {
-  const long double low = std::max(latitude - 90 + kEventAltitude, -latitude - 90 - kEventAltitude);
-  const long double high = std::min(latitude + 90 - kEventAltitude, -latitude + 90 + kEventAltitude);
+  const auto [low, high] = crossingBand(latitude);
   return std::min(dec0, dec1) < high + 1 && std::max(dec0, dec1) > low - 1;
 }
 
@@ -631,8 +641,7 @@ TEST(Journee, TheNearestEventsAroundEveryPolarEdgeOf2025) {
     if (place.births.empty()) {
       // The edges: where Swiss Ephemeris's declination enters or leaves the
       // band of those at which the Sun crosses the horizon in the day.
-      const long double low = std::max(lat - 90 + kEventAltitude, -lat - 90 - kEventAltitude);
-      const long double high = std::min(lat + 90 - kEventAltitude, -lat + 90 + kEventAltitude);
+      const auto [low, high] = crossingBand(lat);
       std::vector<long double> edges;
       for (long double d = year; d < year + 365; d += 1) {
         const long double a = sweDeclination(d), b = sweDeclination(d + 1);

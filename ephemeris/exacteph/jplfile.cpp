@@ -273,13 +273,22 @@ bool JplFile::checkRecords(uint64_t needed, char* message, unsigned messageSize)
   // only where those coefficients are all zero.
   const size_t head = std::min<size_t>(kRecordHeadBytes, recordBytes);
   std::vector<uint8_t> bytes(recordBytes);
+  // Bytes from..to of record k (0 the first) into the same place of
+  // `bytes`; false with the message when they cannot be read.
+  auto readPart = [&](uint64_t k, size_t from, size_t to) {
+    if (readFully(fd_, bytes.data() + from, to - from, static_cast<off_t>((k + 2) * recordBytes + from))) return true;
+    setMessage(message, messageSize, "cannot read data record %llu of %llu", static_cast<unsigned long long>(k + 1),
+               static_cast<unsigned long long>(needed));
+    return false;
+  };
+  // Whether the coefficients read from..to are all zero.
+  auto zeroFrom = [&](size_t from, size_t to) {
+    for (size_t i = from; i + 8 <= to; i += 8)
+      if (recordbytes::getDouble(bytes.data(), i) != 0) return false;
+    return true;
+  };
   for (uint64_t k = 0; k < needed; ++k) {
-    const off_t at = static_cast<off_t>((k + 2) * recordBytes);
-    if (!readFully(fd_, bytes.data(), head, at)) {
-      setMessage(message, messageSize, "cannot read data record %llu of %llu",
-                 static_cast<unsigned long long>(k + 1), static_cast<unsigned long long>(needed));
-      return false;
-    }
+    if (!readPart(k, 0, head)) return false;
     const double start = first + span * static_cast<double>(k), end = first + span * static_cast<double>(k + 1);
     const double heldStart = recordbytes::getDouble(bytes.data(), 0), heldEnd = recordbytes::getDouble(bytes.data(), 8);
     if (heldStart != start || heldEnd != end) {
@@ -292,17 +301,8 @@ bool JplFile::checkRecords(uint64_t needed, char* message, unsigned messageSize)
     }
     // Its days right and every coefficient zero: the record was cleared
     // after its days.
-    auto zeroFrom = [&](size_t from, size_t to) {
-      for (size_t i = from; i + 8 <= to; i += 8)
-        if (recordbytes::getDouble(bytes.data(), i) != 0) return false;
-      return true;
-    };
     if (!zeroFrom(16, head)) continue;
-    if (!readFully(fd_, bytes.data() + head, recordBytes - head, at + static_cast<off_t>(head))) {
-      setMessage(message, messageSize, "cannot read data record %llu of %llu",
-                 static_cast<unsigned long long>(k + 1), static_cast<unsigned long long>(needed));
-      return false;
-    }
+    if (!readPart(k, head, recordBytes)) return false;
     if (!zeroFrom(head, recordBytes)) continue;
     setMessage(message, messageSize,
                "the file is damaged: data record %llu of %llu, for Julian days %.1f to %.1f (%s to %s), holds "

@@ -46,6 +46,19 @@ void chebyshev(const double* c, int count, long double x, long double& value, lo
   }
 }
 
+// The bytes of the real DE405 file.
+std::vector<char> realDe405() {
+  std::ifstream in(dataPath("lnxp1959p2060.405"), std::ios::binary);
+  return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Writes the bytes to `path`, `count` of them from `at` set to zero.
+void writeZeroed(std::vector<char> bytes, size_t at, size_t count, const std::string& path) {
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), count, '\0');
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 class De405 : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -381,9 +394,7 @@ TEST(JplFile, AFileCutShortIsRefusedWithTheSpanItHolds) {
 // than answering nothing for the dates inside it.
 TEST(JplFile, ARecordWithoutItsOwnDaysIsRefusedWhenTheFileIsTaken) {
   TempDir dir;
-  const std::string whole = dataPath("lnxp1959p2060.405");
-  std::ifstream in(whole, std::ios::binary);
-  std::vector<char> real((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<char> real = realDe405();
   ASSERT_EQ(real.size(), 9324880u);
   const struct {
     const char* what;
@@ -403,12 +414,8 @@ TEST(JplFile, ARecordWithoutItsOwnDaysIsRefusedWhenTheFileIsTaken) {
   };
   for (const auto& c : zeroed) {
     SCOPED_TRACE(c.what);
-    std::vector<char> bytes = real;
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(c.at),
-              bytes.begin() + static_cast<std::ptrdiff_t>(c.at + c.count), '\0');
     const std::string path = dir.file("zeroed.405");
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    writeZeroed(real, c.at, c.count, path);
     JplFile file;
     char message[500] = {};
     EXPECT_FALSE(file.open(path.c_str(), message, sizeof message));
@@ -463,8 +470,7 @@ TEST(JplFile, ARecordWithoutItsOwnDaysIsRefusedWhenTheFileIsTaken) {
 // coefficient left is a file's own business, and is taken.
 TEST(JplFile, ARecordWithItsDaysButNoCoefficientsIsRefusedWhenTheFileIsTaken) {
   TempDir dir;
-  std::ifstream in(dataPath("lnxp1959p2060.405"), std::ios::binary);
-  std::vector<char> real((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<char> real = realDe405();
   ASSERT_EQ(real.size(), 9324880u);
   constexpr size_t kRecordBytes = 8144;
   const struct {
@@ -486,13 +492,8 @@ TEST(JplFile, ARecordWithItsDaysButNoCoefficientsIsRefusedWhenTheFileIsTaken) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<char> bytes = real;
-    const size_t at = (c.record + 1) * kRecordBytes;
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at + c.from),
-              bytes.begin() + static_cast<std::ptrdiff_t>(at + c.to), '\0');
     const std::string path = dir.file("cleared.405");
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    writeZeroed(real, (c.record + 1) * kRecordBytes + c.from, c.to - c.from, path);
     JplFile file;
     char message[500] = {};
     EXPECT_EQ(file.open(path.c_str(), message, sizeof message), c.message == nullptr) << message;

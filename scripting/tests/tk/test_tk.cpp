@@ -36,6 +36,29 @@
 
 namespace {
 
+// The ticks of a 5 ms Qt timer during a script run, counted from the first
+// one (Tcl and Tk start up without serving Qt). Once `needed` of them have
+// come, `reached` is called: a run that serves Qt gets there however loaded
+// the machine is, one that does not never does. Counting ticks rather than
+// timing a window keeps these tests true on a busy machine.
+struct TicksDuringARun {
+  TicksDuringARun(int needed, std::function<bool()> reached) {
+    QObject::connect(&timer, &QTimer::timeout, [this, needed, reached] {
+      if (!scriptRunning() || done) return;
+      if (++count < needed) return;
+      done = reached();
+    });
+    timer.start(5);
+  }
+  void restart() {
+    count = 0;
+    done = false;
+  }
+  QTimer timer;
+  int count = 0;
+  bool done = false;
+};
+
 class TkScripts : public ScriptWorld {
  protected:
   void SetUp() override {
@@ -62,6 +85,16 @@ class TkScripts : public ScriptWorld {
     freshTexts();
     return runTkScript(scriptPath.c_str(), &errorText, &outputText, &owner);
   }
+  // Runs the Tk script or the Tcl one while the ticks count again: they stop
+  // it once they have come when `stop`, and leave it to its end otherwise.
+  // Whether it ran to its end.
+  bool runCounted(TicksDuringARun& ticks, bool stop, bool tk, const std::string& script) {
+    ticks.restart();
+    ticks.done = !stop;
+    const bool ended = tk ? runTk(script) : runTcl(script);
+    EXPECT_TRUE(ticks.done);
+    return ended;
+  }
   // The interpreter of the Tk run now going.
   static Tcl_Interp* runningInterp() {
     mylist<tptclinterp>* list = tkInterpreters();
@@ -78,29 +111,6 @@ class PaintCounter : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override { ++paints; }
-};
-
-// The ticks of a 5 ms Qt timer during a script run, counted from the first
-// one (Tcl and Tk start up without serving Qt). Once `needed` of them have
-// come, `reached` is called: a run that serves Qt gets there however loaded
-// the machine is, one that does not never does. Counting ticks rather than
-// timing a window keeps these tests true on a busy machine.
-struct TicksDuringARun {
-  TicksDuringARun(int needed, std::function<bool()> reached) {
-    QObject::connect(&timer, &QTimer::timeout, [this, needed, reached] {
-      if (!scriptRunning() || done) return;
-      if (++count < needed) return;
-      done = reached();
-    });
-    timer.start(5);
-  }
-  void restart() {
-    count = 0;
-    done = false;
-  }
-  QTimer timer;
-  int count = 0;
-  bool done = false;
 };
 
 TEST_F(TkScripts, AWindowScriptRunsWhileQtKeepsTicking) {
@@ -313,9 +323,7 @@ TEST_F(TkScripts, AScriptThatNeverEndsLetsQtTickAndIsStopped) {
   TicksDuringARun ticks(40, [] { return stopScript(); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ticks.restart();
-    EXPECT_FALSE(c.tk ? runTk(c.script) : runTcl(c.script));
-    EXPECT_TRUE(ticks.done);
+    EXPECT_FALSE(runCounted(ticks, true, c.tk, c.script));
     EXPECT_EQ(errors().rfind(scriptPath + "\nScript stopped by the user\n", 0), 0u) << errors();
     EXPECT_FALSE(scriptRunning());
     EXPECT_EQ(tk::Tk_GetNumMainWindows(), 0);
@@ -358,10 +366,7 @@ TEST_F(TkScripts, WhatAScriptScheduledNeverRunsAfterItsRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     eval("unset -nocomplain ::ran; catch {interp delete kid}");
-    ticks.restart();
-    ticks.done = !c.stop;
-    EXPECT_EQ(runTcl(c.script), !c.stop) << errors();
-    EXPECT_EQ(ticks.done, true);
+    EXPECT_EQ(runCounted(ticks, c.stop, false, c.script), !c.stop) << errors();
     if (*c.keptCode) {
       EXPECT_EQ(eval(c.keptCode), c.kept);
     }
@@ -450,9 +455,7 @@ TEST_F(TkScripts, AfterTheStopNoFurtherCommandOfTheScriptRuns) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::create_directories(dir);
-    ticks.restart();
-    EXPECT_FALSE(c.tk ? runTk(c.script) : runTcl(c.script));
-    EXPECT_TRUE(ticks.done);
+    EXPECT_FALSE(runCounted(ticks, true, c.tk, c.script));
     EXPECT_EQ(errors().rfind(scriptPath + "\nScript stopped by the user\n", 0), 0u) << errors();
     EXPECT_EQ(output(), c.output);
     EXPECT_TRUE(std::filesystem::is_directory(dir));
@@ -693,6 +696,46 @@ TEST_F(TkScripts, AStopInsideTkEndsTheRunAndTheNextTkScriptRuns) {
 }
 
 
+// Calls `fire` on a thread of its own once a minute has passed, unless it is
+// dismissed first (at the latest when it goes): what a test's helper does
+// should the program wait meanwhile for what only the test would end.
+class Watchdog {
+ public:
+  explicit Watchdog(std::function<void()> fire)
+      : thread_([this, fire = std::move(fire)] {
+          {
+            std::unique_lock<std::mutex> lock(mutex_);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!dismissed_ && cv_.wait_until(lock, deadline) != std::cv_status::timeout) {
+            }
+            if (dismissed_) return;
+          }
+          fired_ = true;
+          fire();
+        }) {}
+  ~Watchdog() { dismiss(); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+  // Once it has returned, the watchdog has either fired or never will.
+  void dismiss() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      dismissed_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  bool fired() const { return fired_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool dismissed_ = false;
+  std::atomic<bool> fired_{false};
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
 // The process of a command pipe that a script left open, and whether it was
 // still running when the program's call returned. A watchdog ends it after a
 // minute should the program wait for it meanwhile: the call then returns,
@@ -701,25 +744,9 @@ class PipeProcess {
  public:
   explicit PipeProcess(std::filesystem::path pidFile) : pidFile_(std::move(pidFile)) {
     std::filesystem::remove(pidFile_);
-    watchdog_ = std::thread([this] {
-      std::unique_lock<std::mutex> lock(mutex_);
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-      while (!done_ && cv_.wait_until(lock, deadline) != std::cv_status::timeout) {
-      }
-      if (done_) return;
-      if (const pid_t pid = readPid(); pid > 0) {
-        ::kill(pid, SIGKILL);
-        killedByWatchdog_ = true;
-      }
-    });
   }
   ~PipeProcess() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    cv_.notify_all();
-    watchdog_.join();
+    watchdog_.dismiss();
     if (const pid_t pid = readPid(); pid > 0) ::kill(pid, SIGKILL);
   }
   PipeProcess(const PipeProcess&) = delete;
@@ -751,11 +778,13 @@ class PipeProcess {
   }
 
   std::filesystem::path pidFile_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool done_ = false;
   std::atomic<bool> killedByWatchdog_{false};
-  std::thread watchdog_;
+  Watchdog watchdog_{[this] {
+    if (const pid_t pid = readPid(); pid > 0) {
+      ::kill(pid, SIGKILL);
+      killedByWatchdog_ = true;
+    }
+  }};
 };
 
 // A command pipe's process is not waited for: a stop, a run's end and the
@@ -792,11 +821,7 @@ TEST_F(TkScripts, APipesProcessIsNotWaitedForWhenARunEnds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PipeProcess pipe(root / "pid.txt");
-    ticks.restart();
-    ticks.done = !c.stop;
-    const bool ran = c.tk ? runTk(c.script(pipe)) : runTcl(c.script(pipe));
-    EXPECT_EQ(ran, !c.stop) << errors();
-    EXPECT_TRUE(ticks.done);
+    EXPECT_EQ(runCounted(ticks, c.stop, c.tk, c.script(pipe)), !c.stop) << errors();
     EXPECT_TRUE(pipe.runsOn());
     EXPECT_FALSE(pipe.killedByWatchdog());
     EXPECT_EQ(eval("file channels file*"), "");
@@ -848,10 +873,7 @@ TEST_F(TkScripts, APipeHeldElsewhereKeepsItsModeWhenARunLetsGoOfIt) {
     SCOPED_TRACE(c.name);
     eval(c.before);
     EXPECT_TRUE(runTcl(opens)) << errors();
-    ticks.restart();
-    ticks.done = !c.stop;
-    EXPECT_EQ(runTcl(c.shares), !c.stop) << errors();
-    EXPECT_TRUE(ticks.done);
+    EXPECT_EQ(runCounted(ticks, c.stop, false, c.shares), !c.stop) << errors();
     EXPECT_EQ(eval("interp slaves"), c.children);
     EXPECT_TRUE(runTcl("PutTxt [fconfigure $::p -blocking]\nPutTxt [gets $::p line]\nPutTxt $line\n")) << errors();
     EXPECT_EQ(output(), "1\n9\nlate-line\n");
@@ -868,21 +890,9 @@ class LateReader {
   explicit LateReader(const std::filesystem::path& folder)
       : go_(folder / "go"), part_(folder / "read.part"), read_(folder / "read") {
     std::filesystem::create_directories(folder);
-    watchdog_ = std::thread([this] {
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!letGo_ && cv_.wait_until(lock, deadline) != std::cv_status::timeout) {
-        }
-        if (letGo_) return;
-      }
-      letGoByWatchdog_ = true;
-      makeGo();
-    });
   }
   ~LateReader() {
     letGo();  // a reader still waiting reads what is left and ends
-    watchdog_.join();
   }
   LateReader(const LateReader&) = delete;
   LateReader& operator=(const LateReader&) = delete;
@@ -904,11 +914,7 @@ class LateReader {
            variable + " $data\n";
   }
   void letGo() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      letGo_ = true;
-    }
-    cv_.notify_all();
+    watchdog_.dismiss();
     makeGo();
   }
   // What the reader read, once it has read to the end (or what it has read
@@ -920,7 +926,7 @@ class LateReader {
     readWholeFile((std::filesystem::exists(read_) ? read_ : part_).c_str(), bytes, nullptr, 1 << 30);
     return bytes;
   }
-  bool letGoByWatchdog() const { return letGoByWatchdog_; }
+  bool letGoByWatchdog() const { return watchdog_.fired(); }
 
  private:
   void makeGo() const { std::ofstream(go_).flush(); }
@@ -928,11 +934,7 @@ class LateReader {
   std::filesystem::path go_;
   std::filesystem::path part_;
   std::filesystem::path read_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool letGo_ = false;
-  std::atomic<bool> letGoByWatchdog_{false};
-  std::thread watchdog_;
+  Watchdog watchdog_{[this] { makeGo(); }};
 };
 
 // The numbered bytes a LateReader's script writes.
@@ -976,10 +978,7 @@ TEST_F(TkScripts, WhatAScriptWroteIntoAPipeReachesItsProgramReadingLater) {
     readers.push_back(std::make_unique<LateReader>(root / ("reader" + std::to_string(each))));
     const std::string script =
         c.script(readers.back()->writes(("::p" + std::to_string(each++)).c_str(), c.size, c.blocking));
-    ticks.restart();
-    ticks.done = !c.stop;
-    EXPECT_EQ(c.tk ? runTk(script) : runTcl(script), !c.stop) << errors();
-    EXPECT_TRUE(ticks.done);
+    EXPECT_EQ(runCounted(ticks, c.stop, c.tk, script), !c.stop) << errors();
   }
   stopTclTk(&mainInterp);
   EXPECT_FALSE(tclLibraryLoaded());
@@ -1055,10 +1054,7 @@ TEST_F(TkScripts, TheLocalClockIsTheComputersAgainAfterARunThatSetTheTimeZone) {
   TicksDuringARun ticks(40, [] { return stopScript(); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ticks.restart();
-    ticks.done = !c.stop;
-    EXPECT_EQ(c.tk ? runTk(c.script) : runTcl(c.script), c.ends) << errors();
-    EXPECT_TRUE(ticks.done);
+    EXPECT_EQ(runCounted(ticks, c.stop, c.tk, c.script), c.ends) << errors();
     EXPECT_EQ(output(), "+0900\n");  // the script had its zone
     EXPECT_STREQ(std::getenv("TZ"), "KVT-3");
     mydatehour now;
@@ -1100,10 +1096,7 @@ TEST_F(TkScripts, AScriptsEnvironmentEndsWithItsRun) {
   TicksDuringARun ticks(40, [] { return stopScript(); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ticks.restart();
-    ticks.done = !c.stop;
-    runTcl(c.script);
-    EXPECT_TRUE(ticks.done);
+    runCounted(ticks, c.stop, false, c.script);
     EXPECT_EQ(std::getenv("HOME") ? std::getenv("HOME") : "", programHome);
     EXPECT_EQ(std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "", (root / "config").string());
     EXPECT_EQ(std::getenv("KORVANTA_ADDED"), nullptr);
