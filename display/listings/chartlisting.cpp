@@ -172,8 +172,12 @@ void writeSunAndMoon(Writer& w, const CarteduCiel& chart) {
   w.titleBlock(text(3216));
   w.lineBreak(2);
   const Journee& day = chart.sunriseset;
-  // Where the Sun does not rise or set there, the lines say so in words.
-  const std::string why = noSunriseOrSunset(chart.birthdatehourut, chart.birthplace.longitude, chart.birthplace.latitude);
+  // Where the Sun does not rise or set there, the lines say so in words:
+  // looked for only when an event is missing.
+  const bool allFound = day.previoussunrise.isValid() && day.sunset.isValid() && day.nextsunrise.isValid();
+  const std::string why =
+      allFound ? std::string()
+               : noSunriseOrSunset(chart.birthdatehourut, chart.birthplace.longitude, chart.birthplace.latitude);
   for (const auto& [label, date] : {std::pair<int, const mydatehour*>{3217, &day.previoussunrise},
                                     {3218, &day.sunset},
                                     {3217, &day.nextsunrise}}) {
