@@ -389,7 +389,12 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
     struct stat st;
     // A step that fails is logged and counted; the walk goes on with the
     // other files and folders.
-    if (!joinPath(folder, name, path) || stat(path.c_str(), &st) != 0) {
+    const bool joined = joinPath(folder, name, path);
+    if (!joined || stat(path.c_str(), &st) != 0) {
+      // A temporary listed before a write of this walk swept it away (a
+      // stale one a stopped job left) or renamed it into place is gone
+      // rightly: nothing was to be written from it.
+      if (joined && errno == ENOENT && parseTemporaryName(name)) continue;
       logLine(log, "Cannot stat %s\n", folder + "/" + name);
       ok = false;
       continue;

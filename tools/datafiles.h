@@ -144,7 +144,9 @@ bool regenerateTimeZoneText(const char* source, const char* destination, std::st
 // reason: a zone name that is not its zone's file (zoneFilePassedOver), a
 // binary file that is no regular file, a text that is its binary file (a
 // link: isSameFile), which is kept. A link loop is logged and fails too.
-// leftOut, when given, receives the records left out. A step that fails is
+// leftOut, when given, receives the records left out. A temporary listed in
+// a folder and gone when its turn comes (a stale one a stopped job left,
+// swept by the walk's first write there) is no step. A step that fails is
 // logged and the walk goes on with the other files and folders; false when
 // any step failed, here or below.
 bool regenerateFolderTexts(const char* folder, FILE* log, std::vector<LeftOutRecord>* leftOut = nullptr);

@@ -391,6 +391,37 @@ TEST_F(Regeneration, NamesAndFailures) {
   EXPECT_EQ(readWhole(path("second.log")), "Cannot open directory " + path("nowhere") + "\n");
 }
 
+// After a job that was stopped (its process gone) left temporaries beside
+// the texts, Regenerate's first write into the folder sweeps them while its
+// walk still has them listed: they are gone rightly, and the job reports
+// success with every text written. The folder holds many of them, so that
+// some come after the binary files in any listing order.
+TEST_F(Regeneration, TemporariesAStoppedJobLeftAreNoFailure) {
+  makeFolder("countries/France");
+  forgetSweptFoldersForTesting();
+  const pid_t ended = endedProcess();
+  std::vector<std::string> left;
+  for (const char* base : {"lonlat.txt", "z1.txt"})
+    for (int n = 0; n < 20; ++n) {
+      std::string name = temporaryOf(base, ended);
+      name.replace(name.rfind('.') + 1, std::string::npos, std::to_string(n));
+      left.push_back(name);
+      writeWhole(path("countries/France/" + name), "left");
+    }
+  writeWhole(path("countries/France/lonlat.kvt"), recordsBytes(citiesOfLines()));
+  writeWhole(path("countries/France/z1.kvt"), recordsBytes(std::vector<RegimeHoraire>{
+                                                  regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1)}));
+  const RebuildResult r = regenerateCountriesTexts(path("countries").c_str(), path("regenerate.log").c_str(), nullptr);
+  EXPECT_TRUE(r.walkOk) << readWhole(path("regenerate.log"));
+  EXPECT_EQ(readWhole(path("regenerate.log")), "");
+  ASSERT_EQ(boxes_.messages().size(), 1u) << boxes_.messages()[0].text;
+  EXPECT_EQ(boxes_.messages()[0].text, "Rebuild finish. Please check the log file for errors");
+  EXPECT_EQ(boxes_.messages()[0].caption, "End of Job");
+  EXPECT_EQ(readWhole(path("countries/France/lonlat.txt")), std::string(kCityLines[0]) + kCityLines[1] + kCityLines[2]);
+  EXPECT_TRUE(std::filesystem::exists(path("countries/France/z1.txt")));
+  for (const std::string& name : left) EXPECT_FALSE(std::filesystem::exists(path("countries/France/" + name))) << name;
+}
+
 // Regenerate over a tree: an empty binary file is an empty text; a step
 // that fails is logged and every other file of its folder and of the tree
 // is still written; the end says that something failed, sub-folders included.
