@@ -28,14 +28,16 @@
 #include <vector>
 
 #include "foundation/atomicfile.h"
+#include "foundation/windows1252.h"
 
 class CarteduCiel;
 
 inline constexpr const char* kBackupSeparator = ";";
 // The longest line the import reads, its line end not counted.
 inline constexpr size_t kChartLineLimit = 999;
-// "\xFF" (y with diaeresis): a byte that no UTF-8 text holds.
-inline constexpr std::string_view kWindows1252Mark = "\xFF";
+// "\xFF" (y with diaeresis): a byte that no UTF-8 text holds; the mark of
+// every writer of lines (foundation/windows1252.h).
+inline constexpr std::string_view kWindows1252Mark = windows1252::kWindows1252Mark;
 
 // Whether the import reads the bytes of a line (its end taken off) as UTF-8
 // rather than Windows-1252: valid UTF-8 holding a byte above 0x7F

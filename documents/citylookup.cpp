@@ -76,6 +76,11 @@ const char* const kCrLf = "\r\n";
 // passed), whatever its stored days hold.
 long double boundDay(const mydatehour& bound) { return bound.isValid() ? bound.jdUT() : MYLONGDOUBLERROR; }
 
+// A city whose time-zone number is -1: none.
+constexpr int16_t kNoTimeZone = -1;
+const char* const kCityWithoutZone =
+    "This city has no time zone (T. Z. -1): its legal time cannot be converted.";
+
 // After "Cannot find correction.": the zone file holds a damaged regime.
 const char* const kDamagedZoneFile = "Damaged time zones file: ";
 
@@ -327,10 +332,15 @@ bool lookUpCity(char* country, int countrySize, char* state, int stateSize, char
   if (!convert) return true;
 
   timeZone = place.timezone;
-  // The zone file by the tools' own test of its name ("z1.kvt", else "Z1.kvt").
-  const std::string zoneFile = zoneFilePath(folder, place.timezone, "kvt");
   mydatehour when;
   if (!date || !when.setFromText(mystring(date))) return false;
+  // A city without a zone has no regime: no file to look for.
+  if (place.timezone == kNoTimeZone) {
+    appendText(feedback, feedbackSize, kCityWithoutZone);
+    return false;
+  }
+  // The zone file by the tools' own test of its name ("z1.kvt", else "Z1.kvt").
+  const std::string zoneFile = zoneFilePath(folder, place.timezone, "kvt");
   char zoneFeedback[600] = {};
   bool applied = false;
   const bool ok = applyTimeZoneCorrection(when, zoneFile.c_str(), applied, place, zoneFeedback,

@@ -59,7 +59,8 @@ bool applyTimeZoneCorrection(mydatehour& date, const char* path, bool& found, co
 // found city replaces county and city); the coordinate texts (either may be
 // null) come back in the angle text form with the E/W and N/S letters, empty
 // when the city is not found; with `convert`, the date text (legal time) comes
-// back in UT, empty when no regime holds it, and timeZone is the city's zone.
+// back in UT, empty when no regime holds it, and timeZone is the city's zone;
+// a city of zone -1 (none) says so and gives false, the date unchanged.
 // False when an error stopped the lookup; true does not mean found.
 bool lookUpCity(char* country, int countrySize, char* state, int stateSize, char* county,
                 int countySize, char* city, int citySize, char* longitude, int longitudeSize,

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 namespace windows1252 {
 namespace {
@@ -149,6 +150,35 @@ bool isUtf8Text(std::string_view text) {
   Utf8Scan scan;
   scan.feed(text);
   return scan.isUtf8();
+}
+
+LineText readLineText(std::string_view line) {
+  LineText read;
+  read.utf8 = isUtf8Text(line);
+  if (!read.utf8) {
+    read.text.assign(line);
+    return read;
+  }
+  read.text.reserve(line.size());
+  // The mark isUtf8Text passes over is no character of the line.
+  if (line.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) line.remove_prefix(kUtf8ByteOrderMark.size());
+  for (size_t i = 0; i < line.size();) {
+    const char32_t cp = nextUtf8(line, i);
+    const char byte = fromUnicode(cp);
+    if (byte == '?' && cp != U'?' && read.outside.find(cp) == std::u32string::npos) read.outside += cp;
+    read.text += byte;
+  }
+  return read;
+}
+
+std::string characterNumbers(const std::u32string& characters) {
+  std::string out;
+  for (const char32_t c : characters) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%sU+%04X", out.empty() ? "" : " ", static_cast<unsigned>(c));
+    out += number;
+  }
+  return out;
 }
 
 }  // namespace windows1252

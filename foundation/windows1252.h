@@ -51,6 +51,25 @@ class Utf8Scan {
 bool isUtf8Text(std::string_view text);
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
+// A line of a text file as the readers of lines take it (the text import,
+// the tools program's texts): a line that is valid UTF-8 (isUtf8Text, its
+// line end taken off before) is UTF-8 text, any other line Windows-1252
+// bytes, whatever the other lines of the file are; a byte-order mark at its
+// start is passed over in a UTF-8 line. A writer of Windows-1252
+// lines that one of them would pass for UTF-8 ("\xC3\xA9lise") puts
+// kWindows1252Mark after the line's last separator, as a field of its own
+// that its readers pass over: a letter no UTF-8 text holds, so that the line
+// reads as it was written.
+inline constexpr std::string_view kWindows1252Mark = "\xFF";  // y with diaeresis
+struct LineText {
+  std::string text;        // the line as Windows-1252 bytes
+  bool utf8 = false;       // it was read as UTF-8
+  std::u32string outside;  // the characters of a UTF-8 line that Windows-1252 has no byte for ('?' in text)
+};
+LineText readLineText(std::string_view line);
+// Such characters named for a message: "U+03A3 U+03C9".
+std::string characterNumbers(const std::u32string& characters);
+
 // A path (the file system's bytes: UTF-8 names) as Windows-1252 text, for a
 // message that shows it.
 inline std::string fromPath(std::string_view path) { return fromUtf8(path); }

@@ -28,9 +28,16 @@ namespace {
 
 ToolsBeepHook gBeep = nullptr;
 
-// Lines are read with room for 398 bytes and the terminating zero.
+// A line holds at most 398 characters, its line end included (399 bytes with
+// the terminating zero); a UTF-8 line may take up to three bytes for each.
 constexpr int kLineBufferSize = 399;
+constexpr size_t kLineLimit = kLineBufferSize - 1;
+constexpr size_t kLineBytesLimit = 3 * kLineLimit;
 constexpr int kLineWriterSize = 400;
+
+std::string lineTooLong() {
+  return "The line is longer than a line may be (" + std::to_string(kLineLimit) + " characters)";
+}
 
 // folder + '/' (unless it ends with one) + name, or false when that path does
 // not fit kToolsMaxPath bytes.
@@ -131,26 +138,42 @@ void lineNotValid(const char* source, long number, const char* line, const std::
 
 enum class LineRead { line, end, notWhole, error };
 
-// One line of a text form, its line end included, into `line` (size bytes,
-// so at most size - 1 of them). A line that does not fit (more is left before
-// its line end) or that holds a NUL byte cannot be read whole: notWhole, with
-// as much of it as fits, so that it is refused rather than cut into pieces.
-LineRead readLine(FILE* in, char* line, size_t size) {
-  size_t n = 0;
+// One line of a text form: its bytes into `line`, its end into `end`. A line
+// ends at LF, at CR LF or at a CR alone, as a text editor of any system ends
+// it; the last one may have no end. A line of more than `limit` bytes before
+// its end, or that holds a NUL byte, cannot be read whole: notWhole, with as
+// much of it as fits (a NUL shown as a blank) and `why`, so that it is
+// refused rather than cut into pieces.
+LineRead readLine(FILE* in, std::string& line, std::string& end, size_t limit, std::string& why) {
+  line.clear();
+  end.clear();
+  why.clear();
   bool nul = false;
-  int c = EOF;
-  while (n + 1 < size && (c = std::getc(in)) != EOF) {
+  int c;
+  while ((c = std::getc(in)) != EOF) {
+    if (c == '\n' || c == '\r') {
+      end += static_cast<char>(c);
+      if (c == '\r') {
+        const int next = std::getc(in);
+        if (next == '\n')
+          end += '\n';
+        else if (next != EOF)
+          std::ungetc(next, in);
+      }
+      break;
+    }
+    if (line.size() == limit) {
+      why = lineTooLong();
+      return LineRead::notWhole;
+    }
     if (c == '\0') nul = true;
-    line[n++] = c == '\0' ? ' ' : static_cast<char>(c);  // shown in the refusal
-    if (c == '\n') break;
+    line += c == '\0' ? ' ' : static_cast<char>(c);
   }
-  line[n] = '\0';
   if (std::ferror(in)) return LineRead::error;
-  if (n == 0) return LineRead::end;
-  if (nul) return LineRead::notWhole;
-  if (line[n - 1] != '\n' && n + 1 == size) {
-    const int next = std::getc(in);
-    if (next != EOF) return LineRead::notWhole;
+  if (line.empty() && end.empty()) return LineRead::end;
+  if (nul) {
+    why = "The line holds a NUL byte";
+    return LineRead::notWhole;
   }
   return LineRead::line;
 }
@@ -226,24 +249,33 @@ int textToRecords(const char* source, const char* destination, std::string* why,
   }
   T record{};
   int count = 0;
-  std::string out;
-  char line[kLineBufferSize];
+  std::string out, line, end, field;
   for (long number = 1;; ++number) {
-    const LineRead read = readLine(in.get(), line, sizeof line);
+    LineRead read = readLine(in.get(), line, end, kLineBytesLimit, field);
     if (read == LineRead::error) {
       unreadableText(source);
       return -1;
     }
     if (read == LineRead::end) break;
-    if (comments && read == LineRead::line && line[std::strspn(line, " \t")] == '#') continue;
-    std::string field;
-    if (read == LineRead::notWhole || !FromLine(&record, line, &field)) {
-      lineNotValid(source, number, line, field, refusal);
+    // The UTF-8 mark that many editors put at the start of a text is no
+    // part of its first line.
+    if (number == 1 && line.compare(0, windows1252::kUtf8ByteOrderMark.size(), windows1252::kUtf8ByteOrderMark) == 0)
+      line.erase(0, windows1252::kUtf8ByteOrderMark.size());
+    // The line as its reader takes it (UTF-8 or Windows-1252), which the
+    // refusal shows and whose characters the limit counts.
+    const std::string shown = windows1252::readLineText(line).text;
+    if (read == LineRead::line && shown.size() + end.size() > kLineLimit) {
+      read = LineRead::notWhole;
+      field = lineTooLong();
+    }
+    if (comments && read == LineRead::line && line[std::strspn(line.c_str(), " \t")] == '#') continue;
+    if (read == LineRead::notWhole || !FromLine(&record, line.c_str(), &field)) {
+      lineNotValid(source, number, shown.substr(0, kLineLimit).c_str(), field, refusal);
       return -1;
     }
     // A file its readers would refuse is not written.
     if (static_cast<uint32_t>(count) >= RecordCodec<T>::kMaxCount) {
-      lineNotValid(source, number, line, "The file would hold " + tooManyRecords<T>(), refusal);
+      lineNotValid(source, number, shown.c_str(), "The file would hold " + tooManyRecords<T>(), refusal);
       return -1;
     }
     appendRecord(out, record);
@@ -282,6 +314,11 @@ int writeLines(const mylist<T>& list, std::string& out, std::vector<uint32_t>& l
     }
   }
   passDamaged();
+  // A first line that begins with the bytes of the UTF-8 mark (a name
+  // beginning "\xEF\xBB\xBF") follows a mark of the text's own, which its
+  // reader passes over in its place.
+  if (out.compare(0, windows1252::kUtf8ByteOrderMark.size(), windows1252::kUtf8ByteOrderMark) == 0)
+    out.insert(0, windows1252::kUtf8ByteOrderMark);
   if (beepOnLeftOut)
     for (size_t i = 0; i < leftOut.size(); ++i) toolsBeep();
   return count;
@@ -389,7 +426,12 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
     struct stat st;
     // A step that fails is logged and counted; the walk goes on with the
     // other files and folders.
-    if (!joinPath(folder, name, path) || stat(path.c_str(), &st) != 0) {
+    const bool joined = joinPath(folder, name, path);
+    if (!joined || stat(path.c_str(), &st) != 0) {
+      // A temporary listed before a write of this walk swept it away (a
+      // stale one a stopped job left) or renamed it into place is gone
+      // rightly: nothing was to be written from it.
+      if (joined && errno == ENOENT && parseTemporaryName(name)) continue;
       logLine(log, "Cannot stat %s\n", folder + "/" + name);
       ok = false;
       continue;
@@ -524,8 +566,13 @@ bool directoryEntryFromNameFile(const std::string& path, const std::string& fold
     return false;
   }
   std::string text = content.isNull() ? std::string() : std::string(content.getText(), content.getLength());
+  // Read as the other texts are: a UTF-8 mark at its start passed over, UTF-8
+  // or Windows-1252 by the rule of every line.
+  if (text.compare(0, windows1252::kUtf8ByteOrderMark.size(), windows1252::kUtf8ByteOrderMark) == 0)
+    text.erase(0, windows1252::kUtf8ByteOrderMark.size());
   if (!text.empty() && text.back() == '\n') text.pop_back();
   if (!text.empty() && text.back() == '\r') text.pop_back();
+  if (!recordLineText(text, text, &why)) return false;
   const size_t first = text.find(';');
   std::string pieces[2] = {text.substr(0, first), std::string()};
   if (first != std::string::npos) pieces[1] = text.substr(first + 1, text.find(';', first + 1) - first - 1);

@@ -100,7 +100,11 @@ void sortList(mylist<star>& list);
 FileJobResult binaryToText(DataKind kind, const char* source, const char* destination);
 
 // Text to binary: the number of records written, one per line (for stars,
-// lines whose first non-blank byte is '#' are comments). -1 when nothing was
+// lines whose first non-blank byte is '#' are comments). A line ends at LF,
+// CR LF or a lone CR, and holds at most 398 characters with its end; the
+// UTF-8 mark at the start of a text is passed over, and each line is read by
+// its record's line reader (textforms.h: UTF-8 or Windows-1252, the text
+// import's rule). -1 when nothing was
 // written: a line that cannot be read as a record (a task-modal box "Line not
 // valid:" shows its number and text and the source's path; `refusal`, when
 // given, receives "Line <number>: <text>"), a source that cannot be read (the
@@ -144,7 +148,9 @@ bool regenerateTimeZoneText(const char* source, const char* destination, std::st
 // reason: a zone name that is not its zone's file (zoneFilePassedOver), a
 // binary file that is no regular file, a text that is its binary file (a
 // link: isSameFile), which is kept. A link loop is logged and fails too.
-// leftOut, when given, receives the records left out. A step that fails is
+// leftOut, when given, receives the records left out. A temporary listed in
+// a folder and gone when its turn comes (a stale one a stopped job left,
+// swept by the walk's first write there) is no step. A step that fails is
 // logged and the walk goes on with the other files and folders; false when
 // any step failed, here or below.
 bool regenerateFolderTexts(const char* folder, FILE* log, std::vector<LeftOutRecord>* leftOut = nullptr);
@@ -173,8 +179,9 @@ bool deleteFileText(const mystring& path);
 
 // Rebuilds parent/name and, first, its sub-folders: lonlat.kvt from
 // lonlat.txt, zone n's binary file (zoneFilePath) from its text (sorted,
-// checked), one directory record per name.txt appended to dir. name.txt
-// loses one line end at its end; its name, the folder's name and its owner
+// checked), one directory record per name.txt appended to dir. name.txt is
+// read as a line of the other texts (its UTF-8 mark passed over, UTF-8 or
+// Windows-1252) and loses one line end at its end; its name, the folder's name and its owner
 // must pass the directories editor's column checks, else the folder gets no
 // record and the log names the file and the editor's message. A text passed
 // over (as for regenerateFolderTexts: a zone name that is not its zone's, no

@@ -9,6 +9,7 @@
 #include "foundation/mydatehour.h"
 #include "foundation/mystring.h"
 #include "foundation/typedfields.h"
+#include "foundation/windows1252.h"
 
 namespace {
 
@@ -100,8 +101,18 @@ void storeField(char* target, const std::string& text, size_t size) {
   copyBounded(target, text.c_str(), static_cast<unsigned>(size));
 }
 
-bool finishLine(const std::string& line, char* buffer, int size) {
-  const std::string whole = line + "\r\n";
+// The whole line, CR LF ended, into buffer; false when it does not fit. A
+// line that would read as UTF-8 text gets the mark of a Windows-1252 line
+// after its last separator (foundation/windows1252.h), so that it reads as
+// it was written.
+bool finishLine(const std::string& line, const char* separator, char* buffer, int size) {
+  std::string whole = line;
+  if (windows1252::isUtf8Text(whole)) {
+    const std::string_view end(separator);
+    if (whole.size() < end.size() || whole.compare(whole.size() - end.size(), end.size(), end) != 0) whole += end;
+    whole += windows1252::kWindows1252Mark;
+  }
+  whole += "\r\n";
   if (static_cast<int>(whole.size()) >= size) return false;
   std::memcpy(buffer, whole.c_str(), whole.size() + 1);
   return true;
@@ -124,7 +135,7 @@ bool columnsLine(const T& record, bool (*fieldToText)(int, const T&, char*, int)
     if (!fieldToText(column, record, piece, room < 300 ? room : 300)) return false;
     if (!appendPiece(line, piece, separator, size)) return false;
   }
-  return finishLine(line, buffer, size);
+  return finishLine(line, separator, buffer, size);
 }
 
 // A star's magnitude typed in its column: a decimal number written whole
@@ -162,6 +173,9 @@ constexpr size_t kStarCommentRoom = sizeof(star::comment) - 1;
 constexpr size_t kCountryNameRoom = sizeof(RepertoirePaysEtat::name) - 1;
 constexpr size_t kDirectoryRoom = sizeof(RepertoirePaysEtat::directory) - 2;  // 259: a path field
 constexpr size_t kOwnerRoom = sizeof(RepertoirePaysEtat::owner) - 1;
+
+// A city without a name: the lookup would find it for an empty City field.
+constexpr const char* kEmptyCityName = "City name not valid: the name is empty";
 
 // An angle text of a field of that kind (foundation/textforms.h): its
 // unit mark and only the letters of its kind. A plain number would be an
@@ -270,8 +284,54 @@ bool refuseField(std::string* why, const char* message) {
   if (why) *why = message;
   return false;
 }
+bool refuseField(std::string* why, const std::string& message) { return refuseField(why, message.c_str()); }
+
+// A line of a text as its reader takes it, its line end (CR, LF or both)
+// taken off (recordLineText); an empty line is refused.
+bool lineOfRecord(const char* line, std::string& text, std::string* why) {
+  std::string_view bytes(line);
+  while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.remove_suffix(1);
+  if (bytes.empty()) return refuseField(why, "The line is empty");
+  return recordLineText(bytes, text, why);
+}
+
+// Whether the fields of a split line (tokenize counted `fields`) after the
+// `count` of its record hold nothing: each empty, the last one possibly the
+// mark of a Windows-1252 line. Otherwise the refusal says how many fields a
+// line of `what` has (two records on one line, or a line of another file).
+bool noFieldBeyond(const mystring& line, int fields, int count, const char* what, std::string* why) {
+  for (int i = count; i < fields; ++i) {
+    const std::string field = lineField(line, i, true);
+    if (field.empty() || (i == fields - 1 && field == windows1252::kWindows1252Mark)) continue;
+    return refuseField(why, std::string("Too many fields: a ") + what + " line has " + std::to_string(count));
+  }
+  return true;
+}
+
+// A line of a record of `count` fields ("what" names its kind) split at
+// every "@" into text, as its reader takes it (lineOfRecord); fields
+// receives the count of its fields. False, with why, for a line that cannot
+// be read or that holds more fields (noFieldBeyond).
+bool splitRecordLine(const char* line, int count, const char* what, mystring& text, int& fields, std::string* why) {
+  std::string bytes;
+  if (!lineOfRecord(line, bytes, why)) return false;
+  text.assign(bytes.c_str());
+  fields = text.tokenize("@");
+  return fields >= 0 && noFieldBeyond(text, fields, count, what, why);
+}
 
 }  // namespace
+
+bool recordLineText(std::string_view line, std::string& text, std::string* why) {
+  windows1252::LineText read = windows1252::readLineText(line);
+  if (!read.outside.empty())
+    return refuseField(why, std::string(read.outside.size() == 1 ? "The character " : "The characters ") +
+                                windows1252::characterNumbers(read.outside) +
+                                " cannot be stored: the program keeps its texts in Windows-1252 (Western European "
+                                "letters)");
+  text = std::move(read.text);
+  return true;
+}
 
 // ---------------------------------------------------------------- cities
 
@@ -299,6 +359,7 @@ bool villeTextToField(int column, Ville& ville, const char* text, char* message,
   switch (column) {
     // A name the line form could not carry would be left out of the text.
     case 0:
+      if (!*text) return refuse(message, messageSize, kEmptyCityName);
       if (const std::string longer = tooLong("City name not valid", kCityRoom, text); !longer.empty())
         return refuse(message, messageSize, longer.c_str());
       if (!carriedByLine(text, kCityRoom + 1)) return refuse(message, messageSize, "City name not valid");
@@ -347,6 +408,8 @@ bool villeToTextLine(const Ville& ville, char* buffer, int size) {
   // it keeps, would come back as another record.
   if (!carriedByLine(ville.city, sizeof ville.city) || !carriedByLine(ville.county, sizeof ville.county))
     return false;
+  // Nor has a city without a name, which its reader refuses.
+  if (!ville.city[0]) return false;
   long double longitude = ville.longitude, latitude = ville.latitude;
   if (!hoursKept(longitude, myangle::EastWest, kPlaceDecimals, true) ||
       !degreesKept(latitude, myangle::NorthSouth, kPlaceDecimals, true))
@@ -357,11 +420,12 @@ bool villeToTextLine(const Ville& ville, char* buffer, int size) {
 bool villeFromTextLine(Ville* ville, const char* line) { return villeFromTextLine(ville, line, nullptr); }
 
 bool villeFromTextLine(Ville* ville, const char* line, std::string* why) {
-  if (!ville || !line || !*line) return false;
-  mystring text(line);
-  if (text.tokenize("@") < 0) return false;
+  mystring text;
+  int fields;
+  if (!ville || !line || !splitRecordLine(line, 5, "city", text, fields, why)) return false;
   const std::string city = lineField(text, 0, false);
   const std::string county = lineField(text, 1, false);
+  if (city.empty()) return refuseField(why, kEmptyCityName);
   // A name longer than its field is refused as the editor refuses it, never cut.
   if (const std::string longer = tooLong("City name not valid", kCityRoom, city); !longer.empty())
     return refuseField(why, longer.c_str());
@@ -484,9 +548,7 @@ bool regimeHoraireToTextLine(const RegimeHoraire& regime, char* buffer, int size
               .getTextOrEmpty();
   line += "@";
   line += std::string(regime.comment, strnlen(regime.comment, sizeof regime.comment));
-  line += "\r\n";
-  copyBounded(buffer, line.c_str(), static_cast<unsigned>(size));
-  return true;
+  return finishLine(line, "@", buffer, size);
 }
 
 bool regimeHoraireSettledForLine(RegimeHoraire& regime) {
@@ -503,10 +565,9 @@ bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line) {
 }
 
 bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line, std::string* why) {
-  if (!regime || !line) return false;
-  mystring text(line);
-  const int fields = text.tokenize("@");
-  if (fields < 0) return false;
+  mystring text;
+  int fields;
+  if (!regime || !line || !splitRecordLine(line, 4, "time-zone", text, fields, why)) return false;
   if (fields < 1 || !regime->start.setFromText(mystring(lineField(text, 0, false).c_str())) ||
       !dateKept(regime->start))
     return refuseField(why, "Start Date/hour not valid");
@@ -559,6 +620,7 @@ bool repertoirePaysEtatTextToField(int column, RepertoirePaysEtat& entry, const 
     // A TAB or a line end would shift the columns of the directory's text;
     // no control byte at all is a name (nor one the rebuild finds in name.txt).
     case 0:
+      if (!*text) return refuse(message, messageSize, "Country name not valid: the name is empty");
       if (const std::string longer = tooLong("Country name not valid", kCountryNameRoom, text); !longer.empty())
         return refuse(message, messageSize, longer.c_str());
       if (hasControlByte(text)) return refuse(message, messageSize, "Country name not valid");
@@ -725,17 +787,13 @@ bool starToTextLine(const star& s, char* buffer, int size) {
   for (int i = 0; i < 4; ++i)
     line += std::string(angles[i].withoutNegativeZero(kStarDecimals[i]).toText(kStarDecimals[i]).getTextOrEmpty()) + "@";
   line += std::string(s.comment, strnlen(s.comment, sizeof s.comment));
-  line += "\r\n";
-  copyBounded(buffer, line.c_str(), static_cast<unsigned>(size));
-  return true;
+  return finishLine(line, "@", buffer, size);
 }
 
 bool starFromTextLine(star* s, const char* line) { return starFromTextLine(s, line, nullptr); }
 
 bool starFromTextLine(star* s, const char* line, std::string* why) {
   if (!s || !line) return false;
-  mystring text(line);
-  const int fields = text.tokenize("@");
   // The fields in the order of the line, by the messages of the editor's columns.
   static const char* const kFieldMessages[] = {
       "Not a valid ID",       "Not a valid ref date", "Not a valid name",
@@ -752,7 +810,10 @@ bool starFromTextLine(star* s, const char* line, std::string* why) {
     if (why) *why = longer;
     return false;
   };
-  if (fields < 9) return fail(fields < 0 ? -1 : fields);
+  mystring text;
+  int fields;
+  if (!splitRecordLine(line, 10, "star", text, fields, why)) return fail(-1);
+  if (fields < 9) return fail(fields);
   std::string field[9];
   for (int i = 0; i < 9; ++i) {
     field[i] = lineField(text, i, true);

@@ -4,7 +4,14 @@
 // write and read.
 //
 // Texts are single-byte Windows-1252, as in the records. Lines written here
-// end with CR LF. A field-to-text failure leaves "ERROR" in the buffer; a
+// end with CR LF; one whose bytes would pass for UTF-8 gets the mark of a
+// Windows-1252 line after its last separator (windows1252::kWindows1252Mark,
+// the text export's rule). The line readers take a line by the text import's
+// rule: valid UTF-8 is UTF-8 text (a character Windows-1252 has no byte for
+// refuses the line), any other line Windows-1252; its line end (CR, LF or
+// both) is no part of it, the mark is passed over, and a line with more
+// fields than its record is refused (two records on one line). A city or a
+// country without a name is refused, in a column and in a line. A field-to-text failure leaves "ERROR" in the buffer; a
 // text-to-field refusal leaves its message in the message buffer. A column
 // refuses a value that the record readers would take for damage (the checks
 // of that field beside the record's codec), that its field cannot hold, or
@@ -17,9 +24,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "data/placerecords.h"
 #include "data/stars.h"
+
+// The bytes of a line of a text (its line end taken off) as the Windows-1252
+// text of its record: UTF-8 when it is valid UTF-8, else Windows-1252
+// (windows1252::readLineText). False, with the reason in why when given, for
+// a UTF-8 line that holds a character Windows-1252 has no byte for.
+bool recordLineText(std::string_view line, std::string& text, std::string* why);
 
 // Cities: columns 0 city, 1 county, 2 longitude, 3 latitude, 4 zone number.
 bool villeFieldToText(int column, const Ville& ville, char* buffer, int size);

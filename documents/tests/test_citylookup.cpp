@@ -227,15 +227,18 @@ TEST_F(CityLookup, ConvertsLegalTimeWithTheRegimeInForce) {
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.date, "");
   EXPECT_EQ(r.feedback, "Ok, city found.( find in Sangamon )\r\n Cannot find correction.");
-  // A city without zone: z-1.kvt (the zone file's name as the tools write it) is missing; false, the date unchanged.
-  r = lookUp("USA", "Illinois", "", "Lost", "2000-02-15 12:00", true);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.date, "2000-02-15 12:00");
-  EXPECT_EQ(r.zone, -1);
-  EXPECT_NE(r.feedback.find("Time zones file not found." +
-                            (countries / "usa/il/z-1.kvt").string()),
-            std::string::npos)
-      << r.feedback;
+  // A city without zone (-1, none) says so, whether or not a file z-1.kvt
+  // lies there; false, the date unchanged.
+  for (const bool fileThere : {false, true}) {
+    SCOPED_TRACE(fileThere ? "a file z-1.kvt" : "no file z-1.kvt");
+    if (fileThere) std::filesystem::copy_file(countries / "usa/il/z12.kvt", countries / "usa/il/z-1.kvt");
+    r = lookUp("USA", "Illinois", "", "Lost", "2000-02-15 12:00", true);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.date, "2000-02-15 12:00");
+    EXPECT_EQ(r.zone, -1);
+    EXPECT_EQ(r.feedback, "Ok, city found.( find in Nowhere )\r\n This city has no time zone (T. Z. -1): its legal "
+                          "time cannot be converted.");
+  }
   // A date text that is no date: false, no message.
   r = lookUp("USA", "Illinois", "", "Springfield", "someday", true);
   EXPECT_FALSE(r.ok);

@@ -95,3 +95,35 @@ TEST(Windows1252, TellsAUtf8TextFromAWindows1252One) {
     EXPECT_EQ(scan.isUtf8(), k.utf8);
   }
 }
+
+// A line as the readers of lines take it: UTF-8 text becomes the Windows-1252
+// bytes of its letters, a letter Windows-1252 has no byte for is named (and
+// stands as '?'); any other line stays as its bytes, a line with the mark of
+// a Windows-1252 line among them.
+TEST(Windows1252, ReadsALineAsUtf8OrAsWindows1252) {
+  const struct {
+    const char* what;
+    std::string line;
+    std::string text;
+    bool utf8;
+    std::u32string outside;
+  } cases[] = {
+      {"UTF-8", "Malm\xC3\xB6@Sk\xC3\xA5ne@", "Malm\xF6@Sk\xE5ne@", true, U""},
+      {"the 0x80 row", "\xE2\x82\xAC \xC5\x92uvre \xE2\x80\x99", "\x80 \x8Cuvre \x92", true, U""},
+      {"a mark passed over", "\xEF\xBB\xBF" "Malm\xC3\xB6", "Malm\xF6", true, U""},
+      {"letters it has no byte for", "\xCE\xA3 \xCE\xA3 \xE2\x82\xAC \xF0\x9F\x98\x80 ?", "? ? \x80 ? ?", true,
+       U"\u03A3\U0001F600"},
+      {"Windows-1252", "Malm\xF6@Sk\xE5ne@", "Malm\xF6@Sk\xE5ne@", false, U""},
+      {"marked", "\xC3\xA9lise@\xFF", "\xC3\xA9lise@\xFF", false, U""},
+      {"plain ASCII", "Paris@", "Paris@", false, U""},
+      {"a mark before ASCII", "\xEF\xBB\xBFParis", "\xEF\xBB\xBFParis", false, U""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const windows1252::LineText read = windows1252::readLineText(k.line);
+    EXPECT_EQ(read.text, k.text);
+    EXPECT_EQ(read.utf8, k.utf8);
+    EXPECT_TRUE(read.outside == k.outside);
+  }
+  EXPECT_EQ(windows1252::characterNumbers(U"\u03A3\U0001F600"), "U+03A3 U+1F600");
+}

@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QFile>
 
-#include <cstdio>
-
 #include "foundation/windows1252.h"
 
 namespace korvanta {
@@ -29,15 +27,7 @@ std::u32string charactersOutsideAnsi(const QString& text) {
   return outside;
 }
 
-std::string characterNumbers(const std::u32string& characters) {
-  std::string out;
-  for (const char32_t c : characters) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%sU+%04X", out.empty() ? "" : " ", static_cast<unsigned>(c));
-    out += number;
-  }
-  return out;
-}
+std::string characterNumbers(const std::u32string& characters) { return windows1252::characterNumbers(characters); }
 
 std::string unstorableTextMessage(const QString& text, const char* fieldName) {
   const std::u32string outside = charactersOutsideAnsi(text);

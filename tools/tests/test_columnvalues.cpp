@@ -169,6 +169,17 @@ TEST(ColumnValues, TextLinesTakeWhatTheColumnsTake) {
       {many(34) + "@" + place + "1@\r\n", 1, ""},
       {many(48) + "@" + place + "1@\r\n", 0, longer("City name not valid", 34, 48)},
       {"Town@" + many(31) + place + "1@\r\n", 0, longer("County not valid", 30, 31)},
+      // A city without a name, which the lookup would find for an empty field.
+      {"@County" + place + "1@\r\n", 0, "City name not valid: the name is empty"},
+      {" \t @County" + place + "1@\r\n", 0, "City name not valid: the name is empty"},
+      // After the record's fields: empty fields, or the mark of a Windows-1252
+      // line last; anything else is a field too many.
+      {"Town@" + place + "7@\xFF\r\n", 7, ""},
+      {"Town@" + place + "7@@\r\n", 7, ""},
+      {"Town@" + place + "7@x@\r\n", 0, "Too many fields: a city line has 5"},
+      {"Town@" + place + "7@\xFF@\r\n", 0, "Too many fields: a city line has 5"},
+      {"Town@" + place + "7@Town@" + place + "7@\r\n", 0, "Too many fields: a city line has 5"},
+      {"\r\n", 0, "The line is empty"},
   };
   for (const auto& c : cities) {
     SCOPED_TRACE(c.line.substr(0, 60));
@@ -190,6 +201,10 @@ TEST(ColumnValues, TextLinesTakeWhatTheColumnsTake) {
   EXPECT_TRUE(regimeHoraireFromTextLine(&r, (period + many(59) + "\r\n").c_str(), &why)) << why;
   EXPECT_FALSE(regimeHoraireFromTextLine(&r, (period + many(60) + "\r\n").c_str(), &why));
   EXPECT_EQ(why, longer("Comment not valid", 59, 60));
+  EXPECT_TRUE(regimeHoraireFromTextLine(&r, (period + "c@\xFF\r").c_str(), &why)) << why;
+  EXPECT_STREQ(r.comment, "c");
+  EXPECT_FALSE(regimeHoraireFromTextLine(&r, (period + "c@x\n").c_str(), &why));
+  EXPECT_EQ(why, "Too many fields: a time-zone line has 4");
 
   const auto starLine = [](const std::string& id, const std::string& name, const std::string& magnitude,
                            const std::string& spectrum, const std::string& comment) {
@@ -209,6 +224,8 @@ TEST(ColumnValues, TextLinesTakeWhatTheColumnsTake) {
       {starLine("7", "Regulus", "1.36", "B8IVa", "c"), longer("Not a valid spectrum", 4, 5)},
       {starLine("7", "Regulus", "1.36", "B8IV", many(100)), longer("Not a valid comment", 99, 100)},
       {starLine("7", "Regulus", "1e1", "B8IV", "c"), "Not a valid magnitude"},
+      {starLine("7", many(29), "1.36", "B8IV", many(99) + "@\xFF"), ""},
+      {starLine("7", many(29), "1.36", "B8IV", many(99) + "@x"), "Too many fields: a star line has 10"},
   };
   for (const auto& c : stars) {
     SCOPED_TRACE(c.line.substr(0, 60));

@@ -164,6 +164,66 @@ TEST_F(Transfers, BinaryToText) {
   EXPECT_EQ(gToolsBeeps, 0);
 }
 
+// Windows-1252 names whose bytes would pass for UTF-8 ("\xC3\xA9lise"), and a
+// first name that begins with the bytes of the UTF-8 mark, come back through
+// the texts the tools write as the files held them: such a line carries the
+// mark of a Windows-1252 line after its last separator, and a text whose
+// first bytes are the UTF-8 mark's gets a mark of its own before them. A
+// line of plain Windows-1252 gets no mark.
+TEST_F(Transfers, NamesThatWouldPassForUtf8ComeBackAsTheFileHeldThem) {
+  const char* const mark = "\xFF\r\n";
+  const std::vector<Ville> cities = {city("\xEF\xBB\xBFParis", ""), city("\xC3\xA9lise", ""),
+                                     city("Z\xFCrich", "ZH"), city("Lyon", "R\xC3\xB4ne")};
+  writeWhole(path("lonlat.kvt"), recordsBytes(cities));
+  ASSERT_EQ(binaryToText(DataKind::cities, path("lonlat.kvt").c_str(), path("lonlat.txt").c_str()).count, 4);
+  std::string text = readWhole(path("lonlat.txt"));
+  EXPECT_EQ(text.rfind("\xEF\xBB\xBF\xEF\xBB\xBFParis@@", 0), 0u) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\xFF'), 2) << text;
+  EXPECT_NE(text.find("1@" + std::string(mark) + "Z\xFCrich@ZH@"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - 5), "1@" + std::string(mark));
+  ASSERT_EQ(textToCities(path("lonlat.txt").c_str(), path("again.kvt").c_str()), 4);
+  EXPECT_EQ(readWhole(path("again.kvt")), recordsBytes(cities));
+  // Regenerate writes the same text.
+  ASSERT_TRUE(regenerateCitiesText(path("lonlat.kvt").c_str(), path("regenerated.txt").c_str()));
+  EXPECT_EQ(readWhole(path("regenerated.txt")), text);
+
+  std::vector<RegimeHoraire> periods = {regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1),
+                                        regime("2000-03-26 02:00:00.00 GD", "2000-10-29 03:00:00.00 GD", -2)};
+  std::strcpy(periods[0].comment, "Hiver");
+  std::strcpy(periods[1].comment, "\xC3\xA9t\xC3\xA9");
+  writeWhole(path("z1.kvt"), recordsBytes(periods));
+  ASSERT_EQ(binaryToText(DataKind::timeZones, path("z1.kvt").c_str(), path("z1.txt").c_str()).count, 2);
+  text = readWhole(path("z1.txt"));
+  EXPECT_EQ(text.substr(text.size() - 9), "\xC3\xA9t\xC3\xA9@" + std::string(mark)) << text;
+  EXPECT_NE(text.find("@Hiver\r\n"), std::string::npos) << text;
+  ASSERT_EQ(textToTimeZone(path("z1.txt").c_str(), path("again.kvt").c_str()), 2);
+  EXPECT_EQ(readWhole(path("again.kvt")), recordsBytes(periods));
+
+  std::vector<star> stars(2);
+  const std::string starLine = "@2000-01-01 12:00:00.00 GD@Name@1.00@A0@ 01h00'00.00\"@   1d00'00.00\"@ "
+                               "00h00'00.00000\"@   0d00'00.00000\"@";
+  ASSERT_TRUE(starFromTextLine(&stars[0], ("1" + starLine + "Etoile\r\n").c_str()));
+  ASSERT_TRUE(starFromTextLine(&stars[1], ("2" + starLine + "Etoile\r\n").c_str()));
+  std::strcpy(stars[0].comment, "\xC3\x89toile");
+  std::strcpy(stars[1].name, "\xC3\x89toile");
+  writeWhole(path("stars.kvt"), recordsBytes(stars));
+  ASSERT_EQ(binaryToText(DataKind::stars, path("stars.kvt").c_str(), path("stars.txt").c_str()).count, 2);
+  text = readWhole(path("stars.txt"));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\xFF'), 2) << text;
+  ASSERT_EQ(textToStars(path("stars.txt").c_str(), path("again.kvt").c_str()), 2);
+  EXPECT_EQ(readWhole(path("again.kvt")), recordsBytes(stars));
+
+  // The directories text, which no job reads back, is marked alike.
+  RepertoirePaysEtat austria;
+  std::strcpy(austria.name, "\xC3\x96sterreich");
+  std::strcpy(austria.directory, "Austria");
+  writeWhole(path("dircountries.kvt"), recordsBytes(std::vector<RepertoirePaysEtat>{austria}));
+  ASSERT_EQ(binaryToText(DataKind::directories, path("dircountries.kvt").c_str(), path("dircountries.txt").c_str()).count,
+            1);
+  EXPECT_EQ(readWhole(path("dircountries.txt")), "\xC3\x96sterreich\tAustria\t\t\t" + std::string(mark));
+  EXPECT_TRUE(boxes_.messages().empty());
+}
+
 TEST_F(Transfers, TextToBinaryStopsAtARefusedLine) {
   // Cities: the third line is refused; nothing is written.
   writeWhole(path("lonlat.txt"), std::string(kCityLines[0]) + kCityLines[1] + "Bad@@1h@north@1@\r\n" + kCityLines[2]);
@@ -389,6 +449,37 @@ TEST_F(Regeneration, NamesAndFailures) {
   EXPECT_FALSE(regenerateFolderTexts(path("nowhere").c_str(), log));
   std::fclose(log);
   EXPECT_EQ(readWhole(path("second.log")), "Cannot open directory " + path("nowhere") + "\n");
+}
+
+// After a job that was stopped (its process gone) left temporaries beside
+// the texts, Regenerate's first write into the folder sweeps them while its
+// walk still has them listed: they are gone rightly, and the job reports
+// success with every text written. The folder holds many of them, so that
+// some come after the binary files in any listing order.
+TEST_F(Regeneration, TemporariesAStoppedJobLeftAreNoFailure) {
+  makeFolder("countries/France");
+  forgetSweptFoldersForTesting();
+  const pid_t ended = endedProcess();
+  std::vector<std::string> left;
+  for (const char* base : {"lonlat.txt", "z1.txt"})
+    for (int n = 0; n < 20; ++n) {
+      std::string name = temporaryOf(base, ended);
+      name.replace(name.rfind('.') + 1, std::string::npos, std::to_string(n));
+      left.push_back(name);
+      writeWhole(path("countries/France/" + name), "left");
+    }
+  writeWhole(path("countries/France/lonlat.kvt"), recordsBytes(citiesOfLines()));
+  writeWhole(path("countries/France/z1.kvt"), recordsBytes(std::vector<RegimeHoraire>{
+                                                  regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1)}));
+  const RebuildResult r = regenerateCountriesTexts(path("countries").c_str(), path("regenerate.log").c_str(), nullptr);
+  EXPECT_TRUE(r.walkOk) << readWhole(path("regenerate.log"));
+  EXPECT_EQ(readWhole(path("regenerate.log")), "");
+  ASSERT_EQ(boxes_.messages().size(), 1u) << (boxes_.messages().empty() ? "" : boxes_.messages()[0].text);
+  EXPECT_EQ(boxes_.messages()[0].text, "Rebuild finish. Please check the log file for errors");
+  EXPECT_EQ(boxes_.messages()[0].caption, "End of Job");
+  EXPECT_EQ(readWhole(path("countries/France/lonlat.txt")), std::string(kCityLines[0]) + kCityLines[1] + kCityLines[2]);
+  EXPECT_TRUE(std::filesystem::exists(path("countries/France/z1.txt")));
+  for (const std::string& name : left) EXPECT_FALSE(std::filesystem::exists(path("countries/France/" + name))) << name;
 }
 
 // Regenerate over a tree: an empty binary file is an empty text; a step
@@ -804,6 +895,17 @@ TEST_F(Rebuild, NameFilesAreCheckedAsTheDirectoriesEditorChecksANames) {
       {"Ger\tmany\n", nullptr, nullptr, "Country name not valid"},
       {"Germany\r\n\r\n", nullptr, nullptr, "Country name not valid"},
       {"Alabama;US\x01", nullptr, nullptr, "Owner name not valid"},
+      // As a text editor saves it today: the UTF-8 mark, UTF-8, a CR alone.
+      {"\xEF\xBB\xBFGermany\r\n", "Germany", "", nullptr},
+      {"\xEF\xBB\xBFK\xC3\xA4rnten;\xC3\x96sterreich\n", "K\xE4rnten", "\xD6sterreich", nullptr},
+      {"K\xE4rnten;\xD6sterreich\r", "K\xE4rnten", "\xD6sterreich", nullptr},
+      {"R\xC3\x83\xC2\xA9union", "R\xC3\xA9union", "", nullptr},  // UTF-8 of the name R\xC3\xA9union
+      {"Germany \xCE\xA3", nullptr, nullptr, "The character U+03A3 cannot be stored"},
+      // No name, which nobody could look up.
+      {"\r\n", nullptr, nullptr, "Country name not valid: the name is empty"},
+      {";", nullptr, nullptr, "Country name not valid: the name is empty"},
+      {"  ;USA\n", nullptr, nullptr, "Country name not valid: the name is empty"},
+      {"\xEF\xBB\xBF", nullptr, nullptr, "Country name not valid: the name is empty"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.content)));
@@ -825,10 +927,10 @@ TEST_F(Rebuild, NameFilesAreCheckedAsTheDirectoriesEditorChecksANames) {
       EXPECT_FALSE(r.walkOk);
       ASSERT_EQ(directory.size(), 1u);  // the other folder's record only
       EXPECT_STREQ(directory[0].name, "World");
-      EXPECT_NE(log.find("*** Error " + path("countries/Germany/name.txt") + ": " + c.refusal + "\n"),
-                std::string::npos)
+      EXPECT_NE(log.find("*** Error " + path("countries/Germany/name.txt") + ": " + c.refusal), std::string::npos)
           << log;
       EXPECT_EQ(log.find("Country=Ger"), std::string::npos) << log;
+      EXPECT_EQ(log.find("Country= "), std::string::npos) << log;
     }
   }
 }

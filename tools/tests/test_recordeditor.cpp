@@ -220,13 +220,13 @@ TEST_F(Editor, RefusalsAndQuestions) {
   RecordEditor e(recordKind(DataKind::cities), openWith(""), path("file.kvt"));
   e.loadPage();
   typeCity(e, 0, "One");
-  typeCity(e, 2, "Three");  // row 1 left empty between them
+  typeCity(e, 2, "Three");  // row 1 left empty between them: a city without a name
   EXPECT_FALSE(e.save());
   ASSERT_EQ(boxes_.messages().size(), 1u);
-  EXPECT_EQ(boxes_.messages()[0].text, "Longitude not valid");
+  EXPECT_EQ(boxes_.messages()[0].text, "City name not valid: the name is empty");
   EXPECT_EQ(boxes_.messages()[0].caption, "Error");
   EXPECT_EQ(e.focusRow, 1);
-  EXPECT_EQ(e.focusColumn, 2);
+  EXPECT_EQ(e.focusColumn, 0);
   EXPECT_TRUE(e.selectAll);
   EXPECT_EQ(e.count(), 0u);  // nothing written
 

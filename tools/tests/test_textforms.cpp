@@ -39,6 +39,7 @@ void expectFieldCases(F textToField, const FieldCase* cases, size_t n) {
 TEST(CityForms, ColumnChecks) {
   const FieldCase cases[] = {
       {0, "Paris", nullptr},
+      {0, "", "City name not valid: the name is empty"},  // the lookup would find it for an empty field
       {0, "A city name of exactly 34 letters!", nullptr},
       {0, "A city name of exactly 35 letters!!", "City name not valid: at most 34 characters (35 given)."},
       {1, "Île-de-France", nullptr},
@@ -218,7 +219,7 @@ TEST(DirectoryForms, NamesAndLine) {
   for (const auto& n : names) EXPECT_EQ(isUsableDirectoryName(n.text), n.usable) << n.text;
 
   const FieldCase cases[] = {
-      {0, "", nullptr},
+      {0, "", "Country name not valid: the name is empty"},  // nobody could look it up
       {0, "A country name that is sixty characters long, which is too..",
        "Country name not valid: at most 59 characters (60 given)."},
       {1, "Georgia", nullptr},
