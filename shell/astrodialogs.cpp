@@ -256,10 +256,8 @@ void DlgAspects::showSelected(int row) {
   // Fields that do not read leave the aspect they show selected, with the
   // field's message.
   if (row != form_.selected && !takeFields()) {
-    // The current line and the highlight both go back to the shown one, now
-    // and once the key or drag that moved them is handled: the list may
-    // highlight after it has moved the current line.
-    showSelectedLine();
+    // Put back before the message, and again once the key or drag that moved
+    // the list is handled: the list may highlight after it moved its line.
     QTimer::singleShot(0, this, &DlgAspects::showSelectedLine);
     return;
   }
@@ -328,6 +326,7 @@ void DlgAspects::deletePressed() {
 bool DlgAspects::takeFields() {
   const std::optional<Refusal> refusal = form_.take(fields());
   if (refusal) {
+    showSelectedLine();
     refuse(*refusal);
     return false;
   }

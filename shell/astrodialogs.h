@@ -76,7 +76,8 @@ class DlgAspects final : public SettingsDialog {
   void addPressed();
   void deletePressed();
   // Takes the fields into the selected aspect, or shows the first bad one's
-  // message and puts the focus on it; false then.
+  // message (the list back on the selected aspect's line) and puts the focus
+  // on it; false then.
   bool takeFields();
   void okPressed();
   AspectsForm form_;
