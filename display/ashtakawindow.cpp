@@ -23,7 +23,6 @@
 #include "display/picture.h"
 #include "display/textwindowcommon.h"
 #include "display/textwindowservices.h"
-#include "documents/ephemerisrange.h"
 #include "foundation/typedfields.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/waitcursor.h"
@@ -59,11 +58,12 @@ bool AshtakaWindowState::ComputePeriods() {
   return computeAshtakaTransits(*periods_, currentJD_, &*chart_, o->astaka);
 }
 
-bool AshtakaWindowState::stepForward() { return step(true); }
+bool AshtakaWindowState::stepForward(bool* outOfRange) { return step(true, outOfRange); }
 
-bool AshtakaWindowState::stepBack() { return step(false); }
+bool AshtakaWindowState::stepBack(bool* outOfRange) { return step(false, outOfRange); }
 
-bool AshtakaWindowState::step(bool forward) {
+bool AshtakaWindowState::step(bool forward, bool* outOfRange) {
+  if (outOfRange) *outOfRange = false;
   const MemTabEnrAshtaka* list = periods();
   const Options* o = options();
   if (!list || list->getCount() == 0 || !o) return false;
@@ -71,14 +71,16 @@ bool AshtakaWindowState::step(bool forward) {
   const double half = o->astaka.yearLength * 0.5 + 1;
   // The current day past the first period's start and half a year and a day.
   double b = currentJD_ - static_cast<double>(first.start.jdUT()) - half;
+  double jd;
   if (forward) {
-    currentJD_ = currentJD_ + first.days + 2 - b;
+    jd = currentJD_ + first.days + 2 - b;
   } else {
     if (!(b > 0)) b = 1;
-    currentJD_ = currentJD_ - (b + 2);
+    jd = currentJD_ - (b + 2);
   }
-  ComputePeriods();
-  return true;
+  if (moveTo(jd)) return true;
+  if (outOfRange) *outOfRange = true;
+  return false;
 }
 
 bool AshtakaWindowState::goToYear(const std::string& text) {
@@ -88,14 +90,27 @@ bool AshtakaWindowState::goToYear(const std::string& text) {
   mydatehour date;
   const std::string full = std::to_string(*year) + "-06-06";
   if (!date.setFromText(full.c_str()) || !date.isValid()) return false;
-  // A year the ephemeris in use does not cover is out of range too.
-  const Options* o = options();
-  if (o && !isInEphemerisRange(date, o->ephemerisAccuracy, o->binaryEphemerisPath)) return false;
+  if (chart_ && !moveTo(jdOf(date))) return false;
   start_ = date;
-  if (chart_) {
-    currentJD_ = jdOf(start_);
-    ComputePeriods();
-  }
+  return true;
+}
+
+bool AshtakaWindowState::isInRange(double jd) const {
+  if (!std::isfinite(jd)) return false;
+  const Options* o = options();
+  if (!chart_ || !o) return true;
+  std::unique_ptr<MemTabEnrAshtaka> around;
+  if (!computeAshtakaTransits(around, jd, &*chart_, o->astaka)) return false;
+  for (uint32_t i = 0; i < around->getCount(); ++i)
+    if (!around->at(i)->start.isValid() || !around->at(i)->end.isValid()) return false;
+  return true;
+}
+
+bool AshtakaWindowState::moveTo(double jd) {
+  if (!isInRange(jd)) return false;
+  currentJD_ = jd;
+  // The shared list is refilled in place: the listings read the same object.
+  ComputePeriods();
   return true;
 }
 
@@ -242,11 +257,13 @@ void TWDessinAshtaka::periodsChanged() {
 void TWDessinAshtaka::command(int id) {
   switch (id) {
     case CM_ASHTAKA_FORWARD:
-      if (state_.stepForward()) periodsChanged();
+    case CM_ASHTAKA_BACK: {
+      bool outOfRange = false;
+      const bool moved = id == CM_ASHTAKA_FORWARD ? state_.stepForward(&outOfRange) : state_.stepBack(&outOfRange);
+      if (moved) periodsChanged();
+      else if (outOfRange) sayYearRefused();
       break;
-    case CM_ASHTAKA_BACK:
-      if (state_.stepBack()) periodsChanged();
-      break;
+    }
     case CM_ASHTAKA_GO_TO_YEAR: goToYear(); break;
     case CM_ASHTAKA_DETAILS: details(); break;
     case CM_ASHTAKA_CONVERT:
@@ -261,10 +278,15 @@ void TWDessinAshtaka::goToYear() {
   const std::optional<std::string> text = yearInput()(this);
   if (!text) return;
   if (!state_.goToYear(*text)) {
-    msgbox::show(korvanta::windowHandle(this), stringTableText(3571), "Korvanta", msgbox::exclamation);
+    sayYearRefused();
     return;
   }
   periodsChanged();
+}
+
+// Go to year and the arrows refuse a year out of range with the same words.
+void TWDessinAshtaka::sayYearRefused() {
+  msgbox::show(korvanta::windowHandle(this), stringTableText(3571), "Korvanta", msgbox::exclamation);
 }
 
 void TWDessinAshtaka::details() {

@@ -6,7 +6,14 @@
 //
 // AshtakaWindowState holds everything but the widgets: the chart copy, the
 // Julian day around which the periods are computed and its steps, the caption,
-// the place of the buttons and the hover search. TWDessinAshtaka draws the
+// the place of the buttons and the hover search.
+//
+// The window's year is that Julian day. The periods around it come from the
+// natal Moon and the dasa settings alone, never from the ephemeris, so the
+// range of the ephemeris in use does not bound it. Its one bound is the
+// calendar's: a day is in range when every period listed around it begins and
+// ends on a date-hour (years -32767 to 32767). Go to year and the two arrows
+// both move the year through that one rule (moveTo) and are refused alike. TWDessinAshtaka draws the
 // picture once into a cached image (dropped by every rebuild: a resize, a
 // refresh of its kind, a step, another year) and only copies it on other
 // paints.
@@ -73,13 +80,19 @@ class AshtakaWindowState {
   // The Julian day of the start date-hour, then the periods around it.
   bool setUp();
   bool ComputePeriods();
-  // One period later or earlier; false (nothing changed) without periods.
-  bool stepForward();
-  bool stepBack();
+  // One period later or earlier; false (nothing changed) without periods,
+  // or when the day reached is out of the window's range (see above), and
+  // then `outOfRange` (when given) is set.
+  bool stepForward(bool* outOfRange = nullptr);
+  bool stepBack(bool* outOfRange = nullptr);
   // "Go to year": 6 June of the year the whole text writes (digits, a sign
   // in front, blanks around) as the new start; false, nothing changed, for
-  // any other text or a year outside the range of the ephemeris in use.
+  // any other text or a year out of the window's range (see above).
   bool goToYear(const std::string& text);
+  // Whether the window may be centred on that day: every period listed
+  // around it begins and ends on a date-hour. Any finite day is in range
+  // when there are no periods to list (no chart, no settings).
+  bool isInRange(double jd) const;
 
   // "List of lunar periods <last> <first>"; empty without a chart.
   std::string title() const;
@@ -94,12 +107,16 @@ class AshtakaWindowState {
 
  private:
   double jdOf(const mydatehour& date) const;
-  bool step(bool forward);
+  bool step(bool forward, bool* outOfRange);
+  // The one way to another year: centres the window on `jd` and computes its
+  // periods when the day is in range; false, nothing changed, otherwise.
+  bool moveTo(double jd);
 
   const std::unique_ptr<Options>* options_;
   mydatehour start_;
   std::optional<CarteduCiel> chart_;
   std::shared_ptr<AshtakaPeriodsHolder> periods_ = std::make_shared<AshtakaPeriodsHolder>();
+  // The window's year: the day the periods are listed around (see above).
   double currentJD_ = 0;
 };
 
@@ -152,6 +169,7 @@ class TWDessinAshtaka : public QWidget {
   void DrawPicture(QPainter& painter, const QRect& rect);
   void periodsChanged();
   void goToYear();
+  void sayYearRefused();
   void details();
 
   AshtakaWindowState state_;

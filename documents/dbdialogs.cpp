@@ -80,13 +80,19 @@ DbOptionsForm::DbOptionsForm(Options* const* holder, WindowHandle owner) : holde
 }
 
 bool DbOptionsForm::ok() {
+  focus_ = 0;
   Options* o = holder_ ? *holder_ : nullptr;
   if (o != nullptr) {
     // A text cut short would name another database or fail the login: refused whole.
-    const std::pair<const std::string*, const char*> texts[] = {
-        {&databaseName, "The database name"}, {&login, "The login"}, {&password, "The password"}};
-    for (const auto& [text, what] : texts) {
+    const struct {
+      const std::string* text;
+      const char* what;
+      int control;
+    } texts[] = {{&databaseName, "The database name", 21001}, {&login, "The login", 21002},
+                 {&password, "The password", 21003}};
+    for (const auto& [text, what, control] : texts) {
       if (text->size() <= kStoredConnectionText) continue;
+      focus_ = control;
       char reason[300];
       formatBounded(reason, sizeof reason,
                     "%s is %zu bytes long; the options keep at most %zu. Nothing was stored: shorten it, "

@@ -58,14 +58,18 @@ class DbOptionsForm {
 
   // 1: stores the fields in the options record and saves the options file.
   // A field longer than the options keep (99 bytes) is refused with a box
-  // saying which and why; false, nothing stored.
+  // saying which and why; false, nothing stored, and focusControl() names
+  // the field for the dialog to select.
   bool ok();
   // 21006: a connection test with the fields; the options are not changed.
   bool test(const DbConnectionTester& tester);
+  // The control of the field the last OK refused; 0 after an OK that stored.
+  int focusControl() const { return focus_; }
 
  private:
   Options* const* holder_;
   WindowHandle owner_;
+  int focus_ = 0;
 };
 
 class DbLoginForm {

@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/qt/ansi.h"
@@ -221,6 +223,7 @@ DlgAspects::DlgAspects(QWidget* parent, std::unique_ptr<MemTabAspects>& aspects,
 
   for (const std::string& line : form_.lines) list_->addItem(fromAnsi(line));
   showSelected(0);
+  list_->viewport()->installEventFilter(this);
 
   connect(list_, &QListWidget::currentRowChanged, this, &DlgAspects::showSelected);
   for (QLineEdit* edit : {nameEdit, angle, orb, width})
@@ -253,8 +256,9 @@ void DlgAspects::showSelected(int row) {
   // Fields that do not read leave the aspect they show selected, with the
   // field's message.
   if (row != form_.selected && !takeFields()) {
-    const QSignalBlocker listBlocker(list_);
-    list_->setCurrentRow(form_.selected);
+    // Put back before the message, and again once the key or drag that moved
+    // the list is handled: the list may highlight after it moved its line.
+    QTimer::singleShot(0, this, &DlgAspects::showSelectedLine);
     return;
   }
   const std::optional<AspectFields> f = form_.select(row);
@@ -276,6 +280,22 @@ void DlgAspects::showSelected(int row) {
     qobject_cast<QCheckBox*>(control(904))->setChecked(f->draw);
   }
   sample_->update();
+}
+
+void DlgAspects::showSelectedLine() {
+  const QSignalBlocker listBlocker(list_);
+  list_->setCurrentRow(form_.selected, QItemSelectionModel::ClearAndSelect);
+}
+
+bool DlgAspects::eventFilter(QObject* watched, QEvent* event) {
+  // The list moves its highlight after its current line on a press: a press
+  // on another line is let through only once the fields are taken.
+  if (watched == list_->viewport() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    const QModelIndex at = list_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (at.isValid() && at.row() != form_.selected && !takeFields()) return true;
+  }
+  return SettingsDialog::eventFilter(watched, event);
 }
 
 void DlgAspects::fieldsChanged() {
@@ -306,6 +326,7 @@ void DlgAspects::deletePressed() {
 bool DlgAspects::takeFields() {
   const std::optional<Refusal> refusal = form_.take(fields());
   if (refusal) {
+    showSelectedLine();
     refuse(*refusal);
     return false;
   }

@@ -60,14 +60,24 @@ class DlgAspects final : public SettingsDialog {
   DlgAspects(QWidget* parent, std::unique_ptr<MemTabAspects>& aspects, std::unique_ptr<Options>& options);
   AspectsForm& form() { return form_; }
 
+ protected:
+  // A click on another line first takes the fields; when they do not read,
+  // the click stops there with the field's message, so that the list never
+  // highlights another line than the one whose fields are shown.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   AspectFields fields() const;
   void showSelected(int row);
+  // The list's current and only highlighted line: the one whose fields are
+  // shown.
+  void showSelectedLine();
   void fieldsChanged();
   void addPressed();
   void deletePressed();
   // Takes the fields into the selected aspect, or shows the first bad one's
-  // message and puts the focus on it; false then.
+  // message (the list back on the selected aspect's line) and puts the focus
+  // on it; false then.
   bool takeFields();
   void okPressed();
   AspectsForm form_;

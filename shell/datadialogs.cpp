@@ -353,6 +353,7 @@ void DbOptionsDialog::toForm() {
 void DbOptionsDialog::accept() {
   toForm();
   if (form.ok()) QDialog::accept();
+  else focusControl(this, form.focusControl());
 }
 
 // ---------------------------------------------------------------- 20000

@@ -111,11 +111,10 @@ void SettingsDialog::refuse(const Refusal& refusal) {
 }
 
 void SettingsDialog::wireButtons(QPushButton* ok, QPushButton* cancel, QPushButton* test,
-                                 QPushButton* helpButton, const char* topic, std::function<void()> onOk,
+                                 QPushButton* helpButton, const char* topic, std::function<bool()> onOk,
                                  std::function<void()> onTest) {
   connect(ok, &QPushButton::clicked, this, [this, onOk = std::move(onOk)] {
-    onOk();
-    accept();
+    if (onOk()) accept();
   });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   if (test) connect(test, &QPushButton::clicked, this, std::move(onTest));
@@ -268,7 +267,15 @@ DlgOptCouleurs::DlgOptCouleurs(QWidget* parent, std::unique_ptr<Options>& option
     if (auto* s = qobject_cast<ColourSwatch*>(control(id))) s->setColour(colour);
 
   wireButtons(ok, cancel, test, helpButton, "html/dialogs/adlgcouleurs.htm",
-              [this] { toForm(); form_.ok(); }, [this] { toForm(); form_.test(); });
+              [this] {
+                toForm();
+                form_.ok();
+                return true;
+              },
+              [this] {
+                toForm();
+                form_.test();
+              });
 }
 
 DlgOptCouleurs::~DlgOptCouleurs() { form_.close(); }
@@ -591,30 +598,30 @@ DlgKorvantaFonte::DlgKorvantaFonte(QWidget* parent, std::unique_ptr<Options>& op
       form_(options, poster(), korvanta::fontDpiY()) {
   contextHelp = true;
   auto* grid = new QGridLayout;
-  const char* labels[4] = {"Global Text:", "Title text", "Eclipse Text:", "Informations text:"};
   for (int r = 0; r < 4; ++r) {
     const FontRow& row = fontRows()[r];
     QLineEdit* face = lineEdit(this, row.face);
     face->setReadOnly(true);
     face->setMinimumWidth(200);
-    // A size typed here is taken as "Change..." takes one; a text that is
-    // no size gives the box its size back.
+    // A size typed here is taken as "Change..." takes one when the box is
+    // left; a text that is no size stays as typed, for OK, Test or
+    // "Change..." to refuse by name (Enter is OK).
     QLineEdit* size = lineEdit(this, row.size);
     size->setFixedWidth(48);
     connect(size, &QLineEdit::editingFinished, this, [this, r, size] {
-      form_.typeSize(r, toAnsi(size->text()));
-      showRows();
+      if (!form_.typeSize(r, toAnsi(size->text())).has_value()) showRow(r);
     });
     QPushButton* change = addButton(row.change, "Change...");
     auto* colour = new ColourSwatch(this);
     colour->setObjectName(QStringLiteral("%1-colour").arg(row.change));
     colour->setColour(form_.rows[r].colour);
-    grid->addWidget(new QLabel(QString::fromLatin1(labels[r]), this), r, 0);
+    grid->addWidget(new QLabel(QString::fromLatin1(row.label), this), r, 0);
     grid->addWidget(face, r, 1);
     grid->addWidget(size, r, 2);
     grid->addWidget(colour, r, 3);
     grid->addWidget(change, r, 4);
     connect(change, &QPushButton::clicked, this, [this, r] {
+      if (!takeTypedSizes()) return;
       if (std::optional<Refusal> refusal = form_.change(r, korvanta::windowHandle(this))) refuse(*refusal);
       showRows();
     });
@@ -629,8 +636,16 @@ DlgKorvantaFonte::DlgKorvantaFonte(QWidget* parent, std::unique_ptr<Options>& op
   layout->addLayout(grid);
   layout->addLayout(buttonRow({ok, test, cancel, helpButton}));
   showRows();
-  wireButtons(ok, cancel, test, helpButton, "html/dialogs/adlgfonte.htm", [this] { form_.ok(); },
-              [this] { form_.test(); });
+  wireButtons(
+      ok, cancel, test, helpButton, "html/dialogs/adlgfonte.htm",
+      [this] {
+        if (!takeTypedSizes()) return false;
+        form_.ok();
+        return true;
+      },
+      [this] {
+        if (takeTypedSizes()) form_.test();
+      });
 }
 
 DlgKorvantaFonte::~DlgKorvantaFonte() { form_.close(); }
@@ -641,12 +656,26 @@ void DlgKorvantaFonte::done(int result) {
 }
 
 void DlgKorvantaFonte::showRows() {
+  for (int r = 0; r < 4; ++r) showRow(r);
+}
+
+void DlgKorvantaFonte::showRow(int r) {
   if (!form_.hasRecord()) return;
+  const FontRow& row = fontRows()[r];
+  qobject_cast<QLineEdit*>(control(row.face))->setText(fromAnsi(form_.faceText(r)));
+  qobject_cast<QLineEdit*>(control(row.size))->setText(QString::fromStdString(form_.sizeText(r)));
+}
+
+bool DlgKorvantaFonte::takeTypedSizes() {
   for (int r = 0; r < 4; ++r) {
-    const FontRow& row = fontRows()[r];
-    qobject_cast<QLineEdit*>(control(row.face))->setText(fromAnsi(form_.faceText(r)));
-    qobject_cast<QLineEdit*>(control(row.size))->setText(QString::fromStdString(form_.sizeText(r)));
+    auto* size = qobject_cast<QLineEdit*>(control(fontRows()[r].size));
+    if (std::optional<Refusal> refusal = form_.typeSize(r, toAnsi(size->text()))) {
+      refuse(*refusal);
+      return false;
+    }
+    showRow(r);
   }
+  return true;
 }
 
 // ---------------------------------------------------------------- commands

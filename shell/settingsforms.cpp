@@ -594,10 +594,10 @@ std::optional<Refusal> AccuracyForm::ok(WindowHandle) {
 
 const FontRow (&fontRows())[4] {
   static const FontRow rows[4] = {
-      {0, 20027, 20026, 20023, &Options::globalFont, &Options::normalTextColour},
-      {1, 20028, 20025, 20022, &Options::titleFont, &Options::titleTextColour},
-      {2, 20029, 20024, 20021, &Options::eclipseFont, &Options::eclipseTextColour},
-      {3, 20033, 20032, 20031, &Options::informationFont, &Options::informationTextColour},
+      {"Global Text:", 20027, 20026, 20023, &Options::globalFont, &Options::normalTextColour},
+      {"Title text", 20028, 20025, 20022, &Options::titleFont, &Options::titleTextColour},
+      {"Eclipse Text:", 20029, 20024, 20021, &Options::eclipseFont, &Options::eclipseTextColour},
+      {"Informations text:", 20033, 20032, 20031, &Options::informationFont, &Options::informationTextColour},
   };
   return rows;
 }
@@ -643,18 +643,23 @@ std::optional<Refusal> FontsForm::change(int r, WindowHandle owner) {
   return std::nullopt;
 }
 
-bool FontsForm::typeSize(int r, const std::string& typed) {
-  if (!options_ || r < 0 || r > 3) return false;
+std::optional<Refusal> FontsForm::typeSize(int r, const std::string& typed) {
+  if (!options_ || r < 0 || r > 3) return std::nullopt;
+  const FontRow& row = fontRows()[r];
   // The whole text, a number of points the chooser offers.
   const std::optional<int64_t> typedPoints = readIntegerField(typed, 1, kMostTypedPoints);
-  if (!typedPoints) return false;
+  if (!typedPoints) {
+    std::string name = row.label;
+    if (!name.empty() && name.back() == ':') name.pop_back();
+    return badField(row.size, name + " size: whole points from 1 to " + std::to_string(kMostTypedPoints) + ".");
+  }
   const int points = static_cast<int>(*typedPoints);
-  if (points == rows[r].tenths / 10) return true;  // as shown: a size of 10.5 stays 10.5
+  if (points == rows[r].tenths / 10) return std::nullopt;  // as shown: a size of 10.5 stays 10.5
   rows[r].tenths = 10 * points;
   // The height of the character, as the font chooser gives it.
   rows[r].font.height = -mulDiv(rows[r].tenths, dpiY_, 720);
-  (*options_).*fontRows()[r].font = rows[r].font;
-  return true;
+  (*options_).*row.font = rows[r].font;
+  return std::nullopt;
 }
 
 void FontsForm::setColour(int r, ColorRef colour) {

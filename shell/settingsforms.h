@@ -219,7 +219,7 @@ class AccuracyForm {
 
 // ---------------------------------------------------------------- 20020
 struct FontRow {
-  int label;
+  const char* label;  // as the dialog shows it
   int face;
   int size;
   int change;  // the row's colour swatch is named "<change>-colour"
@@ -248,9 +248,10 @@ class FontsForm {
   std::optional<Refusal> change(int row, WindowHandle owner);
   // A size typed into the row's size box, in whole points (1 to
   // kMostTypedPoints): taken as "Change..." takes a size, into the live
-  // record at once, the face and style kept. False for a text that is no
-  // such size; a size equal to the one shown changes nothing.
-  bool typeSize(int row, const std::string& typed);
+  // record at once, the face and style kept; a size equal to the one shown
+  // changes nothing. A text that is no such size changes nothing and is
+  // refused, the row's size box named.
+  std::optional<Refusal> typeSize(int row, const std::string& typed);
   static constexpr int kMostTypedPoints = 999;
   // The row's colour swatch: into the live record at once.
   void setColour(int row, ColorRef colour);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <set>
 
 #include "display/ashtakawindow.h"
 #include "display/balloon.h"
@@ -177,19 +178,189 @@ TEST_F(AshtakaDrawing, GoToYearStartsAtTheSixthOfJuneOrSaysTheYearIsBad) {
   EXPECT_EQ(boxes_.messages().back().caption, "Korvanta");
   EXPECT_EQ(w->state().currentJD(), jd);
 
-  // At high accuracy, a year outside the JPL file in use (1959-2060) is out
-  // of range as well; at medium accuracy it is taken.
+  // The periods come from the natal Moon: at high accuracy a year outside
+  // the JPL file in use (1959-2060) is taken as at medium accuracy.
   std::snprintf(options_->binaryEphemerisPath, sizeof options_->binaryEphemerisPath, "%s",
                 KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405");
   TWDessinAshtaka::setYearInput([](QWidget*) { return std::optional<std::string>("1879"); });
-  options_->ephemerisAccuracy = 0;
-  expectGoToYearRefused(*w, jd, 1990);
-  options_->ephemerisAccuracy = 2;
-  boxes_.clear();
-  w->command(display::CM_ASHTAKA_GO_TO_YEAR);
-  EXPECT_TRUE(boxes_.messages().empty());
-  EXPECT_EQ(w->state().start().year(), 1879);
+  for (int accuracy : {0, 2}) {
+    options_->ephemerisAccuracy = accuracy;
+    boxes_.clear();
+    w->command(display::CM_ASHTAKA_GO_TO_YEAR);
+    EXPECT_TRUE(boxes_.messages().empty()) << accuracy;
+    EXPECT_EQ(w->state().start().year(), 1879) << accuracy;
+  }
   TWDessinAshtaka::setYearInput(previous);
+}
+
+// The year of a day, Gregorian.
+int yearOf(double jd) {
+  mydatehour d;
+  d.setJDUT(jd);
+  d.switchToGregorian();
+  return d.year();
+}
+
+// Whether the engine's periods around the day all begin and end on a
+// date-hour: the window's range, taken from the engine and the calendar.
+bool periodsWritable(double jd, const CarteduCiel& chart, const CAstaka& settings) {
+  std::unique_ptr<MemTabEnrAshtaka> around;
+  if (!computeAshtakaTransits(around, jd, &chart, settings)) return false;
+  for (uint32_t i = 0; i < around->getCount(); ++i)
+    if (!around->at(i)->start.isValid() || !around->at(i)->end.isValid()) return false;
+  return true;
+}
+
+class AshtakaYears : public AshtakaDrawing {
+ protected:
+  void SetUp() override {
+    AshtakaDrawing::SetUp();
+    if (IsSkipped()) return;
+    previousInput_ = TWDessinAshtaka::setYearInput([this](QWidget*) { return std::optional<std::string>(typed); });
+  }
+  void TearDown() override {
+    if (previousInput_) TWDessinAshtaka::setYearInput(previousInput_);
+    AshtakaDrawing::TearDown();
+  }
+  // Go to year with that text: whether it was taken (no box, the start on
+  // 6 June of the year) or refused (one box, nothing changed).
+  bool goTo(TWDessinAshtaka& w, int year) {
+    typed = std::to_string(year);
+    const double jd = w.state().currentJD();
+    const mydatehour start = w.state().start();
+    boxes_.clear();
+    w.command(display::CM_ASHTAKA_GO_TO_YEAR);
+    if (boxes_.messages().empty()) {
+      EXPECT_EQ(w.state().start().year(), year);
+      return true;
+    }
+    EXPECT_EQ(boxes_.messages().size(), 1u);
+    EXPECT_EQ(boxes_.messages().back().text, "Ann\xE9" "e non valide ou hors intervalle");
+    EXPECT_EQ(w.state().currentJD(), jd);
+    EXPECT_EQ(w.state().start(), start);
+    return false;
+  }
+  // One arrow: whether it moved (no box) or was refused (the box, nothing
+  // changed).
+  bool arrow(TWDessinAshtaka& w, bool forward) {
+    const double jd = w.state().currentJD();
+    const mydatehour first = firstOf(w).start;
+    boxes_.clear();
+    w.command(forward ? display::CM_ASHTAKA_FORWARD : display::CM_ASHTAKA_BACK);
+    if (boxes_.messages().empty()) return true;
+    EXPECT_EQ(boxes_.messages().size(), 1u);
+    EXPECT_EQ(boxes_.messages().back().text, "Ann\xE9" "e non valide ou hors intervalle");
+    EXPECT_EQ(w.state().currentJD(), jd);
+    EXPECT_EQ(firstOf(w).start, first);
+    return false;
+  }
+  // The window shows the engine's periods around its day, one after the
+  // other without a gap, each on date-hours.
+  void expectEnginesPeriods(TWDessinAshtaka& w) {
+    std::unique_ptr<MemTabEnrAshtaka> direct;
+    ASSERT_TRUE(computeAshtakaTransits(direct, w.state().currentJD(), &paris, options_->astaka));
+    const MemTabEnrAshtaka* shown = w.state().periods();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->getCount(), direct->getCount());
+    for (uint32_t i = 0; i < shown->getCount(); ++i) {
+      EXPECT_TRUE(shown->at(i)->start.isValid() && shown->at(i)->end.isValid()) << i;
+      EXPECT_EQ(shown->at(i)->start, direct->at(i)->start) << i;
+      EXPECT_EQ(shown->at(i)->end, direct->at(i)->end) << i;
+      if (i > 0) {
+        EXPECT_NEAR(static_cast<double>(shown->at(i)->start - shown->at(i - 1)->end), 0.0, 1e-6) << i;
+      }
+    }
+  }
+
+  std::string typed;
+
+ private:
+  TWDessinAshtaka::YearInput previousInput_;
+};
+
+// The periods around a day come from the natal Moon and the dasa settings,
+// never from the ephemeris. At each library's range ends (the JPL file of
+// 1959-2060 at high accuracy; -3000 and 3000 at every accuracy) Go to year
+// takes the years on both sides, and the arrows walk across the end both
+// ways, showing the engine's periods without a gap; Go to year takes each
+// year the arrows reached.
+TEST_F(AshtakaYears, GoToYearAndTheArrowsCrossEveryLibrarysRangeEnds) {
+  auto w = window();
+  const struct {
+    int accuracy;
+    const char* file;
+    std::vector<int> ends;
+  } libraries[] = {
+      {0, KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405", {1959, 2060}},
+      {0, "", {-3000, 3000}},
+      {1, "", {-3000, 3000}},
+      {2, "", {-3000, 3000}},
+  };
+  for (const auto& library : libraries) {
+    options_->ephemerisAccuracy = library.accuracy;
+    std::snprintf(options_->binaryEphemerisPath, sizeof options_->binaryEphemerisPath, "%s", library.file);
+    for (int end : library.ends) {
+      SCOPED_TRACE(std::to_string(library.accuracy) + " " + library.file + " " + std::to_string(end));
+      for (int year : {end - 1, end, end + 1}) {
+        EXPECT_TRUE(goTo(*w, year)) << year;
+        expectEnginesPeriods(*w);
+      }
+      // The arrows from two years before the end to two years past it, and
+      // back; Go to year takes every year they showed.
+      ASSERT_TRUE(goTo(*w, end - 2));
+      std::set<int> reached;
+      for (bool forward : {true, false}) {
+        for (int steps = 0; forward ? yearOf(w->state().currentJD()) <= end + 2
+                                    : yearOf(w->state().currentJD()) >= end - 2;
+             ++steps) {
+          ASSERT_LT(steps, 400);
+          const mydatehour first = firstOf(*w).start;
+          ASSERT_TRUE(arrow(*w, forward)) << yearOf(w->state().currentJD());
+          EXPECT_TRUE(forward ? firstOf(*w).start > first : firstOf(*w).start < first);
+          expectEnginesPeriods(*w);
+          reached.insert(yearOf(w->state().currentJD()));
+        }
+      }
+      EXPECT_TRUE(reached.count(end - 1) && reached.count(end) && reached.count(end + 1));
+      for (int year : reached) EXPECT_TRUE(goTo(*w, year)) << year;
+    }
+  }
+}
+
+// The one bound is the calendar's, the same for both ways: Go to year takes a
+// year exactly when the engine's periods around its 6 June all begin and end
+// on a date-hour, and the arrows walk up to that end and there say the same
+// box as Go to year, the window kept.
+TEST_F(AshtakaYears, AtTheCalendarsEndsGoToYearAndTheArrowsStopAlike) {
+  auto w = window();
+  for (const int far : {32767, -32767}) {
+    SCOPED_TRACE(far);
+    const int step = far > 0 ? 1 : -1;
+    // Go to year, year by year toward the end: taken while the periods can
+    // be written, refused from there on.
+    for (int year = far - 3 * step; year != far + 2 * step; year += step) {
+      mydatehour june;
+      const bool date = june.setFromText(mystring((std::to_string(year) + "-06-06").c_str())) && june.isValid();
+      const bool writable =
+          date && periodsWritable(static_cast<double>((june - paris.birthdatehourut) + paris.birthjdut), paris,
+                                  options_->astaka);
+      EXPECT_EQ(goTo(*w, year), writable) << year;
+      if (writable) expectEnginesPeriods(*w);
+    }
+    EXPECT_TRUE(goTo(*w, far - 3 * step));
+    // The arrows toward the end: they move while the day reached is in range,
+    // then say the box and keep the window.
+    bool refused = false;
+    for (int steps = 0; steps < 400 && !refused; ++steps) {
+      refused = !arrow(*w, far > 0);
+      expectEnginesPeriods(*w);
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(arrow(*w, far > 0));
+    EXPECT_LE(std::abs(yearOf(w->state().currentJD()) - far), 1);  // a period is shorter than a year
+    // Back the other way they move again.
+    EXPECT_TRUE(arrow(*w, far < 0));
+  }
 }
 
 // The whole text typed or pasted is the year: digits, a sign in front, blanks

@@ -173,10 +173,14 @@ TEST_F(DbDialogs, OptionsRefuseATextLongerThanTheyKeepAndTheTestTakesItWhole) {
               std::string::npos)
         << messages.messages()[0].text;
     EXPECT_EQ(messages.messages()[0].text.find(longer), std::string::npos) << "never the text itself";
+    EXPECT_EQ(form.focusControl(), member == &DbOptionsForm::databaseName ? 21001
+                                   : member == &DbOptionsForm::login      ? 21002
+                                                                          : 21003);
     EXPECT_STREQ(options->databaseName, "charts.sqlite");
     EXPECT_STREQ(options->databaseLogin, "me");
     form.*member = fits;
     EXPECT_TRUE(form.ok());
+    EXPECT_EQ(form.focusControl(), 0);
     EXPECT_EQ(std::string((*options).*(member == &DbOptionsForm::databaseName ? &Options::databaseName
                                      : member == &DbOptionsForm::login      ? &Options::databaseLogin
                                                                             : &Options::databasePassword)),

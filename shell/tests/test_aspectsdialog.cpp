@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QPainter>
 
+#include <functional>
+
 #include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/namingcalls.h"
 #include "platform/strings.h"
@@ -257,6 +259,58 @@ TEST_F(AspectsDialog, OkAndAnotherLineRefuseFieldsThatDoNotRead) {
     app->holders.aspects.reset(loadAspects());
   }
   EXPECT_EQ(readBytes(aspectsFile()), fileBefore);
+}
+
+// After a refused value the list highlights the line whose fields are shown:
+// Degrees 720 on Conjunction, then a click (left or right) on Sextil or the
+// Down key in the list gives the angle's message and leaves Conjunction the
+// current and only highlighted line, its fields shown, and the next edit goes
+// to it. Mended, a click selects Sextil.
+TEST_F(AspectsDialog, AfterARefusedValueTheListHighlightsTheLineShown) {
+  run<DlgAspects>(10606, [&](DlgAspects& d) {
+    QListWidget* list = listOf(d);
+    ASSERT_EQ(list->currentRow(), 0);
+    const QPoint sextil = list->visualItemRect(list->item(1)).center();
+    auto expectConjunctionShown = [&] {
+      EXPECT_EQ(list->currentRow(), 0);
+      ASSERT_EQ(list->selectedItems().size(), 1);
+      EXPECT_EQ(list->selectedItems()[0], list->item(0));
+      EXPECT_EQ(textOf(d, 910), "Conjunction");
+      EXPECT_EQ(textOf(d, 909), "720");
+    };
+    setText(d, 909, "720");
+    const std::function<void()> tries[] = {
+        [&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, sextil); },
+        [&] { QTest::mouseClick(list->viewport(), Qt::RightButton, {}, sextil); },
+        [&] {
+          list->setFocus();
+          QTest::keyClick(list, Qt::Key_Down);
+        },
+    };
+    for (const auto& attempt : tries) {
+      SCOPED_TRACE(&attempt - tries);
+      messages.clear();
+      attempt();
+      QApplication::processEvents();
+      ASSERT_EQ(messages.messages().size(), 1u);
+      EXPECT_EQ(messages.messages()[0].text, "Not a valid angle.");
+      EXPECT_TRUE(focused(d, 909));
+      expectConjunctionShown();
+    }
+    // The next edit goes to the line shown.
+    setText(d, 909, "1");
+    EXPECT_EQ(aspectAt(d, 0).angle, 1.0f);
+    EXPECT_EQ(aspectAt(d, 1).angle, 60.0f);
+    EXPECT_EQ(list->item(0)->text(), "Conjunction\t1.00\t5.00\t1.50\tffffff\tSolid\tNo");
+    messages.clear();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, sextil);
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_EQ(list->currentRow(), 1);
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    EXPECT_EQ(list->selectedItems()[0], list->item(1));
+    EXPECT_EQ(textOf(d, 910), "Sextil");
+    click(d, 2);
+  });
 }
 
 // OK without a change stores nothing new: an aspect of 102.857143 degrees,

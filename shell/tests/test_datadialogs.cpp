@@ -270,6 +270,29 @@ TEST_F(DataDialogs, ThrowingDialogIsARunTimeError) {
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error/Run time error"});
 }
 
+// A connection text longer than the options keep is said, its field
+// selected, and the dialog stays open with nothing stored.
+TEST_F(DataDialogs, DatabaseOptionsSelectTheFieldTheyRefuse) {
+  Options* options = app->holders.options.get();
+  const std::string storedLogin = options->databaseLogin;
+  for (const int field : {21001, 21002, 21003}) {
+    SCOPED_TRACE(field);
+    shell::DbOptionsDialog dialog(frame(), &options);
+    dialog.show();
+    control(dialog, field)->setText(QString(100, QLatin1Char('x')));
+    messages.clear();
+    click(dialog, 1);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_NE(messages.messages()[0].text.find("is 100 bytes long"), std::string::npos);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_NE(dialog.focusWidget(), nullptr);
+    EXPECT_EQ(dialog.focusWidget()->objectName(), QString::number(field));
+    EXPECT_EQ(control(dialog, field)->selectedText(), control(dialog, field)->text());
+    EXPECT_EQ(options->databaseLogin, storedLogin);
+  }
+}
+
 TEST_F(DataDialogs, LoginDialogCopiesItsFieldsBack) {
   std::string name = "charts.db", login = "me", password, message = "Please log in";
   shell::DbLoginDialog dialog(nullptr, name, login, password, message, false);

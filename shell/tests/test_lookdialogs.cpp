@@ -341,8 +341,9 @@ TEST_F(FontsDialog, SizesFacesAndFixedPitch) {
 
 // A size typed into a size box is taken as "Change..." takes one: into the
 // live record with the face kept, shown, given to the chooser next, sent to
-// the windows by "&Test" and saved by "Ok". A text that is no size gives the
-// box its size back and changes nothing.
+// the windows by "&Test" and saved by "Ok". A text that is no size stays as
+// typed and changes nothing: "&Test", "Change..." (of any row) and "Ok"
+// refuse it by name, its box selected, the dialog open and no chooser run.
 TEST_F(FontsDialog, ATypedSizeIsTheNewSize) {
   options().titleFont.height = -16;  // 12 points
   const std::string face = options().titleFont.faceName;
@@ -352,7 +353,8 @@ TEST_F(FontsDialog, ATypedSizeIsTheNewSize) {
   // Typing, then leaving the box.
   auto type = [](QLineEdit* box, const QString& text) {
     box->selectAll();
-    QTest::keyClicks(box, text);
+    if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Backspace);
+    else QTest::keyClicks(box, text);
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(box, &leave);
   };
@@ -364,11 +366,26 @@ TEST_F(FontsDialog, ATypedSizeIsTheNewSize) {
     EXPECT_EQ(textOf(d, 20025), "14");
     EXPECT_EQ(options().titleFont.height, -19);  // 14 points at 96 dots an inch
     EXPECT_EQ(options().titleFont.faceName, face);
-    for (const char* bad : {"x", "0", "", "1000", "-3"}) {
+    for (const char* bad : {"x", "0", "", "1000", "-3", "1 2", "12.5"}) {
+      SCOPED_TRACE(bad);
       type(size, QString::fromLatin1(bad));
-      EXPECT_EQ(textOf(d, 20025), "14") << bad;
-      EXPECT_EQ(options().titleFont.height, -19) << bad;
+      EXPECT_EQ(textOf(d, 20025), QString::fromLatin1(bad));
+      EXPECT_EQ(options().titleFont.height, -19);
+      for (int button : {20030, 20021, 20022, 1}) {
+        messages.clear();
+        click(d, button);
+        ASSERT_EQ(messages.messages().size(), 1u) << button;
+        EXPECT_EQ(messages.messages()[0].text,
+                  "Not a correct value for this field\nTitle text size: whole points from 1 to 999.");
+        EXPECT_EQ(messages.messages()[0].caption, "Error");
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_TRUE(focused(d, 20025));
+        EXPECT_EQ(size->selectedText(), size->text());
+        EXPECT_EQ(options().titleFont.height, -19);
+      }
     }
+    type(size, QStringLiteral("14"));
     screenshot(d, QStringLiteral("fonts-typed-size"));
     click(d, 20022);  // the chooser starts at the typed size; cancelled
     click(d, 20030);
@@ -381,6 +398,47 @@ TEST_F(FontsDialog, ATypedSizeIsTheNewSize) {
   EXPECT_EQ(stored().titleFont.height, -19);
   EXPECT_EQ(stored().globalFont.height, global.height);  // the other rows untouched
   EXPECT_STREQ(stored().globalFont.faceName, global.faceName);
+}
+
+// Enter in a size box is "Ok": a size is taken and saved, the dialog closed.
+// A text that is no size (0, the box emptied) is said, its box selected, and
+// the dialog stays open with nothing saved.
+TEST_F(FontsDialog, EnterOnATextThatIsNoSizeSaysItAndStaysOpen) {
+  options().globalFont.height = -16;  // 12 points
+  saveOptions(&options());
+  const std::vector<uint8_t> before = recordBytes(stored());
+  for (const char* bad : {"0", ""}) {
+    SCOPED_TRACE(bad);
+    run<DlgKorvantaFonte>(10607, [&](DlgKorvantaFonte& d) {
+      auto* size = d.findChild<QLineEdit*>(QStringLiteral("20026"));
+      ASSERT_NE(size, nullptr);
+      size->setFocus();
+      size->selectAll();
+      if (*bad) QTest::keyClicks(size, QString::fromLatin1(bad));
+      else QTest::keyClick(size, Qt::Key_Backspace);
+      messages.clear();
+      QTest::keyClick(size, Qt::Key_Return);
+      ASSERT_EQ(messages.messages().size(), 1u);
+      EXPECT_EQ(messages.messages()[0].text,
+                "Not a correct value for this field\nGlobal Text size: whole points from 1 to 999.");
+      EXPECT_TRUE(d.isVisible());
+      EXPECT_NE(d.result(), QDialog::Accepted);
+      EXPECT_TRUE(focused(d, 20026));
+      EXPECT_EQ(size->text(), QString::fromLatin1(bad));
+      EXPECT_EQ(size->selectedText(), size->text());
+      EXPECT_EQ(recordBytes(stored()), before);
+      if (*bad) screenshot(d, QStringLiteral("fonts-size-refused"));
+      // Mended, Enter saves the size and closes.
+      messages.clear();
+      QTest::keyClicks(size, QStringLiteral("14"));
+      QTest::keyClick(size, Qt::Key_Return);
+      EXPECT_TRUE(messages.messages().empty());
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(stored().globalFont.height, -19);
+    options().globalFont.height = -16;
+    saveOptions(&options());
+  }
 }
 
 // A changed title font and colour go back at Cancel; the windows rebuild.
