@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -1028,10 +1029,16 @@ class QuietServer : public LateReader {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!done_) {
       done_ = true;
+      // (The program's children end meanwhile: a wait that their signal
+      // cuts short goes on.)
       const auto waitFor = [deadline](int fd) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd watched = {fd, POLLIN, 0};
-        return left.count() > 0 && poll(&watched, 1, static_cast<int>(left.count())) == 1;
+        for (;;) {
+          const auto left =
+              std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+          pollfd watched = {fd, POLLIN, 0};
+          const int ready = left.count() > 0 ? poll(&watched, 1, static_cast<int>(left.count())) : 0;
+          if (ready >= 0 || errno != EINTR) return ready == 1;
+        }
       };
       const int connection = waitFor(listener_) ? accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC) : -1;
       char chunk[65536];
