@@ -1198,6 +1198,41 @@ TEST_F(TkScripts, QuittingSaysWhatAChannelMayNeverGetWhenItCannotBeHandedOn) {
   for (const auto& reader : readers) EXPECT_FALSE(reader->letGoByWatchdog());
 }
 
+// A socket still connecting (to a server whose queue is full, which lets
+// the connection wait) holds what the script wrote inside Tcl until the
+// connection is made: quitting does not wait for it, and one box says how
+// many bytes to which channel may never arrive and why.
+TEST_F(TkScripts, QuittingSaysWhatAConnectingSocketMayNeverGet) {
+  startOrFail();
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  // Connections that fill the queue, never taken.
+  std::vector<int> waiting;
+  for (int i = 0; i < 4; ++i) {
+    waiting.push_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    connect(waiting.back(), reinterpret_cast<sockaddr*>(&address), size);
+  }
+  EXPECT_TRUE(runTcl("set ::s [socket -async 127.0.0.1 " + std::to_string(ntohs(address.sin_port)) +
+                     "]\nputs -nonewline $::s [string repeat x 1000]\n"))
+      << errors();
+  ASSERT_EQ(eval("fconfigure $::s -connecting"), "1");
+  const std::string name = eval("set ::s");
+  stopTclTk(&mainInterp);
+  EXPECT_FALSE(tclLibraryLoaded());
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"1000 bytes that a script wrote into " + name +
+                                                 " (a socket) may never reach its reader, which has not read them "
+                                                 "yet: they could not be handed on (the connection is not made yet)."});
+  for (const int fd : waiting) close(fd);
+  close(listener);
+}
+
 // A stop ends only the run it stops: an interpreter made before the run
 // (outside any run, or by a handler that an earlier script left, running
 // during a Tk run) answers afterwards as it did before, whether the stopped
