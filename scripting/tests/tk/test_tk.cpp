@@ -995,19 +995,28 @@ class ShellReader : public LateReader {
   Watchdog watchdog_{[this] { makeGo(); }};
 };
 
+// A socket listening on the loopback address with that queue, and its
+// address (port 0 when it could not be made).
+int listeningSocket(int queue, sockaddr_in& address) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  address = sockaddr_in{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      listen(listener, queue) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    address.sin_port = 0;
+  return listener;
+}
+
 // A local server whose connections wait in its queue until the test lets it
 // go: then it takes the script's and reads it to its end.
 class QuietServer : public LateReader {
  public:
   QuietServer() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (listener_ >= 0 && bind(listener_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        listen(listener_, 8) == 0 && getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-      port_ = ntohs(address.sin_port);
+    listener_ = listeningSocket(8, address);
+    port_ = ntohs(address.sin_port);
   }
   ~QuietServer() override {
     watchdog_.dismiss();
@@ -1204,15 +1213,10 @@ TEST_F(TkScripts, QuittingSaysWhatAChannelMayNeverGetWhenItCannotBeHandedOn) {
 // many bytes to which channel may never arrive and why.
 TEST_F(TkScripts, QuittingSaysWhatAConnectingSocketMayNeverGet) {
   startOrFail();
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(listener, 0);
   sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
-  ASSERT_EQ(listen(listener, 0), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const int listener = listeningSocket(0, address);
+  ASSERT_NE(address.sin_port, 0);
+  const socklen_t size = sizeof address;
   // Connections that fill the queue, never taken.
   std::vector<int> waiting;
   for (int i = 0; i < 4; ++i) {
