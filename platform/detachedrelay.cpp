@@ -1,17 +1,60 @@
 #include "platform/detachedrelay.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <utility>
+#include <vector>
+
+const char kRelayName[] = "korvanta-relay";
 
 namespace {
+
+// Where the program's command line lies in its memory, with its environment
+// when that follows at once: what the kernel shows as a process's command
+// line. A relay writes its name over its own copy of it.
+struct CommandLineArea {
+  char* start = nullptr;
+  size_t size = 0;
+};
+
+// Read once from the kernel's account of the program (fields 48 to 51 of
+// its stat line: where the arguments and the environment start and end).
+CommandLineArea commandLineArea() {
+  static const CommandLineArea area = [] {
+    CommandLineArea found;
+    std::ifstream in("/proc/self/stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t name = line.rfind(')');
+    if (name == std::string::npos) return found;
+    std::istringstream rest(line.substr(name + 1));
+    std::vector<unsigned long long> fields;  // from field 3 on
+    for (std::string word; rest >> word;) fields.push_back(std::strtoull(word.c_str(), nullptr, 10));
+    if (fields.size() < 49) return found;
+    const unsigned long long argStart = fields[45], argEnd = fields[46], envStart = fields[47], envEnd = fields[48];
+    if (argStart == 0 || argEnd <= argStart) return found;
+    found.start = reinterpret_cast<char*>(static_cast<uintptr_t>(argStart));
+    found.size = static_cast<size_t>((envStart == argEnd && envEnd > envStart ? envEnd : argEnd) - argStart);
+    return found;
+  }();
+  return area;
+}
 
 // The relay's side, in the forked process: only calls that are safe there
 // (the program had other threads), and it never returns.
@@ -29,13 +72,29 @@ void closeAllBut(int a, int b, long highest) {
     if (fd != a && fd != b) close(static_cast<int>(fd));
 }
 
-[[noreturn]] void relay(int in, int out, long highest) {
+// The relay's name in place of the program's: its short name, and its
+// command line where the program's left room for it (the kernel reads the
+// command line on into the environment when its last byte is not a zero).
+void nameItself(const CommandLineArea& area) {
+  prctl(PR_SET_NAME, kRelayName, 0, 0, 0);
+  const size_t length = std::strlen(kRelayName);
+  if (!area.start || area.size <= length) return;
+  for (size_t i = 0; i < area.size; ++i) area.start[i] = i < length ? kRelayName[i] : '\0';
+}
+
+// What the relay writes on at once, without waiting for the reader and
+// without changing the old file's mode, which others may share: to a socket,
+// a send that does not wait; otherwise no more than a pipe takes at once,
+// which fits whenever the file says it has room.
+ssize_t writeOn(int out, bool socket, const char* bytes, size_t size) {
+  if (socket) return send(out, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+  return write(out, bytes, std::min(size, size_t{PIPE_BUF}));
+}
+
+[[noreturn]] void relay(int in, int out, bool socket, long highest, const CommandLineArea& area) {
   signal(SIGPIPE, SIG_IGN);  // a reader gone is a failed write, not a signal
   closeAllBut(in, out, highest);
-  // A blocking write would wait until the reader has taken all of it, and
-  // take nothing in meanwhile. The old file's write end is the relay's own
-  // by now: the program's descriptor no longer refers to it.
-  if (const int flags = fcntl(out, F_GETFL); flags >= 0) fcntl(out, F_SETFL, flags | O_NONBLOCK);
+  nameItself(area);
   char* buffer = nullptr;
   size_t capacity = 0;
   size_t head = 0;  // the first byte not yet written on
@@ -84,7 +143,7 @@ void closeAllBut(int a, int b, long highest) {
       }
     }
     if (outAt >= 0 && watched[outAt].revents != 0) {
-      const ssize_t put = write(out, buffer + head, tail - head);
+      const ssize_t put = writeOn(out, socket, buffer + head, tail - head);
       if (put > 0) {
         head += static_cast<size_t>(put);
         if (head == tail) head = tail = 0;
@@ -105,18 +164,22 @@ pid_t failed(std::string* reason, int error) {
 pid_t interposeDetachedRelay(int fd, std::string* reason) {
   const int descriptorFlags = fcntl(fd, F_GETFD);
   if (descriptorFlags < 0) return failed(reason, errno);
+  struct stat file {};
+  if (fstat(fd, &file) != 0) return failed(reason, errno);
+  const bool socket = S_ISSOCK(file.st_mode);
   const int target = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (target < 0) return failed(reason, errno);
   int ends[2] = {-1, -1};
-  if (pipe2(ends, O_CLOEXEC) != 0) {
+  if ((socket ? socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) : pipe2(ends, O_CLOEXEC)) != 0) {
     const int error = errno;
     close(target);
     return failed(reason, error);
   }
   const long openMax = sysconf(_SC_OPEN_MAX);
   const long highest = openMax > 0 ? openMax - 1 : 1023;
+  const CommandLineArea area = commandLineArea();
   const pid_t pid = fork();
-  if (pid == 0) relay(ends[0], target, highest);
+  if (pid == 0) relay(ends[0], target, socket, highest, area);
   const int forkError = errno;
   close(ends[0]);
   close(target);

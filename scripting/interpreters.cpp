@@ -13,8 +13,17 @@
 #include <string_view>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include "platform/childends.h"
 #include "platform/detachedrelay.h"
 #include "platform/msgbox.h"
 #include "scripting/commandtable.h"
@@ -32,6 +41,7 @@ Tcl_Interp* gMainInterpreter = nullptr;  // the Tcl scripts' interpreter, while 
 bool gRunOnStack = false;
 Tcl_Interp** gPendingShutdown = nullptr;  // the main slot of a shutdown put off
 bool gShutdownPending = false;
+QSocketNotifier* gChildEnds = nullptr;  // while Tcl runs over Qt's loop
 
 // The first word of the program's command line (its argv[0]).
 std::string programArgument() {
@@ -292,45 +302,103 @@ bool closedForGood(Tcl_Channel channel, const std::vector<Tcl_Interp*>& leaving)
   return holders > 1 || !tcl::Tcl_IsChannelShared(channel);
 }
 
-// The descriptor through which the pipe's bytes reach its processes, when
-// Tcl still holds bytes written into it; -1 otherwise.
-int heldOutput(Tcl_Channel channel) {
+// The descriptor through which the channel's bytes reach a reader that may
+// never read them (a pipe or FIFO, a socket, a terminal: anything but a file
+// on disk), when Tcl may still hold bytes for it: bytes written into the
+// channel and not yet handed on, or a transform stacked over it, which
+// writes what it keeps when it is closed. -1 otherwise.
+int heldForAPeer(Tcl_Channel channel) {
+  const Tcl_Channel bottom = bottomOf(channel);
   ClientData handle = nullptr;
-  if (tcl::Tcl_OutputBuffered(channel) <= 0 ||
-      tcl::Tcl_GetChannelHandle(bottomOf(channel), TCL_WRITABLE, &handle) != TCL_OK)
+  if ((tcl::Tcl_OutputBuffered(channel) <= 0 && bottom == channel) ||
+      tcl::Tcl_GetChannelHandle(bottom, TCL_WRITABLE, &handle) != TCL_OK)
     return -1;
-  return static_cast<int>(reinterpret_cast<intptr_t>(handle));
+  const int fd = static_cast<int>(reinterpret_cast<intptr_t>(handle));
+  struct stat file {};
+  if (fstat(fd, &file) != 0 || S_ISREG(file.st_mode) || S_ISBLK(file.st_mode) || S_ISDIR(file.st_mode)) return -1;
+  return fd;
 }
 
-// A command pipe that is closed for good is closed without waiting for its
-// processes: in non-blocking mode, Tcl detaches them. What a script wrote
-// into it and its processes have not read yet is handed to a detached relay
-// first (platform/detachedrelay.h), so that it reaches them whenever they
-// read, whether the program still runs or not: Tcl gives it all to the
-// relay, which takes it at once, and nothing is left for a background flush
-// that only a later turn of Tcl's event loop would finish (quitting would
-// drop it). A channel that stays open elsewhere keeps its mode.
-void closesWithoutWaiting(Tcl_Channel channel) {
-  if (!isCommandPipe(channel)) return;
-  if (const int fd = heldOutput(channel); fd >= 0) {
-    std::string reason;
-    const pid_t relay = interposeDetachedRelay(fd, &reason);
-    if (relay > 0) {
-      Tcl_Pid pid = reinterpret_cast<Tcl_Pid>(static_cast<intptr_t>(relay));
-      tcl::Tcl_DetachPids(1, &pid);
-      // Blocking, a flush that waited for room in the pipe is done now.
-      tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "1");
-      tcl::Tcl_Flush(channel);
-      tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
-      // Whatever the close itself still writes goes to the relay as well.
-      if (const int flags = fcntl(fd, F_GETFL); flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-      return;
+// Whether the channel is a socket still connecting: its bytes wait for the
+// connection inside Tcl, which would go on with it at the descriptor.
+bool stillConnecting(Tcl_Channel channel) {
+  Tcl_DString value;
+  tcl::Tcl_DStringInit(&value);
+  const bool connecting = tcl::Tcl_GetChannelOption(nullptr, bottomOf(channel), "-connecting", &value) == TCL_OK &&
+                          std::strcmp(Tcl_DStringValue(&value), "1") == 0;
+  tcl::Tcl_DStringFree(&value);
+  return connecting;
+}
+
+// What the descriptor leads to, in words: "a command pipe", "a pipe", "the
+// FIFO /path", "a socket to 127.0.0.1:4000", or the device's path.
+std::string whereItLeads(Tcl_Channel channel, int fd) {
+  if (isCommandPipe(channel)) return "a command pipe";
+  struct stat file {};
+  if (fstat(fd, &file) == 0 && S_ISSOCK(file.st_mode)) {
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    char host[INET6_ADDRSTRLEN] = {};
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) return "a socket";
+    if (peer.ss_family == AF_INET) {
+      const auto* address = reinterpret_cast<const sockaddr_in*>(&peer);
+      inet_ntop(AF_INET, &address->sin_addr, host, sizeof host);
+      return "a socket to " + std::string(host) + ":" + std::to_string(ntohs(address->sin_port));
     }
+    if (peer.ss_family == AF_INET6) {
+      const auto* address = reinterpret_cast<const sockaddr_in6*>(&peer);
+      inet_ntop(AF_INET6, &address->sin6_addr, host, sizeof host);
+      return "a socket to [" + std::string(host) + "]:" + std::to_string(ntohs(address->sin6_port));
+    }
+    return "a socket";
+  }
+  char target[4096] = {};
+  const ssize_t length =
+      readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+  const std::string path = length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
+  if (S_ISFIFO(file.st_mode)) return path.empty() || path.rfind("pipe:", 0) == 0 ? "a pipe" : "the FIFO " + path;
+  return path.empty() ? "a device" : path;
+}
+
+// A channel that is closed for good is closed without waiting for its
+// reader, nor for its processes (a command pipe: in non-blocking mode, Tcl
+// detaches them). What Tcl still holds for a reader that may never read is
+// handed to a detached relay first (platform/detachedrelay.h), so that it
+// reaches the reader whenever it reads, whether the program still runs or
+// not: Tcl gives it all to the relay, which takes it at once, and nothing is
+// left for a background flush that only a later turn of Tcl's event loop
+// would finish (quitting would drop it). Where it cannot be handed on (the
+// relay does not start, a socket is still connecting), one box says how
+// many bytes to which channel may never arrive, and the channel is closed
+// in non-blocking mode, which waits for nothing. A file on disk is written
+// out as Tcl writes it; a channel that stays open elsewhere is not closed
+// and keeps its mode.
+void closesWithoutWaiting(Tcl_Channel channel) {
+  const bool commandPipe = isCommandPipe(channel);
+  const int fd = heldForAPeer(channel);
+  if (fd < 0) {
+    if (commandPipe) tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
+    return;
+  }
+  std::string reason = "the connection is not made yet";
+  const pid_t relay = stillConnecting(channel) ? -1 : interposeDetachedRelay(fd, &reason);
+  if (relay > 0) {
+    Tcl_Pid pid = reinterpret_cast<Tcl_Pid>(static_cast<intptr_t>(relay));
+    tcl::Tcl_DetachPids(1, &pid);
+    // Blocking, a flush that waited for room is done now.
+    tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "1");
+    tcl::Tcl_Flush(channel);
+    tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
+    // Whatever the close itself still writes goes to the relay as well.
+    if (const int flags = fcntl(fd, F_GETFL); flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return;
+  }
+  if (const int held = tcl::Tcl_OutputBuffered(channel); held > 0) {
+    const char* name = tcl::Tcl_GetChannelName(channel);
     msgbox::show(nullptr,
-                 std::to_string(tcl::Tcl_OutputBuffered(channel)) +
-                     " bytes that a script wrote into a command pipe may never reach its program, which has not "
-                     "read them yet: they could not be handed on (" +
-                     reason + ").",
+                 std::to_string(held) + " bytes that a script wrote into " + (name ? name : "a channel") + " (" +
+                     whereItLeads(channel, fd) + ") may never reach " + (commandPipe ? "its program" : "its reader") +
+                     ", which has not read them yet: they could not be handed on (" + reason + ").",
                  "Error", msgbox::Icon::warning);
   }
   tcl::Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
@@ -348,9 +416,25 @@ void reportTclPanic(const char* format, ...) {
                         msgbox::Icon::error);
 }
 
+// The processes Tcl detached (a closed command pipe's, `exec ... &`, a
+// relay) are reaped as soon as one of the program's children has ended,
+// from Qt's loop, whether a script runs or not.
+void reapWhenChildrenEnd() {
+  if (gChildEnds || !QCoreApplication::instance()) return;
+  const int fd = childEndsDescriptor(nullptr);
+  if (fd < 0) return;
+  gChildEnds = new QSocketNotifier(fd, QSocketNotifier::Read);
+  QObject::connect(gChildEnds, &QSocketNotifier::activated, [fd] {
+    drainChildEnds(fd);
+    reapEndedProcesses();
+  });
+}
+
 // Deletes the main interpreter, finalizes Tcl and frees the libraries. The
 // slot is cleared, so that a later stop finds nothing left to do.
 bool shutDown(Tcl_Interp** mainInterpreter) {
+  delete gChildEnds;
+  gChildEnds = nullptr;
   destroyTkInterpreters();
   deleteInterpreter(mainInterpreter);
   if (mainInterpreter) *mainInterpreter = nullptr;
@@ -375,6 +459,7 @@ bool startTclTk(Tcl_Interp** mainInterpreter, const std::unique_ptr<Options>* op
   if (tclLibraryLoaded()) tcl::Tcl_SetPanicProc(reportTclPanic);
   // Before Tcl's first use: its waits must run Qt's loop.
   installQtNotifier();
+  if (tclLibraryLoaded()) reapWhenChildrenEnd();
   failed = !loadTkLibrary(options) || failed;
   failed = createTclInterp(mainInterpreter) != 0 || failed;
   if (mainInterpreter) gMainInterpreter = *mainInterpreter;

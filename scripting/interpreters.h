@@ -68,18 +68,27 @@ void deleteInterpreter(Tcl_Interp** slot);
 
 // How the program ends what a script left open; every caller of the
 // scripting layer goes through these two (no other deletes an interpreter or
-// closes a channel of a script's). A channel is closed only when no other
-// interpreter holds it (nor Tcl, as a standard channel); one that stays open
-// elsewhere is left as it is, its mode and its data untouched. A command
-// pipe (open |...) that is closed is closed without waiting for its
-// processes: Tcl leaves them to run on, detached, as it does for
+// closes a channel of a script's). The rule, at a stop, at a run's end and
+// at quitting alike: no channel that a run leaves (a command pipe, a pipe of
+// `chan pipe`, a socket, a file, in any interpreter it made) is waited on.
+//
+// A channel is closed only when no other interpreter holds it (nor Tcl, as
+// a standard channel); one that stays open elsewhere is left as it is, its
+// mode and its data untouched. What Tcl still holds for a channel that is
+// closed and whose reader may never read (anything but a file on disk: a
+// pipe, a FIFO, a socket, a terminal) reaches that reader all the same,
+// through a detached relay (platform/detachedrelay.h), whenever it reads,
+// whether the program still runs or not; where it cannot be handed on (the
+// relay does not start, a socket is still connecting), one box says how many
+// bytes to which channel may never arrive, and the channel is dropped
+// without waiting. A file on disk gets what Tcl holds for it, as Tcl writes
+// it. A command pipe (open |...) that is closed is closed without waiting
+// for its processes: Tcl leaves them to run on, detached, as it does for
 // `exec ... &` (the pipe's end tells most of them to end: a program that
-// writes to it or reads from it), and reaps them once they have ended
-// (reapEndedProcesses). A program that neither reads nor writes runs to its
-// own end. What the script wrote into the pipe and Tcl still holds reaches
-// the pipe's processes all the same, through a detached relay
-// (platform/detachedrelay.h), whenever they read, whether the program still
-// runs or not; a box says how many bytes may not, should the relay not start.
+// writes to it or reads from it); a program that neither reads nor writes
+// runs to its own end. Every process that Tcl left to run on, and every
+// relay, is reaped as soon as it has ended (the program watches its
+// children's ends while Tcl runs over Qt's loop; reapEndedProcesses).
 //
 // Deletes the interpreter, with the interpreters it created.
 void deleteTclInterpreter(Tcl_Interp* interp);

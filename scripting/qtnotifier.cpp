@@ -220,6 +220,21 @@ void yieldToQt(ClientData, Tcl_Interp* interp) {
     tcl::Tcl_LimitCheck(interp);
 }
 
+// A cancellation with Tcl's unwind flag marks the interpreter and all those
+// below it, whether the stopped run made them or not, and Tcl keeps
+// unwinding in each ("eval unwound" at its every evaluation) until a command
+// returns to its top level: one command, refused, clears it.
+void clearUnwinding(Tcl_Interp* interp) {
+  if (tcl::Tcl_Canceled(interp, TCL_CANCEL_UNWIND) == TCL_ERROR) {
+    Tcl_Obj* word = tcl::Tcl_NewStringObj("list", -1);
+    takeTclObject(word);
+    tcl::Tcl_EvalObjv(interp, 1, &word, TCL_EVAL_GLOBAL);
+    releaseTclObject(word);
+    tcl::Tcl_ResetResult(interp);
+  }
+  tcl::Tcl_Canceled(interp, 0);
+}
+
 // Whether a wait of that length would end at the limit's deadline.
 bool waitEndsAtLimit(const Tcl_Time& time) {
   if (!gLimit || gLimit->stopped || (time.sec == 0 && time.usec == 0)) return false;
@@ -533,16 +548,9 @@ TclYieldsToQt::~TclYieldsToQt() {
     // A stop that the script never saw (it ended first) must not hit the
     // next one: the pending cancellation is taken now and cleared.
     if (tcl::Tcl_AsyncReady()) tcl::Tcl_AsyncInvoke(interp, TCL_OK);
-    // Tcl keeps unwinding until a command returns to the top level: one
-    // command, refused, clears it.
-    if (tcl::Tcl_Canceled(interp, TCL_CANCEL_UNWIND) == TCL_ERROR) {
-      Tcl_Obj* word = tcl::Tcl_NewStringObj("list", -1);
-      takeTclObject(word);
-      tcl::Tcl_EvalObjv(interp, 1, &word, TCL_EVAL_GLOBAL);
-      releaseTclObject(word);
-      tcl::Tcl_ResetResult(interp);
-    }
-    tcl::Tcl_Canceled(interp, 0);
+    // Tcl marked the run's interpreter and every one below it, those made
+    // before the run too: each that is still there is cleared.
+    for (const Limited& each : limited) clearUnwinding(each.interp);
   }
 }
 

@@ -97,7 +97,9 @@ class QtServesTcl {
 // ends at once with the message as its error and no further command of the
 // script runs. An interpreter that evaluates nothing then meets its limit
 // within 50 ms of starting to. At the end of its life the interpreters are
-// left as they were before, ready for the next script.
+// left as they were before, ready for the next script: their limits as the
+// script left them, and Tcl's unwinding cleared in each, also in those made
+// before the run, which the cancellation marked too.
 //
 // Nothing is done without a Qt application or the Tcl library. One at a time.
 class TclYieldsToQt {

@@ -168,11 +168,13 @@ void evalQuietly(Tcl_Interp* interp, const char* code, size_t length) {
 // are cancelled whichever way it ended: nothing of a script runs once its
 // run is over, where no stop could reach it (in a later Tk run's event loop,
 // or in a later script's wait). A stopped script could not close its
-// channels itself: those it opened are closed, so that no buffer of it is
-// written into a file later (a command pipe without waiting for its
-// processes). The Tk windows it made, in any interpreter, are
-// destroyed (they would hold every later Tk run open), and the interpreters
-// it created are deleted.
+// channels itself: those it opened in the main interpreter are closed, so
+// that no buffer of it is written into a file later, and none waits for its
+// reader (scripting/interpreters.h). The Tk windows it made, in any
+// interpreter, are destroyed (they would hold every later Tk run open), and
+// the interpreters it created are deleted with their channels. An
+// interpreter made before the run keeps its channels, those the run shared
+// into it as well: the stop ends the run, not what was there before it.
 class RunLeftovers {
  public:
   explicit RunLeftovers(Tcl_Interp* interp) : interp_(interp) {
@@ -181,10 +183,8 @@ class RunLeftovers {
 
   // True when Tk windows were left.
   bool clear(bool stopped) {
-    for (Tcl_Interp* each : interpreterTree(interp_)) {
-      cancelAfterEvents(each);
-      if (stopped) closeNewChannels(each);
-    }
+    for (Tcl_Interp* each : interpreterTree(interp_)) cancelAfterEvents(each);
+    if (stopped) closeNewChannels(interp_);
     const bool tk = destroyTkWindowsOf(interp_);
     deleteNewChildren();
     return tk;

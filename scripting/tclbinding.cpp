@@ -281,6 +281,14 @@ Tcl_Channel Tcl_GetStackedChannel(Tcl_Channel channel) {
 int Tcl_SetChannelOption(Tcl_Interp* interp, Tcl_Channel channel, const char* name, const char* value) {
   return KV_TCL(Tcl_SetChannelOption, TCL_ERROR, interp, channel, name, value);
 }
+int Tcl_GetChannelOption(Tcl_Interp* interp, Tcl_Channel channel, const char* name, Tcl_DString* value) {
+  return KV_TCL(Tcl_GetChannelOption, TCL_ERROR, interp, channel, name, value);
+}
+void Tcl_DStringInit(Tcl_DString* string) { KV_TCL_VOID(Tcl_DStringInit, string); }
+void Tcl_DStringFree(Tcl_DString* string) { KV_TCL_VOID(Tcl_DStringFree, string); }
+const char* Tcl_GetChannelName(Tcl_Channel channel) {
+  return KV_TCL(Tcl_GetChannelName, (const char*)nullptr, channel);
+}
 int Tcl_IsChannelRegistered(Tcl_Interp* interp, Tcl_Channel channel) {
   return KV_TCL(Tcl_IsChannelRegistered, 0, interp, channel);
 }

@@ -138,6 +138,13 @@ int Tcl_UnregisterChannel(Tcl_Interp* interp, Tcl_Channel channel);
 const Tcl_ChannelType* Tcl_GetChannelType(Tcl_Channel channel);
 Tcl_Channel Tcl_GetStackedChannel(Tcl_Channel channel);
 int Tcl_SetChannelOption(Tcl_Interp* interp, Tcl_Channel channel, const char* name, const char* value);
+// The option's value into the string (made with Tcl_DStringInit, freed with
+// Tcl_DStringFree); TCL_ERROR for an option the channel does not have.
+int Tcl_GetChannelOption(Tcl_Interp* interp, Tcl_Channel channel, const char* name, Tcl_DString* value);
+void Tcl_DStringInit(Tcl_DString* string);
+void Tcl_DStringFree(Tcl_DString* string);
+// The channel's name, as its scripts know it.
+const char* Tcl_GetChannelName(Tcl_Channel channel);
 // Whether the interpreter holds the channel; whether more than one holder
 // (an interpreter, or Tcl itself for a standard channel) does.
 int Tcl_IsChannelRegistered(Tcl_Interp* interp, Tcl_Channel channel);

@@ -103,10 +103,11 @@ TEST(InitFilter, OnlyARealInitFailureIsShown) {
 
 // What a script left open (an interpreter, a channel, a Tk window) is ended
 // in one place of the scripting layer, which closes only a channel no other
-// interpreter holds, a command pipe without waiting for its processes and
-// with what it still holds handed to a relay, and destroys Tk windows only
-// where no Tk code is on the stack: no other source of the program calls
-// Tcl or Tk for it, switches a channel's mode or starts a relay.
+// interpreter holds, without waiting for its reader (what Tcl still holds
+// for it handed to a relay) nor for a command pipe's processes, and destroys
+// Tk windows only where no Tk code is on the stack: no other source of the
+// program calls Tcl or Tk for it, switches a channel's mode or starts a
+// relay.
 TEST(ScriptingSources, OnlyTheInterpretersEndWhatAScriptLeftOpen) {
   const std::filesystem::path root = KORVANTA_SOURCE_DIR;
   const std::vector<std::string> calls = {"Tcl_DeleteInterp(", "Tcl_UnregisterChannel(", "Tcl_Close(",

@@ -9,14 +9,20 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -24,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -881,105 +888,261 @@ TEST_F(TkScripts, APipeHeldElsewhereKeepsItsModeWhenARunLetsGoOfIt) {
   }
 }
 
-// The program of a command pipe that reads only once the test lets it go
-// (a file appears), then copies all it reads into a file. A watchdog lets
-// it go after a minute, should the program wait for it meanwhile: the call
-// then returns, and the test fails.
-class LateReader {
- public:
-  explicit LateReader(const std::filesystem::path& folder)
-      : go_(folder / "go"), part_(folder / "read.part"), read_(folder / "read") {
-    std::filesystem::create_directories(folder);
-  }
-  ~LateReader() {
-    letGo();  // a reader still waiting reads what is left and ends
-  }
-  LateReader(const LateReader&) = delete;
-  LateReader& operator=(const LateReader&) = delete;
-
-  // The script's lines that open the pipe into the variable and write that
-  // many numbered bytes into it ("0,1,2,..."), in blocking mode or not, and
-  // leave it open.
-  std::string writes(const char* variable, size_t size, bool blocking) const {
-    // It gives up waiting when the test's folder has gone, or after two
-    // minutes (a test ended before it let the reader go).
-    const std::string shell = "i=0; while [ ! -e '" + go_.string() + "' ] && [ -d '" + go_.parent_path().string() +
-                              "' ] && [ $i -lt 2400 ]; do sleep 0.05; i=$((i+1)); done; cat > '" + part_.string() +
-                              "' && mv '" + part_.string() + "' '" + read_.string() + "'";
-    const std::string n = std::to_string(size);
-    return "set data [apply {{n} {for {set i 0} {$i <= $n / 2} {incr i} {lappend l $i}; "
-           "string range [join $l ,] 0 [expr {$n - 1}]}} " + n + "]\n" +
-           "set " + variable + " [open |[list sh -c {" + shell + "}] w]\n" +
-           (blocking ? "" : "fconfigure $" + std::string(variable) + " -blocking 0\n") + "puts -nonewline $" +
-           variable + " $data\n";
-  }
-  void letGo() {
-    watchdog_.dismiss();
-    makeGo();
-  }
-  // What the reader read, once it has read to the end (or what it has read
-  // when the deadline has come).
-  std::string read(std::chrono::steady_clock::time_point deadline) const {
-    while (!std::filesystem::exists(read_) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::string bytes;
-    readWholeFile((std::filesystem::exists(read_) ? read_ : part_).c_str(), bytes, nullptr, 1 << 30);
-    return bytes;
-  }
-  bool letGoByWatchdog() const { return watchdog_.fired(); }
-
- private:
-  void makeGo() const { std::ofstream(go_).flush(); }
-
-  std::filesystem::path go_;
-  std::filesystem::path part_;
-  std::filesystem::path read_;
-  Watchdog watchdog_{[this] { makeGo(); }};
-};
-
-// The numbered bytes a LateReader's script writes.
+// The numbers "0,1,2,..." cut at that many bytes: what a LateReader's
+// script writes, and the script's lines that make them.
 std::string numberedBytes(size_t size) {
   std::string bytes;
   for (size_t i = 0; bytes.size() < size; ++i) bytes += std::to_string(i) + ',';
   bytes.resize(size);
   return bytes;
 }
+std::string numberedData(size_t size) {
+  return "set data [apply {{n} {set l {}; for {set i 0; set k 0} {$k <= $n} {incr i} {lappend l $i; "
+         "incr k [string length $i,]}; string range [join $l ,] 0 [expr {$n - 1}]}} " + std::to_string(size) + "]\n";
+}
 
-// What a script wrote into a command pipe whose program does not read yet
-// (more than the pipe holds, so that Tcl still holds the rest) reaches that
-// program whenever it reads, though the pipe is closed at a stop, at a
-// run's end, or when the program quits, and each of these returns at once.
-TEST_F(TkScripts, WhatAScriptWroteIntoAPipeReachesItsProgramReadingLater) {
+// The reader at the other end of a channel that a script writes into and
+// leaves to the program: it reads nothing until the test lets it go, then
+// reads all. A watchdog lets it go after a minute, should the program wait
+// for it meanwhile: the call then returns, and the test fails.
+class LateReader {
+ public:
+  virtual ~LateReader() = default;
+  // The script's lines that open the channel into the variable and write
+  // that many numbered bytes into it, in blocking mode or not, and leave it
+  // open with Tcl holding what its reader has not taken.
+  virtual std::string writes(const char* variable, size_t size, bool blocking) const = 0;
+  virtual void letGo() = 0;
+  // What the reader read, once it has read to the end (or what it has read
+  // when the deadline has come).
+  virtual std::string read(std::chrono::steady_clock::time_point deadline) = 0;
+  virtual bool letGoByWatchdog() const = 0;
+  // What the channel leads to and who reads it, as the box names them.
+  virtual std::string leadsTo() const = 0;
+  virtual const char* readerName() const { return "its reader"; }
+};
+
+// A shell at the other end of a pipe: a command pipe's program, a program
+// that a script started on the read end of a `chan pipe`, or one reading a
+// FIFO. It reads once a file appears, and copies all it reads into a file.
+class ShellReader : public LateReader {
+ public:
+  enum Kind { commandPipe, chanPipe, fifo };
+  ShellReader(const std::filesystem::path& folder, Kind kind)
+      : kind_(kind), go_(folder / "go"), part_(folder / "read.part"), read_(folder / "read"), fifo_(folder / "fifo") {
+    std::filesystem::create_directories(folder);
+    if (kind_ == fifo) mkfifo(fifo_.c_str(), 0600);
+  }
+  ~ShellReader() override {
+    letGo();  // a reader still waiting reads what is left and ends
+  }
+  ShellReader(const ShellReader&) = delete;
+  ShellReader& operator=(const ShellReader&) = delete;
+
+  // A command pipe is written as Tcl writes it by default (what the pipe
+  // takes is in the pipe); the others with a buffer that holds it all, as
+  // a script that writes its report in one go.
+  std::string writes(const char* variable, size_t size, bool blocking) const override {
+    // It gives up waiting when the test's folder has gone, or after two
+    // minutes (a test ended before it let the reader go). The FIFO is
+    // opened first: the script's open waits for a reader.
+    const std::string shell = (kind_ == fifo ? "exec 3< '" + fifo_.string() + "'; " : std::string()) +
+                              "i=0; while [ ! -e '" + go_.string() + "' ] && [ -d '" +
+                              go_.parent_path().string() + "' ] && [ $i -lt 2400 ]; do sleep 0.05; i=$((i+1)); done; " +
+                              (kind_ == fifo ? "cat <&3" : "cat") + " > '" + part_.string() + "' && mv '" +
+                              part_.string() + "' '" + read_.string() + "'";
+    const std::string v = variable;
+    std::string opens;
+    if (kind_ == commandPipe) {
+      opens = "set " + v + " [open |[list sh -c {" + shell + "}] w]\n";
+    } else if (kind_ == chanPipe) {
+      opens = "set " + v + " [apply {{shell} {lassign [chan pipe] r w; exec sh -c $shell <@ $r &; close $r; "
+              "return $w}} {" + shell + "}]\n";
+    } else {
+      opens = "exec sh -c {" + shell + "} &\nset " + v + " [open {" + fifo_.string() + "} w]\n";
+    }
+    if (kind_ != commandPipe) opens += "fconfigure $" + v + " -buffering full -buffersize 1000000\n";
+    return numberedData(size) + opens + (blocking ? "" : "fconfigure $" + v + " -blocking 0\n") +
+           "puts -nonewline $" + v + " $data\n";
+  }
+  void letGo() override {
+    watchdog_.dismiss();
+    makeGo();
+  }
+  std::string read(std::chrono::steady_clock::time_point deadline) override {
+    while (!std::filesystem::exists(read_) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string bytes;
+    readWholeFile((std::filesystem::exists(read_) ? read_ : part_).c_str(), bytes, nullptr, 1 << 30);
+    return bytes;
+  }
+  bool letGoByWatchdog() const override { return watchdog_.fired(); }
+  std::string leadsTo() const override {
+    if (kind_ == commandPipe) return "a command pipe";
+    if (kind_ == chanPipe) return "a pipe";
+    return "the FIFO " + std::filesystem::canonical(fifo_).string();
+  }
+  const char* readerName() const override { return kind_ == commandPipe ? "its program" : "its reader"; }
+
+ private:
+  void makeGo() const { std::ofstream(go_).flush(); }
+
+  Kind kind_;
+  std::filesystem::path go_;
+  std::filesystem::path part_;
+  std::filesystem::path read_;
+  std::filesystem::path fifo_;
+  Watchdog watchdog_{[this] { makeGo(); }};
+};
+
+// A socket listening on the loopback address with that queue, and its
+// address (port 0 when it could not be made).
+int listeningSocket(int queue, sockaddr_in& address) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  address = sockaddr_in{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      listen(listener, queue) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    address.sin_port = 0;
+  return listener;
+}
+
+// A local server whose connections wait in its queue until the test lets it
+// go: then it takes the script's and reads it to its end.
+class QuietServer : public LateReader {
+ public:
+  QuietServer() {
+    sockaddr_in address{};
+    listener_ = listeningSocket(8, address);
+    port_ = ntohs(address.sin_port);
+  }
+  ~QuietServer() override {
+    watchdog_.dismiss();
+    if (listener_ >= 0) close(listener_);
+  }
+  QuietServer(const QuietServer&) = delete;
+  QuietServer& operator=(const QuietServer&) = delete;
+
+  // The socket is filled in non-blocking mode, so that the script goes on,
+  // then set blocking, as a script that wants its last bytes to go out.
+  std::string writes(const char* variable, size_t size, bool blocking) const override {
+    const std::string v = variable;
+    return numberedData(size) + "set " + v + " [socket 127.0.0.1 " + std::to_string(port_) + "]\n" +
+           "fconfigure $" + v + " -blocking 0 -translation binary\nputs -nonewline $" + v + " $data\nflush $" + v +
+           "\n" + (blocking ? "fconfigure $" + v + " -blocking 1\n" : "");
+  }
+  void letGo() override { watchdog_.dismiss(); }
+  std::string read(std::chrono::steady_clock::time_point deadline) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!done_) {
+      done_ = true;
+      // (The program's children end meanwhile: a wait that their signal
+      // cuts short goes on.)
+      const auto waitFor = [deadline](int fd) {
+        for (;;) {
+          const auto left =
+              std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+          pollfd watched = {fd, POLLIN, 0};
+          const int ready = left.count() > 0 ? poll(&watched, 1, static_cast<int>(left.count())) : 0;
+          if (ready >= 0 || errno != EINTR) return ready == 1;
+        }
+      };
+      const int connection = waitFor(listener_) ? accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+      char chunk[65536];
+      while (connection >= 0 && waitFor(connection)) {
+        const ssize_t got = ::read(connection, chunk, sizeof chunk);
+        if (got <= 0) break;
+        read_.append(chunk, static_cast<size_t>(got));
+      }
+      if (connection >= 0) close(connection);
+    }
+    return read_;
+  }
+  bool letGoByWatchdog() const override { return watchdog_.fired(); }
+  std::string leadsTo() const override { return "a socket to 127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::mutex mutex_;
+  bool done_ = false;
+  std::string read_;
+  Watchdog watchdog_{[this] { read(std::chrono::steady_clock::now() + std::chrono::minutes(1)); }};
+};
+
+// The kinds of channel a script may leave with bytes for a reader that does
+// not read yet.
+enum class Channel { commandPipe, chanPipe, fifo, socket };
+
+std::unique_ptr<LateReader> lateReader(Channel kind, const std::filesystem::path& folder) {
+  switch (kind) {
+    case Channel::commandPipe:
+      return std::make_unique<ShellReader>(folder, ShellReader::commandPipe);
+    case Channel::chanPipe:
+      return std::make_unique<ShellReader>(folder, ShellReader::chanPipe);
+    case Channel::fifo:
+      return std::make_unique<ShellReader>(folder, ShellReader::fifo);
+    case Channel::socket:
+      break;
+  }
+  return std::make_unique<QuietServer>();
+}
+
+// What a script wrote into a channel whose reader does not read yet (more
+// than the pipe or the socket holds, so that Tcl still holds the rest: a
+// command pipe, a pipe of `chan pipe`, a FIFO, a socket to a server that
+// reads nothing) reaches that reader whenever it reads, though the channel is
+// closed at a stop, at a run's end, or when the program quits, and each of
+// these returns at once. The stops come once the script has written all.
+TEST_F(TkScripts, WhatAScriptWroteIntoAChannelReachesItsReaderReadingLater) {
   startOrFail();
   struct Case {
     const char* name;
+    Channel kind;
     size_t size;
     bool blocking;
     bool tk;
     bool stop;
     std::string (*script)(const std::string& writes);
   };
+  const auto loops = [](const std::string& w) { return w + "PutTxt written\nwhile 1 {after 100}\n"; };
+  const auto leaves = [](const std::string& w) { return w; };
+  const auto closesWindow = [](const std::string& w) { return w + "after 100 {destroy .}\n"; };
+  const auto inAChild = [](const std::string& w) { return "interp create k\nk eval {" + w + "}\n"; };
+  const size_t socketSize = size_t{8} << 20;
   const Case cases[] = {
-      {"stopped", 67000, true, false, true, [](const std::string& w) { return w + "after 600000\n"; }},
-      {"a child's, at the run's end, non-blocking", 200000, false, false, false,
-       [](const std::string& w) { return "interp create k\nk eval {" + w + "}\n"; }},
-      {"a Tk script's, its window closed", 67000, true, true, false,
-       [](const std::string& w) { return w + "after 100 {destroy .}\n"; }},
-      {"left open by a script that ended, at quit", 67000, true, false, false,
-       [](const std::string& w) { return w; }},
-      {"left open by a script that ended, non-blocking, at quit", 200000, false, false, false,
-       [](const std::string& w) { return w; }},
+      {"a command pipe, stopped", Channel::commandPipe, 67000, true, false, true, loops},
+      {"a child's command pipe, at the run's end, non-blocking", Channel::commandPipe, 200000, false, false, false,
+       inAChild},
+      {"a Tk script's command pipe, its window closed", Channel::commandPipe, 67000, true, true, false, closesWindow},
+      {"a command pipe left open by a script that ended, at quit", Channel::commandPipe, 67000, true, false, false,
+       leaves},
+      {"a command pipe left open, non-blocking, at quit", Channel::commandPipe, 200000, false, false, false, leaves},
+      {"a chan pipe, stopped", Channel::chanPipe, 200000, true, false, true, loops},
+      {"a chan pipe left open, at quit", Channel::chanPipe, 200000, true, false, false, leaves},
+      {"a Tk script's chan pipe, stopped", Channel::chanPipe, 200000, true, true, true, loops},
+      {"a FIFO, stopped", Channel::fifo, 200000, true, false, true, loops},
+      {"a FIFO left open, at quit", Channel::fifo, 200000, true, false, false, leaves},
+      {"a child's FIFO, at the run's end", Channel::fifo, 200000, true, false, false, inAChild},
+      {"a socket, stopped", Channel::socket, socketSize, true, false, true, loops},
+      {"a socket left open, at quit", Channel::socket, socketSize, true, false, false, leaves},
+      {"a Tk script's socket, its window closed", Channel::socket, socketSize, true, true, false, closesWindow},
   };
   std::vector<std::unique_ptr<LateReader>> readers;
-  TicksDuringARun ticks(40, [] { return stopScript(); });
+  TicksDuringARun ticks(1, [this] { return output().find("written") != std::string::npos && stopScript(); });
   int each = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    readers.push_back(std::make_unique<LateReader>(root / ("reader" + std::to_string(each))));
+    readers.push_back(lateReader(c.kind, root / ("reader" + std::to_string(each))));
     const std::string script =
         c.script(readers.back()->writes(("::p" + std::to_string(each++)).c_str(), c.size, c.blocking));
     EXPECT_EQ(runCounted(ticks, c.stop, c.tk, script), !c.stop) << errors();
   }
+  // The sockets left open still hold bytes in Tcl (the server took what it
+  // could): what is tested is there.
+  EXPECT_NE(eval("chan pending output $::p12"), "0");
   stopTclTk(&mainInterp);
   EXPECT_FALSE(tclLibraryLoaded());
   for (const auto& reader : readers) reader->letGo();
@@ -994,13 +1157,33 @@ TEST_F(TkScripts, WhatAScriptWroteIntoAPipeReachesItsProgramReadingLater) {
   EXPECT_TRUE(messages.messages().empty());
 }
 
-// Where what Tcl still holds of a pipe cannot be handed on (the program may
-// open no more than one more file: the relay needs three), quitting says
-// how many bytes its program may never get, and still does not wait for it.
-TEST_F(TkScripts, QuittingSaysWhatAPipeMayNeverGetWhenItCannotBeHandedOn) {
+// Where what Tcl still holds for a channel cannot be handed on (the program
+// may open no more than one more file: the relay needs three), quitting says
+// in one box for each how many bytes to which channel may never arrive, and
+// still does not wait for its reader.
+TEST_F(TkScripts, QuittingSaysWhatAChannelMayNeverGetWhenItCannotBeHandedOn) {
   startOrFail();
-  LateReader reader(root / "reader");
-  EXPECT_TRUE(runTcl(reader.writes("::p", 67000, true))) << errors();
+  const struct {
+    Channel kind;
+    size_t size;
+  } cases[] = {{Channel::commandPipe, 67000},
+               {Channel::chanPipe, 200000},
+               {Channel::fifo, 200000},
+               {Channel::socket, size_t{8} << 20}};
+  std::vector<std::unique_ptr<LateReader>> readers;
+  std::vector<std::string> expected;
+  int each = 0;
+  for (const auto& c : cases) {
+    const std::string variable = "::p" + std::to_string(each);
+    readers.push_back(lateReader(c.kind, root / ("reader" + std::to_string(each++))));
+    EXPECT_TRUE(runTcl(readers.back()->writes(variable.c_str(), c.size, true))) << errors();
+    const std::string held = eval("chan pending output $" + variable);
+    EXPECT_NE(held, "0");
+    expected.push_back(held + " bytes that a script wrote into " + eval("set " + variable) + " (" +
+                       readers.back()->leadsTo() + ") may never reach " + readers.back()->readerName() +
+                       ", which has not read them yet: they could not be handed on (Too many open files).");
+  }
+  EXPECT_EQ(expected[0].substr(0, 34), "1464 bytes that a script wrote int");
   // The two lowest free descriptor numbers, the only ones below the limit:
   // the sanitizer builds' checks may need two while the box is shown.
   const int first = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -1017,10 +1200,144 @@ TEST_F(TkScripts, QuittingSaysWhatAPipeMayNeverGetWhenItCannotBeHandedOn) {
   stopTclTk(&mainInterp);
   setrlimit(RLIMIT_NOFILE, &kept);
   EXPECT_FALSE(tclLibraryLoaded());
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{
-                            "1464 bytes that a script wrote into a command pipe may never reach its program, which "
-                            "has not read them yet: they could not be handed on (Too many open files)."});
-  EXPECT_FALSE(reader.letGoByWatchdog());
+  std::vector<std::string> boxes = boxTexts();
+  std::sort(boxes.begin(), boxes.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(boxes, expected);
+  for (const auto& reader : readers) EXPECT_FALSE(reader->letGoByWatchdog());
+}
+
+// A socket still connecting (to a server whose queue is full, which lets
+// the connection wait) holds what the script wrote inside Tcl until the
+// connection is made: quitting does not wait for it, and one box says how
+// many bytes to which channel may never arrive and why.
+TEST_F(TkScripts, QuittingSaysWhatAConnectingSocketMayNeverGet) {
+  startOrFail();
+  sockaddr_in address{};
+  const int listener = listeningSocket(0, address);
+  ASSERT_NE(address.sin_port, 0);
+  const socklen_t size = sizeof address;
+  // Connections that fill the queue, never taken.
+  std::vector<int> waiting;
+  for (int i = 0; i < 4; ++i) {
+    waiting.push_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    connect(waiting.back(), reinterpret_cast<sockaddr*>(&address), size);
+  }
+  EXPECT_TRUE(runTcl("set ::s [socket -async 127.0.0.1 " + std::to_string(ntohs(address.sin_port)) +
+                     "]\nputs -nonewline $::s [string repeat x 1000]\n"))
+      << errors();
+  ASSERT_EQ(eval("fconfigure $::s -connecting"), "1");
+  const std::string name = eval("set ::s");
+  stopTclTk(&mainInterp);
+  EXPECT_FALSE(tclLibraryLoaded());
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"1000 bytes that a script wrote into " + name +
+                                                 " (a socket) may never reach its reader, which has not read them "
+                                                 "yet: they could not be handed on (the connection is not made yet)."});
+  for (const int fd : waiting) close(fd);
+  close(listener);
+}
+
+// A stop ends only the run it stops: an interpreter made before the run
+// (outside any run, or by a handler that an earlier script left, running
+// during a Tk run) answers afterwards as it did before, whether the stopped
+// script computed in it or never touched it, and keeps the channels it
+// holds, one that the stopped run shared into it as well.
+TEST_F(TkScripts, AStopLeavesTheInterpretersMadeBeforeItAsTheyWere) {
+  startOrFail();
+  eval("interp create older\nolder eval {set ::n 0}");
+  // A server that an earlier script left makes one when a Tk script
+  // connects to it.
+  EXPECT_TRUE(runTcl("set ::server [socket -server {apply {{s args} {close $s; interp create accepted; "
+                     "accepted eval {set ::n 0}}}} -myaddr 127.0.0.1 0]\n"))
+      << errors();
+  const std::string port = eval("lindex [fconfigure $::server -sockname] 2");
+  EXPECT_TRUE(runTk("close [socket 127.0.0.1 " + port + "]\nafter 100 {destroy .}\n")) << errors();
+  for (int i = 0; i < 600 && eval("interp exists accepted") != "1"; ++i) EXPECT_TRUE(runTk("after 100 {destroy .}\n"));
+  ASSERT_EQ(eval("interp exists accepted"), "1");
+  const std::string kept = (root / "kept.txt").string();
+  const struct {
+    const char* name;
+    std::string script;
+  } cases[] = {
+      {"a script that never touched them", "while 1 {}\n"},
+      {"a script computing in one", "older eval {while 1 {}}\n"},
+      {"a script computing in one under catch", "while 1 {catch {accepted eval {while 1 {catch {after 100}}}}}\n"},
+      {"a script sharing a new channel into one",
+       "set ::f [open {" + kept + "} w]\ninterp share {} $::f older\nwhile 1 {}\n"},
+  };
+  TicksDuringARun ticks(40, [] { return stopScript(); });
+  int answers = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(runCounted(ticks, true, false, c.script));
+    EXPECT_EQ(errors().rfind(scriptPath + "\nScript stopped by the user\n", 0), 0u) << errors();
+    ++answers;
+    for (const char* older : {"older", "accepted"}) {
+      SCOPED_TRACE(older);
+      EXPECT_EQ(eval(std::string("interp eval ") + older + " {incr ::n}"), std::to_string(answers));
+      EXPECT_TRUE(runTcl(std::string("PutTxt [") + older + " eval {set ::n}]\n")) << errors();
+      EXPECT_EQ(output(), std::to_string(answers) + "\n");
+    }
+    EXPECT_EQ(eval("lsort [interp slaves]"), "accepted older");
+  }
+  // The channel shared into the older interpreter is still open there; the
+  // run's own hold on it went with the stop.
+  const std::string channel = eval("set ::f");
+  EXPECT_EQ(eval("file channels " + channel), "");
+  EXPECT_EQ(eval("older eval {puts " + channel + " kept; close " + channel + "}"), "");
+  std::string bytes;
+  ASSERT_TRUE(readWholeFile(kept.c_str(), bytes, nullptr, 1000));
+  EXPECT_EQ(bytes, "kept\n");
+  eval("close $::server");
+}
+
+// The children of this process that the kernel still lists, and whether
+// each has ended without being reaped (<defunct>).
+std::vector<std::pair<pid_t, bool>> childrenOfThisProcess() {
+  std::vector<std::pair<pid_t, bool>> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string stat;
+    if (!readWholeFile((entry.path() / "stat").c_str(), stat, nullptr, 1 << 16)) continue;
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    if (parent == getpid()) children.emplace_back(std::atoi(name.c_str()), state == 'Z');
+  }
+  return children;
+}
+
+// A process that the program started and left to run on, and a relay, are
+// reaped as soon as they end, while no script runs: none stays <defunct>
+// until a later run.
+TEST_F(TkScripts, AProcessThatEndedIsReapedWhenItEnds) {
+  startOrFail();
+  EXPECT_TRUE(runTcl("exec sleep 0.2 &\n")) << errors();
+  TicksDuringARun ticks(1, [this] { return output().find("written") != std::string::npos && stopScript(); });
+  // A command pipe closed by the stop, and a relay in front of a pipe
+  // whose reader reads a little later, then ends.
+  EXPECT_FALSE(runCounted(ticks, true, false,
+                          "set ::p [open {|sleep 0.2} r]\n"
+                          "lassign [chan pipe] r w\nexec sh -c {sleep 0.3; cat > /dev/null} <@ $r &\nclose $r\n"
+                          "fconfigure $w -buffering full -buffersize 1000000\n"
+                          "puts -nonewline $w [string repeat x 200000]\nPutTxt written\nwhile 1 {after 100}\n"));
+  EXPECT_TRUE(ticks.done);
+  EXPECT_FALSE(childrenOfThisProcess().empty());
+  // Qt's loop turns, as between two runs, until every child has ended and
+  // gone (or a minute has passed).
+  QElapsedTimer clock;
+  clock.start();
+  while (!childrenOfThisProcess().empty() && clock.elapsed() < 60'000) {
+    QEventLoop turn;
+    QTimer::singleShot(20, &turn, &QEventLoop::quit);
+    turn.exec();
+  }
+  EXPECT_TRUE(childrenOfThisProcess().empty());
+  for (const auto& [pid, defunct] : childrenOfThisProcess()) EXPECT_FALSE(defunct) << pid;
 }
 
 // A script that sets the time zone (TZ) has it for its run only: once the

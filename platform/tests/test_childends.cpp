@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include "platform/childends.h"
+
+namespace {
+
+// Whether the descriptor has something to read within a minute (or at
+// once, with a wait of 0); the wait goes on after the signal of a child's
+// end.
+bool readable(int fd, int milliseconds = 60'000) {
+  pollfd watched = {fd, POLLIN, 0};
+  int ready = -1;
+  while ((ready = poll(&watched, 1, milliseconds)) < 0 && errno == EINTR) {
+  }
+  return ready == 1;
+}
+
+// Runs the check in a process of its own, so that the handler is installed
+// there, after what the check sets up: the exit status says what held (0:
+// all).
+int inAProcessOfItsOwn(int (*check)()) {
+  const pid_t helper = fork();
+  if (helper == 0) _exit(check());
+  int status = -1;
+  if (waitpid(helper, &status, 0) != helper || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// A child's end makes the descriptor readable, and the child is left to its
+// own waiter, who gets its status; once drained, the descriptor is empty
+// again. Every call answers the same descriptor.
+TEST(ChildEnds, AChildsEndIsToldAndItsStatusStaysWithItsWaiter) {
+  EXPECT_EQ(inAProcessOfItsOwn([] {
+              const int fd = childEndsDescriptor(nullptr);
+              if (fd < 0 || childEndsDescriptor(nullptr) != fd) return 1;
+              drainChildEnds(fd);
+              if (readable(fd, 0)) return 2;
+              for (const int code : {0, 7}) {
+                const pid_t child = fork();
+                if (child == 0) _exit(code);
+                if (child < 0 || !readable(fd)) return 3;
+                int status = -1;
+                if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != code) return 4;
+                drainChildEnds(fd);
+                if (readable(fd, 0)) return 5;
+              }
+              return 0;
+            }),
+            0);
+}
+
+std::atomic<int> gEndsSeenBefore{0};
+void countEnd(int) { ++gEndsSeenBefore; }
+
+// The handler that was there before still hears of every end; where the
+// system reaps the children itself (SIGCHLD ignored), nothing is installed
+// and it stays so.
+TEST(ChildEnds, WhatWasThereBeforeKeepsWorking) {
+  EXPECT_EQ(inAProcessOfItsOwn([] {
+              signal(SIGCHLD, countEnd);
+              const int fd = childEndsDescriptor(nullptr);
+              if (fd < 0) return 1;
+              const pid_t child = fork();
+              if (child == 0) _exit(0);
+              if (!readable(fd)) return 2;
+              if (waitpid(child, nullptr, 0) != child) return 3;
+              return gEndsSeenBefore > 0 ? 0 : 4;
+            }),
+            0);
+  EXPECT_EQ(inAProcessOfItsOwn([] {
+              signal(SIGCHLD, SIG_IGN);
+              std::string reason;
+              if (childEndsDescriptor(&reason) >= 0) return 1;
+              if (reason != "the system reaps the program's children itself") return 2;
+              struct sigaction now {};
+              sigaction(SIGCHLD, nullptr, &now);
+              return now.sa_handler == SIG_IGN ? 0 : 3;
+            }),
+            0);
+}
+
+}  // namespace
