@@ -1166,6 +1166,24 @@ TEST_F(TextImport, NamesStayInsideTheTargetFolder) {
   EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 5);
 }
 
+// A chart whose file cannot be named says why, with the name it tried:
+// here a target folder so deep that the path would pass what a path may be.
+TEST_F(TextImport, AChartWithoutAFileNameSaysWhy) {
+  fs::path deep = root;
+  while (deep.string().size() < 250) deep /= std::string(20, 'd');
+  fs::create_directories(deep);
+  const std::string input = (root / "in.txt").string();
+  writeWhole(input, std::string(kLine) + "\n");
+  ImportReport report;
+  EXPECT_FALSE(importHoroscopesFromText(input, deep.string(), log(), ";", nullptr, &holder, false, nullptr, nullptr,
+                                        nullptr, &report));
+  const std::string why = (deep / "Doe_John0.xml").string() + " is longer than a path may be (259 bytes)";
+  EXPECT_NE(logText().find("Cannot find file name for writing the horoscope: " + why + "\r\nError string:: Importing line 1\r\n"),
+            std::string::npos)
+      << logText();
+  EXPECT_EQ(report.firstError, "Line 1: Cannot find file name for writing the horoscope: " + why);
+}
+
 TEST_F(TextImport, TheBreakFlagStopsAtTheFirstBadLine) {
   const std::string lines = std::string(kLine) + "\nbad line\n" + "Roe" + std::string(kLine).substr(3) + "\n";
   EXPECT_FALSE(import(lines, ";", true));
