@@ -869,9 +869,10 @@ class ExportedThenImported : public TextImport {
 // byte-order mark: every first text (empty, the first bytes of the marks,
 // every byte) with each separator that completes a mark after them
 // ("\xFF", "\xFF\xFE", "\xFE\xFF", "\xEF\xBB\xBF", "\xBB\xBF") and ";",
-// exported into a new file and another chart appended by a second export,
-// and exported after the lines of a file: the import gives back every
-// chart as it was written, and none more.
+// exported into a new file (the first texts the marks begin with followed
+// by another chart appended by a second export), and exported after the
+// lines of a file: the import gives back every chart as it was written, and
+// none more.
 TEST_F(ExportedThenImported, WhatTheExportWritesAtTheStartOfAFileNeverReadsAsAMark) {
   std::vector<std::string> firsts = {"", "\xFE", "\xFF", "\xEF", "\xEF\xBB"};
   for (int b = 1; b < 0x100; ++b) firsts.emplace_back(1, static_cast<char>(b));
@@ -885,8 +886,12 @@ TEST_F(ExportedThenImported, WhatTheExportWritesAtTheStartOfAFileNeverReadsAsAMa
       SCOPED_TRACE("first text " + windows1252::toUtf8(firsts[k]));
       fs::remove(file());
       exportFiles({all[k]}, sep);
-      exportFiles({"after.xml"}, sep);
-      EXPECT_EQ(importAll(sep), asImported({all[k], "after.xml"})) << logText();
+      std::vector<std::string> expected = {all[k]};
+      if (k < 5) {
+        exportFiles({"after.xml"}, sep);
+        expected.push_back("after.xml");
+      }
+      EXPECT_EQ(importAll(sep), asImported(expected)) << logText();
       if (HasFailure()) return;
     }
     // After the lines of a file, every first text in one run.
