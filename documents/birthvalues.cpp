@@ -6,6 +6,24 @@
 #include "data/placerecords.h"
 #include "foundation/mystring.h"
 #include "foundation/textforms.h"
+#include "foundation/windows1252.h"
+
+namespace {
+bool isControlByte(char c) { return windows1252::isTextControl(windows1252::toUnicode(static_cast<unsigned char>(c))); }
+}  // namespace
+
+std::string chartText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (isControlByte(c)) c = ' ';
+  return out;
+}
+
+bool holdsTextControl(std::string_view text) {
+  for (const char c : text)
+    if (isControlByte(c)) return true;
+  return false;
+}
 
 bool isBirthSeconds(long double seconds) {
   return std::isfinite(seconds) && seconds >= 0 && std::llround(seconds * 100) <= 5999;

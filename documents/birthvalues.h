@@ -13,7 +13,12 @@
 //    zone has kept, -16 to 16 hours (isZoneCorrection, data/placerecords.h);
 //  - the place on Earth (isLongitudeOnEarth, isLatitudeOnEarth);
 //  - the texts: last and first name at most 29 characters, city 34, county
-//    30, state and country 59 (textLengthRefusal, foundation/typedfields.h);
+//    30, state and country 59 (textLengthRefusal, foundation/typedfields.h),
+//    holding no control character: every reader and every writer of a
+//    chart's texts (the horoscope file, the text line of the export and the
+//    backup file, the text import, the database record, New horoscope) puts
+//    a blank for each (chartText), so that a text never ends a line early,
+//    spoils a file name, or comes back as another;
 //  - the sex 0, 1 or 2 and the zone number -1 (none) to 32767.
 #pragma once
 
@@ -35,6 +40,16 @@ inline constexpr size_t kCityRoom = sizeof(Ville::city) - 1;
 inline constexpr size_t kCountyRoom = sizeof(Ville::county) - 1;
 inline constexpr size_t kStateRoom = sizeof(CarteduCiel::state) - 1;
 inline constexpr size_t kCountryRoom = sizeof(CarteduCiel::country) - 1;
+
+// A text of a chart (last and first name, city, county, state, country) as
+// every reader and writer holds it: each control character
+// (windows1252::isTextControl: U+0001 to U+001F, and the five bytes
+// Windows-1252 leaves empty, which Windows reads as the controls U+0081,
+// U+008D, U+008F, U+0090, U+009D) a blank, one byte for one, every other
+// byte as it stands.
+std::string chartText(std::string_view text);
+// Whether chartText changes the text.
+bool holdsTextControl(std::string_view text);
 
 // Seconds of a birth time: from 0, and at most 59.99 once rounded to the
 // hundredths the chart keeps.

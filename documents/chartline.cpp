@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "documents/birthvalues.h"
 #include "engine/carteduciel.h"
 #include "foundation/myangle.h"
 #include "foundation/windows1252.h"
@@ -38,6 +39,22 @@ bool beginsLikeAByteOrderMark(const std::string& text) {
   return false;
 }
 
+// The text between double quotes, each quote inside doubled.
+std::string quoted(const std::string& text) {
+  std::string q = "\"";
+  for (const char c : text) {
+    q += c;
+    if (c == '"') q += '"';
+  }
+  return q + '"';
+}
+
+// The fields of a line as a file of bytes holds them: Windows-1252 bytes
+// that would be read as UTF-8 text are marked as such.
+std::string markedForBytes(const std::string& fields) {
+  return lineReadsAsUtf8(fields) ? fields + std::string(kWindows1252Mark) : fields;
+}
+
 // The field as the line holds it: quoted when it begins with a quote or a
 // byte-order mark, or when the import, which splits at the first separator
 // it finds, would find one before the field's end: inside the field, or
@@ -46,40 +63,72 @@ bool beginsLikeAByteOrderMark(const std::string& text) {
 std::string lineField(const std::string& text, const std::string& separator) {
   const bool splits = (text + separator).find(separator) < text.size();
   if (!splits && (text.empty() || text.front() != '"') && !beginsLikeAByteOrderMark(text)) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  return quoted + '"';
+  return quoted(text);
 }
 
-// The line end a file lacks before a line appended to it, read through its
-// descriptor: none when it is empty or ends with a line end (LF, or CR as
-// older spreadsheets end lines); else LF when its last line end within its
-// last bytes is a LF alone, CR LF when it is a CR LF or there is none. None
-// either when its end cannot be read.
-std::string missingLineEnd(int fd) {
+// What the end of a file shows of its lines, read through its descriptor in
+// the units of its text (bytes, or UTF-16 in its byte order): the last line
+// end within its last bytes (CR LF, LF or CR alone; empty when there is
+// none), and whether the file ends with one (an empty file, or one of its
+// mark alone, does; so does one whose end cannot be read, which is left as
+// it stands). A UTF-16 file cut inside its last unit says so.
+struct FileEnd {
+  std::string lastLineEnd;
+  bool ended = true;
+  bool halfUnit = false;
+};
+
+FileEnd fileEnd(int fd, const FileLayout& layout) {
+  FileEnd end;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_size <= 0) return {};
-  constexpr off_t kLooked = 65536;  // far more than a line the import reads
-  const off_t from = st.st_size > kLooked ? st.st_size - kLooked : 0;
-  std::string tail(static_cast<size_t>(st.st_size - from), '\0');
-  size_t got = 0;
-  while (got < tail.size()) {
-    const ssize_t n = ::pread(fd, tail.data() + got, tail.size() - got, from + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
+  const off_t start = static_cast<off_t>(layout.mark);
+  const off_t unit = layout.text == FileText::bytes ? 1 : 2;
+  if (::fstat(fd, &st) != 0 || st.st_size <= start) return end;
+  if ((st.st_size - start) % unit != 0) {
+    end.halfUnit = true;
+    return end;
   }
-  if (got < tail.size()) return {};
-  if (tail.back() == '\n' || tail.back() == '\r') return {};
-  const size_t lf = tail.rfind('\n');
-  if (lf == std::string::npos || (lf > 0 && tail[lf - 1] == '\r')) return "\r\n";
-  if (lf > 0 || from == 0) return "\n";
-  // The LF is the first byte looked at: the byte before it tells.
-  char before = 0;
-  return ::pread(fd, &before, 1, from - 1) == 1 && before == '\r' ? "\r\n" : "\n";
+  const auto readAt = [fd](off_t from, size_t size, std::string& bytes) {
+    bytes.assign(size, '\0');
+    size_t got = 0;
+    while (got < size) {
+      const ssize_t n = ::pread(fd, bytes.data() + got, size - got, from + static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    return got == size;
+  };
+  const auto unitAt = [&](const std::string& bytes, size_t i) -> unsigned {
+    const auto b = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k])); };
+    if (unit == 1) return b(i);
+    return layout.text == FileText::utf16be ? b(2 * i) << 8 | b(2 * i + 1) : b(2 * i + 1) << 8 | b(2 * i);
+  };
+  constexpr off_t kLooked = 65536;  // far more than a line the import reads; a whole number of units
+  const off_t from = st.st_size - start > kLooked ? st.st_size - kLooked : start;
+  std::string tail;
+  if (!readAt(from, static_cast<size_t>(st.st_size - from), tail)) return end;
+  const size_t units = tail.size() / static_cast<size_t>(unit);
+  const unsigned last = unitAt(tail, units - 1);
+  end.ended = last == '\n' || last == '\r';
+  size_t k = units;
+  while (k > 0 && unitAt(tail, k - 1) != '\n' && unitAt(tail, k - 1) != '\r') --k;
+  if (k == 0) return end;
+  if (unitAt(tail, k - 1) == '\r') {
+    end.lastLineEnd = "\r";  // a CR that no LF follows
+    return end;
+  }
+  // A LF: the unit before it tells, read before the tail when it begins there.
+  std::string before;
+  const bool afterReturn = k > 1 ? unitAt(tail, k - 2) == '\r'
+                                 : from > start && readAt(from - unit, static_cast<size_t>(unit), before) &&
+                                       unitAt(before, 0) == '\r';
+  end.lastLineEnd = afterReturn ? "\r\n" : "\n";
+  return end;
+}
+
+const char* textName(FileText text) {
+  return text == FileText::utf16le ? "UTF-16 (little-endian)" : "UTF-16 (big-endian)";
 }
 
 }  // namespace
@@ -171,43 +220,64 @@ std::string typedSeparatorProblem(const std::string& typed, std::string& separat
   return {};
 }
 
-std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator) {
+std::string horoscopeLineFields(const CarteduCiel& chart, const std::string& separator) {
   const char* sex = chart.person.sex >= 0 && chart.person.sex <= 2
                         ? loadResourceStringRotating(3154 + chart.person.sex)
                         : "";
   const std::string fields[11] = {
-      chart.person.lastname,
-      chart.person.firstname,
+      chartText(chart.person.lastname),
+      chartText(chart.person.firstname),
       sex,
       chart.birthdatehourlocale.toText().getText(),
-      chart.birthplace.city,
-      chart.birthplace.county,
-      chart.state,
-      chart.country,
+      chartText(chart.birthplace.city),
+      chartText(chart.birthplace.county),
+      chartText(chart.state),
+      chartText(chart.country),
       angleText(chart.birthplace.longitude, true),
       angleText(chart.birthplace.latitude, false),
       chart.birthdatehourut.toText().getText(),
   };
   std::string line;
   for (const std::string& f : fields) line += lineField(f, separator) + separator;
-  // Windows-1252 bytes that would be read as UTF-8 text are marked as such.
-  if (lineReadsAsUtf8(line)) line += kWindows1252Mark;
-  return line + "\r\n";
+  // The first text and the separator after it may begin as a mark together
+  // ("\xFE" before "\xFF"): the text is quoted, and the line begins with
+  // the quote.
+  if (beginsLikeAByteOrderMark(line))
+    line = quoted(fields[0]) + line.substr(lineField(fields[0], separator).size());
+  return line;
+}
+
+std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator) {
+  return markedForBytes(horoscopeLineFields(chart, separator)) + "\r\n";
 }
 
 bool ChartLineFile::open(const std::string& path) {
   close();
   opened_ = OpenedToWrite();
-  endLooked_ = false;
-  lineEnd_.clear();
-  // Open to read as well, so that the file's end can be looked at; a file
-  // its user may write but not read is appended to as it stands.
+  layout_ = FileLayout();
+  missing_.clear();
+  lineEnd_ = "\r\n";
+  refusal_.clear();
+  // Open to read as well, so that the file's text and end can be looked at;
+  // a file its user may write but not read is appended to as it stands.
   fd_ = openFileToWrite(path, {WriteStart::append, true, true}, &opened_);
-  if (fd_ < 0 && errno == EACCES) {
-    fd_ = openFileToWrite(path, {WriteStart::append}, &opened_);
-    endLooked_ = fd_ >= 0;
+  if (fd_ < 0 && errno == EACCES) return (fd_ = openFileToWrite(path, {WriteStart::append}, &opened_)) >= 0;
+  if (fd_ < 0) return false;
+  // The import's own judgement of the file's text: its lines go in it.
+  layout_ = fileLayout(fd_, false);
+  const FileEnd end = fileEnd(fd_, layout_);
+  if (end.halfUnit) {
+    refusal_ = std::string("The file is ") + textName(layout_.text) +
+               " text whose last character is cut (it holds an odd number of bytes): a line added after it could "
+               "not be read. Nothing was written to it.";
+    close();
+    errno = EILSEQ;
+    return false;
   }
-  return fd_ >= 0;
+  const bool ownEncoding = layout_.text != FileText::bytes || layout_.mark > 0;
+  if (ownEncoding && !end.lastLineEnd.empty()) lineEnd_ = end.lastLineEnd;
+  if (!end.ended) missing_ = ownEncoding ? lineEnd_ : end.lastLineEnd == "\n" ? "\n" : "\r\n";
+  return true;
 }
 
 bool ChartLineFile::close() {
@@ -225,16 +295,32 @@ void ChartLineFile::closeAfterFailure() {
   errno = saved;
 }
 
-bool ChartLineFile::append(const std::string& line) {
+std::string ChartLineFile::encoded(std::string_view text) const {
+  if (layout_.text == FileText::bytes) return layout_.mark > 0 ? windows1252::toUtf8(text) : std::string(text);
+  std::string bytes;
+  for (const char16_t unit : windows1252::toUtf16(text)) {
+    const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+    bytes += layout_.text == FileText::utf16be ? high : low;
+    bytes += layout_.text == FileText::utf16be ? low : high;
+  }
+  return bytes;
+}
+
+size_t ChartLineFile::readLength(const std::string& fields) const {
+  if (layout_.text != FileText::bytes) return windows1252::toUtf16(fields).size();
+  if (layout_.mark > 0) return windows1252::toUtf8(fields).size();
+  return markedForBytes(fields).size();
+}
+
+bool ChartLineFile::append(const std::string& fields) {
   if (fd_ < 0) {
     errno = EBADF;
     return false;
   }
-  if (!endLooked_) {
-    lineEnd_ = missingLineEnd(fd_);
-    endLooked_ = true;
-  }
-  const std::string bytes = lineEnd_ + line;
+  // A file of bytes takes the Windows-1252 line with its mark; a file of
+  // another text the line's letters in it.
+  const bool plain = layout_.text == FileText::bytes && layout_.mark == 0;
+  const std::string bytes = encoded(missing_ + (plain ? markedForBytes(fields) : fields) + lineEnd_);
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return false;
   // A write cut short is followed by another, which tells why it stopped.
@@ -249,7 +335,7 @@ bool ChartLineFile::append(const std::string& line) {
     done += static_cast<size_t>(n);
   }
   if (done == bytes.size()) {
-    lineEnd_.clear();
+    missing_.clear();
     return true;
   }
   // A line written in part would spoil the next one: cut it away.
@@ -264,7 +350,7 @@ bool ChartLineFile::append(const std::string& line) {
 
 bool writeHoroscopeLine(ChartLineFile* file, const CarteduCiel* chart, const char* separator) {
   if (file == nullptr || !file->isOpen() || chart == nullptr || separator == nullptr) return false;
-  return file->append(horoscopeLine(*chart, separator));
+  return file->append(horoscopeLineFields(*chart, separator));
 }
 
 bool appendHoroscopeLine(const std::string& path, const CarteduCiel& chart, const char* separator,
@@ -273,7 +359,7 @@ bool appendHoroscopeLine(const std::string& path, const CarteduCiel& chart, cons
   ChartLineFile file;
   errno = 0;
   if (file.open(path) && writeHoroscopeLine(&file, &chart, separator) && file.close()) return true;
-  reason = fileErrorText(errno ? errno : EIO);
+  reason = !file.refusal().empty() ? file.refusal() : fileErrorText(errno ? errno : EIO);
   file.closeAfterFailure();
   return false;
 }

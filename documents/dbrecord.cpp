@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "documents/birthvalues.h"
 #include "documents/dberror.h"
 #include "platform/qttext/qttext.h"
 #include "engine/carteduciel.h"
@@ -133,10 +134,10 @@ bool buildChartFieldList(MemTablf& list, const CarteduCiel* chart, WindowHandle 
   if (c) b.text(c->id);
   b.append();
   b.start("Name");
-  if (c) b.text(c->person.lastname);
+  if (c) b.text(chartText(c->person.lastname).c_str());
   b.append();
   b.start("First Name");
-  if (c) b.text(c->person.firstname);
+  if (c) b.text(chartText(c->person.firstname).c_str());
   b.append();
   b.start("Sex");
   if (c) {
@@ -210,16 +211,16 @@ bool buildChartFieldList(MemTablf& list, const CarteduCiel* chart, WindowHandle 
   if (c) b.real(c->birthjdet);
   b.append();
   b.start("City Name");
-  if (c) b.text(c->birthplace.city);
+  if (c) b.text(chartText(c->birthplace.city).c_str());
   b.append();
   b.start("County Name");
-  if (c) b.text(c->birthplace.county);
+  if (c) b.text(chartText(c->birthplace.county).c_str());
   b.append();
   b.start("State Name");
-  if (c) b.text(c->state);
+  if (c) b.text(chartText(c->state).c_str());
   b.append();
   b.start("Country Name");
-  if (c) b.text(c->country);
+  if (c) b.text(chartText(c->country).c_str());
   b.append();
 
   const long double longitude = c ? c->birthplace.longitude : 0;

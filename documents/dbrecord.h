@@ -9,7 +9,9 @@
 // Dates and times are held as Qt values made from the date-hour's own numbers;
 // a date that is invalid or lies before year 1, or a time that is not one, is
 // refused: the builder shows the database error box and stops there. The
-// timestamp is in UTC, so that no local-time gap can shift it.
+// timestamp is in UTC, so that no local-time gap can shift it. The six texts
+// of the birth data go as every writer writes them, each control character a
+// blank (chartText, birthvalues.h).
 #pragma once
 
 #include <QDate>

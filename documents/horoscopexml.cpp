@@ -168,8 +168,8 @@ mystring horoscopeToXml(const CarteduCiel& c) {
   w.close("version");
   w.text("id", c.id, 99);
   w.open("person");
-  w.text("lastname", c.person.lastname, 29);
-  w.text("firstname", c.person.firstname, 29);
+  w.text("lastname", chartText(c.person.lastname).c_str(), 29);
+  w.text("firstname", chartText(c.person.firstname).c_str(), 29);
   w.integer("sex", c.person.sex);
   w.close("person");
   w.date("birthdatehourut", c.birthdatehourut);
@@ -177,8 +177,8 @@ mystring horoscopeToXml(const CarteduCiel& c) {
   w.number("birthjdut", c.birthjdut, 9);
   w.number("birthjdet", c.birthjdet, 9);
   w.open("birthplace");
-  w.text("county", c.birthplace.county, 30);
-  w.text("city", c.birthplace.city, 34);
+  w.text("county", chartText(c.birthplace.county).c_str(), 30);
+  w.text("city", chartText(c.birthplace.city).c_str(), 34);
   {
     myangle lon;
     lon.setHours(c.birthplace.longitude);
@@ -191,8 +191,8 @@ mystring horoscopeToXml(const CarteduCiel& c) {
   }
   w.integer("timezone", c.birthplace.timezone);
   w.close("birthplace");
-  w.text("state", c.state, 59);
-  w.text("country", c.country, 59);
+  w.text("state", chartText(c.state).c_str(), 59);
+  w.text("country", chartText(c.country).c_str(), 59);
   w.date("zerodate", c.zerodate);
   w.integer("domification", c.domification);
   w.angle("siderealtime", c.siderealtime, myangle::Radians, myangle::Hours, 5);
@@ -432,12 +432,14 @@ void copyText(char* target, size_t size, const XmlElement* e) {
   copyBounded(target, e ? e->text.c_str() : "", static_cast<unsigned>(size));
 }
 
-// A text of the birth data, whole: false, with the reason naming the element,
-// when it is longer than its field keeps (birthvalues.h).
+// A text of the birth data, whole, each control character a blank as every
+// reader and writer holds it (chartText): false, with the reason naming the
+// element, when it is longer than its field keeps (birthvalues.h).
 bool birthTextOf(char* target, size_t size, const XmlElement* e, const char* name, std::string& why) {
-  why = textLengthRefusal(std::string("<") + name + ">", size - 1, e ? e->text : std::string());
+  const std::string text = chartText(e ? e->text : std::string());
+  why = textLengthRefusal(std::string("<") + name + ">", size - 1, text);
   if (!why.empty()) return false;
-  copyText(target, size, e);
+  copyBounded(target, text.c_str(), static_cast<unsigned>(size));
   return true;
 }
 

@@ -7,7 +7,9 @@
 // stop, angles in their sexagesimal text forms (" 215d07'42.13200\"") and the
 // chart's Windows-1252 text bytes unconverted. Text values are escaped (&, <,
 // >), and the control bytes XML cannot hold (0x01-0x1F but tab) are written
-// as blanks.
+// as blanks; in the six texts of the birth data (names, city, county, state,
+// country) every control character is a blank, written and read alike
+// (chartText, birthvalues.h).
 //
 // The reader parses the bytes (xmlelements.h: size, DTD and depth limits,
 // bare '&' of older files tolerated), then fills the chart step by step,

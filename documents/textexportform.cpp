@@ -82,9 +82,9 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
   ChartLineFile file;
   if (!file.open(path)) {
     // The box never stands empty: an empty path says that no file is named.
+    const std::string why = file.refusal().empty() ? fileErrorText(errno) : file.refusal();
     msgbox::show(owner_,
-                 path.empty() ? std::string("File path: no file is named")
-                              : windows1252::fromPath(path) + "\n" + fileErrorText(errno),
+                 path.empty() ? std::string("File path: no file is named") : windows1252::fromPath(path) + "\n" + why,
                  "Cannot open file:", msgbox::Icon::error);
     return false;
   }
@@ -117,8 +117,10 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
       exportStoppedAtFile(owner_, entry, reason, exportStoppedText(written, files, written));
       return false;
     }
-    const std::string line = horoscopeLine(*chart, sep);
-    if (line.size() - 2 > kChartLineLimit) {
+    // The line as the file takes it (Windows-1252, UTF-8 or UTF-16), as long
+    // as the import reads it there.
+    const std::string fields = horoscopeLineFields(*chart, sep);
+    if (file.readLength(fields) > kChartLineLimit) {
       msgbox::show(owner_,
                    windows1252::fromPath(entry) + "\nThe chart's line would be longer than the " +
                        std::to_string(kChartLineLimit) + " characters the import reads: choose a shorter separator.\n" +
@@ -127,7 +129,7 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
       return false;
     }
     errno = 0;
-    if (!file.append(line)) return stopped(errno);
+    if (!file.append(fields)) return stopped(errno);
     ++written;
   }
   errno = 0;

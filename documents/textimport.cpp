@@ -23,6 +23,7 @@
 #include "documents/startupcheck.h"
 #include "platform/qttext/qttext.h"
 #include "documents/horoscopexml.h"
+#include "documents/linelayout.h"
 #include "data/options.h"
 #include "engine/carteduciel.h"
 #include "foundation/atomicfile.h"
@@ -35,247 +36,6 @@
 namespace {
 
 const char* const kUnknownValueWord = "ERROR";
-using windows1252::kUtf8ByteOrderMark;
-
-// How the lines of a file are written. UTF-16 in either byte order is known
-// by its byte-order mark or, without one, by what its byte pairs hold over
-// the whole file (Utf16Evidence). Any other file is bytes, each line UTF-8
-// when it is valid UTF-8 (lineReadsAsUtf8), else Windows-1252, whatever the
-// other lines are; a UTF-8 byte-order mark is passed over.
-enum class FileText { bytes, utf16le, utf16be };
-
-struct FileLayout {
-  FileText text = FileText::bytes;
-  size_t mark = 0;             // the byte-order mark's bytes at the start
-  bool linesDisagree = false;  // bytes: some lines UTF-8, some Windows-1252
-};
-
-constexpr size_t kReadSize = 65536;
-
-// Whether a file without a byte-order mark is UTF-16, and which end first,
-// judged over all its bytes. In UTF-16 text the Latin letters, digits,
-// separators and line ends of chart lines (U+0001 to U+00FF) hold a NUL
-// byte, all on the same side of their pairs: the second in UTF-16LE, the
-// first in UTF-16BE. A character U+xx00 (U+0100, U+0300, U+3000, U+4E00 ...)
-// holds its NUL on the other side, but such characters are few beside the
-// dates and coordinates of each line. A file of bytes holds no NUL, or a few
-// as damage, scattered on both sides, or blocks of them that the file system
-// left zeroed, which count for neither side. So, pairs of two NULs left out,
-// the file is UTF-16 in one byte order when:
-// - one pair in eight at least has its NUL on that side, and more than twice
-//   as many pairs have it there as on the other side;
-// - read in that order, it holds at least as many line ends (U+000A, U+000D)
-//   as read in the other;
-// - read in that order, at most one unit in 32 is a surrogate without its pair.
-// A line that is not valid UTF-16 is then refused by itself, with the reason.
-class Utf16Evidence {
- public:
-  void feed(std::string_view bytes) {
-    for (const char c : bytes) {
-      const auto b = static_cast<unsigned char>(c);
-      if (size_++ % 2 == 0) {
-        first_ = b;
-        continue;
-      }
-      if (first_ == 0 && b == 0) {
-        ++nulPairs_;
-        continue;
-      }
-      little_.take(static_cast<char16_t>(b << 8 | first_));
-      big_.take(static_cast<char16_t>(first_ << 8 | b));
-    }
-  }
-  FileText verdict() const {
-    const size_t pairs = size_ / 2 - nulPairs_;
-    if (little_.holds(big_, pairs)) return FileText::utf16le;
-    if (big_.holds(little_, pairs)) return FileText::utf16be;
-    return FileText::bytes;
-  }
-
- private:
-  // The file read as UTF-16 in one byte order.
-  struct Order {
-    size_t latin = 0;       // units whose high byte is NUL
-    size_t lineEnds = 0;    // U+000A and U+000D
-    size_t unpaired = 0;    // surrogates without their pair
-    bool highOpen = false;  // a high surrogate waits for its low one
-    void take(char16_t unit) {
-      if (unit <= 0xFF) ++latin;
-      if (unit == u'\n' || unit == u'\r') ++lineEnds;
-      const bool high = QChar::isHighSurrogate(unit), low = QChar::isLowSurrogate(unit);
-      if (highOpen != low) ++unpaired;  // a high one not followed by a low one, or a low one alone
-      highOpen = high;
-    }
-    bool holds(const Order& other, size_t pairs) const {
-      const size_t open = highOpen ? 1 : 0;
-      return pairs > 0 && latin * 8 >= pairs && latin > 2 * other.latin && lineEnds >= other.lineEnds &&
-             (unpaired + open) * 32 <= pairs;
-    }
-  };
-  Order little_, big_;
-  size_t size_ = 0;
-  size_t nulPairs_ = 0;
-  unsigned first_ = 0;  // the first byte of the pair being read
-};
-
-// Lines of a file, ended by LF, CR LF or CR alone (as older spreadsheets
-// save them), each kind anywhere in one file; a line longer than the limit is
-// reported as such and its whole text skipped. A UTF-16 file is read by
-// 16-bit units: a line holds the bytes of its units, and a byte left alone
-// at the end of the file belongs to the last line. The file is read from its
-// start, whatever the descriptor's offset, which is left as it is.
-class LineReader {
- public:
-  LineReader(int fd, const FileLayout& layout)
-      : fd_(fd), unit_(layout.text == FileText::bytes ? 1 : 2), bigEndian_(layout.text == FileText::utf16be),
-        skip_(layout.mark) {}
-
-  // False at the end of the file or on a read error (see failed()).
-  bool next(std::string& line, bool& tooLong) {
-    line.clear();
-    tooLong = false;
-    bool any = false;
-    size_t units = 0;
-    for (;;) {
-      if (size_ - at_ < unit_) {
-        if (ended_) {
-          if (at_ < size_) {  // half a unit
-            any = true;
-            if (!tooLong) line.append(buffer_ + at_, size_ - at_);
-            at_ = size_;
-          }
-          return any && !failed_;
-        }
-        fill();
-        continue;
-      }
-      if (skip_ > 0) {
-        const size_t n = std::min(skip_, size_ - at_);
-        at_ += n;
-        skip_ -= n;
-        continue;
-      }
-      // The LF of a CR LF that ended the last line, wherever the reads cut the pair.
-      if (afterCarriageReturn_) {
-        afterCarriageReturn_ = false;
-        if (unitAt(at_) == '\n') {
-          at_ += unit_;
-          continue;
-        }
-      }
-      any = true;
-      size_t end = at_;
-      while (size_ - end >= unit_ && unitAt(end) != '\n' && unitAt(end) != '\r') end += unit_;
-      if (!tooLong) {
-        line.append(buffer_ + at_, end - at_);
-        units += (end - at_) / unit_;
-        if (units > static_cast<size_t>(kImportLineLimit)) {
-          tooLong = true;
-          line.clear();
-        }
-      }
-      at_ = end;
-      if (size_ - end >= unit_) {
-        afterCarriageReturn_ = unitAt(end) == '\r';
-        at_ += unit_;
-        return true;
-      }
-    }
-  }
-  bool failed() const { return failed_; }
-  // The system's error of the read that failed.
-  int error() const { return error_; }
-
- private:
-  unsigned unitAt(size_t i) const {
-    const auto b = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(buffer_[k])); };
-    if (unit_ == 1) return b(i);
-    return bigEndian_ ? b(i) << 8 | b(i + 1) : b(i + 1) << 8 | b(i);
-  }
-  // Reads on, keeping the part of a unit that the last read cut.
-  void fill() {
-    const size_t kept = size_ - at_;
-    std::memmove(buffer_, buffer_ + at_, kept);
-    at_ = 0;
-    size_ = kept;
-    for (;;) {
-      const ssize_t n = ::pread(fd_, buffer_ + size_, sizeof buffer_ - size_, offset_);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        failed_ = true;
-        error_ = errno;
-      }
-      if (n <= 0) {
-        ended_ = true;
-        return;
-      }
-      size_ += static_cast<size_t>(n);
-      offset_ += n;
-      return;
-    }
-  }
-
-  int fd_;
-  size_t unit_;
-  bool bigEndian_;
-  size_t skip_;
-  char buffer_[kReadSize];
-  off_t offset_ = 0;  // of the file's next byte to read
-  size_t at_ = 0, size_ = 0;
-  bool ended_ = false;
-  bool failed_ = false;
-  int error_ = 0;
-  bool afterCarriageReturn_ = false;
-};
-
-bool isAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// The layout of the file open as `fd`, read from its start: its marks,
-// whether it is UTF-16 without a mark (read once through), and for a file
-// of bytes whether its lines disagree (read once through).
-FileLayout fileLayout(int fd) {
-  FileLayout layout;
-  std::string chunk(kReadSize, '\0');
-  off_t offset = 0;
-  const auto readChunk = [&] {
-    size_t got = 0;
-    while (got < chunk.size()) {
-      const ssize_t n = ::pread(fd, chunk.data() + got, chunk.size() - got, offset);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-      offset += n;
-    }
-    return std::string_view(chunk.data(), got);
-  };
-  const std::string_view start = readChunk();
-  if (start.substr(0, 2) == "\xFF\xFE") {
-    layout = {FileText::utf16le, 2};
-  } else if (start.substr(0, 2) == "\xFE\xFF") {
-    layout = {FileText::utf16be, 2};
-  } else if (start.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
-    layout.mark = kUtf8ByteOrderMark.size();
-  } else {
-    Utf16Evidence evidence;
-    for (std::string_view part = start; !part.empty(); part = readChunk()) evidence.feed(part);
-    layout.text = evidence.verdict();
-  }
-  if (layout.text == FileText::bytes) {
-    auto reader = std::make_unique<LineReader>(fd, layout);
-    std::string line;
-    bool tooLong = false, utf8 = layout.mark > 0, ansi = false;
-    while (reader->next(line, tooLong) && !(utf8 && ansi)) {
-      if (lineReadsAsUtf8(line))
-        utf8 = true;
-      else if (!isAscii(line))
-        ansi = true;
-    }
-    layout.linesDisagree = utf8 && ansi;
-  }
-  return layout;
-}
 
 // One line as the import reads it: UTF-8 text (`utf8`) or Windows-1252
 // bytes; `problem` says why it cannot be read at all.
@@ -362,7 +122,7 @@ std::string utf8Name(const std::string& ansi) { return korvanta::pathBytes(korva
 // the file and the reason, each on a line of its own.
 void systemFailure(ImportLog& log, std::string* first, const char* caption, const std::string& path,
                    const std::string& reason) {
-  log.entry(caption, path + ": " + reason);
+  log.error(caption, path + ": " + reason);
   if (first != nullptr && first->empty())
     *first = std::string(caption) + "\n" + windows1252::fromPath(path) + "\n" + reason;
 }
@@ -385,7 +145,14 @@ bool writeChartFile(const CarteduCiel& chart, const std::string& target, const s
   }
   const mystring fileName((name + std::to_string(n) + ".xml").c_str());
   if (!found || !fileName.isValidFileName() || !mystring(path.c_str()).isValidPath()) {
-    log.entry("Cannot find file name for writing the horoscope", "");
+    // The name tried and why it cannot be written, never an empty reason.
+    const std::string tried = windows1252::fromPath(name);
+    log.error("Cannot find file name for writing the horoscope",
+              !found ? "every name from " + tried + "0.xml to " + tried + "99998.xml is taken"
+              : !fileName.isValidFileName()
+                  ? "\"" + tried + std::to_string(n) + ".xml\" is no file name"
+                  : windows1252::fromPath(path) + " is longer than a path may be (" + std::to_string(MYMAXPATH - 1) +
+                        " bytes)");
     log.entry("Error string:", importing);
     return false;
   }
@@ -398,7 +165,7 @@ bool writeChartFile(const CarteduCiel& chart, const std::string& target, const s
   if (bytes == nullptr || !createFileWithContents(path, bytes, static_cast<size_t>(xml.getLength()))) {
     const int error = bytes == nullptr ? ENOMEM : errno ? errno : EIO;
     if (error == EEXIST)
-      log.entry("File already exists", path);
+      log.error("File already exists", path);
     else
       systemFailure(log, failure, "Error writing in file:", path, fileErrorText(error));
     return false;
@@ -431,6 +198,30 @@ bool ImportLog::close() {
   }
   file_ = nullptr;
   return failure_.empty();
+}
+
+void ImportLog::error(const std::string& caption, const std::string& text) {
+  entry(caption, text);
+  if (!error_.empty()) return;
+  if (caption == "Import Error") error_ = text;
+  else if (caption.rfind("Import Error: ", 0) == 0) error_ = caption.substr(14) + ": " + text;
+  else error_ = caption + (caption.empty() || caption.back() == ':' ? " " : ": ") + text;
+}
+
+std::string ImportLog::takeError() {
+  std::string taken = std::move(error_);
+  error_.clear();
+  return taken;
+}
+
+std::string importReportText(const ImportReport& report) {
+  std::string text = std::to_string(report.written) + " chart(s) were written";
+  text += report.notImported > 0 ? "; " + std::to_string(report.notImported) + " line(s) were not imported." : ".";
+  if (!report.firstError.empty()) text += "\nFirst error: " + report.firstError;
+  if (report.stoppedAt > 0)
+    text += "\nThe import stopped at line " + std::to_string(report.stoppedAt) +
+            " (Break on all error); the lines after it were not read.";
+  return text;
 }
 
 void ImportLog::entry(const std::string& caption, const std::string& text) {
@@ -472,23 +263,34 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
       "Cannot UT date/hour of birth"};
   std::string token[11];
   auto error = [&](const std::string& caption, const std::string& message) {
-    log.entry(caption, message);
+    log.error(caption, message);
     return false;
   };
   const std::string where = lineNumber > 0 ? "Line " + std::to_string(lineNumber) + ": " : std::string();
-  // New horoscope's check of a typed text: a letter Windows-1252 cannot hold
-  // (in a UTF-8 line), or a byte that is no letter of it (0x81, 0x8D, 0x8F,
-  // 0x90, 0x9D), refuses the line.
+  // A control character is a blank, as every reader of a chart's texts
+  // takes it (chartText); then New horoscope's check of a typed text: a
+  // letter Windows-1252 cannot hold (in a UTF-8 line) refuses the line.
   static const char* const kFieldNames[11] = {"Last Name", "First Name", "Sex",     "Local date/hour",
                                               "City",      "County",     "State",   "Country",
                                               "Longitude", "Latitude",   "UT date/hour"};
   for (int i = 0; i < count; ++i) {
     std::string& raw = fields[static_cast<size_t>(i)];
     const std::string name = i < 11 ? kFieldNames[i] : "Field " + std::to_string(i + 1);
-    const QString text = utf8 ? QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())) : korvanta::fromAnsi(raw);
+    QString text = utf8 ? QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())) : korvanta::fromAnsi(raw);
+    std::u32string controls;  // those the log names: a tab is taken out as it always was
+    for (QChar& c : text) {
+      if (!windows1252::isTextControl(c.unicode())) continue;
+      if (c != u'\t' && controls.find(c.unicode()) == std::u32string::npos) controls += c.unicode();
+      c = u' ';
+    }
     const std::string refused = korvanta::unstorableTextMessage(text, name.c_str());
     if (!refused.empty()) return error("Import Error", where + refused);
-    if (utf8) raw = windows1252::fromUtf8(raw);
+    if (!controls.empty())
+      log.entry("Import Warning", where + name + ": " +
+                                      (controls.size() == 1 ? "the control character " : "the control characters ") +
+                                      korvanta::characterNumbers(controls) +
+                                      (controls.size() == 1 ? " is read as a blank." : " are read as blanks."));
+    raw = korvanta::toAnsi(text);
   }
   // Reads field i: an error when the line is too short, a warning when the
   // field is empty, else an error when `parses` refuses it (with the reason
@@ -631,10 +433,11 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
 bool importHoroscopesFromText(const std::string& importFile, const std::string& targetDirectory,
                               const std::string& logFile, const std::string& separator, WindowHandle owner,
                               Options* const* holder, bool breakOnError, std::string* logFailure,
-                              std::string* refusal, std::string* failure) {
+                              std::string* refusal, std::string* failure, ImportReport* report) {
   if (logFailure) logFailure->clear();
   if (refusal) refusal->clear();
   if (failure) failure->clear();
+  ImportReport done;
   auto chart = std::make_unique<CarteduCiel>();
   const Options* o = holder ? *holder : nullptr;
   if (importFile.empty() || !isWholeFolderPath(targetDirectory) || separator.empty() || o == nullptr ||
@@ -655,8 +458,11 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
   bool failed = false;
   std::string refused;
   const int fd = openFileToRead(importFile.c_str(), &refused);
+  // The first file the system refused to the run, as its box says it: what
+  // failed, the file and the reason.
+  std::string firstFailure;
   if (fd < 0) {
-    systemFailure(log, failure, "Cannot open as read only file:", importFile, refused);
+    systemFailure(log, &firstFailure, "Cannot open as read only file:", importFile, refused);
     failed = true;
   } else {
     log.entry("------- Start of import -------", nowText());
@@ -672,12 +478,13 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
       const std::string where = "Line " + std::to_string(number) + ": ";
       log.entry("", importing);
       bool ok = true;
+      std::string systemError;  // the line's error when it is a file the system refused
       const LineText read = tooLong ? LineText{} : lineText(line, layout.text);
       if (tooLong) {
-        log.entry("Import Error", "Line longer than 999 characters, skipped");
+        log.error("Import Error", "Line longer than 999 characters, skipped");
         ok = false;
       } else if (!read.problem.empty()) {
-        log.entry("Import Error", where + read.problem);
+        log.error("Import Error", where + read.problem);
         ok = false;
       } else {
         mystring cleaned(read.text.c_str());
@@ -702,24 +509,45 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
               *refusal = why + "\nThe import stopped at line " + std::to_string(number) +
                          (number > 1 ? "; the lines before it were imported." : ".");
             failed = true;
+            ++done.notImported;
+            if (done.firstError.empty()) done.firstError = where + log.takeError();
             break;
           }
           ok = false;
         } else {
-          ok = writeChartFile(*chart, targetDirectory, separator, nextNumber, log, importing, failure);
+          const bool failedBefore = !firstFailure.empty();
+          ok = writeChartFile(*chart, targetDirectory, separator, nextNumber, log, importing, &firstFailure);
+          if (ok) ++done.written;
+          // A chart file the system refused: the line's error is that failure.
+          if (!ok && !failedBefore && !firstFailure.empty()) systemError = firstFailure;
         }
       }
       if (!ok) {
         failed = true;
-        if (breakOnError) break;
+        ++done.notImported;
+        // The first line not imported, and why: its first error.
+        std::string first = systemError.empty() ? log.takeError() : systemError;
+        if (first.rfind(where, 0) == 0) first.erase(0, where.size());
+        if (done.firstError.empty()) done.firstError = where + first;
+        if (breakOnError) {
+          done.stoppedAt = number;
+          break;
+        }
       }
+      log.takeError();
     }
     if (reader->failed()) {
-      systemFailure(log, failure, "Error reading file:", importFile, std::strerror(reader->error() ? reader->error() : EIO));
+      systemFailure(log, &firstFailure, "Error reading file:", importFile,
+                    std::strerror(reader->error() ? reader->error() : EIO));
       failed = true;
     }
     ::close(fd);
   }
+  // A run that failed before any line, or after its lines, says why.
+  if (done.firstError.empty()) done.firstError = firstFailure;
+  if (failure) *failure = firstFailure;
+  done.ran = true;
+  if (report) *report = done;
   if (failed) log.entry("Import Error", "Error during the import of the text file");
   log.entry("-------   End of import -------", nowText());
   if (!log.close() && logFailure)

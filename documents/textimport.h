@@ -5,6 +5,11 @@
 // with the first number n from 0 that is free. An optional log file receives
 // the course of the import, one entry a line ("caption: text" or the text).
 //
+// Texts: each control character of a field (a tab, a vertical tab, a form
+// feed, the controls of the five bytes Windows-1252 leaves empty ...) is a
+// blank, as every reader and writer of a chart's texts holds it (chartText,
+// birthvalues.h); the log says which, a tab aside.
+//
 // File names: blanks, the separator and '/' are removed from the names, a
 // base left as "_" is "noname", the name goes from Windows-1252 to UTF-8, and
 // the file is created only when it does not exist (never replaced) directly in
@@ -12,16 +17,16 @@
 // that many lines of one person cost no repeated probing. Lines end with LF,
 // CR LF or CR alone. Lines of more than 999 characters are refused whole.
 //
-// Encodings: a file with a UTF-16 byte-order mark, or without one whose
-// byte pairs, over the whole file, hold their NULs on one side far more than
-// on the other and whose line ends and surrogate pairs agree, is read as
-// UTF-16 (little or big end first), a line that is not valid UTF-16 refused
-// with that reason. Any other file is read line by line: a line that is
-// valid UTF-8 as UTF-8 (lineReadsAsUtf8, the rule by which the chart line's
-// writer marks a Windows-1252 line that would pass for UTF-8), any other as
-// Windows-1252; in a file that holds lines of both kinds the log says for
-// each line how it was read. A UTF-8 byte-order mark is passed over. A line
-// holding a NUL character is refused with that reason.
+// Encodings (linelayout.h): a file with a UTF-16 byte-order mark, or
+// without one whose byte pairs, over the whole file, hold their NULs on one
+// side far more than on the other and whose line ends and surrogate pairs
+// agree, is read as UTF-16 (little or big end first), a line that is not
+// valid UTF-16 refused with that reason. Any other file is read line by
+// line: a line that is valid UTF-8 as UTF-8 (lineReadsAsUtf8, the rule by
+// which the chart line's writer marks a Windows-1252 line that would pass for
+// UTF-8), any other as Windows-1252; in a file that holds lines of both kinds
+// the log says for each line how it was read. A UTF-8 byte-order mark is
+// passed over. A line holding a NUL character is refused with that reason.
 #pragma once
 
 #include <cstdio>
@@ -51,20 +56,46 @@ class ImportLog {
   bool close();
   // "caption: text" (or the text alone for an empty caption) and CR LF.
   void entry(const std::string& caption, const std::string& text);
+  // An entry that says why a line was not imported or the run failed; the
+  // first since takeError is kept, with or without a file, for the run's box.
+  void error(const std::string& caption, const std::string& text);
+  // That first error as "caption: text" (the caption "Import Error" left
+  // out), forgotten; empty when there was none.
+  std::string takeError();
   // The system's reason of the first open or write that failed; empty while none has.
   const std::string& failure() const { return failure_; }
 
  private:
   std::FILE* file_ = nullptr;
   std::string failure_;
+  std::string error_;
 };
+
+// What a run did, for its box: the charts written, the lines not imported
+// (an empty line is none), why the first of them was not, or why the run
+// failed before its lines, and the line at which "B&reak on all error"
+// stopped the run (0 when it read to the end).
+struct ImportReport {
+  bool ran = false;  // the run read its file, or tried to: not stopped before (by a log it cannot open ...)
+  long written = 0;
+  long notImported = 0;
+  std::string firstError;
+  long stoppedAt = 0;
+};
+
+// The report worded for the run's box, each part on a line of its own:
+// "3 chart(s) were written; 7 line(s) were not imported.", "First error:
+// Line 4: ...", "The import stopped at line 4 (Break on all error); the
+// lines after it were not read."
+std::string importReportText(const ImportReport& report);
 
 // Fills the chart from one line and computes it; true when the chart is ready
 // to be written. Warnings and errors go to the log, "Line n: " before every
-// warning and before the errors about a field when the line number is given. A field holding a byte that
-// is no letter of Windows-1252 refuses the line as New horoscope refuses such
-// a text; so does a value outside its range (documents/birthvalues.h: a text
-// longer than the chart keeps, a date's year or seconds, U.T. - Legal), the
+// warning and before the errors about a field when the line number is given.
+// A control character of a field is a blank (chartText), with a warning
+// naming the field (a tab aside, which the import has always taken out). A
+// value outside its range (documents/birthvalues.h: a text longer than the
+// chart keeps, a date's year or seconds, U.T. - Legal) refuses the line, the
 // error naming the field; the word ERROR (the text export's word for an
 // unknown value) in a date or coordinate field reads as the empty field.
 // With `utf8` the line is UTF-8 text (see importHoroscopesFromText): a letter
@@ -88,12 +119,14 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
 // then holds the text of the one box, the reason and the line it stopped at.
 // A file the system refuses to the run (the import file cannot be opened or
 // read, a chart's file cannot be written) is logged with the path and the
-// system's reason; `failure` (when given) holds the first of them for the
-// run's box: what failed, the file and the reason, each on its own line.
+// system's reason; `failure` (when given) holds the first of them: what
+// failed, the file and the reason, each on its own line. `report` (when
+// given) holds what the run did (ImportReport), whether or not it has a log.
 bool importHoroscopesFromText(const std::string& importFile, const std::string& targetDirectory,
                               const std::string& logFile, const std::string& separator, WindowHandle owner,
                               Options* const* holder, bool breakOnError, std::string* logFailure = nullptr,
-                              std::string* refusal = nullptr, std::string* failure = nullptr);
+                              std::string* refusal = nullptr, std::string* failure = nullptr,
+                              ImportReport* report = nullptr);
 
 // A folder named from the root ("/..."): a relative one would depend on the
 // folder the program was started in.

@@ -23,6 +23,13 @@ char fromUnicode(char32_t codePoint);
 inline bool isUnassigned(unsigned char byte) {
   return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
 }
+// A control character a text of Windows-1252 can hold: U+0001 to U+001F
+// (tab and line ends included) and the controls of the five unassigned
+// bytes (U+0081, U+008D, U+008F, U+0090, U+009D). None is a letter: they
+// would end a line of text, spoil a file name, or stand for nothing.
+inline bool isTextControl(char32_t codePoint) {
+  return (codePoint >= 0x01 && codePoint <= 0x1F) || (codePoint < 0x100 && isUnassigned(static_cast<unsigned char>(codePoint)));
+}
 
 // Whole texts, to and from UTF-16 and UTF-8. Malformed UTF-16 or UTF-8 input
 // gives '?' for each bad unit.

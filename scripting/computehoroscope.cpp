@@ -128,7 +128,7 @@ int cmdComputeHoroscope(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
     const std::string text = trimmed(values[t.option].c_str());
     const std::string refused = textLengthRefusal(kOptionWords[t.option], t.room, text);
     if (!refused.empty()) return fail(interp, (refused + " ").c_str());
-    storeText(t.field, t.size, text);
+    storeText(t.field, t.size, chartText(text));  // a control character a blank, as every way in keeps it
   }
   chart.person.sex = 0;
   if (start[kSexValue] >= 0) {

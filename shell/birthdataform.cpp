@@ -267,13 +267,15 @@ bool BirthDataForm::writeChart(CarteduCiel& chart) const {
   const mydatehour localDate = local.build();
   if (!localDate.isValid()) return false;
   chart.birthdatehourlocale = localDate;
-  setField(chart.person.lastname, lastName);
-  setField(chart.person.firstname, firstName);
+  // As every reader and writer of a chart's texts holds them: a control
+  // character (one pasted in) is a blank.
+  setField(chart.person.lastname, chartText(lastName));
+  setField(chart.person.firstname, chartText(firstName));
   chart.person.sex = static_cast<signed char>(sex);
-  setField(chart.birthplace.city, city);
-  setField(chart.birthplace.county, county);
-  setField(chart.state, state);
-  setField(chart.country, country);
+  setField(chart.birthplace.city, chartText(city));
+  setField(chart.birthplace.county, chartText(county));
+  setField(chart.state, chartText(state));
+  setField(chart.country, chartText(country));
   chart.birthplace.timezone = timeZone;
   return true;
 }

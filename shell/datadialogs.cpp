@@ -408,26 +408,32 @@ void addDataCommands(Parts& parts) {
     if (!accepted) return;
     bool imported = false;
     std::string logFailure, refusal, failure;
+    ImportReport report;
     {
       korvanta::WaitCursor wait;
       Options* options = frame.holders().options.get();
       imported = importHoroscopesFromText(importFile, targetDirectory, logFile, separator, &frame, &options,
-                                          breakOnError, &logFailure, &refusal, &failure);
+                                          breakOnError, &logFailure, &refusal, &failure, &report);
     }
-    // A file the system refused to the run: the box gives the system's reason too.
-    const std::string why = failure.empty() ? std::string() : "\n" + failure;
+    // What the run did, with or without a log: the charts written, the lines
+    // not imported and the first error.
+    const std::string outcome = report.ran ? "\n" + importReportText(report) : std::string();
+    // A file the system refused to the run that the report does not name:
+    // the box gives the system's reason too.
+    const std::string why =
+        failure.empty() || report.firstError.find(failure) != std::string::npos ? std::string() : "\n" + failure;
     // While the ephemeris gives no planets, one box says why and where the
     // run stopped; a log that does not hold the run is never the place to look.
     if (!refusal.empty())
       msgbox::show(&frame, refusal + (logFailure.empty() ? std::string() : "\n" + logFailure) + why,
                    loadResourceStringRotating(3294), msgbox::Icon::error);
     else if (!logFailure.empty())
-      msgbox::show(&frame, logFailure + why, imported ? "Import Success" : "Error", msgbox::Icon::warning);
+      msgbox::show(&frame, logFailure + outcome + why, imported ? "Import Success" : "Error", msgbox::Icon::warning);
     else if (imported)
-      msgbox::show(&frame, "Please see log file (if any) for details", "Import Success",
+      msgbox::show(&frame, "Please see log file (if any) for details" + outcome, "Import Success",
                    msgbox::Icon::information);
     else
-      msgbox::show(&frame, "Error while importing text file. Please see log file (if any) for details" + why,
+      msgbox::show(&frame, "Error while importing text file. Please see log file (if any) for details" + outcome + why,
                    "Error", msgbox::Icon::warning);
   };
   parts.commands[10504] = [](MDIFPCadre& frame) {

@@ -12,16 +12,19 @@
 #include <fstream>
 #include <map>
 
+#include "documents/birthvalues.h"
 #include "documents/chartline.h"
 #include "documents/horoscopefile.h"
 #include "documents/horoscopexml.h"
 #include "documents/textexportform.h"
 #include "documents/textimportform.h"
 #include "documents/tests/chartstore.h"
+#include "documents/tests/othertexts.h"
 #include "documents/tests/samplechart.h"
 #include "data/tests/privatefixture.h"
 #include "engine/carteduciel.h"
 #include "foundation/mystring.h"
+#include "foundation/windows1252.h"
 #include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/unreadfifo.h"
@@ -110,6 +113,79 @@ TEST(ChartLine, OnlyALineThatWouldPassForUtf8IsMarked) {
     ASSERT_EQ(fields.size(), 12u) << line;
     EXPECT_EQ(fields[0], k.last);
     EXPECT_EQ(fields[11], k.marked ? "\xFF" : "");
+  }
+}
+
+// A line never begins as a byte-order mark (the UTF-8 one, or UTF-16's
+// either way round), which the import would take for the mark of a file the
+// line begins: not by its first text alone, nor by that text and the
+// separator after it together ("\xFE" before "\xFF", an empty text before
+// "\xFF\xFE", "\xEF" before "\xBB\xBF"), nor by an empty text, the
+// separator and the next text. The first text then goes between quotes and
+// is split back whole; every other line is written as before.
+TEST(ChartLine, ALineNeverBeginsAsAByteOrderMark) {
+  std::vector<std::string> firsts = {"", "\xFE", "\xFF", "\xEF", "\xEF\xBB", "\xEF\xBB\xBF", "\xFF\xFE", "Doe"};
+  for (int b = 0x21; b < 0x100; ++b)
+    if (!windows1252::isUnassigned(static_cast<unsigned char>(b))) firsts.emplace_back(1, static_cast<char>(b));
+  const std::string separators[] = {"\xFF", "\xFF\xFE", "\xFE\xFF", "\xEF\xBB\xBF", "\xBB\xBF", "\xBB", ";"};
+  const std::string_view marks[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+  for (const std::string& sep : separators) {
+    for (const std::string& first : firsts) {
+      for (const char* second : {"Jane", "\xFE", ""}) {
+        SCOPED_TRACE(windows1252::toUtf8(first + " | " + sep + " | " + second));
+        const std::string fields = horoscopeLineFields(sampleChart(first.c_str(), second), sep);
+        for (const std::string_view mark : marks) EXPECT_NE(fields.substr(0, mark.size()), mark);
+        const std::vector<std::string> split = splitHoroscopeLine(fields, sep);
+        ASSERT_EQ(split.size(), 12u) << fields;
+        EXPECT_EQ(split[0], first);
+        EXPECT_EQ(split[1], second);
+        EXPECT_EQ(split[4], "Paris");
+        // Quoted only where it has to be.
+        const bool quoted = fields.front() == '"';
+        bool needed = false;
+        const std::string plain = first + sep + second;
+        for (const std::string_view mark : marks) needed = needed || plain.substr(0, mark.size()) == mark;
+        if (!needed && first.find(sep) == std::string::npos && first.find('"') == std::string::npos &&
+            (first + sep).find(sep) == first.size()) {
+          EXPECT_FALSE(quoted) << fields;
+        }
+        if (needed) {
+          EXPECT_TRUE(quoted) << fields;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(horoscopeLine(sampleChart("\xFE", "Jane"), "\xFF").rfind("\"\xFE\"\xFFJane\xFF", 0), 0u);
+  EXPECT_EQ(horoscopeLine(sampleChart("", "Jane"), "\xFF\xFE").rfind("\"\"\xFF\xFEJane", 0), 0u);
+  EXPECT_EQ(horoscopeLine(sampleChart("\xEF", "Jane"), "\xBB\xBF").rfind("\"\xEF\"\xBB\xBFJane", 0), 0u);
+  EXPECT_EQ(horoscopeLine(sampleChart("", "\xFE"), "\xFF").rfind("\"\"\xFF\xFE\xFF", 0), 0u);
+}
+
+// A chart's texts hold no control character where the line is written:
+// each of U+0001-U+001F and of the five bytes Windows-1252 leaves empty is
+// a blank, whichever text holds it, so that a line end never ends the line
+// early and the import reads one chart from it.
+TEST(ChartLine, ControlCharactersOfTheTextsAreWrittenAsBlanks) {
+  std::vector<char> controls;
+  for (int b = 1; b < 0x20; ++b) controls.push_back(static_cast<char>(b));
+  for (const char b : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'}) controls.push_back(b);
+  for (const char control : controls) {
+    for (int i = 0; i < 6; ++i) {
+      SCOPED_TRACE(std::to_string(static_cast<unsigned char>(control)) + " in text " + std::to_string(i));
+      CarteduCiel c = sampleChart();
+      char* const texts[6] = {c.person.lastname, c.person.firstname, c.birthplace.city,
+                              c.birthplace.county, c.state, c.country};
+      std::snprintf(texts[i], 8, "A%cB", control);
+      for (const char* sep : {";", "\t"}) {
+        std::string line = horoscopeLine(c, sep);
+        ASSERT_EQ(line.substr(line.size() - 2), "\r\n");
+        line.resize(line.size() - 2);
+        EXPECT_EQ(line.find(control), control == '\t' && *sep == '\t' ? line.find('\t') : std::string::npos) << line;
+        const std::vector<std::string> fields = splitHoroscopeLine(line, sep);
+        ASSERT_EQ(fields.size(), 12u) << line;
+        EXPECT_EQ(fields[static_cast<size_t>(i < 2 ? i : i + 2)], "A B");
+      }
+    }
   }
 }
 
@@ -303,6 +379,67 @@ TEST_F(TextExport, AnAppendStartsOnALineOfItsOwn) {
     EXPECT_FALSE(appended);
     EXPECT_EQ(reason, "File too large");
     EXPECT_EQ(readWhole(path), c.before);
+  }
+}
+
+// An append writes in the file's own text and line ends: a file of three
+// lines in UTF-16 (either byte order, with or without its mark) or in UTF-8
+// with its mark, its lines ended by CR LF or by LF, its last line ended or
+// not, takes the export's lines and the backup line in its text, without the
+// mark of Windows-1252 lines, each ended as its lines are; what it held stays
+// byte for byte before them. A UTF-16 file whose last character is cut is
+// refused with the reason before anything is written to it.
+TEST_F(TextExport, AnAppendWritesInTheFilesOwnTextAndLineEnds) {
+  charts["a.xml"] = sampleChart("M\xFCller", "\xC9lise");
+  charts["b.xml"] = sampleChart("\xC3\xA9lise", "Jo");  // would pass for UTF-8 as Windows-1252
+  const std::string held[3] = {horoscopeLineFields(sampleChart("Roe", "Ann"), ";"),
+                               horoscopeLineFields(sampleChart("Zo\xEB", "\x80"), ";"),
+                               horoscopeLineFields(sampleChart("\xDF", "\xFF"), ";")};
+  const std::string path = (root / "lines.txt").string();
+  for (const OtherText& t : otherTexts()) {
+    for (const std::string end : {"\r\n", "\n"}) {
+      for (const bool ended : {true, false}) {
+        SCOPED_TRACE(std::string(t.what) + (end == "\n" ? ", LF" : ", CR LF") + (ended ? "" : ", last line unended"));
+        const auto as = [&](const std::string& ansi) { return t.bytesOf(ansi); };
+        const std::string before = t.mark + as(held[0] + end + held[1] + end + held[2] + (ended ? end : ""));
+        writeWhole(path, before);
+        messages.clear();
+        form.exportPath = path;
+        form.separator = ";";
+        form.files = {"a.xml", "b.xml"};
+        ASSERT_TRUE(form.exportFiles(loader()));
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.messages()[0].text, "Export was successfull");
+        std::string expected = before + as((ended ? "" : end) + horoscopeLineFields(charts["a.xml"], ";") + end +
+                                           horoscopeLineFields(charts["b.xml"], ";") + end);
+        EXPECT_EQ(readWhole(path), expected);
+        std::string reason;
+        ASSERT_TRUE(appendHoroscopeLine(path, charts["b.xml"], ";", reason)) << reason;
+        expected += as(horoscopeLineFields(charts["b.xml"], ";") + end);
+        EXPECT_EQ(readWhole(path), expected);
+      }
+    }
+  }
+  // A UTF-16 file cut inside its last character.
+  for (const OtherText& t : otherTexts()) {
+    if (!t.utf16) continue;
+    SCOPED_TRACE(t.what);
+    const std::string cut = t.mark + t.bytesOf(held[0] + "\r\n" + held[1]) + "x";
+    writeWhole(path, cut);
+    messages.clear();
+    form.exportPath = path;
+    form.files = {"a.xml"};
+    EXPECT_FALSE(form.exportFiles(loader()));
+    const std::string why = std::string("The file is UTF-16 (") + (t.bigEndian ? "big" : "little") +
+                            "-endian) text whose last character is cut (it holds an odd number of bytes): a line "
+                            "added after it could not be read. Nothing was written to it.";
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot open file:");
+    EXPECT_EQ(messages.messages()[0].text, path + "\n" + why);
+    std::string reason;
+    EXPECT_FALSE(appendHoroscopeLine(path, charts["a.xml"], ";", reason));
+    EXPECT_EQ(reason, why);
+    EXPECT_EQ(readWhole(path), cut);
   }
 }
 
@@ -546,15 +683,17 @@ TEST(ChartLine, EveryTextComesBackWholeWhateverTheSeparator) {
       std::string line = horoscopeLine(c, sep);
       line.resize(line.size() - 2);  // CR LF
       const std::vector<std::string> fields = splitHoroscopeLine(line, sep);
+      // A tab is no letter of a text: a blank, as every writer writes it.
+      const std::string held = chartText(text);
       ASSERT_EQ(fields.size(), 12u) << line;
-      EXPECT_EQ(fields[0], text) << line;
-      EXPECT_EQ(fields[1], text) << line;
+      EXPECT_EQ(fields[0], held) << line;
+      EXPECT_EQ(fields[1], held) << line;
       EXPECT_EQ(fields[2], "Woman") << line;
       EXPECT_EQ(fields[3], c.birthdatehourlocale.toText().getText()) << line;
-      EXPECT_EQ(fields[4], text) << line;
-      EXPECT_EQ(fields[5], text) << line;
-      EXPECT_EQ(fields[6], text + "S") << line;
-      EXPECT_EQ(fields[7], text) << line;
+      EXPECT_EQ(fields[4], held) << line;
+      EXPECT_EQ(fields[5], held) << line;
+      EXPECT_EQ(fields[6], held + "S") << line;
+      EXPECT_EQ(fields[7], held) << line;
       EXPECT_EQ(fields[8], "05h30'00.00\" W") << line;
       EXPECT_EQ(fields[10], c.birthdatehourut.toText().getText()) << line;
       EXPECT_EQ(fields[11], "") << line;

@@ -1,6 +1,7 @@
 // The database record of a chart: the catalogue, the lookups and the values.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 #include "documents/dbrecord.h"
@@ -135,6 +136,26 @@ TEST_F(ChartRecord, ValuesComeFromTheChart) {
   }
   EXPECT_EQ(value("Date/Hour UT Encode").toDateTime(),
             QDateTime(QDate(1990, 7, 4), QTime(13, 45, 59, 500), Qt::UTC));
+}
+
+// The six texts of the birth data go as every writer of a chart's texts
+// writes them: each control character, those of the five bytes
+// Windows-1252 leaves empty among them, a blank; every letter as it is.
+TEST_F(ChartRecord, TheTextsGoWithABlankForEachControlCharacter) {
+  std::strcpy(chart.person.lastname, "A\x81" "B\x8D" "C\x8F" "D\x90" "E\x9D" "F");
+  std::strcpy(chart.person.firstname, "Zo\xEB\x0B" "x");
+  std::strcpy(chart.birthplace.city, "S\nFake;Garbage");
+  std::strcpy(chart.birthplace.county, "\x01\x1F");
+  std::strcpy(chart.state, "Tab\there");
+  std::strcpy(chart.country, "\x80uro\x0C");
+  fields.clear();
+  ASSERT_TRUE(buildChartFieldList(fields, &chart));
+  EXPECT_EQ(value("Name"), QString("A B C D E F"));
+  EXPECT_EQ(value("First Name"), QString::fromUtf8("Zo\u00EB x"));
+  EXPECT_EQ(value("City Name"), QString("S Fake;Garbage"));
+  EXPECT_EQ(value("County Name"), QString("  "));
+  EXPECT_EQ(value("State Name"), QString("Tab here"));
+  EXPECT_EQ(value("Country Name"), QString::fromUtf8("\u20ACuro "));
 }
 
 // The time and the moment hold the seconds the chart holds, to the

@@ -47,6 +47,16 @@ std::string without(const std::string& text, const std::string& name) {
   return text.substr(0, b) + text.substr(e + end.size());
 }
 
+// The content of the first element `name` replaced by `value`.
+std::string withValue(const std::string& text, const std::string& name, const std::string& value,
+                      size_t from = 0) {
+  const std::string open = "<" + name + ">";
+  const size_t b = text.find(open, from);
+  const size_t e = text.find("</" + name + ">", b);
+  EXPECT_NE(b, std::string::npos) << name;
+  return text.substr(0, b + open.size()) + value + text.substr(e);
+}
+
 bool near(long double a, long double b, long double tolerance) { return std::fabs(a - b) <= tolerance; }
 
 TEST(HoroscopeXml, WritesTheValueFormsOfTheFile) {
@@ -145,7 +155,7 @@ TEST(HoroscopeXml, TextBytesSurviveEscapingAndCodePage) {
   std::strcpy(c->birthplace.city, "Trinidad\x01Tab\there");
   const std::string xml = toXml(*c);
   EXPECT_NE(xml.find("<lastname>D\xE9 &amp; &lt;x&gt;&lt;/lastname&gt;</lastname>"), std::string::npos);
-  EXPECT_NE(xml.find("<city>Trinidad Tab\there</city>"), std::string::npos);
+  EXPECT_NE(xml.find("<city>Trinidad Tab here</city>"), std::string::npos);
   auto back = std::make_unique<CarteduCiel>();
   ASSERT_TRUE(read(xml, *back));
   EXPECT_STREQ(back->person.lastname, "D\xE9 & <x></lastname>");
@@ -182,7 +192,8 @@ TEST(HoroscopeXml, LettersBeyondIso88591AreCharacterReferences) {
   EXPECT_EQ(toXml(*back), xml);
 
   // Every byte of 0x80-0x9F: the 27 letters as references, the five bytes
-  // Windows-1252 leaves unassigned as they stand; all read back the same.
+  // Windows-1252 leaves empty (controls, no letters) as blanks; each reads
+  // back as it was written.
   char all[33] = {};
   for (int i = 0; i < 32; ++i) all[i] = static_cast<char>(0x80 + i);
   std::memcpy(c->person.lastname, all, 29);
@@ -192,11 +203,60 @@ TEST(HoroscopeXml, LettersBeyondIso88591AreCharacterReferences) {
   int references = 0;
   for (size_t at = every.find("&#"); at != std::string::npos; at = every.find("&#", at + 1)) ++references;
   EXPECT_EQ(references, 27);
-  for (const char unassigned : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'})
-    EXPECT_NE(every.find(unassigned), std::string::npos) << int(static_cast<unsigned char>(unassigned));
+  std::string written(all, 32);
+  for (const char unassigned : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'}) {
+    EXPECT_EQ(every.find(unassigned), std::string::npos) << int(static_cast<unsigned char>(unassigned));
+    written[static_cast<size_t>(static_cast<unsigned char>(unassigned) - 0x80)] = ' ';
+  }
   ASSERT_TRUE(read(every, *back));
-  EXPECT_EQ(std::string(back->person.lastname) + back->person.firstname, std::string(all, 32));
+  EXPECT_EQ(std::string(back->person.lastname) + back->person.firstname, written);
   EXPECT_EQ(toXml(*back), every);
+}
+
+// The six texts of the birth data hold no control character, written or
+// read: each of U+0001-U+001F and of the five controls of the bytes
+// Windows-1252 leaves empty (U+0081, U+008D, U+008F, U+0090, U+009D) is
+// written as a blank, whichever text holds it. A file holding one that XML
+// lets it hold (a tab, a line end, the five), as its byte or as a character
+// reference, reads with a blank in its place, the other texts as they were;
+// one holding another (XML forbids them) is refused.
+TEST(HoroscopeXml, AControlCharacterInATextIsABlankWrittenAndRead) {
+  const char* const kTexts[6] = {"lastname", "firstname", "city", "county", "state", "country"};
+  const auto textOf = [](const CarteduCiel& c, int i) -> std::string {
+    const char* const texts[6] = {c.person.lastname, c.person.firstname, c.birthplace.city,
+                                  c.birthplace.county, c.state, c.country};
+    return texts[i];
+  };
+  std::vector<unsigned> controls;
+  for (unsigned b = 1; b < 0x20; ++b) controls.push_back(b);
+  for (const unsigned b : {0x81u, 0x8Du, 0x8Fu, 0x90u, 0x9Du}) controls.push_back(b);
+  const std::string xml = toXml(*sample());
+  for (const unsigned control : controls) {
+    for (int i = 0; i < 6; ++i) {
+      SCOPED_TRACE(std::string(kTexts[i]) + " " + std::to_string(control));
+      const std::string reference = "&#" + std::to_string(control) + ";";
+      // A raw CR or CR LF is a line end, which XML reads as LF.
+      const std::string raw(1, static_cast<char>(control));
+      const bool xmlHolds = control == '\t' || control == '\n' || control == '\r' || control > 0x7F;
+      for (const std::string& held : {reference, raw}) {
+        auto back = std::make_unique<CarteduCiel>();
+        const bool taken = read(withValue(xml, kTexts[i], "A" + held + "B"), *back);
+        ASSERT_EQ(taken, xmlHolds);
+        if (!taken) continue;
+        EXPECT_EQ(textOf(*back, i), "A B");
+        for (int j = 0; j < 6; ++j) {
+          if (j == i) continue;
+          EXPECT_EQ(textOf(*back, j), textOf(*sample(), j));
+        }
+      }
+      auto chart = sample();
+      char* const fields[6] = {chart->person.lastname, chart->person.firstname, chart->birthplace.city,
+                               chart->birthplace.county, chart->state, chart->country};
+      std::strcpy(fields[i], ("A" + raw + "B").c_str());
+      const std::string written = toXml(*chart);
+      EXPECT_NE(written.find("<" + std::string(kTexts[i]) + ">A B</"), std::string::npos);
+    }
+  }
 }
 
 // Files written before the references hold the raw bytes: they read as
@@ -281,16 +341,6 @@ TEST(HoroscopeXml, RefusesOrReadsEditedFiles) {
                             "<country>Trinidad & Tobago &#233; &foo;</country>"),
                    *c));
   EXPECT_STREQ(c->country, "Trinidad & Tobago \xE9 &foo;");
-}
-
-// The content of the first element `name` replaced by `value`.
-std::string withValue(const std::string& text, const std::string& name, const std::string& value,
-                      size_t from = 0) {
-  const std::string open = "<" + name + ">";
-  const size_t b = text.find(open, from);
-  const size_t e = text.find("</" + name + ">", b);
-  EXPECT_NE(b, std::string::npos) << name;
-  return text.substr(0, b + open.size()) + value + text.substr(e);
 }
 
 // The first <longitude> from `from` on without its degree mark.

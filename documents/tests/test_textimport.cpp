@@ -18,12 +18,17 @@
 #include <iostream>
 #include <optional>
 
+#include "documents/birthvalues.h"
 #include "documents/chartline.h"
 #include "documents/horoscopexml.h"
 #include "documents/textimport.h"
 #include "documents/tests/birthvaluecases.h"
+#include "documents/tests/chartstore.h"
 #include "documents/tests/lowaccuracyworld.h"
+#include "documents/tests/othertexts.h"
 #include "documents/tests/placefiles.h"
+#include "documents/tests/samplechart.h"
+#include "documents/textexportform.h"
 #include "documents/textimportform.h"
 #include "data/options.h"
 #include "data/tests/privatefixture.h"
@@ -427,17 +432,27 @@ TEST_F(TextImport, TextsAreKeptWholeOrTheLogSaysWhy) {
   ASSERT_TRUE(import("\xEF\xBB\xBF" "Bom" + std::string(kLine).substr(3) + "\r\n")) << logText();
   EXPECT_STREQ(readChart("Bom_John0.xml").person.lastname, "Bom");
 
+  // The five bytes Windows-1252 leaves empty are controls, no letters: a
+  // blank, as every reader of a chart's texts takes them, the log naming
+  // the field and the character; in a UTF-8 line their characters alike.
   for (const char byte : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'}) {
     char number[8];
     std::snprintf(number, sizeof number, "%04X", static_cast<unsigned char>(byte));
     SCOPED_TRACE(number);
-    fs::remove(log());
-    EXPECT_FALSE(import(kLine + std::string("\n") + "Zo" + byte + std::string(kLine).substr(3) + "\n"));
-    EXPECT_NE(logText().find("\r\nImporting line 2\r\nImport Error: Line 2: Last Name: the character U+" +
-                             std::string(number) + " cannot be stored"),
-              std::string::npos)
-        << logText();
-    EXPECT_FALSE(fs::exists(target / ("Zo" + std::string(1, byte) + "_John0.xml")));
+    for (const bool utf8 : {false, true}) {
+      fs::remove(log());
+      fs::remove_all(target);
+      fs::create_directory(target);
+      const std::string name = std::string("Z") + byte + "o";
+      EXPECT_TRUE(import(kLine + std::string("\n") + (utf8 ? windows1252::toUtf8(name + "\xE9") : name + "\xE9") +
+                         std::string(kLine).substr(3) + "\n"))
+          << logText();
+      EXPECT_NE(logText().find("\r\nImporting line 2\r\nImport Warning: Line 2: Last Name: the control character U+" +
+                               std::string(number) + " is read as a blank.\r\n"),
+                std::string::npos)
+          << logText();
+      EXPECT_STREQ(readChart(windows1252::toUtf8("Zo\xE9_John0.xml")).person.lastname, "Z o\xE9");
+    }
   }
   ASSERT_TRUE(import("\x80uro;\x9C" + std::string(kLine).substr(std::strlen("Doe;John")))) << logText();
   EXPECT_STREQ(readChart(windows1252::toUtf8("\x80uro_\x9C") + "0.xml").person.lastname, "\x80uro");
@@ -800,6 +815,230 @@ TEST_F(TextImport, EveryExportedChartComesBackFieldForField) {
   }
 }
 
+// The round trips of the text export into the import: charts handed to
+// the export by file name, exported to one file, and read back.
+class ExportedThenImported : public TextImport {
+ protected:
+  std::string file() const { return (root / "export.txt").string(); }
+  // Exports the files, in order, to the end of the export file.
+  void exportFiles(const std::vector<std::string>& files, const std::string& typedSeparator) {
+    messages.clear();
+    form.exportPath = file();
+    form.separator = typedSeparator;
+    form.files = files;
+    EXPECT_TRUE(form.exportFiles(store.loader())) << (messages.messages().empty() ? "" : messages.messages()[0].text);
+  }
+  // Imports the export file into an empty target folder: the charts
+  // written, each as its line with ";", in order.
+  std::vector<std::string> importAll(const std::string& separator, bool* imported = nullptr) {
+    fs::remove_all(target);
+    fs::create_directory(target);
+    fs::remove(log());
+    const bool done = importHoroscopesFromText(file(), target.string(), log(), separator, nullptr, &holder, false);
+    if (imported) *imported = done;
+    else EXPECT_TRUE(done) << logText();
+    std::vector<std::string> lines;
+    for (const std::string& name : written()) lines.push_back(horoscopeLine(readChart(name), ";"));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+  // The lines of the charts as the import gives them back: each text as
+  // every reader takes it (a control a blank), without blanks at its ends.
+  std::vector<std::string> asImported(const std::vector<std::string>& files) {
+    std::vector<std::string> lines;
+    for (const std::string& f : files) {
+      CarteduCiel c = store.charts.at(f);
+      for (char* text : {c.person.lastname, c.person.firstname, c.birthplace.city, c.birthplace.county, c.state,
+                         c.country}) {
+        std::string t = chartText(text);
+        t.erase(0, t.find_first_not_of(' '));
+        t.erase(t.find_last_not_of(' ') + 1);
+        std::strcpy(text, t.c_str());
+      }
+      lines.push_back(horoscopeLine(c, ";"));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+
+  ChartStore store;
+  TextExportForm form;
+};
+
+// What the export writes at the start of a file never reads as a
+// byte-order mark: every first text (empty, the first bytes of the marks,
+// every byte) with each separator that completes a mark after them
+// ("\xFF", "\xFF\xFE", "\xFE\xFF", "\xEF\xBB\xBF", "\xBB\xBF") and ";",
+// exported into a new file (the first texts the marks begin with followed
+// by another chart appended by a second export), and exported after the
+// lines of a file: the import gives back every chart as it was written, and
+// none more.
+TEST_F(ExportedThenImported, WhatTheExportWritesAtTheStartOfAFileNeverReadsAsAMark) {
+  std::vector<std::string> firsts = {"", "\xFE", "\xFF", "\xEF", "\xEF\xBB"};
+  for (int b = 1; b < 0x100; ++b) firsts.emplace_back(1, static_cast<char>(b));
+  store.add("after.xml", chartOf({"Roe", "Ann", "Brest", "Finist\xE8re", "", "France"}, 1));
+  std::vector<std::string> all;
+  for (size_t k = 0; k < firsts.size(); ++k)
+    all.push_back(store.add("first" + std::to_string(k) + ".xml", chartOf({firsts[k], "Jane", "x", "y", "", "z"})));
+  for (const std::string sep : {"\xFF", "\xFF\xFE", "\xFE\xFF", "\xEF\xBB\xBF", "\xBB\xBF", ";"}) {
+    SCOPED_TRACE("separator " + windows1252::toUtf8(sep));
+    for (size_t k = 0; k < firsts.size(); ++k) {
+      SCOPED_TRACE("first text " + windows1252::toUtf8(firsts[k]));
+      fs::remove(file());
+      exportFiles({all[k]}, sep);
+      std::vector<std::string> expected = {all[k]};
+      if (k < 5) {
+        exportFiles({"after.xml"}, sep);
+        expected.push_back("after.xml");
+      }
+      EXPECT_EQ(importAll(sep), asImported(expected)) << logText();
+      if (HasFailure()) return;
+    }
+    // After the lines of a file, every first text in one run.
+    fs::remove(file());
+    exportFiles({"after.xml"}, sep);
+    exportFiles(all, sep);
+    std::vector<std::string> expected = all;
+    expected.push_back("after.xml");
+    EXPECT_EQ(importAll(sep), asImported(expected));
+  }
+}
+
+// Every control character 0x01-0x1F, and those of the five bytes
+// Windows-1252 leaves empty, in each text of a chart: saved in its
+// horoscope file, opened, exported and imported, one chart comes back, the
+// control a blank. A file that holds the control as XML lets it (a tab, a
+// line end, as its byte or as a character reference, and the five) opens
+// with a blank; one holding a reference XML forbids (&#11;) is refused, and
+// the export stops there with one box: one refusal, never another chart.
+// The import reads a control in a line the same way, the log naming it.
+TEST_F(ExportedThenImported, AControlCharacterInATextNeverMakesAnotherChart) {
+  std::vector<unsigned> controls;
+  for (unsigned b = 1; b < 0x20; ++b) controls.push_back(b);
+  for (const unsigned b : {0x81u, 0x8Du, 0x8Fu, 0x90u, 0x9Du}) controls.push_back(b);
+  const char* const kTexts[6] = {"lastname", "firstname", "city", "county", "state", "country"};
+  const fs::path folder = root / "files";
+  fs::create_directory(folder);
+  std::vector<std::string> files, expected;
+  const auto save = [&](const std::string& name, const std::string& xml) {
+    writeWhole((folder / name).string(), xml);
+    files.push_back((folder / name).string());
+  };
+  // A chart as its file holds it, computed values and all, with these texts.
+  const auto filed = [](const std::vector<std::string>& texts) {
+    CarteduCiel c;
+    fillSampleChart(c);
+    char* const fields[6] = {c.person.lastname, c.person.firstname, c.birthplace.city, c.birthplace.county, c.state,
+                             c.country};
+    for (size_t k = 0; k < 6; ++k) std::strcpy(fields[k], texts[k].c_str());
+    return c;
+  };
+  for (const unsigned control : controls) {
+    for (int i = 0; i < 6; ++i) {
+      std::vector<std::string> texts = {"Doe", "Jo", "Brest", "Finistere", "Bretagne", "France"};
+      std::vector<std::string> blank = texts;
+      texts[static_cast<size_t>(i)] = "A" + std::string(1, static_cast<char>(control)) + "B";
+      blank[static_cast<size_t>(i)] = "A B";
+      const std::string id = std::to_string(control) + "-" + std::to_string(i);
+      save("saved" + id + ".xml", horoscopeToXml(filed(texts)).getText());
+      expected.push_back(store.add("saved" + id, filed(blank)));
+      const std::string written = horoscopeToXml(filed(blank)).getText();
+      const std::string element = std::string("<") + kTexts[i] + ">";
+      const size_t at = written.find(element + "A B<") + element.size() + 1;
+      // A reference to it, and its byte, where XML lets a file hold them.
+      if (control == '\t' || control == '\n' || control == '\r' || control > 0x7F) {
+        save("ref" + id + ".xml", written.substr(0, at) + "&#" + std::to_string(control) + ";" + written.substr(at + 1));
+        expected.push_back(store.add("ref" + id, filed(blank)));
+        save("raw" + id + ".xml", written.substr(0, at) + static_cast<char>(control) + written.substr(at + 1));
+        expected.push_back(store.add("raw" + id, filed(blank)));
+      }
+    }
+  }
+  // The issue's state: a line end, then what would pass for a chart's line.
+  std::string state = horoscopeToXml(filed({"Doe", "Jo", "Brest", "", "S", "France"})).getText();
+  state.replace(state.find("<state>S<") + 8, 0, "&#10;Fake;Garbage;Man;1980-05-17 14:30:00 GD;Paris;x;y");
+  save("state.xml", state);
+  expected.push_back(
+      store.add("state", filed({"Doe", "Jo", "Brest", "", "S Fake;Garbage;Man;1980-05-17 14:30:00 GD;Paris;x;y", "France"})));
+
+  form.exportPath = file();
+  form.separator = ";";
+  form.files = files;
+  messages.clear();
+  ASSERT_TRUE(form.exportFiles(horoscopeFileLoader())) << messages.messages()[0].text;
+  const std::string exported = readWhole(file());
+  EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), static_cast<long>(files.size()));
+  std::vector<std::string> back = importAll(";");
+  EXPECT_EQ(back.size(), files.size());
+  EXPECT_EQ(back, asImported(expected));
+  EXPECT_EQ(logText().find("Import Error"), std::string::npos) << logText();
+  EXPECT_FALSE(fs::exists(target / "Fake_Garbage0.xml"));
+
+  // A reference XML forbids: the file is refused, and the export with it.
+  for (const unsigned control : {1u, 11u, 12u, 31u}) {
+    std::string xml = horoscopeToXml(filed({"Doe", "Jo", "Brest", "", "", "France"})).getText();
+    xml.replace(xml.find("<lastname>Doe<") + 11, 0, "&#" + std::to_string(control) + ";");
+    writeWhole((folder / "forbidden.xml").string(), xml);
+    fs::remove(file());
+    messages.clear();
+    form.files = {(folder / "forbidden.xml").string()};
+    EXPECT_FALSE(form.exportFiles(horoscopeFileLoader()));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot open file:");
+    EXPECT_FALSE(fs::exists(file()));
+  }
+
+  // Lines another program wrote: each control of a field a blank, the log
+  // naming it (a tab aside), the chart written under the name without it.
+  std::string lines;
+  std::vector<std::string> names;
+  for (const unsigned control : controls) {
+    if (control == '\n' || control == '\r') continue;  // they end the line
+    const std::string c(1, static_cast<char>(control));
+    lines += "N" + c + "o" + ";J" + c + "o;M;1980-05-17 14:30:00 GD;P" + c + "aris;;;France" + c +
+             ";00h09'21.00\" E;48d51'00.00\" N;1980-05-17 12:30:00 GD;\r\n";
+  }
+  writeWhole(file(), lines);
+  bool imported = false;
+  back = importAll(";", &imported);
+  EXPECT_TRUE(imported) << logText();
+  EXPECT_EQ(back.size(), controls.size() - 2) << logText();
+  for (const std::string& line : back) EXPECT_EQ(line.rfind("N o;J o;Man;1980-05-17 14:30:00.00 GD;P aris;;;France;", 0), 0u) << line;
+  EXPECT_EQ(written().front(), "No_Jo0.xml");
+  EXPECT_NE(logText().find("Import Warning: Line 10: Last Name: the control character U+000B is read as a blank.\r\n"),
+            std::string::npos)
+      << logText();
+  EXPECT_EQ(logText().find("U+0009"), std::string::npos) << logText();
+  EXPECT_EQ(logText().find("Cannot find file name"), std::string::npos) << logText();
+}
+
+// A UTF-16 file (either byte order, with or without its mark) or a UTF-8
+// file with its mark, of three charts, takes seven more from the export in
+// its own text and line ends: the import reads the ten, none refused.
+TEST_F(ExportedThenImported, AnAppendToAFileOfAnotherTextImportsWhole) {
+  std::vector<std::string> before, seven;
+  for (int k = 0; k < 3; ++k)
+    before.push_back(store.add("old" + std::to_string(k) + ".xml",
+                               chartOf({"\xC9lise" + std::to_string(k), "Zo\xEB", "Brest", "", "", "France"})));
+  for (int k = 0; k < 7; ++k)
+    seven.push_back(store.add("new" + std::to_string(k) + ".xml",
+                              chartOf({"M\xFCller" + std::to_string(k), "\xC3\xA9", "\x80uro", "", "", "\xDF"}, 1)));
+  for (const OtherText& t : otherTexts()) {
+    for (const std::string end : {"\r\n", "\n"}) {
+      SCOPED_TRACE(std::string(t.what) + (end == "\n" ? ", LF" : ", CR LF"));
+      std::string text;
+      for (const std::string& f : before) text += horoscopeLineFields(store.charts.at(f), ";") + end;
+      writeWhole(file(), t.mark + t.bytesOf(text));
+      exportFiles(seven, ";");
+      std::vector<std::string> all = before;
+      all.insert(all.end(), seven.begin(), seven.end());
+      EXPECT_EQ(importAll(";"), asImported(all));
+      EXPECT_EQ(logText().find("Import Error"), std::string::npos) << logText();
+      EXPECT_EQ(logText().find("two encodings"), std::string::npos) << logText();
+    }
+  }
+}
+
 // A log the run cannot write is said with its path and the system's reason,
 // never left for the user to read: one that does not open stops the run
 // before any line; one whose writes fail lets the charts be written.
@@ -932,6 +1171,24 @@ TEST_F(TextImport, NamesStayInsideTheTargetFolder) {
   EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 5);
 }
 
+// A chart whose file cannot be named says why, with the name it tried:
+// here a target folder so deep that the path would pass what a path may be.
+TEST_F(TextImport, AChartWithoutAFileNameSaysWhy) {
+  fs::path deep = root;
+  while (deep.string().size() < 250) deep /= std::string(20, 'd');
+  fs::create_directories(deep);
+  const std::string input = (root / "in.txt").string();
+  writeWhole(input, std::string(kLine) + "\n");
+  ImportReport report;
+  EXPECT_FALSE(importHoroscopesFromText(input, deep.string(), log(), ";", nullptr, &holder, false, nullptr, nullptr,
+                                        nullptr, &report));
+  const std::string why = (deep / "Doe_John0.xml").string() + " is longer than a path may be (259 bytes)";
+  EXPECT_NE(logText().find("Cannot find file name for writing the horoscope: " + why + "\r\nError string:: Importing line 1\r\n"),
+            std::string::npos)
+      << logText();
+  EXPECT_EQ(report.firstError, "Line 1: Cannot find file name for writing the horoscope: " + why);
+}
+
 TEST_F(TextImport, TheBreakFlagStopsAtTheFirstBadLine) {
   const std::string lines = std::string(kLine) + "\nbad line\n" + "Roe" + std::string(kLine).substr(3) + "\n";
   EXPECT_FALSE(import(lines, ";", true));
@@ -939,6 +1196,62 @@ TEST_F(TextImport, TheBreakFlagStopsAtTheFirstBadLine) {
   fs::remove(target / "Doe_John0.xml");
   EXPECT_FALSE(import(lines, ";", false));
   EXPECT_EQ(written(), (std::vector<std::string>{"Doe_John0.xml", "Roe_John0.xml"}));
+}
+
+// The run's report, with or without a log: the charts written, the lines
+// not imported (an empty line is none) and the first error, with its line;
+// where "Break on all error" stopped the run; a file the run could not read.
+TEST_F(TextImport, TheRunReportsTheChartsWrittenTheLinesNotImportedAndTheFirstError) {
+  const std::string roe = "Roe" + std::string(kLine).substr(3);
+  const std::string lines = std::string(kLine) + "\n\nDoe;John;M;1980-13-40;Paris\n" + roe + "\n" +
+                            std::string(1500, 'x') + "\n" + "Poe" + std::string(kLine).substr(3) + "\n";
+  const std::string input = (root / "in.txt").string();
+  writeWhole(input, lines);
+  // UTF-16LE with its mark, then lines of bytes added after it.
+  std::string mixed = "\xFF\xFE";
+  for (const char c : std::string(kLine) + "\r\n") mixed += std::string{c, '\0'};
+  mixed += roe + "\r\n";
+  if (mixed.size() % 2 == 0) mixed += "x";  // cut inside its last unit, as such files are
+  const std::string mixedFile = (root / "mixed.txt").string();
+  writeWhole(mixedFile, mixed);
+  const struct {
+    const char* what;
+    std::string file, log;
+    bool breakOnError;
+    std::string text;
+  } cases[] = {
+      {"with a log", input, log(), false,
+       "3 chart(s) were written; 2 line(s) were not imported.\nFirst error: Line 3: Bad local date/hour string"},
+      {"without a log", input, "", false,
+       "3 chart(s) were written; 2 line(s) were not imported.\nFirst error: Line 3: Bad local date/hour string"},
+      {"stopped by the break flag", input, "", true,
+       "1 chart(s) were written; 1 line(s) were not imported.\nFirst error: Line 3: Bad local date/hour string\n"
+       "The import stopped at line 3 (Break on all error); the lines after it were not read."},
+      {"lines of bytes after UTF-16", mixedFile, "", false,
+       "1 chart(s) were written; 1 line(s) were not imported.\nFirst error: Line 2: The line is not valid UTF-16 "
+       "text (a surrogate without its pair, or a byte missing at the end of the file)."},
+      {"a file that cannot be read", (root / "missing.txt").string(), "", false,
+       "0 chart(s) were written.\nFirst error: Cannot open as read only file:\n" + (root / "missing.txt").string() +
+           "\nNo such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(target);
+    fs::create_directory(target);
+    ImportReport report;
+    EXPECT_FALSE(importHoroscopesFromText(c.file, target.string(), c.log, ";", nullptr, &holder, c.breakOnError,
+                                          nullptr, nullptr, nullptr, &report));
+    EXPECT_TRUE(report.ran);
+    EXPECT_EQ(report.written, static_cast<long>(written().size()));
+    EXPECT_EQ(importReportText(report), c.text);
+  }
+  ImportReport report;
+  fs::remove_all(target);
+  fs::create_directory(target);
+  writeWhole(input, std::string(kLine) + "\n\n" + roe + "\n");
+  ASSERT_TRUE(importHoroscopesFromText(input, target.string(), "", ";", nullptr, &holder, false, nullptr, nullptr,
+                                       nullptr, &report));
+  EXPECT_EQ(importReportText(report), "2 chart(s) were written.");
 }
 
 TEST_F(TextImport, TheLogCountsEveryLineAndATooLongLineIsOneBadLine) {

@@ -785,6 +785,10 @@ TEST_F(CommandAnswers, ComputeHoroscopeOptions) {
   EXPECT_EQ(eval("Sex"), "N");
   EXPECT_EQ(eval(base + " X -sex w"), "6");
   EXPECT_EQ(eval("Sex"), "F");
+  // A control character of a text is a blank, as every way in keeps it.
+  EXPECT_EQ(eval(base + " \"A\\vB\" -city_name \"P\\tQ\\fR\""), "7");
+  EXPECT_EQ(eval("Name"), "A B");
+  EXPECT_EQ(eval("BirthCity"), "P Q R");
 }
 
 // What New horoscope refuses is refused here too, and makes no chart: a

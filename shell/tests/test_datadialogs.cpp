@@ -79,9 +79,7 @@ TEST_F(DataDialogs, ImportRefusesAnEmptyFileAndOkReachesTheImport) {
   EXPECT_EQ(dialogsRun, 1);
   ASSERT_EQ(messages.messages().size(), 2u);
   const std::string last = boxes().back();
-  EXPECT_TRUE(last == "Import Success/Please see log file (if any) for details" ||
-              last == "Error/Error while importing text file. Please see log file (if any) for details")
-      << last;
+  EXPECT_EQ(last, "Import Success/Please see log file (if any) for details\n0 chart(s) were written.");
 }
 
 // A file "février.txt" in a folder "Éphémérides": the names typed in the
@@ -97,7 +95,7 @@ TEST_F(DataDialogs, ImportFindsAFileWhoseNameIsNotAscii) {
     return d.result();
   });
   ASSERT_EQ(messages.messages().size(), 1u);
-  EXPECT_EQ(boxes().back(), "Import Success/Please see log file (if any) for details");
+  EXPECT_EQ(boxes().back(), "Import Success/Please see log file (if any) for details\n0 chart(s) were written.");
 }
 
 // A log the import cannot write is said in the one box of the run, with its
@@ -118,7 +116,7 @@ TEST_F(DataDialogs, ImportSaysWhenItsLogCannotBeWritten) {
       {"/dev/full", "Error/Cannot open log file\n/dev/full\nnot a regular file\nNothing was imported.", 0},
       {full,
        "Import Success/Cannot write log file\n" + full +
-           "\nFile too large\nEvery line was imported; the log does not hold the run.",
+           "\nFile too large\nEvery line was imported; the log does not hold the run.\n0 chart(s) were written.",
        4096},
   };
   for (const auto& c : cases) {
@@ -159,7 +157,7 @@ TEST_F(DataDialogs, ImportFailuresGiveTheSystemsReason) {
       return d.result();
     });
     EXPECT_EQ(boxes(), std::vector<std::string>{"Error/Error while importing text file. Please see log file (if any) "
-                                                "for details\n" + c.said});
+                                                "for details\n0 chart(s) were written.\nFirst error: " + c.said});
   }
   EXPECT_FALSE(fifo.readerWaited());
   std::ifstream in(log, std::ios::binary);
@@ -167,6 +165,27 @@ TEST_F(DataDialogs, ImportFailuresGiveTheSystemsReason) {
   EXPECT_NE(text.find("Cannot open as read only file:: " + fifo.path() + ": not a regular file\r\n"),
             std::string::npos)
       << text;
+}
+
+// The box of a run that failed says, with or without a log, how many charts
+// were written, how many lines were not, and the first error with its line.
+TEST_F(DataDialogs, TheImportBoxGivesTheCountsAndTheFirstError) {
+  const std::string good = "Doe;John;Man;1980-05-17 14:30:00 GD;Paris;Paris;Ile-de-France;France;00h09'21.00\" E;"
+                           "48d51'00.00\" N;1980-05-17 12:30:00 GD;\r\n";
+  std::ofstream(root / "lines.txt") << good << "Roe;Ann;F;1980-13-40;Paris\r\n" << good << "x;y\r\n";
+  for (const std::string& log : {std::string(), (root / "import.log").string()}) {
+    messages.clear();
+    run(10503, [&](QDialog& d) {
+      control(d, 1605)->setText(QString::fromStdString((root / "lines.txt").string()));
+      control(d, 1604)->setText(QString::fromStdString(root.string()));
+      control(d, 1603)->setText(QString::fromStdString(log));
+      click(d, 1);
+      return d.result();
+    });
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Error/Error while importing text file. Please see log file (if any) "
+                                                "for details\n2 chart(s) were written; 2 line(s) were not imported.\n"
+                                                "First error: Line 2: Bad local date/hour string"});
+  }
 }
 
 TEST_F(DataDialogs, ImportCancelledRunsNothing) {

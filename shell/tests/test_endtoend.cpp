@@ -375,7 +375,7 @@ TEST_F(EndToEnd, TextExportThenImportGivesTheSameBirth) {
     });
     frame()->EvCommand(10503);
   }
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Import Success/Please see log file (if any) for details"});
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Import Success/Please see log file (if any) for details\n2 chart(s) were written."});
   CarteduCiel original, again, martin;
   ASSERT_TRUE(loadHoroscopeFile(file.c_str(), &original, nullptr, false));
   ASSERT_TRUE(loadHoroscopeFile((imported / "Durand_Marie0.xml").c_str(), &again, nullptr, false));

@@ -117,6 +117,18 @@ TEST_P(Export, TextIsBoundNotSpliced) {
   EXPECT_EQ(dump("t"), "x'); DROP TABLE t; --|\xC3\xA9l\xC3\xA8ne|NULL|\n");
 }
 
+// The five places Windows-1252 leaves empty, and the other control
+// characters, reach the database as every writer of a chart's texts writes
+// them: blanks.
+TEST_P(Export, ControlCharactersOfTheTextsArriveAsBlanks) {
+  sql("CREATE TABLE t (lastname VARCHAR(30), firstname VARCHAR(30), city VARCHAR(40))");
+  CarteduCiel c = makeChart("A\x81" "B\x8D" "C\x8F" "D\x90" "E\x9D" "F", "L\nF\rT\tV\x0B" "F\x0C");
+  copyBounded(c.birthplace.city, "S\nFake;Garbage", sizeof c.birthplace.city);
+  ASSERT_TRUE(run({addChart("a.xml", c)}, "[t]\nName = lastname\nFirst Name = firstname\nCity Name = city\n"))
+      << allBoxes();
+  EXPECT_EQ(dump("t"), "A B C D E F|L F T V F |S Fake;Garbage|\n");
+}
+
 TEST_P(Export, AMapNamingNoTableOfTheDatabaseOpensNone) {
   sql("CREATE TABLE t (lastname VARCHAR(30), firstname VARCHAR(30))");
   sql("INSERT INTO t VALUES ('kept', 'k')");
