@@ -111,6 +111,16 @@ TEST_F(MakeFolder, AnotherUsersLinkOnTheWayInASharedFolderIsNotFollowed) {
     EXPECT_EQ(errno, EACCES);
   }
   EXPECT_EQ(entries(secret), 0u);
+  // A folder that is there already, reached only through that link, is no
+  // folder made: the answer is the refusal, not yes.
+  fs::create_directory(secret / "there");
+  for (const fs::path& refused : {shared / "theirs", shared / "theirs" / "there", shared / "theirs" / "there/"}) {
+    SCOPED_TRACE(refused);
+    errno = 0;
+    EXPECT_FALSE(makeFolders(refused.string(), 0700));
+    EXPECT_EQ(errno, EACCES);
+  }
+  fs::remove(secret / "there");
   ASSERT_TRUE(makeFolder((shared / "roots" / "own").string(), 0700)) << std::strerror(errno);
   ASSERT_TRUE(makeFolders((ordinary / "theirs" / "x" / "y").string(), 0700)) << std::strerror(errno);
   EXPECT_TRUE(fs::is_directory(secret / "own"));
