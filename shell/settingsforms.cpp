@@ -99,9 +99,13 @@ std::optional<Refusal> PrivateDirectoryForm::ok(WindowHandle owner) {
                           "with /), at most " + std::to_string(kPrivateDirectoryBufferSize - 2) + " characters.");
 
   // A folder another user could change is not taken, as at start.
-  if (const PrivateDirectoryRefusal refused = untrustedPrivateDirectory(newDirectory); !refused.path.empty())
-    return badField(1543, "New private Korvanta directory: " + windows1252::fromPath(refused.path) + ": " +
-                              windows1252::fromPath(refused.reason) + ".");
+  if (const PrivateDirectoryRefusal refused = untrustedPrivateDirectory(newDirectory); !refused.path.empty()) {
+    // The reason names the folder or the link itself, or else says "it".
+    const bool named = refused.reason.rfind(refused.path, 0) == 0;
+    return badField(1543, "New private Korvanta directory: " +
+                              windows1252::fromPath(named ? refused.reason : refused.path + ": " + refused.reason) +
+                              ".");
+  }
 
   std::vector<std::string> made;
   auto undo = [&made] {

@@ -1132,9 +1132,8 @@ TEST_F(ProgramsOwnFiles, AreMadeOnlyWhereTheDoorWrites) {
   SKIP_UNLESS_ROOT();
   constexpr uid_t kAnother = 12345;
   const fs::path secret = dir_ / "secret", shared = dir_ / "shared", mine = dir_ / "mine";
-  for (const fs::path& folder : {secret, shared, mine}) fs::create_directory(folder);
-  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_NO_FATAL_FAILURE(makeSecretAndShared(secret, shared));
+  fs::create_directory(mine);
   writeWhole((secret / "f.pdf").string(), "root's");
   fs::create_symlink(secret, shared / "theirs");
   ASSERT_EQ(::lchown((shared / "theirs").c_str(), kAnother, kAnother), 0);

@@ -89,9 +89,8 @@ TEST_F(MakeFolder, AnotherUsersLinkOnTheWayInASharedFolderIsNotFollowed) {
   SKIP_UNLESS_ROOT();
   constexpr uid_t kAnother = 12345;
   const fs::path secret = dir_ / "secret", shared = dir_ / "shared", ordinary = dir_ / "ordinary";
-  for (const fs::path& folder : {secret, shared, ordinary}) fs::create_directory(folder);
-  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_NO_FATAL_FAILURE(makeSecretAndShared(secret, shared));
+  fs::create_directory(ordinary);
   const auto plant = [](const fs::path& to, const fs::path& at, uid_t owner) {
     fs::create_symlink(to, at);
     ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);

@@ -222,10 +222,7 @@ TEST_F(ScriptCommands, ExternalViewerGetsAFileOfItsOwnEachRun) {
 TEST_F(ScriptCommands, AResultThroughAnotherUsersFolderLinkIsNotWrittenAndTheBoxSaysWhy) {
   SKIP_UNLESS_ROOT();
   const fs::path shared = root / "shared", secret = root / "secret", planted = shared / "private";
-  fs::create_directory(shared);
-  fs::create_directory(secret);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+  ASSERT_NO_FATAL_FAILURE(makeSecretAndShared(secret, shared));
   fs::create_symlink(secret, planted);
   ASSERT_EQ(::lchown(planted.c_str(), 12345, 12345), 0);
   usePrivateDirectory(planted);
