@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "data/privatedir.h"
 #include "foundation/mylist.h"
 #include "foundation/recordcodec.h"
 
-// The aspects file's name inside the private directory.
-constexpr const char* kAspectsFileName = "aspectsk244.kvt";
+// The aspects file's name inside the private directory: kAspectsFileName
+// (data/privatedir.h).
 
 // Pen styles of an aspect line (the names are strings 3141-3145).
 enum AspectPenStyle : int32_t {

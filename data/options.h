@@ -17,6 +17,7 @@
 
 #include "data/astaka.h"
 #include "data/placerecords.h"
+#include "data/privatedir.h"
 #include "foundation/mydatehour.h"
 #include "foundation/optschutes.h"
 #include "foundation/textstyle.h"
@@ -222,8 +223,8 @@ bool isUnreachableDefaultHoroscopeDirectory(const char* path);
 // same keep-then-write sequence (keepThenReplace, data/damagedfile.h).
 bool saveOptions(const Options* o);
 
-// Name of the options file inside the private directory.
-inline constexpr char kOptionsFileName[] = "optionsk244.kvt";
+// Name of the options file inside the private directory: kOptionsFileName
+// (data/privatedir.h).
 // What is added to the options file's name to name the copy kept before a
 // file that was not taken whole is written over.
 inline constexpr char kDamagedCopySuffix[] = ".damaged";

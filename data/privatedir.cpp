@@ -1,5 +1,6 @@
 #include "data/privatedir.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "foundation/atomicfile.h"
 #include "foundation/temporaries.h"
@@ -66,6 +69,7 @@ struct RunMemory {
   std::string gaveUp;   // the problem whose picker the user cancelled
   std::string usedKey;  // settings file and user data folder of `used`
   std::string used;     // a folder chosen this run that could not be stored
+  PrivateDirectoryRefusal refused;  // why the last look gave no folder
 };
 
 RunMemory& runMemory() {
@@ -125,6 +129,62 @@ Problem missingStoredFolder(const std::string& folder, int made) {
   return p;
 }
 
+// Whether `name`, an entry of a folder, is an interpretation index file:
+// "index", a number (perhaps negative), ".kvt".
+bool isIndexFileName(const std::string& name) {
+  constexpr std::string_view head = "index", tail = ".kvt";
+  if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+      name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  std::string_view number(name.data() + head.size(), name.size() - head.size() - tail.size());
+  if (number.front() == '-') number.remove_prefix(1);
+  return !number.empty() && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The files of `folder` the program reads to act on: the named ones and
+// the index files it holds.
+std::vector<std::string> filesActedOn(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const char* name : {kOptionsFileName, kAspectsFileName, kInterpretationListFileName, kScriptMenuFileName,
+                           kHinduAspectsFileName})
+    files.push_back(folder + "/" + name);
+  if (DIR* listing = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(listing))
+      if (isIndexFileName(entry->d_name)) files.push_back(folder + "/" + entry->d_name);
+    ::closedir(listing);
+  }
+  return files;
+}
+
+// Why the folder `folder` is not taken as the private directory: it, or a
+// file of it that the program reads to act on, is not what the door lets
+// the program act on (mayActOn). Empty `what` when it is taken. What is no
+// regular file is left to the reader of that file, which refuses it, and
+// a folder not made yet holds no file.
+Problem untrustedFolder(const std::string& folder) {
+  Problem p;
+  std::string why;
+  std::string concerned = folder;
+  bool refused = !mayActOn(folder, why);
+  if (!refused) {
+    for (const std::string& file : filesActedOn(folder)) {
+      if (mayActOn(file, why) || errno == EINVAL || errno == ENOENT) continue;
+      concerned = file;
+      refused = true;
+      break;
+    }
+  }
+  if (!refused) return p;
+  p.what = "The program's folder for its own files (options, aspects, lists) is not used: another user could "
+           "change what the program reads there.";
+  p.path = concerned;
+  p.reason = why;
+  p.remedy =
+      "Choose a folder of your own for the program's files in the next window, or cancel: the program then works "
+      "with its default settings and keeps nothing.";
+  return p;
+}
+
 // The settings cannot keep `folder` as the private directory: it is used
 // for this run.
 Problem unstorable(const std::string& folder, const std::string& why) {
@@ -153,10 +213,12 @@ bool usedThisRun(const std::string& runKey, char* buffer, int size) {
 // Tells the problem once, then asks the user for a folder until one is had
 // (stored, or used for this run when the settings cannot keep it) or the
 // user gives up: then false, and the same problem is not told or asked
-// about again in this run.
-bool askForFolder(const std::string& problem, const std::string& runKey, char* buffer, int size,
-                  WindowHandle owner) {
+// about again in this run. A folder picked that another user could change
+// is told, and the user asked again.
+bool askForFolder(const Problem& told, const std::string& runKey, char* buffer, int size, WindowHandle owner) {
   RunMemory& memory = runMemory();
+  const std::string problem = told.text();
+  memory.refused = {told.path, told.reason};
   if (memory.gaveUp == problem) return false;
   tellOnce(problem, loadResourceStringRotating(3294));
   char title[298];
@@ -172,6 +234,10 @@ bool askForFolder(const std::string& problem, const std::string& runKey, char* b
     if (failed) continue;
     std::string path = chosen.get();
     if (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (const Problem untrusted = untrustedFolder(path); !untrusted.what.empty()) {
+      tellOnce(untrusted.text(), loadResourceStringRotating(3294));
+      continue;
+    }
     std::string why;
     if (!registry::writeValue(kSection, kValueName, path, &why)) {
       // The choice holds for this run; it is not asked for again.
@@ -208,16 +274,17 @@ bool findPrivateDirectory(char* buffer, int size, WindowHandle owner) {
 
   readPrivateDirectoryKey(buffer, size - 1);
   if (buffer[0] != '\0') {
-    if (isFolder(buffer)) return true;
     // A stored folder that is gone is made again where its parent still is,
     // as a first start makes its own; failing that, one box, then the picker.
     const std::string stored = buffer;
-    if (makeFolder(stored, 0700)) return true;
+    const bool there = isFolder(stored) || makeFolder(stored, 0700);
     const int made = errno;
-    buffer[0] = '\0';
     const std::string runKey = registry::settingsFilePath() + "\n" + stored;
+    const Problem untrusted = there ? untrustedFolder(stored) : Problem{};
+    if (there && untrusted.what.empty()) return true;
+    buffer[0] = '\0';
     if (usedThisRun(runKey, buffer, size)) return true;
-    return askForFolder(missingStoredFolder(stored, made).text(), runKey, buffer, size, owner);
+    return askForFolder(there ? untrusted : missingStoredFolder(stored, made), runKey, buffer, size, owner);
   }
 
   // The folder "private" of the user's data folder, made when missing (its
@@ -229,6 +296,8 @@ bool findPrivateDirectory(char* buffer, int size, WindowHandle owner) {
   std::error_code made;
   if (!fallback.empty() && !isFolder(fallback) && !makeFolders(fallback, 0700))
     made = std::error_code(errno, std::generic_category());
+  const Problem untrusted = isFolder(fallback) ? untrustedFolder(fallback) : Problem{};
+  if (!untrusted.what.empty()) return askForFolder(untrusted, runKey, buffer, size, owner);
   if (isFolder(fallback)) {
     std::string why;
     if (!registry::writeValue(kSection, kValueName, fallback, &why))
@@ -239,15 +308,25 @@ bool findPrivateDirectory(char* buffer, int size, WindowHandle owner) {
 
   // No folder of its own: said once, then the user is asked for one, until
   // the user gives up for this run.
-  return askForFolder(unusableDataFolder(fallback, made).text(), runKey, buffer, size, owner);
+  return askForFolder(unusableDataFolder(fallback, made), runKey, buffer, size, owner);
 }
 
 }  // namespace
 
 bool getPrivateDirectory(char* buffer, int size, WindowHandle owner) {
+  runMemory().refused = {};
   if (!findPrivateDirectory(buffer, size, owner)) return false;
+  runMemory().refused = {};
   // The temporaries a stopped run left in the private folder go at the
   // first look of a run, whether or not their files are written again.
   sweepTemporariesOf(buffer);
   return true;
+}
+
+PrivateDirectoryRefusal whyNoPrivateDirectory() { return runMemory().refused; }
+
+PrivateDirectoryRefusal untrustedPrivateDirectory(const std::string& folder) {
+  const Problem p = untrustedFolder(folder);
+  if (p.what.empty()) return {};
+  return {p.path, p.reason};
 }

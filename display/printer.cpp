@@ -31,7 +31,6 @@
 
 #include "display/papertext.h"
 #include "foundation/atomicfile.h"
-#include "foundation/temporaries.h"
 #include "foundation/wholefile.h"
 #include "foundation/textstyle.h"
 #include "platform/msgbox.h"
@@ -124,30 +123,25 @@ bool endsAsPdf(const std::string& bytes) {
 class PrintedFile {
  public:
   // Makes the file beside `target` (a link: beside the file it names, as
-  // the door follows it); false with `reason` when none can be made.
+  // the door follows it), in the folder the door's walk reached; false with
+  // `reason` when none can be made.
   bool make(const QString& target, std::string& reason) {
     target_ = QFile::encodeName(target).toStdString();
-    std::string written;
-    if (!mayWriteTarget(target_, written)) {
-      reason = fileErrorText(errno);
-      return false;
-    }
     // Named as every temporary is, and as a PDF file too: the printer takes
     // the output format from the name's extension. A job stopped before it
     // ends leaves one that the next start (or the next job here) removes.
-    sweepTemporariesBeside(written);
-    std::string pattern;
-    const int fd = createTemporaryBeside(written, pattern, 0600, "pdf");
+    std::string made;
+    const int fd = createTemporaryToWrite(target_, made, 0600, "pdf");
     if (fd < 0) {
-      reason = std::strerror(errno);
+      reason = fileErrorText(errno);
       return false;
     }
     ::close(fd);
-    path_ = pattern;
+    path_ = made;
     return true;
   }
   ~PrintedFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!path_.empty()) removeOwnFile(path_);
   }
   QString path() const { return QFile::decodeName(QByteArray::fromStdString(path_)); }
 

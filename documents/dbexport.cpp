@@ -32,9 +32,10 @@ class DbTrace {
   explicit DbTrace(const std::string& privateDirectory) {
     if (privateDirectory.empty()) return;
     const std::string path = privateDirectory + "/" + kDbTraceFileName;
-    // Started anew by the rule of every writer: never another user's file,
-    // a FIFO refused at once, a link written through.
-    fd_ = openFileToWrite(path, {WriteStart::anew, true, false, 0600});
+    // Started anew by the rule of every writer: a file the program derives,
+    // so never another user's, root's neither; a FIFO refused at once, a
+    // link written through.
+    fd_ = openFileToWrite(path, {WriteStart::anew, true, false, 0600, true});
     if (fd_ >= 0) ::fchmod(fd_, 0600);
   }
   ~DbTrace() {

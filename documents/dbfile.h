@@ -6,9 +6,13 @@
 // process, is made by openFileToWrite. Its rule then holds at the moment
 // SQLite opens each file, not only when the name was looked at: a link is
 // followed only as the door follows it, only a regular file is opened, and
-// another user's file is refused to a writer that is not root. SQLite's own
-// temporary files (made exclusively, removed at once) and what it opens to
-// read alone are opened as SQLite opens them.
+// another user's file is refused to a writer that is not root. The files
+// SQLite names after the database are files the program derives from the
+// one the user named: they are written, read and removed only when they are
+// new or the writer's own, root's too (a journal another user planted is
+// neither written nor played back, a log of theirs never read). SQLite's
+// own temporary files (made exclusively, removed at once) and what else it
+// opens to read alone are opened as SQLite opens them.
 #pragma once
 
 #include <sys/types.h>

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "data/privatedir.h"
 #include "foundation/mylist.h"
 #include "foundation/recordcodec.h"
 
@@ -96,8 +97,6 @@ struct RecordCodec<InterpretationIndexEntry> {
   // longest anchor that is recognised (449 bytes); anything else is damage.
   static bool intact(const InterpretationIndexEntry& e);
 };
-
-inline constexpr const char* kInterpretationListFileName = "interlistk244.kvt";
 
 // The list of the private directory, sorted, its indexes checked; a failed
 // check shows the list path under "Cannot open file:". A missing or empty

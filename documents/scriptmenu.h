@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "data/privatedir.h"
 #include "foundation/mylist.h"
 #include "foundation/recordreport.h"
 
@@ -32,8 +33,6 @@ inline int32_t listKey(const script_tcl_tk& e) { return e.menuPosition; }
 
 using MemTab_script_tcl_tk = mylist<script_tcl_tk>;
 using ScriptMenuHolder = std::unique_ptr<MemTab_script_tcl_tk>;
-
-inline constexpr const char* kScriptMenuFileName = "menu_tcl_tkk244.ini";
 
 // The list of the private directory's file (written first when missing);
 // when a line was left out, or the file cannot be read, one warning box under

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr const char* kFileName = "hindus_aspects.ini";
 
 constexpr const char* kCommentLines[] = {
     "# Syntax: id_planet@aspectingsign_1@aspectingsign_2@aspectingsign_3 and so on",
@@ -295,7 +294,7 @@ std::unique_ptr<HinduAspectList> loadHinduAspects(std::string* reason) {
   if (!getPrivateDirectory(directory, sizeof directory, nullptr)) return nullptr;
   std::string path = directory;
   if (path.empty() || path.back() != '/') path += '/';
-  path += kFileName;
+  path += kHinduAspectsFileName;
   std::unique_ptr<HinduAspectList> defaults = defaultHinduAspects();
   if (!defaults) return nullptr;
   struct stat st {};

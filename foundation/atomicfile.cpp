@@ -1,6 +1,8 @@
 #include "foundation/atomicfile.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,9 @@
 #include <climits>
 #include <cstring>
 #include <cerrno>
+#include <functional>
+#include <mutex>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -217,6 +222,15 @@ std::string pathOf(bool absolute, const std::vector<std::string>& folders, const
   return path.empty() ? std::string(".") : path;
 }
 
+// What a walk is asked besides its landing: each folder it enters, with
+// that folder's path (`entered`, which may refuse it, errno telling why),
+// and the path of the link the rule of shared folders refused, when that
+// is why it failed.
+struct WalkWatch {
+  std::function<bool(int folder, const std::string& path)> entered;
+  std::string refusedLink;
+};
+
 // Walks `path` part by part from the root or the current folder, as the
 // system walks it, each folder opened from the one before: a link met at
 // any part, in a folder of the path, at its last part or at any hop of a
@@ -227,8 +241,9 @@ std::string pathOf(bool absolute, const std::vector<std::string>& folders, const
 // False, errno telling why: EACCES for a link the rule refuses, ELOOP for
 // more links than the system follows, ENOENT or ENOTDIR for a folder of the
 // path that is missing or no folder, ENAMETOOLONG for a path longer than
-// the system takes, or why a folder cannot be opened.
-bool walkToWrite(const std::string& path, LastLink lastLink, Landing& landing) {
+// the system takes, or why a folder cannot be opened. A `watch` is told of
+// each folder entered, and of the link refused.
+bool walkToWrite(const std::string& path, LastLink lastLink, Landing& landing, WalkWatch* watch = nullptr) {
   const std::string whole = path.c_str();  // as far as the system reads it
   if (whole.empty() || whole.size() >= PATH_MAX) {
     errno = whole.empty() ? ENOENT : ENAMETOOLONG;
@@ -238,6 +253,10 @@ bool walkToWrite(const std::string& path, LastLink lastLink, Landing& landing) {
   std::vector<std::string> folders;  // the reached folder's path from the root or the current folder
   Descriptor folder(openPlace(AT_FDCWD, absolute ? "/" : ".", O_DIRECTORY));
   if (folder.get() < 0) return false;
+  const auto enter = [&] {
+    return !watch || !watch->entered || watch->entered(folder.get(), pathOf(absolute, folders, ""));
+  };
+  if (!enter()) return false;
   std::vector<std::string> pending;
   pushParts(pending, whole);
   int links = 0;
@@ -254,6 +273,7 @@ bool walkToWrite(const std::string& path, LastLink lastLink, Landing& landing) {
         folders.pop_back();
       else if (!absolute)
         folders.emplace_back("..");
+      if (!enter()) return false;
       continue;
     }
     Descriptor step(openPlace(folder.get(), part.c_str(), O_NOFOLLOW));
@@ -269,13 +289,18 @@ bool walkToWrite(const std::string& path, LastLink lastLink, Landing& landing) {
       }
       struct stat holder {};
       std::string named;
-      if (::fstat(folder.get(), &holder) != 0 || !mayFollowLink(st, holder) || !readLink(step.get(), st, named))
+      if (::fstat(folder.get(), &holder) != 0) return false;
+      if (!mayFollowLink(st, holder)) {
+        if (watch) watch->refusedLink = pathOf(absolute, folders, part);
         return false;
+      }
+      if (!readLink(step.get(), st, named)) return false;
       if (named[0] == '/') {
         folder.reset(openPlace(AT_FDCWD, "/", O_DIRECTORY));
         if (folder.get() < 0) return false;
         folders.clear();
         absolute = true;
+        if (!enter()) return false;
       }
       pushParts(pending, named);
       continue;
@@ -292,6 +317,7 @@ bool walkToWrite(const std::string& path, LastLink lastLink, Landing& landing) {
     }
     folder = std::move(step);
     folders.push_back(part);
+    if (!enter()) return false;
   }
   // The path ends at a folder ("/", ".", "..", a slash at its end): the
   // folder itself, named "." in it.
@@ -325,19 +351,44 @@ bool lookAtLanding(const Landing& landing, struct stat& st, bool& exists) {
   return true;
 }
 
-// The checks of the door on the file a write lands on, its status in `st`
-// when `exists`: lookAtLanding's; one its user may write (mayReplaceFile);
-// and, for a write in place (`inPlace`), none of another user to a writer
-// that is not root, as a replace could not give it back its owner (EPERM).
-bool checkLanding(const Landing& landing, bool inPlace, struct stat& st, bool& exists) {
-  if (!lookAtLanding(landing, st, exists)) return false;
-  if (!exists) return true;
-  if (!mayWriteFile(landing.folder.get(), landing.name.c_str(), st)) return false;
-  if (inPlace && ::geteuid() != 0 && st.st_uid != ::geteuid()) {
+// Whether the writer may write the existing file whose status is `st`,
+// standing in the folder open as `folder`, by its owner: the writer's own
+// always. An ordinary account writes no other user's file (EPERM: a replace
+// could not give it back its owner). Root keeps the rule of shared folders
+// (atomicfile.h): EACCES for another user's file, not the folder's owner's,
+// in a folder that keeps each entry to its owner and that others may
+// write; EPERM for another user's file that the program derives from the
+// one the user named (`derived`).
+bool ownerAllows(int folder, const struct stat& st, bool derived) {
+  const uid_t writer = ::geteuid();
+  if (st.st_uid == writer) return true;
+  if (writer != 0) {
+    errno = EPERM;
+    return false;
+  }
+  struct stat holder {};
+  if (::fstat(folder, &holder) != 0) return false;
+  const bool shared = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  if (shared && st.st_uid != holder.st_uid) {
+    errno = EACCES;
+    return false;
+  }
+  if (derived) {
     errno = EPERM;
     return false;
   }
   return true;
+}
+
+// The checks of the door on the file a write lands on, its status in `st`
+// when `exists`: lookAtLanding's; one its user may write (mayReplaceFile);
+// and one its owner lets the writer write (ownerAllows: a `derived` file
+// the writer's own alone). The same for a write in place and a replace.
+bool checkLanding(const Landing& landing, bool derived, struct stat& st, bool& exists) {
+  if (!lookAtLanding(landing, st, exists)) return false;
+  if (!exists) return true;
+  return mayWriteFile(landing.folder.get(), landing.name.c_str(), st) &&
+         ownerAllows(landing.folder.get(), st, derived);
 }
 
 }  // namespace
@@ -350,16 +401,17 @@ bool writtenFile(const std::string& path, std::string& target) {
   return true;
 }
 
-// The door's check of a file to be replaced (inPlace false) or written in
-// place, without opening it: `target` names it with no link in it.
-static bool mayWriteLanding(const std::string& path, bool inPlace, std::string& target) {
+// The door's check of a file to be replaced or written in place (a file
+// the program derives when `derived`), without opening it: `target` names
+// it with no link in it.
+static bool mayWriteLanding(const std::string& path, bool derived, std::string& target) {
   target = path;
   Landing landing;
   struct stat st {};
   bool exists = false;
   if (!walkToWrite(path, LastLink::followed, landing)) return false;
   target = landing.target;
-  return checkLanding(landing, inPlace, st, exists);
+  return checkLanding(landing, derived, st, exists);
 }
 
 bool mayReplaceTarget(const std::string& path, std::string& target) {
@@ -379,7 +431,8 @@ bool replaceFileContents(const std::string& path, const void* data, std::size_t 
   Landing landing;
   struct stat old {};
   bool replacing = false;
-  if (!walkToWrite(path, LastLink::followed, landing) || !checkLanding(landing, false, old, replacing)) return false;
+  if (!walkToWrite(path, LastLink::followed, landing) || !checkLanding(landing, false, old, replacing))
+    return false;
   const int mode = replacing ? static_cast<int>(old.st_mode & 07777) : -1;
   sweepTemporariesBeside(landing.target);
   const int folder = landing.folder.get();
@@ -477,8 +530,12 @@ std::string keepCopyBeside(const std::string& path, const std::string& suffix) {
     const std::string copy = copyName(landing.name, suffix, n);
     if (createFileAt(folder, copy, bytes.data(), bytes.size())) return copyName(landing.target, suffix, n);
     if (errno != EEXIST) return {};
+    // A copy of the same bytes is the one kept only when it is the
+    // writer's own: another user's file of that name is passed over.
     std::string held;
-    if (readWholeFileAt(folder, copy.c_str(), held, nullptr, bytes.size()) && held == bytes)
+    struct stat st {};
+    if (::fstatat(folder, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid == ::geteuid() &&
+        readWholeFileAt(folder, copy.c_str(), held, nullptr, bytes.size()) && held == bytes)
       return copyName(landing.target, suffix, n);
   }
   errno = EEXIST;
@@ -517,7 +574,9 @@ constexpr int kMostLooks = 8;
 
 }  // namespace
 
-bool mayWriteTarget(const std::string& path, std::string& target) { return mayWriteLanding(path, true, target); }
+bool mayWriteTarget(const std::string& path, std::string& target, bool derived) {
+  return mayWriteLanding(path, derived, target);
+}
 
 int openFileToWrite(const std::string& path, const WriteOpening& how, OpenedToWrite* opened) {
   if (path.empty()) {
@@ -528,7 +587,8 @@ int openFileToWrite(const std::string& path, const WriteOpening& how, OpenedToWr
     Landing landing;
     struct stat checked {};
     bool exists = false;
-    if (!walkToWrite(path, LastLink::followed, landing) || !checkLanding(landing, true, checked, exists)) return -1;
+    if (!walkToWrite(path, LastLink::followed, landing) || !checkLanding(landing, how.derived, checked, exists))
+      return -1;
     if (!exists && !how.create) {
       errno = ENOENT;
       return -1;
@@ -584,6 +644,217 @@ bool removeIfCreatedEmpty(const OpenedToWrite& opened) {
   return removed;
 }
 
+bool removeOwnFile(const std::string& path) {
+  Landing landing;
+  if (!walkToNewName(path, landing)) {
+    if (errno == EEXIST) errno = EISDIR;  // the path ends at a folder
+    return false;
+  }
+  struct stat st {};
+  if (::fstatat(landing.folder.get(), landing.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  if (st.st_uid != ::geteuid()) {
+    errno = EPERM;
+    return false;
+  }
+  return ::unlinkat(landing.folder.get(), landing.name.c_str(), 0) == 0;
+}
+
+// ---------------------------------------------------------------- new files of the program's own
+
+int createTemporaryToWrite(const std::string& path, std::string& tempPath, mode_t mode, const char* extension) {
+  tempPath.clear();
+  Landing landing;
+  struct stat st {};
+  bool exists = false;
+  if (!walkToWrite(path, LastLink::followed, landing) || !checkLanding(landing, false, st, exists)) return -1;
+  sweepTemporariesBeside(landing.target);
+  std::string name;
+  const int fd = createTemporaryAt(landing.folder.get(), landing.name, name, mode, extension);
+  if (fd < 0) return -1;
+  const size_t slash = landing.target.rfind('/');
+  tempPath = (slash == std::string::npos ? std::string() : landing.target.substr(0, slash + 1)) + name;
+  return fd;
+}
+
+bool createNewFileIn(const std::string& folder, const std::string& prefix, const void* data, std::size_t size,
+                     std::string& path) {
+  path.clear();
+  if (prefix.empty() || prefix.find('/') != std::string::npos || (size > 0 && data == nullptr)) {
+    errno = EINVAL;
+    return false;
+  }
+  // The folder itself, reached as a write reaches a path that ends at one.
+  Landing landing;
+  if (!walkToWrite(folder + "/", LastLink::followed, landing)) return false;
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mutex drawing;
+  static std::mt19937_64 draw{std::random_device{}()};
+  const std::string there = landing.target == "/" ? std::string("/") : landing.target + "/";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = prefix;
+    {
+      const std::lock_guard<std::mutex> hold(drawing);
+      for (int k = 0; k < 6; ++k) name += kLetters[draw() % (sizeof kLetters - 1)];
+    }
+    int fd;
+    do {
+      fd = ::openat(landing.folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    bool ok = writeWhole(fd, data, size) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    if (::close(fd) != 0 && ok) {
+      ok = false;
+      savedErrno = errno;
+    }
+    if (!ok) {
+      errno = savedErrno;
+      return removeAfterFailure(landing.folder.get(), name.c_str());
+    }
+    path = there + name;
+    return true;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+// ---------------------------------------------------------------- what the program acts on
+
+namespace {
+
+// Whether the group `group` holds no user but the one running: none other
+// has it as their own group, none other is listed in it, and that user is
+// in it.
+bool groupOfTheUserAlone(gid_t group) {
+  static std::mutex listing;
+  const std::lock_guard<std::mutex> hold(listing);
+  const uid_t user = ::geteuid();
+  std::vector<char> text(1 << 16);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(user, &entry, text.data(), text.size(), &found) != 0 || found == nullptr) return false;
+  const std::string name = entry.pw_name;
+  bool member = entry.pw_gid == group;
+  std::vector<char> groupText(1 << 16);
+  struct group g {};
+  struct group* held = nullptr;
+  if (::getgrgid_r(group, &g, groupText.data(), groupText.size(), &held) != 0 || held == nullptr) return false;
+  for (char** listed = g.gr_mem; listed && *listed; ++listed) {
+    if (name != *listed) return false;
+    member = true;
+  }
+  bool alone = true;
+  ::setpwent();
+  for (;;) {
+    struct passwd* other = nullptr;
+    if (::getpwent_r(&entry, text.data(), text.size(), &other) != 0 || other == nullptr) break;
+    if (other->pw_gid == group && other->pw_uid != user) {
+      alone = false;
+      break;
+    }
+  }
+  ::endpwent();
+  return alone && member;
+}
+
+// Whether anyone but the running user and root may write what `st`
+// describes: every user, or a group that holds another user.
+bool othersMayWrite(const struct stat& st) {
+  if ((st.st_mode & S_IWOTH) != 0) return true;
+  return (st.st_mode & S_IWGRP) != 0 && !groupOfTheUserAlone(st.st_gid);
+}
+
+// Why `path` (status `st`), a folder the path passes or (`holds`) the one
+// that holds what is read, or the file read, may not be acted on: empty
+// when it may. A folder the path passes may be written by others when it
+// keeps each entry to its owner.
+std::string whyNotTheUsers(const std::string& path, const struct stat& st, bool passed) {
+  const std::string named = path.empty() ? std::string("it") : path;
+  if (st.st_uid != ::geteuid() && st.st_uid != 0)
+    return named + " belongs to another user (user number " + std::to_string(st.st_uid) + ")";
+  if (passed && (st.st_mode & S_ISVTX) != 0) return {};
+  if (othersMayWrite(st))
+    return ((st.st_mode & S_IWOTH) != 0 ? "every user may write " : "other users of its group may write ") + named;
+  return {};
+}
+
+}  // namespace
+
+bool mayActOn(const std::string& path, std::string& why) {
+  why.clear();
+  std::string whole = path.c_str();
+  if (!whole.empty() && whole[0] != '/') {
+    // From the root, so that every folder above the current one is looked at.
+    char here[PATH_MAX];
+    if (!::getcwd(here, sizeof here)) {
+      why = fileErrorText(errno);
+      return false;
+    }
+    whole = std::string(here) + "/" + whole;
+  }
+  WalkWatch watch;
+  watch.entered = [&](int folder, const std::string& at) {
+    struct stat st {};
+    if (::fstat(folder, &st) != 0) return false;
+    why = whyNotTheUsers(at, st, true);
+    if (why.empty()) return true;
+    errno = EACCES;
+    return false;
+  };
+  Landing landing;
+  if (!walkToWrite(whole, LastLink::followed, landing, &watch)) {
+    const int error = errno;
+    if (!watch.refusedLink.empty())
+      why = watch.refusedLink + " is a link that another user made in a folder every user may write";
+    else if (why.empty())
+      why = fileErrorText(error);
+    errno = error;
+    return false;
+  }
+  // The folder the path names, or the file and the folder that holds it.
+  struct stat folder {};
+  struct stat st {};
+  const bool itself = landing.name == ".";
+  bool missing = false;
+  if (::fstat(landing.folder.get(), &folder) != 0) {
+    why = fileErrorText(errno);
+    return false;
+  }
+  if (!itself && ::fstatat(landing.folder.get(), landing.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) {
+      why = fileErrorText(errno);
+      return false;
+    }
+    missing = true;
+  }
+  if (itself) {
+    why = whyNotTheUsers(landing.target, folder, false);
+  } else if (!missing && S_ISDIR(st.st_mode)) {
+    why = whyNotTheUsers(landing.target, st, false);
+  } else {
+    const size_t slash = landing.target.rfind('/');
+    why = whyNotTheUsers(slash == 0 ? std::string("/") : landing.target.substr(0, slash), folder, false);
+    if (why.empty() && !missing) {
+      if (!S_ISREG(st.st_mode)) {
+        why = kNotRegularFile;
+        errno = EINVAL;
+        return false;
+      }
+      why = whyNotTheUsers("", st, false);
+    }
+  }
+  if (why.empty()) return true;
+  errno = EACCES;
+  return false;
+}
+
 // ---------------------------------------------------------------- folders
 
 bool makeFolder(const std::string& path, mode_t mode) {
@@ -595,20 +866,37 @@ bool makeFolder(const std::string& path, mode_t mode) {
   return walkToNewName(name, landing) && ::mkdirat(landing.folder.get(), landing.name.c_str(), mode) == 0;
 }
 
-bool makeFolders(const std::string& path, mode_t mode) {
+namespace {
+
+// Whether the door's walk of `path` reaches a folder there, each link
+// followed only as writtenFile follows it: false, errno telling why
+// (ENOENT when the name holds nothing, ENOTDIR when it holds no folder,
+// EACCES for a link the door does not follow).
+bool reachesFolder(const std::string& path) {
+  Landing landing;
+  if (!walkToWrite(path, LastLink::followed, landing)) return false;
   struct stat st {};
+  if (::fstatat(landing.folder.get(), landing.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  errno = ENOTDIR;
+  return false;
+}
+
+}  // namespace
+
+bool makeFolders(const std::string& path, mode_t mode) {
   if (path.empty()) {
     errno = ENOENT;
     return false;
   }
-  // Each folder from the top down: those there are passed, the others made.
+  // Each folder from the top down: those the walk reaches are passed, the
+  // missing ones made; a link the door does not follow stops it.
   for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
     const bool last = end == std::string::npos || path.find_first_not_of('/', end) == std::string::npos;
     const std::string folder = last ? path : path.substr(0, end);
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      if (!makeFolder(folder, last ? mode : 0777) &&
-          !(errno == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-        return false;
+    if (!reachesFolder(folder)) {
+      if (errno != ENOENT) return false;
+      if (!makeFolder(folder, last ? mode : 0777) && !(errno == EEXIST && reachesFolder(folder))) return false;
     }
     if (last) return true;
   }

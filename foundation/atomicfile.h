@@ -7,6 +7,17 @@
 #include <cstddef>
 #include <string>
 
+// The rule of shared folders, whatever the system's setting and for root
+// too: in a folder that keeps each entry to its owner (sticky, as /tmp) and
+// that others may write, a file (regular or FIFO) that another user owns
+// than the writer and the folder's owner is never written, replaced or
+// opened to write (EACCES), and a file the program derives from one the
+// user named (SQLite's -journal, -wal and -shm, a temporary, a trace, a log
+// or a list beside it, a kept copy) is written only when it is new or the
+// writer's own (EPERM), in any folder.
+// Every function below keeps it for root; an ordinary account keeps the
+// rule it had, which is stricter: it writes no other user's file (EPERM).
+
 // The one way every writer of both programs replaces a file. Where `path`
 // is a symbolic link, the file it names is written and the link stays; a
 // link to nothing is written at the path it names; another user's link in a
@@ -21,8 +32,9 @@
 // the mode 0666 less the umask; a replaced file keeps its mode and its
 // owner, and its group where the system allows it (a user's own file of a
 // group the user is not in takes the user's group). It is not replaced at
-// all when mayReplaceFile refuses it (EACCES) or when its owner cannot be
-// kept (EPERM: another user's file that this user may write).
+// all when mayReplaceFile refuses it (EACCES), when the rule of shared
+// folders refuses it to root (EACCES) or when its owner cannot be kept
+// (EPERM: another user's file that an ordinary account may write).
 // Stale temporaries of its folder are removed at the first write into it in
 // this process (sweepTemporariesBeside, foundation/temporaries.h).
 // `createFailed`, when given, tells whether the failure came from creating
@@ -131,8 +143,9 @@ void setNamingCallsForTesting(const NamingCalls* calls);
 // known to be regular, then cleared), never takes a terminal (O_NOCTTY) and
 // is closed on exec. A file its user may not write is refused as
 // mayReplaceFile refuses it (EACCES: root too, for a file read-only for
-// everyone), and so is another user's file to a writer that is not root
-// (EPERM), as replaceFileContents refuses it. What is opened is the file
+// everyone), and another user's file as replaceFileContents refuses it: to
+// a writer that is not root always (EPERM), to root where the rule of
+// shared folders says (EACCES, EPERM for a derived file). What is opened is the file
 // that was checked, named from the folder the walk of the path reached: a
 // name that changes meanwhile is looked at again, never opened by name a
 // second time unchecked.
@@ -149,6 +162,10 @@ struct WriteOpening {
   bool create = true;     // a name that holds no file becomes one; else ENOENT
   bool alsoRead = false;  // open to read as well
   mode_t newMode = 0666;  // a new file's mode, less the umask
+  // A file the program derives from one the user named (a journal, a
+  // trace, a list a rebuild makes): written only when it is new or the
+  // writer's own, root's too (EPERM otherwise).
+  bool derived = false;
 };
 
 // What openFileToWrite opened.
@@ -169,13 +186,76 @@ int openFileToWrite(const std::string& path, const WriteOpening& how = {}, Opene
 // EINVAL, EACCES, EPERM, ELOOP, ENOENT); the file in `target`, with no link
 // in it: a writer that must hand the file on by name (to a library, to a
 // printer) names that target, not the path, so that it reaches the file
-// that was checked.
-bool mayWriteTarget(const std::string& path, std::string& target);
+// that was checked. With `derived`, the checks of a file the program
+// derives from one the user named (WriteOpening::derived).
+bool mayWriteTarget(const std::string& path, std::string& target, bool derived = false);
 
 // Removes the file an opening made when nothing was written to it: only a
 // file `opened` created, still the file of that name and still empty. True
 // when it was removed; errno is kept.
 bool removeIfCreatedEmpty(const OpenedToWrite& opened);
+
+// Removes the file `path` names only when it is the writer's own: the path
+// walked as writtenFile walks it, its last part never followed (a link
+// there is removed when it is the writer's), and the name removed from the
+// folder the walk reached. False, errno telling why (EPERM for another
+// user's file, root's too; EISDIR for a folder; ENOENT; why the walk
+// refused).
+bool removeOwnFile(const std::string& path);
+
+// ---------------------------------------------------------------- new files of the program's own
+//
+// The files the program makes for itself beside a file it writes (the
+// printer's PDF before it takes its place, the rebuild's binary file before
+// it is sorted) and in its own folders (a script's result): made from the
+// folder the door's walk reached, exclusively, never over a name that holds
+// anything, never through a link at the name.
+
+// A new temporary (the one name form of foundation/temporaries.h) beside
+// the file a replace of `path` writes: `path` walked and checked as
+// mayWriteTarget walks and checks it (a file the replace that follows
+// could not take is refused at once), the stale temporaries of the folder
+// reached removed, and the temporary made in that folder with `mode` (less
+// the umask), ending in "." + `extension` when one is given. Its path (the
+// target's folder, no link in it, and its name) in `tempPath`; the
+// descriptor (write only, close-on-exec), which the caller closes, or -1
+// with errno telling why.
+int createTemporaryToWrite(const std::string& path, std::string& tempPath, mode_t mode,
+                           const char* extension = nullptr);
+
+// A new file in the folder `folder`, named `prefix` and six letters and
+// digits that no entry of the folder holds, holding the `size` bytes of
+// `data`: the folder walked as writtenFile walks a path, the file made
+// there (mode 0600), written whole and flushed. Its path (the folder
+// reached, no link in it, and its name) in `path`. False, errno telling
+// why, when it could not; nothing is then left behind.
+bool createNewFileIn(const std::string& folder, const std::string& prefix, const void* data, std::size_t size,
+                     std::string& path);
+
+// ---------------------------------------------------------------- what the program acts on
+//
+// What the program reads to act on (its options and the other files of its
+// private folder, the libraries it loads and the programs and scripts it
+// runs from the paths they name) is read only where the door would write,
+// and only from what belongs to the user or root and no one else may write.
+// Every link of the path is followed only as writtenFile follows it; every
+// folder the walk passes belongs to the user or root, and others may write
+// it only when it keeps each entry to its owner (sticky, as /tmp); the
+// folder that holds the file, or the folder the path names, and the file
+// itself belong to the user or root and no one else may write them. "No
+// one else": not every user, and not a group that holds any user but this
+// one (a group of the user's own, as a system gives each user, is the
+// user's). Nothing another user can change then stands between a check and
+// the read that follows it.
+
+// Whether `path` may be read to act on by the rule above: true for a
+// regular file or a folder that keeps it, and for a name that holds nothing
+// in a folder that keeps it (nothing there to read). False, errno telling
+// why (EACCES for what the rule refuses, EINVAL for what is neither a
+// regular file nor a folder, or why the walk failed), and `why` the reason
+// to show after the path: the link, the folder or the file the rule
+// refuses, and why.
+bool mayActOn(const std::string& path, std::string& why);
 
 // ---------------------------------------------------------------- folders
 //
@@ -193,6 +273,8 @@ bool makeFolder(const std::string& path, mode_t mode);
 
 // Makes the folder `path` and the missing folders above it, each as
 // makeFolder makes it: those above with 0777, `path` itself with `mode`
-// (less the umask). True when `path` is a folder at the end; false, errno
-// telling why, otherwise.
+// (less the umask). A folder that is there already counts only where the
+// door's walk reaches it (a link on the way that the door does not follow:
+// EACCES). True when `path` is a folder at the end; false, errno telling
+// why, otherwise.
 bool makeFolders(const std::string& path, mode_t mode);

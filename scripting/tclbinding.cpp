@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/options.h"
+#include "foundation/atomicfile.h"
 #include "foundation/windows1252.h"
 #include "platform/dynlib.h"
 #include "platform/messages.h"
@@ -38,16 +39,24 @@ constexpr bool kKeepMapped = true;
 constexpr bool kKeepMapped = false;
 #endif
 
+// A library the options name by its path is loaded only where no other
+// user could change it (mayActOn); a bare name is left to the loader's own
+// search of the system's folders, and a path that names nothing to the
+// loader, which says so.
 bool load(LoadedLibrary& lib, const char* path) {
-  lib.module = openNamedDynamicLibrary(path, kKeepMapped);
+  const std::string named = path ? path : "";
+  std::string refused;
+  if (named.find('/') == std::string::npos || mayActOn(named, refused) || errno == ENOENT) {
+    refused.clear();
+    lib.module = openNamedDynamicLibrary(path, kKeepMapped);
+  }
   lib.missingEntries.clear();
   if (!lib.module) {
     // One box names the library and why; the calls that then find it
     // missing say nothing more.
     if (!lib.missingShown) {
       lib.missingShown = true;
-      std::string reason = dynamicLibraryError();
-      const std::string named = path ? path : "";
+      std::string reason = refused.empty() ? dynamicLibraryError() : refused;
       if (!named.empty() && reason.compare(0, named.size() + 2, named + ": ") == 0) reason.erase(0, named.size() + 2);
       msgbox::show(nullptr,
                    std::string(lib.failedText) + "\n" + windows1252::fromPath(named) + "\n" +

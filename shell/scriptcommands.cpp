@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
-#include <QTemporaryFile>
 
 #include <QStyle>
 
@@ -15,7 +14,9 @@
 
 #include "data/options.h"
 #include "data/privatedir.h"
+#include "foundation/atomicfile.h"
 #include "foundation/memftxt.h"
+#include "foundation/windows1252.h"
 #include "platform/filedialogs.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -33,6 +34,18 @@ namespace shell {
 namespace {
 
 bool isBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// Whether the program or script at `path`, which the options or the
+// script menu name, may be run: a path that locates a file is acted on only
+// by the door's rule (mayActOn), else one box names it and why. A bare
+// program name is left to the system's search, and a path that names
+// nothing to the run, which says so.
+bool mayRun(QWidget* owner, const std::string& path, const std::string& caption) {
+  std::string why;
+  if (path.find('/') == std::string::npos || mayActOn(path, why) || errno == ENOENT) return true;
+  msgbox::show(owner, windows1252::fromPath(path) + "\n" + windows1252::fromPath(why), caption, msgbox::Icon::error);
+  return false;
+}
 
 // Notes whether the user closes a dialog with Escape or its title bar's
 // close button rather than one of its buttons.
@@ -142,6 +155,8 @@ void MDIFPCadre::RunScriptCommand(int command) {
     if (path.empty() || path.back() != '/') path += '/';
     path += entry->fileName;
   }
+  // A script the menu names is run only where no other user could change it.
+  if (!isBlank(entry->fileName) && !mayRun(this, path, "The script is not run:")) return;
   if (!path.empty()) RunScript(path, !entry->tcl);
 }
 
@@ -219,24 +234,29 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
         const std::string editor = holders_.options ? holders_.options->textEditor : "";
         if (editor.empty()) {
           openText("Result", &output, 32);
-        } else {
+        } else if (mayRun(this, editor, loadResourceStringRotating(3341))) {
           char privateDir[kPrivateDirectoryBufferSize + 1] = {};
           bool written = false;
-          std::string file;
+          std::string file, where, why;
           if (getPrivateDirectory(privateDir, kPrivateDirectoryBufferSize, this)) {
-            // A new file of its own, kept after the run.
-            QTemporaryFile temporary(korvanta::pathText(privateDir) + QStringLiteral("/outXXXXXX"));
-            temporary.setAutoRemove(false);
-            if (!temporary.open()) {
-              errno = EACCES;
-              showLastError(nullptr);
-            } else {
-              file = korvanta::pathBytes(temporary.fileName());
-              temporary.close();
-              written = output->SaveToFile(file.c_str());
-            }
+            // A new file of its own in the private folder, kept after the
+            // run, made from the folder the door's walk reached.
+            written = createNewFileIn(privateDir, "out", output->GetText(),
+                                      static_cast<size_t>(output->GetLength()), file);
+            where = privateDir;
+            why = written ? std::string() : fileErrorText(errno);
+          } else {
+            const PrivateDirectoryRefusal refused = whyNoPrivateDirectory();
+            where = refused.path.empty() ? std::string("(no private directory)") : refused.path;
+            why = refused.reason.empty() ? std::string("no private directory was chosen") : refused.reason;
           }
-          if (written) {
+          if (!written) {
+            // The script ran: one box says where its result could not go, and why.
+            msgbox::show(this,
+                         windows1252::fromPath(where) + "\n" + windows1252::fromPath(why) +
+                             "\nThe script ran; its result was not written.",
+                         loadResourceStringRotating(3103), msgbox::Icon::error);  // "Cannot create file:"
+          } else {
             // The program and the file go as two arguments: no command line to
             // split, so blanks in either are safe.
             const QString program = korvanta::pathText(editor);
@@ -247,10 +267,8 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
               loadResourceString(3341, caption, 199);
               msgbox::show(this, commandLine, caption, msgbox::Icon::warning);
             }
-            failed = false;
-          } else {
-            failed = true;
           }
+          failed = false;
         }
       }
     }

@@ -98,12 +98,21 @@ std::optional<Refusal> PrivateDirectoryForm::ok(WindowHandle owner) {
     return badField(1543, "New private Korvanta directory: an existing folder, named from the root (beginning "
                           "with /), at most " + std::to_string(kPrivateDirectoryBufferSize - 2) + " characters.");
 
+  // A folder another user could change is not taken, as at start.
+  if (const PrivateDirectoryRefusal refused = untrustedPrivateDirectory(newDirectory); !refused.path.empty()) {
+    // The reason names the folder or the link itself, or else says "it".
+    const bool named = refused.reason.rfind(refused.path, 0) == 0;
+    return badField(1543, "New private Korvanta directory: " +
+                              windows1252::fromPath(named ? refused.reason : refused.path + ": " + refused.reason) +
+                              ".");
+  }
+
   std::vector<std::string> made;
   auto undo = [&made] {
-    for (const std::string& path : made) ::unlink(path.c_str());
+    for (const std::string& path : made) removeOwnFile(path);
   };
   if (!current.empty()) {
-    for (const char* name : {kOptionsFileName, "aspectsk244.kvt"}) {
+    for (const char* name : {kOptionsFileName, kAspectsFileName}) {
       const std::string source = joinPath(current, name);
       const std::string target = joinPath(newDirectory, name);
       std::string reason;

@@ -17,7 +17,6 @@
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
 #include "foundation/recordcodec.h"
-#include "foundation/temporaries.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/msgbox.h"
@@ -86,14 +85,19 @@ bool saveListTo(mylist<T>& list, const char* destination, std::string* why) {
 
 // A stream destination (a log, the directory file of a rebuild), created or
 // started anew by the rule of every writer (openFileToWrite): never another
-// user's file, a FIFO refused at once, a link written through.
-File openDestination(const char* destination, std::string* why) {
+// user's file, a FIFO refused at once, a link written through. One the
+// program names itself beside a folder the user chose (`derived`) is
+// written only when it is new or the writer's own, root's too.
+File openDestination(const char* destination, std::string* why, bool derived = false) {
   setReason(why, std::string());
   if (!destination || !*destination) {
     setReason(why, std::strerror(ENOENT));
     return File();
   }
-  const int fd = openFileToWrite(destination, {WriteStart::anew});
+  WriteOpening how;
+  how.start = WriteStart::anew;
+  how.derived = derived;
+  const int fd = openFileToWrite(destination, how);
   File f(fd < 0 ? nullptr : ::fdopen(fd, "w"));
   if (!f) {
     setReason(why, fileErrorText(errno));
@@ -505,15 +509,10 @@ bool rebuildBinary(const std::string& folder, const std::string& text, const std
     logLine(log, "*** %s passed over: %s is the same file; the binary file is kept\n", text, binary);
     return false;
   }
-  // Beside the file the binary replaces, its path walked by the rule of
-  // every writer (writtenFile): no link leads the temporary where the save
-  // would not go.
-  std::string written;
-  int fd = -1;
-  if (writtenFile(binary, written)) {
-    sweepTemporariesBeside(written);
-    fd = createTemporaryBeside(written, temporary, 0600);
-  }
+  // Beside the file the binary replaces, made in the folder the door's walk
+  // of its path reached: no link leads the temporary where the save would
+  // not go.
+  const int fd = createTemporaryToWrite(binary, temporary, 0600);
   if (fd < 0) {
     why = fileErrorText(errno);
     logLine(log, "*** Error translating %s to %s\n", text, binary);
@@ -523,7 +522,7 @@ bool rebuildBinary(const std::string& folder, const std::string& text, const std
   ::close(fd);
   struct RemovedAtEnd {
     const std::string& path;
-    ~RemovedAtEnd() { ::unlink(path.c_str()); }
+    ~RemovedAtEnd() { removeOwnFile(path); }
   } removed{temporary};
   const auto failed = [&](const char* format, const std::string& path) {
     logLine(log, format, path, temporary);
@@ -990,7 +989,7 @@ RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, con
   };
   std::string dirPath, why;
   const bool fits = !chosen.empty() && joinPath(chosen, "dircountries.tmp", dirPath);
-  File dir = fits ? openDestination(dirPath.c_str(), &why) : File();
+  File dir = fits ? openDestination(dirPath.c_str(), &why, true) : File();
   if (!dir) {
     closeLog(log.release(), logPath, owner);
     cannotWrite("Cannot create dircountries.tmp file", dirPath, fits ? why : std::strerror(ENAMETOOLONG));

@@ -3,12 +3,20 @@
 // names, with its file and line, each place that makes, replaces, removes or
 // changes a file by another way:
 //   fopen / freopen with a mode that writes ("w", "a", "+") or one not
-//   written out; popen with "w" or a mode not written out; std::ofstream,
-//   and std::fstream unless opened to read alone; a QFile, QSaveFile or
-//   other file device opened WriteOnly, ReadWrite, Append, Truncate or
-//   NewOnly, and a QTemporaryFile opened at all; open / openat with a flag
-//   that writes (O_WRONLY, O_RDWR, O_CREAT, O_TRUNC, O_APPEND, O_TMPFILE) or
-//   flags not written out; creat and the mkstemp family; rename / renameat /
+//   written out; popen with "w" or a mode not written out; an std::ofstream
+//   made (not a pointer or a reference to one), and std::fstream unless
+//   opened to read alone; a QFile, QSaveFile or other file device opened
+//   WriteOnly, ReadWrite, Append, Truncate or NewOnly, a QFile or QSaveFile
+//   opened with a mode not written out, and a QTemporaryFile opened at all;
+//   open / openat with a flag that writes (O_WRONLY, O_RDWR, O_CREAT,
+//   O_TRUNC, O_APPEND, O_TMPFILE) or flags not written out (a variable, a
+//   parameter), the system's open taken as a pointer and any call through
+//   such a pointer or through SQLite's own (xGetSystemCall), and
+//   posix_spawn_file_actions_addopen the same; a system call made by its
+//   number (syscall) that opens, makes, removes or changes a file, or whose
+//   number is not written out; sqlite3_open and sqlite3_open_v2 (a
+//   database file opened to write); tmpfile; creat and the mkstemp family;
+//   rename / renameat /
 //   renameat2; unlink / unlinkat, remove (C's, of one argument), rmdir;
 //   chmod / fchmod / fchmodat, chown / fchown / lchown / fchownat; truncate
 //   / ftruncate; mkdir / mkdirat, mkdtemp, mkfifo, mknod; symlink / link and
@@ -18,10 +26,13 @@
 //   and resize_file; QFile's rename, copy, remove, link, resize,
 //   setPermissions and moveToTrash; QDir's rename, remove, mkdir, mkpath,
 //   rmdir, rmpath and removeRecursively; a QSqlDatabase given a file name
-//   (setDatabaseName); a printer given a file (setOutputFileName); an image
-//   saved (QImage, QPixmap: save with a file); and a QSettings, QPdfWriter,
-//   QTextDocumentWriter, QImageWriter or QLockFile made (not one that writes
-//   into a QBuffer).
+//   (setDatabaseName); a printer given a file (setOutputFileName); a
+//   process's output sent to a file (QProcess::setStandardOutputFile and
+//   setStandardErrorFile); an SVG drawing given a file
+//   (QSvgGenerator::setFileName); an image saved (QImage, QPixmap: save
+//   with a file); and a QSettings, QPdfWriter, QTextDocumentWriter,
+//   QImageWriter, QLockFile or QTemporaryDir made (not one that writes into
+//   a QBuffer).
 // Comments, string contents and #include lines are never read as code. The
 // places that must keep such a write (the door itself, test fixtures, a file
 // the run made itself) are named with their reason in one allow list
@@ -196,6 +207,8 @@ class FileScan {
  public:
   FileScan(std::string name, const std::string& text) : name_(std::move(name)), t_(tokenize(text)) {
     findAliases();
+    findMemberScopes();
+    findOpenPointers();
   }
 
   std::vector<Hit> hits() {
@@ -218,6 +231,9 @@ class FileScan {
         {"truncate64", "cuts a file"},     {"ftruncate64", "cuts a file"},
         {"symlink", "makes a link"},       {"symlinkat", "makes a link"},
         {"linkat", "makes a link"},
+        {"tmpfile", "makes a file"},       {"tmpfile64", "makes a file"},
+        {"sqlite3_open", "opens a database file to write"},
+        {"sqlite3_open16", "opens a database file to write"},
     };
     // std::filesystem's ways of making, removing and changing files.
     static const std::map<std::string, std::string> filesystemCalls = {
@@ -237,13 +253,14 @@ class FileScan {
         {"QTextDocumentWriter", "writes a document file"},
         {"QImageWriter", "writes an image file"},
         {"QLockFile", "makes and removes a lock file"},
+        {"QTemporaryDir", "makes a folder and removes it with all it holds"},
     };
     for (size_t i = 0; i < t_.size(); ++i) {
       if (t_[i].kind != Token::identifier) continue;
       const std::string& w = t_[i].text;
       if (w == "fopen" || w == "fopen64" || w == "freopen" || w == "freopen64") fopenCall(i);
       else if (w == "popen") popenCall(i);
-      else if (w == "ofstream" || w == "wofstream" || w == "basic_ofstream") add(i, "std::" + w, "std::" + w + " writes a file");
+      else if (w == "ofstream" || w == "wofstream" || w == "basic_ofstream") ofstreamUse(i);
       else if (w == "fstream" || w == "wfstream" || w == "basic_fstream") fstreamUse(i);
       else if (w == "open" || w == "open64" || w == "openat" || w == "openat2") openCall(i);
       else if (w == "rename" || w == "renameat" || w == "renameat2") renameCall(i);
@@ -255,6 +272,14 @@ class FileScan {
       else if (w == "removeRecursively") memberCall(i, "QDir::removeRecursively", "removes a folder and all it holds");
       else if (w == "setDatabaseName") memberCall(i, "setDatabaseName", "a database given a file name to write");
       else if (w == "setOutputFileName") memberCall(i, "setOutputFileName", "a printer given a file to write");
+      else if (w == "setStandardOutputFile" || w == "setStandardErrorFile")
+        memberCall(i, "QProcess::" + w, "a process's output sent to a file");
+      else if (w == "setFileName") svgFileCall(i);
+      else if (w == "sqlite3_open_v2") openV2Call(i);
+      else if (w == "posix_spawn_file_actions_addopen") spawnOpenCall(i);
+      else if (w == "syscall") syscallCall(i);
+      else if (openPointers_.count(w) && is(i + 1, "(") && reach(i).empty() && calledBare(i))
+        add(i, "open", "open called through a pointer, its flags unseen");
       else if (w == "save") saveCall(i);
       else if (w == "createNativeFile") qualifiedCall(i, "QTemporaryFile", "QTemporaryFile::createNativeFile makes a file");
       else if (auto c = writingClasses.find(w); c != writingClasses.end()) classUse(i, w + " " + c->second);
@@ -318,7 +343,110 @@ class FileScan {
       // A function of the file's own, not a member of a class.
       else if (is(i + 1, "(") && !inClass[i] && !calledBare(i) && declaresFunction(i + 1))
         own_.push_back({t_[i].text, 0, t_.size()});
+      // A member function a class of the file declares, which its other
+      // members call bare.
+      else if (is(i + 1, "(") && inClass[i] && !calledBare(i) && declaresFunction(i + 1))
+        classMembers_[className(block[i].first)].insert(t_[i].text);
     }
+  }
+
+  // The system's open taken as a value at i (not called): `::open` or
+  // `&open` given to a name or a function, or returned. (A bare `open`
+  // there is as often a variable of that name.)
+  bool openTaken(size_t i) const {
+    static const std::set<std::string> opens = {"open", "open64", "openat", "openat2", "creat", "creat64"};
+    if (t_[i].kind != Token::identifier || !opens.count(t_[i].text) || is(i + 1, "(")) return false;
+    const std::string r = reach(i);
+    if (r != "" && r != "global") return false;
+    size_t before = r == "global" ? i - 1 : i;
+    const bool address = before > 0 && is(before - 1, "&");
+    if (address) --before;
+    if ((r != "global" && !address) || before == 0) return false;
+    const Token& p = t_[before - 1];
+    return (p.kind == Token::punctuation && (p.text == "=" || p.text == "(" || p.text == "," || p.text == "{" ||
+                                              p.text == "?" || p.text == ":")) ||
+           word(before - 1, "return");
+  }
+
+  // The names that hold the system's open as a pointer: given it where they
+  // are declared or assigned (`int (*f)(const char*, int, ...) = ::open`,
+  // `f = &open`), or given SQLite's own open from its table of system calls
+  // (`f = ...xGetSystemCall(vfs, "open")`). A call through one of them opens
+  // a file with flags the check does not see.
+  void findOpenPointers() {
+    for (size_t i = 0; i < t_.size(); ++i) {
+      if (!is(i, "=")) continue;
+      // The statement's end, and whether its value is such an open.
+      bool holdsOpen = false;
+      size_t end = i + 1;
+      for (; end < t_.size() && !is(end, ";") && !is(end, "}"); ++end) {
+        if (openTaken(end)) holdsOpen = true;
+        if (word(end, "xGetSystemCall") && is(end + 1, "(")) {
+          for (const auto& a : arguments(end + 1)) {
+            std::string text;
+            if (literalText(a, text) && (text == "open" || text == "openDirectory")) holdsOpen = true;
+          }
+        }
+      }
+      if (!holdsOpen) continue;
+      // The name given it: `(*name)` in a declarator, or the name before '='.
+      size_t start = i;
+      while (start > 0 && !is(start - 1, ";") && !is(start - 1, "{") && !is(start - 1, "}")) --start;
+      std::string name;
+      for (size_t k = start; k + 2 < i; ++k)
+        if (is(k, "(") && is(k + 1, "*") && t_[k + 2].kind == Token::identifier) name = t_[k + 2].text;
+      if (name.empty() && i > 0 && t_[i - 1].kind == Token::identifier) name = t_[i - 1].text;
+      if (!name.empty()) openPointers_.insert(name);
+    }
+  }
+
+  // The name of the class whose body opens with the brace at `brace`.
+  std::string className(size_t brace) const {
+    for (size_t k = brace; k-- > 0 && !is(k, ";") && !is(k, "}");)
+      if ((word(k, "class") || word(k, "struct") || word(k, "union")) && k + 1 < brace &&
+          t_[k + 1].kind == Token::identifier)
+        return t_[k + 1].text;
+    return {};
+  }
+
+  // The brace that closes the one at `open`.
+  size_t closing(size_t open) const {
+    int depth = 0;
+    for (size_t k = open; k < t_.size(); ++k) {
+      if (is(k, "{")) ++depth;
+      if (is(k, "}") && --depth == 0) return k;
+    }
+    return t_.size();
+  }
+
+  // The stretches where a class's members are reached bare: its body, and
+  // the bodies of its member functions defined outside it (`C::f(...) {`).
+  void findMemberScopes() {
+    for (size_t i = 0; i < t_.size(); ++i) {
+      if (is(i, "{") && !className(i).empty()) {
+        bool body = false;
+        for (size_t k = i; k-- > 0 && !is(k, ";") && !is(k, "{") && !is(k, "}") && !is(k, ")");)
+          if (word(k, "class") || word(k, "struct") || word(k, "union")) body = true;
+        if (body) memberScopes_.push_back({i, closing(i), className(i)});
+      }
+      if (t_[i].kind == Token::identifier && is(i + 1, "(") && i >= 2 && is(i - 1, "::") &&
+          t_[i - 2].kind == Token::identifier && declaresFunction(i + 1)) {
+        size_t k = i + 1;
+        while (k < t_.size() && !is(k, "{") && !is(k, ";")) ++k;
+        if (is(k, "{")) memberScopes_.push_back({k, closing(k), t_[i - 2].text});
+      }
+    }
+  }
+
+  // Whether the bare call at i reaches a member function of the class in
+  // whose scope it stands.
+  bool callsOwnMember(size_t i) const {
+    for (const MemberScope& m : memberScopes_) {
+      if (i <= m.from || i >= m.to) continue;
+      const auto members = classMembers_.find(m.cls);
+      if (members != classMembers_.end() && members->second.count(t_[i].text)) return true;
+    }
+    return false;
   }
 
   // Whether the bare name at i is one the file declares itself there.
@@ -475,7 +603,40 @@ class FileScan {
     return t_[r].kind == Token::identifier && declaredAs(t_[r].text, types);
   }
 
+  // What the open flags of the argument `arg` say: written out as O_ flags
+  // that only read, as ones that write, or not written out (a variable, a
+  // parameter, a number).
+  enum class Flags { reading, writing, unknown };
+  Flags openFlags(const std::pair<size_t, size_t>& arg) const {
+    static const std::set<std::string> writes = {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "O_TMPFILE"};
+    bool unknown = arg.first >= arg.second, writing = false;
+    for (size_t k = arg.first; k < arg.second; ++k) {
+      const Token& x = t_[k];
+      if (x.kind == Token::identifier) {
+        if (x.text.rfind("O_", 0) != 0) unknown = true;
+        if (writes.count(x.text)) writing = true;
+      } else if (x.kind != Token::punctuation) {
+        unknown = true;
+      }
+    }
+    return writing ? Flags::writing : unknown ? Flags::unknown : Flags::reading;
+  }
+
+  // Names the call at i by the open flags of its argument `flagsAt`.
+  void byOpenFlags(size_t i, const std::vector<std::pair<size_t, size_t>>& args, size_t flagsAt,
+                   const std::string& form) {
+    const Flags flags = args.size() > flagsAt ? openFlags(args[flagsAt]) : Flags::unknown;
+    if (flags == Flags::writing)
+      add(i, form, form + " with a flag that writes");
+    else if (flags == Flags::unknown)
+      add(i, form, form + " with flags not written out");
+  }
+
   void openCall(size_t i) {
+    if (openTaken(i)) {
+      add(i, t_[i].text, "the system's " + t_[i].text + " taken as a pointer: its calls open files unseen");
+      return;
+    }
     if (!is(i + 1, "(")) return;
     const std::string r = reach(i);
     const auto args = arguments(i + 1);
@@ -484,6 +645,11 @@ class FileScan {
       static const std::set<std::string> streams = {"out", "app", "trunc"};
       static const std::set<std::string> devices = {"QBuffer", "QProcess", "QTcpSocket", "QLocalSocket",
                                                     "QUdpSocket", "QSslSocket", "QSerialPort"};
+      // The words a mode written out is made of.
+      static const std::set<std::string> modeWords = {
+          "QIODevice", "QIODeviceBase", "QFile",     "QFileDevice", "QSaveFile",    "OpenModeFlag", "OpenMode",
+          "NotOpen",   "ReadOnly",      "WriteOnly", "ReadWrite",   "Append",       "Truncate",     "Text",
+          "Unbuffered", "NewOnly",      "ExistingOnly", "std", "ios", "ios_base", "in", "binary", "ate"};
       if (receiverIs(i, {"QTemporaryFile"})) {
         add(i, "QTemporaryFile::open", "QTemporaryFile::open makes a file");
         return;
@@ -493,10 +659,20 @@ class FileScan {
           if (!receiverIs(i, devices)) add(i, "QFile::open", "a file opened for writing");
           return;
         }
+      // A file opened with a mode held in a variable or a parameter.
+      if (!args.empty() && receiverIs(i, {"QFile", "QSaveFile", "QFileDevice"})) {
+        bool spelled = true;
+        for (size_t k = args.back().first; k < args.back().second; ++k)
+          if (t_[k].kind != Token::punctuation && (t_[k].kind != Token::identifier || !modeWords.count(t_[k].text)))
+            spelled = false;
+        if (!spelled) add(i, "QFile::open", "a file opened with a mode not written out");
+      }
       return;
     }
-    // The system's open: ::open, or a bare open given O_ flags. Another
-    // class's open (Qt's, the program's own) is qualified or takes none.
+    // The system's open: ::open, or a bare open that this file does not
+    // declare itself (another class's open, Qt's or the program's own, is
+    // qualified, reached as a member or declared here), with a path and
+    // flags.
     const size_t flagsAt = (t_[i].text == "openat" || t_[i].text == "openat2") ? 2 : 1;
     if (r != "global" && r != "") return;
     if (r == "" && !calledBare(i)) return;
@@ -504,26 +680,83 @@ class FileScan {
     for (const auto& a : args)
       for (size_t k = a.first; k < a.second; ++k)
         if (t_[k].kind == Token::identifier && t_[k].text.rfind("O_", 0) == 0) anyFlag = true;
-    if (r == "" && !anyFlag) return;
-    if (args.size() <= flagsAt) {
-      add(i, t_[i].text, t_[i].text + " with flags not written out");
-      return;
-    }
-    static const std::set<std::string> writes = {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "O_TMPFILE"};
-    bool unknown = false, writing = false;
-    for (size_t k = args[flagsAt].first; k < args[flagsAt].second; ++k) {
-      const Token& x = t_[k];
-      if (x.kind == Token::identifier) {
-        if (x.text.rfind("O_", 0) != 0) unknown = true;
-        if (writes.count(x.text)) writing = true;
-      } else if (x.kind != Token::punctuation) {
-        unknown = true;
+    // Bare, without an O_ flag: the system's unless the file has an open
+    // of its own (a function, or a member its class's members call bare).
+    if (r == "" && !anyFlag && (ownName(i) || callsOwnMember(i) || args.size() <= flagsAt)) return;
+    byOpenFlags(i, args, flagsAt, t_[i].text);
+  }
+
+  // std::ofstream made: a variable, a temporary, one made with new or as a
+  // template's argument; not a pointer or a reference to one, which writes
+  // nothing by itself.
+  void ofstreamUse(size_t i) {
+    size_t next = i + 1;
+    if (is(next, "<")) {
+      int depth = 0;
+      for (; next < t_.size(); ++next) {
+        if (is(next, "<")) ++depth;
+        if (is(next, ">") && --depth == 0) break;
       }
+      ++next;
     }
-    if (writing)
-      add(i, t_[i].text, t_[i].text + " with a flag that writes");
-    else if (unknown)
-      add(i, t_[i].text, t_[i].text + " with flags not written out");
+    if (is(next, "*") || is(next, "&")) return;
+    add(i, "std::" + t_[i].text, "std::" + t_[i].text + " writes a file");
+  }
+
+  // setFileName on an SVG drawing: QSvgGenerator writes its file. QFile's
+  // and the others' setFileName only name a file.
+  void svgFileCall(size_t i) {
+    if (is(i + 1, "(") && reach(i) == "member" && receiverIs(i, {"QSvgGenerator"}))
+      add(i, "QSvgGenerator::setFileName", "an SVG drawing given a file to write");
+  }
+
+  // sqlite3_open_v2 with flags that write (SQLITE_OPEN_READWRITE,
+  // SQLITE_OPEN_CREATE) or not written out.
+  void openV2Call(size_t i) {
+    if (!is(i + 1, "(")) return;
+    const std::string r = reach(i);
+    if (r == "member" || (r == "" && (!calledBare(i) || ownName(i)))) return;
+    const auto args = arguments(i + 1);
+    bool reading = args.size() > 2;
+    for (size_t k = reading ? args[2].first : 0; reading && k < args[2].second; ++k) {
+      const Token& x = t_[k];
+      if ((x.kind == Token::identifier && (x.text.rfind("SQLITE_OPEN_", 0) != 0 || x.text == "SQLITE_OPEN_READWRITE" ||
+                                           x.text == "SQLITE_OPEN_CREATE")) ||
+          (x.kind != Token::identifier && x.kind != Token::punctuation))
+        reading = false;
+    }
+    if (!reading) add(i, "sqlite3_open_v2", "sqlite3_open_v2 opens a database file to write");
+  }
+
+  // posix_spawn_file_actions_addopen: the spawned process opens a file
+  // with these flags.
+  void spawnOpenCall(size_t i) {
+    if (!is(i + 1, "(") || reach(i) == "member") return;
+    byOpenFlags(i, arguments(i + 1), 3, "posix_spawn_file_actions_addopen");
+  }
+
+  // syscall(SYS_..., ...): a system call by its number, named when it
+  // opens, makes, removes or changes a file, or when the number is not
+  // written out.
+  void syscallCall(size_t i) {
+    if (!is(i + 1, "(")) return;
+    const std::string r = reach(i);
+    if (r == "member" || (r == "" && (!calledBare(i) || ownName(i)))) return;
+    static const std::set<std::string> files = {
+        "SYS_open",     "SYS_openat",    "SYS_openat2",   "SYS_creat",   "SYS_rename",   "SYS_renameat",
+        "SYS_renameat2", "SYS_unlink",   "SYS_unlinkat",  "SYS_rmdir",   "SYS_mkdir",    "SYS_mkdirat",
+        "SYS_mknod",    "SYS_mknodat",   "SYS_link",      "SYS_linkat",  "SYS_symlink",  "SYS_symlinkat",
+        "SYS_chmod",    "SYS_fchmod",    "SYS_fchmodat",  "SYS_fchmodat2", "SYS_chown",  "SYS_fchown",
+        "SYS_lchown",   "SYS_fchownat",  "SYS_truncate",  "SYS_ftruncate", "SYS_open_by_handle_at"};
+    const auto args = arguments(i + 1);
+    if (args.empty()) return;
+    const auto& number = args[0];
+    const bool named = number.second == number.first + 1 && t_[number.first].kind == Token::identifier &&
+                       t_[number.first].text.rfind("SYS_", 0) == 0;
+    if (!named)
+      add(i, "syscall", "a system call by a number not written out");
+    else if (files.count(t_[number.first].text))
+      add(i, "syscall", "the system call " + t_[number.first].text + " made by its number");
   }
 
   // A call of the system's function: ::f, std::f, or a bare f that this
@@ -675,6 +908,13 @@ class FileScan {
     size_t from, to;  // the tokens it names in
   };
   std::vector<OwnName> own_;
+  std::set<std::string> openPointers_;
+  struct MemberScope {
+    size_t from, to;  // its braces
+    std::string cls;
+  };
+  std::vector<MemberScope> memberScopes_;
+  std::map<std::string, std::set<std::string>> classMembers_;
   std::vector<Hit> hits_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,107 @@ TEST_F(PrivateDirectory, ReaderRefusesTinyBuffers) {
   EXPECT_FALSE(readPrivateDirectoryKey(buffer, 1));
   EXPECT_EQ(buffer[0], 'z');
   EXPECT_FALSE(writePrivateDirectoryKey(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// A private directory another user could change is not taken, wherever it
+// comes from: another user's link in a shared sticky folder, another user's
+// folder there, a folder of root's every user may write, and a folder of
+// root's own that holds another user's options file, a private file every
+// user may write or another user's index file. One box names the folder or
+// the file and why, the picker follows, and when it is cancelled there is
+// no private directory for the run: nothing is read or written there. A
+// folder picked that another user could change is told and the user asked
+// again; a folder of the user's own is taken.
+TEST_F(PrivateDirectory, AFolderAnotherUserCouldChangeIsNotTaken) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  const auto folder = [](const fs::path& at, uid_t owner, mode_t mode) {
+    fs::create_directory(at);
+    ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod(at.c_str(), mode), 0);
+  };
+  const auto file = [this](const fs::path& at, uid_t owner, mode_t mode) {
+    writeBytes(at, {'x'});
+    ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod(at.c_str(), mode), 0);
+  };
+  folder(root / "shared", 0, 01777);
+  folder(root / "theirs", kAnother, 0755);
+  file(root / "theirs" / kOptionsFileName, kAnother, 0644);
+  fs::create_symlink(root / "theirs", root / "shared" / "planted");
+  ASSERT_EQ(::lchown((root / "shared" / "planted").c_str(), kAnother, kAnother), 0);
+  folder(root / "shared" / "their folder", kAnother, 0777);
+  folder(root / "open", 0, 0777);
+  folder(root / "options", 0, 0700);
+  file(root / "options" / kOptionsFileName, kAnother, 0644);
+  folder(root / "aspects", 0, 0700);
+  file(root / "aspects" / kAspectsFileName, 0, 0666);
+  folder(root / "index", 0, 0700);
+  file(root / "index" / "index7.kvt", kAnother, 0644);
+  folder(root / "mine", 0, 0700);
+  file(root / "mine" / kOptionsFileName, 0, 0644);
+  const std::string another = "belongs to another user (user number 12345)";
+  const struct {
+    fs::path stored;
+    fs::path named;  // in the box
+    std::string reason;
+  } cases[] = {
+      {root / "shared" / "planted", root / "shared" / "planted",
+       (root / "shared" / "planted").string() + " is a link that another user made in a folder every user may write"},
+      {root / "shared" / "their folder", root / "shared" / "their folder",
+       (root / "shared" / "their folder").string() + " " + another},
+      {root / "open", root / "open", "every user may write " + (root / "open").string()},
+      {root / "options", root / "options" / kOptionsFileName, "it " + another},
+      {root / "aspects", root / "aspects" / kAspectsFileName, "every user may write it"},
+      {root / "index", root / "index" / "index7.kvt", "it " + another},
+  };
+  const auto text = [](const fs::path& p) {
+    const std::vector<uint8_t> bytes = readBytes(p);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  std::map<fs::path, std::string> before;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file() && e.path().string().rfind((root / "config").string(), 0) != 0)
+      before[e.path()] = text(e.path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    usePrivateDirectory(c.stored);
+    messages.clear();
+    picker = folderpicker::RecordingFolderPicker();
+    char buffer[kPrivateDirectoryBufferSize];
+    for (int call = 0; call < 3; ++call) EXPECT_FALSE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(picker.requests().size(), 1u);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_NE(messages.messages()[0].text.find(c.named.string() + "\n" + c.reason + ".\n"), std::string::npos)
+        << messages.messages()[0].text;
+    const PrivateDirectoryRefusal refused = whyNoPrivateDirectory();
+    EXPECT_EQ(refused.path, c.named.string());
+    EXPECT_EQ(refused.reason, c.reason);
+    EXPECT_EQ(untrustedPrivateDirectory(c.stored.string()).path, c.named.string());
+    EXPECT_EQ(storedPath(), c.stored.string());
+  }
+  // Picked: a folder another user could change is told and asked again; a
+  // folder of the user's own is taken and stored.
+  usePrivateDirectory(root / "open");
+  messages.clear();
+  picker = folderpicker::RecordingFolderPicker();
+  picker.queueChoice({true, (root / "shared" / "planted").string()});
+  picker.queueChoice({true, (root / "mine").string()});
+  char buffer[kPrivateDirectoryBufferSize];
+  ASSERT_TRUE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
+  EXPECT_EQ(std::string(buffer), (root / "mine").string());
+  EXPECT_EQ(storedPath(), (root / "mine").string());
+  EXPECT_EQ(picker.requests().size(), 2u);
+  ASSERT_EQ(messages.messages().size(), 2u);
+  EXPECT_NE(messages.messages()[1].text.find((root / "shared" / "planted").string() + " is a link"), std::string::npos);
+  EXPECT_EQ(untrustedPrivateDirectory((root / "mine").string()).path, "");
+  // Nothing was written anywhere but in the settings.
+  for (const auto& [path, bytes] : before) EXPECT_EQ(text(path), bytes) << path;
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "foundation/tests/filesizelimit.h"
 #include "foundation/temporaries.h"
 #include "foundation/tests/namingcalls.h"
-#include "foundation/tests/otheruser.h"
 #include "foundation/tests/unreadfifo.h"
 #include "platform/notice.h"
 
@@ -685,9 +684,6 @@ TEST_F(Interpretation, AnIndexIsWrittenByTheRuleOfEveryReplacedFile) {
 
   fs::remove(index);
   writeWhole(index, built);
-  if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(index.c_str(), kNobody, kNobody), 0);  // another user's, for root
-  }
   ASSERT_EQ(::chmod(index.c_str(), 0444), 0);
   grow();
   unwritten("Permission denied");

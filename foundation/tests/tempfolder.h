@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,14 @@ class TempFolderTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  // Root's folder `secret`, closed to others (0700), and `shared`, a folder
+  // every user may write that keeps each entry to its owner (1777, as /tmp).
+  static void makeSecretAndShared(const std::filesystem::path& secret, const std::filesystem::path& shared) {
+    std::filesystem::create_directory(secret);
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  }
   static void writeWhole(const std::string& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
   }

@@ -919,3 +919,415 @@ TEST_F(OpenFileToWrite, OnlyAFileTheOpeningMadeAndLeftEmptyIsRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rule of shared folders (atomicfile.h) over its whole table: the
+// owner of what stands at the name (the writer, the folder's owner, another
+// user, root) x the folder it stands in (the writer's own, one every user
+// may write that keeps each entry to its owner, one every user may write
+// that does not) x what stands there (nothing, a regular file, a FIFO, a
+// link to a file of the writer's own), for a write in place, a replace and
+// an opening of a file the program derives from one the user named; as
+// root and as an ordinary user.
+class SharedFolderRule : public TempFolderTest {
+ protected:
+  enum class Role { writer, folderOwner, another, root };
+  enum class Folder { own, sticky, ordinary };
+  enum class Kind { none, regular, fifo, link };
+  enum class Opening { inPlace, replace, derived };
+
+  static constexpr uid_t kFolderOwner = 23456;
+  static constexpr uid_t kAnother = 12345;
+
+  struct Case {
+    Folder folder;
+    Role owner;
+    Kind kind;
+    Opening opening;
+    std::string name;  // in the case's folder, and of the link's target in `targets`
+  };
+
+  static uid_t uidOf(Role role, uid_t writer, Folder folder) {
+    switch (role) {
+      case Role::writer: return writer;
+      case Role::folderOwner: return folder == Folder::own ? writer : kFolderOwner;
+      case Role::another: return kAnother;
+      case Role::root: return 0;
+    }
+    return writer;
+  }
+
+  // What the rule says of a case, stated apart from the door: 0 when the
+  // write goes ahead, else the errno of the refusal.
+  static int ruleSays(const Case& c, uid_t writer) {
+    if (c.kind == Kind::none) return 0;
+    if (c.kind == Kind::fifo) return EINVAL;  // never opened to write, whoever owns it
+    const uid_t owner = uidOf(c.owner, writer, c.folder);
+    const uid_t folderOwner = uidOf(Role::folderOwner, writer, c.folder);
+    const bool othersInSharedFolder = owner != writer && c.folder == Folder::sticky && owner != folderOwner;
+    if (c.kind == Kind::link) return othersInSharedFolder ? EACCES : 0;  // else followed, to the writer's own file
+    if (owner == writer) return 0;
+    if (writer != 0) return EPERM;  // an ordinary account: no other user's file, as before
+    if (othersInSharedFolder) return EACCES;
+    if (c.opening == Opening::derived) return EPERM;
+    return 0;
+  }
+
+  static const char* nameOf(Folder f) { return f == Folder::own ? "own" : f == Folder::sticky ? "sticky" : "ordinary"; }
+
+  // Every case, its name telling it.
+  static std::vector<Case> table() {
+    std::vector<Case> cases;
+    const char* roles[] = {"writer", "folderowner", "another", "root"};
+    const char* kinds[] = {"none", "regular", "fifo", "link"};
+    const char* openings[] = {"inplace", "replace", "derived"};
+    for (const Folder folder : {Folder::own, Folder::sticky, Folder::ordinary})
+      for (int role = 0; role < 4; ++role)
+        for (int kind = 0; kind < 4; ++kind)
+          for (int opening = 0; opening < 3; ++opening) {
+            if (kind == 0 && role > 0) continue;  // nothing there: no owner
+            cases.push_back({folder, static_cast<Role>(role), static_cast<Kind>(kind), static_cast<Opening>(opening),
+                             std::string(nameOf(folder)) + "-" + roles[role] + "-" + kinds[kind] + "-" +
+                                 openings[opening]});
+          }
+    return cases;
+  }
+
+  // The folders and what stands in them for the writer `writer`, under `run`.
+  void plant(const fs::path& run, uid_t writer) {
+    const auto folder = [](const fs::path& at, uid_t owner, mode_t mode) {
+      fs::create_directory(at);
+      ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
+      ASSERT_EQ(::chmod(at.c_str(), mode), 0);
+    };
+    folder(run, writer, 0755);
+    folder(run / "targets", writer, 0755);
+    folder(run / "own", writer, 0755);
+    folder(run / "sticky", kFolderOwner, 01777);
+    folder(run / "ordinary", kFolderOwner, 0777);
+    for (const Case& c : table()) {
+      const fs::path at = run / nameOf(c.folder) / c.name;
+      const uid_t owner = uidOf(c.owner, writer, c.folder);
+      if (c.kind == Kind::regular) writeWhole(at.string(), "planted");
+      if (c.kind == Kind::fifo) {
+        ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0);
+      }
+      if (c.kind == Kind::link) {
+        const fs::path target = run / "targets" / c.name;
+        writeWhole(target.string(), "mine");
+        ASSERT_EQ(::chown(target.c_str(), writer, writer), 0);
+        fs::create_symlink(target, at);
+        ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
+      }
+      if (c.kind == Kind::regular || c.kind == Kind::fifo) {
+        ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
+        ASSERT_EQ(::chmod(at.c_str(), 0666), 0);
+      }
+    }
+  }
+
+  // Each case written by the door: what differs from the rule.
+  static std::string writeEvery(const fs::path& run, uid_t writer) {
+    std::string out;
+    for (const Case& c : table()) {
+      const std::string at = (run / nameOf(c.folder) / c.name).string();
+      errno = 0;
+      bool done = false;
+      if (c.opening == Opening::replace) {
+        done = replaceFileContents(at, "replaced", 8);
+      } else {
+        WriteOpening how;
+        how.derived = c.opening == Opening::derived;
+        const int fd = openFileToWrite(at, how);
+        done = fd >= 0 && ::write(fd, "+", 1) == 1;
+        if (fd >= 0) ::close(fd);
+      }
+      const int got = done ? 0 : errno;
+      if (got != ruleSays(c, writer))
+        out += c.name + ": " + (done ? std::string("written") : std::strerror(got)) + ", the rule says " +
+               (ruleSays(c, writer) == 0 ? std::string("written") : std::strerror(ruleSays(c, writer))) + "\n";
+    }
+    return out;
+  }
+
+  // What each case left: the file written where the rule lets it be, and
+  // everything else as it was planted.
+  void checkLeft(const fs::path& run, uid_t writer) {
+    for (const Case& c : table()) {
+      SCOPED_TRACE(c.name);
+      const fs::path at = run / nameOf(c.folder) / c.name;
+      const bool written = ruleSays(c, writer) == 0;
+      const std::string wrote = c.opening == Opening::replace ? "replaced" : "+";
+      switch (c.kind) {
+        case Kind::none:
+          EXPECT_EQ(readWhole(at.string()), wrote);
+          break;
+        case Kind::regular:
+          EXPECT_EQ(readWhole(at.string()), written ? (c.opening == Opening::replace ? wrote : "planted" + wrote)
+                                                    : std::string("planted"));
+          break;
+        case Kind::fifo:
+          EXPECT_TRUE(fs::is_fifo(at));
+          break;
+        case Kind::link:
+          EXPECT_TRUE(fs::is_symlink(at));
+          EXPECT_EQ(readWhole((run / "targets" / c.name).string()),
+                    written ? (c.opening == Opening::replace ? wrote : "mine" + wrote) : std::string("mine"));
+          break;
+      }
+    }
+    // Nothing else was made: no temporary left, no name taken.
+    for (const char* folder : {"own", "sticky", "ordinary"}) {
+      size_t expected = 0;
+      for (const Case& c : table()) expected += std::string(nameOf(c.folder)) == folder;
+      EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(run / folder), fs::directory_iterator())),
+                expected)
+          << folder;
+    }
+  }
+};
+
+TEST_F(SharedFolderRule, HoldsOverOwnersFoldersAndWhatStandsThere) {
+  SKIP_UNLESS_ROOT();
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  plant(dir_ / "root", 0);
+  EXPECT_EQ(writeEvery(dir_ / "root", 0), "");
+  checkLeft(dir_ / "root", 0);
+  plant(dir_ / "nobody", kNobody);
+  EXPECT_EQ(asNobody([&] { return writeEvery(dir_ / "nobody", kNobody); }), "");
+  checkLeft(dir_ / "nobody", kNobody);
+
+  // Where the system keeps the rule for regular files itself, a plain open
+  // that may create is refused exactly where the door refuses root's write.
+  std::ifstream setting("/proc/sys/fs/protected_regular");
+  int systemRule = 0;
+  setting >> systemRule;
+  RecordProperty("fs.protected_regular", systemRule);
+  if (systemRule == 0) return;
+  for (const Case& c : table()) {
+    if (c.kind != Kind::regular || c.opening != Opening::inPlace) continue;
+    SCOPED_TRACE(c.name);
+    const std::string at = (dir_ / "root" / nameOf(c.folder) / c.name).string();
+    errno = 0;
+    const int fd = ::open(at.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    EXPECT_EQ(fd < 0 && errno == EACCES, ruleSays(c, 0) == EACCES);
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own new files are made from the folder the door's walk
+// reached: through another user's link to a folder, in a shared sticky
+// folder, neither the printer's or a rebuild's temporary nor a script's
+// result is made, and nothing is left in the folder the link names; in the
+// writer's own folder they are made new, never over a name that holds
+// anything.
+class ProgramsOwnFiles : public TempFolderTest {};
+
+TEST_F(ProgramsOwnFiles, AreMadeOnlyWhereTheDoorWrites) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  const fs::path secret = dir_ / "secret", shared = dir_ / "shared", mine = dir_ / "mine";
+  ASSERT_NO_FATAL_FAILURE(makeSecretAndShared(secret, shared));
+  fs::create_directory(mine);
+  writeWhole((secret / "f.pdf").string(), "root's");
+  fs::create_symlink(secret, shared / "theirs");
+  ASSERT_EQ(::lchown((shared / "theirs").c_str(), kAnother, kAnother), 0);
+
+  std::string made;
+  errno = 0;
+  EXPECT_EQ(createTemporaryToWrite((shared / "theirs" / "f.pdf").string(), made, 0600, "pdf"), -1);
+  EXPECT_EQ(errno, EACCES);
+  errno = 0;
+  EXPECT_FALSE(createNewFileIn((shared / "theirs").string(), "out", "result", 6, made));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(made, "");
+  errno = 0;
+  EXPECT_FALSE(createNewFileIn((shared / "theirs" / "deeper").string(), "out", "result", 6, made));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(std::distance(fs::directory_iterator(secret), fs::directory_iterator()), 1);
+  EXPECT_EQ(readWhole((secret / "f.pdf").string()), "root's");
+
+  // In the writer's own folder: a temporary of the one name form beside
+  // the file, and a result file "out" + six letters and digits, mode 0600,
+  // holding the bytes whole; each time a new one.
+  const int fd = createTemporaryToWrite((mine / "f.pdf").string(), made, 0600, "pdf");
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  ::close(fd);
+  EXPECT_EQ(fs::path(made).parent_path(), mine);
+  EXPECT_TRUE(parseTemporaryName(fs::path(made).filename().string()).has_value()) << made;
+  EXPECT_TRUE(removeOwnFile(made));
+  std::string first, second;
+  ASSERT_TRUE(createNewFileIn(mine.string(), "out", "result", 6, first)) << std::strerror(errno);
+  ASSERT_TRUE(createNewFileIn(mine.string() + "/", "out", "", 0, second)) << std::strerror(errno);
+  EXPECT_NE(first, second);
+  for (const std::string& file : {first, second}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(fs::path(file).parent_path(), mine);
+    const std::string name = fs::path(file).filename().string();
+    EXPECT_EQ(name.size(), 9u);
+    EXPECT_EQ(name.rfind("out", 0), 0u);
+    EXPECT_EQ(name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 3),
+              std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+  }
+  EXPECT_EQ(readWhole(first), "result");
+  EXPECT_EQ(readWhole(second), "");
+  // A FIFO where the temporary's file stands: refused, nothing made.
+  ASSERT_EQ(::mkfifo((mine / "pipe").c_str(), 0600), 0);
+  errno = 0;
+  EXPECT_EQ(createTemporaryToWrite((mine / "pipe").string(), made, 0600), -1);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(std::distance(fs::directory_iterator(mine), fs::directory_iterator()), 3);
+}
+
+// removeOwnFile removes only the writer's own file, never through a link
+// the door does not follow and never what the link names.
+TEST_F(ProgramsOwnFiles, OnlyTheWritersOwnFileIsRemoved) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  const fs::path shared = dir_ / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  writeWhole(path("own"), "own");
+  writeWhole(path("theirs"), "theirs");
+  ASSERT_EQ(::chown(path("theirs").c_str(), kAnother, kAnother), 0);
+  fs::create_symlink(path("own"), path("link"));
+  fs::create_symlink(dir_, shared / "planted");
+  ASSERT_EQ(::lchown((shared / "planted").c_str(), kAnother, kAnother), 0);
+  fs::create_directory(dir_ / "folder");
+  const struct {
+    std::string path;
+    int why;  // 0: removed
+  } cases[] = {
+      {path("theirs"), EPERM},       {(shared / "planted" / "own").string(), EACCES}, {path("folder"), EISDIR},
+      {path("folder") + "/", EISDIR}, {path("missing"), ENOENT},                       {path("link"), 0},
+      {path("own"), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    errno = 0;
+    EXPECT_EQ(removeOwnFile(c.path), c.why == 0);
+    if (c.why != 0) {
+      EXPECT_EQ(errno, c.why);
+    }
+  }
+  EXPECT_EQ(readWhole(path("theirs")), "theirs");
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+  EXPECT_FALSE(fs::exists(path("own")));
+}
+
+// A copy kept beside a file takes a name of its own: another user's file
+// of the copy's name, even holding the same bytes, is passed over and left
+// as it was, in a shared sticky folder and in an ordinary one alike.
+TEST_F(ProgramsOwnFiles, AKeptCopyIsNeverAnotherUsersFile) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  for (const mode_t mode : {mode_t{01777}, mode_t{0755}}) {
+    const fs::path folder = dir_ / (mode == 01777 ? "shared" : "ordinary");
+    fs::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
+    const std::string file = (folder / "list.kvt").string();
+    writeWhole(file, "damaged bytes");
+    writeWhole(file + ".damaged", "damaged bytes");
+    ASSERT_EQ(::chown((file + ".damaged").c_str(), kAnother, kAnother), 0);
+    EXPECT_EQ(keepCopyBeside(file, ".damaged"), file + ".damaged.2");
+    EXPECT_EQ(readWhole(file + ".damaged.2"), "damaged bytes");
+    struct stat st {};
+    ASSERT_EQ(::stat((file + ".damaged").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kAnother);
+  }
+}
+
+// What the program reads to act on, over the ways a path can be another
+// user's to change: a link another user planted in a shared sticky folder,
+// a folder or a file of another user, one every user or another group may
+// write; as root and as an ordinary user. A shared sticky folder on the
+// way is no fault; the folder that holds what is read, or the folder a path
+// names, must be writable by the user alone.
+TEST_F(ProgramsOwnFiles, WhatIsActedOnIsTheUsersAlone) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  constexpr gid_t kAnotherGroup = 12345;
+  // The folders for a user under `run`, and the cases: the path, and the
+  // beginning of the reason (empty: taken).
+  const auto plant = [&](const fs::path& run, uid_t user) {
+    const auto folder = [](const fs::path& at, uid_t owner, mode_t mode) {
+      fs::create_directory(at);
+      ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
+      ASSERT_EQ(::chmod(at.c_str(), mode), 0);
+    };
+    const auto file = [&](const fs::path& at, uid_t owner, mode_t mode) {
+      writeWhole(at.string(), "x");
+      ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
+      ASSERT_EQ(::chmod(at.c_str(), mode), 0);
+    };
+    folder(run, 0, 0755);
+    folder(run / "shared", 0, 01777);
+    folder(run / "shared/mine", user, 0700);
+    file(run / "shared/mine/lib.so", user, 0644);
+    file(run / "shared/mine/open.so", user, 0666);
+    file(run / "shared/mine/group.so", user, 0664);
+    ASSERT_EQ(::chown((run / "shared/mine/group.so").c_str(), user, kAnotherGroup), 0);
+    file(run / "shared/mine/roots.so", 0, 0644);
+    file(run / "shared/mine/theirs.so", kAnother, 0644);
+    ASSERT_EQ(::mkfifo((run / "shared/mine/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::chown((run / "shared/mine/fifo").c_str(), user, user), 0);
+    file(run / "shared/loose.so", user, 0644);
+    folder(run / "shared/open", user, 0777);
+    folder(run / "shared/theirs", kAnother, 0755);
+    file(run / "shared/theirs/lib.so", kAnother, 0644);
+    fs::create_symlink(run / "shared/theirs", run / "shared/planted");
+    ASSERT_EQ(::lchown((run / "shared/planted").c_str(), kAnother, kAnother), 0);
+    fs::create_symlink(run / "shared/mine", run / "shared/own");
+    ASSERT_EQ(::lchown((run / "shared/own").c_str(), user, user), 0);
+  };
+  struct Case {
+    const char* path;  // under the run's folder
+    const char* why;   // the reason's start, after the run's folder; empty when taken
+  };
+  const Case cases[] = {
+      {"shared/mine/lib.so", ""},
+      {"shared/mine/roots.so", ""},
+      {"shared/mine/new.so", ""},
+      {"shared/mine", ""},
+      {"shared/own/lib.so", ""},
+      {"shared/mine/open.so", "every user may write it"},
+      {"shared/mine/group.so", "other users of its group may write it"},
+      {"shared/mine/theirs.so", "it belongs to another user"},
+      {"shared/mine/fifo", "not a regular file"},
+      {"shared/loose.so", "every user may write {}/shared"},
+      {"shared/open", "every user may write {}/shared/open"},
+      {"shared/open/new.so", "every user may write {}/shared/open"},
+      {"shared/theirs", "{}/shared/theirs belongs to another user"},
+      {"shared/theirs/lib.so", "{}/shared/theirs belongs to another user"},
+      {"shared/planted/lib.so", "{}/shared/planted is a link that another user made"},
+      {"shared/planted", "{}/shared/planted is a link that another user made"},
+  };
+  const auto tryEvery = [&](const fs::path& run) {
+    std::string out;
+    for (const Case& c : cases) {
+      std::string expected = c.why;
+      if (const size_t at = expected.find("{}"); at != std::string::npos) expected.replace(at, 2, run.string());
+      std::string why;
+      errno = 0;
+      const bool taken = mayActOn((run / c.path).string(), why);
+      if (taken != expected.empty() || why.rfind(expected, 0) != 0 || (!taken && errno != EACCES && errno != EINVAL))
+        out += std::string(c.path) + ": " + (taken ? "taken" : why) + "\n";
+    }
+    return out;
+  };
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  plant(dir_ / "root", 0);
+  EXPECT_EQ(tryEvery(dir_ / "root"), "");
+  plant(dir_ / "nobody", kNobody);
+  EXPECT_EQ(asNobody([&] { return tryEvery(dir_ / "nobody"); }), "");
+}
+
+}  // namespace

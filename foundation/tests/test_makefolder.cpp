@@ -89,9 +89,8 @@ TEST_F(MakeFolder, AnotherUsersLinkOnTheWayInASharedFolderIsNotFollowed) {
   SKIP_UNLESS_ROOT();
   constexpr uid_t kAnother = 12345;
   const fs::path secret = dir_ / "secret", shared = dir_ / "shared", ordinary = dir_ / "ordinary";
-  for (const fs::path& folder : {secret, shared, ordinary}) fs::create_directory(folder);
-  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_NO_FATAL_FAILURE(makeSecretAndShared(secret, shared));
+  fs::create_directory(ordinary);
   const auto plant = [](const fs::path& to, const fs::path& at, uid_t owner) {
     fs::create_symlink(to, at);
     ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
@@ -111,6 +110,16 @@ TEST_F(MakeFolder, AnotherUsersLinkOnTheWayInASharedFolderIsNotFollowed) {
     EXPECT_EQ(errno, EACCES);
   }
   EXPECT_EQ(entries(secret), 0u);
+  // A folder that is there already, reached only through that link, is no
+  // folder made: the answer is the refusal, not yes.
+  fs::create_directory(secret / "there");
+  for (const fs::path& refused : {shared / "theirs", shared / "theirs" / "there", shared / "theirs" / "there/"}) {
+    SCOPED_TRACE(refused);
+    errno = 0;
+    EXPECT_FALSE(makeFolders(refused.string(), 0700));
+    EXPECT_EQ(errno, EACCES);
+  }
+  fs::remove(secret / "there");
   ASSERT_TRUE(makeFolder((shared / "roots" / "own").string(), 0700)) << std::strerror(errno);
   ASSERT_TRUE(makeFolders((ordinary / "theirs" / "x" / "y").string(), 0700)) << std::strerror(errno);
   EXPECT_TRUE(fs::is_directory(secret / "own"));

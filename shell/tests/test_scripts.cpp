@@ -19,6 +19,7 @@
 #include <QStatusTipEvent>
 
 #include "platform/qt/modal.h"
+#include "foundation/tests/otheruser.h"
 #include "platform/qt/presenters.h"
 #include "shell/tests/shellworld.h"
 
@@ -211,6 +212,61 @@ TEST_F(ScriptCommands, ExternalViewerGetsAFileOfItsOwnEachRun) {
   messages.queueAnswer(msgbox::Answer::no);
   frame()->EvCommand(10310);
   EXPECT_EQ(boxTexts(), std::vector<std::string>{kErrorQuestion});
+}
+
+// The result for the external viewer, while the private directory is
+// another user's link, in a shared sticky folder, to a folder of root's:
+// the script runs, nothing is made there or anywhere, the viewer is not
+// started, and the box of the result names the path and the reason (after
+// the one box that says the folder is not used).
+TEST_F(ScriptCommands, AResultThroughAnotherUsersFolderLinkIsNotWrittenAndTheBoxSaysWhy) {
+  SKIP_UNLESS_ROOT();
+  const fs::path shared = root / "shared", secret = root / "secret", planted = shared / "private";
+  ASSERT_NO_FATAL_FAILURE(makeSecretAndShared(secret, shared));
+  fs::create_symlink(secret, planted);
+  ASSERT_EQ(::lchown(planted.c_str(), 12345, 12345), 0);
+  usePrivateDirectory(planted);
+  std::snprintf(app->holders.options->textEditor, 260, "/usr/bin/my viewer");
+  scriptOutput = "Moon in Cancer";
+  frame()->EvCommand(10310);
+  EXPECT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(started.empty());
+  EXPECT_TRUE(fs::is_empty(secret));
+  EXPECT_TRUE(fs::is_symlink(planted));
+  ASSERT_EQ(messages.messages().size(), 2u) << boxTexts().back();
+  const std::string reason = planted.string() + " is a link that another user made in a folder every user may write";
+  EXPECT_NE(messages.messages()[0].text.find(planted.string() + "\n" + reason), std::string::npos);
+  EXPECT_EQ(boxTexts()[1], "Cannot create file:/" + planted.string() + "\n" + reason +
+                               "\nThe script ran; its result was not written.");
+}
+
+// A script the menu names and the viewer the options name are run only
+// where no other user could change them: another user's script, or a viewer
+// every user may write, gives one box that names it and why, and nothing
+// runs; the user's own are run.
+TEST_F(ScriptCommands, WhatTheMenuAndTheOptionsNameRunsOnlyIfNoOtherUserCouldChangeIt) {
+  SKIP_UNLESS_ROOT();
+  fs::create_directories(root / "scripts" / "sub");
+  std::ofstream(root / "scripts" / "interpre.tcl") << "PutTxt x\n";
+  std::ofstream(root / "scripts" / "sub" / "theirs.tcl") << "PutTxt x\n";
+  ASSERT_EQ(::chown((root / "scripts" / "sub" / "theirs.tcl").c_str(), 12345, 12345), 0);
+  const fs::path viewer = root / "viewer";
+  std::ofstream(viewer) << "#!/bin/sh\n";
+  ASSERT_EQ(::chmod(viewer.c_str(), 0777), 0);
+  frame()->EvCommand(10314);  // sub/theirs.tcl
+  EXPECT_TRUE(runs.empty());
+  ASSERT_EQ(boxTexts().size(), 1u);
+  EXPECT_EQ(boxTexts()[0], "The script is not run:/" + (root / "scripts" / "sub" / "theirs.tcl").string() +
+                               "\nit belongs to another user (user number 12345)");
+  messages.clear();
+  std::snprintf(app->holders.options->textEditor, 260, "%s", viewer.c_str());
+  scriptOutput = "Moon in Cancer";
+  frame()->EvCommand(10310);  // interpre.tcl, the user's own
+  EXPECT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(started.empty());
+  EXPECT_TRUE(outputFiles().empty());
+  ASSERT_EQ(boxTexts().size(), 1u);
+  EXPECT_EQ(boxTexts()[0], "Error running process (Check path):/" + viewer.string() + "\nevery user may write it");
 }
 
 TEST_F(ScriptCommands, ViewerThatCannotStartShowsItsCommandLine) {

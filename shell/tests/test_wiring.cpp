@@ -4,11 +4,17 @@
 #include <QImage>
 #include <QSet>
 
+#include <dlfcn.h>
+#include <link.h>
+#include <sys/stat.h>
+
 #include <fstream>
+#include <map>
 
 #include "display/printer.h"
 #include "display/textwindowchart.h"
 #include "display/textwindowinterp.h"
+#include "foundation/tests/otheruser.h"
 #include "shell/tests/shellworld.h"
 #include "shell/wiring.h"
 
@@ -118,5 +124,82 @@ TEST_F(WiredProgram, TclScriptRunsInTheMainInterpreterAndShowsItsOutput) {
   EXPECT_TRUE(static_cast<QTextEdit*>(errors->widget())->toPlainText().contains("no_such_command"));
   EXPECT_TRUE(app->closeMainWindow());
 }
+
+// Root's private directory set to a name in a shared sticky folder, which
+// another user made a link to a folder of theirs (true) or a folder of their
+// own that every user may write (false), holding options that name that
+// user's copy of the Tcl library: at root's start one box says which and
+// why, the defaults are used, that library is never loaded and nothing is
+// written there.
+class AnotherUsersPrivateFolder : public WiredProgram, public ::testing::WithParamInterface<bool> {
+ protected:
+  // The system's Tcl library, as the loader finds it by its name.
+  static std::string systemTclLibrary() {
+    void* tcl = dlopen("libtcl8.6.so", RTLD_LAZY | RTLD_LOCAL);
+    if (!tcl) return {};
+    struct link_map* map = nullptr;
+    std::string path;
+    if (dlinfo(tcl, RTLD_DI_LINKMAP, &map) == 0 && map) path = map->l_name;
+    dlclose(tcl);
+    return path;
+  }
+  // Whether this process maps the file `path`.
+  static bool mapped(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+      if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0) return true;
+    return false;
+  }
+};
+
+TEST_P(AnotherUsersPrivateFolder, StartsWithTheDefaultsAndLoadsNoLibraryOfTheirs) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  const std::string tcl = systemTclLibrary();
+  ASSERT_FALSE(tcl.empty()) << "no Tcl library";
+  const std::filesystem::path shared = root / "shared", priv = shared / "private";
+  const std::filesystem::path theirs = GetParam() ? root / "theirs" : priv;
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  std::filesystem::create_directory(theirs);
+  ASSERT_EQ(::chown(theirs.c_str(), kAnother, kAnother), 0);
+  ASSERT_EQ(::chmod(theirs.c_str(), GetParam() ? 0755 : 0777), 0);
+  if (GetParam()) {
+    std::filesystem::create_symlink(theirs, priv);
+    ASSERT_EQ(::lchown(priv.c_str(), kAnother, kAnother), 0);
+  }
+  const std::string library = (theirs / "libtcl8.6.so").string();
+  std::filesystem::copy_file(tcl, library);
+  std::unique_ptr<Options> planted = makeDefaultOptions();
+  std::snprintf(planted->tclLibraryPath, sizeof planted->tclLibraryPath, "%s", library.c_str());
+  std::vector<uint8_t> record(Options::kStoredSize);
+  encodeOptions(*planted, record.data());
+  writeBytes(theirs / kOptionsFileName, record);
+  for (const auto& e : std::filesystem::directory_iterator(theirs))
+    ASSERT_EQ(::chown(e.path().c_str(), kAnother, kAnother), 0);
+  std::map<std::string, std::vector<uint8_t>> before;
+  for (const auto& e : std::filesystem::directory_iterator(theirs)) before[e.path().string()] = readBytes(e.path());
+  usePrivateDirectory(priv);
+
+  start();
+  ASSERT_EQ(messages.messages().size(), 1u) << messages.messages().back().text;
+  const std::string reason =
+      priv.string() + (GetParam() ? " is a link that another user made in a folder every user may write"
+                                  : " belongs to another user (user number 12345)");
+  EXPECT_NE(messages.messages()[0].text.find(priv.string() + "\n" + reason + ".\n"), std::string::npos)
+      << messages.messages()[0].text;
+  ASSERT_NE(app->holders.options, nullptr);
+  EXPECT_STREQ(app->holders.options->tclLibraryPath, "libtcl8.6.so");
+  EXPECT_FALSE(app->scriptingFailed);
+  EXPECT_FALSE(mapped(library)) << "the other user's library was loaded";
+  std::map<std::string, std::vector<uint8_t>> after;
+  for (const auto& e : std::filesystem::directory_iterator(theirs)) after[e.path().string()] = readBytes(e.path());
+  EXPECT_TRUE(after == before) << "the other user's folder changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkOrFolder, AnotherUsersPrivateFolder, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "TheirLink" : "TheirFolder");
+                         });
 
 }  // namespace

@@ -662,6 +662,27 @@ TEST_F(Rebuild, NameEndingsAndEmptyTree) {
                                            "\nNo such file or directory");
 }
 
+// The list of folders a rebuild makes beside the folder the user chose is
+// a file the tools derive from that choice: another user's file of its
+// name is never written, by root neither, in a folder of root's own too;
+// one box names it and why, and it is left as it was.
+TEST_F(Rebuild, AnotherUsersListOfFoldersIsNotWritten) {
+  SKIP_UNLESS_ROOT();
+  makeFolder("countries/Chile");
+  writeWhole(path("countries/Chile/name.txt"), "Chile\r\n");
+  writeWhole(path("countries/dircountries.tmp"), "theirs");
+  ASSERT_EQ(::chown(path("countries/dircountries.tmp").c_str(), 12345, 12345), 0);
+  ASSERT_EQ(::chmod(path("countries/dircountries.tmp").c_str(), 0666), 0);
+  const RebuildResult r =
+      rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
+  EXPECT_FALSE(r.directoryWritten);
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text,
+            "Cannot create dircountries.tmp file\n" + path("countries/dircountries.tmp") + "\nOperation not permitted");
+  EXPECT_EQ(readWhole(path("countries/dircountries.tmp")), "theirs");
+  EXPECT_FALSE(std::filesystem::exists(path("countries/dircountries.kvt")));
+}
+
 // A text that stops at a bad line leaves neither a binary file nor its
 // temporary file; a file of the job that cannot be written is named with the
 // system's reason, in its box or in the log.

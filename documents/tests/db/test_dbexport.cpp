@@ -1,7 +1,10 @@
 // The export run on real databases: SQLite files and a PostgreSQL server.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -264,6 +267,20 @@ TEST_P(Export, TheTraceLiesInThePrivateDirectoryWithoutValues) {
   if (!password.empty()) {
     EXPECT_EQ(text.find(password), std::string::npos);
   }
+}
+
+// The trace is a file the export derives: another user's file of its name
+// in the private directory is neither started anew nor written, by root
+// neither; the export goes on without its trace.
+TEST_P(Export, AnotherUsersTraceIsNeverWritten) {
+  SKIP_UNLESS_ROOT();
+  sql("CREATE TABLE people (lastname VARCHAR(30), firstname VARCHAR(30), ident VARCHAR(100))");
+  const std::string trace = (root / "KORVANTA_DB.DBG").string();
+  writeWhole(trace, "theirs");
+  ASSERT_EQ(::chown(trace.c_str(), 12345, 12345), 0);
+  ASSERT_EQ(::chmod(trace.c_str(), 0666), 0);
+  ASSERT_TRUE(run({addChart("a.xml", makeChart("Ann", "A"))}, kPeopleMap)) << allBoxes();
+  EXPECT_EQ(readWhole(trace), "theirs");
 }
 
 TEST_P(Export, HoroscopeFilesOnDiskAreReadAndASingleChartLeavesNoTemporaryFile) {
@@ -799,6 +816,42 @@ class SqliteFile : public DbWorld {
     QSqlDatabase::removeDatabase("sqlitefile-reader");
     return out;
   }
+  // The rows of root's database `file`, read alone, with what planted
+  // files stand beside it set aside for the read and put back.
+  static std::string rowsOfOwn(const std::string& file) {
+    const std::string aside = file + ".aside";
+    fs::create_directory(aside);
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+      if (fs::exists(file + suffix)) fs::rename(file + suffix, aside + "/" + suffix);
+    const std::string out = rows(file);
+    for (const auto& e : fs::directory_iterator(aside)) fs::rename(e.path(), file + e.path().filename().string());
+    fs::remove(aside);
+    return out;
+  }
+  // A hot journal as another user makes it: that user's own copy of the
+  // database, holding a row of theirs, changed by a writer that ended
+  // before it could end its transaction. Its bytes.
+  std::string hotJournalOfAnotherUsersDatabase() {
+    const fs::path theirs = root / "theirs.sqlite";
+    copyTo(theirs, 0, 0644);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      sqlite3* db = nullptr;
+      if (sqlite3_open_v2(theirs.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) ::_exit(1);
+      sqlite3_exec(db, "INSERT INTO people VALUES ('Theirs')", nullptr, nullptr, nullptr);
+      sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; UPDATE people SET lastname = 'Gone';", nullptr, nullptr, nullptr);
+      for (int i = 0; i < 200; ++i)
+        sqlite3_exec(db, "INSERT INTO people VALUES (hex(randomblob(400)))", nullptr, nullptr, nullptr);
+      ::_exit(0);  // the transaction never ends
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    const std::string bytes = readWhole(theirs.string() + "-journal");
+    fs::remove(theirs.string() + "-journal");
+    fs::remove(theirs);
+    return bytes;
+  }
   static constexpr uid_t kAnother = 12345;
 };
 
@@ -945,17 +998,86 @@ TEST_P(SqliteFile, AnotherUsersLinkToAFolderOnTheWayIsRefused) {
   EXPECT_TRUE(readWhole((secret / "victim.sqlite").string()) == before) << "root's database changed";
 }
 
+// Root's database, with a row of root's, in a folder every user may write
+// that keeps each entry to its owner (1777, as /tmp), and what another user
+// planted beside it there: an empty journal that user holds open, the
+// log and shared memory that turn SQLite to write-ahead logging, a hot
+// journal made of that user's own database. Root's export writes into none
+// of them, plays nothing back and maps nothing of theirs: each planted file
+// stays as it was, root's rows are root's, and one box names the file and
+// the reason. The same files beside root's database in a folder of root's
+// own that others may write without that rule are refused too: files the
+// program derives from the database are written only when new or root's.
+TEST_P(SqliteFile, RootsExportWritesNoFileAnotherUserPlantedBesideIt) {
+  SKIP_UNLESS_ROOT();
+  const fs::path shared = root / "shared", open = root / "open";
+  fs::create_directory(shared);
+  fs::create_directory(open);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+  sql("INSERT INTO people VALUES ('Old')");
+  const auto planted = [](const fs::path& at, const std::string& bytes) {
+    writeWhole(at.string(), bytes);
+    ASSERT_EQ(::chown(at.c_str(), kAnother, kAnother), 0);
+    ASSERT_EQ(::chmod(at.c_str(), 0666), 0);
+  };
+  const std::string original = name;
+  const std::string hot = hotJournalOfAnotherUsersDatabase();
+  ASSERT_FALSE(hot.empty());
+  ASSERT_NE(hot[0], '\0');
+  const struct Case {
+    const char* database;
+    std::vector<std::pair<std::string, std::string>> files;  // suffix, bytes
+    const char* refused;  // the suffix the box names
+  } cases[] = {
+      {"journal.sqlite", {{"-journal", ""}}, "-journal"},
+      {"wal.sqlite", {{"-wal", std::string(4096, 'w')}, {"-shm", ""}}, "-wal"},
+      {"hot.sqlite", {{"-journal", hot}}, "-journal"},
+  };
+  for (const fs::path& folder : {shared, open})
+    for (const Case& c : cases) {
+      const fs::path database = folder / c.database;
+      SCOPED_TRACE(database);
+      name = original;
+      copyTo(database, 0, 0600);
+      for (const auto& [suffix, bytes] : c.files) ASSERT_NO_FATAL_FAILURE(planted(database.string() + suffix, bytes));
+      // The user holds the journal open, as the one who planted it would.
+      const int held = ::open((database.string() + c.files[0].first).c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(held, 0);
+      const std::string before = readWhole(database.string());
+      messages.clear();
+      EXPECT_FALSE(exportTo(database.string()));
+      ::close(held);
+      ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+      const std::string why = folder == shared ? "Permission denied" : "Operation not permitted";
+      EXPECT_NE(messages.messages()[0].text.find(database.string() + c.refused + ": " + why), std::string::npos)
+          << allBoxes();
+      for (const auto& [suffix, bytes] : c.files) {
+        const std::string file = database.string() + suffix;
+        EXPECT_TRUE(readWhole(file) == bytes) << file << " changed";
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_uid, kAnother);
+      }
+      EXPECT_TRUE(readWhole(database.string()) == before) << "root's database changed";
+      EXPECT_EQ(rowsOfOwn(database.string()), "Old\n");
+    }
+}
+
 // The name is looked at, then SQLite opens it: another user's file that the
-// check let root write, replaced meanwhile by that user's link to root's
-// database, is not the file SQLite is let write. SQLite opens what the name
-// now names to read alone, and the opening is refused; root's database is
-// left as it was.
+// check let root write (in a folder every user may write that does not keep
+// each entry to its owner), replaced meanwhile by that user's link to
+// root's database, is not the file SQLite is let write. SQLite opens what
+// the name now names to read alone, and the opening is refused; root's
+// database is left as it was.
 TEST_P(SqliteFile, AFileThatTakesTheNameAfterTheCheckIsNotWritten) {
   SKIP_UNLESS_ROOT();
-  const fs::path secret = root / "secret", shared = root / "shared";
+  const fs::path secret = root / "secret", shared = root / "shared", open = root / "open";
   ASSERT_NO_FATAL_FAILURE(rootsDatabaseBesideASharedFolder(secret, shared));
-  copyTo(shared / "theirs.sqlite", kAnother, 0666);
-  const std::string database = (shared / "theirs.sqlite").string();
+  fs::create_directory(open);
+  ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+  copyTo(open / "theirs.sqlite", kAnother, 0666);
+  const std::string database = (open / "theirs.sqlite").string();
   const std::string before = readWhole((secret / "victim.sqlite").string());
   DbFileOpening opening;
   ASSERT_TRUE(opening.check(QString::fromStdString(database))) << std::strerror(errno);
