@@ -32,6 +32,7 @@
 #include "platform/qt/ansi.h"
 #include "platform/qt/events.h"
 #include "platform/strings.h"
+#include "platform/qt/plaintext.h"
 
 namespace display {
 
@@ -214,7 +215,7 @@ void TWDessinAshtaka::SetupWindow() {
 }
 
 void TWDessinAshtaka::Rebuild(bool resetHovers) {
-  const QString caption = korvanta::fromAnsi(state_.caption());
+  const QString caption = korvanta::plainTitle(korvanta::fromAnsi(state_.caption()));
   setWindowTitle(caption);
   if (QWidget* frame = parentWidget()) frame->setWindowTitle(caption);
   if (resetHovers) ResetHoverObjects();

@@ -38,6 +38,7 @@
 #include "platform/qt/waitcursor.h"
 #include "platform/qttext/qttext.h"
 #include "platform/strings.h"
+#include "platform/qt/plaintext.h"
 
 namespace display {
 
@@ -339,6 +340,8 @@ bool TImprimante::RunJob(QWidget* parent, const std::vector<int>& pages, const P
   window.setObjectName(QStringLiteral("Printing"));
   window.setWindowTitle(QStringLiteral("Printing"));
   window.setCancelButtonText(QStringLiteral("Cancel"));
+  // The document's name (a chart's) as it stands.
+  window.setLabel(korvanta::plainLabel(QString(), &window));
   window.setWindowModality(Qt::ApplicationModal);
   window.setAutoReset(false);
   window.setAutoClose(false);

@@ -34,6 +34,7 @@
 #include "shell/app.h"
 #include "shell/mdi.h"
 #include "shell/parts.h"
+#include "platform/qt/plaintext.h"
 
 namespace shell {
 
@@ -390,7 +391,7 @@ void MDIFPCadre::PlaceStatusBar() {
   stopButton_->setVisible(scriptRunning_);
   bar->addPermanentWidget(stopButton_);
   bar->addPermanentWidget(new korvanta::ModeIndicators(bar));
-  auto* clock = new QLabel(bar);
+  auto* clock = korvanta::plainLabel(QString(), bar);
   clock->setObjectName(QStringLiteral("clock"));
   clock->setAlignment(Qt::AlignCenter);
   clock->setFrameShape(QFrame::Panel);

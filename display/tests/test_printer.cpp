@@ -34,6 +34,7 @@
 #include "foundation/tests/temporarynames.h"
 #include "foundation/tests/unreadfifo.h"
 #include "platform/msgbox.h"
+#include "platform/qt/tests/markuptexts.h"
 
 using namespace display;
 using printertest::TempFolder;
@@ -565,6 +566,27 @@ TEST_F(PrinterTest, ThePrintingWindowShowsEachPageAndCloses) {
   EXPECT_EQ(printingWindow(), nullptr);
   EXPECT_EQ(printertest::pdfPageCount(pdf()), 3);
   EXPECT_TRUE(boxes.messages().empty());
+}
+
+// The "Printing" window names the document printed (a chart's name) as it
+// stands, whatever markup it seems to hold.
+TEST_F(PrinterTest, ThePrintingWindowShowsTheDocumentsNameAsTyped) {
+  class Named final : public Printout {
+   public:
+    using Printout::Printout;
+    void GetDialogInfo(int& minPage, int& maxPage, int& fromPage, int& toPage) const override {
+      minPage = maxPage = fromPage = toPage = 1;
+    }
+    void PrintPage(int, QPainter&, const QSize&, int, int) override {
+      if (QProgressDialog* window = printingWindow()) markuptest::expectLabelsPlain(*window, title(), "Printing");
+      else ADD_FAILURE() << "no Printing window";
+    }
+  };
+  for (const std::string& text : markuptest::markupTexts()) {
+    std::filesystem::remove(pdf());
+    Named job(korvanta::fromAnsi(text));
+    EXPECT_TRUE(printer().Print(nullptr, job, false)) << text;
+  }
 }
 
 TEST_F(PrinterTest, CancelInThePrintingWindowDropsTheJob) {
