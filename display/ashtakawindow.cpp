@@ -57,7 +57,7 @@ bool AshtakaWindowState::setUp() {
 bool AshtakaWindowState::ComputePeriods() {
   const Options* o = options();
   if (!chart_ || !o) return false;
-  return computeAshtakaTransits(*periods_, currentJD_, &*chart_, o->astaka);
+  return periods_->compute(currentJD_, &*chart_, o->astaka);
 }
 
 bool AshtakaWindowState::stepForward() { return step(true); }
@@ -106,15 +106,8 @@ std::string AshtakaWindowState::title() const {
 }
 
 std::string AshtakaWindowState::caption() const {
-  std::string text = title() + "(";
-  const Options* o = options();
-  if (o) {
-    const mystring zero = o->astaka.zeroDate.toText();
-    char length[64];
-    std::snprintf(length, sizeof length, "%.2f", o->astaka.yearLength);
-    text += std::string(zero.getText() ? zero.getText() : "") + ", " + length;
-  }
-  return text + ")";
+  // The settings of the periods drawn, whatever the options say by now.
+  return title() + "(" + periods_->settingsText(options()).value_or("") + ")";
 }
 
 AshtakaButtons AshtakaWindowState::buttonPlaces(const QRect& client, int penWidth) {
