@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
@@ -185,6 +186,51 @@ TEST_F(PrinterTest, RichTextPrintsPaginatedUnderItsTitle) {
   ASSERT_TRUE(printer().PrintDocument(nullptr, longText, "Long", false));
   EXPECT_GT(printertest::pdfPageCount(pdf()), 3);
   EXPECT_TRUE(printertest::pdfText(pdf()).contains("Line 300"));
+}
+
+// A text longer than one layout of Qt can measure (2^25 units: about 2,400
+// A4 pages at 1200 dots per inch; here 26,000 lines of 72 points, nearly
+// 3,000 pages) prints every page: each line once and in order, no page
+// blank. One paragraph longer than that is said in one box, and nothing is
+// written.
+TEST_F(PrinterTest, ATextLongerThanOneLayoutPrintsEveryLineOnce) {
+  msgbox::MessageRecorder boxes;
+  msgbox::ScopedPresenter scoped(boxes);
+  constexpr int kLines = 26000;
+  QString lines;
+  for (int i = 1; i <= kLines; ++i) lines += QString("Line %1\n").arg(i, 5, 10, QChar('0'));
+  QTextDocument text;
+  text.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 72));
+  text.setPlainText(lines);
+  ASSERT_TRUE(printer().PrintDocument(nullptr, text, "Long", false));
+  EXPECT_TRUE(boxes.messages().empty());
+  const int pages = printertest::pdfPageCount(pdf());
+  EXPECT_GT(pages, (1 << 25) / printer().printer().height()) << "more pages than one layout holds";
+  const QStringList sheets = printertest::pdfText(pdf()).split(QLatin1Char('\f'));
+  ASSERT_GE(sheets.size(), pages);
+  static const QRegularExpression line(QStringLiteral("Line (\\d{5})"));
+  int next = 1, blank = 0;
+  bool inOrder = true;
+  for (int page = 0; page < pages; ++page) {
+    int onPage = 0;
+    for (auto it = line.globalMatch(sheets[page]); it.hasNext(); ++onPage)
+      inOrder = inOrder && it.next().captured(1).toInt() == next++;
+    if (onPage == 0) ++blank;
+  }
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(next - 1, kLines) << "lines printed";
+  EXPECT_EQ(blank, 0) << "blank pages";
+
+  std::filesystem::remove(pdf());
+  QTextDocument paragraph;
+  paragraph.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 72));
+  paragraph.setPlainText(lines.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator)));
+  EXPECT_FALSE(printer().PrintDocument(nullptr, paragraph, "Long", false));
+  ASSERT_EQ(boxes.messages().size(), 1u);
+  EXPECT_EQ(boxes.messages()[0].text,
+            "The document \"Long\" cannot be printed: one of its paragraphs is too long to be laid out on pages.\n"
+            "Nothing was printed.");
+  EXPECT_FALSE(std::filesystem::exists(pdf()));
 }
 
 // The pages of the range chosen in the print dialog, as the whole print has
