@@ -198,7 +198,7 @@ TEST_F(PrinterTest, ATextLongerThanOneLayoutPrintsEveryLineOnce) {
   msgbox::ScopedPresenter scoped(boxes);
   constexpr int kLines = 26000;
   QString lines;
-  for (int i = 1; i <= kLines; ++i) lines += QString("Line %1\n").arg(i, 5, 10, QChar('0'));
+  for (int i = 1; i <= kLines; ++i) lines += QString(i > 1 ? "\nLine %1" : "Line %1").arg(i, 5, 10, QChar('0'));
   QTextDocument text;
   text.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 72));
   text.setPlainText(lines);

@@ -90,7 +90,8 @@ TEST_F(GoldenChartWindow, PrintsThePagesChosenInThePrintDialog) {
   EXPECT_EQ(printertest::pdfText(named), printertest::pdfText(whole, 2, 3));
 }
 
-TEST_F(TextWindowWorld, ScreenshotsOfTheListWindows) {
+// The periods window of six years of periods, as a drawing gives them.
+TWAshtakaTexte* openPeriodsWindow(FrameOpener& opener, const std::unique_ptr<Options>* options) {
   auto periods = std::make_shared<AshtakaPeriodsHolder>(std::make_unique<MemTabEnrAshtaka>());
   for (int i = 0; i < 6; ++i) {
     EnrAshtaka p;
@@ -104,12 +105,15 @@ TEST_F(TextWindowWorld, ScreenshotsOfTheListWindows) {
     p.qualities[1][1] = -1;
     (*periods)->append(p);
   }
-  auto* ashtaka = new TWAshtakaTexte(nullptr, QString(), &options_, periods, "Transits of Dupont");
-  opener_.openChild(ashtaka, QString(), kMdiAshtakaListing, 550);
-  ashtaka->SetupWindow();
-  grabFrame(ashtaka, "text-ashtakavarga.png");
+  auto* window = new TWAshtakaTexte(nullptr, QString(), options, periods, "Transits of Dupont");
+  opener.openChild(window, QString(), kMdiAshtakaListing, 550);
+  window->SetupWindow();
+  return window;
+}
 
-  std::unique_ptr<MemTabAspects> aspects(makeDefaultAspects());
+// The directions window of twelve directions (the window keeps copies).
+TWDirectionsTexte* openDirectionsWindow(FrameOpener& opener, const MemTabAspects* aspects,
+                                        const std::unique_ptr<Options>* options) {
   MemTabEnrDirection directions;
   for (int i = 0; i < 12; ++i) {
     EnrDirection d;
@@ -121,11 +125,16 @@ TEST_F(TextWindowWorld, ScreenshotsOfTheListWindows) {
     d.date.setFields(2002 + 2 * i, 1 + i % 12, 10, 12, 0, 0, false);
     directions.append(d);
   }
-  auto* directionsWindow =
-      new TWDirectionsTexte(nullptr, QString(), aspects.get(), &directions, "Directions of Dupont", &options_);
-  opener_.openChild(directionsWindow, QString(), kMdiDirections, 2855);
-  directionsWindow->SetupWindow();
-  grabFrame(directionsWindow, "text-directions.png");
+  auto* window = new TWDirectionsTexte(nullptr, QString(), aspects, &directions, "Directions of Dupont", options);
+  opener.openChild(window, QString(), kMdiDirections, 2855);
+  window->SetupWindow();
+  return window;
+}
+
+TEST_F(TextWindowWorld, ScreenshotsOfTheListWindows) {
+  grabFrame(openPeriodsWindow(opener_, &options_), "text-ashtakavarga.png");
+  std::unique_ptr<MemTabAspects> aspects(makeDefaultAspects());
+  grabFrame(openDirectionsWindow(opener_, aspects.get(), &options_), "text-directions.png");
 
   auto output = std::make_unique<TMemFTxt>(1000, 500);
   output->Append("Sun in Leo: the heart of the chart.\nMoon in Pisces {water}: feeling runs deep.\n"
@@ -150,37 +159,9 @@ TEST_F(TextWindowWorld, TheListingsDrawTheirNormalTextInTheColourSet) {
 
   std::vector<std::pair<const char*, TRichEdWindow*>> windows;
   windows.emplace_back("calculations", openChartListingWindow(context_, chart_, false));
-  auto periods = std::make_shared<AshtakaPeriodsHolder>(std::make_unique<MemTabEnrAshtaka>());
-  for (int i = 0; i < 4; ++i) {
-    EnrAshtaka p;
-    p.start.setFields(2020 + i, 1, 1, 0, 0, 0, false);
-    p.end.setFields(2020 + i, 12, 31, 0, 0, 0, false);
-    p.days = 365;
-    p.dasaLord = static_cast<int8_t>(i);
-    p.bhuktiLord = MOON;
-    p.antaraLord = RAHU;
-    (*periods)->append(p);
-  }
-  auto* ashtaka = new TWAshtakaTexte(nullptr, QString(), &options_, periods, "Transits of Dupont");
-  opener_.openChild(ashtaka, QString(), kMdiAshtakaListing, 550);
-  ashtaka->SetupWindow();
-  windows.emplace_back("lunar periods", ashtaka);
+  windows.emplace_back("lunar periods", openPeriodsWindow(opener_, &options_));
   std::unique_ptr<MemTabAspects> aspects(makeDefaultAspects());
-  MemTabEnrDirection directions;
-  for (int i = 0; i < 6; ++i) {
-    EnrDirection d;
-    d.promissor = static_cast<signed char>(i);
-    d.significator = static_cast<signed char>((i + 3) % 10);
-    d.aspect = i % 5;
-    d.arc = 2.5L * (i + 1);
-    d.date.setFields(2002 + 2 * i, 1 + i, 10, 12, 0, 0, false);
-    directions.append(d);
-  }
-  auto* directionsWindow =
-      new TWDirectionsTexte(nullptr, QString(), aspects.get(), &directions, "Directions of Dupont", &options_);
-  opener_.openChild(directionsWindow, QString(), kMdiDirections, 2855);
-  directionsWindow->SetupWindow();
-  windows.emplace_back("directions", directionsWindow);
+  windows.emplace_back("directions", openDirectionsWindow(opener_, aspects.get(), &options_));
 
   for (const auto& [name, window] : windows) {
     ASSERT_NE(window, nullptr) << name;
