@@ -605,6 +605,14 @@ std::unique_ptr<PaperPages> paperPages(const QTextDocument& shown, QPaintDevice*
         part.count = shared ? page + 1 : page;
         part.end = shared ? top : page * pageHeight;
         from = cut;
+        // The blocks of the next part go from this one: a page clipped above
+        // them would still hold their text in the printed file. What stays
+        // keeps its layout.
+        QTextCursor tail(document.get());
+        tail.setPosition(block.position() - 1);
+        tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        tail.removeSelectedText();
+        document->documentLayout()->documentSize();
       }
     }
     out->count_ += part.count;

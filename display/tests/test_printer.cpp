@@ -11,6 +11,8 @@
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
@@ -190,18 +192,29 @@ TEST_F(PrinterTest, RichTextPrintsPaginatedUnderItsTitle) {
 
 // A text longer than one layout of Qt can measure (2^25 units: about 2,400
 // A4 pages at 1200 dots per inch; here 26,000 lines of 72 points, nearly
-// 3,000 pages) prints every page: each line once and in order, no page
-// blank. One paragraph longer than that is said in one box, and nothing is
-// written.
+// 3,000 pages, in paragraphs of three lines that the pages cut) prints every
+// page: each line once (in what the file holds, not only what it shows) and
+// in order, no page blank. One paragraph longer than that is said in one
+// box, and nothing is written.
 TEST_F(PrinterTest, ATextLongerThanOneLayoutPrintsEveryLineOnce) {
   msgbox::MessageRecorder boxes;
   msgbox::ScopedPresenter scoped(boxes);
   constexpr int kLines = 26000;
   QString lines;
-  for (int i = 1; i <= kLines; ++i) lines += QString(i > 1 ? "\nLine %1" : "Line %1").arg(i, 5, 10, QChar('0'));
+  for (int i = 1; i <= kLines; ++i) {
+    if (i > 1) lines += i % 3 == 1 ? QChar('\n') : QChar(QChar::LineSeparator);
+    lines += QString("Line %1").arg(i, 5, 10, QChar('0'));
+  }
   QTextDocument text;
   text.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 72));
   text.setPlainText(lines);
+  {  // space before each paragraph, as a script's result may have
+    QTextCursor all(&text);
+    all.select(QTextCursor::Document);
+    QTextBlockFormat spaced;
+    spaced.setTopMargin(12);
+    all.mergeBlockFormat(spaced);
+  }
   ASSERT_TRUE(printer().PrintDocument(nullptr, text, "Long", false));
   EXPECT_TRUE(boxes.messages().empty());
   const int pages = printertest::pdfPageCount(pdf());
@@ -213,8 +226,13 @@ TEST_F(PrinterTest, ATextLongerThanOneLayoutPrintsEveryLineOnce) {
   bool inOrder = true;
   for (int page = 0; page < pages; ++page) {
     int onPage = 0;
-    for (auto it = line.globalMatch(sheets[page]); it.hasNext(); ++onPage)
-      inOrder = inOrder && it.next().captured(1).toInt() == next++;
+    for (auto it = line.globalMatch(sheets[page]); it.hasNext(); ++onPage) {
+      const int number = it.next().captured(1).toInt();
+      if (number != next++ && inOrder) {
+        inOrder = false;
+        ADD_FAILURE() << "line " << number << " where " << next - 1 << " was due, on page " << page + 1;
+      }
+    }
     if (onPage == 0) ++blank;
   }
   EXPECT_TRUE(inOrder);
