@@ -31,6 +31,7 @@
 #include "platform/qt/ansi.h"
 #include "platform/qt/events.h"
 #include "platform/strings.h"
+#include "platform/qt/plaintext.h"
 
 namespace display {
 
@@ -55,7 +56,7 @@ bool AshtakaWindowState::setUp() {
 bool AshtakaWindowState::ComputePeriods() {
   const Options* o = options();
   if (!chart_ || !o) return false;
-  return computeAshtakaTransits(*periods_, currentJD_, &*chart_, o->astaka);
+  return periods_->compute(currentJD_, &*chart_, o->astaka);
 }
 
 bool AshtakaWindowState::stepForward(bool* outOfRange) { return step(true, outOfRange); }
@@ -109,7 +110,7 @@ bool AshtakaWindowState::isInRange(double jd) const {
 bool AshtakaWindowState::moveTo(double jd) {
   if (!isInRange(jd)) return false;
   currentJD_ = jd;
-  // The shared list is refilled in place: the listings read the same object.
+  // The periods are recomputed in the shared holder: the listings read the same holder.
   ComputePeriods();
   return true;
 }
@@ -120,15 +121,8 @@ std::string AshtakaWindowState::title() const {
 }
 
 std::string AshtakaWindowState::caption() const {
-  std::string text = title() + "(";
-  const Options* o = options();
-  if (o) {
-    const mystring zero = o->astaka.zeroDate.toText();
-    char length[64];
-    std::snprintf(length, sizeof length, "%.2f", o->astaka.yearLength);
-    text += std::string(zero.getText() ? zero.getText() : "") + ", " + length;
-  }
-  return text + ")";
+  // The settings of the periods drawn, whatever the options say by now.
+  return title() + "(" + periods_->settingsText(options()).value_or("") + ")";
 }
 
 AshtakaButtons AshtakaWindowState::buttonPlaces(const QRect& client, int penWidth) {
@@ -229,7 +223,7 @@ void TWDessinAshtaka::SetupWindow() {
 }
 
 void TWDessinAshtaka::Rebuild(bool resetHovers) {
-  const QString caption = korvanta::fromAnsi(state_.caption());
+  const QString caption = korvanta::plainTitle(korvanta::fromAnsi(state_.caption()));
   setWindowTitle(caption);
   if (QWidget* frame = parentWidget()) frame->setWindowTitle(caption);
   if (resetHovers) ResetHoverObjects();

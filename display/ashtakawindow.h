@@ -96,7 +96,8 @@ class AshtakaWindowState {
 
   // "List of lunar periods <last> <first>"; empty without a chart.
   std::string title() const;
-  // The title, then "(<zero date-hour>, <year length>)" of the settings.
+  // The title, then "(<zero date-hour>, <year length>)" of the settings the
+  // periods were computed with (before any, those of the options).
   std::string caption() const;
 
   static AshtakaButtons buttonPlaces(const QRect& client, int penWidth);

@@ -35,6 +35,7 @@
 #include "platform/qt/waitcursor.h"
 #include "platform/strings.h"
 #include "foundation/mymath.h"
+#include "platform/qt/plaintext.h"
 
 namespace display {
 
@@ -196,7 +197,7 @@ TWAstroCarte::PictureMaker TWAstroCarte::setPictureMaker(PictureMaker maker) {
 TWAstroCarte::TWAstroCarte(QWidget* parent, const QString& title, const ChartWindowContext& context,
                            EnrCarteDuCielAffiche* inside, EnrCarteDuCielAffiche* outside)
     : QAbstractScrollArea(parent), context_(context), inside_(inside), outside_(outside) {
-  setWindowTitle(title);
+  setWindowTitle(korvanta::plainTitle(title));
   resize(300, 300);
   setFrameShape(QFrame::NoFrame);
   viewport()->setMouseTracking(true);
@@ -280,7 +281,7 @@ void TWAstroCarte::dropPicture() {
 }
 
 void TWAstroCarte::updateCaption() {
-  const QString text = caption();
+  const QString text = korvanta::plainTitle(caption());
   setWindowTitle(text);
   if (QWidget* frame = parentWidget()) frame->setWindowTitle(text);
 }
@@ -638,7 +639,7 @@ void TWAstroCarte::print() {
   WheelRequest base = wheelRequest();
   base.settings.horizontalHorizon = settings_.horizontalHorizon != 0;
   base.settings.nicePlanets = settings_.nicePlanets != 0;
-  TPrintoutImprimeCarte printout(windowTitle(), context_.options, [base](QPainter& painter, const QRect& rect) {
+  TPrintoutImprimeCarte printout(korvanta::titleText(*this), context_.options, [base](QPainter& painter, const QRect& rect) {
     WheelRequest q = base;
     placeIn(q, rect);
     printChartWheel(painter, q);

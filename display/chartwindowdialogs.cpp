@@ -34,6 +34,7 @@
 #include "platform/qt/contexthelp.h"
 #include "platform/qt/events.h"
 #include "platform/strings.h"
+#include "platform/qt/plaintext.h"
 
 namespace display {
 
@@ -333,7 +334,7 @@ DlgInformations::DlgInformations(QWidget* parent, EnrCarteDuCielAffiche* const* 
   setModal(false);
   setSizeGripEnabled(true);
   auto* layout = new QVBoxLayout(this);
-  label_ = new QLabel(this);
+  label_ = korvanta::plainLabel(QString(), this);
   label_->setObjectName("2802");
   label_->setMinimumSize(498, 260);
   label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,6 +1,7 @@
 #include "display/papertext.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -8,13 +9,22 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace display {
 
 namespace {
+
+// The height a layout may take, in layout units: Qt measures a layout in
+// 26.6 fixed point (a 32-bit integer), so that lengths from 2^25 units on
+// wrap round to negative places. The parts of a long text are made about
+// half as high.
+constexpr double kMostLayoutHeight = (1 << 25) - 1;
+constexpr double kPartHeight = 1 << 24;
 
 // A paragraph of the shown text: its lines (cut at line breaks), each cut
 // into cells at its tabs, each cell a list of runs of one format.
@@ -143,6 +153,21 @@ double smallestPoints(const std::vector<Paragraph>& paragraphs, const TablePlan&
   return least > 0 ? least : fallback;
 }
 
+// A block of the paper text as written: its formats, its runs (a run
+// without a format, a separator, takes the one the cursor has), and the
+// table it belongs to (-1: none).
+struct WrittenRun {
+  QString text;
+  std::optional<QTextCharFormat> format;
+};
+struct WrittenBlock {
+  QTextBlockFormat format;
+  QTextCharFormat chars;
+  std::vector<WrittenRun> runs;
+  int table = -1;
+};
+using WrittenBlocks = std::vector<WrittenBlock>;
+
 // Where the text of each block written comes from: the table it belongs to (-1: none).
 struct Written {
   std::unique_ptr<QTextDocument> document;
@@ -158,10 +183,34 @@ class Builder {
   }
   double defaultPoints() const { return defaultPoints_; }
 
-  Written write(const std::vector<Paragraph>& paragraphs, const std::vector<TablePlan>& tables) const {
-    Written out;
-    out.document = std::make_unique<QTextDocument>();
-    QTextDocument& doc = *out.document;
+  WrittenBlocks write(const std::vector<Paragraph>& paragraphs, const std::vector<TablePlan>& tables) const {
+    WrittenBlocks out;
+    auto startBlock = [&](const QTextBlockFormat& format, const QTextCharFormat& chars, int table) {
+      out.push_back({format, chars, {}, table});
+    };
+    size_t nextTable = 0;
+    for (int i = 0; i < static_cast<int>(paragraphs.size()); ++i) {
+      const Paragraph& p = paragraphs[i];
+      if (!p.tableRow) {
+        QTextBlockFormat format = p.format;
+        format.setNonBreakableLines(false);
+        startBlock(format, p.charFormat, -1);
+        writeText(out.back(), p, 1, kAllColumns, 1);
+        continue;
+      }
+      const TablePlan& table = tables[nextTable];
+      const int index = static_cast<int>(nextTable);
+      ++nextTable;
+      writeTable(paragraphs, table, index, startBlock, out);
+      i = table.last;
+    }
+    return out;
+  }
+
+  // The blocks from..to-1 in a document laid out on the device, in pages.
+  std::unique_ptr<QTextDocument> document(const WrittenBlocks& blocks, size_t from, size_t to) const {
+    auto out = std::make_unique<QTextDocument>();
+    QTextDocument& doc = *out;
     doc.setUndoRedoEnabled(false);
     doc.setDefaultFont(shown_.defaultFont());
     QTextOption option = shown_.defaultTextOption();
@@ -175,43 +224,38 @@ class Builder {
 
     QTextCursor cursor(&doc);
     cursor.beginEditBlock();
-    bool first = true;
-    auto startBlock = [&](const QTextBlockFormat& format, const QTextCharFormat& chars, int table) {
-      if (first) {
-        cursor.setBlockFormat(format);
-        cursor.setBlockCharFormat(chars);
-        first = false;
+    for (size_t b = from; b < to && b < blocks.size(); ++b) {
+      const WrittenBlock& block = blocks[b];
+      if (b == from) {
+        cursor.setBlockFormat(block.format);
+        cursor.setBlockCharFormat(block.chars);
       } else {
-        cursor.insertBlock(format, chars);
+        cursor.insertBlock(block.format, block.chars);
       }
-      out.tableOfBlock.push_back(table);
-    };
-    size_t nextTable = 0;
-    for (int i = 0; i < static_cast<int>(paragraphs.size()); ++i) {
-      const Paragraph& p = paragraphs[i];
-      if (!p.tableRow) {
-        QTextBlockFormat format = p.format;
-        format.setNonBreakableLines(false);
-        startBlock(format, p.charFormat, -1);
-        writeText(cursor, p, 1, kAllColumns, 1);
-        continue;
+      for (const WrittenRun& run : block.runs) {
+        if (run.format)
+          cursor.insertText(run.text, *run.format);
+        else
+          cursor.insertText(run.text);
       }
-      const TablePlan& table = tables[nextTable];
-      const int index = static_cast<int>(nextTable);
-      ++nextTable;
-      writeTable(paragraphs, table, index, startBlock, cursor);
-      i = table.last;
     }
     cursor.endEditBlock();
     return out;
   }
 
+  Written measured(const WrittenBlocks& blocks) const {
+    Written out;
+    out.document = document(blocks, 0, blocks.size());
+    for (const WrittenBlock& b : blocks) out.tableOfBlock.push_back(b.table);
+    return out;
+  }
+
  private:
-  void writeText(QTextCursor& cursor, const Paragraph& p, int a, int b, double scale) const {
+  void writeText(WrittenBlock& block, const Paragraph& p, int a, int b, double scale) const {
     walkText(
-        p, a, b, [&](QChar separator) { cursor.insertText(QString(separator)); },
+        p, a, b, [&](QChar separator) { block.runs.push_back({QString(separator), std::nullopt}); },
         [&](int, const Cell& cell) {
-          for (const Run& run : cell) cursor.insertText(run.text, scaled(run.format, scale, defaultPoints_));
+          for (const Run& run : cell) block.runs.push_back({run.text, scaled(run.format, scale, defaultPoints_)});
         });
   }
 
@@ -220,7 +264,7 @@ class Builder {
   // did; a blank line between two groups.
   template <typename StartBlock>
   void writeTable(const std::vector<Paragraph>& paragraphs, const TablePlan& table, int index,
-                  StartBlock& startBlock, QTextCursor& cursor) const {
+                  StartBlock& startBlock, WrittenBlocks& out) const {
     const QList<QTextOption::Tab> stops = paragraphs[table.first].format.tabPositions();
     auto tabAt = [&](double position) {
       QTextOption::Tab tab = stops.front();
@@ -255,7 +299,7 @@ class Builder {
         format.setNonBreakableLines(!table.wraps);
         format.setTabPositions(tabs);
         startBlock(format, scaled(p.charFormat, table.scale, defaultPoints_), index);
-        writeText(cursor, p, a, b, table.scale);
+        writeText(out.back(), p, a, b, table.scale);
       }
     }
   }
@@ -393,14 +437,12 @@ void keepHeadingsWithTheirText(QTextDocument& document) {
   }
 }
 
-// The document written for paper, its tables fitted to the text width.
-std::unique_ptr<QTextDocument> fittedDocument(const QTextDocument& shown, QPaintDevice* device, const QSizeF& page,
-                                              double margin) {
+// The blocks written for paper, their tables fitted to the text width.
+WrittenBlocks fittedBlocks(const QTextDocument& shown, const Builder& builder) {
   const std::vector<Paragraph> paragraphs = readParagraphs(shown);
   std::vector<TablePlan> tables = findTables(paragraphs);
-  const Builder builder(shown, device, page, margin);
-  Written written = builder.write(paragraphs, tables);
-  if (tables.empty()) return std::move(written.document);
+  WrittenBlocks blocks = builder.write(paragraphs, tables);
+  if (tables.empty()) return blocks;
 
   // Kerning and hinting keep a smaller text from being exactly proportional:
   // tables are fitted to this share of the width, and what still passes is
@@ -409,6 +451,7 @@ std::unique_ptr<QTextDocument> fittedDocument(const QTextDocument& shown, QPaint
   // Each round shrinks a table by the share it still passes by: one or two
   // rounds suffice; a table still too wide after the last one wraps.
   constexpr int kRounds = 6;
+  Written written = builder.measured(blocks);
   const double width = textWidth(*written.document);
   const double room = width * kRoom;
   const std::vector<double> natural = tableWidths(*written.document, written.tableOfBlock, tables.size());
@@ -441,10 +484,11 @@ std::unique_ptr<QTextDocument> fittedDocument(const QTextDocument& shown, QPaint
     for (const auto& [a, b] : table.groups)
       if ((labels + columns.end[b] - columns.start[a]) * table.smallest > room) table.wraps = true;
   }
-  if (!changed) return std::move(written.document);
+  if (!changed) return blocks;
 
   for (int round = 0;; ++round) {
-    written = builder.write(paragraphs, tables);
+    blocks = builder.write(paragraphs, tables);
+    written = builder.measured(blocks);
     const std::vector<double> widths = tableWidths(*written.document, written.tableOfBlock, tables.size());
     bool fits = true;
     for (size_t t = 0; t < tables.size(); ++t) {
@@ -458,16 +502,139 @@ std::unique_ptr<QTextDocument> fittedDocument(const QTextDocument& shown, QPaint
     }
     if (fits) break;
   }
-  return std::move(written.document);
+  return blocks;
+}
+
+// Where a block's text begins and ends, in layout units from the top of its
+// document: the top of its first line and the bottom of its last.
+double textTop(const QTextBlock& block) {
+  const QTextLayout* layout = block.layout();
+  if (!layout || layout->lineCount() == 0) return layout ? layout->position().y() : 0;
+  return layout->position().y() + layout->lineAt(0).y();
+}
+double textBottom(const QTextBlock& block) {
+  const QTextLayout* layout = block.layout();
+  if (!layout || layout->lineCount() == 0) return layout ? layout->position().y() : 0;
+  const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+  return layout->position().y() + last.y() + last.height();
+}
+
+// Whether a document's layout holds: its height under kMostLayoutHeight,
+// and its blocks and their lines following each other down the pages (a
+// layout that passed the limit has wrapped round somewhere).
+bool laidOutWhole(QTextDocument& document) {
+  const double height = document.documentLayout()->documentSize().height();
+  if (!(height > 0) || height > kMostLayoutHeight) return false;
+  double last = 0;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    const double top = textTop(block);
+    const double bottom = textBottom(block);
+    if (top < last || bottom < top || bottom > kMostLayoutHeight) return false;
+    last = top;
+  }
+  return true;
 }
 
 }  // namespace
 
 std::unique_ptr<QTextDocument> paperDocument(const QTextDocument& shown, QPaintDevice* device, const QSizeF& page,
                                              double margin) {
-  std::unique_ptr<QTextDocument> document = fittedDocument(shown, device, page, margin);
+  const Builder builder(shown, device, page, margin);
+  const WrittenBlocks blocks = fittedBlocks(shown, builder);
+  std::unique_ptr<QTextDocument> document = builder.document(blocks, 0, blocks.size());
   keepHeadingsWithTheirText(*document);
   return document;
+}
+
+PaperPages::PaperPages() = default;
+PaperPages::~PaperPages() = default;
+
+std::unique_ptr<PaperPages> paperPages(const QTextDocument& shown, QPaintDevice* device, const QSizeF& page,
+                                       double margin) {
+  auto out = std::unique_ptr<PaperPages>(new PaperPages);
+  const Builder builder(shown, device, page, margin);
+  const WrittenBlocks blocks = fittedBlocks(shown, builder);
+  const double pageHeight = page.height();
+  // The blocks the first part takes; then as many as the heights seen so
+  // far say fill kPartHeight. A part that does not hold is made of half its
+  // blocks.
+  size_t take = 2000;
+  size_t from = 0;
+  while (from < blocks.size()) {
+    const size_t to = std::min(blocks.size(), from + take);
+    std::unique_ptr<QTextDocument> document = builder.document(blocks, from, to);
+    keepHeadingsWithTheirText(*document);
+    if (!laidOutWhole(*document)) {
+      if (to - from == 1) {
+        out->parts_.clear();
+        out->count_ = 0;
+        out->refusal_ = "one of its paragraphs is too long to be laid out on pages.";
+        return out;
+      }
+      take = (to - from) / 2;
+      continue;
+    }
+    const double height = document->documentLayout()->documentSize().height();
+    take = std::max<size_t>(1, static_cast<size_t>(kPartHeight / (height / static_cast<double>(to - from))));
+    PaperPages::Part part;
+    part.first = out->count_;
+    const int pages = std::max(1, document->pageCount());
+    if (to == blocks.size() || !(pageHeight > 0)) {
+      part.count = pages;
+      part.end = pages * pageHeight;
+      from = to;
+    } else {
+      // The part ends before the first block that reaches its last page: the
+      // next part starts with that block on a page of its own. A page that
+      // holds the end of the blocks before it is printed down to it.
+      const double lastPage = (pages - 1) * pageHeight;
+      size_t cut = from;
+      QTextBlock block = document->begin();
+      QTextBlock previous;
+      for (; block.isValid(); previous = block, block = block.next(), ++cut)
+        if (textBottom(block) > lastPage) break;
+      if (cut == from || !block.isValid()) {
+        // One block reaches from the first page to the last: the part whole.
+        part.count = pages;
+        part.end = pages * pageHeight;
+        from = to;
+      } else {
+        const double top = textTop(block);
+        const int page = static_cast<int>(std::floor(top / pageHeight));
+        const bool shared = previous.isValid() && textBottom(previous) > page * pageHeight;
+        part.count = shared ? page + 1 : page;
+        part.end = shared ? top : page * pageHeight;
+        from = cut;
+        // The blocks of the next part go from this one: a page clipped above
+        // them would still hold their text in the printed file. What stays
+        // keeps its layout.
+        QTextCursor tail(document.get());
+        tail.setPosition(block.position() - 1);
+        tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        tail.removeSelectedText();
+        document->documentLayout()->documentSize();
+      }
+    }
+    out->count_ += part.count;
+    part.document = std::move(document);
+    out->parts_.push_back(std::move(part));
+  }
+  return out;
+}
+
+void PaperPages::drawPage(QPainter& painter, int number) const {
+  for (const Part& part : parts_) {
+    if (number <= part.first || number > part.first + part.count) continue;
+    const QSizeF page = part.document->pageSize();
+    const double top = (number - 1 - part.first) * page.height();
+    const QRectF view(0, top, page.width(), std::min(page.height(), part.end - top));
+    painter.translate(0, -top);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = view;
+    painter.setClipRect(view);
+    part.document->documentLayout()->draw(&painter, context);
+    return;
+  }
 }
 
 }  // namespace display

@@ -19,12 +19,22 @@
 //
 // Lengths are those of the document's layout on its paint device (the
 // printer): the text width is the page width less the root frame's margins.
+//
+// Qt measures the length of a layout in 26.6 fixed point, which holds no
+// more than 2^25 units: about 2,400 A4 pages at 1200 dots per inch. A longer
+// text is laid out in parts, one after the other, each cut before the
+// paragraph that reaches its last page; the next part starts that paragraph
+// on a page of its own, and the page it leaves is printed down to it. Only a
+// single paragraph longer than a part can take is refused.
 #pragma once
 
 #include <QSizeF>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+class QPainter;
 class QPaintDevice;
 class QTextDocument;
 
@@ -38,5 +48,34 @@ inline constexpr double kSmallestTablePoints = 6.0;
 // shown document is not changed.
 std::unique_ptr<QTextDocument> paperDocument(const QTextDocument& shown, QPaintDevice* device, const QSizeF& page,
                                              double margin);
+
+// The pages of the shown document so laid out, in as many parts as its
+// length needs.
+class PaperPages {
+ public:
+  ~PaperPages();
+  // The pages to print; 0 when the text cannot be laid out (refusal says why).
+  int pageCount() const { return count_; }
+  const std::string& refusal() const { return refusal_; }
+  // Draws page `number` (from 1) with the painter's origin at the page's top
+  // left corner; the painter is left translated and clipped.
+  void drawPage(QPainter& painter, int number) const;
+  int partCount() const { return static_cast<int>(parts_.size()); }
+
+ private:
+  PaperPages();
+  friend std::unique_ptr<PaperPages> paperPages(const QTextDocument&, QPaintDevice*, const QSizeF&, double);
+  struct Part {
+    std::unique_ptr<QTextDocument> document;
+    int first = 0;    // the pages before this part's
+    int count = 0;    // its pages printed
+    double end = 0;   // where its text printed ends, in its layout's units
+  };
+  std::vector<Part> parts_;
+  int count_ = 0;
+  std::string refusal_;
+};
+std::unique_ptr<PaperPages> paperPages(const QTextDocument& shown, QPaintDevice* device, const QSizeF& page,
+                                       double margin);
 
 }  // namespace display

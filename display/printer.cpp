@@ -37,6 +37,7 @@
 #include "platform/qt/waitcursor.h"
 #include "platform/qttext/qttext.h"
 #include "platform/strings.h"
+#include "platform/qt/plaintext.h"
 
 namespace display {
 
@@ -333,6 +334,8 @@ bool TImprimante::RunJob(QWidget* parent, const std::vector<int>& pages, const P
   window.setObjectName(QStringLiteral("Printing"));
   window.setWindowTitle(QStringLiteral("Printing"));
   window.setCancelButtonText(QStringLiteral("Cancel"));
+  // The document's name (a chart's) as it stands.
+  window.setLabel(korvanta::plainLabel(QString(), &window));
   window.setWindowModality(Qt::ApplicationModal);
   window.setAutoReset(false);
   window.setAutoClose(false);
@@ -415,19 +418,23 @@ bool TImprimante::PrintDocument(QWidget* parent, const QTextDocument& document, 
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double screenDpi = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
   const QSizeF page(printer_.width(), printer_.height());
-  std::unique_ptr<QTextDocument> pages = paperDocument(document, &printer_, page, 2 / 2.54 * screenDpi);
-  const int count = std::max(1, pages->pageCount());
+  std::unique_ptr<PaperPages> pages;
+  {
+    korvanta::WaitCursor wait;
+    pages = paperPages(document, &printer_, page, 2 / 2.54 * screenDpi);
+  }
+  // A text that cannot be laid out is said before anything is printed.
+  if (pages->pageCount() == 0) {
+    const std::string text = "The document \"" + korvanta::toAnsi(title) + "\" cannot be printed: " +
+                             pages->refusal() + "\nNothing was printed.";
+    msgbox::show(parent, text.c_str(), stringTableText(3294), msgbox::exclamation);
+    return false;
+  }
+  const int count = pages->pageCount();
   // The pages the print dialog chose, as laid out on the paper it chose.
   const std::vector<int> chosen = ChosenPages(1, count, 1, count);
   if (chosen.empty()) return NoPagesChosen(parent, count);
-  return RunJob(parent, chosen, [&](QPainter& painter, int number) {
-    const QRectF view(0, (number - 1) * page.height(), page.width(), page.height());
-    painter.translate(0, -view.top());
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = view;
-    painter.setClipRect(view);
-    pages->documentLayout()->draw(&painter, context);
-  });
+  return RunJob(parent, chosen, [&](QPainter& painter, int number) { pages->drawPage(painter, number); });
 }
 
 // ------------------------------------------------------------------ chart printout

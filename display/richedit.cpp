@@ -18,6 +18,7 @@
 #include "foundation/mymath.h"
 #include "foundation/wholefile.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qt/plaintext.h"
 
 namespace display {
 
@@ -53,11 +54,11 @@ TRichEdWindow::TRichEdWindow(QWidget* parent, const char* fileName, const QStrin
                              bool wordWrap)
     : QTextEdit(parent), wordWrap_(wordWrap) {
   setObjectName(QStringLiteral("32848"));
-  setWindowTitle(text);
+  setWindowTitle(korvanta::plainTitle(text));
   resize(10, 10);
   dpi_ = korvanta::QtTextMeasure().dpiX();
   SetBackgroundColor(background);
-  if (parent && !text.isEmpty()) parent->setWindowTitle(text);
+  if (parent && !text.isEmpty()) parent->setWindowTitle(korvanta::plainTitle(text));
   if (fileName) {
     fileName_ = fileName;
     hasFileName_ = true;
@@ -201,8 +202,8 @@ bool TRichEdWindow::replaceDocument(std::string_view rtf) {
 }
 
 void TRichEdWindow::setCaption(const QString& caption) {
-  setWindowTitle(caption);
-  if (parentWidget()) parentWidget()->setWindowTitle(caption);
+  setWindowTitle(korvanta::plainTitle(caption));
+  if (parentWidget()) parentWidget()->setWindowTitle(korvanta::plainTitle(caption));
 }
 
 std::string TRichEdWindow::contentRtf() const { return saveRtf(*document(), dpi_); }
@@ -214,7 +215,7 @@ void TRichEdWindow::Print() {
 }
 
 QString TRichEdWindow::documentName() const {
-  QString name = windowTitle();
+  QString name = korvanta::titleText(*this);
   if (name.endsWith(QLatin1Char('*'))) name.chop(1);
   return name.isEmpty() ? QStringLiteral("Korvanta") : name;
 }

@@ -28,17 +28,34 @@ void TWAshtakaTexte::CopyPeriods(const MemTabEnrAshtaka& source) {
   own_.assign(source);
 }
 
+bool AshtakaPeriodsHolder::compute(long double centreJD, const CarteduCiel* chart, const CAstaka& settings) {
+  std::unique_ptr<MemTabEnrAshtaka> computed;
+  if (!computeAshtakaTransits(computed, centreJD, chart, settings)) return false;
+  list_ = std::move(computed);
+  computedWith_ = Settings{settings.zeroDate, settings.yearLength};
+  return true;
+}
+
+std::optional<std::string> AshtakaPeriodsHolder::settingsText(const Options* options) const {
+  std::optional<Settings> shown = computedWith_;
+  if (!shown && options) shown = Settings{options->astaka.zeroDate, options->astaka.yearLength};
+  if (!shown) return std::nullopt;
+  const mystring zero = shown->zeroDate.toText();
+  mystring length;
+  length.format("%.2f", shown->yearLength);
+  return std::string(zero.getText() ? zero.getText() : "") + ", " + (length.getText() ? length.getText() : "");
+}
+
 mystring TWAshtakaTexte::titleAnsi() const {
   const Options* options = options_ ? options_->get() : nullptr;
+  const auto holder = periods_.lock();
+  const std::optional<std::string> settings =
+      holder ? holder->settingsText(options) : AshtakaPeriodsHolder().settingsText(options);
   mystring title;
   title.assign(baseTitle_);
-  if (options) {
-    mystring length;
-    length.format("%.2f", options->astaka.yearLength);
+  if (settings) {
     title.append(" (");
-    title.append(options->astaka.zeroDate.toText());
-    title.append(", ");
-    title.append(length);
+    title.append(settings->c_str());
     title.append(")");
   }
   return title;
@@ -52,8 +69,9 @@ QString TWAshtakaTexte::title() const {
 bool TWAshtakaTexte::Show(bool rebuild) {
   bool built = !rebuild;
   if (rebuild) {
-    const mystring ansiTitle = titleAnsi();
+    // The title names the settings of the periods written under it.
     const auto holder = periods_.lock();
+    const mystring ansiTitle = titleAnsi();
     const Options* options = options_ ? options_->get() : nullptr;
     std::unique_ptr<TMemFTxt> text;
     const korvanta::QtTextMeasure screen;

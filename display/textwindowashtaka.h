@@ -2,8 +2,10 @@
 // drawing computed, as read-only rich text titled with the settings they
 // were computed with (zero date and year length). A refresh of its kind
 // re-themes it, and with the rebuild bit writes the listing again from the
-// drawing's current periods under the settings then in force; it converts
-// the periods last shown to files, under the window's title, and prints them.
+// drawing's current periods under the settings these were computed with
+// (kept with them in the holder, whatever the options say by then); it
+// converts the periods last shown to files, under the window's title, and
+// prints them.
 //
 // The drawing owns its period list in a shared holder; the window keeps only
 // a weak reference to it. Once the drawing has gone a rebuild fails and the
@@ -11,6 +13,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "display/richedit.h"
 #include "display/textwindowcommon.h"
@@ -19,7 +23,39 @@
 
 namespace display {
 
-using AshtakaPeriodsHolder = std::unique_ptr<MemTabEnrAshtaka>;
+// The period list of a drawing, where its listing windows find it, with the
+// ashtakavarga settings (zero date-hour, year length) it was computed with:
+// what a caption or a header names beside these periods. Used as the
+// pointer to the list it holds.
+class AshtakaPeriodsHolder {
+ public:
+  AshtakaPeriodsHolder() = default;
+  // A list given whole: its settings are those of the options.
+  explicit AshtakaPeriodsHolder(std::unique_ptr<MemTabEnrAshtaka> list) : list_(std::move(list)) {}
+
+  MemTabEnrAshtaka* get() const { return list_.get(); }
+  MemTabEnrAshtaka& operator*() const { return *list_; }
+  MemTabEnrAshtaka* operator->() const { return list_.get(); }
+  explicit operator bool() const { return static_cast<bool>(list_); }
+
+  // The periods about a year around centreJD for the chart under `settings`
+  // (computeAshtakaTransits): they replace the list, and these settings the
+  // ones kept. A failure leaves both as they were.
+  bool compute(long double centreJD, const CarteduCiel* chart, const CAstaka& settings);
+  // "<zero date-hour>, <year length>" (the date-hour's short text form, the
+  // length with two decimals) of the settings the list was computed with;
+  // for a list given whole or none yet, those of `options`; nothing without
+  // either.
+  std::optional<std::string> settingsText(const Options* options) const;
+
+ private:
+  struct Settings {
+    mydatehour zeroDate;
+    double yearLength = 0;
+  };
+  std::unique_ptr<MemTabEnrAshtaka> list_;
+  std::optional<Settings> computedWith_;
+};
 
 class TWAshtakaTexte : public TRichEdWindow {
   Q_OBJECT
@@ -40,7 +76,8 @@ class TWAshtakaTexte : public TRichEdWindow {
   void EvRefresh(uint32_t mask, uint32_t bits) override;
 
   // The window's title: base title (zero date-hour, year length), the
-  // settings of the text shown (those in force before the first text).
+  // settings of the text shown (before the first text, those of the
+  // drawing's periods).
   QString title() const;
   const MemTabEnrAshtaka& periodsShown() const { return own_; }
   const TMemFTxt* text() const { return text_.get(); }

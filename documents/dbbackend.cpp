@@ -4,9 +4,16 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QUrl>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <optional>
+#include <string>
 
 #include "documents/dbfile.h"
 #include "foundation/atomicfile.h"
@@ -138,6 +145,62 @@ DbError statementError(const QSqlError& e, bool postgres, const QString& table =
 
 const QString kChartMark = QStringLiteral("korvanta_chart");
 
+// What is written to the standard error while a connection is made. libpq
+// says there alone why it passed over a password file (another user may read
+// it, or it is no plain file), and a failed connection's box must carry that
+// reason. While the copy lives the standard error goes into a memory file;
+// `end` puts it back, writes on to it what was written meanwhile (as it would
+// have been) and answers that text (its first kMostKept bytes).
+class StandardErrorCopy {
+ public:
+  static constexpr size_t kMostKept = 2000;
+
+  StandardErrorCopy() {
+    std::fflush(stderr);
+    memory_ = memfd_create("korvanta-stderr", MFD_CLOEXEC);
+    if (memory_ < 0) return;
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (saved_ < 0 || dup2(memory_, STDERR_FILENO) < 0) {
+      if (saved_ >= 0) close(saved_);
+      close(memory_);
+      memory_ = saved_ = -1;
+    }
+  }
+  StandardErrorCopy(const StandardErrorCopy&) = delete;
+  StandardErrorCopy& operator=(const StandardErrorCopy&) = delete;
+  ~StandardErrorCopy() { end(); }
+
+  std::string end() {
+    std::string kept;
+    if (memory_ < 0) return kept;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    char buffer[4096];
+    off_t at = 0;
+    for (;;) {
+      const ssize_t n = pread(memory_, buffer, sizeof buffer, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      at += n;
+      if (kept.size() < kMostKept) kept.append(buffer, std::min(static_cast<size_t>(n), kMostKept - kept.size()));
+      for (ssize_t done = 0; done < n;) {
+        const ssize_t w = write(STDERR_FILENO, buffer + done, static_cast<size_t>(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += w;
+      }
+    }
+    close(memory_);
+    memory_ = saved_ = -1;
+    return kept;
+  }
+
+ private:
+  int memory_ = -1;
+  int saved_ = -1;
+};
+
 // Why the SQLite database file `file` is not opened (errno `why`).
 DbError databaseFileRefused(const QString& file, int why) {
   DbError error;
@@ -197,9 +260,14 @@ bool QtSqlBackend::open(const DbTarget& target, const std::string& login, const 
     } else {
       db.setDatabaseName(file->target());
     }
-    if (!db.open()) {
+    std::optional<StandardErrorCopy> libpqSays;
+    if (postgres_) libpqSays.emplace();
+    const bool opened = db.open();
+    const QString said = libpqSays ? QString::fromLocal8Bit(libpqSays->end()).trimmed() : QString();
+    if (!opened) {
       error = dbErrorFrom(db.lastError());
       if (error.text.isEmpty()) error.text = QStringLiteral("The database cannot be opened");
+      if (!said.isEmpty()) error.text += QLatin1Char('\n') + said;
       db.setPassword(QString());
       return false;
     }

@@ -25,6 +25,7 @@
 #include "shell/app.h"
 #include "shell/dialogcontrols.h"
 #include "shell/frame.h"
+#include "platform/qt/plaintext.h"
 
 namespace shell {
 
@@ -35,7 +36,7 @@ using korvanta::toAnsi;
 
 namespace {
 
-QLabel* label(QWidget* parent, const char* text) { return new QLabel(QString::fromLatin1(text), parent); }
+QLabel* label(QWidget* parent, const char* text) { return korvanta::plainLabel(QString::fromLatin1(text), parent); }
 
 QRadioButton* radio(QWidget* parent, int id, const char* text) {
   auto* r = new QRadioButton(QString::fromLatin1(text), parent);
@@ -357,9 +358,9 @@ DlgNaks::DlgNaks(QWidget* parent, std::unique_ptr<Options>& options)
     nameEdit->setMinimumWidth(130);
     meaning->setMinimumWidth(380);
     const QString nameLabel = i == 17 ? QStringLiteral("Nak18:") : QStringLiteral("Nak %1:").arg(i + 1);
-    grid->addWidget(new QLabel(nameLabel, this), i, 0);
+    grid->addWidget(korvanta::plainLabel(nameLabel, this), i, 0);
     grid->addWidget(nameEdit, i, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Nak Txt %1:").arg(i + 1), this), i, 2);
+    grid->addWidget(korvanta::plainLabel(QStringLiteral("Nak Txt %1:").arg(i + 1), this), i, 2);
     grid->addWidget(meaning, i, 3);
   }
   QPushButton* ok = addButton(1, "OK");

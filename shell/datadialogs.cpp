@@ -25,6 +25,7 @@
 #include "shell/dialogcontrols.h"
 #include "shell/frame.h"
 #include "shell/parts.h"
+#include "platform/qt/plaintext.h"
 
 namespace shell {
 
@@ -144,17 +145,17 @@ TextExportDialog::TextExportDialog(QWidget* parent) : QDialog(parent), form(this
   auto* pathRow = new QHBoxLayout;
   exportPath_ = lineEdit(this, 29006);
   QPushButton* choose = button(this, 29004, "...");
-  pathRow->addWidget(new QLabel(QStringLiteral("File path:"), this));
+  pathRow->addWidget(korvanta::plainLabel(QStringLiteral("File path:"), this));
   pathRow->addWidget(exportPath_, 1);
   pathRow->addWidget(choose);
   layout->addLayout(pathRow);
   auto* separatorRow = new QHBoxLayout;
   separator_ = lineEdit(this, 29005);
-  separatorRow->addWidget(new QLabel(QStringLiteral("Separator:"), this));
+  separatorRow->addWidget(korvanta::plainLabel(QStringLiteral("Separator:"), this));
   separatorRow->addWidget(separator_);
   separatorRow->addStretch(1);
   layout->addLayout(separatorRow);
-  layout->addWidget(new QLabel(QStringLiteral("Horoscopes to export:"), this));
+  layout->addWidget(korvanta::plainLabel(QStringLiteral("Horoscopes to export:"), this));
   files_ = fileList(this, 29003);
   layout->addWidget(files_, 1);
   auto* listButtons = new QHBoxLayout;
@@ -275,7 +276,7 @@ DbExportDialog::DbExportDialog(QWidget* parent, Options* const* holder) : QDialo
   static constexpr int kFields[3] = {29104, 29105, 29106};
   QFormLayout* fields = connectionFields(this, kFields, "Login:", connection_);
   layout->addLayout(fields);
-  layout->addWidget(new QLabel(QStringLiteral("Horoscopes to export:"), this));
+  layout->addWidget(korvanta::plainLabel(QStringLiteral("Horoscopes to export:"), this));
   files_ = fileList(this, 29103);
   layout->addWidget(files_, 1);
   auto* listButtons = new QHBoxLayout;
@@ -369,7 +370,7 @@ DbLoginDialog::DbLoginDialog(QWidget* parent, std::string& name, std::string& lo
   QFormLayout* fields = connectionFields(this, kFields, "User:", connection_);
   connection_.login->setEnabled(form.loginEditable());
   layout->addLayout(fields);
-  auto* messageLabel = new QLabel(fromAnsi(form.message), this);
+  auto* messageLabel = korvanta::plainLabel(fromAnsi(form.message), this);
   messageLabel->setObjectName(QStringLiteral("20003"));
   messageLabel->setWordWrap(true);
   layout->addWidget(messageLabel);

@@ -17,9 +17,11 @@
 #include <QStyle>
 #include <QStyleOptionMenuItem>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <ctime>
 
 #include "data/options.h"
@@ -34,6 +36,7 @@
 #include "shell/app.h"
 #include "shell/mdi.h"
 #include "shell/parts.h"
+#include "platform/qt/plaintext.h"
 
 namespace shell {
 
@@ -390,7 +393,7 @@ void MDIFPCadre::PlaceStatusBar() {
   stopButton_->setVisible(scriptRunning_);
   bar->addPermanentWidget(stopButton_);
   bar->addPermanentWidget(new korvanta::ModeIndicators(bar));
-  auto* clock = new QLabel(bar);
+  auto* clock = korvanta::plainLabel(QString(), bar);
   clock->setObjectName(QStringLiteral("clock"));
   clock->setAlignment(Qt::AlignCenter);
   clock->setFrameShape(QFrame::Panel);
@@ -477,6 +480,56 @@ void MDIFPCadre::helpContents() {
 
 void MDIFPCadre::about() {
   msgbox::show(handleOf(this), "Korvanta_US 2.4.4", "Korvanta_US", msgbox::Icon::information);
+}
+
+QRect clientOnScreen(const QRect& client, const QMargins& frame, const QRect& area) {
+  QRect out = client;
+  const int frameWidth = client.width() + frame.left() + frame.right();
+  const int frameHeight = client.height() + frame.top() + frame.bottom();
+  if (frameWidth > area.width()) {
+    out.setLeft(area.left() + frame.left());
+    out.setWidth(std::max(1, area.width() - frame.left() - frame.right()));
+  }
+  if (frameHeight > area.height()) {
+    out.setTop(area.top() + frame.top());
+    out.setHeight(std::max(1, area.height() - frame.top() - frame.bottom()));
+  } else if (out.top() - frame.top() < area.top()) {
+    out.moveTop(area.top() + frame.top());
+  }
+  return out;
+}
+
+void MDIFPCadre::keepFrameOnScreen() {
+  if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  const QWindow* window = windowHandle();
+  const QScreen* shown = screen();
+  if (!window || !shown || !isVisible()) return;
+  // Without a window manager's title bar there is none to keep: none is
+  // drawn, nor a real screen shown, off the screen (headless runs and tests).
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+  const QMargins frame = window->frameMargins();
+  if (frame.top() <= 0) return;
+  const QRect now = geometry();
+  const QRect fitted = clientOnScreen(now, frame, shown->availableGeometry());
+  if (fitted != now) setGeometry(fitted);
+}
+
+void MDIFPCadre::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  // Restored, the window manager gives the frame back the size it was first
+  // shown with, that of the whole screen (its geometry follows).
+  if (e->type() == QEvent::WindowStateChange) keepFrameOnScreen();
+}
+
+void MDIFPCadre::moveEvent(QMoveEvent* e) {
+  QMainWindow::moveEvent(e);
+  keepFrameOnScreen();
+}
+
+void MDIFPCadre::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  keepFrameOnScreen();
 }
 
 bool MDIFPCadre::event(QEvent* e) {

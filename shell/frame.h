@@ -10,6 +10,13 @@
 // nothing. Save enabling is recomputed when the File menu opens, when another
 // child is activated, after each command and on a short timer.
 //
+// The frame's own title bar, drawn by the window manager, stays on the
+// screen: shown in the normal state (after a restore, say), a frame larger
+// than the screen's available area is made to fit it, and one whose top lies
+// above it is moved down (keepFrameOnScreen, by the rule of clientOnScreen).
+// Without a window manager's title bar (or off any screen: the offscreen
+// platform of the tests and headless runs) nothing is moved.
+//
 // The frame passes every refresh event (0x9400) it receives on to all its
 // descendant widgets by posting it, so the sender gets its answer before any
 // window rebuilds. It sends the save (0x9402) and modified-flags (0x9403)
@@ -54,6 +61,13 @@ class TMDIKorvantaChild;
 using ProcessStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
 // Computes a chart from the birth data written into it, with the options.
 using ChartComputer = std::function<bool(CarteduCiel& chart, const Options& options)>;
+
+// Where a window's client goes so that its frame (the window manager's title
+// bar and borders, `frame` around the client) stays on the screen's
+// available `area`: in each direction where the frame is larger than the
+// area, the frame fills the area; a frame whose top lies above the area's
+// starts at its top. Anything else keeps its place and size.
+QRect clientOnScreen(const QRect& client, const QMargins& frame, const QRect& area);
 
 class MDIFPCadre final : public QMainWindow {
   Q_OBJECT
@@ -138,6 +152,9 @@ class MDIFPCadre final : public QMainWindow {
  protected:
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // The run of RunScriptCommand, its only road in.
@@ -154,6 +171,8 @@ class MDIFPCadre final : public QMainWindow {
   void about();
   void runPart(int command);
   void EvDestroy();
+  // In the normal state, the frame moved and sized by clientOnScreen.
+  void keepFrameOnScreen();
 
   Holders& holders_;
   MDIFPClient* client_;

@@ -28,6 +28,7 @@
 #include "shell/dialogcontrols.h"
 #include "shell/frame.h"
 #include "shell/parts.h"
+#include "platform/qt/plaintext.h"
 
 namespace shell {
 
@@ -39,7 +40,7 @@ namespace {
 QString text(const char* latin1) { return QString::fromLatin1(latin1); }
 
 void addRow(QGridLayout* grid, int row, int column, const char* label, QWidget* field) {
-  grid->addWidget(new QLabel(text(label)), row, column);
+  grid->addWidget(korvanta::plainLabel(text(label)), row, column);
   grid->addWidget(field, row, column + 1);
 }
 
@@ -253,7 +254,7 @@ DlgNouvelleCarte::DlgNouvelleCarte(QWidget* parent, EnrCarteDuCielAffiche& chart
   QPushButton* correction = button(207, QStringLiteral("&Correction to hour, find longitude and latitude"));
   place->addWidget(correction, 2, 0, 1, 4);
   place_.feedback = feedbackField(202);
-  place->addWidget(new QLabel(QStringLiteral("Search feedback:")), 3, 0);
+  place->addWidget(korvanta::plainLabel(QStringLiteral("Search feedback:")), 3, 0);
   place->addWidget(place_.feedback, 3, 1, 1, 3);
   top->addLayout(place);
 
@@ -396,7 +397,7 @@ DlgListeVilles::DlgListeVilles(QWidget* parent, OptionsHolder options, Ville& ci
   auto* pager = new QHBoxLayout;
   previous_ = button(729, QStringLiteral("&<<"));
   next_ = button(730, QStringLiteral(">&>"));
-  pager->addWidget(new QLabel(QStringLiteral("Cities:")));
+  pager->addWidget(korvanta::plainLabel(QStringLiteral("Cities:")));
   pager->addStretch(1);
   pager->addWidget(previous_);
   pager->addWidget(next_);
@@ -483,7 +484,7 @@ DlgListeZones::DlgListeZones(QWidget* parent, RegimeHoraire& regime)
   file_ = edit(807, 259);
   QPushButton* read = button(804, QStringLiteral("&Read file"));
   QPushButton* browse = button(801, QStringLiteral("&Browse..."));
-  fileRow->addWidget(new QLabel(QStringLiteral("File:")));
+  fileRow->addWidget(korvanta::plainLabel(QStringLiteral("File:")));
   fileRow->addWidget(file_, 1);
   fileRow->addWidget(read);
   fileRow->addWidget(browse);
@@ -571,7 +572,7 @@ DlgVotreVille::DlgVotreVille(QWidget* parent, OptionsHolder options)
   addRow(grid, 3, 2, "Latitude:", place_.latitude);
   addRow(grid, 4, 0, "U.T. - Legal =", correction_);
   place_.feedback = feedbackField(2509);
-  grid->addWidget(new QLabel(QStringLiteral("Search feedback:")), 5, 0);
+  grid->addWidget(korvanta::plainLabel(QStringLiteral("Search feedback:")), 5, 0);
   grid->addWidget(place_.feedback, 5, 1, 1, 3);
   top->addLayout(grid);
   auto* buttons = new QHBoxLayout;

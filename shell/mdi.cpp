@@ -12,6 +12,7 @@
 
 #include "display/chartwheel.h"
 #include "platform/qt/events.h"
+#include "platform/qt/plaintext.h"
 
 namespace shell {
 
@@ -144,12 +145,13 @@ TMDIKorvantaChild::TMDIKorvantaChild(MDIFPClient* parent, const QString& title, 
   setAttribute(Qt::WA_DeleteOnClose);
   if (client) {
     setWidget(client);
-    setWindowTitle(title.isEmpty() ? client->windowTitle() : title);
+    // The client's own title is set plain already.
+    setWindowTitle(title.isEmpty() ? client->windowTitle() : korvanta::plainTitle(title));
     // A window that changes its own title (a modified chart) keeps the child's in step.
     if (title.isEmpty())
       connect(client, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
   } else {
-    setWindowTitle(title);
+    setWindowTitle(korvanta::plainTitle(title));
   }
 }
 

@@ -30,6 +30,7 @@
 #include "shell/frame.h"
 #include "shell/parts.h"
 #include "shell/wiring.h"
+#include "platform/qt/plaintext.h"
 
 #include <stdexcept>
 
@@ -48,7 +49,7 @@ namespace {
 QString latin(const char* text) { return QString::fromLatin1(text); }
 
 QLabel* staticText(QWidget* parent, int id, const std::string& text) {
-  auto* label = new QLabel(fromAnsi(text), parent);
+  auto* label = korvanta::plainLabel(fromAnsi(text), parent);
   label->setObjectName(QString::number(id));
   label->setMinimumWidth(160);
   return label;
@@ -79,7 +80,7 @@ QGroupBox* chartGroup(QWidget* parent, const char* caption, const char* const la
   auto* group = new QGroupBox(latin(caption), parent);
   auto* grid = new QGridLayout(group);
   for (int i = 0; i < 4; ++i) {
-    grid->addWidget(new QLabel(latin(labels[i])), i, 0);
+    grid->addWidget(korvanta::plainLabel(latin(labels[i])), i, 0);
     grid->addWidget(staticText(group, ids[i], *texts[i]), i, 1);
   }
   return group;
@@ -113,9 +114,9 @@ DlgDirectionsPrimaires::DlgDirectionsPrimaires(QWidget* parent, const CarteduCie
   sun_ = checkBox(this, 2929, "&RA Sun correction");
 
   auto* options = new QGridLayout;
-  options->addWidget(new QLabel(latin("Year old begin:")), 0, 0);
+  options->addWidget(korvanta::plainLabel(latin("Year old begin:")), 0, 0);
   options->addWidget(firstAge_, 0, 1);
-  options->addWidget(new QLabel(latin("Year old end:")), 1, 0);
+  options->addWidget(korvanta::plainLabel(latin("Year old end:")), 1, 0);
   options->addWidget(lastAge_, 1, 1);
   options->addWidget(sort_, 0, 2);
   options->addWidget(latitude_, 1, 2);
@@ -129,9 +130,9 @@ DlgDirectionsPrimaires::DlgDirectionsPrimaires(QWidget* parent, const CarteduCie
   filterAspects_ = checkList(this, 2950, form.aspectNames, form.filterAspects);
 
   auto* lists = new QGridLayout;
-  lists->addWidget(new QLabel(latin("Planets:")), 0, 0);
-  lists->addWidget(new QLabel(latin("Aspects:")), 0, 1);
-  auto* filter = new QLabel(latin("Filter:"));
+  lists->addWidget(korvanta::plainLabel(latin("Planets:")), 0, 0);
+  lists->addWidget(korvanta::plainLabel(latin("Aspects:")), 0, 1);
+  auto* filter = korvanta::plainLabel(latin("Filter:"));
   filter->setObjectName(QStringLiteral("101"));
   lists->addWidget(filter, 0, 2, 1, 2);
   lists->addWidget(bodies_, 1, 0);
@@ -220,7 +221,7 @@ DlgRevolutionSolaire::DlgRevolutionSolaire(QWidget* parent, OptionsHolder option
   auto* grid = new QGridLayout;
   int row = 0;
   auto add = [&](const char* label, QWidget* field) {
-    grid->addWidget(new QLabel(latin(label)), row, 0);
+    grid->addWidget(korvanta::plainLabel(latin(label)), row, 0);
     grid->addWidget(field, row++, 1);
   };
   add("Age:", age_);

@@ -32,6 +32,7 @@
 #include "shell/app.h"
 #include "shell/dialogcontrols.h"
 #include "shell/frame.h"
+#include "platform/qt/plaintext.h"
 
 namespace shell {
 
@@ -150,9 +151,9 @@ DlgRepertoirePrive::DlgRepertoirePrive(QWidget* parent, std::unique_ptr<Options>
   newEdit_ = lineEdit(this, 1543);
   newEdit_->setMinimumWidth(360);
   QPushButton* browse = addButton(1541, "&Browse...");
-  layout->addWidget(new QLabel(QStringLiteral("Current private Korvanta directory:"), this), 0, 0, 1, 2);
+  layout->addWidget(korvanta::plainLabel(QStringLiteral("Current private Korvanta directory:"), this), 0, 0, 1, 2);
   layout->addWidget(current, 1, 0, 1, 2);
-  layout->addWidget(new QLabel(QStringLiteral("New private Korvanta directory:"), this), 2, 0, 1, 2);
+  layout->addWidget(korvanta::plainLabel(QStringLiteral("New private Korvanta directory:"), this), 2, 0, 1, 2);
   layout->addWidget(newEdit_, 3, 0);
   layout->addWidget(browse, 3, 1);
   QPushButton* ok = addButton(1, "OK");
@@ -218,7 +219,7 @@ DlgOptCouleurs::DlgOptCouleurs(QWidget* parent, std::unique_ptr<Options>& option
     auto* grid = new QGridLayout(box);
     int row = 0;
     for (const auto& [id, label] : g.rows) {
-      grid->addWidget(new QLabel(QString::fromLatin1(label), box), row, 0);
+      grid->addWidget(korvanta::plainLabel(QString::fromLatin1(label), box), row, 0);
       grid->addWidget(swatch(box, id), row, 1);
       ++row;
     }
@@ -232,7 +233,7 @@ DlgOptCouleurs::DlgOptCouleurs(QWidget* parent, std::unique_ptr<Options>& option
                           "Rahu:", "Ketu:", "Uranus:", "Neptune:", "Pluto:", "Fortune:"};
   for (int k = 0; k < 13; ++k) {
     const int body = k < 7 ? k : k + 2;
-    planetGrid->addWidget(new QLabel(QString::fromLatin1(bodies[k]), planets), k, 0);
+    planetGrid->addWidget(korvanta::plainLabel(QString::fromLatin1(bodies[k]), planets), k, 0);
     planetGrid->addWidget(swatch(planets, 1680 + 2 * body), k, 1);
     planetGrid->addWidget(swatch(planets, 1681 + 2 * body), k, 2);
   }
@@ -305,7 +306,7 @@ DlgOptRepertoires::DlgOptRepertoires(QWidget* parent, std::unique_ptr<Options>& 
     const bool isName = f.button == 0;
     edit->setText(isName ? fromAnsi(form_.texts[f.edit]) : pathText(form_.texts[f.edit]));
     connect(edit, &QLineEdit::textEdited, this, [this, id = f.edit] { form_.modified[id] = true; });
-    grid->addWidget(new QLabel(QString::fromLatin1(f.label), this), row, 0);
+    grid->addWidget(korvanta::plainLabel(QString::fromLatin1(f.label), this), row, 0);
     grid->addWidget(edit, row, 1);
     if (f.button) {
       QPushButton* dots = addButton(f.button, "...");
@@ -405,7 +406,7 @@ DlgOptDessin::DlgOptDessin(QWidget* parent, std::unique_ptr<Options>& options)
   auto* originLayout = new QHBoxLayout(origin);
   auto* angle = new OriginAngleBox(origin);  // the number edit 2110 with its up-down 2109
   angle->setObjectName(name(2110));
-  originLayout->addWidget(new QLabel(QStringLiteral("Degrees [0..359]:"), origin));
+  originLayout->addWidget(korvanta::plainLabel(QStringLiteral("Degrees [0..359]:"), origin));
   originLayout->addWidget(angle);
 
   auto* planets = new QGroupBox(QStringLiteral("Planets to show"), this);
@@ -454,7 +455,7 @@ DlgOptDessin::DlgOptDessin(QWidget* parent, std::unique_ptr<Options>& options)
   auto* miscLayout = new QHBoxLayout(misc);
   auto* smoothing = new QComboBox(misc);
   smoothing->setObjectName(name(2140));
-  miscLayout->addWidget(new QLabel(QStringLiteral("Smoothing Mode:"), misc));
+  miscLayout->addWidget(korvanta::plainLabel(QStringLiteral("Smoothing Mode:"), misc));
   miscLayout->addWidget(smoothing);
 
   QPushButton* ok = addButton(1, "OK");
@@ -547,7 +548,7 @@ DlgFMAccuracy::DlgFMAccuracy(QWidget* parent, std::unique_ptr<Options>& options)
     buttons->addButton(radio, id);
     groupLayout->addWidget(radio, row++, 0, 1, 2);
   }
-  groupLayout->addWidget(new QLabel(QStringLiteral("Path to binary file:"), group), row++, 0, 1, 2);
+  groupLayout->addWidget(korvanta::plainLabel(QStringLiteral("Path to binary file:"), group), row++, 0, 1, 2);
   QLineEdit* path = lineEdit(group, 2862);
   path->setMinimumWidth(320);
   groupLayout->addWidget(path, row, 0);
@@ -615,7 +616,7 @@ DlgKorvantaFonte::DlgKorvantaFonte(QWidget* parent, std::unique_ptr<Options>& op
     auto* colour = new ColourSwatch(this);
     colour->setObjectName(QStringLiteral("%1-colour").arg(row.change));
     colour->setColour(form_.rows[r].colour);
-    grid->addWidget(new QLabel(QString::fromLatin1(row.label), this), r, 0);
+    grid->addWidget(korvanta::plainLabel(QString::fromLatin1(row.label), this), r, 0);
     grid->addWidget(face, r, 1);
     grid->addWidget(size, r, 2);
     grid->addWidget(colour, r, 3);

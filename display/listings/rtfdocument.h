@@ -31,7 +31,7 @@ namespace rtf {
 struct CharFormat {
   int font = -1;         // number in the font table; -1: the document's default font
   int halfPoints = 24;   // size in half points
-  int colour = 0;        // index in the colour table; 0 and any missing index: automatic
+  int colour = 0;        // index in the colour table (\cf, 0 the first entry); a missing index: automatic
   bool bold = false;
   bool italic = false;
   bool underline = false;
@@ -70,7 +70,9 @@ struct Document {
   std::string plainText() const;
   // The font of a run (its own, else the default), null when the table has none.
   const Font* fontOf(const CharFormat& format) const;
-  // The colour of a run, null when automatic.
+  // The colour of a run: the table's entry of its index, the first one (0)
+  // included, as the listings put their normal text colour there; null when
+  // that entry is automatic (";" alone) or the table has none.
   const Colour* colourOf(const CharFormat& format) const;
 };
 

@@ -85,7 +85,7 @@ const Font* Document::fontOf(const CharFormat& format) const {
 }
 
 const Colour* Document::colourOf(const CharFormat& format) const {
-  if (format.colour <= 0 || format.colour >= static_cast<int>(colours.size())) return nullptr;
+  if (format.colour < 0 || format.colour >= static_cast<int>(colours.size())) return nullptr;
   const Colour& c = colours[static_cast<size_t>(format.colour)];
   return c.automatic ? nullptr : &c;
 }

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -577,6 +578,62 @@ TEST_F(AshtakaDrawing, PictureWithABalloonForALook) {
   const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
   QDir().mkpath(folder);
   EXPECT_TRUE(w->grab().save(folder + QStringLiteral("/ashtakavarga-window.png")));
+}
+
+// The settings changed while a drawing's periods are shown (Options >
+// Ashtakavargas: zero date 390-03-21 JD, years of 360 days), and another
+// chart's drawing steps: every periods window is rebuilt, and each names the
+// settings its periods were computed with, in its caption and in the header
+// Convert to writes, until its own drawing computes them anew.
+TEST_F(AshtakaDrawing, EachCaptionNamesTheSettingsOfItsOwnPeriods) {
+  const std::string before = std::string(options_->astaka.zeroDate.toText().getText()) + ", 365.25)";
+  const std::string after = "0390-03-21 00:00:00.00 JD, 360.00)";
+  auto* drawing = display::openAshtakaDrawingWindow(&options_, at(2026, 1, 1), &paris);
+  ASSERT_NE(drawing, nullptr);
+  drawing->command(display::CM_ASHTAKA_DETAILS);
+  auto* listing = opener_.frames[1]->findChild<display::TWAshtakaTexte*>();
+  ASSERT_NE(listing, nullptr);
+  const auto endsWith = [](const QString& text, const std::string& end) {
+    return text.toStdString().size() >= end.size() &&
+           text.toStdString().compare(text.toStdString().size() - end.size(), end.size(), end) == 0;
+  };
+  ASSERT_TRUE(endsWith(listing->title(), before)) << listing->title().toStdString();
+  const uint32_t countBefore = listing->periodsShown().getCount();
+  const mydatehour firstBefore = listing->periodsShown().at(0)->start;
+
+  ASSERT_TRUE(options_->astaka.zeroDate.setFields(390, 3, 21, 0, 0, 0, true));
+  options_->astaka.yearLength = 360;
+  ASSERT_TRUE(options_->astaka.buildDasaPeriodTable());
+  CarteduCiel other = paris;
+  std::snprintf(other.person.lastname, sizeof other.person.lastname, "%s", "Martin");
+  auto* second = display::openAshtakaDrawingWindow(&options_, at(2026, 1, 1), &other);
+  ASSERT_NE(second, nullptr);
+  second->command(display::CM_ASHTAKA_FORWARD);  // every periods window rebuilt
+  korvanta::RefreshEvent options(0x1F, 6);        // as the options dialogs post
+  for (const auto& frame : opener_.frames)
+    for (QWidget* w : frame->findChildren<QWidget*>()) QCoreApplication::sendEvent(w, &options);
+
+  EXPECT_TRUE(endsWith(listing->title(), before)) << listing->title().toStdString();
+  EXPECT_TRUE(endsWith(listing->parentWidget()->windowTitle(), before));
+  EXPECT_TRUE(endsWith(drawing->windowTitle(), before)) << drawing->windowTitle().toStdString();
+  EXPECT_TRUE(endsWith(second->windowTitle(), after)) << second->windowTitle().toStdString();
+  ASSERT_EQ(listing->periodsShown().getCount(), countBefore);
+  EXPECT_EQ(listing->periodsShown().at(0)->start, firstBefore);
+  dialogs_.queueChosen({folder_.path("ashtaka.txt")}, 5);
+  listing->EvCommand(display::kCmConvertTo);
+  std::string file = readFile(folder_.path("ashtaka.txt"));
+  EXPECT_NE(file.find(before), std::string::npos) << file.substr(0, 120);
+  EXPECT_EQ(file.find(after), std::string::npos) << file.substr(0, 120);
+
+  // Its own drawing steps: its periods are those of the new settings, and
+  // so are both captions and the header.
+  drawing->command(display::CM_ASHTAKA_FORWARD);
+  EXPECT_TRUE(endsWith(listing->title(), after)) << listing->title().toStdString();
+  EXPECT_TRUE(endsWith(drawing->windowTitle(), after)) << drawing->windowTitle().toStdString();
+  dialogs_.queueChosen({folder_.path("ashtaka2.txt")}, 5);
+  listing->EvCommand(display::kCmConvertTo);
+  file = readFile(folder_.path("ashtaka2.txt"));
+  EXPECT_NE(file.find(after), std::string::npos) << file.substr(0, 120);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <set>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -47,6 +48,7 @@
 #include "platform/filedialogs.h"
 #include "platform/msgbox.h"
 #include "platform/qt/events.h"
+#include "platform/qt/tests/markuptexts.h"
 
 using namespace display;
 using wheeltest::handChart;
@@ -853,6 +855,25 @@ TEST_F(ChartWindow, InformationsShowBothCharts) {
   EXPECT_TRUE(text.contains("(Inside)\nOther "));
   EXPECT_TRUE(text.contains("(Outside)\nDifference days=1.500000000\n"));
   EXPECT_EQ(informationsText(nullptr, &in).find("Difference"), std::string::npos);
+}
+
+// The charts' names show as they were typed in the wheel window's title and
+// in the Informations box, whatever markup they seem to hold.
+TEST_F(ChartWindow, TheChartsNamesShowAsTyped) {
+  for (const std::string& text : markuptest::markupTexts()) {
+    SCOPED_TRACE(text);
+    CarteduCiel in = handChart(), out = handChart();
+    std::snprintf(in.person.lastname, sizeof in.person.lastname, "%s", text.c_str());
+    std::snprintf(out.person.firstname, sizeof out.person.firstname, "%s", text.c_str());
+    TWAstroCarte* w = window(addChart(in), addChart(out));
+    const QString shown = korvanta::fromAnsi(text);
+    EXPECT_TRUE(markuptest::shownTitle(*w).contains(shown)) << markuptest::shownTitle(*w).toStdString();
+    w->command(CM_INFORMATIONS);
+    ASSERT_NE(w->informationsDialog(), nullptr);
+    markuptest::expectLabelsPlain(*w->informationsDialog(), shown, "Informations");
+    EXPECT_GE(w->informationsDialog()->text().count(shown), 2);
+    w->informationsDialog()->close();
+  }
 }
 
 TEST_F(ChartWindow, PlanetChooserChangesTheGlyphsDrawn) {

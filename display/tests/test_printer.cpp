@@ -10,6 +10,9 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
@@ -34,6 +37,7 @@
 #include "foundation/tests/temporarynames.h"
 #include "foundation/tests/unreadfifo.h"
 #include "platform/msgbox.h"
+#include "platform/qt/tests/markuptexts.h"
 
 using namespace display;
 using printertest::TempFolder;
@@ -184,6 +188,67 @@ TEST_F(PrinterTest, RichTextPrintsPaginatedUnderItsTitle) {
   ASSERT_TRUE(printer().PrintDocument(nullptr, longText, "Long", false));
   EXPECT_GT(printertest::pdfPageCount(pdf()), 3);
   EXPECT_TRUE(printertest::pdfText(pdf()).contains("Line 300"));
+}
+
+// A text longer than one layout of Qt can measure (2^25 units: about 2,400
+// A4 pages at 1200 dots per inch; here 26,000 lines of 72 points, nearly
+// 3,000 pages, in paragraphs of three lines that the pages cut) prints every
+// page: each line once (in what the file holds, not only what it shows) and
+// in order, no page blank. One paragraph longer than that is said in one
+// box, and nothing is written.
+TEST_F(PrinterTest, ATextLongerThanOneLayoutPrintsEveryLineOnce) {
+  msgbox::MessageRecorder boxes;
+  msgbox::ScopedPresenter scoped(boxes);
+  constexpr int kLines = 26000;
+  QString lines;
+  for (int i = 1; i <= kLines; ++i) {
+    if (i > 1) lines += i % 3 == 1 ? QChar('\n') : QChar(QChar::LineSeparator);
+    lines += QString("Line %1").arg(i, 5, 10, QChar('0'));
+  }
+  QTextDocument text;
+  text.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 72));
+  text.setPlainText(lines);
+  {  // space before each paragraph, as a script's result may have
+    QTextCursor all(&text);
+    all.select(QTextCursor::Document);
+    QTextBlockFormat spaced;
+    spaced.setTopMargin(12);
+    all.mergeBlockFormat(spaced);
+  }
+  ASSERT_TRUE(printer().PrintDocument(nullptr, text, "Long", false));
+  EXPECT_TRUE(boxes.messages().empty());
+  const int pages = printertest::pdfPageCount(pdf());
+  EXPECT_GT(pages, (1 << 25) / printer().printer().height()) << "more pages than one layout holds";
+  const QStringList sheets = printertest::pdfText(pdf()).split(QLatin1Char('\f'));
+  ASSERT_GE(sheets.size(), pages);
+  static const QRegularExpression line(QStringLiteral("Line (\\d{5})"));
+  int next = 1, blank = 0;
+  bool inOrder = true;
+  for (int page = 0; page < pages; ++page) {
+    int onPage = 0;
+    for (auto it = line.globalMatch(sheets[page]); it.hasNext(); ++onPage) {
+      const int number = it.next().captured(1).toInt();
+      if (number != next++ && inOrder) {
+        inOrder = false;
+        ADD_FAILURE() << "line " << number << " where " << next - 1 << " was due, on page " << page + 1;
+      }
+    }
+    if (onPage == 0) ++blank;
+  }
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(next - 1, kLines) << "lines printed";
+  EXPECT_EQ(blank, 0) << "blank pages";
+
+  std::filesystem::remove(pdf());
+  QTextDocument paragraph;
+  paragraph.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 72));
+  paragraph.setPlainText(lines.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator)));
+  EXPECT_FALSE(printer().PrintDocument(nullptr, paragraph, "Long", false));
+  ASSERT_EQ(boxes.messages().size(), 1u);
+  EXPECT_EQ(boxes.messages()[0].text,
+            "The document \"Long\" cannot be printed: one of its paragraphs is too long to be laid out on pages.\n"
+            "Nothing was printed.");
+  EXPECT_FALSE(std::filesystem::exists(pdf()));
 }
 
 // The pages of the range chosen in the print dialog, as the whole print has
@@ -565,6 +630,27 @@ TEST_F(PrinterTest, ThePrintingWindowShowsEachPageAndCloses) {
   EXPECT_EQ(printingWindow(), nullptr);
   EXPECT_EQ(printertest::pdfPageCount(pdf()), 3);
   EXPECT_TRUE(boxes.messages().empty());
+}
+
+// The "Printing" window names the document printed (a chart's name) as it
+// stands, whatever markup it seems to hold.
+TEST_F(PrinterTest, ThePrintingWindowShowsTheDocumentsNameAsTyped) {
+  class Named final : public Printout {
+   public:
+    using Printout::Printout;
+    void GetDialogInfo(int& minPage, int& maxPage, int& fromPage, int& toPage) const override {
+      minPage = maxPage = fromPage = toPage = 1;
+    }
+    void PrintPage(int, QPainter&, const QSize&, int, int) override {
+      if (QProgressDialog* window = printingWindow()) markuptest::expectLabelsPlain(*window, title(), "Printing");
+      else ADD_FAILURE() << "no Printing window";
+    }
+  };
+  for (const std::string& text : markuptest::markupTexts()) {
+    std::filesystem::remove(pdf());
+    Named job(korvanta::fromAnsi(text));
+    EXPECT_TRUE(printer().Print(nullptr, job, false)) << text;
+  }
 }
 
 TEST_F(PrinterTest, CancelInThePrintingWindowDropsTheJob) {

@@ -14,7 +14,9 @@
 #include "display/textwindowashtaka.h"
 #include "display/textwindowdirections.h"
 #include "display/textwindowinterp.h"
+#include "display/textwindowchart.h"
 #include "platform/qt/events.h"
+#include "platform/qt/tests/markuptexts.h"
 
 using namespace display;
 using namespace textwindowtest;
@@ -118,6 +120,36 @@ TEST_F(AshtakaWindow, TheTitleStaysWithThePeriodsShown) {
   const std::string file = readFile(folder_.path("ashtaka.html"));
   EXPECT_NE(file.find(", 365.25)"), std::string::npos);
   EXPECT_EQ(file.find(", 360.00)"), std::string::npos);
+}
+
+MemTabEnrDirection threeDirections();
+
+// A chart's name shows as it was typed in the titles of the windows that
+// list its figures, whatever markup it seems to hold ("[*]" too, which a
+// window title would otherwise drop).
+TEST_F(TextWindowWorld, TheListingsTitlesShowTheChartsNameAsTyped) {
+  std::unique_ptr<MemTabAspects> aspects(makeDefaultAspects());
+  for (const std::string& text : markuptest::markupTexts()) {
+    SCOPED_TRACE(text);
+    const QString typed = korvanta::fromAnsi(text);
+    listingtest::setText(chart_->chart.person.lastname, text.c_str());
+    TWAstroTexte* calculations = openChartListingWindow(context_, chart_, false);
+    ASSERT_NE(calculations, nullptr);
+    EXPECT_EQ(markuptest::shownTitle(*calculations->parentWidget()), typed + "*");
+
+    auto periods = std::make_shared<AshtakaPeriodsHolder>(std::make_unique<MemTabEnrAshtaka>());
+    (*periods)->append(period(2001, SUN));
+    auto* ashtaka = new TWAshtakaTexte(nullptr, QString(), &options_, periods, text.c_str());
+    opener_.openChild(ashtaka, QString(), kMdiAshtakaListing, 550);
+    ashtaka->SetupWindow();
+    EXPECT_TRUE(markuptest::shownTitle(*ashtaka->parentWidget()).startsWith(typed + " (")) << ashtaka->title().toStdString();
+
+    MemTabEnrDirection directions = threeDirections();
+    auto* listing = new TWDirectionsTexte(nullptr, QString(), aspects.get(), &directions, text.c_str(), &options_);
+    opener_.openChild(listing, QString(), kMdiDirections, 2855);
+    listing->SetupWindow();
+    EXPECT_EQ(markuptest::shownTitle(*listing->parentWidget()), typed);
+  }
 }
 
 MemTabEnrDirection threeDirections() {

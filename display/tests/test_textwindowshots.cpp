@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QPixmap>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "display/printer.h"
 #include "display/tests/goldenchart.h"
 #include "display/tests/textwindowfixture.h"
@@ -86,7 +90,8 @@ TEST_F(GoldenChartWindow, PrintsThePagesChosenInThePrintDialog) {
   EXPECT_EQ(printertest::pdfText(named), printertest::pdfText(whole, 2, 3));
 }
 
-TEST_F(TextWindowWorld, ScreenshotsOfTheListWindows) {
+// The periods window of six years of periods, as a drawing gives them.
+TWAshtakaTexte* openPeriodsWindow(FrameOpener& opener, const std::unique_ptr<Options>* options) {
   auto periods = std::make_shared<AshtakaPeriodsHolder>(std::make_unique<MemTabEnrAshtaka>());
   for (int i = 0; i < 6; ++i) {
     EnrAshtaka p;
@@ -100,12 +105,15 @@ TEST_F(TextWindowWorld, ScreenshotsOfTheListWindows) {
     p.qualities[1][1] = -1;
     (*periods)->append(p);
   }
-  auto* ashtaka = new TWAshtakaTexte(nullptr, QString(), &options_, periods, "Transits of Dupont");
-  opener_.openChild(ashtaka, QString(), kMdiAshtakaListing, 550);
-  ashtaka->SetupWindow();
-  grabFrame(ashtaka, "text-ashtakavarga.png");
+  auto* window = new TWAshtakaTexte(nullptr, QString(), options, periods, "Transits of Dupont");
+  opener.openChild(window, QString(), kMdiAshtakaListing, 550);
+  window->SetupWindow();
+  return window;
+}
 
-  std::unique_ptr<MemTabAspects> aspects(makeDefaultAspects());
+// The directions window of twelve directions (the window keeps copies).
+TWDirectionsTexte* openDirectionsWindow(FrameOpener& opener, const MemTabAspects* aspects,
+                                        const std::unique_ptr<Options>* options) {
   MemTabEnrDirection directions;
   for (int i = 0; i < 12; ++i) {
     EnrDirection d;
@@ -117,11 +125,16 @@ TEST_F(TextWindowWorld, ScreenshotsOfTheListWindows) {
     d.date.setFields(2002 + 2 * i, 1 + i % 12, 10, 12, 0, 0, false);
     directions.append(d);
   }
-  auto* directionsWindow =
-      new TWDirectionsTexte(nullptr, QString(), aspects.get(), &directions, "Directions of Dupont", &options_);
-  opener_.openChild(directionsWindow, QString(), kMdiDirections, 2855);
-  directionsWindow->SetupWindow();
-  grabFrame(directionsWindow, "text-directions.png");
+  auto* window = new TWDirectionsTexte(nullptr, QString(), aspects, &directions, "Directions of Dupont", options);
+  opener.openChild(window, QString(), kMdiDirections, 2855);
+  window->SetupWindow();
+  return window;
+}
+
+TEST_F(TextWindowWorld, ScreenshotsOfTheListWindows) {
+  grabFrame(openPeriodsWindow(opener_, &options_), "text-ashtakavarga.png");
+  std::unique_ptr<MemTabAspects> aspects(makeDefaultAspects());
+  grabFrame(openDirectionsWindow(opener_, aspects.get(), &options_), "text-directions.png");
 
   auto output = std::make_unique<TMemFTxt>(1000, 500);
   output->Append("Sun in Leo: the heart of the chart.\nMoon in Pisces {water}: feeling runs deep.\n"
@@ -131,6 +144,43 @@ TEST_F(TextWindowWorld, ScreenshotsOfTheListWindows) {
   opener_.openChild(result, "Result", kMdiScriptResult, 2856);
   result->SetupWindow();
   grabFrame(result, "text-result.png");
+}
+
+// The normal text colour of the options (Options > Colors > Normal text) is
+// the one the three listings draw their normal text in: the listings put it
+// first in their colour table. Every text pixel of each window is of one of
+// the three colours set (or a blend of one with the background), none black.
+TEST_F(TextWindowWorld, TheListingsDrawTheirNormalTextInTheColourSet) {
+  options_->normalTextColour = 0x00998D25;  // #258d99
+  options_->titleTextColour = 0x000000C8;   // #c80000
+  options_->eclipseTextColour = 0x00C80000; // #0000c8
+  options_->textBackgroundColour = 0x00FFFFFF;
+  const QColor normal(0x25, 0x8d, 0x99);
+
+  std::vector<std::pair<const char*, TRichEdWindow*>> windows;
+  windows.emplace_back("calculations", openChartListingWindow(context_, chart_, false));
+  windows.emplace_back("lunar periods", openPeriodsWindow(opener_, &options_));
+  std::unique_ptr<MemTabAspects> aspects(makeDefaultAspects());
+  windows.emplace_back("directions", openDirectionsWindow(opener_, aspects.get(), &options_));
+
+  for (const auto& [name, window] : windows) {
+    ASSERT_NE(window, nullptr) << name;
+    window->parentWidget()->resize(900, 600);
+    QCoreApplication::processEvents();
+    const QImage shot = window->viewport()->grab().toImage();
+    int ofNormal = 0, dark = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (std::abs(c.red() - normal.red()) <= 12 && std::abs(c.green() - normal.green()) <= 12 &&
+            std::abs(c.blue() - normal.blue()) <= 12)
+          ++ofNormal;
+        if (c.red() < 60 && c.green() < 60 && c.blue() < 60) ++dark;
+      }
+    EXPECT_GT(ofNormal, 200) << name << ": pixels of the normal text colour";
+    EXPECT_EQ(dark, 0) << name << ": black pixels";
+    shot.save(screenshotPath((std::string("normal-colour-") + name + ".png").c_str()));
+  }
 }
 
 }  // namespace

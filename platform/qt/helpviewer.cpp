@@ -24,6 +24,7 @@
 #include "platform/msgbox.h"
 #include "platform/qt/modal.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qt/plaintext.h"
 
 namespace korvanta {
 
@@ -171,7 +172,7 @@ uintptr_t QtHelpViewer::showPage(WindowHandle owner, const std::string& pagePath
 void QtHelpViewer::pageChanged() {
   if (!window_) return;
   const QString title = browser_->documentTitle();
-  window_->setWindowTitle(title.isEmpty() ? QLatin1String(kHelpCaption) : title);
+  window_->setWindowTitle(title.isEmpty() ? QLatin1String(kHelpCaption) : plainTitle(title));
   contents_->setEnabled(!help::contentsPageOf(pathBytes(browser_->source().toLocalFile())).empty());
 }
 

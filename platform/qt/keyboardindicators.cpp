@@ -1,4 +1,5 @@
 #include "platform/qt/keyboardindicators.h"
+#include "platform/qt/plaintext.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -181,7 +182,7 @@ ModeIndicators::ModeIndicators(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   auto indicator = [&](const char* name) {
-    auto* label = new QLabel(this);
+    auto* label = korvanta::plainLabel(QString(), this);
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(Qt::AlignCenter);
     label->setFrameShape(QFrame::Panel);

@@ -14,6 +14,7 @@
 
 #include "platform/qt/ansi.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/plaintext.h"
 
 namespace korvanta {
 
@@ -62,7 +63,7 @@ msgbox::Answer escapeAnswer(msgbox::Buttons buttons) {
 }
 
 QString applicationCaption(const std::string& caption) {
-  return caption.empty() ? QStringLiteral("Korvanta") : fromAnsi(caption);
+  return caption.empty() ? QStringLiteral("Korvanta") : plainTitle(fromAnsi(caption));
 }
 
 // The room a window manager's title bar takes beside the caption: its icon
@@ -135,7 +136,7 @@ QStringList qtNameFilters(const std::string& filter) {
 std::unique_ptr<QFileDialog> makeFileDialog(const filedialogs::FileDialogRequest& request) {
   auto dialog = std::make_unique<QFileDialog>(ownerWidget(request.owner));
   dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-  if (!request.title.empty()) dialog->setWindowTitle(fromAnsi(request.title));
+  if (!request.title.empty()) dialog->setWindowTitle(plainTitle(fromAnsi(request.title)));
   const QStringList filters = qtNameFilters(request.filter);
   if (!filters.isEmpty()) {
     dialog->setNameFilters(filters);
@@ -226,7 +227,7 @@ int QtNotices::show(WindowHandle owner, const std::string& text) {
   auto* window = new QWidget(ownerWidget(owner), Qt::Tool | Qt::FramelessWindowHint);
   window->setObjectName(QStringLiteral("notice"));
   auto* layout = new QVBoxLayout(window);
-  auto* label = new QLabel(fromAnsi(text), window);
+  auto* label = korvanta::plainLabel(fromAnsi(text), window);
   label->setMargin(12);
   layout->addWidget(label);
   window->setAttribute(Qt::WA_ShowWithoutActivating);

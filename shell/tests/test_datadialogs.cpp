@@ -19,6 +19,7 @@
 #include "platform/help.h"
 #include "shell/datadialogs.h"
 #include "shell/tests/shellworld.h"
+#include "platform/qt/tests/markuptexts.h"
 
 namespace fs = std::filesystem;
 
@@ -321,6 +322,13 @@ TEST_F(DataDialogs, LoginDialogCopiesItsFieldsBack) {
   click(dialog, 1);
   EXPECT_EQ(password, "pw");
   EXPECT_EQ(name, "charts.db");
+
+  // A message that came from a server or a file shows as it stands.
+  for (const std::string& text : markuptest::markupTexts()) {
+    std::string said = text;
+    shell::DbLoginDialog shown(nullptr, name, login, password, said, false);
+    markuptest::expectLabelsPlain(shown, korvanta::fromAnsi(text), "Database Connexion");
+  }
 }
 
 }  // namespace

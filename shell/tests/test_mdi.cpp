@@ -10,6 +10,7 @@
 #include "display/chartwindowdialogs.h"  // the types chartwindow.h holds in QPointers
 #include "display/textwindowinterp.h"
 #include "foundation/memftxt.h"
+#include "platform/qt/tests/markuptexts.h"
 #include "shell/tests/shellworld.h"
 #include "shell/wiring.h"
 
@@ -266,6 +267,24 @@ TEST_F(MdiChildren, OpenerWrapsDisplayWindows) {
   // A child without a document window answers nothing.
   EXPECT_FALSE(wrapped->queryModified().has_value());
   EXPECT_FALSE(wrapped->sendSave(false));
+}
+
+// A child given its title (a script's result under the script's menu text)
+// shows it as it stands: maximised, the frame's title carries it whole,
+// "[*]" included.
+TEST_F(MdiChildren, AChildsGivenTitleShowsAsTyped) {
+  shell::ChildOpener opener(frame()->client());
+  for (const std::string& text : markuptest::markupTexts()) {
+    const QString typed = korvanta::fromAnsi(text);
+    QWidget* made = opener.openChild(new QTextEdit, typed, display::kMdiScriptResult, 2856);
+    ASSERT_NE(made, nullptr);
+    made->showMaximized();
+    QApplication::processEvents();
+    EXPECT_TRUE(markuptest::shownTitle(*frame()).contains(QStringLiteral("[") + typed + QStringLiteral("]")))
+        << markuptest::shownTitle(*frame()).toStdString();
+    made->close();
+    QApplication::processEvents();
+  }
 }
 
 TEST_F(MdiChildren, EachKindOfWindowShowsItsOwnIcon) {

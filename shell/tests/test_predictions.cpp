@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,6 +25,7 @@
 #include "engine/carteduciel.h"
 #include "engine/ephemerisbinding.h"
 #include "engine/primarydirections.h"
+#include "platform/qt/tests/markuptexts.h"
 #include "platform/strings.h"
 #include "shell/mdi.h"
 #include "shell/predictiondialogs.h"
@@ -574,6 +577,39 @@ TEST_F(SolarReturn, TheDialogCopiesItsFieldsAndFocusesABadAge) {
   EXPECT_EQ(focused(), control(d, 2714));
   click(d, 2707);  // the home city of the options
   EXPECT_EQ(shown(d, 2702), options->homeCity.city);
+}
+
+// The chosen chart's names and city show in both dialogs as they were
+// typed, whatever markup they seem to hold: no label reads them as HTML.
+TEST_F(SolarReturn, TheChosenChartsTextsShowAsTyped) {
+  for (const std::string& text : markuptest::markupTexts()) {
+    SCOPED_TRACE(text);
+    std::snprintf(natal->chart.person.lastname, sizeof natal->chart.person.lastname, "%s", text.c_str());
+    std::snprintf(natal->chart.person.firstname, sizeof natal->chart.person.firstname, "%s", text.c_str());
+    std::snprintf(natal->chart.birthplace.city, sizeof natal->chart.birthplace.city, "%s", text.c_str());
+    const QString shown = korvanta::fromAnsi(text);
+    {
+      std::unique_ptr<MemTabEnrDirection> result;
+      std::string title;
+      DlgDirectionsPrimaires d(nullptr, &natal->chart, aspects.get(), result, title);
+      for (const int id : {2921, 2924, 2923}) {
+        const QLabel* label = control<QLabel>(d, id);
+        EXPECT_EQ(label->text(), shown) << id;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << id;
+      }
+      markuptest::expectLabelsPlain(d, shown, "Primary directions");
+    }
+    {
+      DlgRevolutionSolaire d(nullptr, &options, &openCharts, &natal, [] { return noonUtc(2025, 1, 1); },
+                             [](EnrCarteDuCielAffiche*, EnrCarteDuCielAffiche*) { return true; }, cities);
+      for (const int id : {2723, 2722, 2720}) {
+        const QLabel* label = control<QLabel>(d, id);
+        EXPECT_EQ(label->text(), shown) << id;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << id;
+      }
+      markuptest::expectLabelsPlain(d, shown, "Sidereal solar return");
+    }
+  }
 }
 
 // The proposed title follows the age as it is typed; a title typed by the

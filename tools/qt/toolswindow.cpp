@@ -22,6 +22,7 @@
 #include "platform/qt/ansi.h"
 #include "platform/qt/keyboardindicators.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/plaintext.h"
 
 namespace korvanta {
 
@@ -152,7 +153,7 @@ RecordEditorDialog::RecordEditorDialog(RecordEditor& editor, QWidget* parent) : 
       frame->setFrameShape(QFrame::Box);
       auto* grid = new QGridLayout(frame);
       for (int c = 0; c < kind.fields; ++c) {
-        grid->addWidget(new QLabel(fromAnsi(kind.labels[static_cast<size_t>(c)]), frame), kPlaces[c][0],
+        grid->addWidget(korvanta::plainLabel(fromAnsi(kind.labels[static_cast<size_t>(c)]), frame), kPlaces[c][0],
                         kPlaces[c][1]);
         QLineEdit* edit = makeCell(r, c);
         edit->setParent(frame);
@@ -163,18 +164,18 @@ RecordEditorDialog::RecordEditorDialog(RecordEditor& editor, QWidget* parent) : 
   } else {
     auto* grid = new QGridLayout();
     for (int c = 0; c < kind.fields; ++c)
-      grid->addWidget(new QLabel(fromAnsi(kind.labels[static_cast<size_t>(c)]), this), 0, c);
+      grid->addWidget(korvanta::plainLabel(fromAnsi(kind.labels[static_cast<size_t>(c)]), this), 0, c);
     for (int r = 0; r < kind.rows; ++r)
       for (int c = 0; c < kind.fields; ++c) grid->addWidget(makeCell(r, c), r + 1, c);
     outer->addLayout(grid);
   }
   auto* indexes = new QHBoxLayout();
-  indexes->addWidget(new QLabel(QStringLiteral("First in page:"), this));
-  firstInPage_ = new QLabel(this);
+  indexes->addWidget(korvanta::plainLabel(QStringLiteral("First in page:"), this));
+  firstInPage_ = korvanta::plainLabel(QString(), this);
   firstInPage_->setObjectName(idName(5009));
   indexes->addWidget(firstInPage_);
-  indexes->addWidget(new QLabel(QStringLiteral("Last in file:"), this));
-  lastInFile_ = new QLabel(this);
+  indexes->addWidget(korvanta::plainLabel(QStringLiteral("Last in file:"), this));
+  lastInFile_ = korvanta::plainLabel(QString(), this);
   lastInFile_->setObjectName(idName(5010));
   indexes->addWidget(lastInFile_);
   indexes->addStretch();
@@ -182,7 +183,7 @@ RecordEditorDialog::RecordEditorDialog(RecordEditor& editor, QWidget* parent) : 
 
   auto* buttons = new QHBoxLayout();
   auto addField = [&](int id, const char* label) {
-    buttons->addWidget(new QLabel(QString::fromLatin1(label), this));
+    buttons->addWidget(korvanta::plainLabel(QString::fromLatin1(label), this));
     // The whole text typed or pasted is read: cut to 14 characters,
     // "00000000000000012" would name record 0.
     auto* field = new QLineEdit(this);
@@ -317,8 +318,8 @@ CalculatorDialog::CalculatorDialog(Calculator which, QWidget* parent) : QDialog(
       addEdit(2543, "Ayanamsa \xB0:", 1);
     else
       addEdit(2551, "Zero Date/Hour:", 1);
-    grid->addWidget(new QLabel(toZero ? QStringLiteral("Zero Date:") : QStringLiteral("Ayanamsa:"), this), 2, 0);
-    result_ = new QLabel(this);
+    grid->addWidget(korvanta::plainLabel(toZero ? QStringLiteral("Zero Date:") : QStringLiteral("Ayanamsa:"), this), 2, 0);
+    result_ = korvanta::plainLabel(QString(), this);
     result_->setObjectName(idName(toZero ? 2542 : 2552));
     result_->setMinimumWidth(220);
     grid->addWidget(result_, 2, 1);
@@ -334,7 +335,7 @@ CalculatorDialog::CalculatorDialog(Calculator which, QWidget* parent) : QDialog(
 
 QLineEdit* CalculatorDialog::addEdit(int id, const char* label, int row, bool readOnly) {
   auto* layout = static_cast<QGridLayout*>(this->layout());
-  layout->addWidget(new QLabel(fromAnsi(label), this), row, 0);
+  layout->addWidget(korvanta::plainLabel(fromAnsi(label), this), row, 0);
   auto* edit = new QLineEdit(this);
   edit->setObjectName(idName(id));
   edit->setReadOnly(readOnly);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -209,6 +210,43 @@ TEST(RtfReader, ExtremeButLegalValuesAreBounded) {
   EXPECT_EQ(runs[1].format.halfPoints, 24);
   EXPECT_EQ(doc.colourOf(runs[2].format), nullptr);  // beyond the table: automatic
   EXPECT_EQ(doc.fontOf(runs[2].format), nullptr);
+}
+
+// \cfN names entry N of the colour table, the first (0) as any other: the
+// listings put their normal text colour there. Only an entry without
+// components (";" alone), or an index the table lacks, is the window's own.
+TEST(RtfReader, EveryColourIndexNamesItsEntryTheFirstIncluded) {
+  const struct {
+    const char* table;
+    const char* text;
+    std::vector<const char*> expected;  // each run's colour: "rrggbb", or "" for the window's
+  } cases[] = {
+      {"{\\colortbl\\red37\\green141\\blue153;\\red255\\green0\\blue0;}", "\\cf0 a\\cf1 b\\cf2 c",
+       {"258d99", "ff0000", ""}},
+      {"{\\colortbl\\red37\\green141\\blue153;}", "a{\\cf0\\b b}", {"258d99", "258d99"}},  // no \cf: entry 0
+      {"{\\colortbl;\\red255\\green0\\blue0;}", "\\cf0 a\\cf1 b", {"", "ff0000"}},
+      {"", "\\cf0 a\\cf3 b", {"", ""}},
+  };
+  for (const auto& c : cases) {
+    rtf::Document doc;
+    ASSERT_TRUE(rtf::read(std::string("{\\rtf1 ") + c.table + "\\pard " + c.text + "\\par }", doc)) << c.text;
+    const auto& runs = doc.paragraphs.at(0).runs;
+    ASSERT_EQ(runs.size(), c.expected.size()) << c.text;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const rtf::Colour* colour = doc.colourOf(runs[i].format);
+      char shown[8] = "";
+      if (colour) std::snprintf(shown, sizeof shown, "%02x%02x%02x", colour->rgb.red, colour->rgb.green, colour->rgb.blue);
+      EXPECT_STREQ(shown, c.expected[i]) << c.table << " " << c.text << " run " << i;
+    }
+  }
+  // What the writer writes, the reader reads: an explicit first entry too.
+  rtf::Document doc;
+  doc.colours = {rtf::Colour{false, {0x25, 0x8d, 0x99}}, rtf::Colour{}};
+  doc.paragraphs.push_back({{}, {{rtf::CharFormat{}, "normal"}}});
+  rtf::Document back;
+  ASSERT_TRUE(rtf::read(rtf::write(doc), back));
+  ASSERT_NE(back.colourOf(back.paragraphs.at(0).runs.at(0).format), nullptr);
+  EXPECT_EQ(back.colourOf(back.paragraphs.at(0).runs.at(0).format)->rgb, (Rgb{0x25, 0x8d, 0x99}));
 }
 
 TEST(RtfReader, SeededMutationsOfAListingNeverCrash) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <future>
 #include <iterator>
 #include <thread>
@@ -378,6 +379,51 @@ TEST_P(PostgresLogin, AnEmptyPasswordLetsThePasswordFileAnswer) {
   EXPECT_TRUE(ok) << allBoxes();
   EXPECT_TRUE(tested) << allBoxes();
   EXPECT_EQ(dump("people"), "Ann|A|chart id|\n");
+}
+
+// A password file libpq passes over (another user may read it, or it is no
+// plain file) leaves the connection without a password: the box of the
+// failed connection says why, in libpq's own words, which also go to the
+// standard error as before. A file of mode 0600 or less answers.
+TEST_P(PostgresLogin, APasswordFileLibpqPassesOverIsNamedInTheBox) {
+  const auto file = root / "pgpass";
+  std::ofstream(file) << pg.host << ":" << pg.port << ":*:" << pg.user << ":" << pg.password << "\n";
+  password.clear();
+  const struct {
+    const char* what;
+    std::filesystem::path named;
+    mode_t mode;
+    bool connects;
+  } cases[] = {
+      {"0644", file, 0644, false}, {"0640", file, 0640, false}, {"0604", file, 0604, false},
+      {"a folder", root, 0700, false}, {"0600", file, 0600, true}, {"0400", file, 0400, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    chmod(c.named.c_str(), c.mode);
+    setenv("PGPASSFILE", c.named.c_str(), 1);
+    messages.clear();
+    ::testing::internal::CaptureStderr();
+    const bool tested = testDatabaseConnection(name, login, password, nullptr);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tested, c.connects) << allBoxes();
+    if (c.connects) {
+      EXPECT_TRUE(messages.messages().empty()) << allBoxes();
+      continue;
+    }
+    ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+    const std::string& box = messages.messages()[0].text;
+    EXPECT_NE(box.find(c.named.string()), std::string::npos) << box;
+    ASSERT_NE(said.find(c.named.string()), std::string::npos) << "libpq said nothing of the file: " << said;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty()) {
+        EXPECT_NE(box.find(line), std::string::npos) << line << "\nnot in\n" << box;
+      }
+    }
+  }
+  unsetenv("PGPASSFILE");
+  chmod(root.c_str(), 0700);
 }
 
 TEST_P(PostgresLogin, APasswordInTheDatabaseNameIsRefusedUnshown) {

@@ -21,6 +21,7 @@
 #include "platform/qt/ansi.h"
 #include "platform/qt/helpviewer.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/tests/markuptexts.h"
 #include "platform/qt/tests/qtapp.h"
 #include "platform/programdir.h"
 
@@ -292,6 +293,30 @@ TEST_F(QtPresenters, NoticeShowsItsTextUntilHidden) {
   notices.hide(token);  // twice is harmless
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_FALSE(w->objectName() == QLatin1String("notice") && w->isVisible());
+}
+
+// A box and a notice show a text a user or a file gave as it stands, in
+// their text and in a box's title: no markup is read, no "[*]" dropped.
+TEST_F(QtPresenters, BoxesAndNoticesShowTheirTextsAsTyped) {
+  for (const std::string& text : markuptest::markupTexts()) {
+    SCOPED_TRACE(text);
+    const QString typed = fromAnsi(text);
+    msgbox::Message message;
+    message.text = "Save " + text + "?";
+    message.caption = text;
+    auto box = makeMessageBox(message);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->text(), QStringLiteral("Save %1?").arg(typed));
+    box->show();
+    EXPECT_EQ(markuptest::shownTitle(*box), typed);
+    box->hide();
+
+    QtNotices notices;
+    const int token = notices.show(nullptr, text);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QLatin1String("notice") && w->isVisible()) markuptest::expectLabelsPlain(*w, typed, "notice");
+    notices.hide(token);
+  }
 }
 
 TEST_F(QtPresenters, HelpViewerReusesOneBrowser) {
