@@ -274,13 +274,12 @@ TEST_F(AngleFields, AFieldKeepsEveryKeyTyped) {
 
 // The one reader of a typed place or angle: no source of either program
 // reads a typed angle with the general parser, which takes any letter on any
-// field. Those left read stored values or plain numbers.
+// field; the angles a horoscope file stores are read by it too. Those left
+// read plain numbers.
 TEST(OneAngleReader, NoSourceReadsATypedAngleAroundIt) {
   const std::filesystem::path source = KORVANTA_SOURCE_DIR;
   const std::set<std::string> stored = {
       "foundation/myangle.cpp",      // the parser itself
-      "engine/lunation.cpp",         // the numbers of the eclipse tables
-      "documents/horoscopexml.cpp",  // the computed values a horoscope file stores
       "tools/calculators.cpp",       // the distance, a plain number
       "shell/astroforms.cpp",        // the ashtakavarga year, a plain number
   };
