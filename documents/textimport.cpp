@@ -324,13 +324,23 @@ std::string nowText() {
   return now.toText().getText();
 }
 
+// A field without its line ends and the blanks and tabs at its ends; a tab
+// between its other characters stays, for the reader to refuse.
 std::string cleanToken(const mystring& token) {
   mystring t(token);
   t.removeAll("\r");
   t.removeAll("\n");
-  t.removeAll("\t");
-  t.trim(" ");
-  return t.getText() ? t.getText() : "";
+  const std::string text = t.getText() ? t.getText() : "";
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A field's text with each tab written <TAB>, for a message.
+std::string tabsShown(const std::string& text) {
+  std::string shown;
+  for (const char c : text) shown += c == '\t' ? std::string("<TAB>") : std::string(1, c);
+  return shown;
 }
 
 // The short text form of a chart's date-hour text (birthvalues.h); false
@@ -499,6 +509,10 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
                    const char* badError = nullptr) {
     if (i >= count) return error("Import Error", kMissing[i]);
     token[i] = cleanToken(mystring(fields[static_cast<size_t>(i)].c_str()));
+    // A tab is no part of any value ("4<TAB>8d" is no 48 degrees), as the
+    // scripts and the horoscope file refuse it.
+    if (token[i].find('\t') != std::string::npos)
+      return error("Import Error", where + kFieldNames[i] + ": a tab inside the field (" + tabsShown(token[i]) + ")");
     // The text export writes the word for an unknown date or angle where the
     // chart has none: read as the empty field.
     if (parses && token[i] == kUnknownValueWord) token[i].clear();
