@@ -613,6 +613,29 @@ bool readHouses(const FirstOfEachName& first, const char* name, long double (&cu
   return true;
 }
 
+// The strength records of a table, row by row: each record's identifier (an
+// integer) and its numbers; a missing row or value stays the record's
+// default, one not of its kind refuses the table naming it.
+template <typename Record, typename Field, size_t FieldCount, size_t Count>
+bool readStrengths(const XmlElement* table, const char* tableName, const char* idName, int32_t Record::*id,
+                   const Field (&fields)[FieldCount], Record (&records)[Count], std::string& why) {
+  const Rows rows(table, "strengthdetail");
+  const std::string row = std::string("<strengthdetail> of <") + tableName + ">";
+  for (size_t i = 0; i < Count; ++i) {
+    Record r;
+    const XmlElement* s = rows(static_cast<int>(i), kStrength);
+    if (const XmlElement* e = find(s, idName, kStrength)) {
+      int64_t value = 0;
+      if (!integerIn(e, INT32_MIN, INT32_MAX, value, why, inside(idName, row))) return false;
+      r.*id = static_cast<int32_t>(value);
+    }
+    for (const Field& f : fields)
+      if (!numberOf(find(s, f.name, kStrength), Absent::invalid, r.*f.member, why, inside(f.name, row))) return false;
+    records[i] = r;
+  }
+  return true;
+}
+
 // The moment of a chart is one the ephemeris it names computes: the dates
 // New horoscope takes at that accuracy (a code that names no ephemeris: the
 // widest range, that of the low one). Empty when it is; else which value lies
@@ -806,38 +829,11 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
                                    {"hourlord", &c.lords.hourlord}})
     if (!byteUnlessMissing(find(lords, name, kSmall), *lord, why, inside(name, "<lords>"))) return refuse(why);
 
-  const XmlElement* planets = first("planetstrengths", kWholeFile);
-  const Rows planetRows(planets, "strengthdetail");
-  for (int i = 0; i < kPlanetStrengthCount; ++i) {
-    PlanetStrength r;
-    const XmlElement* s = planetRows(i, kStrength);
-    const std::string row = "<strengthdetail> of <planetstrengths>";
-    int64_t id = 0;
-    if (const XmlElement* e = find(s, "idplanet", kStrength)) {
-      if (!integerIn(e, INT32_MIN, INT32_MAX, id, why, inside("idplanet", row))) return refuse(why);
-      r.idplanet = static_cast<int>(id);
-    }
-    for (const PlanetField& f : kPlanetFields)
-      if (!numberOf(find(s, f.name, kStrength), Absent::invalid, r.*f.member, why, inside(f.name, row)))
-        return refuse(why);
-    c.planetstrengths[i] = r;
-  }
-  const XmlElement* housesStrength = first("housestrengths", kWholeFile);
-  const Rows houseRows(housesStrength, "strengthdetail");
-  for (int i = 0; i < kHouseCount; ++i) {
-    HouseStrength r;
-    const XmlElement* s = houseRows(i, kStrength);
-    const std::string row = "<strengthdetail> of <housestrengths>";
-    int64_t id = 0;
-    if (const XmlElement* e = find(s, "idhouse", kStrength)) {
-      if (!integerIn(e, INT32_MIN, INT32_MAX, id, why, inside("idhouse", row))) return refuse(why);
-      r.idhouse = static_cast<int>(id);
-    }
-    for (const HouseField& f : kHouseFields)
-      if (!numberOf(find(s, f.name, kStrength), Absent::invalid, r.*f.member, why, inside(f.name, row)))
-        return refuse(why);
-    c.housestrengths[i] = r;
-  }
+  if (!readStrengths(first("planetstrengths", kWholeFile), "planetstrengths", "idplanet", &PlanetStrength::idplanet,
+                     kPlanetFields, c.planetstrengths, why) ||
+      !readStrengths(first("housestrengths", kWholeFile), "housestrengths", "idhouse", &HouseStrength::idhouse,
+                     kHouseFields, c.housestrengths, why))
+    return refuse(why);
   if (!byteUnlessMissing(first("naturalqualitymercury", kWholeFile), c.naturalqualitymercury, why,
                          "<naturalqualitymercury>") ||
       !byteUnlessMissing(first("naturalqualitymoon", kWholeFile), c.naturalqualitymoon, why, "<naturalqualitymoon>"))

@@ -203,11 +203,9 @@ TEST(Balloon, StaysInsideItsParentOnTheRightAndBelow) {
 // on a text that is no count they say why with the box of "Mo&ve" and leave
 // it as typed; the chart never moves.
 TEST_F(ChartWindow, TheArrowsStepTheCountOrRefuseItAsTyped) {
-  CarteduCiel c = handChart();
-  EnrCarteDuCielAffiche* chart = addChart(c, 0);
-  TWAstroCarte* w = window(chart);
-  w->command(CM_MOVING_DIALOG);
-  DlgTransits* d = w->movingDialog();
+  EnrCarteDuCielAffiche* chart = addChart(handChart(), 0);
+  window(chart)->command(CM_MOVING_DIALOG);
+  const DlgTransits* d = windows.back()->movingDialog();
   QLineEdit* days = d->findChild<QLineEdit*>("2418");
   const QList<QToolButton*> arrows = d->findChild<QWidget*>("2417")->findChildren<QToolButton*>();
   ASSERT_EQ(arrows.size(), 2);
