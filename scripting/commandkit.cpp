@@ -135,7 +135,8 @@ int parseCommandSwitches(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], in
     }
     if (!known) {
       TclContext& c = scriptContext();
-      copyMessage(c.workBuffer, switchMessage(name, std::string("bad argument ") + word).c_str());
+      // The word is named in the program's text, as its characters.
+      copyMessage(c.workBuffer, switchMessage(name, "bad argument " + scriptText(objv[i]).bytes).c_str());
       return reportCommandError(interp, c.workBuffer);
     }
   }

@@ -207,6 +207,10 @@ TEST_F(CommandValues, TextsCrossAsCharactersBothWays) {
             "ERROR: ***Error*** PutTxt: the character U+4E2D" + kCannot);
   EXPECT_EQ(output(), "");
   EXPECT_EQ(eval("PutTxt -noprint \xE4\xB8\xAD"), "\xE4\xB8\xAD\n");
+  // A word named in an error comes back as typed; the error text holds its
+  // program's form.
+  EXPECT_EQ(eval("SignOfPlanet 0 -m\xC3\xA9v"), "ERROR: ***Error***\"SignOfPlanet\": bad argument -m\xC3\xA9v");
+  EXPECT_NE(errors().find("bad argument -m\xE9v"), std::string::npos) << errors();
 }
 
 // A date-hour given to a script command is read by the one rule of its text.
