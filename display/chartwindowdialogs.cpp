@@ -31,6 +31,7 @@
 #include "foundation/names.h"
 #include "foundation/typedfields.h"
 #include "platform/msgbox.h"
+#include "platform/qttext/qttext.h"
 #include "platform/qt/contexthelp.h"
 #include "platform/qt/events.h"
 #include "platform/strings.h"
@@ -46,24 +47,49 @@ QString label(int id) { return ansiText(stringTableText(id)); }
 
 // ---- Movings -----------------------------------------------------------
 
+namespace {
+
+// The units of a day count, in days: the page's codes and the words that
+// name the same units, in English and French (Windows-1252: "ann\xE9e").
+struct DayUnit {
+  const char* name;
+  double days;
+};
+constexpr double kMinute = 1.0 / 1440, kHour = 1.0 / 24, kSecond = 1.0 / 86400, kMonth = 30.4375, kYear = 365.25;
+constexpr DayUnit kDayUnits[] = {
+    {"", 1},           {"mn", kMinute},   {"min", kMinute},  {"minute", kMinute}, {"minutes", kMinute},
+    {"h", kHour},      {"hour", kHour},   {"hours", kHour},  {"heure", kHour},    {"heures", kHour},
+    {"s", kSecond},    {"sec", kSecond},  {"second", kSecond}, {"seconds", kSecond},
+    {"d", 1},          {"j", 1},          {"day", 1},        {"days", 1},         {"jour", 1},
+    {"jours", 1},      {"m", kMonth},     {"month", kMonth}, {"months", kMonth},  {"mois", kMonth},
+    {"y", kYear},      {"a", kYear},      {"year", kYear},   {"years", kYear},    {"an", kYear},
+    {"ans", kYear},    {"ann\xE9" "e", kYear}, {"ann\xE9" "es", kYear}};
+
+// A unit's text in small letters (Windows-1252: \xC9 is \xE9's capital).
+std::string smallLetters(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 'A' && u <= 'Z') c = static_cast<char>(u - 'A' + 'a');
+    else if (u == 0xC9) c = static_cast<char>(0xE9);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<double> readDayCount(const std::string& typed) {
   // The number runs to the first character that cannot be in one; the unit
   // is all that follows, blanks between them aside.
-  const size_t unitAt = typed.find_first_not_of("0123456789.+- ");
-  const std::string_view number = std::string_view(typed).substr(0, std::min(unitAt, typed.size()));
-  std::string unit = unitAt == std::string::npos ? std::string() : typed.substr(unitAt);
-  unit.erase(unit.find_last_not_of(' ') + 1);
-  for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  struct Unit {
-    const char* mark;
-    double days;
-  };
-  static const Unit kUnits[] = {{"", 1},           {"MN", 1.0 / 1440}, {"D", 1},         {"J", 1},
-                                {"H", 1.0 / 24},   {"S", 1.0 / 86400}, {"M", 30.4375},   {"Y", 365.25},
-                                {"A", 365.25}};
-  const Unit* found = nullptr;
-  for (const Unit& u : kUnits)
-    if (unit == u.mark) found = &u;
+  const std::string_view text(typed);
+  const size_t unitAt = text.find_first_not_of("0123456789.+- ");
+  const std::string_view number = text.substr(0, std::min(unitAt, text.size()));
+  std::string_view unit = unitAt == std::string_view::npos ? std::string_view() : text.substr(unitAt);
+  unit = unit.substr(0, unit.find_last_not_of(' ') + 1);
+  const std::string name = smallLetters(unit);
+  const DayUnit* found = nullptr;
+  for (const DayUnit& u : kDayUnits)
+    if (name == u.name) found = &u;
   if (!found) return std::nullopt;
   const std::optional<long double> value = readDecimalField(number, {-LDBL_MAX, LDBL_MAX});
   if (!value) return std::nullopt;
@@ -95,6 +121,29 @@ std::optional<TimeShiftOrder> MovingsForm::step(int command) const {
   }
   if (sidereal) minutes *= kSiderealDay;
   return TimeShiftOrder{outside, minutes, false};
+}
+
+std::optional<std::string> MovingsForm::arrowStep(int delta) const {
+  // An empty field holds no count yet: the up-down starts from 0.
+  const bool empty = dayCount.find_first_not_of(' ') == std::string::npos;
+  const std::optional<double> days = empty ? std::optional<double>(0) : readDayCount(dayCount);
+  if (!days) return std::nullopt;
+  double value = std::clamp(*days, kDayCountArrowLow, kDayCountArrowHigh);
+  if (value == *days) {
+    value += delta;
+    if (value > kDayCountArrowHigh) value = kDayCountArrowLow;
+    if (value < kDayCountArrowLow) value = kDayCountArrowHigh;
+  }
+  // The days with as many decimals as they need, at most nine, with the
+  // decimal point whatever the locale: the text the reader reads next.
+  mystring text;
+  text.setDecimal(value, 9);
+  std::string out = text.getTextOrEmpty();
+  if (out.find('.') != std::string::npos) {
+    out.erase(out.find_last_not_of('0') + 1);
+    if (out.back() == '.') out.pop_back();
+  }
+  return out == "-0" ? std::string("0") : out;
 }
 
 DlgTransits::DlgTransits(QWidget* parent, QWidget* chartWindow) : QDialog(parent), chartWindow_(chartWindow) {
@@ -138,13 +187,7 @@ DlgTransits::DlgTransits(QWidget* parent, QWidget* chartWindow) : QDialog(parent
     auto* arrow = new QToolButton(updown);
     arrow->setArrowType(delta > 0 ? Qt::UpArrow : Qt::DownArrow);
     arrow->setFixedSize(16, 10);
-    connect(arrow, &QToolButton::clicked, this, [this, delta] {
-      // The up-down wraps within -16383..16383 and writes its buddy's integer.
-      int value = days_->text().toInt() + delta;
-      if (value > 16383) value = -16383;
-      if (value < -16383) value = 16383;
-      days_->setText(QString::number(value));
-    });
+    connect(arrow, &QToolButton::clicked, this, [this, delta] { runArrow(delta); });
     updownLayout->addWidget(arrow);
   }
   auto* dayRow = new QHBoxLayout;
@@ -169,7 +212,7 @@ DlgTransits::DlgTransits(QWidget* parent, QWidget* chartWindow) : QDialog(parent
 void DlgTransits::readControls() {
   form_.outside = outside_->isChecked();
   form_.sidereal = sidereal_->isChecked();
-  form_.dayCount = days_->text().toStdString();
+  form_.dayCount = korvanta::toAnsi(days_->text());
 }
 
 void DlgTransits::runCommand(int command) {
@@ -184,6 +227,18 @@ void DlgTransits::runCommand(int command) {
   if (!order || !chartWindow_) return;
   korvanta::TimeShiftEvent event(order->outside, order->minutes, order->reset);
   QCoreApplication::sendEvent(chartWindow_, &event);
+}
+
+void DlgTransits::runArrow(int delta) {
+  readControls();
+  const std::optional<std::string> stepped = form_.arrowStep(delta);
+  if (!stepped) {
+    msgbox::show(this, kDayCountRefusal, stringTableText(3293), msgbox::exclamation);
+    days_->setFocus();
+    days_->selectAll();
+    return;
+  }
+  days_->setText(QString::fromLatin1(stepped->c_str()));
 }
 
 void DlgTransits::keyPressEvent(QKeyEvent* event) {

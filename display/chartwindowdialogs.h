@@ -36,17 +36,26 @@ struct TimeShiftOrder {
   bool reset = false;
 };
 
-// The days of a typed count, its whole text: a number (a sign in front,
-// digits with at most one decimal point) then at most one unit (MN minutes,
-// D or J days, H hours, S seconds, M months of 30.4375 days, Y or A years of
-// 365.25 days; letter case ignored), blanks around them aside ("1.5 d",
-// "-1Y"); none for anything else ("1 min", "5x", "3 hours", "1 5").
+// The days of a typed count (Windows-1252), its whole text: a number (a sign
+// in front, digits with at most one decimal point) then at most one unit,
+// blanks around them aside ("90", "2H", "30MN", "1Y", "3M", "1.5 d", "-1Y",
+// "3 hours", "30 min", "2 jours"). A unit is one of the codes (MN minutes, H
+// hours, S seconds, D or J days, M months of 30.4375 days, Y or A years of
+// 365.25 days) or a word naming one of those units: minute(s), min, mn;
+// hour(s), heure(s); second(s), sec; day(s), jour(s); month(s), mois;
+// year(s), an(s), ann\xE9e(s); letter case ignored. None for anything else
+// ("2 semaines", "5x", "1 5", "2HH").
 std::optional<double> readDayCount(const std::string& text);
-// The box of "Mo&ve" when the count is none, naming the field.
+// The box of "Mo&ve" when the count is none, naming the field and its units.
 inline constexpr const char* kDayCountRefusal =
-    "Day count: a number of days, or a number followed by one unit: MN, H, S, D or J, M, Y or A.";
+    "Day count: a number of days, or a number followed by one unit: MN, min or minute(s); H, hour(s) or "
+    "heure(s); S, sec or second(s); D, J, day(s) or jour(s); M, month(s) or mois; Y, A, year(s), an(s) or "
+    "ann\xE9" "e(s).";
 // The same, 0 when no number is read.
 double parseDayCount(const std::string& text);
+
+// The range of the day count's up-down, in days.
+inline constexpr double kDayCountArrowLow = -16383, kDayCountArrowHigh = 16383;
 
 class MovingsForm {
  public:
@@ -55,6 +64,14 @@ class MovingsForm {
   std::string dayCount;
   // The order of a step command (2402..2415); none for other commands.
   std::optional<TimeShiftOrder> step(int command) const;
+  // An arrow of the up-down (+1 or -1): the count the field's reader reads
+  // (readDayCount), in days, stepped by one day within -16383..16383,
+  // wrapping at the ends as the up-down does; a count beyond the range is
+  // brought to its nearest end ("3M" up is "92.3125", "99999" up is
+  // "16383"); an empty field starts from 0. The field's new text, in days;
+  // none for a text the reader refuses, which stays as typed (the box of
+  // "Mo&ve" says why).
+  std::optional<std::string> arrowStep(int delta) const;
 };
 
 class DlgTransits : public QDialog {
@@ -67,6 +84,9 @@ class DlgTransits : public QDialog {
   // Runs a step command as its button does. "Mo&ve" with a text that is not
   // a count says so ("Bad input") and gives the count the focus.
   void runCommand(int command);
+  // An arrow of the up-down 2417 (+1 up, -1 down), as MovingsForm::arrowStep
+  // says; a text that is not a count is refused as "Mo&ve" refuses it.
+  void runArrow(int delta);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

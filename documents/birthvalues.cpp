@@ -55,9 +55,15 @@ std::optional<mydatehour> birthDateHourFromText(std::string_view text, std::stri
 std::string birthCorrectionRefusal(const mydatehour& local, const mydatehour& ut) {
   if (!local.isValid() || !ut.isValid()) return {};
   // In hundredths of a second, as the two date-hours were written.
-  const long double hours = std::round((ut - local) * 8640000) / 360000;
-  if (isZoneCorrection(hours)) return {};
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(hours));
-  return std::string("U.T. - Legal is ") + text + " hours, not from -16 to 16";
+  const long double hundredths = std::round((ut - local) * 8640000);
+  if (isZoneCorrection(hundredths / 360000)) return {};
+  // The difference as the two were typed, to the hundredth of a second: a
+  // correction a hundredth past 16 hours is not shown as 16.00 hours.
+  const long double whole = std::fabs(hundredths);
+  const long long hours = static_cast<long long>(whole / 360000);
+  const long long rest = static_cast<long long>(whole - static_cast<long double>(hours) * 360000);
+  char text[96];
+  std::snprintf(text, sizeof text, "%s%lldh%02lld'%02lld.%02lld\"", hundredths < 0 ? "-" : "", hours, rest / 6000,
+                rest % 6000 / 100, rest % 100);
+  return std::string("U.T. - Legal is ") + text + ", not from -16 to 16 hours";
 }

@@ -62,6 +62,8 @@ bool isBirthSeconds(long double seconds);
 std::optional<mydatehour> birthDateHourFromText(std::string_view text, std::string* refusal = nullptr);
 
 // Why a chart's local and UT date-hours cannot be one birth, when both are
-// valid: "U.T. - Legal is 96432.00 hours, not from -16 to 16". Empty when
+// valid, the difference to the hundredth of a second as the two were
+// written: "U.T. - Legal is 96432h00'00.00\", not from -16 to 16 hours",
+// "U.T. - Legal is -16h00'00.01\", not from -16 to 16 hours". Empty when
 // they can, or when either is not valid (a chart without its legal time).
 std::string birthCorrectionRefusal(const mydatehour& local, const mydatehour& ut);

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -18,8 +20,10 @@
 #include "engine/ephemerisbinding.h"
 #include "engine/houses.h"
 #include "foundation/myangle.h"
+#include "foundation/textforms.h"
 #include "foundation/typedfields.h"
 #include "foundation/windows1252.h"
+#include "platform/qttext/qttext.h"
 
 namespace {
 
@@ -337,7 +341,7 @@ constexpr int kPair = 1024;
 
 // The element, its content read in an area of `capacity` bytes.
 const XmlElement* within(const XmlElement* e, int capacity) {
-  static const XmlElement tooSmall{"", "result buffer too small", 0, {}};
+  static const XmlElement tooSmall{"", "result buffer too small", 0, {}, {}, {}};
   return e && e->rawLength >= capacity ? &tooSmall : e;
 }
 
@@ -401,46 +405,143 @@ auto readValueText(const XmlElement* e, Read read) {
   return read(scratch.c_str());
 }
 
-// The same with the value in a mystring, for its number readers.
-template <typename Read>
-auto readValueMystring(const XmlElement* e, Read read) {
-  thread_local mystring scratch;
-  const std::string_view value = valueOf(e);
-  scratch.assign("");
-  scratch.appendBytes(value.data(), static_cast<int32_t>(value.size()));
-  return read(static_cast<const mystring&>(scratch));
+// ---- The readers of the values, one for each kind of the file's forms.
+// Each reads an element's value whole, by the reader every other way in
+// uses for that kind, and refuses what is not of its kind with the reason
+// naming the element ("bad <timezone> in <birthplace>: ..."). A missing
+// element is the caller's affair: an optional value keeps its default.
+
+// The refusal of an element's value: false, with the reason.
+bool bad(std::string& why, const std::string& where, const std::string& detail = {}) {
+  why = "bad " + where + (detail.empty() ? std::string() : ": " + detail);
+  return false;
 }
 
-bool integerOf(const XmlElement* e, int& out) {
-  return readValueMystring(e, [&](const mystring& text) { return text.getInt(out); });
+// The element named inside its parent: "<distance> in <planetposition>".
+std::string inside(const char* name, const std::string& parent) {
+  return std::string("<") + name + "> in " + parent;
 }
 
-void byteOf(const XmlElement* e, signed char& out) {
-  int v;
-  if (integerOf(e, v)) out = static_cast<signed char>(v & 0xFF);
-}
-
-// A stored code: false when it is not an integer from low to high.
-bool codeOf(const XmlElement* e, int low, int high, signed char& out) {
-  int v;
-  if (!integerOf(e, v) || v < low || v > high) return false;
-  out = static_cast<signed char>(v);
+// An integer (foundation/typedfields.h) from low to high: "12.7", "1e2",
+// "--1", "-+1", an empty value and a number out of the range are refused.
+bool integerIn(const XmlElement* e, int64_t low, int64_t high, int64_t& out, std::string& why,
+               const std::string& where) {
+  const std::optional<int64_t> value = readIntegerField(valueOf(e), low, high);
+  if (!value) return bad(why, where);
+  out = *value;
   return true;
 }
 
-void copyText(char* target, size_t size, const XmlElement* e) {
-  copyBounded(target, e ? e->text.c_str() : "", static_cast<unsigned>(size));
+// An integer the chart keeps in one signed byte: the writer writes nothing
+// else, and a larger one would be kept as another number.
+bool byteIn(const XmlElement* e, signed char& out, std::string& why, const std::string& where) {
+  int64_t value = 0;
+  if (!integerIn(e, INT8_MIN, INT8_MAX, value, why, where)) return false;
+  out = static_cast<signed char>(value);
+  return true;
 }
 
-// A text of the birth data, whole, each control character a blank as every
-// reader and writer holds it (chartText): false, with the reason naming the
-// element, when it is longer than its field keeps (birthvalues.h).
-bool birthTextOf(char* target, size_t size, const XmlElement* e, const char* name, std::string& why) {
-  const std::string text = chartText(e ? e->text : std::string());
-  why = textLengthRefusal(std::string("<") + name + ">", size - 1, text);
+// The same for an optional element: a missing one keeps what `out` holds.
+bool byteUnlessMissing(const XmlElement* e, signed char& out, std::string& why, const std::string& where) {
+  return !e || byteIn(e, out, why, where);
+}
+
+// The words of the two invalid values: "ERROR" (invalid) and "NA" (not
+// applicable), read back as the values they were written for.
+bool invalidWordOf(const XmlElement* e, long double& out) {
+  const std::string_view t = valueOf(e);
+  if (t == "ERROR") out = MYLONGDOUBLERROR;
+  else if (t == "NA") out = -MYLONGDOUBLERROR;
+  else return false;
+  return true;
+}
+
+// How a value may be left out of the file.
+enum class Absent { refused, invalid };
+
+// A decimal number (foundation/typedfields.h), or one of the two words: a
+// number with text around it, an exponent or a decimal comma is refused.
+bool numberOf(const XmlElement* e, Absent absent, long double& out, std::string& why, const std::string& where) {
+  if (!e && absent == Absent::invalid) {
+    out = MYLONGDOUBLERROR;
+    return true;
+  }
+  if (invalidWordOf(e, out)) return true;
+  const std::optional<long double> value = readDecimalField(valueOf(e), {-LDBL_MAX, LDBL_MAX});
+  if (!value) return bad(why, where);
+  out = *value;
+  return true;
+}
+
+// A number that must be a number: the two words are refused too.
+bool plainNumberOf(const XmlElement* e, long double& out, std::string& why, const std::string& where) {
+  const std::optional<long double> value = readDecimalField(valueOf(e), {-LDBL_MAX, LDBL_MAX});
+  if (!value) return bad(why, where);
+  out = *value;
+  return true;
+}
+
+// An angle as the file writes them, a sign and no letter (" 215d07'42.13200\"",
+// "-  3d00'00.00000\"", "18h51'11.54841\""), with its hour or degree mark,
+// read by the one reader of a typed angle (foundation/textforms.h): a letter
+// anywhere ("4N8d", "48d51'N S"), a plain number or text around the angle
+// is refused. In the unit asked for (hours or degrees), whichever it was
+// written in.
+bool angleIn(const XmlElement* e, int unit, long double& out, std::string& why, const std::string& where) {
+  myangle a;
+  const std::string_view value = valueOf(e);
+  const std::string text(value);
+  if (a.parseAs(AngleKind::unlettered, text.c_str()) != AngleReading::taken || !a.isValid())
+    return bad(why, where);
+  out = unit == myangle::Hours ? a.hours() : unit == myangle::Degrees ? a.degrees() : a.radians();
+  return true;
+}
+
+// An angle or one of the two words.
+bool angleOrWordIn(const XmlElement* e, Absent absent, int unit, long double& out, std::string& why,
+                   const std::string& where) {
+  if (!e && absent == Absent::invalid) {
+    out = MYLONGDOUBLERROR;
+    return true;
+  }
+  return invalidWordOf(e, out) || angleIn(e, unit, out, why, where);
+}
+
+// A date-hour (foundation/textforms.h, dateHourFromText); "ERROR" (an
+// invalid date-hour, as the writer writes one) or a missing element leave it
+// invalid when it may be.
+bool dateIn(const XmlElement* e, bool mayBeInvalid, mydatehour& d, std::string& why, const std::string& where) {
+  d.reset();
+  const std::string_view value = valueOf(e);
+  if (mayBeInvalid && (!e || value == "ERROR")) return true;
+  const std::string text(value);
+  if (!d.setFromText(mystring(text.c_str()))) {
+    d.reset();
+    return bad(why, where);
+  }
+  return true;
+}
+
+// A text of the chart, whole: at most `size` - 1 characters, each one
+// Windows-1252 holds (a character reference beyond it, such as &#20013;, has
+// no byte there). A missing element is the empty text.
+bool textIn(char* target, size_t size, const XmlElement* e, const std::string& where, std::string& why,
+            bool chartsText = false) {
+  if (e && !e->outsideWindows1252.empty()) {
+    why = korvanta::unstorableCharactersMessage(e->outsideWindows1252, where);
+    return false;
+  }
+  const std::string text = e ? (chartsText ? chartText(e->text) : e->text) : std::string();
+  why = textLengthRefusal(where, size - 1, text);
   if (!why.empty()) return false;
   copyBounded(target, text.c_str(), static_cast<unsigned>(size));
   return true;
+}
+
+// A text of the birth data (names and places), each control character a
+// blank as every reader and writer of a chart's texts holds it (chartText).
+bool birthTextIn(char* target, size_t size, const XmlElement* e, const std::string& where, std::string& why) {
+  return textIn(target, size, e, where, why, true);
 }
 
 // A date-hour of the birth data, each part within its range (birthvalues.h):
@@ -459,79 +560,31 @@ bool birthDateOf(const XmlElement* e, const char* name, bool optional, mydatehou
   return true;
 }
 
-bool angleOf(const XmlElement* e, myangle& a) {
-  return readValueText(e, [&](const char* text) { return a.parse(text); });
-}
-
-// The words of the two invalid values: "ERROR" (invalid) and "NA" (not
-// applicable), read back as the values they were written for.
-bool invalidWordOf(const XmlElement* e, long double& out) {
-  const std::string_view t = valueOf(e);
-  if (t == "ERROR") out = MYLONGDOUBLERROR;
-  else if (t == "NA") out = -MYLONGDOUBLERROR;
-  else return false;
-  return true;
-}
-
-long double degreesOf(const XmlElement* e) {
-  myangle a;
-  long double word;
-  if (invalidWordOf(e, word)) return word;
-  return angleOf(e, a) ? a.degrees() : MYLONGDOUBLERROR;
-}
-
-long double hoursOf(const XmlElement* e) {
-  myangle a;
-  long double word;
-  if (invalidWordOf(e, word)) return word;
-  return angleOf(e, a) ? a.hours() : MYLONGDOUBLERROR;
-}
-
-long double numberOf(const XmlElement* e) {
-  long double v;
-  if (invalidWordOf(e, v)) return v;
-  return readValueMystring(e, [&](const mystring& text) { return text.getDecimal(v); }) ? v : MYLONGDOUBLERROR;
-}
-
-bool dateOf(const XmlElement* e, mydatehour& d) {
-  if (readValueText(e, [&](const char* text) { return d.setFromText(mystring(text)); })) return true;
-  d.reset();
-  return false;
-}
-
-// False, with the reason, when the table is missing or short, a row has no
-// integer <idplanet> or <isretro>, or a stored position cannot be read: the
-// words "ERROR" and "NA" are values, any other text that does not read (an
-// angle without its degree mark, a distance that is not a number) is no
-// position, never shown as one.
+// False, with the reason, when the table is missing or short, or a value of
+// a row is not of its kind: the words "ERROR" and "NA" are values, any other
+// text that does not read (an angle without its degree mark, a distance that
+// is not a number) is no position, never shown as one.
 bool readPositions(const FirstOfEachName& first, const char* name, BodyPosition (&table)[kBodyCount],
                    std::string& why) {
   why = "bad position table";
   const XmlElement* t = first(name, kWholeFile);
   if (isBlankElement(t)) return false;
   const Rows rows(t, "planetposition");
+  const std::string row = std::string("<planetposition> of <") + name + ">";
   for (int i = 0; i < kBodyCount; ++i) {
     const XmlElement* p = rows(i, kWholeFile);
+    if (!p) return false;
     BodyPosition r;
-    int id, retro;
-    if (!integerOf(find(p, "idplanet", kSmall), id)) return false;
-    r.idplanet = id;
-    const struct {
-      const char* element;
-      long double BodyPosition::*field;
-      long double (*reader)(const XmlElement*);
-    } values[] = {{"longitude", &BodyPosition::longitude, degreesOf},
-                  {"latitude", &BodyPosition::latitude, degreesOf},
-                  {"distance", &BodyPosition::distance, numberOf}};
-    for (const auto& v : values) {
-      const XmlElement* e = find(p, v.element, kSmall);
-      r.*v.field = v.reader(e);
-      if (isError(r.*v.field) && valueOf(e) != "ERROR") {
-        why = std::string("bad <") + v.element + "> in <planetposition> of <" + name + ">";
-        return false;
-      }
-    }
-    if (!integerOf(find(p, "isretro", kSmall), retro)) return false;
+    int64_t id = 0, retro = 0;
+    if (!integerIn(find(p, "idplanet", kSmall), INT32_MIN, INT32_MAX, id, why, inside("idplanet", row)) ||
+        !angleOrWordIn(find(p, "longitude", kSmall), Absent::refused, myangle::Degrees, r.longitude, why,
+                       inside("longitude", row)) ||
+        !angleOrWordIn(find(p, "latitude", kSmall), Absent::refused, myangle::Degrees, r.latitude, why,
+                       inside("latitude", row)) ||
+        !numberOf(find(p, "distance", kSmall), Absent::refused, r.distance, why, inside("distance", row)) ||
+        !integerIn(find(p, "isretro", kSmall), INT32_MIN, INT32_MAX, retro, why, inside("isretro", row)))
+      return false;
+    r.idplanet = static_cast<int>(id);
     r.isretro = retro == 1 ? 1 : 0;
     table[i] = r;
   }
@@ -551,26 +604,42 @@ bool readHouses(const FirstOfEachName& first, const char* name, long double (&cu
   if (isBlankElement(t)) return false;
   bool given[kHouseCount] = {};
   const Rows rows(t, "houseposition");
+  const std::string row = std::string("<houseposition> of <") + name + ">";
   for (int i = 0; i < kHouseCount; ++i) {
     const XmlElement* h = rows(i, kWholeFile);
-    int n;
-    if (!integerOf(find(h, "nhouse", kSmall), n)) return false;
+    if (!h) return false;
+    int64_t n = 0;
+    if (!integerIn(find(h, "nhouse", kSmall), 1, kHouseCount, n, why, inside("nhouse", row)) || given[n - 1])
+      return bad(why, inside("nhouse", row));
     const XmlElement* longitude = find(h, "longitude", kSmall);
-    myangle a;
     long double cusp = MYLONGDOUBLERROR;
-    if (valueOf(longitude) != "ERROR") {
-      if (!angleOf(longitude, a) || !a.isValid()) {
-        why = std::string("bad <longitude> in <houseposition> of <") + name + ">";
-        return false;
-      }
-      cusp = a.radians();
-    }
-    if (n < 1 || n > kHouseCount || given[n - 1]) {
-      why = std::string("bad <nhouse> in <houseposition> of <") + name + ">";
+    if (valueOf(longitude) != "ERROR" && !angleIn(longitude, myangle::Radians, cusp, why, inside("longitude", row)))
       return false;
-    }
     given[n - 1] = true;
     cusps[n - 1] = cusp;
+  }
+  return true;
+}
+
+// The strength records of a table, row by row: each record's identifier (an
+// integer) and its numbers; a missing row or value stays the record's
+// default, one not of its kind refuses the table naming it.
+template <typename Record, typename Field, size_t FieldCount, size_t Count>
+bool readStrengths(const XmlElement* table, const char* tableName, const char* idName, int32_t Record::*id,
+                   const Field (&fields)[FieldCount], Record (&records)[Count], std::string& why) {
+  const Rows rows(table, "strengthdetail");
+  const std::string row = std::string("<strengthdetail> of <") + tableName + ">";
+  for (size_t i = 0; i < Count; ++i) {
+    Record r;
+    const XmlElement* s = rows(static_cast<int>(i), kStrength);
+    if (const XmlElement* e = find(s, idName, kStrength)) {
+      int64_t value = 0;
+      if (!integerIn(e, INT32_MIN, INT32_MAX, value, why, inside(idName, row))) return false;
+      r.*id = static_cast<int32_t>(value);
+    }
+    for (const Field& f : fields)
+      if (!numberOf(find(s, f.name, kStrength), Absent::invalid, r.*f.member, why, inside(f.name, row))) return false;
+    records[i] = r;
   }
   return true;
 }
@@ -620,15 +689,13 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   CarteduCiel& c = *chart;
   const FirstOfEachName first(document.top);
 
-  copyText(c.id, sizeof c.id, first("id", kWholeFile));
+  if (!textIn(c.id, sizeof c.id, first("id", kWholeFile), "<id>", why)) return refuse(why);
   const XmlElement* person = first("person", kWholeFile);
-  if (!birthTextOf(c.person.lastname, sizeof c.person.lastname, find(person, "lastname", kSmall), "lastname", why) ||
-      !birthTextOf(c.person.firstname, sizeof c.person.firstname, find(person, "firstname", kSmall), "firstname",
-                   why))
+  if (!birthTextIn(c.person.lastname, sizeof c.person.lastname, find(person, "lastname", kSmall), "<lastname>", why) ||
+      !birthTextIn(c.person.firstname, sizeof c.person.firstname, find(person, "firstname", kSmall), "<firstname>", why))
     return refuse(why);
-  int sex;
-  if (!integerOf(find(person, "sex", kSmall), sex) || sex < 0 || sex > 2)
-    return refuse("no sex 0, 1 or 2 in <person>");
+  int64_t sex = 0;
+  if (!integerIn(find(person, "sex", kSmall), 0, 2, sex, why, "<sex>")) return refuse("no sex 0, 1 or 2 in <person>");
   c.person.sex = static_cast<signed char>(sex);
   if (!birthDateOf(first("birthdatehourut", kWholeFile), "birthdatehourut", false, c.birthdatehourut, why) ||
       !birthDateOf(first("birthdatehourlocale", kWholeFile), "birthdatehourlocale", true, c.birthdatehourlocale,
@@ -636,16 +703,14 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
     return refuse(why);
   if (const std::string refused = birthCorrectionRefusal(c.birthdatehourlocale, c.birthdatehourut); !refused.empty())
     return refuse("<birthdatehourlocale> and <birthdatehourut>: " + refused);
-  myangle jd;
-  if (!angleOf(first("birthjdut", kWholeFile), jd)) return refuse("bad <birthjdut>");
-  c.birthjdut = jd.rawValue();
-  if (!angleOf(first("birthjdet", kWholeFile), jd)) return refuse("bad <birthjdet>");
-  c.birthjdet = jd.rawValue();
+  if (!plainNumberOf(first("birthjdut", kWholeFile), c.birthjdut, why, "<birthjdut>") ||
+      !plainNumberOf(first("birthjdet", kWholeFile), c.birthjdet, why, "<birthjdet>"))
+    return refuse(why);
 
   const XmlElement* place = first("birthplace", kWholeFile);
   c.birthplace = Ville{};
-  if (!birthTextOf(c.birthplace.county, sizeof c.birthplace.county, find(place, "county", kSmall), "county", why) ||
-      !birthTextOf(c.birthplace.city, sizeof c.birthplace.city, find(place, "city", kSmall), "city", why))
+  if (!birthTextIn(c.birthplace.county, sizeof c.birthplace.county, find(place, "county", kSmall), "<county>", why) ||
+      !birthTextIn(c.birthplace.city, sizeof c.birthplace.city, find(place, "city", kSmall), "<city>", why))
     return refuse(why);
   // The place as every way in reads it: a coordinate of its kind, on Earth.
   long double hours, degrees;
@@ -663,26 +728,28 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
     return refuse("<latitude> in <birthplace> is no place on Earth (beyond 90d north or south)");
   if (latitude != PlaceReading::taken) return refuse("bad <latitude> in <birthplace>");
   c.birthplace.latitude = degrees;
-  int zone;
-  if (integerOf(find(place, "timezone", kSmall), zone)) {
-    if (!RecordCodec<Ville>::timezoneIntact(zone))
-      return refuse("bad <timezone> in <birthplace>: " + std::to_string(zone) + " is no zone number (-1 to 32767)");
-    c.birthplace.timezone = static_cast<int16_t>(zone);
+  // A place without its zone number has none (-1); one written is a zone
+  // number, or the file is refused showing it as it stands.
+  if (const XmlElement* zone = find(place, "timezone", kSmall)) {
+    int64_t number = 0;
+    if (!integerIn(zone, RecordCodec<Ville>::kMinTimezone, RecordCodec<Ville>::kMaxTimezone, number, why,
+                   "<timezone> in <birthplace>"))
+      return refuse(why + ": " + std::string(valueOf(zone)) + " is no zone number (-1 to 32767)");
+    c.birthplace.timezone = static_cast<int16_t>(number);
   }
 
-  if (!birthTextOf(c.state, sizeof c.state, first("state", kWholeFile), "state", why) ||
-      !birthTextOf(c.country, sizeof c.country, first("country", kWholeFile), "country", why))
+  if (!birthTextIn(c.state, sizeof c.state, first("state", kWholeFile), "<state>", why) ||
+      !birthTextIn(c.country, sizeof c.country, first("country", kWholeFile), "<country>", why))
     return refuse(why);
-  if (!dateOf(first("zerodate", kWholeFile), c.zerodate)) return refuse("bad <zerodate>");
+  if (!dateIn(first("zerodate", kWholeFile), false, c.zerodate, why, "<zerodate>")) return refuse(why);
   const XmlElement* houses = first("domification", kWholeFile);
   if (isBlankElement(houses)) return refuse("no <domification>");
-  if (!codeOf(houses, CAMPANUS, HINDU, c.domification)) return refuse("bad <domification>");
-  myangle st;
+  int64_t system = 0;
+  if (!integerIn(houses, CAMPANUS, HINDU, system, why, "<domification>")) return refuse(why);
+  c.domification = static_cast<signed char>(system);
   const XmlElement* sidereal = first("siderealtime", kWholeFile);
   // A bare number has no unit, hence no value in radians: refused, not stored invalid.
-  if (isBlankElement(sidereal) || !angleOf(sidereal, st) || !st.isValid())
-    return refuse("bad <siderealtime>");
-  c.siderealtime = st.radians();
+  if (!angleIn(sidereal, myangle::Radians, c.siderealtime, why, "<siderealtime>")) return refuse(why);
 
   if (!readPositions(first, "movablehelioplanetpositions", c.movablehelioplanetpositions, why) ||
       !readPositions(first, "fixhelioplanetpositions", c.fixhelioplanetpositions, why) ||
@@ -695,12 +762,17 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   const Rows azelRows(azel, "planetazimuthelevation");
   for (int i = 0; i < kBodyCount; ++i) {
     const XmlElement* p = azelRows(i, kWholeFile);
+    const std::string row = "<planetazimuthelevation>";
     BodyAzimuthElevation r;
-    int id;
-    if (!integerOf(find(p, "idplanet", kSmall), id)) return refuse("bad <planetazimuthelevation>");
-    r.idplanet = id;
-    r.azimuth = degreesOf(find(p, "azimuth", kSmall));
-    r.elevation = degreesOf(find(p, "elevation", kSmall));
+    int64_t id = 0;
+    if (!integerIn(find(p, "idplanet", kSmall), INT32_MIN, INT32_MAX, id, why, inside("idplanet", row)))
+      return refuse(p ? why : "bad <planetazimuthelevation>");
+    r.idplanet = static_cast<int>(id);
+    if (!angleOrWordIn(find(p, "azimuth", kSmall), Absent::invalid, myangle::Degrees, r.azimuth, why,
+                       inside("azimuth", row)) ||
+        !angleOrWordIn(find(p, "elevation", kSmall), Absent::invalid, myangle::Degrees, r.elevation, why,
+                       inside("elevation", row)))
+      return refuse(why);
     c.azimuthelevation[i] = r;
   }
   const XmlElement* radec = first("radec", kWholeFile);
@@ -708,12 +780,15 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
   const Rows radecRows(radec, "planetradec");
   for (int i = 0; i < kBodyCount; ++i) {
     const XmlElement* p = radecRows(i, kWholeFile);
+    const std::string row = "<planetradec>";
     BodyRaDec r;
-    int id;
-    if (!integerOf(find(p, "idplanet", kSmall), id)) return refuse("bad <planetradec>");
-    r.idplanet = id;
-    r.ra = hoursOf(find(p, "ra", kSmall));
-    r.dec = degreesOf(find(p, "dec", kSmall));
+    int64_t id = 0;
+    if (!integerIn(find(p, "idplanet", kSmall), INT32_MIN, INT32_MAX, id, why, inside("idplanet", row)))
+      return refuse(p ? why : "bad <planetradec>");
+    r.idplanet = static_cast<int>(id);
+    if (!angleOrWordIn(find(p, "ra", kSmall), Absent::invalid, myangle::Hours, r.ra, why, inside("ra", row)) ||
+        !angleOrWordIn(find(p, "dec", kSmall), Absent::invalid, myangle::Degrees, r.dec, why, inside("dec", row)))
+      return refuse(why);
     c.radec[i] = r;
   }
   if (!readHouses(first, "movablehouses", c.movablehouses, why) ||
@@ -721,81 +796,80 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
     return refuse(why);
 
   const XmlElement* day = first("sunriseset", kWholeFile);
-  dateOf(find(day, "previoussunrise", kSmall), c.sunriseset.previoussunrise);
-  dateOf(find(day, "sunset", kSmall), c.sunriseset.sunset);
-  dateOf(find(day, "nextsunrise", kSmall), c.sunriseset.nextsunrise);
-  int hour;
-  if (!integerOf(first("solarhour", kWholeFile), hour)) return refuse("bad <solarhour>");
-  c.solarhour = static_cast<signed char>(hour & 0xFF);
+  if (!dateIn(find(day, "previoussunrise", kSmall), true, c.sunriseset.previoussunrise, why,
+              "<previoussunrise> in <sunriseset>") ||
+      !dateIn(find(day, "sunset", kSmall), true, c.sunriseset.sunset, why, "<sunset> in <sunriseset>") ||
+      !dateIn(find(day, "nextsunrise", kSmall), true, c.sunriseset.nextsunrise, why, "<nextsunrise> in <sunriseset>"))
+    return refuse(why);
+  if (!byteIn(first("solarhour", kWholeFile), c.solarhour, why, "<solarhour>")) return refuse(why);
 
   const XmlElement* lunation = first("lunation", kWholeFile);
   if (isBlankElement(lunation)) return refuse("no <lunation>");
-  c.lunation.FromXml(mystring(lunation->serialize().c_str()));
+  // A lunation cut short keeps what was read; a value not of its kind is refused.
+  if (!c.lunation.FromXml(mystring(lunation->serialize().c_str()), &why) && !why.empty()) return refuse(why);
 
   const XmlElement* friendships = first("planetfriendships", kWholeFile);
   if (friendships) {
     const std::vector<const XmlElement*> pairs = friendships->findAll("fs");
     for (size_t k = 0; k < pairs.size() && k < kBodyCount * kBodyCount; ++k) {
       const XmlElement* fs = within(pairs[k], kPair);
-      byteOf(find(fs, "rfs", kPair), c.planetfriendships[k / kBodyCount][k % kBodyCount][0]);
-      byteOf(find(fs, "nfs", kPair), c.planetfriendships[k / kBodyCount][k % kBodyCount][1]);
+      signed char(&pair)[2] = c.planetfriendships[k / kBodyCount][k % kBodyCount];
+      if (!byteUnlessMissing(find(fs, "rfs", kPair), pair[0], why, "<rfs> in <planetfriendships>") ||
+          !byteUnlessMissing(find(fs, "nfs", kPair), pair[1], why, "<nfs> in <planetfriendships>"))
+        return refuse(why);
     }
   }
   const XmlElement* subs = first("subs", kWholeFile);
   if (subs) {
     const std::vector<const XmlElement*> values = subs->findAll("d");
     // A sign 0..11, or -1 for a body without a place.
-    for (size_t k = 0; k < values.size() && k < kBodyCount * 13; ++k)
-      if (!codeOf(within(values[k], kPair), -1, 11, c.subs[k / 13][k % 13])) return refuse("bad <d> in <subs>");
+    for (size_t k = 0; k < values.size() && k < kBodyCount * 13; ++k) {
+      int64_t sign = 0;
+      if (!integerIn(within(values[k], kPair), -1, 11, sign, why, "<d> in <subs>")) return refuse(why);
+      c.subs[k / 13][k % 13] = static_cast<signed char>(sign);
+    }
   }
   const XmlElement* lords = first("lords", kWholeFile);
   if (isBlankElement(lords)) return refuse("no <lords>");
-  byteOf(find(lords, "yearlord", kSmall), c.lords.yearlord);
-  byteOf(find(lords, "monthlord", kSmall), c.lords.monthlord);
-  byteOf(find(lords, "daylord", kSmall), c.lords.daylord);
-  byteOf(find(lords, "hourlord", kSmall), c.lords.hourlord);
+  for (const auto& [name, lord] : {std::pair<const char*, signed char*>{"yearlord", &c.lords.yearlord},
+                                   {"monthlord", &c.lords.monthlord},
+                                   {"daylord", &c.lords.daylord},
+                                   {"hourlord", &c.lords.hourlord}})
+    if (!byteUnlessMissing(find(lords, name, kSmall), *lord, why, inside(name, "<lords>"))) return refuse(why);
 
-  const XmlElement* planets = first("planetstrengths", kWholeFile);
-  const Rows planetRows(planets, "strengthdetail");
-  for (int i = 0; i < kPlanetStrengthCount; ++i) {
-    PlanetStrength r;
-    const XmlElement* s = planetRows(i, kStrength);
-    int id;
-    if (integerOf(find(s, "idplanet", kStrength), id)) r.idplanet = id;
-    for (const PlanetField& f : kPlanetFields) r.*f.member = numberOf(find(s, f.name, kStrength));
-    c.planetstrengths[i] = r;
-  }
-  const XmlElement* housesStrength = first("housestrengths", kWholeFile);
-  const Rows houseRows(housesStrength, "strengthdetail");
-  for (int i = 0; i < kHouseCount; ++i) {
-    HouseStrength r;
-    const XmlElement* s = houseRows(i, kStrength);
-    int id;
-    if (integerOf(find(s, "idhouse", kStrength), id)) r.idhouse = id;
-    for (const HouseField& f : kHouseFields) r.*f.member = numberOf(find(s, f.name, kStrength));
-    c.housestrengths[i] = r;
-  }
-  byteOf(first("naturalqualitymercury", kWholeFile), c.naturalqualitymercury);
-  byteOf(first("naturalqualitymoon", kWholeFile), c.naturalqualitymoon);
+  if (!readStrengths(first("planetstrengths", kWholeFile), "planetstrengths", "idplanet", &PlanetStrength::idplanet,
+                     kPlanetFields, c.planetstrengths, why) ||
+      !readStrengths(first("housestrengths", kWholeFile), "housestrengths", "idhouse", &HouseStrength::idhouse,
+                     kHouseFields, c.housestrengths, why))
+    return refuse(why);
+  if (!byteUnlessMissing(first("naturalqualitymercury", kWholeFile), c.naturalqualitymercury, why,
+                         "<naturalqualitymercury>") ||
+      !byteUnlessMissing(first("naturalqualitymoon", kWholeFile), c.naturalqualitymoon, why, "<naturalqualitymoon>"))
+    return refuse(why);
 
   const XmlElement* qualities = first("planetsqualities", kWholeFile);
   if (qualities) {
     const std::vector<const XmlElement*> values = qualities->findAll("q");
     for (size_t k = 0; k < values.size() && k < kBodyCount * 19; ++k)
-      byteOf(within(values[k], kPair), c.planetsqualities[k / 19][k % 19]);
+      if (!byteIn(within(values[k], kPair), c.planetsqualities[k / 19][k % 19], why, "<q> in <planetsqualities>"))
+        return refuse(why);
   }
   const XmlElement* bindus = first("signsbindus", kWholeFile);
   if (bindus) {
     const std::vector<const XmlElement*> groups = bindus->findAll("ba");
     for (size_t k = 0; k < groups.size() && k < kHouseCount * 8; ++k) {
       const XmlElement* ba = within(groups[k], kPair);
-      byteOf(find(ba, "bbr", kPair), c.signsbindus[k / 8][2 * (k % 8)]);
-      byteOf(find(ba, "bar", kPair), c.signsbindus[k / 8][2 * (k % 8) + 1]);
+      if (!byteUnlessMissing(find(ba, "bbr", kPair), c.signsbindus[k / 8][2 * (k % 8)], why,
+                             "<bbr> in <signsbindus>") ||
+          !byteUnlessMissing(find(ba, "bar", kPair), c.signsbindus[k / 8][2 * (k % 8) + 1], why,
+                             "<bar> in <signsbindus>"))
+        return refuse(why);
     }
   }
-  byteOf(first("fmaccuracy", kWholeFile), c.fmaccuracy);
-  copyText(c.fmpath2binary, sizeof c.fmpath2binary, first("fmpath2binary", kWholeFile));
-  c.meanrasunspeed = numberOf(first("meanrasunspeed", kWholeFile));
+  if (!byteUnlessMissing(first("fmaccuracy", kWholeFile), c.fmaccuracy, why, "<fmaccuracy>") ||
+      !textIn(c.fmpath2binary, sizeof c.fmpath2binary, first("fmpath2binary", kWholeFile), "<fmpath2binary>", why) ||
+      !numberOf(first("meanrasunspeed", kWholeFile), Absent::invalid, c.meanrasunspeed, why, "<meanrasunspeed>"))
+    return refuse(why);
   if (const std::string outside = outsideComputedDates(c); !outside.empty()) return refuse(outside);
   return true;
 }

@@ -84,13 +84,23 @@ std::string nowText() {
   return now.toText().getText();
 }
 
+// A field without its line ends and the blanks and tabs at its ends; a tab
+// between its other characters stays, for the reader to refuse.
 std::string cleanToken(const mystring& token) {
   mystring t(token);
   t.removeAll("\r");
   t.removeAll("\n");
-  t.removeAll("\t");
-  t.trim(" ");
-  return t.getText() ? t.getText() : "";
+  const std::string text = t.getText() ? t.getText() : "";
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A field's text with each tab written <TAB>, for a message.
+std::string tabsShown(const std::string& text) {
+  std::string shown;
+  for (const char c : text) shown += c == '\t' ? std::string("<TAB>") : std::string(1, c);
+  return shown;
 }
 
 // The short text form of a chart's date-hour text (birthvalues.h); false
@@ -267,18 +277,22 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
     return false;
   };
   const std::string where = lineNumber > 0 ? "Line " + std::to_string(lineNumber) + ": " : std::string();
-  // A control character is a blank, as every reader of a chart's texts
-  // takes it (chartText); then New horoscope's check of a typed text: a
-  // letter Windows-1252 cannot hold (in a UTF-8 line) refuses the line.
+  // In a text of the chart (names and places) a control character is a
+  // blank, as every reader of a chart's texts takes it (chartText); in a
+  // value (sex, date-hour, angle) it stays, for the value's reader to refuse.
+  // Then New horoscope's check of a typed text: a letter Windows-1252 cannot
+  // hold (in a UTF-8 line) refuses the line.
   static const char* const kFieldNames[11] = {"Last Name", "First Name", "Sex",     "Local date/hour",
                                               "City",      "County",     "State",   "Country",
                                               "Longitude", "Latitude",   "UT date/hour"};
+  auto isChartText = [](int i) { return i == 0 || i == 1 || (i >= 4 && i <= 7); };
   for (int i = 0; i < count; ++i) {
     std::string& raw = fields[static_cast<size_t>(i)];
     const std::string name = i < 11 ? kFieldNames[i] : "Field " + std::to_string(i + 1);
     QString text = utf8 ? QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())) : korvanta::fromAnsi(raw);
-    std::u32string controls;  // those the log names: a tab is taken out as it always was
+    std::u32string controls;  // those the log names: a tab in a text is a blank without a word
     for (QChar& c : text) {
+      if (!isChartText(i)) break;
       if (!windows1252::isTextControl(c.unicode())) continue;
       if (c != u'\t' && controls.find(c.unicode()) == std::u32string::npos) controls += c.unicode();
       c = u' ';
@@ -301,6 +315,10 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
                    const char* badError = nullptr) {
     if (i >= count) return error("Import Error", kMissing[i]);
     token[i] = cleanToken(mystring(fields[static_cast<size_t>(i)].c_str()));
+    // A tab is no part of any value ("4<TAB>8d" is no 48 degrees), as the
+    // scripts and the horoscope file refuse it.
+    if (token[i].find('\t') != std::string::npos)
+      return error("Import Error", where + kFieldNames[i] + ": a tab inside the field (" + tabsShown(token[i]) + ")");
     // The text export writes the word for an unknown date or angle where the
     // chart has none: read as the empty field.
     if (parses && token[i] == kUnknownValueWord) token[i].clear();

@@ -73,8 +73,9 @@ qsizetype afterXmlDeclaration(const QByteArray& text) {
 // The bytes of a token appended to `out`: a character of Latin-1 is its byte
 // (the raw Windows-1252 bytes of older files come back as they were), a
 // character beyond it that Windows-1252 holds (a reference such as &#339;)
-// its Windows-1252 byte, any other character '?'.
-void appendBytes(std::string& out, QStringView s) {
+// its Windows-1252 byte, any other character '?' (and named in `outside`,
+// when given, once).
+void appendBytes(std::string& out, QStringView s, std::u32string* outside = nullptr) {
   const size_t at = out.size();
   out.resize(at + static_cast<size_t>(s.size()));
   char* to = out.data() + at;
@@ -85,8 +86,12 @@ void appendBytes(std::string& out, QStringView s) {
       continue;
     }
     // A pair of surrogates is one character beyond Windows-1252.
-    if (QChar::isHighSurrogate(u) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
-    *to++ = windows1252::fromUnicode(u);
+    char32_t c = u;
+    if (QChar::isHighSurrogate(u) && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+      c = QChar::surrogateToUcs4(u, s[++i].unicode());
+    const char byte = windows1252::fromUnicode(c);
+    *to++ = byte;
+    if (byte == '?' && outside && outside->find(c) == std::u32string::npos) *outside += c;
   }
   out.resize(static_cast<size_t>(to - out.data()));
 }
@@ -207,7 +212,7 @@ bool parseXmlElements(const QByteArray& bytes, XmlDocument& document, std::strin
         break;
       case QXmlStreamReader::Characters:
         if (open.size() > 1) {
-          appendBytes(open.back()->text, reader.text());
+          appendBytes(open.back()->text, reader.text(), &open.back()->outsideWindows1252);
         }
         break;
       default:

@@ -5,7 +5,8 @@
 // the texts come back as the file's bytes (Windows-1252 included) and
 // character offsets are byte offsets. A character reference to a letter that
 // Windows-1252 has and ISO-8859-1 lacks (&#339; for oe, &#8364; for the euro
-// sign) reads as its Windows-1252 byte. Refused, with the line and column in
+// sign) reads as its Windows-1252 byte; any other character reads as '?' and
+// is named in its element's outsideWindows1252, for the reader to refuse. Refused, with the line and column in
 // the error text: more than 1 MiB, any DTD (so no entity is ever declared or
 // expanded), elements nested deeper than 16, and any parse error. Files
 // written by older versions hold unescaped text: an '&' that begins no
@@ -30,6 +31,10 @@ struct XmlElement {
   // one's next. They live in the document's store.
   XmlElement* firstChild = nullptr;
   XmlElement* nextSibling = nullptr;
+  // The characters of `text` that Windows-1252 cannot hold (a reference
+  // such as &#20013;), each once, in the order they first come; each stands
+  // as '?' in `text`. Empty for a text read as it stands.
+  std::u32string outsideWindows1252;
 
   bool hasChildren() const { return firstChild != nullptr; }
   // The (n+1)-th element named `name` below this one, in document order.

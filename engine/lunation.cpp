@@ -1,10 +1,16 @@
 #include "engine/lunation.h"
 
+#include <cfloat>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "engine/ephemerisbinding.h"
 #include "foundation/myangle.h"
 #include "foundation/mymath.h"
+#include "foundation/typedfields.h"
 
 namespace {
 
@@ -321,15 +327,46 @@ bool element(const mystring& text, const char* open, const char* close, char* bu
   return !mystring(buffer).isNullOrBlank();
 }
 
-bool flagValue(const char* text) {
-  int value;
-  return mystring(text).getInt(value) && value != 0;
+// Whether the text holds the n-th element `tag` (an empty one too).
+bool hasElement(const mystring& text, const char* open, int n = 0) {
+  const std::string_view t(text.getTextOrEmpty());
+  size_t at = t.find(open);
+  for (; at != std::string_view::npos && n > 0; --n) at = t.find(open, at + 1);
+  return at != std::string_view::npos;
 }
 
-long double numberValue(const char* text) {
-  myangle number;
-  number.parseText(mystring(text));
-  return number.rawValue();
+// The text without blanks and line breaks at its ends.
+std::string_view trimmedBlanks(const char* text) {
+  const std::string_view t(text);
+  const size_t first = t.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return t.substr(first, t.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// A value of the stored form that is not of its kind: false, with the
+// reason naming its element, when the caller asks for one.
+bool badValue(std::string* why, const char* name, const char* within) {
+  if (why) *why = std::string("bad <") + name + "> in " + within;
+  return false;
+}
+
+// A flag as the writer writes it, 0 or 1, the whole text.
+bool flagValue(const char* text, bool& out) {
+  const std::optional<int64_t> value = readIntegerField(trimmedBlanks(text), 0, 1);
+  if (!value) return false;
+  out = *value == 1;
+  return true;
+}
+
+// A decimal number, the whole text, or one of the words of the invalid
+// values: "ERROR" (invalid) and "NA" (not applicable).
+bool numberValue(const char* text, long double& out) {
+  const std::string_view t = trimmedBlanks(text);
+  if (t == "ERROR") out = MYLONGDOUBLERROR;
+  else if (t == "NA") out = -MYLONGDOUBLERROR;
+  else if (const std::optional<long double> value = readDecimalField(t, {-LDBL_MAX, LDBL_MAX})) out = *value;
+  else return false;
+  return true;
 }
 
 }  // namespace
@@ -500,28 +537,36 @@ mystring EclipseInfo::ToXml() const {
   return text;
 }
 
-void EclipseInfo::FromXml(const char* content) {
+bool EclipseInfo::FromXml(const char* content, std::string* why) {
   clear();
   const mystring text(content);
   char field[kEclipseFieldSize];
-  bool* const flags[] = {&central, &total,   &partial, &annular,
-                         &north,   &nearequator, &ascnode, &penumbra};
-  const char* const names[][2] = {{"<central>", "</central>"},         {"<total>", "</total>"},
-                                  {"<partial>", "</partial>"},         {"<annular>", "</annular>"},
-                                  {"<north>", "</north>"},             {"<nearequator>", "</nearequator>"},
-                                  {"<ascnode>", "</ascnode>"},         {"<penumbra>", "</penumbra>"}};
-  for (int i = 0; i < 8; ++i) {
-    if (!element(text, names[i][0], names[i][1], field, sizeof field)) return;
-    *flags[i] = flagValue(field);
+  const char* const within = "<eclipse> of <lunation>";
+  const struct {
+    const char* name;
+    const char* open;
+    const char* close;
+    bool* flag;
+    long double* number;
+  } fields[] = {{"central", "<central>", "</central>", &central, nullptr},
+                {"total", "<total>", "</total>", &total, nullptr},
+                {"partial", "<partial>", "</partial>", &partial, nullptr},
+                {"annular", "<annular>", "</annular>", &annular, nullptr},
+                {"north", "<north>", "</north>", &north, nullptr},
+                {"nearequator", "<nearequator>", "</nearequator>", &nearequator, nullptr},
+                {"ascnode", "<ascnode>", "</ascnode>", &ascnode, nullptr},
+                {"penumbra", "<penumbra>", "</penumbra>", &penumbra, nullptr},
+                {"magnitude", "<magnitude>", "</magnitude>", nullptr, &magnitude},
+                {"maxiet", "<maxiet>", "</maxiet>", nullptr, &maxiet},
+                {"iseclipse", "<iseclipse>", "</iseclipse>", &iseclipse, nullptr},
+                {"forsun", "<forsun>", "</forsun>", &forsun, nullptr}};
+  for (const auto& f : fields) {
+    // A field left empty is written, and not of its kind.
+    if (!element(text, f.open, f.close, field, sizeof field))
+      return hasElement(text, f.open) ? badValue(why, f.name, within) : false;
+    if (f.flag ? !flagValue(field, *f.flag) : !numberValue(field, *f.number)) return badValue(why, f.name, within);
   }
-  if (!element(text, "<magnitude>", "</magnitude>", field, sizeof field)) return;
-  magnitude = numberValue(field);
-  if (!element(text, "<maxiet>", "</maxiet>", field, sizeof field)) return;
-  maxiet = numberValue(field);
-  if (!element(text, "<iseclipse>", "</iseclipse>", field, sizeof field)) return;
-  iseclipse = flagValue(field);
-  if (!element(text, "<forsun>", "</forsun>", field, sizeof field)) return;
-  forsun = flagValue(field);
+  return true;
 }
 
 // ------------------------------------------------------------------ lunation
@@ -593,16 +638,19 @@ mystring lunation::ToXml() const {
   return text;
 }
 
-bool lunation::FromXml(const mystring& text) {
+bool lunation::FromXml(const mystring& text, std::string* why) {
   Reset();
+  if (why) why->clear();
   char buffer[kElementSize];
   text.extractBetween("<lunation>", "</lunation>", buffer, sizeof buffer, 0);
   const mystring content(buffer);
-  if (!element(content, "<moonday>", "</moonday>", buffer, sizeof buffer)) return false;
-  int day;
-  mystring(buffer).getInt(day);
-  moonDay_ = day;
+  if (!element(content, "<moonday>", "</moonday>", buffer, sizeof buffer))
+    return hasElement(content, "<moonday>") ? badValue(why, "moonday", "<lunation>") : false;
+  const std::optional<int64_t> day = readIntegerField(trimmedBlanks(buffer), INT32_MIN, INT32_MAX);
+  if (!day) return badValue(why, "moonday", "<lunation>");
+  moonDay_ = static_cast<int32_t>(*day);
   struct Step {
+    const char* name;
     const char* open;
     const char* close;
     mydatehour* date;
@@ -610,21 +658,34 @@ bool lunation::FromXml(const mystring& text) {
     int n;
   };
   const Step steps[] = {
-      {"<previousnewmoon>", "</previousnewmoon>", &previousNewMoon_, nullptr, 0},
-      {"<eclipse>", "</eclipse>", nullptr, &previousNewMoonEclipse_, 0},
-      {"<firstquarter>", "</firstquarter>", &firstQuarter_, nullptr, 0},
-      {"<fullmoon>", "</fullmoon>", &fullMoon_, nullptr, 0},
-      {"<eclipse>", "</eclipse>", nullptr, &fullMoonEclipse_, 1},
-      {"<lastquarter>", "</lastquarter>", &lastQuarter_, nullptr, 0},
-      {"<nextnewmoon>", "</nextnewmoon>", &nextNewMoon_, nullptr, 0},
-      {"<eclipse>", "</eclipse>", nullptr, &nextNewMoonEclipse_, 2},
+      {"previousnewmoon", "<previousnewmoon>", "</previousnewmoon>", &previousNewMoon_, nullptr, 0},
+      {"eclipse", "<eclipse>", "</eclipse>", nullptr, &previousNewMoonEclipse_, 0},
+      {"firstquarter", "<firstquarter>", "</firstquarter>", &firstQuarter_, nullptr, 0},
+      {"fullmoon", "<fullmoon>", "</fullmoon>", &fullMoon_, nullptr, 0},
+      {"eclipse", "<eclipse>", "</eclipse>", nullptr, &fullMoonEclipse_, 1},
+      {"lastquarter", "<lastquarter>", "</lastquarter>", &lastQuarter_, nullptr, 0},
+      {"nextnewmoon", "<nextnewmoon>", "</nextnewmoon>", &nextNewMoon_, nullptr, 0},
+      {"eclipse", "<eclipse>", "</eclipse>", nullptr, &nextNewMoonEclipse_, 2},
   };
   for (const Step& s : steps) {
-    if (!element(content, s.open, s.close, buffer, sizeof buffer, s.n)) return false;
+    if (!element(content, s.open, s.close, buffer, sizeof buffer, s.n))
+      return s.date && hasElement(content, s.open, s.n) ? badValue(why, s.name, "<lunation>") : false;
     if (s.date != nullptr) {
-      if (!s.date->setFromText(mystring(buffer))) s.date->reset();
+      // "ERROR" is a date-hour that was not found (the writer's form of an
+      // invalid one); any other text is a date-hour, or no lunation.
+      s.date->reset();
+      const std::string_view value = trimmedBlanks(buffer);
+      if (value != "ERROR" && !s.date->setFromText(mystring(std::string(value).c_str()))) {
+        s.date->reset();
+        return badValue(why, s.name, "<lunation>");
+      }
     } else {
-      s.eclipse->FromXml(buffer);
+      // An eclipse cut short keeps what it read; one with a bad field refuses all.
+      std::string bad;
+      if (!s.eclipse->FromXml(buffer, &bad) && !bad.empty()) {
+        if (why) *why = bad;
+        return false;
+      }
     }
   }
   return true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/mydatehour.h"
 #include "foundation/mystring.h"
@@ -27,8 +28,11 @@ struct EclipseInfo {
   void clear();
   // The <eclipse> element, one line per field.
   mystring ToXml() const;
-  // Reads the content of an <eclipse> element; stops at the first field missing.
-  void FromXml(const char* content);
+  // Reads the content of an <eclipse> element; stops at the first field
+  // missing (false, the fields after it cleared). A field that is not of its
+  // kind (a flag 0 or 1, a decimal number or the words ERROR and NA) is
+  // refused: false, with the reason naming it in `why` when given.
+  bool FromXml(const char* content, std::string* why = nullptr);
 };
 
 // The quantities of the eclipse series at a syzygy instant (JD, ET).
@@ -75,9 +79,14 @@ class lunation {
   const EclipseInfo& GetFullMoonEclipse() const { return fullMoonEclipse_; }
   const EclipseInfo& GetNextNewMoonEclipse() const { return nextNewMoonEclipse_; }
 
-  // The <lunation> element of the horoscope file, and its reader.
+  // The <lunation> element of the horoscope file, and its reader. The reader
+  // stops at the first element missing (false); an element that is not of
+  // its kind (the moon day an integer, each date-hour a date-hour text or
+  // ERROR, the eclipses' fields as EclipseInfo::FromXml reads them) is
+  // refused: false, with the reason naming it in `why` when given ("bad
+  // <fullmoon> in <lunation>"), which is left empty otherwise.
   mystring ToXml() const;
-  bool FromXml(const mystring& text);
+  bool FromXml(const mystring& text, std::string* why = nullptr);
 
  private:
   int32_t moonDay_;

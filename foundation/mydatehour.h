@@ -32,9 +32,10 @@ class mydatehour {
   // the length of the month: 2000-02-31 becomes 2000-03-02.
   bool setFields(int year, int month, int day, int hour, int minute, long double seconds,
                  bool julian);
-  // "[-]year-month-day[ hour[:minute[:seconds]]]" with an optional "JD" or "GD";
-  // without a mark, negative years and dates before 1582-10-15 are Julian. A day,
-  // month, hour, minute or second out of its range in that calendar is refused.
+  // A date-hour text by the one rule of dateHourFromText (foundation/textforms.h):
+  // "[sign]year-month-day[ hour[:minute[:seconds]]][ JD|GD]"; without a mark,
+  // negative years and dates before 1582-10-15 are Julian. A day, month, hour,
+  // minute or second out of its range in that calendar is refused.
   bool setFromText(const mystring& text);
   // The local clock as it is (no time-zone correction), Gregorian calendar.
   bool setToNow();

@@ -30,25 +30,6 @@ const char* const kEnglishWeekdays[7] = {"Sunday",   "Monday", "Tuesday", "Wedne
 
 bool isFrench(const mylanguage& language) { return language.word() == mylanguage::French; }
 
-// A piece of a cut text that must be an integer from lo to hi; a missing or
-// blank piece gives `absent` when that is allowed.
-bool integerPiece(const mystring& piece, int lo, int hi, bool mayBeAbsent, int absent, int& out) {
-  if (piece.isNullOrBlank()) {
-    out = absent;
-    return mayBeAbsent;
-  }
-  return piece.getInt(out) && out >= lo && out <= hi;
-}
-
-// Seconds from 0 to below 60; a missing or empty piece is 0.
-bool secondsPiece(const mystring& piece, long double& out) {
-  if (piece.isNullOrBlank()) {
-    out = 0;
-    return true;
-  }
-  return piece.getDecimal(out) && out >= 0 && out < 60;
-}
-
 }  // namespace
 
 mystring monthName(const mylanguage& language, int month) {
@@ -355,51 +336,96 @@ mystring dateHourLongText(const mylanguage& language, int weekday, int day, int 
   return text;
 }
 
+namespace {
+// The text without the blanks at its ends.
+std::string_view withoutEndBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A piece of a date-hour: one decimal digit or more, nothing else.
+bool allDigits(std::string_view piece) {
+  return !piece.empty() && piece.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The pieces of a text cut at each separator, when there are from `least` to
+// `most` of them; none otherwise (so "12:00:00:00" is no hour).
+bool cutAt(std::string_view text, char separator, size_t least, size_t most, std::string_view (&pieces)[3],
+           size_t& count) {
+  count = 0;
+  for (;;) {
+    const size_t at = text.find(separator);
+    if (count == most) return false;
+    pieces[count++] = text.substr(0, at);
+    if (at == std::string_view::npos) break;
+    text.remove_prefix(at + 1);
+  }
+  return count >= least;
+}
+}  // namespace
+
 bool dateHourFromText(const mylanguage& language, const mystring& text, int& day, int& month,
                       int& year, int& hour, int& minute, long double& seconds, bool& julian) {
-  mystring t(text);
-  t.trim(" ");
-  if (t.isNullOrBlank()) return false;
+  if (text.isNull()) return false;
+  std::string_view t = withoutEndBlanks(std::string_view(text.getText(), static_cast<size_t>(text.getLength())));
+  if (t.empty()) return false;
 
-  bool marked = true, julianMarked = false;
-  const mystring& julianText = julianMark(language);
-  const mystring& gregorianText = gregorianMark(language);
-  if (t.contains(julianText)) {
-    t.removeAll(julianText);
-    julianMarked = true;
-  } else if (t.contains(gregorianText)) {
-    t.removeAll(gregorianText);
-  } else {
-    marked = false;
+  // The calendar mark, when there is one, ends the text after a blank.
+  bool marked = false, julianMarked = false;
+  for (const mystring* mark : {&julianMark(language), &gregorianMark(language)}) {
+    const std::string_view m(mark->getText(), static_cast<size_t>(mark->getLength()));
+    if (t.size() > m.size() && t.substr(t.size() - m.size()) == m && t[t.size() - m.size() - 1] == ' ') {
+      marked = true;
+      julianMarked = mark == &julianMark(language);
+      t = withoutEndBlanks(t.substr(0, t.size() - m.size()));
+      break;
+    }
   }
-  t.trim(" ");
 
-  const bool negativeYear = t.find("-") == 0;
-  if (negativeYear) t.trimLeft("-");
+  // The date, then the hour after the blanks that follow it.
+  const size_t blank = t.find(' ');
+  std::string_view date = t.substr(0, blank);
+  const std::string_view clock = blank == std::string_view::npos ? std::string_view() : withoutEndBlanks(t.substr(blank));
+  bool negativeYear = false;
+  if (!date.empty() && (date[0] == '-' || date[0] == '+')) {
+    negativeYear = date[0] == '-';
+    date.remove_prefix(1);
+  }
+  std::string_view datePieces[3], clockPieces[3];
+  size_t dateCount = 0, clockCount = 0;
+  if (!cutAt(date, '-', 3, 3, datePieces, dateCount)) return false;
+  if (!clock.empty() && !cutAt(clock, ':', 1, 3, clockPieces, clockCount)) return false;
+  for (size_t i = 0; i < dateCount; ++i)
+    if (!allDigits(datePieces[i])) return false;
+  for (size_t i = 0; i < clockCount && i < 2; ++i)
+    if (!allDigits(clockPieces[i])) return false;
 
-  const int pieces = t.tokenizeSequence({"-", "-", " ", ":", ":"});
-  if (pieces < 3) return false;
-  int y, m, d, h, mi;
-  long double s;
-  if (!integerPiece(t.getToken(0), 0, INT_MAX, false, 0, y) ||
-      !integerPiece(t.getToken(1), 1, 12, false, 0, m) ||
-      !integerPiece(t.getToken(2), 1, 31, false, 0, d) ||
-      !integerPiece(t.getToken(3), 0, 23, true, 0, h) ||
-      !integerPiece(t.getToken(4), 0, 59, true, 0, mi) || !secondsPiece(t.getToken(5), s))
-    return false;
-  if (negativeYear) y = -y;
+  const std::optional<int64_t> y = readIntegerField(datePieces[0], 0, INT_MAX, FieldSign::refused);
+  const std::optional<int64_t> m = readIntegerField(datePieces[1], 1, 12, FieldSign::refused);
+  const std::optional<int64_t> d = readIntegerField(datePieces[2], 1, 31, FieldSign::refused);
+  const std::optional<int64_t> h = clockCount > 0 ? readIntegerField(clockPieces[0], 0, 23, FieldSign::refused) : 0;
+  const std::optional<int64_t> mi = clockCount > 1 ? readIntegerField(clockPieces[1], 0, 59, FieldSign::refused) : 0;
+  const std::optional<long double> s =
+      clockCount > 2 ? readDecimalField(clockPieces[2], {0, 60, true, false}, FieldSign::refused) : 0.0L;
+  if (!y || !m || !d || !h || !mi || !s) return false;
+  // A blank inside the seconds ("05 .5") is no number: the reader of a
+  // decimal field passes over blanks at its ends only.
+  if (clockCount > 2 && clockPieces[2].find(' ') != std::string_view::npos) return false;
+  const int signedYear = negativeYear ? -static_cast<int>(*y) : static_cast<int>(*y);
+  const int mm = static_cast<int>(*m), dd = static_cast<int>(*d);
 
   // Negative years and dates before 1582-10-15 are Julian when unmarked.
-  const bool inJulian =
-      marked ? julianMarked : y < 1582 || (y == 1582 && (m < 10 || (m == 10 && d < 15)));
+  const bool inJulian = marked ? julianMarked
+                               : signedYear < 1582 || (signedYear == 1582 && (mm < 10 || (mm == 10 && dd < 15)));
   // A day past the month's end does not exist in that calendar.
-  if (d > daysInMonth(y, m, inJulian)) return false;
-  year = y;
-  month = m;
-  day = d;
-  hour = h;
-  minute = mi;
-  seconds = s;
+  if (dd > daysInMonth(signedYear, mm, inJulian)) return false;
+  year = signedYear;
+  month = mm;
+  day = dd;
+  hour = static_cast<int>(*h);
+  minute = static_cast<int>(*mi);
+  seconds = *s;
   julian = inJulian;
   return true;
 }

@@ -80,10 +80,28 @@ mystring dateHourShortText(const mylanguage& language, int day, int month, int y
 // years 0 and below end with " (100 B.C.)" / " (100 avant J.C.)".
 mystring dateHourLongText(const mylanguage& language, int weekday, int day, int month, int year,
                           int hour, int minute, long double seconds, bool julian);
-// Reads "[-]year-month-day[ hour[:minute[:seconds]]]" with an optional "JD" or
-// "GD" anywhere. Without a mark the Julian calendar is taken for negative years
-// and for dates before 1582-10-15. A day past the end of its month in that
-// calendar (1990-02-31, 1900-02-29 GD) is refused.
+// The one reader of a date-hour text, whatever way it comes in (a dialog's
+// date, a field of the tools, a line of the text import, an element of a
+// horoscope file, a script's argument). Its one rule: the whole text, blanks
+// around it aside, is
+//     [sign]year-month-day[ hour[:minute[:seconds]]][ mark]
+//  - one sign at most, "-" or "+", and only in front of the year's digits
+//    ("-44-03-15 12", "-005-01-01"; not "--2000", "- 2000", "+-1");
+//  - year, month, day, hour and minute are decimal digits only, seconds
+//    digits with at most one decimal point between digits: nothing else
+//    stands between the separators, and a separator is never left without
+//    its number ("12:+5", "12:00:-0", "12::", "12:" are refused);
+//  - "-" joins the date, ":" the hour; blanks stand between the date and the
+//    hour and before the mark, nowhere else;
+//  - the calendar mark "JD" (Julian) or "GD" (Gregorian), when there is one,
+//    stands once, last, after a blank, where the short text writes it
+//    ("2000-01-01 JD", "2000-01-01 12:00:00.00 GD"; not "20JD00-01-01",
+//    "JD 2000-01-01", "2000-01-01 GD GD");
+//  - month 1 to 12, day 1 to the last of its month in that calendar
+//    (1990-02-31 and 1900-02-29 GD are refused), hour 0 to 23, minute 0 to
+//    59, seconds from 0 to below 60.
+// Without a mark the Julian calendar is taken for negative years and for
+// dates before 1582-10-15. What dateHourShortText writes, it reads.
 bool dateHourFromText(const mylanguage& language, const mystring& text, int& day, int& month,
                       int& year, int& hour, int& minute, long double& seconds, bool& julian);
 // The number of days of a month (1 to 12) in the Julian or the Gregorian

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "engine/vedictables.h"
 #include "scripting/commandtable.h"
+#include "scripting/scripttext.h"
 #include "scripting/tclbinding.h"
 
 const char* wordText(Tcl_Obj* word) {
@@ -75,11 +77,12 @@ int answerComputed(Tcl_Interp* interp, bool known, long double value, const char
   return answerDouble(interp, value);
 }
 int answerBool(Tcl_Interp* interp, bool value) { return answerObject(interp, tcl::Tcl_NewBooleanObj(value ? 1 : 0)); }
-int answerText(Tcl_Interp* interp, const char* text) {
-  return answerObject(interp, tcl::Tcl_NewStringObj(text, static_cast<int>(std::strlen(text))));
-}
+int answerText(Tcl_Interp* interp, const char* text) { return answerObject(interp, newScriptText(text)); }
 int answerField(Tcl_Interp* interp, const char* field, size_t size) {
-  return answerObject(interp, tcl::Tcl_NewStringObj(field, static_cast<int>(strnlen(field, size))));
+  return answerObject(interp, newScriptText(std::string_view(field, strnlen(field, size))));
+}
+int answerPath(Tcl_Interp* interp, const char* path, size_t size) {
+  return answerObject(interp, tcl::Tcl_NewStringObj(path, static_cast<int>(strnlen(path, size))));
 }
 int answerInMessageBuffer(Tcl_Interp* interp, const char* text) {
   TclContext& c = scriptContext();
@@ -132,7 +135,8 @@ int parseCommandSwitches(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], in
     }
     if (!known) {
       TclContext& c = scriptContext();
-      copyMessage(c.workBuffer, switchMessage(name, std::string("bad argument ") + word).c_str());
+      // The word is named in the program's text, as its characters.
+      copyMessage(c.workBuffer, switchMessage(name, "bad argument " + scriptText(objv[i]).bytes).c_str());
       return reportCommandError(interp, c.workBuffer);
     }
   }

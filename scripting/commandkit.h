@@ -47,9 +47,14 @@ int answerDouble(Tcl_Interp* interp, long double value);  // rounded to double
 // reads a number made from nothing.
 int answerComputed(Tcl_Interp* interp, bool known, long double value, const char* error);
 int answerBool(Tcl_Interp* interp, bool value);
+// The program's texts (Windows-1252) go to the script as characters
+// (scripting/scripttext.h).
 int answerText(Tcl_Interp* interp, const char* text);
 // A text of at most `size` bytes that need not end with a zero.
 int answerField(Tcl_Interp* interp, const char* field, size_t size);
+// A path, the file system's bytes as they are (UTF-8 names), of at most
+// `size` bytes.
+int answerPath(Tcl_Interp* interp, const char* path, size_t size);
 // Copies text into the message buffer (cut to 499 characters) and answers it.
 int answerInMessageBuffer(Tcl_Interp* interp, const char* text);
 

@@ -4,7 +4,9 @@
 // refuses what New horoscope refuses (documents/birthvalues.h): a date part
 // out of its range, a date outside the ephemeris in use, a place off the
 // Earth, a text longer than its field, and a chart the ephemeris gives no
-// planets (with why), each naming the option.
+// planets (with why), each naming the option. Its texts are characters
+// (scripting/scripttext.h): one Windows-1252 cannot hold is refused naming
+// the option, and a text's length is counted in characters.
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -20,6 +22,7 @@
 #include "scripting/commandkit.h"
 #include "scripting/commands.h"
 #include "scripting/commandtable.h"
+#include "scripting/scripttext.h"
 
 namespace {
 
@@ -65,16 +68,24 @@ int cmdComputeHoroscope(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
   int start[kOptionCount];
   for (int& s : start) s = -1;
   size_t position = 0;
+  int current = -1;  // the option whose value the words are
   for (int i = 1; i < objc; ++i) {
     const int option = optionOf(objv[i]);
     if (option >= 0) {
       if (position + 1 >= kMessageBufferSize) return fail(interp, "string too long ");
       ++position;
       start[option] = static_cast<int>(position);
+      current = option;
       continue;
     }
-    const char* word = wordText(objv[i]);
-    const size_t length = std::strlen(word);
+    // The values are the chart's texts, in characters: a character they
+    // cannot hold is refused naming its option, as New horoscope refuses it.
+    const ScriptText text = scriptText(objv[i]);
+    if (const std::string refused = scriptTextRefusal(text, current >= 0 ? kOptionWords[current] : "ComputeHoroscope");
+        !refused.empty())
+      return fail(interp, (refused + " ").c_str());
+    const char* word = text.bytes.c_str();
+    const size_t length = text.bytes.size();
     if (length + position + 1 >= kMessageBufferSize) return fail(interp, "string too long ");
     std::memcpy(area + position, word, length);
     area[position + length] = ' ';

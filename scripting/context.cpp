@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "data/options.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
+#include "scripting/scripttext.h"
 #include "scripting/tclbinding.h"
 
 CarteduCiel CurrentHoroscope;
@@ -55,7 +57,9 @@ bool teardownScriptContext() {
 void emitRunText(TextSlot* slot, int channel, const char* text, int length, bool flush) {
   if (slot && *slot) (*slot)->AppendBytes(text, static_cast<unsigned>(length));
   if (Tcl_Channel out = tcl::Tcl_GetStdChannel(channel)) {
-    tcl::Tcl_Write(out, text, length);
+    // The channel takes Tcl's own bytes, as a script's puts writes them.
+    const std::string bytes = tclFormOf(std::string_view(text, static_cast<size_t>(length)));
+    tcl::Tcl_Write(out, bytes.data(), static_cast<int>(bytes.size()));
     if (flush) tcl::Tcl_Flush(out);
   }
 }
@@ -64,7 +68,7 @@ int reportCommandError(Tcl_Interp* interp, const char* message) {
   TclContext& c = scriptContext();
   copyMessage(c.messageBuffer, message);
   const int length = static_cast<int>(std::strlen(c.messageBuffer));
-  Tcl_Obj* result = tcl::Tcl_NewStringObj(c.messageBuffer, length);
+  Tcl_Obj* result = newScriptText(std::string_view(c.messageBuffer, static_cast<size_t>(length)));
   if (result) tcl::Tcl_SetObjResult(interp, result);
   emitRunText(c.errorText, TCL_STDERR, c.messageBuffer, length, c.debug == 1);
   return TCL_ERROR;
@@ -86,7 +90,7 @@ void appendCut(TMemFTxt* text, const std::string& message) {
 
 std::string copiedResult(Tcl_Interp* interp) {
   const char* result = tcl::Tcl_GetStringResult(interp);
-  std::string copy = result ? result : "";
+  std::string copy = programTextOf(result ? result : "");
   if (copy.size() > kMessageBufferSize - 1) copy.resize(kMessageBufferSize - 1);
   return copy;
 }
@@ -96,7 +100,7 @@ EvaluationFailure captureEvaluationFailure(Tcl_Interp* interp) {
   failure.result = copiedResult(interp);
   if (const char* info = tcl::Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY)) {
     failure.hasErrorInfo = true;
-    failure.errorInfo = info;
+    failure.errorInfo = programTextOf(info);
     failure.line = tcl::Tcl_GetErrorLine(interp);
   }
   return failure;
@@ -128,7 +132,8 @@ bool evaluateEmbeddedChunk(const char* code, int length, Tcl_Interp** interprete
     return false;
   }
   if (!errorText || !*errorText || !interpreter || !*interpreter) return false;
-  Tcl_Obj* script = tcl::Tcl_NewStringObj(code, length);
+  // The interpretation text's code is Windows-1252: Tcl is given its characters.
+  Tcl_Obj* script = newScriptText(std::string_view(code, static_cast<size_t>(length)));
   if (!script) return false;
   takeTclObject(script);
   const int status = tcl::Tcl_EvalObjEx(*interpreter, script, TCL_EVAL_GLOBAL);

@@ -8,7 +8,8 @@
 // afresh from disk, and tear it down at its end. CurrentHoroscope, the chart
 // the commands read, lives for the whole program and keeps the last chart
 // chosen after the run is over (while currentIndex says there is none).
-// Texts pass between the program and Tcl byte for byte. UI thread only.
+// Texts pass between the program and Tcl as characters (scripting/scripttext.h):
+// the run's texts and the messages here are Windows-1252. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -67,14 +68,14 @@ bool teardownScriptContext();
 // the interpreter's result, appends it to the run's error text and writes it
 // to Tcl's standard error channel (flushed when debug is set). TCL_ERROR.
 int reportCommandError(Tcl_Interp* interp, const char* message);
-// Appends length bytes of text to the run's text in the slot (when there is
-// one) and writes them to Tcl's standard channel (TCL_STDOUT or TCL_STDERR),
-// flushed when flush is set.
+// Appends length bytes of Windows-1252 text to the run's text in the slot
+// (when there is one) and writes its characters to Tcl's standard channel
+// (TCL_STDOUT or TCL_STDERR) in Tcl's own form, flushed when flush is set.
 void emitRunText(TextSlot* slot, int channel, const char* text, int length, bool flush);
 // The horoscope list exists and currentIndex designates one of its elements.
 bool hasCurrentHoroscope();
 
-// The interpreter's string result, at most 499 characters.
+// The interpreter's string result as Windows-1252, at most 499 characters.
 std::string copiedResult(Tcl_Interp* interp);
 
 // Appends the report of a failed evaluation to the error text: the source

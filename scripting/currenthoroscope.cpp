@@ -6,6 +6,7 @@
 
 #include "foundation/mystring.h"
 #include "scripting/commandkit.h"
+#include "scripting/scripttext.h"
 #include "scripting/commands.h"
 #include "scripting/context.h"
 #include "scripting/currenthoroscope.h"
@@ -98,7 +99,11 @@ int cmdSetCurrentHoroscope(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
     if (!readScriptHoroscope(file.c_str(), chart, c.ownerWindow)) return reportCommandError(interp, kCannotOpen);
     return appendAndChoose(interp, chart);
   }
-  std::string caption = title ? *title : std::string();
+  // The caption is the program's text: the title's characters, 199 at most.
+  const ScriptText titleText = scriptTextOfTclForm(title ? *title : std::string());
+  if (const std::string refused = scriptTextRefusal(titleText, "-title"); !refused.empty())
+    return reportCommandError(interp, ("***Error*** SetCurrentHoroscope " + refused + " ").c_str());
+  std::string caption = titleText.bytes;
   if (caption.size() > 199) caption.resize(199);
   bool cancelled = false;
   if (!pickScriptHoroscope(chart, c.ownerWindow, c.options, title ? caption.c_str() : nullptr, cancelled))

@@ -57,7 +57,7 @@ const NoArgumentShape kGetLang = {[](Tcl_Interp* i) { return answerText(i, "US")
 const NoArgumentShape kGetHoroscopeDirectory = {[](Tcl_Interp* i) {
   if (!runOptions())
     return reportCommandError(i, "***Error**** Usage: GetHoroscopeDirectory null options pointer ");
-  return answerField(i, runOptions()->horoscopeDirectory, sizeof runOptions()->horoscopeDirectory);
+  return answerPath(i, runOptions()->horoscopeDirectory, sizeof runOptions()->horoscopeDirectory);
 }};
 const OneNumberShape kGetKalaBala = {
     "***Error GetKalaBala*** first argument must by a number ", "***Error GetKalaBala*** : bad number of planet ", 0,

@@ -8,6 +8,7 @@
 #include "scripting/commandtable.h"
 #include "scripting/commands.h"
 #include "scripting/context.h"
+#include "scripting/scripttext.h"
 #include "scripting/tclbinding.h"
 
 // PutTxt [-nonewline] [-noprint] string: the last word is the text, and every
@@ -20,15 +21,22 @@ int cmdPutTxt(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     if (wordIs(objv[i], "-nonewline")) newline = false;
     if (wordIs(objv[i], "-noprint")) print = false;
   }
+  // The text printed is the program's (Windows-1252): a character it cannot
+  // hold is refused, never printed as '?'.
+  ScriptText printed;
+  if (print) {
+    printed = scriptText(objv[objc - 1]);
+    if (const std::string refused = scriptTextRefusal(printed, "PutTxt"); !refused.empty())
+      return reportCommandError(interp, ("***Error*** " + refused + " ").c_str());
+    if (newline) printed.bytes += '\n';
+  }
   Tcl_Obj* result = tcl::Tcl_DuplicateObj(objv[objc - 1]);
   if (!result) return TCL_ERROR;
   if (newline) tcl::Tcl_AppendToObj(result, "\n", 1);
   tcl::Tcl_SetObjResult(interp, result);
   if (print) {
-    int length = 0;
-    const char* text = tcl::Tcl_GetStringFromObj(result, &length);
     const TclContext& c = scriptContext();
-    if (text) emitRunText(c.outputText, TCL_STDOUT, text, length, c.debug);
+    emitRunText(c.outputText, TCL_STDOUT, printed.bytes.data(), static_cast<int>(printed.bytes.size()), c.debug);
   }
   return TCL_OK;
 }
@@ -51,8 +59,11 @@ std::string reasonAndMessage(const char* reason, const char* ownPart) {
 // that id string, -1 when the file has none.
 int cmdAstroIdStr2nTxt(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc != 2 && objc != 3) return reportUsage(interp, row);
-  const char* idString = tcl::Tcl_GetStringFromObj(objv[1], nullptr);
-  if (!idString) return reportCommandError(interp, "***Error*** AstroIdStr2nTxt cannot get id_str");
+  // The id strings of the interpretation files are Windows-1252.
+  const ScriptText id = scriptText(objv[1]);
+  if (const std::string refused = scriptTextRefusal(id, "id_str"); !refused.empty())
+    return reportCommandError(interp, ("***Error*** AstroIdStr2nTxt " + refused + " ").c_str());
+  const char* idString = id.bytes.c_str();
   int file = 1;
   if (objc == 3 && !readInt(objv[2], file))
     return reportCommandError(interp, "***Error*** AstroIdStr2nTxt cannot get interpretation file number");

@@ -127,9 +127,10 @@ class RunGuard {
   const std::map<std::string, std::string> environment_;
 };
 
-// The whole script file as a Tcl string object, bytes as they are, reference
-// taken; null for a missing, empty or unreadable file, or one that is not a
-// regular file, with the reason.
+// The whole script file as a Tcl string object, reference taken; null for a
+// missing, empty or unreadable file, or one that is not a regular file, with
+// the reason. A file of UTF-8 text is Tcl's own; any other is Windows-1252
+// text, whose characters Tcl is given.
 Tcl_Obj* readWholeScript(const char* path, std::string& reason) {
   std::string bytes;
   if (!readWholeFile(path, bytes, &reason, INT32_MAX - 1)) return nullptr;
@@ -137,6 +138,7 @@ Tcl_Obj* readWholeScript(const char* path, std::string& reason) {
     reason = "the file is empty";
     return nullptr;
   }
+  if (!windows1252::isUtf8Text(bytes)) bytes = windows1252::toUtf8(bytes);
   Tcl_Obj* script = tcl::Tcl_NewStringObj(bytes.data(), static_cast<int>(bytes.size()));
   takeTclObject(script);
   return script;

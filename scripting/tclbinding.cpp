@@ -191,6 +191,9 @@ const char* Tcl_GetStringResult(Tcl_Interp* interp) {
 char* Tcl_GetStringFromObj(Tcl_Obj* object, int* length) {
   return KV_TCL(Tcl_GetStringFromObj, (char*)nullptr, object, length);
 }
+Tcl_UniChar* Tcl_GetUnicodeFromObj(Tcl_Obj* object, int* length) {
+  return KV_TCL(Tcl_GetUnicodeFromObj, (Tcl_UniChar*)nullptr, object, length);
+}
 void TclFreeObj(Tcl_Obj* object) { KV_TCL_VOID(TclFreeObj, object); }
 void Tcl_Release(ClientData data) { KV_TCL_VOID(Tcl_Release, data); }
 void Tcl_SetObjResult(Tcl_Interp* interp, Tcl_Obj* object) { KV_TCL_VOID(Tcl_SetObjResult, interp, object); }

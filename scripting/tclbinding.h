@@ -76,6 +76,8 @@ Tcl_Obj* Tcl_ConcatObj(int objc, Tcl_Obj* const objv[]);
 void Tcl_ResetResult(Tcl_Interp* interp);
 const char* Tcl_GetStringResult(Tcl_Interp* interp);
 char* Tcl_GetStringFromObj(Tcl_Obj* object, int* length);
+// The characters of an object, as Tcl holds them (UTF-16 units here).
+Tcl_UniChar* Tcl_GetUnicodeFromObj(Tcl_Obj* object, int* length);
 void TclFreeObj(Tcl_Obj* object);
 void Tcl_Release(ClientData data);
 void Tcl_SetObjResult(Tcl_Interp* interp, Tcl_Obj* object);

@@ -79,7 +79,10 @@ mydatehour DateFields::build() const {
                             h = integerText(hour, true), mi = integerText(minute, true);
   if (!d || !m || !typedYear || !h || !mi || !secondsText(second)) return out;
   const long y = era ? 1 - *typedYear : *typedYear;
-  const std::string seconds = trimmed(second).empty() ? std::string("0") : trimmed(second);
+  // The seconds as typed, their sign aside (the field takes one in front of
+  // a number of at least 0: "+5", "-0"), for the date-hour text has none there.
+  std::string seconds = trimmed(second).empty() ? std::string("0") : trimmed(second);
+  if (seconds[0] == '+' || seconds[0] == '-') seconds.erase(0, 1);
   const std::string text = std::to_string(y) + "-" + std::to_string(*m) + "-" + std::to_string(*d) + " " +
                            std::to_string(*h) + ":" + std::to_string(*mi) + ":" + seconds + (julian ? " JD" : " GD");
   // Each part within its range, a day past the month's end refused, as every

@@ -1,6 +1,7 @@
 #include "shell/settingsdialogs.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
@@ -59,31 +60,29 @@ ColourSwatch* swatch(QWidget* parent, int id) {
 // The zodiac origin's number edit: what is typed stays as typed, every key
 // of it (400 is not cut to 40, 10.5 keeps its point whatever the locale), for
 // OK to read the whole text and refuse by name what is no origin; the arrows
-// step the number the text holds within 0 to 359.
+// are the form's (DrawingForm::stepOrigin), which the dialog hands them.
 class OriginAngleBox : public QAbstractSpinBox {
  public:
   explicit OriginAngleBox(QWidget* parent) : QAbstractSpinBox(parent) {
     setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 24);
   }
   void setText(const QString& text) { lineEdit()->setText(text); }
+  std::function<void(int)> onStep;
   void stepBy(int steps) override {
-    const int64_t from = typed().value_or(0);
-    lineEdit()->setText(QString::number(std::clamp<int64_t>(from + steps, 0, 359)));
+    if (onStep) onStep(steps);
   }
 
  protected:
   QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
+  // At an end of the range the arrow past it rests; on any other text both
+  // arrows answer (a text that is no origin is refused by them).
   StepEnabled stepEnabled() const override {
-    const std::optional<int64_t> value = typed();
+    const std::optional<int64_t> value = readIntegerField(toAnsi(text()), 0, 359, FieldSign::refused);
     StepEnabled enabled = StepNone;
     if (!value || *value < 359) enabled |= StepUpEnabled;
     if (!value || *value > 0) enabled |= StepDownEnabled;
     return enabled;
   }
-
- private:
-  // The number the text holds, a sign taken, for the arrows to step from.
-  std::optional<int64_t> typed() const { return readIntegerField(toAnsi(text()), INT32_MIN, INT32_MAX); }
 };
 
 }  // namespace
@@ -406,6 +405,11 @@ DlgOptDessin::DlgOptDessin(QWidget* parent, std::unique_ptr<Options>& options)
   auto* originLayout = new QHBoxLayout(origin);
   auto* angle = new OriginAngleBox(origin);  // the number edit 2110 with its up-down 2109
   angle->setObjectName(name(2110));
+  angle->onStep = [this, angle](int steps) {
+    toForm();
+    if (const std::optional<Refusal> refusal = form_.stepOrigin(steps)) refuse(*refusal);
+    else angle->setText(fromAnsi(form_.angle));
+  };
   originLayout->addWidget(korvanta::plainLabel(QStringLiteral("Degrees [0..359]:"), origin));
   originLayout->addWidget(angle);
 

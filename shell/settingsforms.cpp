@@ -1,5 +1,6 @@
 #include "shell/settingsforms.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -500,6 +501,13 @@ std::optional<int64_t> DrawingForm::originAngle() const { return readIntegerFiel
 std::optional<Refusal> DrawingForm::checkOrigin() const {
   if (originAngle()) return std::nullopt;
   return badField(2110, "Zodiac origin angle: whole degrees from 0 to 359.");
+}
+
+std::optional<Refusal> DrawingForm::stepOrigin(int steps) {
+  const std::optional<int64_t> typed = readIntegerField(angle, 0, INT64_MAX, FieldSign::refused);
+  if (!typed) return checkOrigin();
+  angle = std::to_string(std::clamp<int64_t>(*typed > 359 ? 359 : *typed + steps, 0, 359));
+  return std::nullopt;
 }
 
 std::optional<Refusal> DrawingForm::test() {

@@ -170,6 +170,11 @@ class DrawingForm {
   // then change nothing.
   std::optional<Refusal> test();
   std::optional<Refusal> ok();
+  // An arrow of the origin's up-down: the whole degrees the field's reader
+  // reads (digits only), stepped within 0 to 359; a number beyond the range
+  // is brought to its nearest end. A text the reader refuses stays as typed,
+  // refused as Test and OK refuse it.
+  std::optional<Refusal> stepOrigin(int steps);
   void close();
 
   uint32_t workingPlanets(int tab) const { return planets_[tab]; }

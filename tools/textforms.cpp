@@ -42,17 +42,19 @@ std::string tooLong(const char* message, size_t capacity, const std::string& tex
   return textLengthRefusal(message, capacity, text);
 }
 
-// A field of a line: TABs (and with cleanLineEnds CRs and LFs) removed
-// everywhere, blanks trimmed at both ends; the empty text for a missing field.
+// A field of a line: with cleanLineEnds CRs and LFs removed everywhere,
+// blanks and TABs trimmed at both ends; the empty text for a missing field.
+// A TAB between its other characters stays: it is no part of any value
+// ("4<TAB>8d" is no 48 degrees), and the field's reader refuses it.
 std::string lineField(const mystring& line, int index, bool cleanLineEnds) {
   const mystring token = line.getToken(index);
   std::string text = token.isNull() ? std::string() : std::string(token.getText(), token.getLength());
   std::string kept;
   for (char c : text)
-    if (c != '\t' && !(cleanLineEnds && (c == '\r' || c == '\n'))) kept.push_back(c);
-  const size_t first = kept.find_first_not_of(' ');
+    if (!(cleanLineEnds && (c == '\r' || c == '\n'))) kept.push_back(c);
+  const size_t first = kept.find_first_not_of(" \t");
   if (first == std::string::npos) return std::string();
-  const size_t last = kept.find_last_not_of(' ');
+  const size_t last = kept.find_last_not_of(" \t");
   return kept.substr(first, last - first + 1);
 }
 
@@ -158,7 +160,7 @@ std::optional<int64_t> readZoneNumber(const std::string& text) {
 
 // A star's catalogue number, in its column and in its line alike: digits
 // only, from 1 up to what a line reads back (mystring::getInt). No sign: -1
-// is what the scripts answer for "no star".
+// is what the scripts answer for "no star", 0 is the editor's "no number".
 std::optional<int64_t> readStarId(const std::string& text) {
   return readIntegerField(text, 1, 2147483646, FieldSign::refused);
 }
@@ -392,9 +394,10 @@ bool villeTextToField(int column, Ville& ville, const char* text, char* message,
       return true;
     }
     // The whole text is the number: "12.7" would send the city to zone 12.
+    // Zone 0 is a zone (z0.kvt), as the line, the file and the lookup take it.
     case 4: {
       const std::optional<int64_t> number = readZoneNumber(text);
-      if (!number || *number == 0) return refuse(message, messageSize, "Time Zone not valid");
+      if (!number) return refuse(message, messageSize, "Time Zone not valid");
       ville.timezone = static_cast<int16_t>(*number);
       return true;
     }
@@ -449,7 +452,8 @@ bool villeFromTextLine(Ville* ville, const char* line, std::string* why) {
     return refuseField(why, "Latitude not valid");
   ville->latitude = value;
   // An empty field is zone 1; a written number, 0 included, is kept as the
-  // binary file held it; anything else ("abc", "12.7") is no zone.
+  // binary file held it (and as the editor takes it); anything else ("abc",
+  // "12.7") is no zone.
   const std::string zone = lineField(text, 4, true);
   const std::optional<int64_t> number = zone.empty() ? std::optional<int64_t>(1) : readZoneNumber(zone);
   if (!number) return refuseField(why, "Time Zone not valid");
@@ -585,6 +589,7 @@ bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line, std::str
     return refuseField(why, longer.c_str());
   std::memset(regime->comment, 0, sizeof regime->comment);
   storeField(regime->comment, comment, sizeof regime->comment);
+  if (!carriedByLine(regime->comment, sizeof regime->comment)) return refuseField(why, "Comment not valid");
   if (!RecordCodec<RegimeHoraire>::intact(*regime)) return refuseField(why, "Start Date/hour not valid");
   if (!RecordCodec<RegimeHoraire>::boundsInOrder(*regime)) return refuseField(why, "End Date/hour not valid");
   return true;
@@ -765,10 +770,12 @@ bool starTextToField(int column, star& s, const char* text, char* message, int m
 bool starToTextLine(const star& s, char* buffer, int size) {
   if (!buffer || size <= 0) return false;
   if (!s.valid) return failWithError(buffer, size);
-  // A star whose line the reader would refuse, or read back as another
-  // value, has no line.
-  if (!starTextCarried(s.name, sizeof s.name) || !starTextCarried(s.spectrum, sizeof s.spectrum) ||
-      !carriedByLine(s.comment, sizeof s.comment) || !magnitudeKeptByLine(s.magnitude))
+  // A star whose line the reader would refuse (a catalogue number below 1,
+  // which a stars file may hold: "0@" would be refused, and the whole text
+  // with it), or read back as another value, has no line.
+  if (!readStarId(std::to_string(s.id)) || !starTextCarried(s.name, sizeof s.name) ||
+      !starTextCarried(s.spectrum, sizeof s.spectrum) || !carriedByLine(s.comment, sizeof s.comment) ||
+      !magnitudeKeptByLine(s.magnitude))
     return false;
   mydatehour date = s.referenceDate;
   if (!dateKept(date, true)) return false;
@@ -828,12 +835,14 @@ bool starFromTextLine(star* s, const char* line, std::string* why) {
   if (const std::string longer = tooLong("Not a valid name", kStarNameRoom, field[2]); !longer.empty())
     return failLonger(longer);
   storeField(s->name, field[2], sizeof s->name);
+  if (!starTextCarried(s->name, sizeof s->name)) return fail(2);
   long double magnitude;
   if (!readMagnitude(field[3].c_str(), magnitude) || !magnitudeKeptByLine(magnitude)) return fail(3);
   s->magnitude = magnitude;
   if (const std::string longer = tooLong("Not a valid spectrum", kSpectrumRoom, field[4]); !longer.empty())
     return failLonger(longer);
   storeField(s->spectrum, field[4], sizeof s->spectrum);
+  if (!starTextCarried(s->spectrum, sizeof s->spectrum)) return fail(4);
   myangle* angles[] = {&s->rightAscension, &s->declination, &s->properMotionRightAscension,
                        &s->properMotionDeclination};
   using Codec = RecordCodec<star>;
@@ -847,6 +856,11 @@ bool starFromTextLine(star* s, const char* line, std::string* why) {
   if (const std::string longer = tooLong("Not a valid comment", kStarCommentRoom, comment); !longer.empty())
     return failLonger(longer);
   storeField(s->comment, comment, sizeof s->comment);
+  if (!carriedByLine(s->comment, sizeof s->comment)) {
+    s->valid = false;
+    if (why) *why = "Not a valid comment";
+    return false;
+  }
   if (!RecordCodec<star>::intact(*s)) return fail(-1);
   s->valid = true;
   return true;

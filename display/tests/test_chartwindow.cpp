@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -198,6 +199,43 @@ TEST(Balloon, StaysInsideItsParentOnTheRightAndBelow) {
   pressOn(b, Qt::LeftButton);
   EXPECT_TRUE(b->isHidden());
   b->setRecord(nullptr);
+}
+
+// The up-down's arrows write the count stepped from what the field reads;
+// on a text that is no count they say why with the box of "Mo&ve" and leave
+// it as typed; the chart never moves.
+TEST_F(ChartWindow, TheArrowsStepTheCountOrRefuseItAsTyped) {
+  EnrCarteDuCielAffiche* chart = addChart(handChart(), 0);
+  window(chart)->command(CM_MOVING_DIALOG);
+  const DlgTransits* d = windows.back()->movingDialog();
+  QLineEdit* days = d->findChild<QLineEdit*>("2418");
+  const QList<QToolButton*> arrows = d->findChild<QWidget*>("2417")->findChildren<QToolButton*>();
+  ASSERT_EQ(arrows.size(), 2);
+  QToolButton* up = arrows[0]->arrowType() == Qt::UpArrow ? arrows[0] : arrows[1];
+  QToolButton* down = up == arrows[0] ? arrows[1] : arrows[0];
+  const struct {
+    const char* typed;
+    QToolButton* arrow;
+    const char* shown;
+    bool refused;
+  } cases[] = {{"3M", up, "92.3125", false},       {"1.5", up, "2.5", false},
+               {"99999", up, "16383", false},      {"16383", up, "-16383", false},
+               {"2 jours", down, "1", false},      {"abc", up, "abc", true},
+               {"2 semaines", down, "2 semaines", true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.typed);
+    boxes.clear();
+    days->setText(QString::fromLatin1(k.typed));
+    k.arrow->click();
+    EXPECT_EQ(days->text().toStdString(), k.shown);
+    if (k.refused) {
+      ASSERT_EQ(boxes.messages().size(), 1u);
+      EXPECT_EQ(boxes.messages()[0].text, kDayCountRefusal);
+    } else {
+      EXPECT_TRUE(boxes.messages().empty());
+    }
+  }
+  EXPECT_EQ(chart->modified, 0);
 }
 
 TEST_F(ChartWindow, EnterMovesOnlyFromTheDayCount) {
@@ -1151,22 +1189,34 @@ TEST_F(ChartWindow, PrintsToAFileNamedAfterItsChartAndAsksBeforeReplacing) {
 // --- Dialog forms --------------------------------------------------------
 
 // The whole count is read: a number, then at most one unit of those the
-// page names; any other text is no count, and "Mo&ve" moves by nothing.
+// page names, by its code or its word; any other text is no count, and
+// "Mo&ve" moves by nothing.
 TEST(MovingsForm, TypedCountsAndSteps) {
   struct Case {
     std::string text;
     std::optional<double> minutes;  // nothing: no count
   };
+  const double month = 30.4375 * 1440, year = 525960;
   const Case cases[] = {
+      // Every example of the page.
       {"90", 129600},       {"2H", 120},          {"30MN", 30},         {"1Y", 525960},
-      {"3M", 3 * 30.4375 * 1440}, {"1.5 d", 2160}, {"2j", 2880},         {"30mn", 30},
-      {"-1Y", -525960},     {"+2 h", 120},        {" 90 ", 129600},     {"1A", 525960},
-      {"10S", 10.0 / 60},   {"0", 0},
+      {"3M", 3 * month},    {"1.5 d", 2160},      {"3 hours", 180},
+      // The codes in either case, a sign, blanks around.
+      {"2j", 2880},         {"30mn", 30},         {"-1Y", -525960},     {"+2 h", 120},
+      {" 90 ", 129600},     {"1A", 525960},       {"10S", 10.0 / 60},   {"0", 0},
+      // The words of the page's units, in English and French, in any case.
+      {"30 min", 30},       {"1 minute", 1},      {"5 minutes", 5},     {"2MN", 2},
+      {"1 hour", 60},       {"2 heures", 120},    {"1 Heure", 60},      {"3HOURS", 180},
+      {"30 sec", 0.5},      {"1 second", 1.0 / 60}, {"90 seconds", 1.5},
+      {"2 days", 2880},     {"1 day", 1440},      {"3 jours", 4320},    {"1 jour", 1440},
+      {"1 month", month},   {"2 months", 2 * month}, {"3 mois", 3 * month},
+      {"1 year", year},     {"2 years", 2 * year}, {"1 an", year},      {"2 ans", 2 * year},
+      {"1 ann\xE9" "e", year}, {"2 ann\xE9" "es", 2 * year}, {"1 ANN\xC9" "E", year},
       // A unit the page does not name, a unit letter inside a word, more
       // than one unit, text after the unit.
-      {"1 min", {}},        {"2 semaines", {}},   {"5 Dollars", {}},    {"5x", {}},
-      {"3 hours", {}},      {"1 day", {}},        {"2HH", {}},          {"2 H M", {}},
-      {"2H3", {}},          {"1Y junk", {}},
+      {"2 semaines", {}},   {"5 Dollars", {}},    {"5x", {}},           {"1 week", {}},
+      {"2HH", {}},          {"2 H M", {}},        {"2H3", {}},          {"1Y junk", {}},
+      {"1 mins", {}},       {"1 hr", {}},         {"1 annee", {}},      {"1 jours heures", {}},
       // No number, a sign or a blank inside it, an exponent, a comma.
       {"abc", {}},          {"", {}},             {"  ", {}},           {"M3", {}},
       {"Y", {}},            {"MN", {}},           {"- 1Y", {}},         {"--1Y", {}},
@@ -1190,6 +1240,37 @@ TEST(MovingsForm, TypedCountsAndSteps) {
   EXPECT_TRUE(init.reset);
   EXPECT_TRUE(init.outside);
   EXPECT_FALSE(form.step(2401).has_value());
+}
+
+// The arrows step the count the field's reader reads, in days, by one day
+// within -16383 to 16383 (wrapping at the ends, as the up-down does); a
+// count beyond the range comes to its nearest end; an empty field starts
+// from 0; a text that is no count is not stepped (once "3M" and "1.5" gave
+// 1, "99999" gave -16383).
+TEST(MovingsForm, ArrowsStepTheCountTheFieldReads) {
+  const struct {
+    const char* text;
+    int delta;
+    std::optional<std::string> stepped;
+  } cases[] = {
+      {"3M", 1, "92.3125"},        {"1.5", 1, "2.5"},           {"1.5 d", -1, "0.5"},
+      {"2", -1, "1"},              {"0", -1, "-1"},             {"-1Y", 1, "-364.25"},
+      {"3 hours", 1, "1.125"},     {"30 min", -1, "-0.979166667"}, {"2 jours", 1, "3"},
+      {"16383", 1, "-16383"},      {"-16383", -1, "16383"},     {"16382.5", 1, "-16383"},
+      {"99999", 1, "16383"},       {"99999", -1, "16383"},      {"-99999", 1, "-16383"},
+      {"1000Y", -1, "16383"},      {"", 1, "1"},                {"  ", -1, "-1"},            {"abc", 1, {}},
+      {"2 semaines", -1, {}},      {"1 5", 1, {}},              {"--1", 1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.delta > 0 ? " up" : " down"));
+    MovingsForm form;
+    form.dayCount = c.text;
+    EXPECT_EQ(form.arrowStep(c.delta), c.stepped);
+    // What the arrow writes, the field's reader reads.
+    if (c.stepped) {
+      EXPECT_TRUE(readDayCount(*c.stepped).has_value());
+    }
+  }
 }
 
 TEST(PlanetsForm, TabsStoreWhatTheyLeave) {
@@ -1317,7 +1398,7 @@ TEST_F(ChartWindowWithMedeph, AMoveOutOfRangeIsRefusedAndTheChartKept) {
       {"1000000Y", "Date out of range."}, {"-1000000Y", "Date out of range."},
       {"1500Y", "Date out of range."},    {"-6000Y", "Date out of range."},
       {"99999999999999999999999Y", "Date out of range."}, {"abc", kDayCountRefusal},
-      {"", kDayCountRefusal}, {"Y", kDayCountRefusal}, {"1 min", kDayCountRefusal},
+      {"", kDayCountRefusal}, {"Y", kDayCountRefusal}, {"1 week", kDayCountRefusal},
       {"2 semaines", kDayCountRefusal}, {"5 Dollars", kDayCountRefusal}, {"1 5", kDayCountRefusal},
   };
   for (const auto& k : cases) {

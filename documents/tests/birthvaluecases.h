@@ -53,6 +53,7 @@ struct Case {
   std::function<void(Birth&)> change;
   Field refused = Field::none;  // none: taken
   Part part = Part::whole;
+  std::string shows = {};  // what the refusal shows of the value, when it says
 };
 
 inline std::vector<Case> cases() {
@@ -126,10 +127,16 @@ inline std::vector<Case> cases() {
       // U.T. - Legal: -16 to 16 hours.
       {"U.T. - Legal of 16 hours", [](Birth& b) { b.local = {1990, 7, 14, 4, 30, "0"}; }},
       {"U.T. - Legal of 16 hours and 1 second", [](Birth& b) { b.local = {1990, 7, 14, 4, 29, "59"}; },
-       Field::correction},
+       Field::correction, Part::whole, "U.T. - Legal is 16h00'01.00\", not from -16 to 16 hours"},
       {"U.T. - Legal of -16 hours", [](Birth& b) { b.local = {1990, 7, 15, 12, 30, "0"}; }},
       {"U.T. - Legal of -16 hours and 1 second", [](Birth& b) { b.local = {1990, 7, 15, 12, 30, "1"}; },
-       Field::correction},
+       Field::correction, Part::whole, "U.T. - Legal is -16h00'01.00\", not from -16 to 16 hours"},
+      // A hundredth of a second past 16 hours is shown as it was typed, not
+      // as 16.00 hours.
+      {"U.T. - Legal of -16 hours and 0.01 second", [](Birth& b) { b.local = {1990, 7, 15, 12, 30, "0.01"}; },
+       Field::correction, Part::whole, "U.T. - Legal is -16h00'00.01\", not from -16 to 16 hours"},
+      {"U.T. - Legal of 16 hours and 0.01 second", [](Birth& b) { b.local = {1990, 7, 14, 4, 29, "59.99"}; },
+       Field::correction, Part::whole, "U.T. - Legal is 16h00'00.01\", not from -16 to 16 hours"},
       // The place on Earth.
       {"longitude 12h E", [](Birth& b) { b.longitude = "12h00'00.00\" E"; }},
       {"longitude 12h00'00.01\" E", [](Birth& b) { b.longitude = "12h00'00.01\" E"; }, Field::longitude},
@@ -196,6 +203,9 @@ inline void expectEachCase(const char* way, const std::function<Outcome(const Bi
     }
     EXPECT_FALSE(o.taken);
     EXPECT_TRUE(names(o, c)) << o.refusal << " (control " << o.control << ")";
+    if (!c.shows.empty()) {
+      EXPECT_NE(o.refusal.find(c.shows), std::string::npos) << o.refusal;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "documents/xmlelements.h"
 #include "documents/tests/birthvaluecases.h"
 #include "documents/tests/samplechart.h"
+#include "foundation/tests/hostiledates.h"
 
 namespace {
 
@@ -521,6 +522,122 @@ TEST(HoroscopeXml, EachBirthValueIsReadWithinItsRangeOrRefusedNamingItsElement) 
   }
 }
 
+// Every element is read by the one reader of its kind and refused naming
+// the element: an angle with a letter anywhere ("4N8d" was 48 degrees,
+// "<siderealtime>1S8h..." a negative sidereal time), without its unit or with
+// text around it; an integer written otherwise than in digits ("12.7", "--1"
+// was -1 as a zone number, an empty zone none); a number with an exponent
+// or a comma; a date-hour off the one rule of its text; a text holding a
+// character Windows-1252 cannot hold (once '?' without a word).
+TEST(HoroscopeXml, EveryElementIsReadByTheReaderOfItsKind) {
+  const std::string xml = toXml(*sample());
+  struct Element {
+    const char* name;
+    const char* after;  // the element is the first of its name after this text
+    std::string reason;
+  };
+  const auto refused = [&](const Element& e, const std::string& value) {
+    const size_t from = *e.after ? xml.find(e.after) : 0;
+    EXPECT_NE(from, std::string::npos) << e.after;
+    auto chart = std::make_unique<CarteduCiel>();
+    std::string why;
+    EXPECT_FALSE(read(withValue(xml, e.name, value, from), *chart, &why)) << e.name << " " << value;
+    return why;
+  };
+  const Element angles[] = {
+      {"longitude", "<movablehelioplanetpositions>", "bad <longitude> in <planetposition> of <movablehelioplanetpositions>"},
+      {"latitude", "<fixgeoplanetpositions>", "bad <latitude> in <planetposition> of <fixgeoplanetpositions>"},
+      {"azimuth", "", "bad <azimuth> in <planetazimuthelevation>"},
+      {"elevation", "", "bad <elevation> in <planetazimuthelevation>"},
+      {"ra", "", "bad <ra> in <planetradec>"},
+      {"dec", "", "bad <dec> in <planetradec>"},
+      {"longitude", "<movablehouses>", "bad <longitude> in <houseposition> of <movablehouses>"},
+      {"longitude", "<fixhouses>", "bad <longitude> in <houseposition> of <fixhouses>"},
+      {"siderealtime", "", "bad <siderealtime>"},
+  };
+  const char* const hostileAngles[] = {"4N8d",         " 48d5W1'00.00000\"", " 48d51'N S",     "1S8h51'11.54841\"",
+                                       " 48d51' N",    "N 48d51'",           "48d51'00.00\" E", "12.5",
+                                       "--48d",        "-+48d",              "4 8d",            "48d51'00\" x",
+                                       "48d60'",       "48d51'60\"",         "",                "48d\t51'"};
+  for (const Element& e : angles)
+    for (const char* value : hostileAngles) EXPECT_EQ(refused(e, value), e.reason) << value;
+
+  const Element integers[] = {
+      {"sex", "", "no sex 0, 1 or 2 in <person>"},
+      {"domification", "", "bad <domification>"},
+      {"solarhour", "", "bad <solarhour>"},
+      {"idplanet", "<radec>", "bad <idplanet> in <planetradec>"},
+      {"idplanet", "<azimuthelevation>", "bad <idplanet> in <planetazimuthelevation>"},
+      {"idplanet", "", "bad <idplanet> in <planetposition> of <movablehelioplanetpositions>"},
+      {"isretro", "", "bad <isretro> in <planetposition> of <movablehelioplanetpositions>"},
+      {"nhouse", "<fixhouses>", "bad <nhouse> in <houseposition> of <fixhouses>"},
+      {"yearlord", "", "bad <yearlord> in <lords>"},
+      {"hourlord", "", "bad <hourlord> in <lords>"},
+      {"rfs", "", "bad <rfs> in <planetfriendships>"},
+      {"nfs", "", "bad <nfs> in <planetfriendships>"},
+      {"d", "", "bad <d> in <subs>"},
+      {"q", "", "bad <q> in <planetsqualities>"},
+      {"bbr", "", "bad <bbr> in <signsbindus>"},
+      {"bar", "", "bad <bar> in <signsbindus>"},
+      {"fmaccuracy", "", "bad <fmaccuracy>"},
+      {"naturalqualitymercury", "", "bad <naturalqualitymercury>"},
+      {"idplanet", "<planetstrengths>", "bad <idplanet> in <strengthdetail> of <planetstrengths>"},
+      {"idhouse", "", "bad <idhouse> in <strengthdetail> of <housestrengths>"},
+      {"moonday", "", "bad <moonday> in <lunation>"},
+      {"central", "", "bad <central> in <eclipse> of <lunation>"},
+      {"forsun", "", "bad <forsun> in <eclipse> of <lunation>"},
+  };
+  const char* const hostileIntegers[] = {"12.7", "abc", "1e2", "", "--1", "-+1", "+-1", "1 2", "0x10", "1,0", "4N"};
+  for (const Element& e : integers)
+    for (const char* value : hostileIntegers)
+      EXPECT_EQ(refused(e, value), *value || std::string(e.name) != "domification" ? e.reason : "no <domification>")
+          << value;
+  for (const char* value : hostileIntegers)
+    EXPECT_EQ(refused({"timezone", "", ""}, value),
+              "bad <timezone> in <birthplace>: " + std::string(value) + " is no zone number (-1 to 32767)");
+  // A byte keeps no larger number; a flag is 0 or 1.
+  for (const char* value : {"128", "-129", "255", "256"})
+    EXPECT_EQ(refused({"rfs", "", ""}, value), "bad <rfs> in <planetfriendships>") << value;
+  EXPECT_EQ(refused({"iseclipse", "", ""}, "2"), "bad <iseclipse> in <eclipse> of <lunation>");
+
+  const Element numbers[] = {
+      {"birthjdut", "", "bad <birthjdut>"},
+      {"distance", "", "bad <distance> in <planetposition> of <movablehelioplanetpositions>"},
+      {"aexaltation", "", "bad <aexaltation> in <strengthdetail> of <planetstrengths>"},
+      {"ahlord", "", "bad <ahlord> in <strengthdetail> of <housestrengths>"},
+      {"meanrasunspeed", "", "bad <meanrasunspeed>"},
+      {"magnitude", "", "bad <magnitude> in <eclipse> of <lunation>"},
+      {"maxiet", "", "bad <maxiet> in <eclipse> of <lunation>"},
+  };
+  for (const Element& e : numbers)
+    for (const char* value : {"1e2", "1,5", "abc", "", "--1", ".5", "2.", "inf", "nan", "0x10", "1 2", "12d"})
+      EXPECT_EQ(refused(e, value), e.reason) << value;
+
+  const Element dates[] = {
+      {"birthdatehourut", "", "bad <birthdatehourut>: not a date and hour"},
+      {"birthdatehourlocale", "", "bad <birthdatehourlocale>: not a date and hour"},
+      {"zerodate", "", "bad <zerodate>"},
+      {"sunset", "", "bad <sunset> in <sunriseset>"},
+      {"fullmoon", "", "bad <fullmoon> in <lunation>"},
+  };
+  for (const Element& e : dates)
+    for (const char* value : hostiledates::kHostileDates) EXPECT_EQ(refused(e, value), e.reason) << value;
+
+  const Element texts[] = {{"id", "", "<id>"},       {"lastname", "", "<lastname>"}, {"firstname", "", "<firstname>"},
+                           {"county", "", "<county>"}, {"city", "", "<city>"},         {"state", "", "<state>"},
+                           {"country", "", "<country>"}, {"fmpath2binary", "", "<fmpath2binary>"}};
+  const std::string kCannotBeStored = " cannot be stored: the program keeps its texts in Windows-1252 (Western European letters).";
+  for (const Element& e : texts) {
+    EXPECT_EQ(refused(e, "&#20013;"), e.reason + ": the character U+4E2D" + kCannotBeStored);
+    EXPECT_EQ(refused(e, "Ren&#233; &#20013;&#1488; &#128512;&#20013;"),
+              e.reason + ": the characters U+4E2D U+05D0 U+1F600" + kCannotBeStored);
+  }
+  // Longer than its field: refused, never cut.
+  EXPECT_EQ(refused({"id", "", ""}, std::string(100, 'x')), "<id>: at most 99 characters (100 given).");
+  EXPECT_EQ(refused({"fmpath2binary", "", ""}, std::string(260, 'x')),
+            "<fmpath2binary>: at most 259 characters (260 given).");
+}
+
 // What the reader takes it writes back in a form it takes again, whatever
 // tolerated value the file held.
 TEST(HoroscopeXml, WhatOpensCanBeSavedAndReopened) {
@@ -531,7 +648,7 @@ TEST(HoroscopeXml, WhatOpensCanBeSavedAndReopened) {
       withValue(xml, "longitude", "NA", xml.find("<fixgeoplanetpositions>")),
       withValue(xml, "distance", "ERROR", xml.find("<movablehelioplanetpositions>")),
       withValue(xml, "siderealtime", " 10d00'00.00000\""),  // degrees are an angle too
-      withValue(xml, "meanrasunspeed", "not a number"),
+      withValue(xml, "meanrasunspeed", "NA"),
   };
   for (const std::string& text : opened) {
     auto first = std::make_unique<CarteduCiel>();

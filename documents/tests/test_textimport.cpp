@@ -38,6 +38,7 @@
 #include "foundation/temporaries.h"
 #include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/folderfilesystem.h"
+#include "foundation/tests/hostiledates.h"
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/unreadfifo.h"
 #include "foundation/tests/unwrittenfifo.h"
@@ -341,6 +342,70 @@ TEST_F(TextImport, ADayTheMonthDoesNotHaveFailsTheLine) {
       EXPECT_EQ(std::string(chart.birthdatehourut.toText().getText()), c.ut);
     }
   }
+}
+
+// A date-hour of a line is read by the one rule of a date-hour text: each
+// hostile text, as the local or the UT date-hour, fails the line (most were
+// once read as another date); the written forms are read as that moment. A
+// tab inside a field is no part of its value: the line fails naming the
+// field, where the tab was once deleted ("00h09'<TAB>21.00\" E" was 9'21").
+TEST_F(TextImport, DatesFollowTheOneRuleAndATabInsideAFieldFailsTheLine) {
+  const std::string head = "Doe;John;Man;";
+  const std::string place = ";Paris;Paris;Ile-de-France;France;00h09'21.00\" E;48d51'00.00\" N;";
+  for (const char* text : hostiledates::kHostileDates) {
+    SCOPED_TRACE(text);
+    for (const bool ut : {false, true}) {
+      fs::remove(log());
+      const std::string line = ut ? head + "2000-01-01 13:00:00 GD" + place + text + ";"
+                                  : head + text + place + "2000-01-01 11:00:00 GD;";
+      EXPECT_FALSE(import(line)) << logText();
+      const char* const entry = std::string(text).find('\t') != std::string::npos
+                                    ? (ut ? "UT date/hour: a tab inside the field" : "Local date/hour: a tab inside the field")
+                                : ut ? "Import Error: Bad Date/hour string for UT date/hour of birth"
+                                     : "Import Error: Bad local date/hour string";
+      EXPECT_NE(logText().find(entry), std::string::npos) << logText();
+      EXPECT_TRUE(written().empty());
+    }
+  }
+  for (const hostiledates::TakenDate& taken : hostiledates::kTakenDates) {
+    SCOPED_TRACE(taken.text);
+    for (const auto& e : fs::directory_iterator(target)) fs::remove(e.path());
+    const std::string local = taken.julian ? "2000-01-01 13:00:00 JD" : "2000-01-01 13:00:00 GD";
+    ASSERT_TRUE(import(head + local + place + taken.text + ";")) << logText();
+    const CarteduCiel chart = readChart("Doe_John0.xml");
+    EXPECT_NEAR(static_cast<double>(chart.birthdatehourut.jdUT()), taken.julian ? 2451558.0 : 2451545.0, 1e-9);
+  }
+  const struct {
+    std::string line;
+    const char* entry;
+  } tabs[] = {
+      {head + "2000-01-01 13:00:00 GD;Paris;Paris;Ile-de-France;France;00h09'\t21.00\" E;48d51'00.00\" N;"
+              "2000-01-01 12:00:00 GD;",
+       "Import Error: Line 1: Longitude: a tab inside the field (00h09'<TAB>21.00\" E)"},
+      {head + "2000-01-01 13:00:00 GD;Paris;Paris;Ile-de-France;France;00h09'21.00\" E;4\t8d51'00.00\" N;"
+              "2000-01-01 12:00:00 GD;",
+       "Import Error: Line 1: Latitude: a tab inside the field (4<TAB>8d51'00.00\" N)"},
+      {"Do\te;John;Man;2000-01-01 13:00:00 GD" + place + "2000-01-01 12:00:00 GD;",
+       "Import Error: Line 1: Last Name: a tab inside the field (Do<TAB>e)"},
+      {"Doe;John;M\tan;2000-01-01 13:00:00 GD" + place + "2000-01-01 12:00:00 GD;",
+       "Import Error: Line 1: Sex: a tab inside the field (M<TAB>an)"},
+  };
+  for (const auto& t : tabs) {
+    SCOPED_TRACE(t.line);
+    fs::remove(log());
+    for (const auto& e : fs::directory_iterator(target)) fs::remove(e.path());
+    EXPECT_FALSE(import(t.line));
+    EXPECT_NE(logText().find(t.entry), std::string::npos) << logText();
+    EXPECT_TRUE(written().empty());
+  }
+  // Tabs around a field are blanks around it; a tab separator holds none inside.
+  fs::remove(log());
+  EXPECT_TRUE(import("\tDoe\t;John;Man;2000-01-01 13:00:00 GD" + place + " \t2000-01-01 12:00:00 GD\t;")) << logText();
+  for (const auto& e : fs::directory_iterator(target)) fs::remove(e.path());
+  std::string tabbed = head + "2000-01-01 13:00:00 GD" + place + "2000-01-01 12:00:00 GD;";
+  for (char& c : tabbed)
+    if (c == ';') c = '\t';
+  EXPECT_TRUE(import(tabbed, "\t")) << logText();
 }
 
 // Every line the text export writes imports again: a chart whose local date

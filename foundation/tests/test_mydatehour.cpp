@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/mydatehour.h"
+#include "foundation/tests/hostiledates.h"
 #include "foundation/mymath.h"
 #include "foundation/tests/byteimage.h"
 #include "foundation/tests/commalocale.h"
@@ -344,6 +345,24 @@ TEST(DateHourText, SetFromText) {
     b.setJDUT(2451545);
     EXPECT_FALSE(b.setFromText(mystring(bad))) << bad;
     EXPECT_FALSE(b.isValid()) << bad;
+  }
+}
+
+// A date-hour is read by the one rule of its text: each hostile text leaves
+// the date-hour invalid (it was once read as another date), each written
+// form is read as that moment.
+TEST(DateHourText, EveryTextIsReadByTheOneRule) {
+  for (const char* text : hostiledates::kHostileDates) {
+    mydatehour d;
+    d.setJDUT(2451545);
+    EXPECT_FALSE(d.setFromText(mystring(text))) << text;
+    EXPECT_FALSE(d.isValid()) << text;
+  }
+  for (const hostiledates::TakenDate& t : hostiledates::kTakenDates) {
+    mydatehour d;
+    ASSERT_TRUE(d.setFromText(mystring(t.text))) << t.text;
+    EXPECT_EQ(d.isJulianCalendar(), t.julian) << t.text;
+    EXPECT_NEAR(static_cast<double>(d.jdUT()), t.julian ? 2451558.0 : 2451545.0, 1e-9) << t.text;
   }
 }
 

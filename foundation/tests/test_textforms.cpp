@@ -230,7 +230,13 @@ TEST(DateHourFromText, Parses) {
       {"1582-09-30", {1582, 9, 30, 0, 0, 0, true}},
       {"-44-03-15 12", {-44, 3, 15, 12, 0, 0, true}},
       {"2000-01-01 JD", {2000, 1, 1, 0, 0, 0, true}},
-      {"JD 1000-01-01", {1000, 1, 1, 0, 0, 0, true}},
+      {"1000-01-01 JD", {1000, 1, 1, 0, 0, 0, true}},
+      {"+2000-01-01", {2000, 1, 1, 0, 0, 0, false}},
+      {"-005-07-08 01:02:03.5 JD", {-5, 7, 8, 1, 2, 3.5L, true}},
+      {"-134-01-21 00:00:00.00 JD", {-134, 1, 21, 0, 0, 0, true}},
+      {"222-03-13 15:19:32.89 JD", {222, 3, 13, 15, 19, 32.89L, true}},
+      {"390-03-21", {390, 3, 21, 0, 0, 0, true}},
+      {"2000-01-01   12:00  GD", {2000, 1, 1, 12, 0, 0, false}},
       {"1000-01-01 GD", {1000, 1, 1, 0, 0, 0, false}},
       {"-5-01-01 GD", {-5, 1, 1, 0, 0, 0, false}},
       {"2000-02-29", {2000, 2, 29, 0, 0, 0, false}},
@@ -272,6 +278,64 @@ TEST(DateHourFromText, Refuses) {
   ParsedDate p{};
   EXPECT_FALSE(dateHourFromText(english, mystring(), p.day, p.month, p.year, p.hour, p.minute,
                                 p.seconds, p.julian));
+}
+
+// The one rule of a date-hour text: one sign in front of the year, digits
+// only between the separators, a separator never left without its number,
+// the calendar mark once, last, after a blank. Each text below is refused,
+// the ones that were once read as another date first.
+TEST(DateHourFromText, TakesOneFormOnly) {
+  const char* const hostile[] = {
+      // The calendar mark anywhere but last, or twice.
+      "20JD00-01-01 12:00:00", "20JD00-01-01 12:00:00.00", "2000-0GD1-01", "2000-01-01 1JD2:00",
+      "JD 2000-01-01", "GD2000-01-01", "2000-01-01 GD GD", "2000-01-01 JD GD", "2000-01-01 12:00 GD JD",
+      "2000-01-01JD", "2000-01-01 12:00JD", "2000-01-01 jd", "2000-01-01 gd", "2000-01-01 J D",
+      // More than one sign, a sign apart from its year, a sign elsewhere.
+      "----2000-01-01", "--2000-01-01", "- 2000-01-01", "-+2000-01-01", "+-2000-01-01", "++2000-01-01",
+      "2000--01-01", "2000-+1-01", "2000-01--1", "2000-01-+1", "2000-01-01 +12:00", "2000-01-01 -1:00",
+      "2000-01-01 12:+5", "2000-01-01 12:-5", "2000-01-01 12:00:-0", "2000-01-01 12:00:+5",
+      // A separator without its number, or one too many.
+      "2000-01-01 12::", "2000-01-01 12:", "2000-01-01 12:00:", "2000-01-01 :00", "2000-01-01 12::00",
+      "2000-01-", "-01-01", "2000--01", "2000-01-01-", "2000-01-01 12:00:00:00", "2000-01-01-12",
+      // Blanks, letters or other marks inside a number or between its parts.
+      "2000 -01-01", "2000- 01-01", "2000-01 -01", "2 000-01-01", "2000-01-01 1 2:00", "2000-01-01 12 :00",
+      "2000-01-01 12: 00", "2000-01-01 12:00: 05", "2000-01-01 12:00:05 .5", "2000-01-01 12:00:05. 5",
+      "2000-01-01 12:00:05.", "2000-01-01 12:00:.5", "2000-01-01 12:00:5,5", "2000-01-01 12:00:1e1",
+      "2000-01-01 12h00", "2000-01-01 12.5", "2000-01-01 0x1", "0x7D0-01-01", "2000-1e0-01", "2000-01-01x",
+      "2000-01-01 12:00 x", "2000/01/01", "2000-01-01T12:00", "2000-01-01\t12:00", "2000-01-01	12:00",
+      "	2000-01-01", "2000-01-01 12:00:00 UT", "2000-01-01 12:00:00.00GD"};
+  for (const char* t : hostile) {
+    ParsedDate p{};
+    EXPECT_FALSE(dateHourFromText(english, mystring(t), p.day, p.month, p.year, p.hour, p.minute, p.seconds,
+                                  p.julian))
+        << t;
+  }
+}
+
+// What the short text writes, the reader reads back, field for field: a
+// grid of years either side of 0, both calendars, hours at the ends of the
+// day and seconds with their hundredths.
+TEST(DateHourFromText, ReadsEveryShortTextBack) {
+  const int years[] = {-4999, -1000, -134, -100, -99, -5, -1, 0, 1, 5, 99, 222, 999, 1582, 2000, 5000, 32767};
+  const struct {
+    int month, day, hour, minute;
+    long double seconds;
+  } moments[] = {{1, 1, 0, 0, 0}, {2, 28, 23, 59, 59.99L}, {10, 14, 12, 30, 15.25L}, {12, 31, 7, 5, 0.01L}};
+  for (const int year : years)
+    for (const auto& m : moments)
+      for (const bool julian : {false, true}) {
+        const mystring text = dateHourShortText(english, m.day, m.month, year, m.hour, m.minute, m.seconds, julian);
+        ParsedDate p{};
+        ASSERT_TRUE(dateHourFromText(english, text, p.day, p.month, p.year, p.hour, p.minute, p.seconds, p.julian))
+            << text.getText();
+        EXPECT_EQ(p.year, year) << text.getText();
+        EXPECT_EQ(p.month, m.month) << text.getText();
+        EXPECT_EQ(p.day, m.day) << text.getText();
+        EXPECT_EQ(p.hour, m.hour) << text.getText();
+        EXPECT_EQ(p.minute, m.minute) << text.getText();
+        EXPECT_NEAR(static_cast<double>(p.seconds), static_cast<double>(m.seconds), 0.005) << text.getText();
+        EXPECT_EQ(p.julian, julian) << text.getText();
+      }
 }
 
 using TextFormsUnderACommaLocale = CommaLocale;

@@ -30,7 +30,10 @@ std::u32string charactersOutsideAnsi(const QString& text) {
 std::string characterNumbers(const std::u32string& characters) { return windows1252::characterNumbers(characters); }
 
 std::string unstorableTextMessage(const QString& text, const char* fieldName) {
-  const std::u32string outside = charactersOutsideAnsi(text);
+  return unstorableCharactersMessage(charactersOutsideAnsi(text), fieldName);
+}
+
+std::string unstorableCharactersMessage(const std::u32string& outside, std::string_view fieldName) {
   if (outside.empty()) return {};
   return std::string(fieldName) + ": " + (outside.size() == 1 ? "the character " : "the characters ") +
          characterNumbers(outside) +

@@ -32,6 +32,9 @@ std::string characterNumbers(const std::u32string& characters);
 // hold, the program's texts being Windows-1252: the field's name and those
 // characters. Empty when the text can be kept as typed.
 std::string unstorableTextMessage(const QString& text, const char* fieldName);
+// The same for characters already found (by charactersOutsideAnsi, or by a
+// reader of a file or a script's word); empty when there are none.
+std::string unstorableCharactersMessage(const std::u32string& outside, std::string_view fieldName);
 
 // A path's bytes as a Qt string for a widget, a dialog, QFile or QProcess (null pointer: empty).
 QString pathText(const char* bytes);

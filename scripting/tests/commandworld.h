@@ -52,7 +52,7 @@ inline star makeStar(int32_t id, const char* name, const char* comment, long dou
 // The script's birth data.
 inline constexpr char kCompute[] =
     "ComputeHoroscope -datehourUT 1999-08-01 10:00:00 -place_longitude {2d20'14\" E} "
-    "-place_latitude {48d51'24\" N} -name Durand -first_name Am\xE9lie -sex f -city_name Paris "
+    "-place_latitude {48d51'24\" N} -name Durand -first_name Am\xC3\xA9lie -sex f -city_name Paris "
     "-county_name Seine -state_name Ile-de-France -country_name France";
 
 }  // namespace commandtest

@@ -242,7 +242,7 @@ TEST_F(CommandAnswers, TimeLunationAndEclipses) {
 TEST_F(CommandAnswers, PersonPlaceOptionsAndList) {
   const Case cases[] = {
       {"Name", "Durand"},
-      {"FirstName", "Am\xE9lie"},
+      {"FirstName", "Am\xC3\xA9lie"},  // the characters of "Am\xE9lie", as Tcl holds them
       {"Sex", "F"},
       {"BirthCity", "Paris"},
       {"BirthCounty", "Seine"},
@@ -752,9 +752,13 @@ TEST_F(CommandAnswers, ComputeHoroscopeOptions) {
       {"ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 30 -place_latitude 10d -name X", p + "cannot get hours place longitude "},
       {"ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 30d -place_latitude zz -name X", p + "cannot translate string to place latitude "},
       {"ComputeHoroscope -datehourUT 2000-01-01 -place_longitude 30d -place_latitude 10 -name X", p + "cannot get degrees from place latitude "},
-      // A sex whose first letter is none of M, H, F, W and N (a dotted
-      // capital I in UTF-8, a letter, a digit) is refused, not taken for N.
-      {base + " X -sex \xC4\xB0", p + "cannot translate string to sex (M, H, F, W or N) "},
+      // A sex whose first letter is none of M, H, F, W and N (a capital E
+      // with acute, a letter, a digit) is refused, not taken for N; one
+      // Windows-1252 cannot hold (a dotted capital I) is refused as a text.
+      {base + " X -sex \xC3\x89", p + "cannot translate string to sex (M, H, F, W or N) "},
+      {base + " X -sex \xC4\xB0",
+       p + "-sex: the character U+0130 cannot be stored: the program keeps its texts in Windows-1252 (Western "
+           "European letters). "},
       {base + " X -sex Xavier", p + "cannot translate string to sex (M, H, F, W or N) "},
       {base + " X -sex 1", p + "cannot translate string to sex (M, H, F, W or N) "},
   };
@@ -1167,7 +1171,7 @@ TEST_F(CommandAnswers, InterpretationParagraphsGoToTheOutputWithTheirCode) {
   freshTexts();
   const std::string fileFive = eval("PutAstroTxt 3 2 5");
   EXPECT_EQ(fileFive.rfind("ERROR: ", 0), 0u);
-  EXPECT_NE(fileFive.find("***Error*** : cannot read korvanta paragraph text n\xB0 = 3 in interpretation file n\xB0 = 5. "),
+  EXPECT_NE(fileFive.find("***Error*** : cannot read korvanta paragraph text n\xC2\xB0 = 3 in interpretation file n\xC2\xB0 = 5. "),
             std::string::npos)
       << fileFive;
   EXPECT_EQ(output(), "");

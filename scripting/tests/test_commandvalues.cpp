@@ -5,6 +5,7 @@
 #include <string>
 
 #include "documents/tests/birthvaluecases.h"
+#include "foundation/tests/hostiledates.h"
 #include "scripting/context.h"
 #include "scripting/tests/commandworld.h"
 
@@ -148,4 +149,79 @@ TEST_F(CommandValues, ComputeHoroscopeTakesEachBirthValueWithinItsRangeOrFailsNa
                  "-name N"),
             "ERROR: *** Error *** ComputeHoroscope: -datehourUT: the seconds are not from 0 to 59.99 ");
   EXPECT_EQ(eval("GetHoroscopeCount"), count);
+}
+
+// Texts cross between a script and the program as characters: the options
+// of ComputeHoroscope are kept in Windows-1252 and counted in characters, a
+// character it cannot hold is refused naming the option, and what the
+// program answers and prints comes back as the same characters (once the
+// UTF-8 bytes were kept: "Ren\xC3\xA9" shown as "RenÃ©", 15 é refused as 30).
+TEST_F(CommandValues, TextsCrossAsCharactersBothWays) {
+  const std::string head = "ComputeHoroscope -datehourUT {2000-01-01 12:00:00} -place_longitude 2d -place_latitude 48d ";
+  std::string fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += "\xC3\xA9";  // é, 15 times (30 bytes in UTF-8)
+  ASSERT_EQ(eval(head + "-name Ren\xC3\xA9 -first_name " + fifteen +
+                 " -city_name Stra\xC3\x9F" "e -county_name \xE2\x82\xAC -state_name \xC3\x85land -country_name "
+                 "{\xC5\x92uvre \xC5\xA0}"),
+            "2");
+  EXPECT_STREQ(CurrentHoroscope.person.lastname, "Ren\xE9");
+  EXPECT_STREQ(CurrentHoroscope.person.firstname, std::string(15, '\xE9').c_str());
+  EXPECT_STREQ(CurrentHoroscope.birthplace.city, "Stra\xDF" "e");
+  EXPECT_STREQ(CurrentHoroscope.birthplace.county, "\x80");
+  EXPECT_STREQ(CurrentHoroscope.state, "\xC5land");
+  EXPECT_STREQ(CurrentHoroscope.country, "\x8Cuvre \x8A");
+  // Answered as the same characters; printed in the program's text.
+  EXPECT_EQ(eval("Name"), "Ren\xC3\xA9");
+  EXPECT_EQ(eval("BirthCity"), "Stra\xC3\x9F" "e");
+  EXPECT_EQ(eval("BirthCounty"), "\xE2\x82\xAC");
+  EXPECT_EQ(eval("BirthCountry"), "\xC5\x92uvre \xC5\xA0");
+  EXPECT_EQ(eval("string length [FirstName]"), "15");
+  outputText->Clear();
+  EXPECT_EQ(eval("PutTxt -nonewline \"[Name] [BirthCity] [BirthCounty]\""), "Ren\xC3\xA9 Stra\xC3\x9F" "e \xE2\x82\xAC");
+  EXPECT_EQ(output(), "Ren\xE9 Stra\xDF" "e \x80");
+  // A Windows-1252 text made by the script is its characters too.
+  EXPECT_EQ(eval(head + "-name [encoding convertto cp1252 Ren\xC3\xA9]"), "3");
+  EXPECT_STREQ(CurrentHoroscope.person.lastname, "Ren\xE9");
+
+  // One character Windows-1252 cannot hold refuses the chart naming its option.
+  const std::string kCannot = " cannot be stored: the program keeps its texts in Windows-1252 (Western European letters). ";
+  const std::string p = "ERROR: *** Error *** ComputeHoroscope: ";
+  const struct {
+    std::string options;
+    std::string answer;
+  } refused[] = {
+      {"-name \xE4\xB8\xAD", p + "-name: the character U+4E2D" + kCannot},
+      {"-name X -first_name {Ren\xC3\xA9 \xE4\xB8\xAD \xD7\x90}", p + "-first_name: the characters U+4E2D U+05D0" + kCannot},
+      {"-name X -city_name \xF0\x9F\x98\x80", p + "-city_name: the character U+1F600" + kCannot},
+      {"-name X -country_name [format %c 0x100]", p + "-country_name: the character U+0100" + kCannot},
+      {"-name [encoding convertto cp1252 \xE2\x82\xAC]", p + "-name: the character U+0080" + kCannot},
+      {"-name " + fifteen + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+       "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+       p + "-name: at most 29 characters (30 given). "},
+  };
+  for (const auto& r : refused) EXPECT_EQ(eval(head + r.options), r.answer) << r.options;
+  EXPECT_EQ(eval("GetHoroscopeCount"), "3");
+  // PutTxt prints the program's text: a character it cannot hold is refused.
+  outputText->Clear();
+  EXPECT_EQ(eval("PutTxt -nonewline \xE4\xB8\xAD"),
+            "ERROR: ***Error*** PutTxt: the character U+4E2D" + kCannot);
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(eval("PutTxt -noprint \xE4\xB8\xAD"), "\xE4\xB8\xAD\n");
+  // A word named in an error comes back as typed; the error text holds its
+  // program's form.
+  EXPECT_EQ(eval("SignOfPlanet 0 -m\xC3\xA9v"), "ERROR: ***Error***\"SignOfPlanet\": bad argument -m\xC3\xA9v");
+  EXPECT_NE(errors().find("bad argument -m\xE9v"), std::string::npos) << errors();
+}
+
+// A date-hour given to a script command is read by the one rule of its text.
+TEST_F(CommandValues, DatesOfTheCommandsFollowTheOneRule) {
+  for (const char* text : hostiledates::kHostileDates) {
+    EXPECT_EQ(eval(std::string("DateUT2JD {") + text + "}"), "ERROR: ***Error*** DateUT2JD can't get date ") << text;
+    EXPECT_EQ(eval(std::string("ComputeHoroscope -datehourUT {") + text +
+                   "} -place_longitude 2d -place_latitude 48d -name X"),
+              "ERROR: *** Error *** ComputeHoroscope: cannot translate string to date hour ")
+        << text;
+  }
+  for (const hostiledates::TakenDate& t : hostiledates::kTakenDates)
+    expectReal(std::string("DateUT2JD {") + t.text + "}", t.julian ? 2451558.0L : 2451545.0L);
 }

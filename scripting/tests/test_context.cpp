@@ -102,10 +102,16 @@ TEST_F(Context, PutTxtWritesItsLastWord) {
   EXPECT_EQ(errors(), "***Error*** Usage: PutTxt [-nonewline] [-noprint] string");
 }
 
-TEST_F(Context, PutTxtPassesBytesAsTheyAre) {
-  const std::string word = "caf\xE9 \x80";  // Windows-1252
+// PutTxt prints the characters of its text in the program's Windows-1252
+// and answers them as they are; the code embedded in an interpretation text
+// (Windows-1252) is given to Tcl as its characters.
+TEST_F(Context, PutTxtAndEmbeddedCodeCrossAsCharacters) {
+  const std::string word = "caf\xC3\xA9 \xE2\x82\xAC";  // "café €" as Tcl holds it
   EXPECT_EQ(eval("PutTxt -nonewline {" + word + "}"), word);
-  EXPECT_EQ(output(), word);
+  EXPECT_EQ(output(), "caf\xE9 \x80");
+  outputText->Clear();
+  ASSERT_TRUE(expand("a<? PutTxt -nonewline \xE9t\xE9\x80 ?>b<? PutTxt -nonewline [string length \x80\xE9] ?>"));
+  EXPECT_EQ(output(), "a\xE9t\xE9\x80" "b2");
 }
 
 struct ExpandCase {

@@ -23,6 +23,19 @@ TEST_F(Runner, ReturnSucceeds) {
   EXPECT_TRUE(messages.messages().empty());
 }
 
+// A script file is UTF-8 text, or else Windows-1252 text: both give Tcl the
+// same characters, which PutTxt prints in the program's text, and an error
+// the script raises is reported in it too.
+TEST_F(Runner, AScriptsTextIsItsCharactersInUtf8OrWindows1252) {
+  startOrFail();
+  EXPECT_TRUE(runTcl("PutTxt -nonewline \"Ren\xC3\xA9 \xE2\x82\xAC [string length Ren\xC3\xA9\xE2\x82\xAC]\"\n"));
+  EXPECT_EQ(output(), "Ren\xE9 \x80 5");
+  EXPECT_TRUE(runTcl("PutTxt -nonewline \"Ren\xE9 \x80 [string length Ren\xE9\x80]\"\n"));
+  EXPECT_EQ(output(), "Ren\xE9 \x80 5");
+  EXPECT_FALSE(runTcl("error \"d\xE9j\xE0 \x80\"\n"));
+  EXPECT_EQ(errors().rfind(scriptPath + "\nd\xE9j\xE0 \x80\n *** errorInfo *** \nd\xE9j\xE0 \x80\n", 0), 0u) << errors();
+}
+
 // A script file that cannot be had is named in one box with the reason; the
 // run fails with nothing in its texts, and the next run goes as usual. A FIFO
 // (no program writes to it) is refused at once as not a regular file.

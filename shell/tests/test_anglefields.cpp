@@ -272,20 +272,11 @@ TEST_F(AngleFields, AFieldKeepsEveryKeyTyped) {
   screenshot(lists, "interpretation_list_id_typed");
 }
 
-// The one reader of a typed place or angle: no source of either program
-// reads a typed angle with the general parser, which takes any letter on any
-// field. Those left read stored values or plain numbers.
-TEST(OneAngleReader, NoSourceReadsATypedAngleAroundIt) {
+// The sources of both programs (tests aside) outside `allowed` whose text
+// the pattern finds.
+std::vector<std::string> sourcesMatching(const std::regex& pattern, const std::set<std::string>& allowed) {
   const std::filesystem::path source = KORVANTA_SOURCE_DIR;
-  const std::set<std::string> stored = {
-      "foundation/myangle.cpp",      // the parser itself
-      "engine/lunation.cpp",         // the numbers of the eclipse tables
-      "documents/horoscopexml.cpp",  // the computed values a horoscope file stores
-      "tools/calculators.cpp",       // the distance, a plain number
-      "shell/astroforms.cpp",        // the ashtakavarga year, a plain number
-  };
-  const std::regex call(R"((\.|->)parse(Text)?\()");
-  std::vector<std::string> around;
+  std::vector<std::string> found;
   for (const char* part : {"foundation", "data", "engine", "documents", "display", "scripting", "tools", "shell"}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(source / part)) {
       const std::string path = entry.path().string();
@@ -293,12 +284,40 @@ TEST(OneAngleReader, NoSourceReadsATypedAngleAroundIt) {
       if (!entry.is_regular_file() || path.find("/tests/") != std::string::npos || (ext != ".cpp" && ext != ".h"))
         continue;
       const std::string relative = std::filesystem::relative(entry.path(), source).string();
-      if (stored.count(relative)) continue;
+      if (allowed.count(relative)) continue;
       std::ifstream in(entry.path());
       const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (std::regex_search(text, call)) around.push_back(relative);
+      if (std::regex_search(text, pattern)) found.push_back(relative);
     }
   }
+  return found;
+}
+
+// The one reader of a typed place or angle: no source of either program
+// reads a typed angle with the general parser, which takes any letter on any
+// field; the angles a horoscope file stores are read by it too. Those left
+// read plain numbers.
+TEST(OneAngleReader, NoSourceReadsATypedAngleAroundIt) {
+  const std::vector<std::string> around = sourcesMatching(std::regex(R"((\.|->)parse(Text)?\()"), {
+      "foundation/myangle.cpp",      // the parser itself
+      "tools/calculators.cpp",       // the distance, a plain number
+      "shell/astroforms.cpp",        // the ashtakavarga year, a plain number
+  });
+  EXPECT_TRUE(around.empty()) << around.front();
+}
+
+// The one reader of a date-hour text: every source reads one through
+// mydatehour::setFromText (or, for a birth's ranges, birthDateHourFromText),
+// none calls the reader itself or cuts a date-hour text into its pieces.
+TEST(OneDateReader, NoSourceReadsADateHourTextAroundIt) {
+  const std::vector<std::string> around = sourcesMatching(std::regex(R"(dateHourFromText\(|tokenizeSequence\()"), {
+      "foundation/textforms.cpp",   // the reader itself
+      "foundation/textforms.h",
+      "foundation/mydatehour.cpp",  // setFromText
+      "documents/birthvalues.cpp",  // a birth's date-hour, each part within its range
+      "foundation/mystring.cpp",    // the cutting of a text (no date reads it)
+      "foundation/mystring.h",
+  });
   EXPECT_TRUE(around.empty()) << around.front();
 }
 

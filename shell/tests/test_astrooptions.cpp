@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "foundation/myangle.h"
+#include "foundation/tests/hostiledates.h"
 #include "platform/help.h"
 #include "platform/strings.h"
 #include "shell/astrodialogs.h"
@@ -203,6 +204,49 @@ TEST_F(AstrologyDialogs, AZeroDateOnADayTheMonthDoesNotHaveIsRefused) {
       click(d, 2);
     });
     EXPECT_EQ(dateText(stored().astro.zeroDate), c.stored ? c.stored : before);
+  }
+}
+
+// A zero date is read by the one rule of a date-hour text, in the
+// astrology options and the ashtakavarga options alike: each hostile text
+// is refused at OK (most were once read as another date), nothing is
+// stored; the presets of the page and the written forms are taken.
+TEST_F(AstrologyDialogs, AZeroDateFollowsTheOneRuleOfADateHourText) {
+  const std::string before = dateText(stored().astro.zeroDate), beforeAstaka = dateText(stored().astaka.zeroDate);
+  for (const char* text : hostiledates::kHostileDates) {
+    SCOPED_TRACE(text);
+    run<DlgOptAstro>(10604, [&](DlgOptAstro& d) {
+      setText(d, 1555, QString::fromLatin1(text));
+      EXPECT_TRUE(textOf(d, 1556).isEmpty());
+      click(d, 1);
+      expectRefused(d, stringTableText(3255), 1555);
+      click(d, 2);
+    });
+    run<DlgAstaka>(10605, [&](DlgAstaka& d) {
+      setText(d, 3002, QString::fromLatin1(text));
+      click(d, 1);
+      expectRefused(d, stringTableText(3255), 3002);
+      click(d, 2);
+    });
+  }
+  EXPECT_EQ(dateText(stored().astro.zeroDate), before);
+  EXPECT_EQ(dateText(stored().astaka.zeroDate), beforeAstaka);
+  const struct {
+    const char* typed;
+    const char* stored;
+  } taken[] = {{"222-03-13 15:19:32.89 JD", "0222-03-13 15:19:32.89 JD"},
+               {"390-03-21", "0390-03-21 00:00:00.00 JD"},
+               {"-134-01-21 00:00:00.00 JD", "-134-01-21 00:00:00.00 JD"},
+               {"+2000-01-01 12", "2000-01-01 12:00:00.00 GD"}};
+  for (const auto& t : taken) {
+    SCOPED_TRACE(t.typed);
+    run<DlgOptAstro>(10604, [&](DlgOptAstro& d) {
+      setText(d, 1555, QString::fromLatin1(t.typed));
+      EXPECT_FALSE(textOf(d, 1556).isEmpty());
+      click(d, 1);
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(dateText(stored().astro.zeroDate), t.stored);
   }
 }
 

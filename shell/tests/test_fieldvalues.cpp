@@ -108,8 +108,11 @@ TEST_F(FieldValues, NewHoroscopeSecondsTakeTheirWholeDecimalNumber) {
     const char* text;
     bool taken;
   } cases[] = {{"0", true},       {"59.99", true},      {"59.994", true},  {"", true},
+               // The field's sign in front of its number is no part of the
+               // date-hour's text, whose reader takes none there.
+               {"+5", true},       {"-0", true},         {" +30.5 ", true},
                {"60", false},      {"-1", false},        {"1e1", false},    {"5s", false},
-               {"59.9999", false}, {"59.995", false},    {"59.9998", false}};
+               {"59.9999", false}, {"59.995", false},    {"59.9998", false}, {"+-5", false}};
   for (bool ut : {false, true}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(ut ? "UT " : "local ") + c.text);

@@ -263,7 +263,9 @@ TEST_F(DrawingDialog, ATypedZodiacOriginIsWholeDegreesInDigitsOrRefused) {
     }
   }
   QLocale::setDefault(before);
-  // The arrows step the number typed, within 0 to 359.
+  // The arrows step the whole degrees the field reads, within 0 to 359 (a
+  // number beyond comes to 359); a text that is no origin is refused as OK
+  // refuses it and stays as typed (once "10.5" gave 1 and "+5" gave 6).
   run<DlgOptDessin>(10614, [&](DlgOptDessin& d) {
     QAbstractSpinBox* box = typeOrigin(d, "359");
     box->stepUp();
@@ -271,11 +273,28 @@ TEST_F(DrawingDialog, ATypedZodiacOriginIsWholeDegreesInDigitsOrRefused) {
     typeOrigin(d, "400");
     box->stepDown();
     EXPECT_EQ(box->text(), "359");
+    typeOrigin(d, "400");
+    box->stepUp();
+    EXPECT_EQ(box->text(), "359");
     typeOrigin(d, "0");
     box->stepDown();
     EXPECT_EQ(box->text(), "0");
     box->stepUp();
     EXPECT_EQ(box->text(), "1");
+    typeOrigin(d, "007");
+    box->stepUp();
+    EXPECT_EQ(box->text(), "8");
+    for (const char* typed : {"10.5", "+5", "-1", "1,5", "abc", "", "9 0"}) {
+      SCOPED_TRACE(typed);
+      messages.clear();
+      typeOrigin(d, typed);
+      box->stepUp();
+      box->stepDown();
+      ASSERT_EQ(messages.messages().size(), 2u);
+      EXPECT_EQ(messages.messages()[0].text,
+                "Not a correct value for this field\nZodiac origin angle: whole degrees from 0 to 359.");
+      EXPECT_EQ(box->text().toStdString(), typed);
+    }
     click(d, 2);
   });
 }

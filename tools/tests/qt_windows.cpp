@@ -167,13 +167,13 @@ TEST_F(ToolsWindows, CitiesEditorOnFrance) {
     QLineEdit* zone = child<QLineEdit>(dialog, 1105);
     zone->setFocus();
     zone->selectAll();
-    QTest::keyClicks(zone, "0");
+    QTest::keyClicks(zone, "-2");
     child<QPushButton>(dialog, 5008)->click();
     ASSERT_EQ(boxes_.messages().size(), 1u);
     EXPECT_EQ(boxes_.messages()[0].text, "Time Zone not valid");
     EXPECT_EQ(boxes_.messages()[0].caption, "Error");
     EXPECT_EQ(dialog.focusWidget(), zone);
-    EXPECT_EQ(zone->selectedText(), QStringLiteral("0"));
+    EXPECT_EQ(zone->selectedText(), QStringLiteral("-2"));
     screenshot(dialog, "tools_cities_editor_refused");
 
     // Del at with No: nothing moves.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/tests/hostiledates.h"
 #include "foundation/myangle.h"
 #include "foundation/mydatehour.h"
 #include "foundation/precession.h"
@@ -103,6 +104,31 @@ TEST(Calculators, ZeroDateAndAyanamsaAgree) {
   for (const char* date : {"2000-02-29", "1900-02-29 JD"}) {
     Date2AyaForm leap{date, "0284-02-29 JD", ""};
     EXPECT_TRUE(leap.compute(message)) << date << " " << message;
+  }
+}
+
+// The calculators' dates are read by the one rule of a date-hour text.
+TEST(Calculators, DatesFollowTheOneRule) {
+  std::string message;
+  for (const char* text : hostiledates::kHostileDates) {
+    SCOPED_TRACE(text);
+    Date2AyaForm date{text, "0285-03-01 JD", ""};
+    EXPECT_FALSE(date.compute(message));
+    EXPECT_EQ(message, "Not a valid date");
+    Date2AyaForm zero{"2000-01-01 12:00:00.00 GD", text, ""};
+    EXPECT_FALSE(zero.compute(message));
+    EXPECT_EQ(message, "Not a valid zero date");
+    ChangeEquinoxForm equinox{};
+    equinox.initialEquinox = text;
+    equinox.finalEquinox = "2000-01-01 12:00:00.00 GD";
+    equinox.longitude = "10d E";
+    equinox.latitude = "1d N";
+    EXPECT_FALSE(equinox.compute(message));
+    EXPECT_EQ(message, "Not a valid initial date");
+  }
+  for (const hostiledates::TakenDate& t : hostiledates::kTakenDates) {
+    Date2AyaForm date{t.text, "0285-03-01 JD", ""};
+    EXPECT_TRUE(date.compute(message)) << t.text << " " << message;
   }
 }
 

@@ -72,7 +72,7 @@ TEST(ColumnValues, CitiesEditorNamesAndZoneNumber) {
                            {4, "5abc", "", zone},
                            {4, "2e1", "", zone},
                            {4, "0x10", "", zone},
-                           {4, "0", "", zone},
+                           {4, "0", "0", ""},  // z0.kvt, as the line and the file take it
                            {4, "-2", "", zone},
                            {4, "32768", "", zone},
                            {4, kHuge, "", zone},

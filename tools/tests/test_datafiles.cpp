@@ -224,6 +224,34 @@ TEST_F(Transfers, NamesThatWouldPassForUtf8ComeBackAsTheFileHeldThem) {
   EXPECT_TRUE(boxes_.messages().empty());
 }
 
+// What a transfer writes, its reverse reads: a star of catalogue number 0
+// (the editor's "no number", which a stars file may hold) has no line: it
+// is left out and named, where "0@..." was once written and then refused
+// with the whole text. A city of zone 0 (z0.kvt) comes back as it was.
+TEST_F(Transfers, WhatATransferWritesItsReverseReads) {
+  star numbered;
+  ASSERT_TRUE(starFromTextLine(&numbered, "7@2000-01-01 12:00:00.00 GD@Seven@1.00@A0@ 01h00'00.00\"@   1d00'00.00\"@ "
+                                          "00h00'00.00000\"@   0d00'00.00000\"@kept\r\n"));
+  star zero = numbered, negative = numbered;
+  zero.id = 0;
+  negative.id = -5;
+  writeWhole(path("stars.kvt"), recordsBytes(std::vector<star>{zero, numbered, negative}));
+  FileJobResult r = binaryToText(DataKind::stars, path("stars.kvt").c_str(), path("stars.txt").c_str());
+  EXPECT_EQ(r.count, 1);
+  EXPECT_EQ(r.leftOut, (std::vector<uint32_t>{0, 2}));
+  EXPECT_EQ(readWhole(path("stars.txt")).rfind("7@", 0), 0u);
+  EXPECT_EQ(textToStars(path("stars.txt").c_str(), path("back.kvt").c_str()), 1);
+
+  std::vector<Ville> cities = citiesOfLines();
+  cities[1].timezone = 0;
+  writeWhole(path("lonlat.kvt"), recordsBytes(cities));
+  r = binaryToText(DataKind::cities, path("lonlat.kvt").c_str(), path("lonlat.txt").c_str());
+  EXPECT_EQ(r.count, 3);
+  EXPECT_TRUE(r.leftOut.empty());
+  EXPECT_EQ(textToCities(path("lonlat.txt").c_str(), path("back.kvt").c_str()), 3);
+  EXPECT_EQ(readWhole(path("back.kvt")), recordsBytes(cities));
+}
+
 TEST_F(Transfers, TextToBinaryStopsAtARefusedLine) {
   // Cities: the third line is refused; nothing is written.
   writeWhole(path("lonlat.txt"), std::string(kCityLines[0]) + kCityLines[1] + "Bad@@1h@north@1@\r\n" + kCityLines[2]);

@@ -246,8 +246,8 @@ TEST_F(Editor, RefusalsAndQuestions) {
   // A refused zone number in a typed row.
   RecordEditor zone(recordKind(DataKind::cities), file_, path("file.kvt"));
   zone.loadPage();
-  typeCity(zone, 0, "Zero");
-  zone.type(0, 4, "0");
+  typeCity(zone, 0, "Below");
+  zone.type(0, 4, "-2");
   boxes_.clear();
   EXPECT_FALSE(zone.save());
   EXPECT_EQ(boxes_.messages()[0].text, "Time Zone not valid");

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "foundation/tests/hostiledates.h"
 #include "tools/textforms.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST(CityForms, ColumnChecks) {
       {3, " 95d00'00.00\" N", "Latitude not valid"},
       {3, "-91d", "Latitude not valid"},
       {3, "6h00'00.01\"", "Latitude not valid"},
-      {4, "0", "Time Zone not valid"},
+      {4, "0", nullptr},  // zone file z0.kvt, as the line and the file take it
       {4, "", "Time Zone not valid"},
       {4, "word", "Time Zone not valid"},
       {4, "-1", nullptr},
@@ -90,7 +91,8 @@ TEST(CityForms, FieldToTextAndLine) {
   EXPECT_STREQ(small, "ERROR");
 
   // Empty county and zone: an empty county and zone 1, as a zone that is no
-  // number; a written zone 0 (which the binary file holds) stays 0.
+  // number; a written zone 0 (z0.kvt, which the binary file holds and the
+  // editor takes) stays 0.
   ASSERT_TRUE(villeFromTextLine(&v, "Nowhere@@01h00'00.00\" W@ 10d00'00.00\" S@@"));
   EXPECT_STREQ(v.county, "");
   EXPECT_EQ(v.timezone, 1);
@@ -668,4 +670,84 @@ TEST(LineForms, EveryFieldIsKeptExactlyOrRefusedWithItsName) {
     EXPECT_EQ(std::string(line), expected);
     EXPECT_NE(expected.find(c.text), std::string::npos) << c.text;
   }
+}
+
+// One verdict for each value, in the editor's column and in the line: a
+// date-hour by the one rule of its text, a tab inside a field refused
+// (it was once deleted: "00h09'<TAB>23.71" was 9'23.71"), tabs around a
+// field taken as blanks.
+TEST(LineForms, DatesAndTabsHaveOneVerdictInTheColumnsAndTheLines) {
+  const std::string zoneTail = "@2000-03-26 02:00:00.00 GD@-01h00'00\"@winter";
+  const std::string starHead = "1@";
+  const std::string starTail = "@X@1.00@A0@ 01h00'00.00\"@   1d00'00.00\"@ 00h00'00.00000\"@   0d00'00.00000\"@c";
+  for (const char* text : hostiledates::kHostileDates) {
+    SCOPED_TRACE(text);
+    RegimeHoraire r;
+    star s;
+    char message[299];
+    EXPECT_FALSE(regimeHoraireTextToField(0, r, text, message, sizeof message));
+    EXPECT_STREQ(message, "Start Date/hour not valid");
+    EXPECT_FALSE(regimeHoraireTextToField(1, r, text, message, sizeof message));
+    EXPECT_STREQ(message, "End Date/hour not valid");
+    EXPECT_FALSE(starTextToField(2, s, text, message, sizeof message));
+    EXPECT_STREQ(message, "Not a valid ref date");
+    std::string why;
+    EXPECT_FALSE(regimeHoraireFromTextLine(&r, (std::string(text) + zoneTail).c_str(), &why));
+    EXPECT_EQ(why, "Start Date/hour not valid");
+    EXPECT_FALSE(starFromTextLine(&s, (starHead + text + starTail).c_str(), &why));
+    EXPECT_EQ(why, "Not a valid ref date");
+  }
+  for (const hostiledates::TakenDate& t : hostiledates::kTakenDates) {
+    SCOPED_TRACE(t.text);
+    RegimeHoraire r;
+    ASSERT_TRUE(regimeHoraireFromTextLine(&r, (std::string(t.text) + zoneTail).c_str()));
+    EXPECT_NEAR(static_cast<double>(r.start.jdUT()), t.julian ? 2451558.0 : 2451545.0, 1e-9);
+  }
+
+  const char* const city = "Paris@@00h09'23.71\" E@ 48d51'12.28\" N@1@";
+  const char* const zone = "2000-01-01 12:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'00\"@winter";
+  const char* const starLine =
+      "1@2000-01-01 12:00:00.00 GD@X@1.00@A0@ 01h00'00.00\"@   1d00'00.00\"@ 00h00'00.00000\"@   0d00'00.00000\"@c";
+  // Each field with a tab inside it, in each kind of line.
+  const struct {
+    int kind;  // 0 city, 1 zone, 2 star
+    const char* from;
+    const char* to;
+    const char* why;
+  } tabs[] = {
+      {0, "Paris", "Pa\tris", "City name not valid"},
+      {0, "@@", "@Hi\tlls@", "County not valid"},
+      {0, "00h09'23.71", "00h09'\t23.71", "Longitude not valid"},
+      {0, " 48d51'12.28", " 4\t8d51'12.28", "Latitude not valid"},
+      {0, "@1@", "@1\t2@", "Time Zone not valid"},
+      {1, "2000-01-01 12", "2000-01-01\t12", "Start Date/hour not valid"},
+      {1, "2000-03-26 02", "2000-03-26\t02", "End Date/hour not valid"},
+      {1, "-01h00", "-01h\t00", "Correction not valid"},
+      {1, "winter", "win\tter", "Comment not valid"},
+      {2, "1@2000", "1\t1@2000", "Not a valid ID"},
+      {2, "@X@", "@X\tY@", "Not a valid name"},
+      {2, "1.00", "1\t.00", "Not a valid magnitude"},
+      {2, "A0", "A\t0", "Not a valid spectrum"},
+      {2, "01h00'00.00", "01h\t00'00.00", "Not a valid longitude"},
+      {2, "@c", "@c\td", "Not a valid comment"},
+  };
+  for (const auto& t : tabs) {
+    SCOPED_TRACE(t.to);
+    std::string line = t.kind == 0 ? city : t.kind == 1 ? zone : starLine;
+    line.replace(line.find(t.from), std::strlen(t.from), t.to);
+    std::string why;
+    Ville v;
+    RegimeHoraire r;
+    star s;
+    const bool read = t.kind == 0   ? villeFromTextLine(&v, line.c_str(), &why)
+                      : t.kind == 1 ? regimeHoraireFromTextLine(&r, line.c_str(), &why)
+                                    : starFromTextLine(&s, line.c_str(), &why);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(why, t.why);
+  }
+  // Tabs around a field are blanks around it.
+  Ville v;
+  ASSERT_TRUE(villeFromTextLine(&v, "\tParis \t@@\t00h09'23.71\" E\t@ 48d51'12.28\" N@\t1\t@"));
+  EXPECT_STREQ(v.city, "Paris");
+  EXPECT_EQ(v.timezone, 1);
 }

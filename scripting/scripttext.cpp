@@ -1,0 +1,43 @@
+#include "scripting/scripttext.h"
+
+#include <QString>
+
+#include "foundation/windows1252.h"
+#include "platform/qttext/qttext.h"
+#include "scripting/tclbinding.h"
+
+namespace {
+
+// The characters of a Tcl object, as a Qt string (Tcl holds UTF-16 units).
+QString charactersOf(Tcl_Obj* word) {
+  int length = 0;
+  const Tcl_UniChar* units = word ? tcl::Tcl_GetUnicodeFromObj(word, &length) : nullptr;
+  if (!units || length <= 0) return QString();
+  static_assert(sizeof(Tcl_UniChar) == sizeof(char16_t), "Tcl built with 16-bit characters");
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(units), length);
+}
+
+}  // namespace
+
+ScriptText scriptText(Tcl_Obj* word) {
+  const QString characters = charactersOf(word);
+  return {korvanta::toAnsi(characters), korvanta::charactersOutsideAnsi(characters)};
+}
+
+ScriptText scriptTextOfTclForm(std::string_view tclText) {
+  const QString characters = QString::fromUtf8(tclText.data(), static_cast<qsizetype>(tclText.size()));
+  return {korvanta::toAnsi(characters), korvanta::charactersOutsideAnsi(characters)};
+}
+
+std::string scriptTextRefusal(const ScriptText& text, const char* name) {
+  return korvanta::unstorableCharactersMessage(text.outside, name);
+}
+
+std::string tclFormOf(std::string_view bytes) { return windows1252::toUtf8(bytes); }
+
+Tcl_Obj* newScriptText(std::string_view bytes) {
+  const std::string text = tclFormOf(bytes);
+  return tcl::Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
+}
+
+std::string programTextOf(std::string_view tclText) { return windows1252::fromUtf8(tclText); }
