@@ -356,6 +356,9 @@ class FileScan {
   bool openTaken(size_t i) const {
     static const std::set<std::string> opens = {"open", "open64", "openat", "openat2", "creat", "creat64"};
     if (t_[i].kind != Token::identifier || !opens.count(t_[i].text) || is(i + 1, "(")) return false;
+    // A name followed by a member or an element is a variable of that name
+    // (`&open.back()->text`), never the function.
+    if (is(i + 1, ".") || is(i + 1, "->") || is(i + 1, "[")) return false;
     const std::string r = reach(i);
     if (r != "" && r != "global") return false;
     size_t before = r == "global" ? i - 1 : i;
