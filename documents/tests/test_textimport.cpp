@@ -349,7 +349,7 @@ TEST_F(TextImport, ADayTheMonthDoesNotHaveFailsTheLine) {
 // once read as another date); the written forms are read as that moment. A
 // tab inside a field is no part of its value: the line fails naming the
 // field, where the tab was once deleted ("00h09'<TAB>21.00\" E" was 9'21").
-TEST_F(TextImport, DatesFollowTheOneRuleAndATabInsideAFieldFailsTheLine) {
+TEST_F(TextImport, DatesFollowTheOneRuleAndATabInsideAValueFailsTheLine) {
   const std::string head = "Doe;John;Man;";
   const std::string place = ";Paris;Paris;Ile-de-France;France;00h09'21.00\" E;48d51'00.00\" N;";
   for (const char* text : hostiledates::kHostileDates) {
@@ -385,8 +385,6 @@ TEST_F(TextImport, DatesFollowTheOneRuleAndATabInsideAFieldFailsTheLine) {
       {head + "2000-01-01 13:00:00 GD;Paris;Paris;Ile-de-France;France;00h09'21.00\" E;4\t8d51'00.00\" N;"
               "2000-01-01 12:00:00 GD;",
        "Import Error: Line 1: Latitude: a tab inside the field (4<TAB>8d51'00.00\" N)"},
-      {"Do\te;John;Man;2000-01-01 13:00:00 GD" + place + "2000-01-01 12:00:00 GD;",
-       "Import Error: Line 1: Last Name: a tab inside the field (Do<TAB>e)"},
       {"Doe;John;M\tan;2000-01-01 13:00:00 GD" + place + "2000-01-01 12:00:00 GD;",
        "Import Error: Line 1: Sex: a tab inside the field (M<TAB>an)"},
   };
@@ -398,6 +396,14 @@ TEST_F(TextImport, DatesFollowTheOneRuleAndATabInsideAFieldFailsTheLine) {
     EXPECT_NE(logText().find(t.entry), std::string::npos) << logText();
     EXPECT_TRUE(written().empty());
   }
+  // In a name or a place a tab is a blank, as every reader of a chart's
+  // texts holds it; only the values refuse it.
+  fs::remove(log());
+  for (const auto& e : fs::directory_iterator(target)) fs::remove(e.path());
+  ASSERT_TRUE(import("Do\te;John;Man;2000-01-01 13:00:00 GD" + place + "2000-01-01 12:00:00 GD;")) << logText();
+  ASSERT_EQ(written().size(), 1u);
+  EXPECT_STREQ(readChart(written().front()).person.lastname, "Do e");
+  for (const auto& e : fs::directory_iterator(target)) fs::remove(e.path());
   // Tabs around a field are blanks around it; a tab separator holds none inside.
   fs::remove(log());
   EXPECT_TRUE(import("\tDoe\t;John;Man;2000-01-01 13:00:00 GD" + place + " \t2000-01-01 12:00:00 GD\t;")) << logText();
