@@ -454,9 +454,10 @@ void expectTheDayOfTheOwnSun(ModelEvents& own, const mydatehour& birth, long dou
 // Near both poles in the first years of every library's range (-3000 for
 // all three, the first years of the JPL files besides), where the series'
 // Sun moves faster in declination than in the present: every birth ten
-// days apart through each year has the Vedic day of the program's own Sun,
-// or the words. Among them 89 59' S on -2503-10-11 at 13:06:23, whose Sun
-// rose at 05:54:23 that day.
+// days apart through each year, and hours and minutes either side of each
+// sunrise and sunset, has the Vedic day of the program's own Sun, or the
+// words. Among them 89 59' S on -2503-10-11 at 13:06:23, whose Sun rose at
+// 05:54:23 that day.
 TEST(Journee, NearThePolesInTheFirstYearsOfEveryLibrary) {
   const struct {
     const char* start;
@@ -473,10 +474,14 @@ TEST(Journee, NearThePolesInTheFirstYearsOfEveryLibrary) {
     ASSERT_TRUE(start.setFromText(mystring(year.start)));
     for (long double latitude : year.latitudes) {
       ModelEvents own = eventsAt(0, latitude);
-      for (int day = 0; day < 365; day += 10) {
-        mydatehour birth = start + day + (13 + 6 / 60.0L + 23 / 3600.0L) / 24;
-        expectTheDayOfTheOwnSun(own, birth, 0, latitude);
-      }
+      std::vector<mydatehour> births;
+      for (int day = 0; day < 365; day += 10) births.push_back(start + day + (13 + 6 / 60.0L + 23 / 3600.0L) / 24);
+      // And at the edges: three minutes, three hours and eleven hours either
+      // side of each sunrise and sunset of the year.
+      for (const Crossing& c : own.between(start.jdUT(), start.jdUT() + 365))
+        for (long double hours : {-11.0L, -3.0L, -0.05L, 0.05L, 3.0L, 11.0L})
+          births.push_back(start + (c.jd - start.jdUT() + hours / 24));
+      for (const mydatehour& birth : births) expectTheDayOfTheOwnSun(own, birth, 0, latitude);
     }
   }
   mydatehour birth;
@@ -810,6 +815,54 @@ TEST(Journee, TheNearestEventsAroundEveryPolarEdgeOf2025) {
       EXPECT_NEAR(double(next - swiss[2].jd), 0, double(slack));
     }
   }
+  swe_close();
+}
+
+// From the equator to 65 degrees, north and south, at three longitudes in
+// four years from 1903 to 2091, births 73 days and some hours apart: the
+// Vedic day's sunrise, sunset and next sunrise are Swiss Ephemeris's, to the
+// seconds by which the short series (without nutation or aberration) differs
+// from it: within 10 s.
+TEST(Journee, FromTheEquatorTo65DegreesWithinSecondsOfSwissEphemeris) {
+  long double worst = 0;
+  // Swiss Ephemeris's last sunrise at or before jd (two may lie in the day
+  // before it).
+  auto lastRise = [](long double jd, long double longitude, long double latitude) {
+    long double rise = sweEvent(jd - 2, true, longitude, latitude);
+    for (int i = 0; i < 4 && isValid(rise); ++i) {
+      const long double later = sweEvent(rise + 0.001L, true, longitude, latitude);
+      if (!isValid(later) || later > jd) break;
+      rise = later;
+    }
+    return rise;
+  };
+  for (int year : {1903, 1962, 2037, 2091}) {
+    for (long double latitude : {0.0L, 20.0L, -20.0L, 45.0L, -45.0L, 55.0L, -55.0L, 60.0L, -60.0L, 65.0L, -65.0L}) {
+      for (long double degrees : {-179.0L, 0.0L, 120.0L}) {
+        const long double longitude = degrees / 15;
+        for (int day = 0; day < 365; day += 73) {
+          const mydatehour birth = utc(year, 1, 1, 0, 0) + day + ((day + year) % 24) / 24.0L;
+          SCOPED_TRACE(testing::Message() << birth.toText().getText() << " at " << double(latitude) << ", "
+                                          << double(degrees));
+          Journee vedic;
+          signed char hour = 0;
+          ASSERT_TRUE(vedic.Compute(hour, birth, longitude, latitude));
+          const long double jd = birth.jdUT();
+          const long double rise = lastRise(jd, longitude, latitude);
+          const long double next = sweEvent(jd, true, longitude, latitude);
+          const long double set = sweEvent(rise, false, longitude, latitude);
+          ASSERT_TRUE(isValid(rise) && isValid(set) && isValid(next));
+          for (const auto& [ours, theirs] : {std::pair{vedic.previoussunrise.jdUT(), rise},
+                                              {vedic.sunset.jdUT(), set},
+                                              {vedic.nextsunrise.jdUT(), next}}) {
+            EXPECT_NEAR(double(ours - theirs) * 86400, 0, 10);
+            worst = std::max(worst, fabsl(ours - theirs) * 86400);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(worst, 1);  // the two Suns differ
   swe_close();
 }
 
