@@ -1209,6 +1209,16 @@ class ChartWindowWithMedeph : public WithLibrary<EPHEMERIS_MEDIUM>, public Chart
     options->ephemerisAccuracy = EPHEMERIS_MEDIUM;
     options->binaryEphemerisPath[0] = '\0';
   }
+  // Save As of both charts of the window, into inner.xml and outer.xml in
+  // the folder: whether the window took the command and saved.
+  bool saveBothAs(TWAstroCarte* w, const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    files.queueChosen({(dir / "inner.xml").string()});
+    files.queueChosen({(dir / "outer.xml").string()});
+    korvanta::SaveEvent save(true);
+    QCoreApplication::sendEvent(w, &save);
+    return save.handled && save.result;
+  }
 };
 
 TEST_F(ChartWindowWithMedeph, MovingsShiftResetAndRecompute) {
@@ -1255,13 +1265,7 @@ TEST_F(ChartWindowWithMedeph, MovingsShiftResetAndRecompute) {
 
   // Save As writes both charts.
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvanta_wheel_save";
-  std::filesystem::create_directories(dir);
-  files.queueChosen({(dir / "inner.xml").string()});
-  files.queueChosen({(dir / "outer.xml").string()});
-  korvanta::SaveEvent save(true);
-  QCoreApplication::sendEvent(w, &save);
-  EXPECT_TRUE(save.handled);
-  EXPECT_TRUE(save.result);
+  EXPECT_TRUE(saveBothAs(w, dir));
   EXPECT_TRUE(std::filesystem::exists(dir / "inner.xml"));
   EXPECT_TRUE(std::filesystem::exists(dir / "outer.xml"));
   EXPECT_EQ(out->modified, 0);
@@ -1330,12 +1334,7 @@ TEST_F(ChartWindowWithMedeph, AMovedOrRecomputedChartHasTheDayOfItsNewMoment) {
 
   // Saved, the file holds no day either.
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvanta_moved_day";
-  std::filesystem::create_directories(dir);
-  files.queueChosen({(dir / "inner.xml").string()});
-  files.queueChosen({(dir / "outer.xml").string()});
-  korvanta::SaveEvent save(true);
-  QCoreApplication::sendEvent(w, &save);
-  EXPECT_TRUE(save.result);
+  EXPECT_TRUE(saveBothAs(w, dir));
   CarteduCiel read;
   ASSERT_TRUE(loadHoroscopeFile((dir / "inner.xml").string().c_str(), &read, nullptr, false));
   EXPECT_FALSE(read.sunriseset.previoussunrise.isValid());

@@ -429,26 +429,28 @@ TEST(SunScan, ItsBoundsHoldOverEveryDateTheProgramTakes) {
   EXPECT_GT(join, arcSecond);  // Delta T's jump of 71 s at 1620
 }
 
-// The Vedic day of the program's own Sun, as the independent scan finds it
-// (ownsunscan.h), and the words exactly where it has no event within half a
-// day of the moment.
-void expectTheDayOfTheOwnSun(ModelEvents& own, const mydatehour& birth, long double longitude, long double latitude) {
-  SCOPED_TRACE(testing::Message() << birth.toText().getText() << " UT at " << double(latitude) << ", "
-                                  << double(longitude * 15));
+// The Vedic day of the birth, which is that of the program's own Sun as the
+// independent scan finds it (ownsunscan.h), with the words exactly where it
+// has no event within half a day of the birth; whether it was found.
+bool expectTheDayOfTheOwnSun(ModelEvents& own, const mydatehour& birth, long double longitude, long double latitude,
+                             Journee& vedic) {
+  const std::string night = "no sunrise: the Sun stays below the horizon (polar night)";
+  const std::string day = "no sunset: the Sun stays above the horizon (midnight sun)";
   const long double jd = birth.jdUT();
-  Journee vedic;
   signed char hour = 0;
   const bool found = vedic.Compute(hour, birth, longitude, latitude);
   const bool near = !own.between(jd - 0.5L, jd + 0.5L).empty();
   EXPECT_EQ(found, near);
-  EXPECT_EQ(noSunriseOrSunset(birth, longitude, latitude).empty(), near);
-  if (!near) return;
+  EXPECT_EQ(noSunriseOrSunset(birth, longitude, latitude),
+            near ? "" : sunAltitude(jd, longitude, latitude) < kEventAltitude ? night : day);
+  if (!near) return found;
   const ModelEvents::Day nearest = own.around(jd);
-  ASSERT_TRUE(isValid(nearest.rise) && isValid(nearest.set) && isValid(nearest.next));
+  EXPECT_TRUE(isValid(nearest.rise) && isValid(nearest.set) && isValid(nearest.next));
   EXPECT_NEAR(double(vedic.previoussunrise.jdUT() - nearest.rise), 0, 1 / 86400.0);
   EXPECT_NEAR(double(vedic.sunset.jdUT() - nearest.set), 0, 1 / 86400.0);
   EXPECT_NEAR(double(vedic.nextsunrise.jdUT() - nearest.next), 0, 1 / 86400.0);
   EXPECT_LT(nearest.next - nearest.rise, sunscan::kLongestSunriseGap);
+  return found;
 }
 
 // Near both poles in the first years of every library's range (-3000 for
@@ -481,17 +483,19 @@ TEST(Journee, NearThePolesInTheFirstYearsOfEveryLibrary) {
       for (const Crossing& c : own.between(start.jdUT(), start.jdUT() + 365))
         for (long double hours : {-11.0L, -3.0L, -0.05L, 0.05L, 3.0L, 11.0L})
           births.push_back(start + (c.jd - start.jdUT() + hours / 24));
-      for (const mydatehour& birth : births) expectTheDayOfTheOwnSun(own, birth, 0, latitude);
+      for (const mydatehour& birth : births) {
+        SCOPED_TRACE(testing::Message() << birth.toText().getText() << " UT at " << double(latitude));
+        Journee vedic;
+        expectTheDayOfTheOwnSun(own, birth, 0, latitude, vedic);
+      }
     }
   }
   mydatehour birth;
   ASSERT_TRUE(birth.setFromText(mystring("-2503-10-11 13:06:23 JD")));
   const long double south = -(89 + 59 / 60.0L);
   ModelEvents own = eventsAt(0, south);
-  expectTheDayOfTheOwnSun(own, birth, 0, south);
   Journee vedic;
-  signed char hour = 0;
-  ASSERT_TRUE(vedic.Compute(hour, birth, 0, south));
+  ASSERT_TRUE(expectTheDayOfTheOwnSun(own, birth, 0, south, vedic));
   EXPECT_EQ(std::string(vedic.previoussunrise.toText().getText()).substr(0, 20), "-2503-10-11 05:54:23");
 }
 
@@ -718,8 +722,6 @@ bool modelsAgree(ModelEvents& own, ModelEvents& swe, long double from, long doub
 // rises nor sets within half a day of the birth.
 TEST(Journee, TheNearestEventsAroundEveryPolarEdgeOf2025) {
   const long double east = (18 + 57 / 60.0L) / 15, west = -(150 + 18 / 60.0L) / 15;
-  const std::string night = "no sunrise: the Sun stays below the horizon (polar night)";
-  const std::string day = "no sunset: the Sun stays above the horizon (midnight sun)";
   struct Place {
     long double longitude, latitude;
     std::vector<mydatehour> births;  // besides those of the grid
@@ -773,21 +775,7 @@ TEST(Journee, TheNearestEventsAroundEveryPolarEdgeOf2025) {
                                       << double(lon * 15));
       const long double jd = birth.jdUT();
       Journee vedic;
-      signed char hour = 0;
-      const bool found = vedic.Compute(hour, birth, lon, lat);
-      const std::string words = noSunriseOrSunset(birth, lon, lat);
-
-      // The program's own Sun.
-      const bool near = !own.between(jd - 0.5L, jd + 0.5L).empty();
-      EXPECT_EQ(found, near);
-      EXPECT_EQ(words, near ? "" : sunAltitude(jd, lon, lat) < kEventAltitude ? night : day);
-      if (near) {
-        const ModelEvents::Day nearest = own.around(jd);
-        EXPECT_TRUE(isValid(nearest.rise) && isValid(nearest.set) && isValid(nearest.next));
-        EXPECT_NEAR(double(vedic.previoussunrise.jdUT() - nearest.rise), 0, 1 / 86400.0);
-        EXPECT_NEAR(double(vedic.sunset.jdUT() - nearest.set), 0, 1 / 86400.0);
-        EXPECT_NEAR(double(vedic.nextsunrise.jdUT() - nearest.next), 0, 1 / 86400.0);
-      }
+      const bool found = expectTheDayOfTheOwnSun(own, birth, lon, lat, vedic);
 
       // Swiss Ephemeris, where the two models agree about the events that
       // matter: from an hour before the Vedic day or the half day before
