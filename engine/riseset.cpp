@@ -42,39 +42,43 @@ constexpr int kMaxBracketDays = 400;
 constexpr int kMaxBisections = 101;
 constexpr long double kSolarReturnTolerance = 0.00028L;  // degrees
 
-// The bounds the scan relies on (riseset.h, sunscan), each held by the short
-// series over every date the program takes (-3000 to 3000, whatever the
-// library, and the year its searches reach beyond), as the engine's tests
-// check day by day over those years:
+// The bounds the scan relies on (riseset.h, sunscan), one sentence each; the
+// short series holds each over every date the program takes (-3000 to 3000,
+// whatever the library, and the year its searches reach beyond), as the
+// engine's tests check day by day over those years:
 //
-// - The declination moves at most 0.4159 degree a day, under
-//   kDeclinationSpeed: most at the equinox that falls nearest the
-//   perihelion, where the series' eccentricity and obliquity, growing into
-//   the past, are largest (the September equinox of -3000). A day the
-//   declination lies that far outside the band of those that cross the
-//   horizon, the Sun cannot cross it.
-// - The declination's speed changes by at most 0.0080 degree a day (at the
-//   December solstices nearest the perihelion), under
-//   kDeclinationCurvature; the right ascension moves at least 0.869 degree
-//   a day (at the equinoxes nearest the aphelion), over
-//   kLeastRightAscensionSpeed, and its speed changes by at most 0.0037
-//   degree a day, under kRightAscensionCurvature. So the hour angle turns
-//   at most 6.286 radians a day and the height's curvature is at most
-//   curvature_: the sum of those motions' terms in its second derivative.
-// - The parabolas of a UT day through the series at the three Chebyshev
-//   points of the day, with the Delta T of its noon (Delta T moves by under
-//   0.1 s a day), follow the series within 0.005 second of arc in right
-//   ascension and declination, under kModelMargin (0.36"): Delta T and the
-//   sidereal time are smooth inside a UT day, Delta T's table ending at 0h
-//   of 1620 and 2020, where Delta T jumps by 71 s and 14 s, and the
-//   sidereal time starting anew at each 0h.
-// - Two days' parabolas differ at the 0h between them by the parabolas'
-//   own strays and by those jumps, at most 3.3" in right ascension and 0.3"
-//   in declination (at 1620-01-01), under kDayJoin (7.2"); so the heights
-//   there differ by under kBoundaryJump.
-// - Two sunrises are never more than 366 days apart (at the poles the Sun
-//   rises once a tropical year, 365.2422 days in the series), under
-//   kLongestSunriseGap, the reach of each search for a sunrise.
+// - kDeclinationSpeed (0.42 degree a day): the declination moves at most
+//   0.4159 degree a day, at the equinox that falls nearest the perihelion
+//   where the series' eccentricity and obliquity, growing into the past,
+//   are largest (the September equinox of -3000), so a day the declination
+//   lies that far outside the band of those that cross the horizon, the Sun
+//   cannot cross it.
+// - kDeclinationCurvature (0.01 degree a day a day): the declination's
+//   speed changes by at most 0.0080 degree a day each day, at the December
+//   solstices nearest the perihelion.
+// - kLeastRightAscensionSpeed (0.85 degree a day): the right ascension
+//   moves at least 0.869 degree a day, at the equinoxes nearest the
+//   aphelion, so the hour angle turns at most 6.286 radians a day.
+// - kRightAscensionCurvature (0.005 degree a day a day): the right
+//   ascension's speed changes by at most 0.0037 degree a day each day, so
+//   that these four bound the height's curvature (curvature_, the sum of
+//   their terms in its second derivative), by which the scan passes over the
+//   steps in which the height cannot reach zero.
+// - kModelMargin (0.36"): the parabolas of a UT day through the series at
+//   the day's three Chebyshev points, taken with the Delta T of its noon
+//   (which moves by under 0.1 s a day), follow the series within 0.005" in
+//   right ascension and declination, since Delta T and the sidereal time are
+//   smooth inside a UT day (Delta T's table ends at 0h of 1620 and of 2020,
+//   where it jumps by 71 s and 14 s, and the sidereal time starts anew at
+//   each 0h).
+// - kDayJoin (7.2"): two days' parabolas differ at the 0h between them by
+//   at most 3.3" in right ascension and 0.3" in declination (at 1620-01-01,
+//   by Delta T's jump), so that their heights there differ by under
+//   kBoundaryJump and only a height as near zero can change its sign there.
+// - kLongestSunriseGap (370 days): a sunrise and the next are never more
+//   than 366 days apart, as at the poles, where the Sun rises once a
+//   tropical year (365.2422 days in the series), so that a search reaching
+//   that far finds the nearest sunrise.
 constexpr long double kDeclinationSpeed = sunscan::kDeclinationSpeed * kPi / 180;
 constexpr long double kDeclinationCurvature = sunscan::kDeclinationCurvature * kPi / 180;
 constexpr long double kLeastRaSpeed = sunscan::kLeastRightAscensionSpeed * kPi / 180;
