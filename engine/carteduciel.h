@@ -131,6 +131,10 @@ class CarteduCiel {
   // Computes the chart from the birth data written into it (see
   // engine/chartcompute.h): identifier, Julian days, sidereal time, houses,
   // positions, coordinates, then the Vedic tables, bindus and qualities.
+  // Only the birth data (person, the two birth date-hours, place, country,
+  // state, zero date and house system) are read: whatever an earlier
+  // computation left (a moved or recomputed chart's Vedic day) is cleared
+  // first.
   // False when a step fails, and for a chart the ephemeris gave no positions
   // (hasEphemerisPositions): every caller refuses such a chart, with the
   // reason (documents/startupcheck.h, chartRefusalText).

@@ -1,5 +1,7 @@
 #include "engine/chartcompute.h"
 
+#include <cstring>
+
 #include "engine/ashtakavarga.h"
 #include "engine/carteduciel.h"
 #include "engine/ephemerisbinding.h"
@@ -31,6 +33,25 @@ void copyTriple(BodyPosition& row, int32_t index, const myangle& longitude,
   latitude.getDegrees(row.latitude);
   row.distance = distance;
   row.isretro = retrograde ? 1 : 0;
+}
+
+// Clears what an earlier computation left in the chart (a chart moved or
+// recomputed is computed in place), keeping only what the computation is
+// computed from: the person, the birth moment in UT and legal time, the place
+// with its country and state, the zero date and the house system. So a step
+// that fails, or is skipped, at the new moment (the Vedic day in a polar
+// night) leaves nothing of the old one.
+void keepBirthDataOnly(CarteduCiel& c) {
+  CarteduCiel fresh;
+  fresh.person = c.person;
+  fresh.birthdatehourut = c.birthdatehourut;
+  fresh.birthdatehourlocale = c.birthdatehourlocale;
+  fresh.birthplace = c.birthplace;
+  std::memcpy(fresh.country, c.country, sizeof fresh.country);
+  std::memcpy(fresh.state, c.state, sizeof fresh.state);
+  fresh.zerodate = c.zerodate;
+  fresh.domification = c.domification;
+  c = fresh;
 }
 
 }  // namespace
@@ -129,6 +150,7 @@ bool CarteduCiel::Compute(CarteduCiel* chart, uint8_t addressPrefix, const mydat
                           const char* binaryPath, const opts_chutes& falls) {
   if (!chart) return false;
   CarteduCiel& c = *chart;
+  keepBirthDataOnly(c);
   MakeId(chart, addressPrefix);
   if (zeroDate) c.zerodate = *zeroDate;
   // The code of the system the cusps are computed with: any code but 0..4 is

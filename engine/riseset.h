@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/mydatehour.h"
@@ -36,6 +37,34 @@ bool findRiseSet(mydatehour& when, bool rising, long double longitudeHours,
 bool findSunrise(mydatehour& when, long double longitudeHours, long double latitudeDegrees);
 bool findSunset(mydatehour& when, long double longitudeHours, long double latitudeDegrees);
 
+// The bounds the scan of the Sun's height (Journee::Compute,
+// noSunriseOrSunset) relies on; engine/riseset.cpp says why each holds over
+// every date the program takes, -3000 to 3000, and the year its searches
+// reach beyond. Degrees and days.
+namespace sunscan {
+// The short series' declination moves at most this much in a day,
+inline constexpr long double kDeclinationSpeed = 0.42L;
+// and its speed changes at most this much in a day.
+inline constexpr long double kDeclinationCurvature = 0.01L;
+// Its right ascension moves at least this much in a day,
+inline constexpr long double kLeastRightAscensionSpeed = 0.85L;
+// and its speed changes at most this much in a day.
+inline constexpr long double kRightAscensionCurvature = 0.005L;
+// The scan's Sun (scannedSun) follows the series within this inside a day,
+inline constexpr long double kModelMargin = 0.0001L;
+// and two days' scanned Suns differ by at most this at the 0h between them.
+inline constexpr long double kDayJoin = 0.002L;
+// Two sunrises anywhere lie at most this many days apart: the reach of the
+// search for each.
+inline constexpr long double kLongestSunriseGap = 370;
+}  // namespace sunscan
+
+// The Sun as the scan of the Vedic day sees it over the UT day from `day0h`
+// (a 0h UT): the right ascension in [0, 2 pi) and the declination, radians,
+// of the parabolas that follow lowPrecisionSun over that day, at `fraction`
+// of it (0 at its 0h, 1 at the next); false for an invalid day.
+bool scannedSun(long double day0h, long double fraction, long double& rightAscension, long double& declination);
+
 // The Vedic day around a moment: the sunrise before it, the sunset of that
 // day and the next sunrise.
 class Journee {
@@ -43,6 +72,9 @@ class Journee {
   mydatehour previoussunrise;
   mydatehour sunset;
   mydatehour nextsunrise;
+
+  // The three date-hours invalid: no Vedic day.
+  void clear();
 
   // Fills the three events around the moment and the number 1..24 of the
   // planetary hour in which it falls (-1 until that succeeds): the last
@@ -54,10 +86,26 @@ class Journee {
   // days and nights of minutes at the edges of a polar day or night are
   // not passed over. False where the Sun neither rises nor sets within half
   // a day of the moment (it stays up or down the whole day: see
-  // noSunriseOrSunset), and when a search fails.
+  // noSunriseOrSunset), and when a search fails; the three date-hours are
+  // then invalid, whatever they held before.
+  //
+  // Each event is found at the same time whatever moment its search started
+  // from, and kept to the hundredth of a second that its date-hour shows;
+  // the moment is taken to the hundredth of a second too, so that a birth at
+  // the sunrise as shown belongs to the day that sunrise begins.
   bool Compute(signed char& hour, const mydatehour& moment, long double longitudeHours,
                long double latitudeDegrees);
 };
+
+// Walks back from the Vedic day around the moment to the first whose
+// sunrise `wanted` takes, one Vedic day at a time: from each sunrise to the
+// last one before it, so that no sunrise is passed over, however long a
+// polar day or night makes a Vedic day. False, with the three date-hours
+// invalid, where the moment has no Vedic day (Journee::Compute) or no
+// sunrise that `wanted` takes lies within `reachDays` days before it.
+bool findVedicDayBack(Journee& day, const mydatehour& moment, long double longitudeHours,
+                      long double latitudeDegrees, long double reachDays,
+                      const std::function<bool(const mydatehour& sunrise)>& wanted);
 
 // Why there is no Vedic day around the moment at that place, in words,
 // where the Sun neither rises nor sets within half a day of the moment (by

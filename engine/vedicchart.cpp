@@ -14,6 +14,11 @@ constexpr int8_t kHourOrder[kPlanetCount] = {SATURN, JUPITER, MARS, SUN, VENUS, 
 
 // Mandi's moment in ghatis after sunrise, by weekday.
 constexpr int kMandiGhatis[7] = {24, 22, 18, 14, 10, 6, 2};
+// How far before a birth GULIKA looks for a sunrise on a Saturday, days.
+// A week of days holds one, unless the sunrise drifts across midnight;
+// near the poles, where the Sun rises once a year and its weekday moves on
+// by one or two a year, the years back to one are fewer than twenty.
+constexpr long double kSaturdaySunriseReach = 20 * 365.25L;
 
 struct VedhaPair {
   int8_t good;     // house of the good transit counted from the natal Moon
@@ -255,27 +260,12 @@ bool computeLords(int8_t& yearLord, int8_t& monthLord, int8_t& dayLord, int8_t& 
 long double computeGulika(const mydatehour& birth, long double longitudeHours, long double latitudeDegrees,
                           int& error) {
   error = 1;
+  // Back Vedic day by Vedic day, from sunrise to sunrise, to the last whose
+  // sunrise falls on a Saturday at the place.
   Journee day;
-  signed char hour;
-  mydatehour start = birth;
-  // Back one day at a time to the Vedic day of the last Saturday. Where a day
-  // back stays in the same Vedic day, or has none (a polar day or night makes
-  // a Vedic day weeks long), an hour before its sunrise lies in the one before.
-  if (!day.Compute(hour, start, longitudeHours, latitudeDegrees)) return MYLONGDOUBLERROR;
-  for (int tries = 1; localWeekDay(day.previoussunrise, longitudeHours) != 6; ++tries) {
-    if (tries == 8) return MYLONGDOUBLERROR;
-    Journee before;
-    mydatehour back = start;
-    bool found = back.addDays(-1) && back < day.previoussunrise &&
-                 before.Compute(hour, back, longitudeHours, latitudeDegrees);
-    if (!found) {
-      back = day.previoussunrise;
-      found = back.addDays(-1.0L / 24) && before.Compute(hour, back, longitudeHours, latitudeDegrees);
-    }
-    if (!found) return MYLONGDOUBLERROR;
-    start = back;
-    day = before;
-  }
+  if (!findVedicDayBack(day, birth, longitudeHours, latitudeDegrees, kSaturdaySunriseReach,
+                        [&](const mydatehour& sunrise) { return localWeekDay(sunrise, longitudeHours) == 6; }))
+    return MYLONGDOUBLERROR;
   const long double h = birth - day.previoussunrise;
   const long double t = (4 * h - 2) * 0.4L;
   const long double result = ascendantAt(day.previoussunrise + t / 24, longitudeHours, latitudeDegrees);

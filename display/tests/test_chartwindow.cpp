@@ -1311,6 +1311,16 @@ class ChartWindowWithMedeph : public WithLibrary<EPHEMERIS_MEDIUM>, public Chart
     options->ephemerisAccuracy = EPHEMERIS_MEDIUM;
     options->binaryEphemerisPath[0] = '\0';
   }
+  // Save As of both charts of the window, into inner.xml and outer.xml in
+  // the folder: whether the window took the command and saved.
+  bool saveBothAs(TWAstroCarte* w, const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    files.queueChosen({(dir / "inner.xml").string()});
+    files.queueChosen({(dir / "outer.xml").string()});
+    korvanta::SaveEvent save(true);
+    QCoreApplication::sendEvent(w, &save);
+    return save.handled && save.result;
+  }
 };
 
 TEST_F(ChartWindowWithMedeph, MovingsShiftResetAndRecompute) {
@@ -1357,13 +1367,7 @@ TEST_F(ChartWindowWithMedeph, MovingsShiftResetAndRecompute) {
 
   // Save As writes both charts.
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvanta_wheel_save";
-  std::filesystem::create_directories(dir);
-  files.queueChosen({(dir / "inner.xml").string()});
-  files.queueChosen({(dir / "outer.xml").string()});
-  korvanta::SaveEvent save(true);
-  QCoreApplication::sendEvent(w, &save);
-  EXPECT_TRUE(save.handled);
-  EXPECT_TRUE(save.result);
+  EXPECT_TRUE(saveBothAs(w, dir));
   EXPECT_TRUE(std::filesystem::exists(dir / "inner.xml"));
   EXPECT_TRUE(std::filesystem::exists(dir / "outer.xml"));
   EXPECT_EQ(out->modified, 0);
@@ -1374,6 +1378,89 @@ TEST_F(ChartWindowWithMedeph, MovingsShiftResetAndRecompute) {
   EXPECT_EQ(in->modified, 1);
   EXPECT_EQ(out->modified, 1);
   EXPECT_EQ(in->chart.domification, static_cast<signed char>(options->astro.houseSystem));
+}
+
+// A chart moved or recomputed in place gets the Vedic day of its new moment,
+// or none: 70 N 0 E, 1999-11-10 12:00 UT, moved by "15" days three times
+// into the polar night kept its sunrise of 1999-11-10 09:20:37.10 (with
+// "Solar hour: ERROR" and "?" for the lords), and Save wrote it. Each way in:
+// the moving dialog on the inside and on the superposed outside chart, Init,
+// and Recompute of a chart that holds the day of another moment (as a file
+// an earlier version saved does).
+TEST_F(ChartWindowWithMedeph, AMovedOrRecomputedChartHasTheDayOfItsNewMoment) {
+  auto at = [&](int year, int month, int day, const char* name) {
+    CarteduCiel c;
+    c.birthdatehourut.setFields(year, month, day, 12, 0, 0, false);
+    c.birthplace.longitude = 0;
+    c.birthplace.latitude = 70;
+    std::strcpy(c.person.lastname, name);
+    const signed char houses = 4;
+    EXPECT_TRUE(CarteduCiel::Compute(&c, 0, &options->astro.zeroDate, &houses, EPHEMERIS_MEDIUM, "",
+                                     options->chutes));
+    return c;
+  };
+  const CarteduCiel november = at(1999, 11, 10, "Inner"), christmas = at(1999, 12, 25, "Inner");
+  ASSERT_TRUE(november.sunriseset.previoussunrise.isValid());
+  ASSERT_EQ(std::string(november.sunriseset.previoussunrise.toText().getText()), "1999-11-10 09:20:37.10 GD");
+  ASSERT_FALSE(christmas.sunriseset.previoussunrise.isValid());
+  auto expectDayOf = [](const CarteduCiel& chart, const CarteduCiel& fresh) {
+    SCOPED_TRACE(chart.birthdatehourut.toText().getText());
+    EXPECT_EQ(chart.birthdatehourut.jdUT(), fresh.birthdatehourut.jdUT());
+    const mydatehour* got[] = {&chart.sunriseset.previoussunrise, &chart.sunriseset.sunset,
+                               &chart.sunriseset.nextsunrise};
+    const mydatehour* want[] = {&fresh.sunriseset.previoussunrise, &fresh.sunriseset.sunset,
+                                &fresh.sunriseset.nextsunrise};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(std::string(got[i]->toText().getText()), want[i]->toText().getText());
+    EXPECT_EQ(chart.solarhour, fresh.solarhour);
+    EXPECT_EQ(chart.lords.daylord, fresh.lords.daylord);
+    EXPECT_EQ(chart.lords.hourlord, fresh.lords.hourlord);
+    EXPECT_EQ(chart.movablegeoplanetpositions[GULIKA].longitude, fresh.movablegeoplanetpositions[GULIKA].longitude);
+    EXPECT_EQ(chart.movablegeoplanetpositions[MANDI].longitude, fresh.movablegeoplanetpositions[MANDI].longitude);
+  };
+
+  EnrCarteDuCielAffiche* in = addChart(november, 0);
+  CarteduCiel outer = november;
+  std::strcpy(outer.person.lastname, "Outer");
+  EnrCarteDuCielAffiche* out = addChart(outer, 0);
+  TWAstroCarte* w = window(in, out);
+  w->command(CM_MOVING_DIALOG);
+  DlgTransits* d = w->movingDialog();
+  ASSERT_NE(d, nullptr);
+  QLineEdit* count = d->findChild<QLineEdit*>("2418");
+  QPushButton* move = d->findChild<QPushButton*>("2405");
+  count->setText("15");
+  for (int i = 0; i < 3; ++i) move->click();
+  expectDayOf(in->chart, christmas);
+  EXPECT_EQ(in->chart.solarhour, -1);
+  EXPECT_EQ(in->chart.lords.daylord, -1);
+
+  // Saved, the file holds no day either.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvanta_moved_day";
+  EXPECT_TRUE(saveBothAs(w, dir));
+  CarteduCiel read;
+  ASSERT_TRUE(loadHoroscopeFile((dir / "inner.xml").string().c_str(), &read, nullptr, false));
+  EXPECT_FALSE(read.sunriseset.previoussunrise.isValid());
+  EXPECT_FALSE(read.sunriseset.nextsunrise.isValid());
+  std::filesystem::remove_all(dir);
+
+  // Init: back to its own time and its own day.
+  d->findChild<QPushButton*>("2404")->click();
+  expectDayOf(in->chart, november);
+
+  // The outside chart, into the polar night and out of it again.
+  d->findChild<QRadioButton*>("2400")->setChecked(true);
+  for (int i = 0; i < 3; ++i) move->click();
+  expectDayOf(out->chart, at(1999, 12, 25, "Outer"));
+  count->setText("-45");
+  move->click();
+  expectDayOf(out->chart, november);
+
+  // Recompute of a chart that holds the day of another moment.
+  in->chart = christmas;
+  in->chart.sunriseset = november.sunriseset;
+  in->chart.solarhour = november.solarhour;
+  w->command(CM_RECOMPUTE);
+  expectDayOf(in->chart, christmas);
 }
 
 // A move whose result leaves the ephemeris (or the calendar) is refused with

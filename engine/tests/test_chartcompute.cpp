@@ -717,4 +717,78 @@ TEST_F(FirstDayOfLight, BirthsAtTheEdgesOfPolarDaysAndNightsGetTheirVedicDay) {
   }
 }
 
+// Whether two charts hold the same results of the moment: the Vedic day,
+// the solar hour, the lords, the strengths that depend on them, GULIKA and
+// MANDI.
+void expectSameDay(const CarteduCiel& a, const CarteduCiel& b) {
+  const mydatehour* dayA[] = {&a.sunriseset.previoussunrise, &a.sunriseset.sunset, &a.sunriseset.nextsunrise};
+  const mydatehour* dayB[] = {&b.sunriseset.previoussunrise, &b.sunriseset.sunset, &b.sunriseset.nextsunrise};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(dayA[i]->isValid(), dayB[i]->isValid()) << i;
+    EXPECT_EQ(dayA[i]->toText().getText(), std::string(dayB[i]->toText().getText())) << i;
+  }
+  EXPECT_EQ(a.solarhour, b.solarhour);
+  EXPECT_EQ(a.lords.yearlord, b.lords.yearlord);
+  EXPECT_EQ(a.lords.monthlord, b.lords.monthlord);
+  EXPECT_EQ(a.lords.daylord, b.lords.daylord);
+  EXPECT_EQ(a.lords.hourlord, b.lords.hourlord);
+  for (int p = 0; p < kPlanetStrengthCount; ++p) {
+    EXPECT_EQ(a.planetstrengths[p].athirdday, b.planetstrengths[p].athirdday) << p;
+    EXPECT_EQ(a.planetstrengths[p].aymdh, b.planetstrengths[p].aymdh) << p;
+    EXPECT_EQ(a.planetstrengths[p].atotal, b.planetstrengths[p].atotal) << p;
+  }
+  for (int body : {GULIKA, MANDI}) {
+    EXPECT_EQ(a.movablegeoplanetpositions[body].longitude, b.movablegeoplanetpositions[body].longitude) << body;
+    EXPECT_EQ(a.fixgeoplanetpositions[body].longitude, b.fixgeoplanetpositions[body].longitude) << body;
+  }
+}
+
+// A chart computed again in place at a new moment, as the moving dialog and
+// the recompute commands do: 70 N 0 E from 1999-11-10 12:00 UT by 15 days
+// three times into the polar night (1999-12-25) and back, and from the
+// polar night into the midnight sun and back. At every step it holds what a
+// chart computed afresh at that moment holds: in the polar night no Vedic
+// day, no solar hour, no lords, GULIKA and MANDI ERROR, nothing of the day
+// it had (which it kept, with "Solar hour: ERROR" and "?" for the lords).
+TEST_F(FirstDayOfLight, AChartComputedAgainHasTheDayOfItsNewMoment) {
+  opts_chutes falls;
+  falls.setDefaults();
+  auto atMoment = [&](const mydatehour& moment) {
+    CarteduCiel chart;
+    chart.birthdatehourut = moment;
+    chart.birthplace.longitude = 0;
+    chart.birthplace.latitude = 70;
+    chart.zerodate.setFields(2000, 1, 1, 12, 0, 0, false);
+    EXPECT_TRUE(CarteduCiel::Compute(&chart, 0, nullptr, nullptr, EPHEMERIS_MEDIUM, nullptr, falls));
+    return chart;
+  };
+  mydatehour start;
+  ASSERT_TRUE(start.setFields(1999, 11, 10, 12, 0, 0, false));
+  CarteduCiel moved = atMoment(start);
+  ASSERT_TRUE(moved.sunriseset.previoussunrise.isValid());
+  // Into the polar night (no day from 1999-11-25 on), back out of it, into
+  // the midnight sun of 2000 and back.
+  const long double steps[] = {15, 15, 15, -15, -15, -15, 45, 180, -180, -45};
+  int withDay = 0, without = 0;
+  for (long double days : steps) {
+    moved.birthdatehourut += days;
+    SCOPED_TRACE(moved.birthdatehourut.toText().getText());
+    EXPECT_TRUE(CarteduCiel::Compute(&moved, 0, nullptr, nullptr, EPHEMERIS_MEDIUM, nullptr, falls));
+    const CarteduCiel fresh = atMoment(moved.birthdatehourut);
+    expectSameDay(moved, fresh);
+    if (fresh.sunriseset.previoussunrise.isValid()) {
+      ++withDay;
+      continue;
+    }
+    ++without;
+    EXPECT_FALSE(moved.sunriseset.previoussunrise.isValid());
+    EXPECT_EQ(moved.solarhour, -1);
+    EXPECT_EQ(moved.lords.daylord, -1);
+    EXPECT_TRUE(isError(moved.movablegeoplanetpositions[GULIKA].longitude));
+  }
+  EXPECT_EQ(withDay, 2);
+  EXPECT_EQ(without, 8);
+  expectSameDay(moved, atMoment(start));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/riseset.h"
+#include "engine/tests/ownsunscan.h"
 #include "engine/tests/withlibrary.h"
 #include "foundation/mymath.h"
 #include "foundation/siderealtime.h"
@@ -22,6 +23,8 @@
 #endif
 
 namespace {
+
+using namespace ownsun;
 
 mydatehour utc(int year, int month, int day, int hour, int minute, long double seconds = 0) {
   mydatehour d;
@@ -115,15 +118,6 @@ TEST(RiseSet, SunriseAndSunsetAgreeWithAlmanacs) {
                          : findSunset(when, c.longitudeHours, c.latitude));
     EXPECT_NEAR(double(when.jdUT() - c.expected.jdUT()), 0, double(2 * kMinute));
   }
-}
-
-// Altitude of the short-series Sun, degrees.
-long double sunAltitude(long double jd, long double longitudeHours, long double latitude) {
-  long double ra, dec;
-  lowPrecisionSun(jd, ra, dec);
-  const long double h = localSiderealTime(jd, deg2rad(longitudeHours * 15)) - ra;
-  const long double phi = deg2rad(latitude);
-  return rad2deg(asinl(sinl(phi) * sinl(dec) + cosl(phi) * cosl(dec) * cosl(h)));
 }
 
 TEST(RiseSet, EventsLieAtTheRefractedHorizon) {
@@ -247,6 +241,22 @@ TEST(Journee, TheFirstDayOfLightAfterThePolarNight) {
   EXPECT_EQ(hour, 24);
 }
 
+// A Vedic day that cannot be had leaves the record without one, whatever it
+// held before: the day of an earlier moment is never left in it.
+TEST(Journee, AFailureLeavesNoDayBehind) {
+  const long double paris = 48.8567L, parisEast = 2.3375L / 15;
+  const long double tromso = 69 + 39 / 60.0L, tromsoEast = (18 + 57 / 60.0L) / 15;
+  for (const mydatehour& moment : {utc(2000, 12, 21, 12, 0), utc(2000, 6, 21, 12, 0), mydatehour()}) {
+    SCOPED_TRACE(moment.toText().getText());
+    Journee day;
+    signed char hour = 0;
+    ASSERT_TRUE(day.Compute(hour, utc(2000, 12, 21, 12, 0), parisEast, paris));
+    EXPECT_FALSE(day.Compute(hour, moment, tromsoEast, tromso));
+    EXPECT_EQ(hour, -1);
+    for (const mydatehour* e : {&day.previoussunrise, &day.sunset, &day.nextsunrise}) EXPECT_FALSE(e->isValid());
+  }
+}
+
 // Where no Vedic day can be found because the Sun stays below or above the
 // horizon the whole day around the moment, the words say which, and the
 // Vedic day fails; where it rises or sets in that day nothing is said, and
@@ -343,6 +353,246 @@ TEST(Journee, BirthsAtThePolarEdgesGetTheirNearestEvents) {
   }
 }
 
+// The right ascension b - a taken the short way round, radians.
+long double raStep(long double a, long double b) { return remainderl(b - a, 2 * getPi()); }
+
+// The dates every library takes (-3000-02-23 to 3000-06-05 at every
+// accuracy) and the year a search for a sunrise reaches beyond them.
+struct Span {
+  long double from, to;
+};
+Span everyDateTheProgramTakes() {
+  mydatehour first, last;
+  EXPECT_TRUE(first.setFromText(mystring("-3001-01-01 JD")));
+  EXPECT_TRUE(last.setFromText(mystring("3002-01-01 GD")));
+  return {first.jdUT(), last.jdUT()};
+}
+
+// Each bound the scan of the Vedic day relies on holds for the short series
+// at every 0h of every date the program takes, not only of the present
+// years: the declination's speed (0.4158 degree a day at -3000, where the
+// bound once taken from the present, 0.41, fails), its curvature, the right
+// ascension's least speed and its curvature, the scan's parabolas within
+// their margin of the series (and within 0.01" inside the day) and two days'
+// parabolas as close at the 0h between them as the scan takes them to be.
+TEST(SunScan, ItsBoundsHoldOverEveryDateTheProgramTakes) {
+  const Span span = everyDateTheProgramTakes();
+  long double speed = 0, curvature = 0, raSpeed = HUGE_VALL, raCurvature = 0;
+  long double ra[3], dec[3];
+  lowPrecisionSun(span.from - 1, ra[1], dec[1]);
+  lowPrecisionSun(span.from, ra[2], dec[2]);
+  for (long double day = span.from; day <= span.to; day += 1) {
+    ra[0] = ra[1], dec[0] = dec[1], ra[1] = ra[2], dec[1] = dec[2];
+    lowPrecisionSun(day + 1, ra[2], dec[2]);
+    speed = std::max(speed, fabsl(dec[2] - dec[0]) / 2);
+    curvature = std::max(curvature, fabsl(dec[2] - 2 * dec[1] + dec[0]));
+    raSpeed = std::min(raSpeed, raStep(ra[0], ra[2]) / 2);
+    raCurvature = std::max(raCurvature, fabsl(raStep(ra[1], ra[2]) - raStep(ra[0], ra[1])));
+  }
+  EXPECT_LT(rad2deg(speed), sunscan::kDeclinationSpeed);
+  EXPECT_GT(rad2deg(speed), 0.415L);  // more than today's 0.4076
+  EXPECT_LT(rad2deg(curvature), sunscan::kDeclinationCurvature);
+  EXPECT_GT(rad2deg(raSpeed), sunscan::kLeastRightAscensionSpeed);
+  EXPECT_LT(rad2deg(raCurvature), sunscan::kRightAscensionCurvature);
+
+  // The parabolas inside a day, and where two days meet, every 29th day and
+  // every day of the first and last years and around the ends of Delta T's
+  // table (1620-01-01 and 2020-01-01 0h, where Delta T jumps).
+  const long double arcSecond = deg2rad(1 / 3600.0L);
+  long double stray = 0, join = 0;
+  auto check = [&](long double day) {
+    long double a, d, a1, d1;
+    for (long double fraction : {0.001L, 0.2L, 0.5L, 0.8L, 0.999L}) {
+      ASSERT_TRUE(scannedSun(day, fraction, a, d));
+      lowPrecisionSun(day + fraction, a1, d1);
+      stray = std::max({stray, fabsl(d - d1), fabsl(raStep(a1, a))});
+    }
+    ASSERT_TRUE(scannedSun(day, 1, a, d));
+    ASSERT_TRUE(scannedSun(day + 1, 0, a1, d1));
+    join = std::max({join, fabsl(d - d1), fabsl(raStep(a1, a))});
+  };
+  std::vector<long double> days;
+  for (long double day = span.from; day <= span.to; day += 29) days.push_back(day);
+  for (const char* around : {"1620-01-01", "2020-01-01"}) {
+    mydatehour d;
+    ASSERT_TRUE(d.setFromText(mystring(around)));
+    for (int k = -3; k <= 3; ++k) days.push_back(d.jdUT() + k);
+  }
+  for (int k = 0; k < 366; ++k) {
+    days.push_back(span.from + k);
+    days.push_back(span.to - k);
+  }
+  for (long double day : days) check(day);
+  EXPECT_LT(stray, deg2rad(sunscan::kModelMargin));
+  EXPECT_LT(stray, 0.01L * arcSecond);
+  EXPECT_LT(join, deg2rad(sunscan::kDayJoin));
+  EXPECT_GT(join, arcSecond);  // Delta T's jump of 71 s at 1620
+}
+
+// The Vedic day of the birth, which is that of the program's own Sun as the
+// independent scan finds it (ownsunscan.h), with the words exactly where it
+// has no event within half a day of the birth; whether it was found.
+bool expectTheDayOfTheOwnSun(ModelEvents& own, const mydatehour& birth, long double longitude, long double latitude,
+                             Journee& vedic) {
+  const std::string night = "no sunrise: the Sun stays below the horizon (polar night)";
+  const std::string day = "no sunset: the Sun stays above the horizon (midnight sun)";
+  const long double jd = birth.jdUT();
+  signed char hour = 0;
+  const bool found = vedic.Compute(hour, birth, longitude, latitude);
+  const bool near = !own.between(jd - 0.5L, jd + 0.5L).empty();
+  EXPECT_EQ(found, near);
+  EXPECT_EQ(noSunriseOrSunset(birth, longitude, latitude),
+            near ? "" : sunAltitude(jd, longitude, latitude) < kEventAltitude ? night : day);
+  if (!near) return found;
+  const ModelEvents::Day nearest = own.around(jd);
+  EXPECT_TRUE(isValid(nearest.rise) && isValid(nearest.set) && isValid(nearest.next));
+  EXPECT_NEAR(double(vedic.previoussunrise.jdUT() - nearest.rise), 0, 1 / 86400.0);
+  EXPECT_NEAR(double(vedic.sunset.jdUT() - nearest.set), 0, 1 / 86400.0);
+  EXPECT_NEAR(double(vedic.nextsunrise.jdUT() - nearest.next), 0, 1 / 86400.0);
+  EXPECT_LT(nearest.next - nearest.rise, sunscan::kLongestSunriseGap);
+  return found;
+}
+
+// Near both poles in the first years of every library's range (-3000 for
+// all three, the first years of the JPL files besides), where the series'
+// Sun moves faster in declination than in the present: every birth ten
+// days apart through each year, and hours and minutes either side of each
+// sunrise and sunset, has the Vedic day of the program's own Sun, or the
+// words. Among them 89 59' S on -2503-10-11 at 13:06:23, whose Sun rose at
+// 05:54:23 that day.
+TEST(Journee, NearThePolesInTheFirstYearsOfEveryLibrary) {
+  const struct {
+    const char* start;
+    std::vector<long double> latitudes;
+  } years[] = {
+      {"-2999-01-01 JD", {89 + 59 / 60.0L, 90, 89.5L, 85, 80}},
+      {"-2503-01-07 JD", {-(89 + 59 / 60.0L), -90, -89.5L, 88}},
+      {"-2000-01-04 JD", {-(89 + 59 / 60.0L), 89 + 59 / 60.0L, -88}},
+      {"-1500-01-02 JD", {-90, 89.5L}},
+      {"1600-01-01", {-(89 + 59 / 60.0L)}},
+  };
+  for (const auto& year : years) {
+    mydatehour start;
+    ASSERT_TRUE(start.setFromText(mystring(year.start)));
+    for (long double latitude : year.latitudes) {
+      ModelEvents own = eventsAt(0, latitude);
+      std::vector<mydatehour> births;
+      for (int day = 0; day < 365; day += 10) births.push_back(start + day + (13 + 6 / 60.0L + 23 / 3600.0L) / 24);
+      // And at the edges: three minutes, three hours and eleven hours either
+      // side of each sunrise and sunset of the year.
+      for (const Crossing& c : own.between(start.jdUT(), start.jdUT() + 365))
+        for (long double hours : {-11.0L, -3.0L, -0.05L, 0.05L, 3.0L, 11.0L})
+          births.push_back(start + (c.jd - start.jdUT() + hours / 24));
+      for (const mydatehour& birth : births) {
+        SCOPED_TRACE(testing::Message() << birth.toText().getText() << " UT at " << double(latitude));
+        Journee vedic;
+        expectTheDayOfTheOwnSun(own, birth, 0, latitude, vedic);
+      }
+    }
+  }
+  mydatehour birth;
+  ASSERT_TRUE(birth.setFromText(mystring("-2503-10-11 13:06:23 JD")));
+  const long double south = -(89 + 59 / 60.0L);
+  ModelEvents own = eventsAt(0, south);
+  Journee vedic;
+  ASSERT_TRUE(expectTheDayOfTheOwnSun(own, birth, 0, south, vedic));
+  EXPECT_EQ(std::string(vedic.previoussunrise.toText().getText()).substr(0, 20), "-2503-10-11 05:54:23");
+}
+
+// The places and days of the sunrises looked at from many births.
+struct SunriseCase {
+  const char* what;
+  long double longitude, latitude;  // hours, degrees
+  mydatehour birth;
+};
+std::vector<SunriseCase> sunriseCases() {
+  return {
+      {"Paris", 2.3375L / 15, 48.8567L, utc(1987, 6, 21, 7, 45)},
+      {"20 S 179 W", -179 / 15.0L, -20, utc(1903, 10, 8, 17, 36, 57.6L)},
+      {"55 S 120 W", -120 / 15.0L, -55, utc(1962, 8, 9, 15, 44, 38.4L)},
+      {"89 30 N 179 W", -179 / 15.0L, 89.5L, utc(2037, 3, 18, 12, 0)},
+      {"89 59 N 179 W", -179 / 15.0L, 89 + 59 / 60.0L, utc(2037, 3, 18, 18, 0)},
+      {"70 N, the last days before the polar night", 0, 70, utc(1999, 11, 20, 11, 0)},
+      {"66 N, the last day of the midnight sun", 18.95L / 15, 66, utc(2025, 6, 24, 14, 0)},
+      {"82 S, the first night after the midnight sun", 18.95L / 15, -82, utc(2025, 10, 11, 22, 34, 15)},
+      {"the equator", 103.85L / 15, 0, utc(2091, 1, 1, 0, 0)},
+  };
+}
+
+// Every event of a Vedic day is found at the same time, to the last digit,
+// from every birth whose search finds it: the births within half a day of
+// each of the day's events (which have one near them), of the day itself and
+// of the day before, which has its sunrise as the next one. (A search that
+// took the Sun over its own window of time found the same sunrise up to
+// 0.02 s apart at 89 30' N and 0.16 s at 89 59'.)
+TEST(Journee, EachEventIsFoundAtTheSameTimeFromEveryBirth) {
+  for (const SunriseCase& c : sunriseCases()) {
+    SCOPED_TRACE(c.what);
+    Journee day;
+    signed char hour = 0;
+    ASSERT_TRUE(day.Compute(hour, c.birth, c.longitude, c.latitude));
+    Journee before;
+    ASSERT_TRUE(before.Compute(hour, day.previoussunrise + -1 / 86400.0L, c.longitude, c.latitude));
+    ASSERT_EQ(before.nextsunrise.jdUT(), day.previoussunrise.jdUT());
+    for (const Journee* d : {&before, &day}) {
+      for (const mydatehour* event : {&d->previoussunrise, &d->sunset, &d->nextsunrise}) {
+        for (int k = -20; k <= 20; ++k) {
+          const mydatehour birth = *event + k * 0.0243L + 0.0001L;
+          if (!(birth >= d->previoussunrise && birth < d->nextsunrise)) continue;
+          Journee other;
+          ASSERT_TRUE(other.Compute(hour, birth, c.longitude, c.latitude)) << k;
+          EXPECT_EQ(other.previoussunrise.jdUT(), d->previoussunrise.jdUT()) << k;
+          EXPECT_EQ(other.sunset.jdUT(), d->sunset.jdUT()) << k;
+          EXPECT_EQ(other.nextsunrise.jdUT(), d->nextsunrise.jdUT()) << k;
+        }
+      }
+    }
+  }
+}
+
+// A birth typed as the listing and SunRiseUT show an event (to the
+// hundredth of a second) is at that event: at the shown sunrise it belongs
+// to the Vedic day that sunrise begins, in its first planetary hour; a
+// hundredth of a second before it, to the day before, in its last; at the
+// shown sunset in the thirteenth. (At 20 S 179 W SunRiseUT showed 18:32:13.78
+// for a sunrise at 13.781 s, and a birth typed so fell into the day before.)
+TEST(Journee, ABirthAtTheShownSunriseBelongsToTheDayItBegins) {
+  std::vector<SunriseCase> cases = sunriseCases();
+  // Besides, a sunrise and a sunset every 11 days of 1903 and 2037 at 20 S
+  // 179 W and at Paris.
+  for (int day = 0; day < 365; day += 11) {
+    cases.push_back({"20 S 179 W, 1903", -179 / 15.0L, -20, utc(1903, 1, 1, 0, 0) + day});
+    cases.push_back({"Paris, 2037", 2.3375L / 15, 48.8567L, utc(2037, 1, 1, 12, 0) + day});
+  }
+  auto typed = [](const mydatehour& shown) {
+    mydatehour birth;
+    EXPECT_TRUE(birth.setFromText(shown.toText()));
+    return birth;
+  };
+  for (const SunriseCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.what << " " << c.birth.toText().getText());
+    Journee day;
+    signed char hour = 0;
+    ASSERT_TRUE(day.Compute(hour, c.birth, c.longitude, c.latitude));
+    const std::string rise = day.previoussunrise.toText().getText();
+    Journee at, before, atSet;
+    signed char atHour = 0, beforeHour = 0, setHour = 0;
+    const mydatehour shown = typed(day.previoussunrise);
+    ASSERT_TRUE(at.Compute(atHour, shown, c.longitude, c.latitude));
+    EXPECT_EQ(at.previoussunrise.toText().getText(), rise);
+    EXPECT_EQ(atHour, 1);
+    ASSERT_TRUE(before.Compute(beforeHour, shown + -0.01L / 86400, c.longitude, c.latitude));
+    EXPECT_EQ(before.nextsunrise.toText().getText(), rise);
+    EXPECT_EQ(beforeHour, 24);
+    ASSERT_TRUE(atSet.Compute(setHour, typed(day.sunset), c.longitude, c.latitude));
+    EXPECT_EQ(atSet.previoussunrise.toText().getText(), rise);
+    EXPECT_EQ(setHour, 13);
+    // The events are kept as they are shown.
+    for (const mydatehour* e : {&day.previoussunrise, &day.sunset, &day.nextsunrise})
+      EXPECT_EQ(e->jdUT(), typed(*e).jdUT());
+  }
+}
+
 #if KORVANTA_HAVE_SWE
 
 // Swiss Ephemeris's rise (or set) of the Sun's centre at the height of the
@@ -412,146 +662,6 @@ TEST(Journee, AcrossAPolarDayOrNightAgreesWithSwissEphemeris) {
   swe_close();
 }
 
-// A sunrise (rising) or sunset, Julian day UT.
-struct Crossing {
-  long double jd;
-  bool rising;
-};
-
-// The sunrises and sunsets of one model of the Sun at one place, found a
-// UT day (from its 0h) at a time and kept.
-class ModelEvents {
- public:
-  using Finder = std::function<std::vector<Crossing>(long double day)>;
-  explicit ModelEvents(Finder find) : find_(std::move(find)) {}
-
-  // The events between from and to, in time order.
-  std::vector<Crossing> between(long double from, long double to) {
-    std::vector<Crossing> events;
-    for (long double day = jdAt0hUT(from); day <= to; day += 1)
-      for (const Crossing& c : on(day))
-        if (c.jd >= from && c.jd <= to) events.push_back(c);
-    return events;
-  }
-
-  // The last sunrise at or before jd, the first after it and the sunset
-  // between them; ERROR where there is none within 400 days.
-  struct Day {
-    long double rise = MYLONGDOUBLERROR, set = MYLONGDOUBLERROR, next = MYLONGDOUBLERROR;
-  };
-  Day around(long double jd) {
-    Day d;
-    for (long double day = jdAt0hUT(jd); !isValid(d.rise) && day > jd - 400; day -= 1) {
-      const std::vector<Crossing>& events = on(day);
-      for (auto e = events.rbegin(); e != events.rend() && !isValid(d.rise); ++e)
-        if (e->rising && e->jd <= jd) d.rise = e->jd;
-    }
-    for (long double day = jdAt0hUT(jd); !isValid(d.next) && day < jd + 400; day += 1)
-      for (const Crossing& c : on(day))
-        if (c.rising && c.jd > jd && !isValid(d.next)) d.next = c.jd;
-    if (isValid(d.rise) && isValid(d.next))
-      for (const Crossing& c : between(d.rise, d.next))
-        if (!c.rising && !isValid(d.set)) d.set = c.jd;
-    return d;
-  }
-
- private:
-  const std::vector<Crossing>& on(long double day) {
-    const long long key = llroundl(day);
-    auto it = days_.find(key);
-    if (it == days_.end()) it = days_.emplace(key, find_(day)).first;
-    return it->second;
-  }
-
-  Finder find_;
-  std::map<long long, std::vector<Crossing>> days_;
-};
-
-constexpr long double kEventAltitude = -0.61L;
-
-// The declinations (degrees) at which the Sun stands at the height of its
-// events at that latitude some time in the day: its highest is 90 degrees
-// less the distance from the latitude to its declination, its lowest that
-// distance from the opposite latitude less 90.
-struct CrossingBand {
-  long double low, high;
-};
-CrossingBand crossingBand(long double latitude) {
-  return {std::max(latitude - 90 + kEventAltitude, -latitude - 90 - kEventAltitude),
-          std::min(latitude + 90 - kEventAltitude, -latitude + 90 + kEventAltitude)};
-}
-
-// Whether the Sun, its declination (degrees) running from dec0 to dec1 in a
-// day, can stand at the height of its events at that latitude some time in
-// the day. A degree clear of the band it cannot: it moves under half a
-// degree a day.
-bool mayCrossOn(long double dec0, long double dec1, long double latitude) {
-  const auto [low, high] = crossingBand(latitude);
-  return std::min(dec0, dec1) < high + 1 && std::max(dec0, dec1) > low - 1;
-}
-
-// The moment between a and b (heights ha and hb of opposite signs) at which
-// the height f crosses zero, by bisection.
-template <typename Height>
-long double bisect(const Height& f, long double a, long double ha, long double b) {
-  for (int i = 0; i < 40; ++i) {
-    const long double m = (a + b) / 2, hm = f(m);
-    if ((hm > 0) == (ha > 0)) {
-      a = m;
-      ha = hm;
-    } else {
-      b = m;
-    }
-  }
-  return (a + b) / 2;
-}
-
-// The program's own Sun (the short series, at its centre at -0.61 degree),
-// scanned two minutes at a time; where three steps keep the height's sign
-// about a highest or lowest point, that point is sought and the two
-// crossings on either side of it where it passes zero. Nothing else of the
-// program's search is used.
-std::vector<Crossing> ownSunDay(long double day, long double longitudeHours, long double latitude) {
-  long double ra, dec0, dec1;
-  lowPrecisionSun(day, ra, dec0);
-  lowPrecisionSun(day + 1, ra, dec1);
-  if (!mayCrossOn(rad2deg(dec0), rad2deg(dec1), latitude)) return {};
-  auto f = [&](long double t) { return sunAltitude(t, longitudeHours, latitude) - kEventAltitude; };
-  constexpr int kSteps = 720;
-  std::vector<long double> t(kSteps + 3), h(kSteps + 3);
-  for (int i = 0; i < kSteps + 3; ++i) {
-    t[i] = day + (i - 1) * 2 * kMinute;
-    h[i] = f(t[i]);
-  }
-  std::vector<Crossing> events;
-  auto keep = [&](long double jd, bool rising) {
-    if (jd >= day && jd < day + 1) events.push_back({jd, rising});
-  };
-  for (int i = 0; i + 1 < kSteps + 3; ++i)
-    if ((h[i] > 0) != (h[i + 1] > 0)) keep(bisect(f, t[i], h[i], t[i + 1]), h[i + 1] > 0);
-  for (int i = 1; i + 1 < kSteps + 3; ++i) {
-    const bool highest = h[i] >= h[i - 1] && h[i] >= h[i + 1], lowest = h[i] <= h[i - 1] && h[i] <= h[i + 1];
-    if (!(highest || lowest) || (h[i - 1] > 0) != (h[i + 1] > 0) || (h[i] > 0) != (h[i + 1] > 0)) continue;
-    // Golden section for the extreme point between the neighbours.
-    long double a = t[i - 1], b = t[i + 1];
-    const long double g = (sqrtl(5.0L) - 1) / 2;
-    for (int k = 0; k < 60; ++k) {
-      const long double c = b - g * (b - a), d = a + g * (b - a);
-      if ((f(c) > f(d)) == highest) {
-        b = d;
-      } else {
-        a = c;
-      }
-    }
-    const long double x = (a + b) / 2, hx = f(x);
-    if ((hx > 0) == (h[i] > 0)) continue;
-    keep(bisect(f, t[i - 1], h[i - 1], x), hx > 0);
-    keep(bisect(f, x, hx, t[i + 1]), h[i + 1] > 0);
-  }
-  std::sort(events.begin(), events.end(), [](const Crossing& a, const Crossing& b) { return a.jd < b.jd; });
-  return events;
-}
-
 long double sweDeclination(long double jd) {
   double xx[6];
   char error[AS_MAXCH] = {};
@@ -612,8 +722,6 @@ bool modelsAgree(ModelEvents& own, ModelEvents& swe, long double from, long doub
 // rises nor sets within half a day of the birth.
 TEST(Journee, TheNearestEventsAroundEveryPolarEdgeOf2025) {
   const long double east = (18 + 57 / 60.0L) / 15, west = -(150 + 18 / 60.0L) / 15;
-  const std::string night = "no sunrise: the Sun stays below the horizon (polar night)";
-  const std::string day = "no sunset: the Sun stays above the horizon (midnight sun)";
   struct Place {
     long double longitude, latitude;
     std::vector<mydatehour> births;  // besides those of the grid
@@ -667,21 +775,7 @@ TEST(Journee, TheNearestEventsAroundEveryPolarEdgeOf2025) {
                                       << double(lon * 15));
       const long double jd = birth.jdUT();
       Journee vedic;
-      signed char hour = 0;
-      const bool found = vedic.Compute(hour, birth, lon, lat);
-      const std::string words = noSunriseOrSunset(birth, lon, lat);
-
-      // The program's own Sun.
-      const bool near = !own.between(jd - 0.5L, jd + 0.5L).empty();
-      EXPECT_EQ(found, near);
-      EXPECT_EQ(words, near ? "" : sunAltitude(jd, lon, lat) < kEventAltitude ? night : day);
-      if (near) {
-        const ModelEvents::Day nearest = own.around(jd);
-        EXPECT_TRUE(isValid(nearest.rise) && isValid(nearest.set) && isValid(nearest.next));
-        EXPECT_NEAR(double(vedic.previoussunrise.jdUT() - nearest.rise), 0, 1 / 86400.0);
-        EXPECT_NEAR(double(vedic.sunset.jdUT() - nearest.set), 0, 1 / 86400.0);
-        EXPECT_NEAR(double(vedic.nextsunrise.jdUT() - nearest.next), 0, 1 / 86400.0);
-      }
+      const bool found = expectTheDayOfTheOwnSun(own, birth, lon, lat, vedic);
 
       // Swiss Ephemeris, where the two models agree about the events that
       // matter: from an hour before the Vedic day or the half day before
@@ -709,6 +803,54 @@ TEST(Journee, TheNearestEventsAroundEveryPolarEdgeOf2025) {
       EXPECT_NEAR(double(next - swiss[2].jd), 0, double(slack));
     }
   }
+  swe_close();
+}
+
+// From the equator to 65 degrees, north and south, at three longitudes in
+// four years from 1903 to 2091, births 73 days and some hours apart: the
+// Vedic day's sunrise, sunset and next sunrise are Swiss Ephemeris's, to the
+// seconds by which the short series (without nutation or aberration) differs
+// from it: within 10 s.
+TEST(Journee, FromTheEquatorTo65DegreesWithinSecondsOfSwissEphemeris) {
+  long double worst = 0;
+  // Swiss Ephemeris's last sunrise at or before jd (two may lie in the day
+  // before it).
+  auto lastRise = [](long double jd, long double longitude, long double latitude) {
+    long double rise = sweEvent(jd - 2, true, longitude, latitude);
+    for (int i = 0; i < 4 && isValid(rise); ++i) {
+      const long double later = sweEvent(rise + 0.001L, true, longitude, latitude);
+      if (!isValid(later) || later > jd) break;
+      rise = later;
+    }
+    return rise;
+  };
+  for (int year : {1903, 1962, 2037, 2091}) {
+    for (long double latitude : {0.0L, 20.0L, -20.0L, 45.0L, -45.0L, 55.0L, -55.0L, 60.0L, -60.0L, 65.0L, -65.0L}) {
+      for (long double degrees : {-179.0L, 0.0L, 120.0L}) {
+        const long double longitude = degrees / 15;
+        for (int day = 0; day < 365; day += 73) {
+          const mydatehour birth = utc(year, 1, 1, 0, 0) + day + ((day + year) % 24) / 24.0L;
+          SCOPED_TRACE(testing::Message() << birth.toText().getText() << " at " << double(latitude) << ", "
+                                          << double(degrees));
+          Journee vedic;
+          signed char hour = 0;
+          ASSERT_TRUE(vedic.Compute(hour, birth, longitude, latitude));
+          const long double jd = birth.jdUT();
+          const long double rise = lastRise(jd, longitude, latitude);
+          const long double next = sweEvent(jd, true, longitude, latitude);
+          const long double set = sweEvent(rise, false, longitude, latitude);
+          ASSERT_TRUE(isValid(rise) && isValid(set) && isValid(next));
+          for (const auto& [ours, theirs] : {std::pair{vedic.previoussunrise.jdUT(), rise},
+                                              {vedic.sunset.jdUT(), set},
+                                              {vedic.nextsunrise.jdUT(), next}}) {
+            EXPECT_NEAR(double(ours - theirs) * 86400, 0, 10);
+            worst = std::max(worst, fabsl(ours - theirs) * 86400);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(worst, 1);  // the two Suns differ
   swe_close();
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/houses.h"
 #include "engine/riseset.h"
+#include "engine/tests/ownsunscan.h"
 #include "engine/tests/vedicfixtures.h"
 #include "engine/vedicchart.h"
 #include "engine/vedictables.h"
@@ -96,6 +97,129 @@ TEST(DerivedPoints, GulikaFromTheLastSaturday) {
   EXPECT_EQ(error, 1);
   EXPECT_TRUE(isError(computeMandi(saturday, 0, 85, error)));
   EXPECT_EQ(error, 1);
+}
+
+// The ascendant at a moment and place (longitude in hours), radians.
+long double ascendantAt(const mydatehour& moment, long double longitude, long double latitude) {
+  const long double jdET = moment.jdET();
+  return ascendantLongitude(localSiderealTime(moment.jdUT(), deg2rad(longitude * 15)),
+                            obliquityOfEcliptic(&jdET, &jdET), deg2rad(latitude));
+}
+
+// On a grid of places and years (every latitude band from the equator to
+// both poles, four longitudes, births 23 days and some hours apart, and
+// beyond the polar circles a minute after every sunrise and before every
+// next sunrise of a Vedic day longer than a day and a half, at the edges of
+// the polar days and nights), every birth that has a Vedic day has its
+// GULIKA and its MANDI; those without one have neither. (Stepping back a
+// civil day at a time skipped a weekday where the sunrise drifts across the
+// birth's clock time, and GULIKA was ERROR on days with a sunrise.)
+TEST(DerivedPoints, GulikaOnEveryBirthThatHasAVedicDay) {
+  const long double latitudes[] = {0,  20,   45,  55,  60,   63,   65,   66,   67,   70,   75,   80,
+                                   85, 88, 89, 89.5L, 89 + 59 / 60.0L, 90};
+  const long double longitudes[] = {-179, -120, 0, 179};
+  int withDay = 0, without = 0;
+  for (int year : {1903, 1962, 1999, 2037, 2091}) {
+    for (long double north : latitudes) {
+      for (int side : {1, -1}) {
+        if (north == 0 && side == -1) continue;
+        const long double latitude = side * north;
+        for (long double degrees : longitudes) {
+          const long double longitude = degrees / 15;
+          mydatehour start;
+          ASSERT_TRUE(start.setFields(year, 1, 1, 0, 0, 0, false));
+          std::vector<mydatehour> births;
+          for (int day = 0; day < 365; day += 23) births.push_back(start + day + ((day * 7 + year) % 24) / 24.0L);
+          if (north > 66) {
+            // The Vedic days of the year, one after the other.
+            mydatehour moment = start;
+            for (int step = 0; step < 1000 && moment < start + 365; ++step) {
+              Journee day;
+              signed char hour;
+              if (!day.Compute(hour, moment, longitude, latitude)) {
+                moment += 1;
+                continue;
+              }
+              if (day.nextsunrise - day.previoussunrise > 1.5L) {
+                births.push_back(day.previoussunrise + 1 / 1440.0L);
+                births.push_back(day.nextsunrise + -1 / 1440.0L);
+              }
+              moment = day.nextsunrise + 1 / 86400.0L;
+            }
+          }
+          for (const mydatehour& birth : births) {
+            SCOPED_TRACE(testing::Message() << birth.toText().getText() << " at " << double(latitude) << ", "
+                                            << double(degrees));
+            Journee vedic;
+            signed char hour;
+            const bool hasDay = vedic.Compute(hour, birth, longitude, latitude);
+            int gulikaError = -1, mandiError = -1;
+            const long double gulika = computeGulika(birth, longitude, latitude, gulikaError);
+            const long double mandi = computeMandi(birth, longitude, latitude, mandiError);
+            EXPECT_EQ(gulikaError, hasDay ? 0 : 1);
+            EXPECT_EQ(isValid(gulika), hasDay);
+            EXPECT_EQ(mandiError, hasDay ? 0 : 1);
+            EXPECT_EQ(isValid(mandi), hasDay);
+            ++(hasDay ? withDay : without);
+          }
+        }
+      }
+    }
+  }
+  // Both kinds are in the grid.
+  EXPECT_GT(withDay, 5000);
+  EXPECT_GT(without, 2000);
+}
+
+// GULIKA is the ascendant of the Vedic day of the last sunrise that falls on
+// a Saturday at the place, found by the independent scan of the program's
+// Sun, going back sunrise by sunrise: for the births of the faults seen and
+// for births near the poles, where it may lie years back.
+TEST(DerivedPoints, GulikaFromTheLastSaturdaySunriseOfTheOwnSun) {
+  const struct {
+    const char* what;
+    long double longitude, latitude;  // hours, degrees
+    int year, month, day, hour, minute;
+    long double seconds;
+  } cases[] = {
+      {"20 S 179 W", -179 / 15.0L, -20, 1903, 10, 8, 17, 36, 57.6L},
+      {"55 S 120 W", -120 / 15.0L, -55, 1962, 8, 9, 15, 44, 38.4L},
+      {"89 30 N 179 W", -179 / 15.0L, 89.5L, 2037, 3, 18, 12, 0, 0},
+      {"89 59 S, an hour after the yearly sunrise", 0, -(89 + 59 / 60.0L), 1999, 9, 21, 23, 36, 0},
+      {"the north pole, hours before its yearly sunrise", 5, 90, 2091, 3, 18, 12, 0, 0},
+      {"the north pole, at its yearly sunset", 5, 90, 2091, 9, 24, 7, 13, 5.5L},
+      {"70 N, in the last days before the polar night", 0, 70, 1999, 11, 24, 11, 0, 0},
+      {"Paris", 2.3375L / 15, 48.8567L, 2024, 5, 16, 9, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    mydatehour birth;
+    ASSERT_TRUE(birth.setFields(c.year, c.month, c.day, c.hour, c.minute, c.seconds, false));
+    ownsun::ModelEvents own = ownsun::eventsAt(c.longitude, c.latitude);
+    long double rise = own.around(birth.jdUT()).rise;
+    for (int back = 0;; ++back) {
+      ASSERT_TRUE(isValid(rise));
+      ASSERT_LT(back, 400);
+      mydatehour local;
+      local.setJDUT(rise + c.longitude / 24);
+      if (local.weekDay() == 6) break;
+      rise = own.around(rise - 1e-6L).rise;
+    }
+    // The program's own Vedic day of that sunrise gives the moment.
+    Journee saturday;
+    signed char hour;
+    mydatehour after;
+    after.setJDUT(rise + 2 / 86400.0L);
+    ASSERT_TRUE(saturday.Compute(hour, after, c.longitude, c.latitude));
+    EXPECT_NEAR(double(saturday.previoussunrise.jdUT() - rise), 0, 1 / 86400.0);
+    const long double h = birth - saturday.previoussunrise;
+    int error = -1;
+    const long double gulika = computeGulika(birth, c.longitude, c.latitude, error);
+    EXPECT_EQ(error, 0);
+    EXPECT_NEAR(double(gulika),
+                double(ascendantAt(saturday.previoussunrise + (4 * h - 2) * 0.4L / 24, c.longitude, c.latitude)),
+                1e-12);
+  }
 }
 
 TEST(DerivedPoints, MandiByTheGhatisOfTheWeekday) {

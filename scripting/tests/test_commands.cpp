@@ -1102,8 +1102,8 @@ TEST_F(CommandAnswers, TheFirstDayOfLightHasItsSunriseAndLords) {
 // lords and Gulika follow. So at the edges of the midnight sun and the polar
 // night of 2025, where the Sun sets or rises within hours or a day or night
 // of minutes lies between: the nearest sunrise before the birth, never the
-// words; Gulika, counted from the Vedic day of the last Saturday, but at
-// 89 30 N, where that Saturday lies in the polar night. At the south pole on
+// words; Gulika, counted from the Vedic day of the last sunrise on a
+// Saturday, also at 89 30 N, however far back it lies. At the south pole on
 // the June solstice the Sun stays 23.4 degrees below the horizon: polar
 // night, in words.
 TEST_F(CommandAnswers, TheEdgesOfPolarDaysHaveTheirVedicDayAndThePolesTheirWords) {
@@ -1133,7 +1133,7 @@ TEST_F(CommandAnswers, TheEdgesOfPolarDaysHaveTheirVedicDayAndThePolesTheirWords
       {"2025-07-13 23:00:00", "-place_longitude {18d57 E} -place_latitude {69d S}", "2025-05-28 10:21:14",
        "2025-05-28 11:01:15", "2", true},
       {"2025-03-20 06:40:00", "-place_longitude {18d57 E} -place_latitude {89d30 N}", "2025-03-20 00:11:42",
-       "2025-09-23 18:20:32", "5", false},
+       "2025-09-23 18:20:32", "5", true},
   };
   for (const auto& b : births) {
     SCOPED_TRACE(testing::Message() << b.when << " " << b.place);

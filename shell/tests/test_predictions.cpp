@@ -562,6 +562,38 @@ TEST_F(SolarReturn, AtThirtyTheSunComesBackOnThirtySiderealYears) {
   EXPECT_NEAR(static_cast<double>(mr.birthdatehourut - mn.birthdatehourut), 30 * 365.24219, 0.1);
 }
 
+// The return chart has the Vedic day of its own moment and place: the Paris
+// natal chart of a June birth returns at 70 N into the midnight sun, where
+// it has no Vedic day, no lords and no GULIKA, and at Paris into a day that
+// a chart computed afresh at that moment has too.
+TEST_F(SolarReturn, TheReturnChartHasTheVedicDayOfItsOwnMoment) {
+  ASSERT_TRUE(natal->chart.sunriseset.previoussunrise.isValid());
+  for (const long double latitude : {70.0L, paristest::kParisLatitude}) {
+    SCOPED_TRACE(double(latitude));
+    wheels.clear();
+    auto f = form();
+    paris(*f);
+    f->latitude = shell::latitudeText(latitude);
+    f->age = "10";
+    std::optional<shell::InputError> error;
+    ASSERT_TRUE(f->ok(error)) << lastBox().first;
+    ASSERT_EQ(wheels.size(), 1u);
+    const CarteduCiel& sr = wheels[0].second->chart;
+    CarteduCiel fresh;
+    fresh.birthdatehourut = sr.birthdatehourut;
+    fresh.birthplace = sr.birthplace;
+    ASSERT_TRUE(CarteduCiel::Compute(&fresh, 0, &sr.zerodate, &sr.domification, EPHEMERIS_MEDIUM, "", options->chutes));
+    EXPECT_EQ(sr.sunriseset.previoussunrise.isValid(), latitude != 70);
+    EXPECT_EQ(std::string(sr.sunriseset.previoussunrise.toText().getText()),
+              fresh.sunriseset.previoussunrise.toText().getText());
+    EXPECT_EQ(std::string(sr.sunriseset.nextsunrise.toText().getText()),
+              fresh.sunriseset.nextsunrise.toText().getText());
+    EXPECT_EQ(sr.solarhour, fresh.solarhour);
+    EXPECT_EQ(sr.lords.daylord, fresh.lords.daylord);
+    EXPECT_EQ(sr.movablegeoplanetpositions[GULIKA].longitude, fresh.movablegeoplanetpositions[GULIKA].longitude);
+  }
+}
+
 TEST_F(SolarReturn, TheDialogCopiesItsFieldsAndFocusesABadAge) {
   DlgRevolutionSolaire d(nullptr, &options, &openCharts, &natal, [] { return noonUtc(2025, 1, 1); },
                          [](EnrCarteDuCielAffiche*, EnrCarteDuCielAffiche*) { return true; }, cities);
