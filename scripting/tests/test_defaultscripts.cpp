@@ -127,6 +127,14 @@ int yearNowUtc() {
   return utc.tm_year + 1900;
 }
 
+// The engine's sidereal return of a natal chart for the age it reaches this
+// year, found with the chart's own zero date and the given ephemeris.
+bool engineReturnOfThisYear(const CarteduCiel& natal, signed char accuracy, const char* binaryPath,
+                            mydatehour& moment) {
+  const int age = yearNowUtc() - natal.birthdatehourut.year();
+  return solarReturn(natal.birthdatehourut, moment, natal.zerodate.jdET(), age, false, accuracy, binaryPath);
+}
+
 // The moment of a solar return report's "Return moment: ... UT" line.
 ::testing::AssertionResult returnMomentOf(const std::string& report, mydatehour& moment) {
   const std::string mark = "Return moment: ";
@@ -428,8 +436,7 @@ TEST_F(DefaultScripts, SolarReturnIsTheEnginesReturnOfThisYear) {
     const std::string file = chartFile(birth, natal);
     const int age = yearNowUtc() - natal.birthdatehourut.year();
     mydatehour engineMoment;
-    ASSERT_TRUE(solarReturn(natal.birthdatehourut, engineMoment, natal.zerodate.jdET(), age, false, accuracy,
-                            options->binaryEphemerisPath));
+    ASSERT_TRUE(engineReturnOfThisYear(natal, accuracy, options->binaryEphemerisPath, engineMoment));
 
     expectCleanRun(runEntry(2, file));
     const std::string out = output();
@@ -488,10 +495,8 @@ TEST_F(DefaultScripts, SolarReturnOfAChartSavedWithOtherSettingsIsTheSameMoment)
     CarteduCiel natal;
     const std::string file = chartFile(c.birth, natal, c.zeroDate, c.accuracy);
     ASSERT_EQ(natal.zerodate.jdET(), c.zeroDate->jdET());
-    const int age = yearNowUtc() - natal.birthdatehourut.year();
     mydatehour engineMoment;
-    ASSERT_TRUE(solarReturn(natal.birthdatehourut, engineMoment, natal.zerodate.jdET(), age, false, accuracy,
-                            options->binaryEphemerisPath));
+    ASSERT_TRUE(engineReturnOfThisYear(natal, accuracy, options->binaryEphemerisPath, engineMoment));
 
     expectCleanRun(runEntry(2, file));
     const std::string out = output();
@@ -536,10 +541,8 @@ TEST_F(DefaultScripts, SolarReturnOfABirthOutsideTheOptionsEphemeris) {
   CarteduCiel sameZero, otherZero;
   const std::string sameFile = chartFile(before1960, sameZero, nullptr, EPHEMERIS_MEDIUM);
   const std::string otherFile = chartFile(renamed, otherZero, &fagan, EPHEMERIS_MEDIUM);
-  const int age = yearNowUtc() - sameZero.birthdatehourut.year();
   mydatehour engineMoment;
-  ASSERT_TRUE(solarReturn(sameZero.birthdatehourut, engineMoment, sameZero.zerodate.jdET(), age, false,
-                          EPHEMERIS_MEDIUM, nullptr));
+  ASSERT_TRUE(engineReturnOfThisYear(sameZero, EPHEMERIS_MEDIUM, nullptr, engineMoment));
 
   options->ephemerisAccuracy = EPHEMERIS_HIGH;
   std::snprintf(options->binaryEphemerisPath, sizeof options->binaryEphemerisPath, "%s",
