@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -30,6 +31,9 @@
 
 #ifndef KORVANTA_HAVE_MEDEPH
 #define KORVANTA_HAVE_MEDEPH 0
+#endif
+#ifndef KORVANTA_HAVE_EXACTEPH
+#define KORVANTA_HAVE_EXACTEPH 0
 #endif
 
 namespace fs = std::filesystem;
@@ -115,6 +119,33 @@ std::vector<std::string> linesWith(const std::string& text, const std::string& p
   return found;
 }
 
+// The year now in UTC, to which the solar return script counts the age.
+int yearNowUtc() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  return utc.tm_year + 1900;
+}
+
+// The engine's sidereal return of a natal chart for the age it reaches this
+// year, found with the chart's own zero date and the given ephemeris.
+bool engineReturnOfThisYear(const CarteduCiel& natal, signed char accuracy, const char* binaryPath,
+                            mydatehour& moment) {
+  const int age = yearNowUtc() - natal.birthdatehourut.year();
+  return solarReturn(natal.birthdatehourut, moment, natal.zerodate.jdET(), age, false, accuracy, binaryPath);
+}
+
+// The moment of a solar return report's "Return moment: ... UT" line.
+::testing::AssertionResult returnMomentOf(const std::string& report, mydatehour& moment) {
+  const std::string mark = "Return moment: ";
+  const size_t at = report.find(mark);
+  if (at == std::string::npos) return ::testing::AssertionFailure() << "no return moment in\n" << report;
+  const size_t start = at + mark.size();
+  const std::string text = report.substr(start, report.find(" UT\n", start) - start);
+  if (!moment.setFromText(text.c_str())) return ::testing::AssertionFailure() << "not a date-hour: " << text;
+  return ::testing::AssertionSuccess();
+}
+
 // A birth, computed with the default options into a horoscope file.
 struct Birth {
   const char* name;
@@ -171,8 +202,11 @@ class DefaultScripts : public ScriptWorld {
   }
 
   // The chart of a birth computed with the options, saved as a horoscope file,
-  // and the chart read back from that file (what the scripts read).
-  std::string chartFile(const Birth& b, CarteduCiel& readBack) {
+  // and the chart read back from that file (what the scripts read). A chart
+  // saved before the options changed keeps its own zero date and accuracy:
+  // `zeroDate` and `accuracy`, when given, stand for those.
+  std::string chartFile(const Birth& b, CarteduCiel& readBack, const mydatehour* zeroDate = nullptr,
+                        std::optional<signed char> accuracy = std::nullopt) {
     CarteduCiel chart;
     std::snprintf(chart.person.lastname, sizeof chart.person.lastname, "%s", b.name);
     std::snprintf(chart.person.firstname, sizeof chart.person.firstname, "%s", b.firstName);
@@ -182,8 +216,8 @@ class DefaultScripts : public ScriptWorld {
     chart.birthplace.longitude = b.longitudeHours;
     chart.birthplace.latitude = b.latitudeDegrees;
     const signed char houses = static_cast<signed char>(options->astro.houseSystem);
-    EXPECT_TRUE(CarteduCiel::Compute(&chart, 0, &options->astro.zeroDate, &houses,
-                                     static_cast<signed char>(options->ephemerisAccuracy),
+    EXPECT_TRUE(CarteduCiel::Compute(&chart, 0, zeroDate ? zeroDate : &options->astro.zeroDate, &houses,
+                                     accuracy.value_or(static_cast<signed char>(options->ephemerisAccuracy)),
                                      options->binaryEphemerisPath, options->chutes));
     const std::string path = (root / (std::string(b.name) + ".xml")).string();
     const mystring xml = horoscopeToXml(chart);
@@ -396,27 +430,21 @@ TEST_F(DefaultScripts, SolarReturnIsTheEnginesReturnOfThisYear) {
   const bool centres = options->astro.houseCentreOnCusp;
   const signed char accuracy = static_cast<signed char>(options->ephemerisAccuracy);
   const signed char houses = static_cast<signed char>(options->astro.houseSystem);
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
   for (const Birth& birth : kBirths) {
     SCOPED_TRACE(birth.name);
     CarteduCiel natal;
     const std::string file = chartFile(birth, natal);
-    const int age = utc.tm_year + 1900 - natal.birthdatehourut.year();
+    const int age = yearNowUtc() - natal.birthdatehourut.year();
     mydatehour engineMoment;
-    ASSERT_TRUE(solarReturn(natal.birthdatehourut, engineMoment, natal.zerodate.jdET(), age, false, accuracy,
-                            options->binaryEphemerisPath));
+    ASSERT_TRUE(engineReturnOfThisYear(natal, accuracy, options->binaryEphemerisPath, engineMoment));
 
     expectCleanRun(runEntry(2, file));
     const std::string out = output();
     EXPECT_NE(out.find("Return for the age of " + std::to_string(age) + ", at the birth place"), std::string::npos)
         << out;
-    const size_t at = out.find("Return moment: ");
-    ASSERT_NE(at, std::string::npos) << out;
     // The return chart at the moment the script found, at the birth place.
     CarteduCiel back;
-    ASSERT_TRUE(back.birthdatehourut.setFromText(out.substr(at + 15, out.find(" UT\n", at) - at - 15).c_str()));
+    ASSERT_TRUE(returnMomentOf(out, back.birthdatehourut));
     EXPECT_NEAR(static_cast<double>(back.birthdatehourut.jdUT() - engineMoment.jdUT()) * 86400, 0, 30);
     back.birthplace.longitude = natal.birthplace.longitude;
     back.birthplace.latitude = natal.birthplace.latitude;
@@ -438,6 +466,102 @@ TEST_F(DefaultScripts, SolarReturnIsTheEnginesReturnOfThisYear) {
           << line << out;
     }
   }
+}
+
+// A horoscope file saved before the options changed their zero date (or the
+// ephemeris): the return is still the moment the Sun comes back to its natal
+// longitude, the one the engine finds with the chart's own zero date (the
+// moment hardly depends on the zero date while one zodiac is kept), and the
+// natal Sun the script shows is the one its return charts come back to.
+TEST_F(DefaultScripts, SolarReturnOfAChartSavedWithOtherSettingsIsTheSameMoment) {
+  const signed char accuracy = static_cast<signed char>(options->ephemerisAccuracy);
+  const signed char houses = static_cast<signed char>(options->astro.houseSystem);
+  mydatehour fagan, raman;
+  ASSERT_TRUE(fagan.setFields(222, 3, 13, 15, 19, 32.89L, true));
+  ASSERT_TRUE(raman.setFields(390, 3, 21, 0, 0, 0, true));
+  const struct {
+    const char* what;
+    const Birth& birth;
+    const mydatehour* zeroDate;
+    signed char accuracy;
+  } cases[] = {
+      {"Fagan-Bradley zero date", kBirths[1], &fagan, accuracy},
+      {"Raman zero date, low accuracy", kBirths[3], &raman, EPHEMERIS_LOW},
+      // The low-accuracy Sun of this birth is 4.7" behind the medium one.
+      {"the options' zero date, low accuracy", kBirths[0], &options->astro.zeroDate, EPHEMERIS_LOW},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CarteduCiel natal;
+    const std::string file = chartFile(c.birth, natal, c.zeroDate, c.accuracy);
+    ASSERT_EQ(natal.zerodate.jdET(), c.zeroDate->jdET());
+    mydatehour engineMoment;
+    ASSERT_TRUE(engineReturnOfThisYear(natal, accuracy, options->binaryEphemerisPath, engineMoment));
+
+    expectCleanRun(runEntry(2, file));
+    const std::string out = output();
+    CarteduCiel back;
+    ASSERT_TRUE(returnMomentOf(out, back.birthdatehourut));
+    EXPECT_NEAR(static_cast<double>(back.birthdatehourut.jdUT() - engineMoment.jdUT()) * 86400, 0, 30) << out;
+
+    // The return chart, as the script computes it, has the Sun the script
+    // names as natal (shown to a hundredth of a second of arc).
+    back.birthplace.longitude = natal.birthplace.longitude;
+    back.birthplace.latitude = natal.birthplace.latitude;
+    ASSERT_TRUE(CarteduCiel::Compute(&back, 0, &options->astro.zeroDate, &houses, accuracy,
+                                     options->binaryEphemerisPath, options->chutes));
+    const size_t sunAt = out.find("Natal Sun: ");
+    ASSERT_NE(sunAt, std::string::npos) << out;
+    int degrees = 0, minutes = 0;
+    double seconds = 0;
+    char signName[16] = {};
+    ASSERT_EQ(std::sscanf(out.c_str() + sunAt, "Natal Sun: %dd%d'%lf\" %15s", &degrees, &minutes, &seconds, signName),
+              4)
+        << out;
+    const int sign = static_cast<int>(std::find(std::begin(kSigns), std::end(kSigns), std::string(signName)) -
+                                      std::begin(kSigns));
+    ASSERT_LT(sign, 12) << signName;
+    EXPECT_NEAR(sign * 30 + degrees + minutes / 60.0 + seconds / 3600,
+                static_cast<double>(back.fixgeoplanetpositions[0].longitude), 1e-5)
+        << out;
+  }
+}
+
+// A birth before the JPL file the options name: the file's own natal Sun
+// serves when the file has the options' zero date; with another zero date
+// the script says it can find no return.
+TEST_F(DefaultScripts, SolarReturnOfABirthOutsideTheOptionsEphemeris) {
+  if (!KORVANTA_HAVE_EXACTEPH) GTEST_SKIP() << "the high-accuracy ephemeris is not part of this build";
+  // One birth in two files (named after the person).
+  const Birth before1960 = {"Ancel", "Paul", "1950-05-01 12:00:00", 0.156586, 48.853411, "Paris", "France"};
+  Birth renamed = before1960;
+  renamed.name = "Ancel-Fagan";
+  mydatehour fagan;
+  ASSERT_TRUE(fagan.setFields(222, 3, 13, 15, 19, 32.89L, true));
+  CarteduCiel sameZero, otherZero;
+  const std::string sameFile = chartFile(before1960, sameZero, nullptr, EPHEMERIS_MEDIUM);
+  const std::string otherFile = chartFile(renamed, otherZero, &fagan, EPHEMERIS_MEDIUM);
+  mydatehour engineMoment;
+  ASSERT_TRUE(engineReturnOfThisYear(sameZero, EPHEMERIS_MEDIUM, nullptr, engineMoment));
+
+  options->ephemerisAccuracy = EPHEMERIS_HIGH;
+  std::snprintf(options->binaryEphemerisPath, sizeof options->binaryEphemerisPath, "%s",
+                KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405");
+  ASSERT_TRUE(saveOptions(options.get()));
+
+  EXPECT_TRUE(runEntry(2, sameFile)) << errors();
+  std::string out = output();
+  mydatehour found;
+  ASSERT_TRUE(returnMomentOf(out, found));
+  EXPECT_NEAR(static_cast<double>(found.jdUT() - engineMoment.jdUT()) * 86400, 0, 30) << out;
+
+  EXPECT_TRUE(runEntry(2, otherFile)) << errors();
+  out = output();
+  EXPECT_NE(out.find("The birth lies outside the ephemeris of the options and the horoscope file has another zero "
+                     "date: no solar return.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Return moment: "), std::string::npos) << out;
 }
 
 }  // namespace

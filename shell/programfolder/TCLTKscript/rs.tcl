@@ -3,7 +3,10 @@
 # From the current natal horoscope (asking for a horoscope file when none is
 # current), computes the sidereal solar return of this year: the moment when
 # the Sun comes back to its natal longitude in the fixed zodiac, for the age
-# reached in the current year (UTC), at the birth place. Writes the return's
+# reached in the current year (UTC), at the birth place. The natal longitude
+# is taken in the fixed zodiac the return charts are computed in (the zero
+# date and ephemeris of the options), whatever the horoscope file was saved
+# with. Writes the return's
 # moment, its ascendant sign and the houses of its Sun and Moon, each
 # followed by its passage of interpretation file 3
 # (txtinterpretation/us/inter_us3.txt by default).
@@ -94,7 +97,6 @@ proc ::rs::run {} {
     regexp {^(-?[0-9]+)-} $birth -> birthYear
     set birthYear [scan $birthYear %d]
     set age [expr {[scan [clock format [clock seconds] -format %Y -gmt 1] %d] - $birthYear}]
-    set natalSun [FixLongOfPlanet 0]
     set longitude [string trim [LongitudeOfBirthPlace]]
     set latitude [string trim [LatitudeOfBirthPlace]]
     set place [list -place_longitude $longitude -place_latitude $latitude]
@@ -110,6 +112,21 @@ proc ::rs::run {} {
     PutTxt $title
     PutTxt [string repeat = [string length $title]]
     PutTxt "Born: $birth UT"
+
+    # The natal Sun as the return charts see it: the birth computed again,
+    # as they are, with the options' zero date and ephemeris. The file's own
+    # value may come from another zero date (days away) or ephemeris.
+    if {![catch {ComputeHoroscope -datehourUT {*}$birth {*}$place -name $name} natal]} {
+        set natalSun [FixLongOfPlanet 0]
+        RemoveHoroscope $natal
+    } elseif {[ZeroJDET] == [ZeroJDET -global]} {
+        # A birth outside the options' ephemeris: the file's own value, in
+        # the same zodiac.
+        set natalSun [FixLongOfPlanet 0]
+    } else {
+        PutTxt "The birth lies outside the ephemeris of the options and the horoscope file has another zero date: no solar return."
+        return
+    }
     PutTxt "Natal Sun: [string trim [FormatSignLongitude $natalSun]] (fixed zodiac)"
     PutTxt "Return for the age of $age, at the birth place ($longitude, $latitude)"
 
