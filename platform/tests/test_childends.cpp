@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <string>
 
 #include "platform/childends.h"
@@ -27,7 +28,7 @@ bool readable(int fd, int milliseconds = 60'000) {
 // Runs the check in a process of its own, so that the handler is installed
 // there, after what the check sets up: the exit status says what held (0:
 // all).
-int inAProcessOfItsOwn(int (*check)()) {
+int inAProcessOfItsOwn(const std::function<int()>& check) {
   const pid_t helper = fork();
   if (helper == 0) _exit(check());
   int status = -1;
@@ -62,8 +63,9 @@ std::atomic<int> gEndsSeenBefore{0};
 void countEnd(int) { ++gEndsSeenBefore; }
 
 // The handler that was there before still hears of every end; where the
-// system reaps the children itself (SIGCHLD ignored), nothing is installed
-// and it stays so.
+// system reaps the children itself (SIGCHLD ignored, however the program
+// said so, or no ended child to be waited for), nothing is installed and it
+// stays so.
 TEST(ChildEnds, WhatWasThereBeforeKeepsWorking) {
   EXPECT_EQ(inAProcessOfItsOwn([] {
               signal(SIGCHLD, countEnd);
@@ -76,16 +78,33 @@ TEST(ChildEnds, WhatWasThereBeforeKeepsWorking) {
               return gEndsSeenBefore > 0 ? 0 : 4;
             }),
             0);
-  EXPECT_EQ(inAProcessOfItsOwn([] {
-              signal(SIGCHLD, SIG_IGN);
-              std::string reason;
-              if (childEndsDescriptor(&reason) >= 0) return 1;
-              if (reason != "the system reaps the program's children itself") return 2;
-              struct sigaction now {};
-              sigaction(SIGCHLD, nullptr, &now);
-              return now.sa_handler == SIG_IGN ? 0 : 3;
-            }),
-            0);
+  const struct {
+    const char* name;
+    void (*handler)(int);
+    int flags;
+  } reapedBySystem[] = {
+      {"ignored", SIG_IGN, 0},
+      {"ignored, with SA_SIGINFO", SIG_IGN, SA_SIGINFO},
+      {"no child to be waited for", SIG_DFL, SA_NOCLDWAIT},
+      {"a handler, no child to be waited for", countEnd, SA_NOCLDWAIT},
+  };
+  for (const auto& c : reapedBySystem) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(inAProcessOfItsOwn([&c] {
+                struct sigaction set {};
+                set.sa_handler = c.handler;
+                set.sa_flags = c.flags;
+                sigemptyset(&set.sa_mask);
+                sigaction(SIGCHLD, &set, nullptr);
+                std::string reason;
+                if (childEndsDescriptor(&reason) >= 0) return 1;
+                if (reason != "the system reaps the program's children itself") return 2;
+                struct sigaction now {};
+                sigaction(SIGCHLD, nullptr, &now);
+                return now.sa_handler == c.handler && (now.sa_flags & (SA_SIGINFO | SA_NOCLDWAIT)) == c.flags ? 0 : 3;
+              }),
+              0);
+  }
 }
 
 }  // namespace
