@@ -1,29 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
+#include <chrono>
 #include <functional>
 #include <string>
 
+#include "foundation/tests/readablefd.h"
 #include "platform/childends.h"
 
 namespace {
 
-// Whether the descriptor has something to read within a minute (or at
-// once, with a wait of 0); the wait goes on after the signal of a child's
-// end.
-bool readable(int fd, int milliseconds = 60'000) {
-  pollfd watched = {fd, POLLIN, 0};
-  int ready = -1;
-  while ((ready = poll(&watched, 1, milliseconds)) < 0 && errno == EINTR) {
-  }
-  return ready == 1;
-}
 
 // Runs the check in a process of its own, so that the handler is installed
 // there, after what the check sets up: the exit status says what held (0:
@@ -44,15 +34,15 @@ TEST(ChildEnds, AChildsEndIsToldAndItsStatusStaysWithItsWaiter) {
               const int fd = childEndsDescriptor(nullptr);
               if (fd < 0 || childEndsDescriptor(nullptr) != fd) return 1;
               drainChildEnds(fd);
-              if (readable(fd, 0)) return 2;
+              if (readableWithin(fd, std::chrono::milliseconds(0))) return 2;
               for (const int code : {0, 7}) {
                 const pid_t child = fork();
                 if (child == 0) _exit(code);
-                if (child < 0 || !readable(fd)) return 3;
+                if (child < 0 || !readableWithin(fd)) return 3;
                 int status = -1;
                 if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != code) return 4;
                 drainChildEnds(fd);
-                if (readable(fd, 0)) return 5;
+                if (readableWithin(fd, std::chrono::milliseconds(0))) return 5;
               }
               return 0;
             }),
@@ -73,7 +63,7 @@ TEST(ChildEnds, WhatWasThereBeforeKeepsWorking) {
               if (fd < 0) return 1;
               const pid_t child = fork();
               if (child == 0) _exit(0);
-              if (!readable(fd)) return 2;
+              if (!readableWithin(fd)) return 2;
               if (waitpid(child, nullptr, 0) != child) return 3;
               return gEndsSeenBefore > 0 ? 0 : 4;
             }),

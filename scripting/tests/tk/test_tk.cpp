@@ -12,7 +12,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -22,7 +21,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -36,6 +34,7 @@
 #include <vector>
 
 #include "foundation/mydatehour.h"
+#include "foundation/tests/readablefd.h"
 #include "foundation/wholefile.h"
 #include "platform/timezone.h"
 #include "scripting/qtnotifier.h"
@@ -1040,18 +1039,10 @@ class QuietServer : public LateReader {
       done_ = true;
       // (The program's children end meanwhile: a wait that their signal
       // cuts short goes on.)
-      const auto waitFor = [deadline](int fd) {
-        for (;;) {
-          const auto left =
-              std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-          pollfd watched = {fd, POLLIN, 0};
-          const int ready = left.count() > 0 ? poll(&watched, 1, static_cast<int>(left.count())) : 0;
-          if (ready >= 0 || errno != EINTR) return ready == 1;
-        }
-      };
-      const int connection = waitFor(listener_) ? accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+      const int connection =
+          readableBy(listener_, deadline) ? accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC) : -1;
       char chunk[65536];
-      while (connection >= 0 && waitFor(connection)) {
+      while (connection >= 0 && readableBy(connection, deadline)) {
         const ssize_t got = ::read(connection, chunk, sizeof chunk);
         if (got <= 0) break;
         read_.append(chunk, static_cast<size_t>(got));
