@@ -24,10 +24,12 @@ void childEnded(int signal, siginfo_t* info, void* context) {
     const ssize_t written = write(gWriteEnd, &byte, 1);
     (void)written;
   }
-  if (gBefore.sa_flags & SA_SIGINFO) {
-    if (gBefore.sa_sigaction) gBefore.sa_sigaction(signal, info, context);
-  } else if (gBefore.sa_handler != SIG_DFL && gBefore.sa_handler != SIG_IGN) {
-    gBefore.sa_handler(signal);
+  if (gBefore.sa_handler != SIG_DFL && gBefore.sa_handler != SIG_IGN) {
+    if (gBefore.sa_flags & SA_SIGINFO) {
+      gBefore.sa_sigaction(signal, info, context);
+    } else {
+      gBefore.sa_handler(signal);
+    }
   }
   errno = saved;
 }
@@ -38,11 +40,9 @@ void install() {
     gFailure = std::strerror(errno);
     return;
   }
-  if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN) {
-    gFailure = "the system reaps the program's children itself";
-    return;
-  }
-  if (before.sa_flags & SA_NOCLDWAIT) {
+  // Ignored (with SA_SIGINFO or without), or asked to leave no ended child
+  // to be waited for: the kernel reaps the children at once.
+  if (before.sa_handler == SIG_IGN || (before.sa_flags & SA_NOCLDWAIT)) {
     gFailure = "the system reaps the program's children itself";
     return;
   }
@@ -58,7 +58,7 @@ void install() {
   mine.sa_sigaction = childEnded;
   sigemptyset(&mine.sa_mask);
   // Stops and continuations are told only where the handler before asked.
-  const bool plain = !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_DFL;
+  const bool plain = before.sa_handler == SIG_DFL;
   mine.sa_flags = SA_SIGINFO | SA_RESTART | (plain ? SA_NOCLDSTOP : (before.sa_flags & (SA_NOCLDSTOP | SA_ONSTACK)));
   if (sigaction(SIGCHLD, &mine, nullptr) != 0) {
     gFailure = std::strerror(errno);

@@ -16,8 +16,8 @@
 // child has ended (or stopped, for a handler before that asked for it) since
 // the last drainChildEnds; the same descriptor at every call. -1 with the
 // reason when there is none: the pipe could not be made, or the system reaps
-// the program's children itself (SIGCHLD ignored), which nothing here
-// changes.
+// the program's children itself (SIGCHLD ignored, or SA_NOCLDWAIT), which
+// nothing here changes.
 int childEndsDescriptor(std::string* reason);
 
 // Reads away what the descriptor holds.

@@ -223,14 +223,17 @@ void yieldToQt(ClientData, Tcl_Interp* interp) {
 // A cancellation with Tcl's unwind flag marks the interpreter and all those
 // below it, whether the stopped run made them or not, and Tcl keeps
 // unwinding in each ("eval unwound" at its every evaluation) until a command
-// returns to its top level: one command, refused, clears it.
+// returns to its top level: one command, refused, clears it. Its refusal
+// leaves nothing behind: the interpreter's result, errorInfo and errorCode
+// are those it had.
 void clearUnwinding(Tcl_Interp* interp) {
   if (tcl::Tcl_Canceled(interp, TCL_CANCEL_UNWIND) == TCL_ERROR) {
+    const Tcl_InterpState kept = tcl::Tcl_SaveInterpState(interp, TCL_OK);
     Tcl_Obj* word = tcl::Tcl_NewStringObj("list", -1);
     takeTclObject(word);
     tcl::Tcl_EvalObjv(interp, 1, &word, TCL_EVAL_GLOBAL);
     releaseTclObject(word);
-    tcl::Tcl_ResetResult(interp);
+    if (kept) tcl::Tcl_RestoreInterpState(interp, kept);
   }
   tcl::Tcl_Canceled(interp, 0);
 }

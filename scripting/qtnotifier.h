@@ -99,7 +99,8 @@ class QtServesTcl {
 // within 50 ms of starting to. At the end of its life the interpreters are
 // left as they were before, ready for the next script: their limits as the
 // script left them, and Tcl's unwinding cleared in each, also in those made
-// before the run, which the cancellation marked too.
+// before the run, which the cancellation marked too (their results and last
+// errors as they were).
 //
 // Nothing is done without a Qt application or the Tcl library. One at a time.
 class TclYieldsToQt {

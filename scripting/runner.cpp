@@ -179,27 +179,28 @@ void evalQuietly(Tcl_Interp* interp, const char* code, size_t length) {
 // into it as well: the stop ends the run, not what was there before it.
 class RunLeftovers {
  public:
-  explicit RunLeftovers(Tcl_Interp* interp) : interp_(interp) {
-    for (Tcl_Interp* each : interpreterTree(interp_)) channels_[each] = channelNames(each);
-  }
+  explicit RunLeftovers(Tcl_Interp* interp)
+      : interp_(interp), channels_(channelNames(interp)), children_(childrenOf(interp)) {}
 
   // True when Tk windows were left.
   bool clear(bool stopped) {
     for (Tcl_Interp* each : interpreterTree(interp_)) cancelAfterEvents(each);
-    if (stopped) closeNewChannels(interp_);
+    if (stopped) closeNewChannels();
     const bool tk = destroyTkWindowsOf(interp_);
     deleteNewChildren();
     return tk;
   }
 
  private:
-  void closeNewChannels(Tcl_Interp* interp) {
+  static std::set<Tcl_Interp*> childrenOf(Tcl_Interp* interp) {
+    const std::vector<Tcl_Interp*> children = childInterpretersOf(interp);
+    return {children.begin(), children.end()};
+  }
+
+  void closeNewChannels() {
     static const std::set<std::string> kStandard = {"stdin", "stdout", "stderr"};
-    const auto before = channels_.find(interp);
-    for (const std::string& name : channelNames(interp)) {
-      if (kStandard.count(name) || (before != channels_.end() && before->second.count(name))) continue;
-      closeTclChannel(interp, name.c_str());
-    }
+    for (const std::string& name : channelNames(interp_))
+      if (!kStandard.count(name) && !channels_.count(name)) closeTclChannel(interp_, name.c_str());
   }
 
   // The interpreters the run created (those that were there before it stay),
@@ -207,7 +208,7 @@ class RunLeftovers {
   void deleteNewChildren() {
     std::vector<Tcl_Interp*> created;
     for (Tcl_Interp* child : childInterpretersOf(interp_))
-      if (!channels_.count(child)) created.push_back(child);
+      if (!children_.count(child)) created.push_back(child);
     for (Tcl_Interp* child : created) {
       const bool topmost = std::none_of(created.begin(), created.end(), [child](Tcl_Interp* other) {
         return other != child && tcl::Tcl_GetMaster(child) == other;
@@ -217,7 +218,8 @@ class RunLeftovers {
   }
 
   Tcl_Interp* interp_;
-  std::map<Tcl_Interp*, std::set<std::string>> channels_;
+  std::set<std::string> channels_;  // the interpreter's own, before the run
+  std::set<Tcl_Interp*> children_;  // the interpreters below it, before the run
 };
 
 bool textsUsable(const char* path, TextSlot* errorText, TextSlot* outputText) {

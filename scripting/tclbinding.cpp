@@ -256,6 +256,12 @@ int Tcl_CancelEval(Tcl_Interp* interp, Tcl_Obj* result, ClientData data, int fla
   return KV_TCL(Tcl_CancelEval, TCL_ERROR, interp, result, data, flags);
 }
 int Tcl_Canceled(Tcl_Interp* interp, int flags) { return KV_TCL(Tcl_Canceled, TCL_OK, interp, flags); }
+Tcl_InterpState Tcl_SaveInterpState(Tcl_Interp* interp, int status) {
+  return KV_TCL(Tcl_SaveInterpState, (Tcl_InterpState) nullptr, interp, status);
+}
+int Tcl_RestoreInterpState(Tcl_Interp* interp, Tcl_InterpState state) {
+  return KV_TCL(Tcl_RestoreInterpState, TCL_ERROR, interp, state);
+}
 int Tcl_AsyncReady() { return KV_TCL(Tcl_AsyncReady, 0); }
 int Tcl_AsyncInvoke(Tcl_Interp* interp, int code) { return KV_TCL(Tcl_AsyncInvoke, code, interp, code); }
 Tcl_Interp* Tcl_GetMaster(Tcl_Interp* interp) { return KV_TCL(Tcl_GetMaster, (Tcl_Interp*)nullptr, interp); }

@@ -124,6 +124,10 @@ int Tcl_LimitTypeEnabled(Tcl_Interp* interp, int type);
 int Tcl_LimitCheck(Tcl_Interp* interp);
 int Tcl_CancelEval(Tcl_Interp* interp, Tcl_Obj* result, ClientData data, int flags);
 int Tcl_Canceled(Tcl_Interp* interp, int flags);
+// The interpreter's result and error state (its errorInfo, errorCode and
+// return options), taken, and put back (which frees what was taken).
+Tcl_InterpState Tcl_SaveInterpState(Tcl_Interp* interp, int status);
+int Tcl_RestoreInterpState(Tcl_Interp* interp, Tcl_InterpState state);
 int Tcl_AsyncReady();
 int Tcl_AsyncInvoke(Tcl_Interp* interp, int code);
 // Child interpreters, their commands and channels.

@@ -1,33 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
+#include <chrono>
+#include <functional>
 #include <string>
 
+#include "foundation/tests/readablefd.h"
 #include "platform/childends.h"
 
 namespace {
 
-// Whether the descriptor has something to read within a minute (or at
-// once, with a wait of 0); the wait goes on after the signal of a child's
-// end.
-bool readable(int fd, int milliseconds = 60'000) {
-  pollfd watched = {fd, POLLIN, 0};
-  int ready = -1;
-  while ((ready = poll(&watched, 1, milliseconds)) < 0 && errno == EINTR) {
-  }
-  return ready == 1;
-}
 
 // Runs the check in a process of its own, so that the handler is installed
 // there, after what the check sets up: the exit status says what held (0:
 // all).
-int inAProcessOfItsOwn(int (*check)()) {
+int inAProcessOfItsOwn(const std::function<int()>& check) {
   const pid_t helper = fork();
   if (helper == 0) _exit(check());
   int status = -1;
@@ -43,15 +34,15 @@ TEST(ChildEnds, AChildsEndIsToldAndItsStatusStaysWithItsWaiter) {
               const int fd = childEndsDescriptor(nullptr);
               if (fd < 0 || childEndsDescriptor(nullptr) != fd) return 1;
               drainChildEnds(fd);
-              if (readable(fd, 0)) return 2;
+              if (readableWithin(fd, std::chrono::milliseconds(0))) return 2;
               for (const int code : {0, 7}) {
                 const pid_t child = fork();
                 if (child == 0) _exit(code);
-                if (child < 0 || !readable(fd)) return 3;
+                if (child < 0 || !readableWithin(fd)) return 3;
                 int status = -1;
                 if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != code) return 4;
                 drainChildEnds(fd);
-                if (readable(fd, 0)) return 5;
+                if (readableWithin(fd, std::chrono::milliseconds(0))) return 5;
               }
               return 0;
             }),
@@ -62,8 +53,9 @@ std::atomic<int> gEndsSeenBefore{0};
 void countEnd(int) { ++gEndsSeenBefore; }
 
 // The handler that was there before still hears of every end; where the
-// system reaps the children itself (SIGCHLD ignored), nothing is installed
-// and it stays so.
+// system reaps the children itself (SIGCHLD ignored, however the program
+// said so, or no ended child to be waited for), nothing is installed and it
+// stays so.
 TEST(ChildEnds, WhatWasThereBeforeKeepsWorking) {
   EXPECT_EQ(inAProcessOfItsOwn([] {
               signal(SIGCHLD, countEnd);
@@ -71,21 +63,38 @@ TEST(ChildEnds, WhatWasThereBeforeKeepsWorking) {
               if (fd < 0) return 1;
               const pid_t child = fork();
               if (child == 0) _exit(0);
-              if (!readable(fd)) return 2;
+              if (!readableWithin(fd)) return 2;
               if (waitpid(child, nullptr, 0) != child) return 3;
               return gEndsSeenBefore > 0 ? 0 : 4;
             }),
             0);
-  EXPECT_EQ(inAProcessOfItsOwn([] {
-              signal(SIGCHLD, SIG_IGN);
-              std::string reason;
-              if (childEndsDescriptor(&reason) >= 0) return 1;
-              if (reason != "the system reaps the program's children itself") return 2;
-              struct sigaction now {};
-              sigaction(SIGCHLD, nullptr, &now);
-              return now.sa_handler == SIG_IGN ? 0 : 3;
-            }),
-            0);
+  const struct {
+    const char* name;
+    void (*handler)(int);
+    int flags;
+  } reapedBySystem[] = {
+      {"ignored", SIG_IGN, 0},
+      {"ignored, with SA_SIGINFO", SIG_IGN, SA_SIGINFO},
+      {"no child to be waited for", SIG_DFL, SA_NOCLDWAIT},
+      {"a handler, no child to be waited for", countEnd, SA_NOCLDWAIT},
+  };
+  for (const auto& c : reapedBySystem) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(inAProcessOfItsOwn([&c] {
+                struct sigaction set {};
+                set.sa_handler = c.handler;
+                set.sa_flags = c.flags;
+                sigemptyset(&set.sa_mask);
+                sigaction(SIGCHLD, &set, nullptr);
+                std::string reason;
+                if (childEndsDescriptor(&reason) >= 0) return 1;
+                if (reason != "the system reaps the program's children itself") return 2;
+                struct sigaction now {};
+                sigaction(SIGCHLD, nullptr, &now);
+                return now.sa_handler == c.handler && (now.sa_flags & (SA_SIGINFO | SA_NOCLDWAIT)) == c.flags ? 0 : 3;
+              }),
+              0);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "foundation/tests/readablefd.h"
 #include "platform/detachedrelay.h"
 
 namespace {
@@ -76,16 +76,10 @@ struct Ends {
   std::string folder;
 };
 
-// Whether the descriptor has something to read (or its end) within a minute.
-bool readable(int fd) {
-  pollfd watched = {fd, POLLIN, 0};
-  return poll(&watched, 1, 60'000) == 1;
-}
-
 std::string readToEnd(int fd) {
   std::string bytes;
   char chunk[8192];
-  while (readable(fd)) {
+  while (readableWithin(fd)) {
     const ssize_t got = read(fd, chunk, sizeof chunk);
     if (got <= 0) break;
     bytes.append(chunk, static_cast<size_t>(got));
@@ -160,7 +154,7 @@ TEST(DetachedRelay, TheOldFilesModeIsLeftAsItWas) {
     const std::string bytes = numbered(size_t{1} << 20);
     EXPECT_TRUE(writeAll(ends.fds[1], bytes, kind == Ends::socket));
     ends.closeWriter();
-    ASSERT_TRUE(readable(ends.fds[0]));  // the relay is at work
+    ASSERT_TRUE(readableWithin(ends.fds[0]));  // the relay is at work
     EXPECT_EQ(fcntl(shared, F_GETFL) & O_NONBLOCK, 0);
     close(shared);
     EXPECT_TRUE(readToEnd(ends.fds[0]) == bytes);
@@ -200,7 +194,7 @@ TEST(DetachedRelay, TheRelayHoldsNoOtherDescriptor) {
   const pid_t relay = interposeDetachedRelay(relayed[1], nullptr);
   ASSERT_GT(relay, 0);
   close(other[1]);
-  ASSERT_TRUE(readable(other[0]));
+  ASSERT_TRUE(readableWithin(other[0]));
   char byte = 0;
   EXPECT_EQ(read(other[0], &byte, 1), 0);  // its end, not a wait
   close(other[0]);

@@ -12,7 +12,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -22,7 +21,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -36,6 +34,7 @@
 #include <vector>
 
 #include "foundation/mydatehour.h"
+#include "foundation/tests/readablefd.h"
 #include "foundation/wholefile.h"
 #include "platform/timezone.h"
 #include "scripting/qtnotifier.h"
@@ -1040,18 +1039,10 @@ class QuietServer : public LateReader {
       done_ = true;
       // (The program's children end meanwhile: a wait that their signal
       // cuts short goes on.)
-      const auto waitFor = [deadline](int fd) {
-        for (;;) {
-          const auto left =
-              std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-          pollfd watched = {fd, POLLIN, 0};
-          const int ready = left.count() > 0 ? poll(&watched, 1, static_cast<int>(left.count())) : 0;
-          if (ready >= 0 || errno != EINTR) return ready == 1;
-        }
-      };
-      const int connection = waitFor(listener_) ? accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+      const int connection =
+          readableBy(listener_, deadline) ? accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC) : -1;
       char chunk[65536];
-      while (connection >= 0 && waitFor(connection)) {
+      while (connection >= 0 && readableBy(connection, deadline)) {
         const ssize_t got = ::read(connection, chunk, sizeof chunk);
         if (got <= 0) break;
         read_.append(chunk, static_cast<size_t>(got));
@@ -1241,7 +1232,8 @@ TEST_F(TkScripts, QuittingSaysWhatAConnectingSocketMayNeverGet) {
 // (outside any run, or by a handler that an earlier script left, running
 // during a Tk run) answers afterwards as it did before, whether the stopped
 // script computed in it or never touched it, and keeps the channels it
-// holds, one that the stopped run shared into it as well.
+// holds, one that the stopped run shared into it as well. One that the
+// script never touched keeps its last error (errorInfo, errorCode) too.
 TEST_F(TkScripts, AStopLeavesTheInterpretersMadeBeforeItAsTheyWere) {
   startOrFail();
   eval("interp create older\nolder eval {set ::n 0}");
@@ -1258,22 +1250,30 @@ TEST_F(TkScripts, AStopLeavesTheInterpretersMadeBeforeItAsTheyWere) {
   const struct {
     const char* name;
     std::string script;
+    std::string computesIn;
   } cases[] = {
-      {"a script that never touched them", "while 1 {}\n"},
-      {"a script computing in one", "older eval {while 1 {}}\n"},
-      {"a script computing in one under catch", "while 1 {catch {accepted eval {while 1 {catch {after 100}}}}}\n"},
+      {"a script that never touched them", "while 1 {}\n", ""},
+      {"a script computing in one", "older eval {while 1 {}}\n", "older"},
+      {"a script computing in one under catch", "while 1 {catch {accepted eval {while 1 {catch {after 100}}}}}\n",
+       "accepted"},
       {"a script sharing a new channel into one",
-       "set ::f [open {" + kept + "} w]\ninterp share {} $::f older\nwhile 1 {}\n"},
+       "set ::f [open {" + kept + "} w]\ninterp share {} $::f older\nwhile 1 {}\n", ""},
   };
   TicksDuringARun ticks(40, [] { return stopScript(); });
   int answers = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    for (const char* older : {"older", "accepted"})
+      eval(std::string("interp eval ") + older + " {catch {error {its own} {where it was} {ITS OWN}}}");
     EXPECT_FALSE(runCounted(ticks, true, false, c.script));
     EXPECT_EQ(errors().rfind(scriptPath + "\nScript stopped by the user\n", 0), 0u) << errors();
     ++answers;
     for (const char* older : {"older", "accepted"}) {
       SCOPED_TRACE(older);
+      if (c.computesIn != older) {
+        EXPECT_EQ(eval(std::string("interp eval ") + older + " {list $::errorCode $::errorInfo}"),
+                  "{ITS OWN} {where it was}");
+      }
       EXPECT_EQ(eval(std::string("interp eval ") + older + " {incr ::n}"), std::to_string(answers));
       EXPECT_TRUE(runTcl(std::string("PutTxt [") + older + " eval {set ::n}]\n")) << errors();
       EXPECT_EQ(output(), std::to_string(answers) + "\n");
