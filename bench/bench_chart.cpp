@@ -45,7 +45,9 @@ void BM_CompleteChart(benchmark::State& state) {
 // A chart with the medium library at the edges of the midnight sun and the
 // polar night, where the Vedic day, Gulika and Mandi search the short
 // series' Sun over days and weeks: 66 N on the last day of the midnight
-// sun, 87 N on its first, 89 N at the equinox and 69 39 N in the polar night.
+// sun, 87 N on its first, 89 N at the equinox and 69 39 N in the polar night;
+// and the north pole hours before its yearly sunrise, where Gulika goes back
+// sunrise by sunrise to a Saturday's eleven years before.
 void BM_PolarChart(benchmark::State& state) {
   const struct {
     int year, month, day, hour, minute;
@@ -53,7 +55,8 @@ void BM_PolarChart(benchmark::State& state) {
   } births[] = {{2025, 6, 24, 14, 0, (18 + 57 / 60.0L) / 15, 66},
                 {2025, 3, 26, 10, 20, -(150 + 18 / 60.0L) / 15, 87},
                 {2025, 3, 20, 6, 40, (18 + 57 / 60.0L) / 15, 89},
-                {2025, 12, 21, 12, 0, (18 + 57 / 60.0L) / 15, 69 + 39 / 60.0L}};
+                {2025, 12, 21, 12, 0, (18 + 57 / 60.0L) / 15, 69 + 39 / 60.0L},
+                {2000, 3, 18, 12, 0, -179 / 15.0L, 90}};
   const auto& b = births[state.range(0)];
   mydatehour birth;
   birth.setFields(b.year, b.month, b.day, b.hour, b.minute, 0, false);
@@ -62,7 +65,7 @@ void BM_PolarChart(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PolarChart)->ArgName("birth")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PolarChart)->ArgName("birth")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_CompleteChart)
     ->ArgName("accuracy")

@@ -45,6 +45,7 @@
 #include "display/tests/wheeltestsupport.h"
 #include "engine/ephemerisbinding.h"
 #include "engine/hinduaspects.h"
+#include "engine/tests/samevedicday.h"
 #include "engine/tests/withlibrary.h"
 #include "platform/filedialogs.h"
 #include "platform/msgbox.h"
@@ -1294,16 +1295,24 @@ TEST(PlanetsForm, TabsStoreWhatTheyLeave) {
 
 class ChartWindowWithMedeph : public WithLibrary<EPHEMERIS_MEDIUM>, public ChartWindowWorld {
  protected:
-  CarteduCiel computed(int day) {
+  // The chart of a birth at 12:00 UT that day at that place (longitude in
+  // hours), computed with the options' zero date and house system 4.
+  CarteduCiel computedAt(int year, int month, int day, long double longitude, long double latitude,
+                         const char* name) {
     CarteduCiel c;
-    c.birthdatehourut.setFields(2000, 1, day, 12, 0, 0, false);
-    c.birthdatehourlocale.setFields(2000, 1, day, 13, 0, 0, false);
-    c.birthplace.longitude = 2.35L / 15;
-    c.birthplace.latitude = 48.85L;
-    std::strcpy(c.person.lastname, day == 1 ? "Inner" : "Outer");
+    c.birthdatehourut.setFields(year, month, day, 12, 0, 0, false);
+    c.birthplace.longitude = longitude;
+    c.birthplace.latitude = latitude;
+    std::strcpy(c.person.lastname, name);
     const signed char houses = 4;
     EXPECT_TRUE(CarteduCiel::Compute(&c, 0, &options->astro.zeroDate, &houses, EPHEMERIS_MEDIUM, "",
                                      options->chutes));
+    return c;
+  }
+  // Paris, 2000-01-day at 12:00 UT, 13:00 legal time.
+  CarteduCiel computed(int day) {
+    CarteduCiel c = computedAt(2000, 1, day, 2.35L / 15, 48.85L, day == 1 ? "Inner" : "Outer");
+    c.birthdatehourlocale.setFields(2000, 1, day, 13, 0, 0, false);
     return c;
   }
   void SetUp() override {
@@ -1389,15 +1398,7 @@ TEST_F(ChartWindowWithMedeph, MovingsShiftResetAndRecompute) {
 // an earlier version saved does).
 TEST_F(ChartWindowWithMedeph, AMovedOrRecomputedChartHasTheDayOfItsNewMoment) {
   auto at = [&](int year, int month, int day, const char* name) {
-    CarteduCiel c;
-    c.birthdatehourut.setFields(year, month, day, 12, 0, 0, false);
-    c.birthplace.longitude = 0;
-    c.birthplace.latitude = 70;
-    std::strcpy(c.person.lastname, name);
-    const signed char houses = 4;
-    EXPECT_TRUE(CarteduCiel::Compute(&c, 0, &options->astro.zeroDate, &houses, EPHEMERIS_MEDIUM, "",
-                                     options->chutes));
-    return c;
+    return computedAt(year, month, day, 0, 70, name);
   };
   const CarteduCiel november = at(1999, 11, 10, "Inner"), christmas = at(1999, 12, 25, "Inner");
   ASSERT_TRUE(november.sunriseset.previoussunrise.isValid());
@@ -1406,16 +1407,7 @@ TEST_F(ChartWindowWithMedeph, AMovedOrRecomputedChartHasTheDayOfItsNewMoment) {
   auto expectDayOf = [](const CarteduCiel& chart, const CarteduCiel& fresh) {
     SCOPED_TRACE(chart.birthdatehourut.toText().getText());
     EXPECT_EQ(chart.birthdatehourut.jdUT(), fresh.birthdatehourut.jdUT());
-    const mydatehour* got[] = {&chart.sunriseset.previoussunrise, &chart.sunriseset.sunset,
-                               &chart.sunriseset.nextsunrise};
-    const mydatehour* want[] = {&fresh.sunriseset.previoussunrise, &fresh.sunriseset.sunset,
-                                &fresh.sunriseset.nextsunrise};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(std::string(got[i]->toText().getText()), want[i]->toText().getText());
-    EXPECT_EQ(chart.solarhour, fresh.solarhour);
-    EXPECT_EQ(chart.lords.daylord, fresh.lords.daylord);
-    EXPECT_EQ(chart.lords.hourlord, fresh.lords.hourlord);
-    EXPECT_EQ(chart.movablegeoplanetpositions[GULIKA].longitude, fresh.movablegeoplanetpositions[GULIKA].longitude);
-    EXPECT_EQ(chart.movablegeoplanetpositions[MANDI].longitude, fresh.movablegeoplanetpositions[MANDI].longitude);
+    expectSameVedicDay(chart, fresh);
   };
 
   EnrCarteDuCielAffiche* in = addChart(november, 0);

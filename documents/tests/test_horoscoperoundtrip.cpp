@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -31,6 +32,19 @@ namespace {
 std::string toXml(const CarteduCiel& c) {
   const mystring text = horoscopeToXml(c);
   return std::string(text.getText(), static_cast<size_t>(text.getLength()));
+}
+
+// The first line at which two files differ, with its number and both
+// forms; empty where they are the same.
+std::string firstDifferentLine(const std::string& a, const std::string& b) {
+  std::istringstream inA(a), inB(b);
+  std::string lineA, lineB;
+  for (int n = 1;; ++n) {
+    const bool moreA = static_cast<bool>(std::getline(inA, lineA)), moreB = static_cast<bool>(std::getline(inB, lineB));
+    if (!moreA && !moreB) return "";
+    if (moreA != moreB || lineA != lineB)
+      return "line " + std::to_string(n) + ": " + (moreA ? lineA : "(end)") + " / " + (moreB ? lineB : "(end)");
+  }
 }
 
 mystring bytes(const std::string& s) {
@@ -117,6 +131,86 @@ TEST_F(ComputedCharts, SavedReopenedAndSavedAgainGiveTheSameBytes) {
     expectSameValues(*chart, *reopened, notApplicable, what);
     EXPECT_GT(notApplicable, 0) << what;  // the heliocentric Sun and Moon at least
   }
+}
+
+// A chart computed again in place, as the moving dialog, Init and Recompute
+// compute it, keeps every birth datum (the person, both date-hours, the
+// place with its time zone, the state, the country, the zero date and the
+// house system) and nothing else of what it held: its file is the file of a
+// chart computed once from those birth data. 70 N 0 E from 1999-11-10 12:00
+// UT, which has a Vedic day, into the polar night of 1999-12-25, which has
+// none, and back; then with another zero date and house system.
+TEST_F(ComputedCharts, AChartComputedAgainIsItsBirthDataComputedAfresh) {
+  opts_chutes falls;
+  falls.setDefaults();
+  auto birth = std::make_unique<CarteduCiel>();
+  std::strcpy(birth->person.lastname, "Nordmann");
+  std::strcpy(birth->person.firstname, "Kari");
+  birth->person.sex = 2;
+  birth->birthdatehourut.setFields(1999, 11, 10, 12, 0, 0, false);
+  birth->birthdatehourlocale.setFields(1999, 11, 10, 13, 0, 0, false);
+  std::strcpy(birth->birthplace.county, "Troms");
+  std::strcpy(birth->birthplace.city, "Nordpunkt");
+  birth->birthplace.longitude = 0;
+  birth->birthplace.latitude = 70;
+  birth->birthplace.timezone = 7;
+  std::strcpy(birth->state, "Nord");
+  std::strcpy(birth->country, "Norge");
+  birth->zerodate.setFields(285, 1, 1, 0, 0, 0, true);
+  birth->domification = CAMPANUS;
+
+  // The birth data as computed at the moment, zero date and house system.
+  auto afresh = [&](const CarteduCiel& chart) {
+    auto fresh = std::make_unique<CarteduCiel>(*birth);
+    fresh->birthdatehourut = chart.birthdatehourut;
+    fresh->birthdatehourlocale = chart.birthdatehourlocale;
+    fresh->zerodate = chart.zerodate;
+    fresh->domification = chart.domification;
+    EXPECT_TRUE(CarteduCiel::Compute(fresh.get(), 0, nullptr, nullptr, EPHEMERIS_LOW, nullptr, falls));
+    return toXml(*fresh);
+  };
+  auto expectBirthDataKept = [&](const CarteduCiel& chart) {
+    EXPECT_STREQ(chart.person.lastname, "Nordmann");
+    EXPECT_STREQ(chart.person.firstname, "Kari");
+    EXPECT_EQ(chart.person.sex, 2);
+    EXPECT_STREQ(chart.birthplace.county, "Troms");
+    EXPECT_STREQ(chart.birthplace.city, "Nordpunkt");
+    EXPECT_EQ(chart.birthplace.longitude, 0);
+    EXPECT_EQ(chart.birthplace.latitude, 70);
+    EXPECT_EQ(chart.birthplace.timezone, 7);
+    EXPECT_STREQ(chart.state, "Nord");
+    EXPECT_STREQ(chart.country, "Norge");
+    EXPECT_NEAR(double(chart.birthdatehourlocale.jdUT() - chart.birthdatehourut.jdUT()), 1 / 24.0, 1e-9);
+  };
+
+  auto chart = std::make_unique<CarteduCiel>(*birth);
+  ASSERT_TRUE(CarteduCiel::Compute(chart.get(), 0, nullptr, nullptr, EPHEMERIS_LOW, nullptr, falls));
+  ASSERT_TRUE(chart->sunriseset.previoussunrise.isValid());
+  // Moved as the moving dialog moves it: both date-hours, the chart's own
+  // zero date and house system.
+  for (const long double days : {45.0L, -45.0L}) {
+    chart->birthdatehourut += days;
+    chart->birthdatehourlocale += days;
+    SCOPED_TRACE(chart->birthdatehourut.toText().getText());
+    ASSERT_TRUE(CarteduCiel::Compute(chart.get(), 0, nullptr, nullptr, EPHEMERIS_LOW, nullptr, falls));
+    EXPECT_EQ(chart->sunriseset.previoussunrise.isValid(), days < 0);
+    expectBirthDataKept(*chart);
+    EXPECT_EQ(chart->zerodate, birth->zerodate);
+    EXPECT_EQ(chart->domification, CAMPANUS);
+    EXPECT_EQ(firstDifferentLine(toXml(*chart), afresh(*chart)), "");
+  }
+  // Recomputed in the polar night with the options' zero date and house
+  // system.
+  chart->birthdatehourut += 45;
+  chart->birthdatehourlocale += 45;
+  mydatehour zero;
+  zero.setFields(2000, 1, 1, 12, 0, 0, false);
+  const signed char placidus = PLACIDUS;
+  ASSERT_TRUE(CarteduCiel::Compute(chart.get(), 0, &zero, &placidus, EPHEMERIS_LOW, nullptr, falls));
+  expectBirthDataKept(*chart);
+  EXPECT_EQ(chart->zerodate, zero);
+  EXPECT_EQ(chart->domification, PLACIDUS);
+  EXPECT_EQ(firstDifferentLine(toXml(*chart), afresh(*chart)), "");
 }
 
 // A cusp the house system cannot place is ERROR in the chart and in its

@@ -12,6 +12,7 @@
 #include "engine/ephemerisbinding.h"
 #include "engine/houses.h"
 #include "engine/vedicrecords.h"
+#include "engine/tests/samevedicday.h"
 #include "engine/tests/withlibrary.h"
 #include "foundation/mymath.h"
 #include "foundation/optschutes.h"
@@ -717,32 +718,6 @@ TEST_F(FirstDayOfLight, BirthsAtTheEdgesOfPolarDaysAndNightsGetTheirVedicDay) {
   }
 }
 
-// Whether two charts hold the same results of the moment: the Vedic day,
-// the solar hour, the lords, the strengths that depend on them, GULIKA and
-// MANDI.
-void expectSameDay(const CarteduCiel& a, const CarteduCiel& b) {
-  const mydatehour* dayA[] = {&a.sunriseset.previoussunrise, &a.sunriseset.sunset, &a.sunriseset.nextsunrise};
-  const mydatehour* dayB[] = {&b.sunriseset.previoussunrise, &b.sunriseset.sunset, &b.sunriseset.nextsunrise};
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(dayA[i]->isValid(), dayB[i]->isValid()) << i;
-    EXPECT_EQ(dayA[i]->toText().getText(), std::string(dayB[i]->toText().getText())) << i;
-  }
-  EXPECT_EQ(a.solarhour, b.solarhour);
-  EXPECT_EQ(a.lords.yearlord, b.lords.yearlord);
-  EXPECT_EQ(a.lords.monthlord, b.lords.monthlord);
-  EXPECT_EQ(a.lords.daylord, b.lords.daylord);
-  EXPECT_EQ(a.lords.hourlord, b.lords.hourlord);
-  for (int p = 0; p < kPlanetStrengthCount; ++p) {
-    EXPECT_EQ(a.planetstrengths[p].athirdday, b.planetstrengths[p].athirdday) << p;
-    EXPECT_EQ(a.planetstrengths[p].aymdh, b.planetstrengths[p].aymdh) << p;
-    EXPECT_EQ(a.planetstrengths[p].atotal, b.planetstrengths[p].atotal) << p;
-  }
-  for (int body : {GULIKA, MANDI}) {
-    EXPECT_EQ(a.movablegeoplanetpositions[body].longitude, b.movablegeoplanetpositions[body].longitude) << body;
-    EXPECT_EQ(a.fixgeoplanetpositions[body].longitude, b.fixgeoplanetpositions[body].longitude) << body;
-  }
-}
-
 // A chart computed again in place at a new moment, as the moving dialog and
 // the recompute commands do: 70 N 0 E from 1999-11-10 12:00 UT by 15 days
 // three times into the polar night (1999-12-25) and back, and from the
@@ -775,7 +750,7 @@ TEST_F(FirstDayOfLight, AChartComputedAgainHasTheDayOfItsNewMoment) {
     SCOPED_TRACE(moved.birthdatehourut.toText().getText());
     EXPECT_TRUE(CarteduCiel::Compute(&moved, 0, nullptr, nullptr, EPHEMERIS_MEDIUM, nullptr, falls));
     const CarteduCiel fresh = atMoment(moved.birthdatehourut);
-    expectSameDay(moved, fresh);
+    expectSameVedicDay(moved, fresh);
     if (fresh.sunriseset.previoussunrise.isValid()) {
       ++withDay;
       continue;
@@ -788,7 +763,7 @@ TEST_F(FirstDayOfLight, AChartComputedAgainHasTheDayOfItsNewMoment) {
   }
   EXPECT_EQ(withDay, 2);
   EXPECT_EQ(without, 8);
-  expectSameDay(moved, atMoment(start));
+  expectSameVedicDay(moved, atMoment(start));
 }
 
 }  // namespace

@@ -22,11 +22,15 @@ mydatehour at(int year, int month, int day, int hour, int minute) {
   return d;
 }
 
-long double ascendantAt(const mydatehour& moment) {
+// The ascendant at a moment and place (longitude in hours), radians.
+long double ascendantAt(const mydatehour& moment, long double longitude, long double latitude) {
   const long double jdET = moment.jdET();
-  return ascendantLongitude(localSiderealTime(moment.jdUT(), deg2rad(kLondonLongitude * 15)),
-                            obliquityOfEcliptic(&jdET, &jdET), deg2rad(kLondonLatitude));
+  return ascendantLongitude(localSiderealTime(moment.jdUT(), deg2rad(longitude * 15)),
+                            obliquityOfEcliptic(&jdET, &jdET), deg2rad(latitude));
 }
+
+// The ascendant at London.
+long double ascendantAt(const mydatehour& moment) { return ascendantAt(moment, kLondonLongitude, kLondonLatitude); }
 
 Journee vedicDay(const mydatehour& moment) {
   Journee day;
@@ -97,13 +101,6 @@ TEST(DerivedPoints, GulikaFromTheLastSaturday) {
   EXPECT_EQ(error, 1);
   EXPECT_TRUE(isError(computeMandi(saturday, 0, 85, error)));
   EXPECT_EQ(error, 1);
-}
-
-// The ascendant at a moment and place (longitude in hours), radians.
-long double ascendantAt(const mydatehour& moment, long double longitude, long double latitude) {
-  const long double jdET = moment.jdET();
-  return ascendantLongitude(localSiderealTime(moment.jdUT(), deg2rad(longitude * 15)),
-                            obliquityOfEcliptic(&jdET, &jdET), deg2rad(latitude));
 }
 
 // On a grid of places and years (every latitude band from the equator to

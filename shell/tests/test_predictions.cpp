@@ -25,6 +25,7 @@
 #include "engine/carteduciel.h"
 #include "engine/ephemerisbinding.h"
 #include "engine/primarydirections.h"
+#include "engine/tests/samevedicday.h"
 #include "platform/qt/tests/markuptexts.h"
 #include "platform/strings.h"
 #include "shell/mdi.h"
@@ -584,13 +585,7 @@ TEST_F(SolarReturn, TheReturnChartHasTheVedicDayOfItsOwnMoment) {
     fresh.birthplace = sr.birthplace;
     ASSERT_TRUE(CarteduCiel::Compute(&fresh, 0, &sr.zerodate, &sr.domification, EPHEMERIS_MEDIUM, "", options->chutes));
     EXPECT_EQ(sr.sunriseset.previoussunrise.isValid(), latitude != 70);
-    EXPECT_EQ(std::string(sr.sunriseset.previoussunrise.toText().getText()),
-              fresh.sunriseset.previoussunrise.toText().getText());
-    EXPECT_EQ(std::string(sr.sunriseset.nextsunrise.toText().getText()),
-              fresh.sunriseset.nextsunrise.toText().getText());
-    EXPECT_EQ(sr.solarhour, fresh.solarhour);
-    EXPECT_EQ(sr.lords.daylord, fresh.lords.daylord);
-    EXPECT_EQ(sr.movablegeoplanetpositions[GULIKA].longitude, fresh.movablegeoplanetpositions[GULIKA].longitude);
+    expectSameVedicDay(sr, fresh);
   }
 }
 
