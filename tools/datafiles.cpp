@@ -17,6 +17,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
 #include "foundation/recordcodec.h"
+#include "foundation/temporaries.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/msgbox.h"
