@@ -861,6 +861,14 @@ bool mayActOn(const std::string& path, std::string& why) {
   return false;
 }
 
+bool mayLoadOrRun(const std::string& named, std::string& why) {
+  why.clear();
+  if (named.find('/') == std::string::npos || mayActOn(named, why)) return true;
+  if (errno != ENOENT) return false;
+  why.clear();
+  return true;
+}
+
 // ---------------------------------------------------------------- folders
 
 bool makeFolder(const std::string& path, mode_t mode) {

@@ -257,6 +257,14 @@ bool createNewFileIn(const std::string& folder, const std::string& prefix, const
 // refuses, and why.
 bool mayActOn(const std::string& path, std::string& why);
 
+// Whether what a setting names to load or to run (a library, a program, a
+// script) may be handed on to the loader or to the system: a bare name (no
+// '/') is left to the system's own search of its folders, and a path that
+// reaches nothing (ENOENT) to the loader or the runner, which says so; any
+// other path only when mayActOn takes it. False, errno and `why` as mayActOn
+// gives them; `why` empty when true.
+bool mayLoadOrRun(const std::string& named, std::string& why);
+
 // ---------------------------------------------------------------- folders
 //
 // The folders the programs make (the private folder, the settings folder,

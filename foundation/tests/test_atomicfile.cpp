@@ -1330,4 +1330,43 @@ TEST_F(ProgramsOwnFiles, WhatIsActedOnIsTheUsersAlone) {
   EXPECT_EQ(asNobody([&] { return tryEvery(dir_ / "nobody"); }), "");
 }
 
+// What a setting names to load or to run is handed on by one rule: a bare
+// name to the system's own search, a path that reaches nothing to the
+// loader, which says so, and any other path only when mayActOn takes it,
+// with the reason it gives.
+TEST_F(ProgramsOwnFiles, WhatASettingNamesIsHandedOnByOneRule) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  const fs::path shared = dir_ / "shared", mine = dir_ / "mine", theirs = dir_ / "theirs";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(shared, 0, 01777));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(mine, 0, 0700));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(theirs, kAnother, 0755));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFile(mine / "lib.so", "x", 0, 0644));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFile(mine / "open.so", "x", 0, 0666));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFile(theirs / "lib.so", "x", kAnother, 0644));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedLink(theirs, shared / "planted", kAnother));
+  const struct {
+    std::string named;
+    bool handedOn;
+    std::string why;
+  } cases[] = {
+      {"libtcl8.6.so", true, ""},
+      {"", true, ""},
+      {(mine / "lib.so").string(), true, ""},
+      {(mine / "new.so").string(), true, ""},
+      {(mine / "gone" / "lib.so").string(), true, ""},
+      {(mine / "open.so").string(), false, "every user may write it"},
+      {(theirs / "lib.so").string(), false, theirs.string() + " belongs to another user (user number 12345)"},
+      {(shared / "planted" / "lib.so").string(), false,
+       (shared / "planted").string() + " is a link that another user made in a folder every user may write"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    std::string why = "left from before";
+    EXPECT_EQ(mayLoadOrRun(c.named, why), c.handedOn);
+    EXPECT_EQ(why, c.why);
+  }
+}
+
 }  // namespace
