@@ -702,6 +702,11 @@ bool createNewFileIn(const std::string& folder, const std::string& prefix, const
     errno = EINVAL;
     return false;
   }
+  // An empty name names no folder (the walk of "/" alone would reach the root).
+  if (folder.c_str()[0] == '\0') {
+    errno = ENOENT;
+    return false;
+  }
   // The folder itself, reached as a write reaches a path that ends at one.
   Landing landing;
   if (!walkToWrite(folder + "/", LastLink::followed, landing)) return false;

@@ -228,7 +228,8 @@ int createTemporaryToWrite(const std::string& path, std::string& tempPath, mode_
 // `data`: the folder walked as writtenFile walks a path, the file made
 // there (mode 0600), written whole and flushed. Its path (the folder
 // reached, no link in it, and its name) in `path`. False, errno telling
-// why, when it could not; nothing is then left behind.
+// why (ENOENT for an empty folder name), when it could not; nothing is then
+// left behind.
 bool createNewFileIn(const std::string& folder, const std::string& prefix, const void* data, std::size_t size,
                      std::string& path);
 

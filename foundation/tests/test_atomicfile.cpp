@@ -1187,6 +1187,17 @@ TEST_F(ProgramsOwnFiles, AreMadeOnlyWhereTheDoorWrites) {
   EXPECT_EQ(std::distance(fs::directory_iterator(mine), fs::directory_iterator()), 3);
 }
 
+// A new file of the program's own is made only in a folder named: an
+// empty name names no folder (ENOENT), and nothing is made, at the root
+// folder neither.
+TEST_F(ProgramsOwnFiles, ANewFileIsMadeOnlyInAFolderNamed) {
+  std::string made = "left from before";
+  errno = 0;
+  EXPECT_FALSE(createNewFileIn("", "korvanta-r1-out", "result", 6, made));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(made, "");
+}
+
 // removeOwnFile removes only the writer's own file, never through a link
 // the door does not follow and never what the link names.
 TEST_F(ProgramsOwnFiles, OnlyTheWritersOwnFileIsRemoved) {
