@@ -296,9 +296,10 @@ bool findPrivateDirectory(char* buffer, int size, WindowHandle owner) {
   std::error_code made;
   if (!fallback.empty() && !isFolder(fallback) && !makeFolders(fallback, 0700))
     made = std::error_code(errno, std::generic_category());
-  const Problem untrusted = isFolder(fallback) ? untrustedFolder(fallback) : Problem{};
+  const bool there = isFolder(fallback);
+  const Problem untrusted = there ? untrustedFolder(fallback) : Problem{};
   if (!untrusted.what.empty()) return askForFolder(untrusted, runKey, buffer, size, owner);
-  if (isFolder(fallback)) {
+  if (there) {
     std::string why;
     if (!registry::writeValue(kSection, kValueName, fallback, &why))
       tellOnce(unstorable(fallback, why).text(), loadResourceStringRotating(3294));

@@ -87,6 +87,27 @@ bool takeOwner(int fd, const struct stat& old) {
   return errno == EPERM;
 }
 
+// Writes the bytes into the new file `name` of the folder open as `folder`,
+// open as `fd`, gives it the owner and group of `owner` when given and the
+// mode `mode` when it is not negative, flushes and closes it. False, with
+// the file removed and errno telling why, when that fails.
+bool fillNewFile(int folder, const std::string& name, int fd, const void* data, std::size_t size, int mode,
+                 const struct stat* owner) {
+  bool ok = writeWhole(fd, data, size);
+  // The owner first: a change of owner may clear the set-user-ID bits.
+  if (ok && owner) ok = takeOwner(fd, *owner);
+  if (ok && mode >= 0) ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+  if (ok) ok = ::fsync(fd) == 0;
+  int savedErrno = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (ok) return true;
+  errno = savedErrno;
+  return removeAfterFailure(folder, name.c_str());
+}
+
 // Writes the bytes into a new file beside `name` of the folder open as
 // `folder`, with the owner and group of `owner` when given and the mode
 // `mode` when it is not negative, flushes and closes it; its name (from
@@ -106,19 +127,7 @@ bool writeTemporaryAt(int folder, const std::string& name, const void* data, std
     if (createFailed) *createFailed = true;
     return false;
   }
-  bool ok = writeWhole(fd, data, size);
-  // The owner first: a change of owner may clear the set-user-ID bits.
-  if (ok && owner) ok = takeOwner(fd, *owner);
-  if (ok && mode >= 0) ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
-  int savedErrno = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    savedErrno = errno;
-  }
-  if (ok) return true;
-  errno = savedErrno;
-  return removeAfterFailure(folder, tempName.c_str());
+  return fillNewFile(folder, tempName, fd, data, size, mode, owner);
 }
 
 // mayReplaceFile's rule for the file `name` of the folder open as
@@ -391,6 +400,15 @@ bool checkLanding(const Landing& landing, bool derived, struct stat& st, bool& e
          ownerAllows(landing.folder.get(), st, derived);
 }
 
+// Where a replace of `path` lands: the path walked and the file checked
+// (checkLanding), its status in `old` when `replacing`, and the stale
+// temporaries of the folder reached removed, before anything is made there.
+bool landToReplace(const std::string& path, Landing& landing, struct stat& old, bool& replacing) {
+  if (!walkToWrite(path, LastLink::followed, landing) || !checkLanding(landing, false, old, replacing)) return false;
+  sweepTemporariesBeside(landing.target);
+  return true;
+}
+
 }  // namespace
 
 bool writtenFile(const std::string& path, std::string& target) {
@@ -431,10 +449,8 @@ bool replaceFileContents(const std::string& path, const void* data, std::size_t 
   Landing landing;
   struct stat old {};
   bool replacing = false;
-  if (!walkToWrite(path, LastLink::followed, landing) || !checkLanding(landing, false, old, replacing))
-    return false;
+  if (!landToReplace(path, landing, old, replacing)) return false;
   const int mode = replacing ? static_cast<int>(old.st_mode & 07777) : -1;
-  sweepTemporariesBeside(landing.target);
   const int folder = landing.folder.get();
   std::string tempName;
   if (!writeTemporaryAt(folder, landing.name, data, size, mode, tempName, createFailed, replacing ? &old : nullptr))
@@ -670,8 +686,7 @@ int createTemporaryToWrite(const std::string& path, std::string& tempPath, mode_
   Landing landing;
   struct stat st {};
   bool exists = false;
-  if (!walkToWrite(path, LastLink::followed, landing) || !checkLanding(landing, false, st, exists)) return -1;
-  sweepTemporariesBeside(landing.target);
+  if (!landToReplace(path, landing, st, exists)) return -1;
   std::string name;
   const int fd = createTemporaryAt(landing.folder.get(), landing.name, name, mode, extension);
   if (fd < 0) return -1;
@@ -685,6 +700,11 @@ bool createNewFileIn(const std::string& folder, const std::string& prefix, const
   path.clear();
   if (prefix.empty() || prefix.find('/') != std::string::npos || (size > 0 && data == nullptr)) {
     errno = EINVAL;
+    return false;
+  }
+  // An empty name names no folder (the walk of "/" alone would reach the root).
+  if (folder.c_str()[0] == '\0') {
+    errno = ENOENT;
     return false;
   }
   // The folder itself, reached as a write reaches a path that ends at one.
@@ -708,16 +728,7 @@ bool createNewFileIn(const std::string& folder, const std::string& prefix, const
       if (errno == EEXIST) continue;
       return false;
     }
-    bool ok = writeWhole(fd, data, size) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    if (::close(fd) != 0 && ok) {
-      ok = false;
-      savedErrno = errno;
-    }
-    if (!ok) {
-      errno = savedErrno;
-      return removeAfterFailure(landing.folder.get(), name.c_str());
-    }
+    if (!fillNewFile(landing.folder.get(), name, fd, data, size, -1, nullptr)) return false;
     path = there + name;
     return true;
   }
@@ -771,10 +782,10 @@ bool othersMayWrite(const struct stat& st) {
   return (st.st_mode & S_IWGRP) != 0 && !groupOfTheUserAlone(st.st_gid);
 }
 
-// Why `path` (status `st`), a folder the path passes or (`holds`) the one
-// that holds what is read, or the file read, may not be acted on: empty
-// when it may. A folder the path passes may be written by others when it
-// keeps each entry to its owner.
+// Why `path` (status `st`) may not be acted on: a folder the path passes
+// (`passed`), or the folder that holds what is read, the folder named, or
+// the file read (`path` empty: "it"). Empty when it may. A folder the path
+// passes may be written by others when it keeps each entry to its owner.
 std::string whyNotTheUsers(const std::string& path, const struct stat& st, bool passed) {
   const std::string named = path.empty() ? std::string("it") : path;
   if (st.st_uid != ::geteuid() && st.st_uid != 0)
@@ -853,6 +864,14 @@ bool mayActOn(const std::string& path, std::string& why) {
   if (why.empty()) return true;
   errno = EACCES;
   return false;
+}
+
+bool mayLoadOrRun(const std::string& named, std::string& why) {
+  why.clear();
+  if (named.find('/') == std::string::npos || mayActOn(named, why)) return true;
+  if (errno != ENOENT) return false;
+  why.clear();
+  return true;
 }
 
 // ---------------------------------------------------------------- folders

@@ -228,7 +228,8 @@ int createTemporaryToWrite(const std::string& path, std::string& tempPath, mode_
 // `data`: the folder walked as writtenFile walks a path, the file made
 // there (mode 0600), written whole and flushed. Its path (the folder
 // reached, no link in it, and its name) in `path`. False, errno telling
-// why, when it could not; nothing is then left behind.
+// why (ENOENT for an empty folder name), when it could not; nothing is then
+// left behind.
 bool createNewFileIn(const std::string& folder, const std::string& prefix, const void* data, std::size_t size,
                      std::string& path);
 
@@ -256,6 +257,14 @@ bool createNewFileIn(const std::string& folder, const std::string& prefix, const
 // to show after the path: the link, the folder or the file the rule
 // refuses, and why.
 bool mayActOn(const std::string& path, std::string& why);
+
+// Whether what a setting names to load or to run (a library, a program, a
+// script) may be handed on to the loader or to the system: a bare name (no
+// '/') is left to the system's own search of its folders, and a path that
+// reaches nothing (ENOENT) to the loader or the runner, which says so; any
+// other path only when mayActOn takes it. False, errno and `why` as mayActOn
+// gives them; `why` empty when true.
+bool mayLoadOrRun(const std::string& named, std::string& why);
 
 // ---------------------------------------------------------------- folders
 //

@@ -161,10 +161,6 @@ bool temporaryIsStale(const TemporaryName& name, std::time_t modified, std::time
   return gone;
 }
 
-int createTemporaryBeside(const std::string& path, std::string& tempPath, mode_t mode, const char* extension) {
-  return createTemporaryAt(AT_FDCWD, path, tempPath, mode, extension);
-}
-
 int createTemporaryAt(int folder, const std::string& path, std::string& tempPath, mode_t mode,
                       const char* extension) {
   static std::atomic<unsigned> counter{0};

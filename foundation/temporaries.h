@@ -58,17 +58,15 @@ std::uint64_t temporarySpace();
 bool temporaryIsStale(const TemporaryName& name, std::time_t modified, std::time_t now);
 
 // Creates, with O_EXCL and `mode` (less the umask), a new temporary beside
-// `path` (a link: beside the link), ending in "." + `extension` when one is
-// given (only an extension the parser knows: EINVAL otherwise); the file's
-// name is cut at a whole character where the whole would pass the longest
-// name a folder takes. Its path in `tempPath`; the open descriptor (write
-// only, close-on-exec), or -1 with errno.
-int createTemporaryBeside(const std::string& path, std::string& tempPath, mode_t mode,
-                          const char* extension = nullptr);
-
-// The same beside `path` named from the folder open as `folder` (a
-// descriptor, which may be open as a place only; AT_FDCWD: the current
-// folder), its name from that folder in `tempPath`.
+// `path` named from the folder open as `folder` (a descriptor, which may be
+// open as a place only; AT_FDCWD: the current folder; a link at `path`:
+// beside the link), ending in "." + `extension` when one is given (only an
+// extension the parser knows: EINVAL otherwise); the file's name is cut at
+// a whole character where the whole would pass the longest name a folder
+// takes. Its name from that folder in `tempPath`; the open descriptor
+// (write only, close-on-exec), or -1 with errno. The program's writers make
+// theirs through the door (foundation/atomicfile.h: replaceFileContents,
+// createTemporaryToWrite), from the folder its walk reached.
 int createTemporaryAt(int folder, const std::string& path, std::string& tempPath, mode_t mode,
                       const char* extension = nullptr);
 

@@ -39,17 +39,13 @@ constexpr bool kKeepMapped = true;
 constexpr bool kKeepMapped = false;
 #endif
 
-// A library the options name by its path is loaded only where no other
-// user could change it (mayActOn); a bare name is left to the loader's own
-// search of the system's folders, and a path that names nothing to the
-// loader, which says so.
+// A library the options name is loaded only by the rule of what a setting
+// names (mayLoadOrRun): by its path only where no other user could change
+// it; a bare name is the loader's own search of the system's folders.
 bool load(LoadedLibrary& lib, const char* path) {
   const std::string named = path ? path : "";
   std::string refused;
-  if (named.find('/') == std::string::npos || mayActOn(named, refused) || errno == ENOENT) {
-    refused.clear();
-    lib.module = openNamedDynamicLibrary(path, kKeepMapped);
-  }
+  if (mayLoadOrRun(named, refused)) lib.module = openNamedDynamicLibrary(path, kKeepMapped);
   lib.missingEntries.clear();
   if (!lib.module) {
     // One box names the library and why; the calls that then find it

@@ -36,13 +36,11 @@ namespace {
 bool isBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 // Whether the program or script at `path`, which the options or the
-// script menu name, may be run: a path that locates a file is acted on only
-// by the door's rule (mayActOn), else one box names it and why. A bare
-// program name is left to the system's search, and a path that names
-// nothing to the run, which says so.
+// script menu name, may be run, by the rule of what a setting names
+// (mayLoadOrRun); else one box names it and why.
 bool mayRun(QWidget* owner, const std::string& path, const std::string& caption) {
   std::string why;
-  if (path.find('/') == std::string::npos || mayActOn(path, why) || errno == ENOENT) return true;
+  if (mayLoadOrRun(path, why)) return true;
   msgbox::show(owner, windows1252::fromPath(path) + "\n" + windows1252::fromPath(why), caption, msgbox::Icon::error);
   return false;
 }

@@ -101,11 +101,16 @@ std::optional<Refusal> PrivateDirectoryForm::ok(WindowHandle owner) {
 
   // A folder another user could change is not taken, as at start.
   if (const PrivateDirectoryRefusal refused = untrustedPrivateDirectory(newDirectory); !refused.path.empty()) {
-    // The reason names the folder or the link itself, or else says "it".
-    const bool named = refused.reason.rfind(refused.path, 0) == 0;
-    return badField(1543, "New private Korvanta directory: " +
-                              windows1252::fromPath(named ? refused.reason : refused.path + ": " + refused.reason) +
-                              ".");
+    // The reason names the folder or the link itself, first ("... belongs
+    // to another user") or last ("every user may write ..."); else (it says
+    // "it", or names a folder above) the path goes before it.
+    const std::string& path = refused.path;
+    const std::string& reason = refused.reason;
+    const bool named = reason.rfind(path + " ", 0) == 0 ||
+                       (reason.size() > path.size() &&
+                        reason.compare(reason.size() - path.size() - 1, std::string::npos, " " + path) == 0);
+    const std::string shown = named ? reason : path + ": " + reason;
+    return badField(1543, "New private Korvanta directory: " + windows1252::fromPath(shown) + ".");
   }
 
   std::vector<std::string> made;

@@ -713,12 +713,19 @@ class FileScan {
       add(i, "QSvgGenerator::setFileName", "an SVG drawing given a file to write");
   }
 
+  // Whether the call at i is of a library's function (SQLite's, the
+  // system's), not of a member: reached through a scope, or called bare
+  // where this file does not declare that name itself.
+  bool libraryCall(size_t i) const {
+    if (!is(i + 1, "(")) return false;
+    const std::string r = reach(i);
+    return r != "member" && (r != "" || (calledBare(i) && !ownName(i)));
+  }
+
   // sqlite3_open_v2 with flags that write (SQLITE_OPEN_READWRITE,
   // SQLITE_OPEN_CREATE) or not written out.
   void openV2Call(size_t i) {
-    if (!is(i + 1, "(")) return;
-    const std::string r = reach(i);
-    if (r == "member" || (r == "" && (!calledBare(i) || ownName(i)))) return;
+    if (!libraryCall(i)) return;
     const auto args = arguments(i + 1);
     bool reading = args.size() > 2;
     for (size_t k = reading ? args[2].first : 0; reading && k < args[2].second; ++k) {
@@ -742,9 +749,7 @@ class FileScan {
   // opens, makes, removes or changes a file, or when the number is not
   // written out.
   void syscallCall(size_t i) {
-    if (!is(i + 1, "(")) return;
-    const std::string r = reach(i);
-    if (r == "member" || (r == "" && (!calledBare(i) || ownName(i)))) return;
+    if (!libraryCall(i)) return;
     static const std::set<std::string> files = {
         "SYS_open",     "SYS_openat",    "SYS_openat2",   "SYS_creat",   "SYS_rename",   "SYS_renameat",
         "SYS_renameat2", "SYS_unlink",   "SYS_unlinkat",  "SYS_rmdir",   "SYS_mkdir",    "SYS_mkdirat",

@@ -305,31 +305,20 @@ namespace {
 TEST_F(PrivateDirectory, AFolderAnotherUserCouldChangeIsNotTaken) {
   SKIP_UNLESS_ROOT();
   constexpr uid_t kAnother = 12345;
-  const auto folder = [](const fs::path& at, uid_t owner, mode_t mode) {
-    fs::create_directory(at);
-    ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
-    ASSERT_EQ(::chmod(at.c_str(), mode), 0);
-  };
-  const auto file = [this](const fs::path& at, uid_t owner, mode_t mode) {
-    writeBytes(at, {'x'});
-    ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
-    ASSERT_EQ(::chmod(at.c_str(), mode), 0);
-  };
-  folder(root / "shared", 0, 01777);
-  folder(root / "theirs", kAnother, 0755);
-  file(root / "theirs" / kOptionsFileName, kAnother, 0644);
-  fs::create_symlink(root / "theirs", root / "shared" / "planted");
-  ASSERT_EQ(::lchown((root / "shared" / "planted").c_str(), kAnother, kAnother), 0);
-  folder(root / "shared" / "their folder", kAnother, 0777);
-  folder(root / "open", 0, 0777);
-  folder(root / "options", 0, 0700);
-  file(root / "options" / kOptionsFileName, kAnother, 0644);
-  folder(root / "aspects", 0, 0700);
-  file(root / "aspects" / kAspectsFileName, 0, 0666);
-  folder(root / "index", 0, 0700);
-  file(root / "index" / "index7.kvt", kAnother, 0644);
-  folder(root / "mine", 0, 0700);
-  file(root / "mine" / kOptionsFileName, 0, 0644);
+  makeOwnedFolder(root / "shared", 0, 01777);
+  makeOwnedFolder(root / "theirs", kAnother, 0755);
+  makeOwnedFile(root / "theirs" / kOptionsFileName, "x", kAnother, 0644);
+  ASSERT_NO_FATAL_FAILURE(makeOwnedLink(root / "theirs", root / "shared" / "planted", kAnother));
+  makeOwnedFolder(root / "shared" / "their folder", kAnother, 0777);
+  makeOwnedFolder(root / "open", 0, 0777);
+  makeOwnedFolder(root / "options", 0, 0700);
+  makeOwnedFile(root / "options" / kOptionsFileName, "x", kAnother, 0644);
+  makeOwnedFolder(root / "aspects", 0, 0700);
+  makeOwnedFile(root / "aspects" / kAspectsFileName, "x", 0, 0666);
+  makeOwnedFolder(root / "index", 0, 0700);
+  makeOwnedFile(root / "index" / "index7.kvt", "x", kAnother, 0644);
+  makeOwnedFolder(root / "mine", 0, 0700);
+  makeOwnedFile(root / "mine" / kOptionsFileName, "x", 0, 0644);
   const std::string another = "belongs to another user (user number 12345)";
   const struct {
     fs::path stored;

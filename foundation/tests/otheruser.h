@@ -9,10 +9,13 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -64,4 +67,22 @@ inline pid_t endedProcess() {
   if (child == 0) ::_exit(0);
   ::waitpid(child, nullptr, 0);
   return child;
+}
+
+// What a test plants as a user's: a folder, a file holding `bytes`, a link
+// to `to`, made at `at` and given to `owner` (and to the group of the same
+// number), the folder and the file with `mode`. Only root can give them.
+inline void makeOwnedFolder(const std::filesystem::path& at, uid_t owner, mode_t mode) {
+  std::filesystem::create_directory(at);
+  ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
+  ASSERT_EQ(::chmod(at.c_str(), mode), 0);
+}
+inline void makeOwnedFile(const std::filesystem::path& at, const std::string& bytes, uid_t owner, mode_t mode) {
+  std::ofstream(at, std::ios::binary) << bytes;
+  ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
+  ASSERT_EQ(::chmod(at.c_str(), mode), 0);
+}
+inline void makeOwnedLink(const std::filesystem::path& to, const std::filesystem::path& at, uid_t owner) {
+  std::filesystem::create_symlink(to, at);
+  ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
 }

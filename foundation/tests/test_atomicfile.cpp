@@ -484,14 +484,10 @@ TEST_F(ReplaceFileContents, AnotherUsersLinkInAStickySharedFolderIsNotFollowed) 
   const std::string shadow = (secret / "shadow").string();
   writeWhole(shadow, "root's own");
   ASSERT_EQ(::chmod(shadow.c_str(), 0600), 0);
-  const auto link = [](const std::string& to, const fs::path& at, uid_t owner) {
-    fs::create_symlink(to, at);
-    ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
-  };
-  link(shadow, shared / "planted.xml", kNobody);
-  link((secret / "new.xml").string(), shared / "dangling.xml", kNobody);
-  link((shared / "planted.xml").string(), shared / "chain.xml", 0);      // root's, then nobody's
-  link((shared / "dangling.xml").string(), ordinary / "hop.xml", kNobody);  // followed, then not
+  makeOwnedLink(shadow, shared / "planted.xml", kNobody);
+  makeOwnedLink(secret / "new.xml", shared / "dangling.xml", kNobody);
+  makeOwnedLink(shared / "planted.xml", shared / "chain.xml", 0);         // root's, then nobody's
+  makeOwnedLink(shared / "dangling.xml", ordinary / "hop.xml", kNobody);  // followed, then not
   const std::string refused[] = {(shared / "planted.xml").string(), (shared / "dangling.xml").string(),
                                  (shared / "chain.xml").string(), (ordinary / "hop.xml").string()};
   for (const std::string& path : refused) {
@@ -520,9 +516,9 @@ TEST_F(ReplaceFileContents, AnotherUsersLinkInAStickySharedFolderIsNotFollowed) 
   // Followed: root's own link in the shared folder, nobody's link in an
   // ordinary folder and in a sticky folder nobody owns.
   const fs::path followed[] = {shared / "roots.xml", ordinary / "nobodys.xml", nobodys / "nobodys.xml"};
-  link(shadow, followed[0], 0);
-  link(shadow, followed[1], kNobody);
-  link(shadow, followed[2], kNobody);
+  makeOwnedLink(shadow, followed[0], 0);
+  makeOwnedLink(shadow, followed[1], kNobody);
+  makeOwnedLink(shadow, followed[2], kNobody);
   for (const fs::path& path : followed) {
     SCOPED_TRACE(path);
     const std::string text = "through " + path.string();
@@ -675,36 +671,27 @@ TEST_F(ReplaceFileContents, ALinkAtAnyStepOfAPathIsFollowedOnlyByTheSystemsRule)
   // links, root's sticky shared folder with links of all three, another
   // user's ordinary folder and sticky folder.
   const auto plant = [&](const fs::path& run, uid_t writer, uid_t another) {
-    const auto folder = [](const fs::path& at, uid_t owner, mode_t mode) {
-      fs::create_directory(at);
-      ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
-      ASSERT_EQ(::chmod(at.c_str(), mode), 0);
-    };
-    const auto link = [](const std::string& to, const fs::path& at, uid_t owner) {
-      fs::create_symlink(to, at);
-      ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
-    };
-    folder(run, 0, 0755);
-    folder(run / "home", writer, 0755);
-    folder(run / "home/vdir", writer, 0755);
-    folder(run / "home/links", writer, 0755);
-    folder(run / "shared", 0, 01777);
-    folder(run / "shared/adir", another, 0755);
-    folder(run / "a_sticky", another, 01777);
+    makeOwnedFolder(run, 0, 0755);
+    makeOwnedFolder(run / "home", writer, 0755);
+    makeOwnedFolder(run / "home/vdir", writer, 0755);
+    makeOwnedFolder(run / "home/links", writer, 0755);
+    makeOwnedFolder(run / "shared", 0, 01777);
+    makeOwnedFolder(run / "shared/adir", another, 0755);
+    makeOwnedFolder(run / "a_sticky", another, 01777);
     const std::string vdir = (run / "home/vdir").string();
     writeWhole(vdir + "/f.xml", "mine");
     ASSERT_EQ(::chown((vdir + "/f.xml").c_str(), writer, writer), 0);
-    link(vdir + "/f.xml", run / "shared/a_file", another);
-    link(vdir, run / "shared/a_dir", another);
-    link("../home/vdir", run / "shared/a_rel", another);
-    link("a_dir", run / "shared/r_chain", writer);
-    link("a_dir/f.xml", run / "shared/r_last", writer);
-    link(vdir, run / "shared/r_dir", writer);
-    link(vdir, run / "shared/o_dir", 0);
-    link(vdir, run / "shared/adir/inner", another);
-    link(vdir, run / "a_sticky/s", another);
-    link("../../shared/a_dir", run / "home/links/hop", another);
-    link(vdir, run / "home/links/ahop", another);
+    makeOwnedLink(vdir + "/f.xml", run / "shared/a_file", another);
+    makeOwnedLink(vdir, run / "shared/a_dir", another);
+    makeOwnedLink("../home/vdir", run / "shared/a_rel", another);
+    makeOwnedLink("a_dir", run / "shared/r_chain", writer);
+    makeOwnedLink("a_dir/f.xml", run / "shared/r_last", writer);
+    makeOwnedLink(vdir, run / "shared/r_dir", writer);
+    makeOwnedLink(vdir, run / "shared/o_dir", 0);
+    makeOwnedLink(vdir, run / "shared/adir/inner", another);
+    makeOwnedLink(vdir, run / "a_sticky/s", another);
+    makeOwnedLink("../../shared/a_dir", run / "home/links/hop", another);
+    makeOwnedLink(vdir, run / "home/links/ahop", another);
   };
   ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
   const int back = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -996,16 +983,11 @@ class SharedFolderRule : public TempFolderTest {
 
   // The folders and what stands in them for the writer `writer`, under `run`.
   void plant(const fs::path& run, uid_t writer) {
-    const auto folder = [](const fs::path& at, uid_t owner, mode_t mode) {
-      fs::create_directory(at);
-      ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
-      ASSERT_EQ(::chmod(at.c_str(), mode), 0);
-    };
-    folder(run, writer, 0755);
-    folder(run / "targets", writer, 0755);
-    folder(run / "own", writer, 0755);
-    folder(run / "sticky", kFolderOwner, 01777);
-    folder(run / "ordinary", kFolderOwner, 0777);
+    makeOwnedFolder(run, writer, 0755);
+    makeOwnedFolder(run / "targets", writer, 0755);
+    makeOwnedFolder(run / "own", writer, 0755);
+    makeOwnedFolder(run / "sticky", kFolderOwner, 01777);
+    makeOwnedFolder(run / "ordinary", kFolderOwner, 0777);
     for (const Case& c : table()) {
       const fs::path at = run / nameOf(c.folder) / c.name;
       const uid_t owner = uidOf(c.owner, writer, c.folder);
@@ -1017,8 +999,7 @@ class SharedFolderRule : public TempFolderTest {
         const fs::path target = run / "targets" / c.name;
         writeWhole(target.string(), "mine");
         ASSERT_EQ(::chown(target.c_str(), writer, writer), 0);
-        fs::create_symlink(target, at);
-        ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
+        makeOwnedLink(target, at, owner);
       }
       if (c.kind == Kind::regular || c.kind == Kind::fifo) {
         ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
@@ -1135,8 +1116,7 @@ TEST_F(ProgramsOwnFiles, AreMadeOnlyWhereTheDoorWrites) {
   ASSERT_NO_FATAL_FAILURE(makeSecretAndShared(secret, shared));
   fs::create_directory(mine);
   writeWhole((secret / "f.pdf").string(), "root's");
-  fs::create_symlink(secret, shared / "theirs");
-  ASSERT_EQ(::lchown((shared / "theirs").c_str(), kAnother, kAnother), 0);
+  ASSERT_NO_FATAL_FAILURE(makeOwnedLink(secret, shared / "theirs", kAnother));
 
   std::string made;
   errno = 0;
@@ -1187,6 +1167,17 @@ TEST_F(ProgramsOwnFiles, AreMadeOnlyWhereTheDoorWrites) {
   EXPECT_EQ(std::distance(fs::directory_iterator(mine), fs::directory_iterator()), 3);
 }
 
+// A new file of the program's own is made only in a folder named: an
+// empty name names no folder (ENOENT), and nothing is made, at the root
+// folder neither.
+TEST_F(ProgramsOwnFiles, ANewFileIsMadeOnlyInAFolderNamed) {
+  std::string made = "left from before";
+  errno = 0;
+  EXPECT_FALSE(createNewFileIn("", "korvanta-r1-out", "result", 6, made));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(made, "");
+}
+
 // removeOwnFile removes only the writer's own file, never through a link
 // the door does not follow and never what the link names.
 TEST_F(ProgramsOwnFiles, OnlyTheWritersOwnFileIsRemoved) {
@@ -1199,8 +1190,7 @@ TEST_F(ProgramsOwnFiles, OnlyTheWritersOwnFileIsRemoved) {
   writeWhole(path("theirs"), "theirs");
   ASSERT_EQ(::chown(path("theirs").c_str(), kAnother, kAnother), 0);
   fs::create_symlink(path("own"), path("link"));
-  fs::create_symlink(dir_, shared / "planted");
-  ASSERT_EQ(::lchown((shared / "planted").c_str(), kAnother, kAnother), 0);
+  ASSERT_NO_FATAL_FAILURE(makeOwnedLink(dir_, shared / "planted", kAnother));
   fs::create_directory(dir_ / "folder");
   const struct {
     std::string path;
@@ -1258,35 +1248,23 @@ TEST_F(ProgramsOwnFiles, WhatIsActedOnIsTheUsersAlone) {
   // The folders for a user under `run`, and the cases: the path, and the
   // beginning of the reason (empty: taken).
   const auto plant = [&](const fs::path& run, uid_t user) {
-    const auto folder = [](const fs::path& at, uid_t owner, mode_t mode) {
-      fs::create_directory(at);
-      ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
-      ASSERT_EQ(::chmod(at.c_str(), mode), 0);
-    };
-    const auto file = [&](const fs::path& at, uid_t owner, mode_t mode) {
-      writeWhole(at.string(), "x");
-      ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
-      ASSERT_EQ(::chmod(at.c_str(), mode), 0);
-    };
-    folder(run, 0, 0755);
-    folder(run / "shared", 0, 01777);
-    folder(run / "shared/mine", user, 0700);
-    file(run / "shared/mine/lib.so", user, 0644);
-    file(run / "shared/mine/open.so", user, 0666);
-    file(run / "shared/mine/group.so", user, 0664);
+    makeOwnedFolder(run, 0, 0755);
+    makeOwnedFolder(run / "shared", 0, 01777);
+    makeOwnedFolder(run / "shared/mine", user, 0700);
+    makeOwnedFile(run / "shared/mine/lib.so", "x", user, 0644);
+    makeOwnedFile(run / "shared/mine/open.so", "x", user, 0666);
+    makeOwnedFile(run / "shared/mine/group.so", "x", user, 0664);
     ASSERT_EQ(::chown((run / "shared/mine/group.so").c_str(), user, kAnotherGroup), 0);
-    file(run / "shared/mine/roots.so", 0, 0644);
-    file(run / "shared/mine/theirs.so", kAnother, 0644);
+    makeOwnedFile(run / "shared/mine/roots.so", "x", 0, 0644);
+    makeOwnedFile(run / "shared/mine/theirs.so", "x", kAnother, 0644);
     ASSERT_EQ(::mkfifo((run / "shared/mine/fifo").c_str(), 0600), 0);
     ASSERT_EQ(::chown((run / "shared/mine/fifo").c_str(), user, user), 0);
-    file(run / "shared/loose.so", user, 0644);
-    folder(run / "shared/open", user, 0777);
-    folder(run / "shared/theirs", kAnother, 0755);
-    file(run / "shared/theirs/lib.so", kAnother, 0644);
-    fs::create_symlink(run / "shared/theirs", run / "shared/planted");
-    ASSERT_EQ(::lchown((run / "shared/planted").c_str(), kAnother, kAnother), 0);
-    fs::create_symlink(run / "shared/mine", run / "shared/own");
-    ASSERT_EQ(::lchown((run / "shared/own").c_str(), user, user), 0);
+    makeOwnedFile(run / "shared/loose.so", "x", user, 0644);
+    makeOwnedFolder(run / "shared/open", user, 0777);
+    makeOwnedFolder(run / "shared/theirs", kAnother, 0755);
+    makeOwnedFile(run / "shared/theirs/lib.so", "x", kAnother, 0644);
+    makeOwnedLink(run / "shared/theirs", run / "shared/planted", kAnother);
+    makeOwnedLink(run / "shared/mine", run / "shared/own", user);
   };
   struct Case {
     const char* path;  // under the run's folder
@@ -1328,6 +1306,45 @@ TEST_F(ProgramsOwnFiles, WhatIsActedOnIsTheUsersAlone) {
   EXPECT_EQ(tryEvery(dir_ / "root"), "");
   plant(dir_ / "nobody", kNobody);
   EXPECT_EQ(asNobody([&] { return tryEvery(dir_ / "nobody"); }), "");
+}
+
+// What a setting names to load or to run is handed on by one rule: a bare
+// name to the system's own search, a path that reaches nothing to the
+// loader, which says so, and any other path only when mayActOn takes it,
+// with the reason it gives.
+TEST_F(ProgramsOwnFiles, WhatASettingNamesIsHandedOnByOneRule) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  const fs::path shared = dir_ / "shared", mine = dir_ / "mine", theirs = dir_ / "theirs";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(shared, 0, 01777));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(mine, 0, 0700));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(theirs, kAnother, 0755));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFile(mine / "lib.so", "x", 0, 0644));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFile(mine / "open.so", "x", 0, 0666));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFile(theirs / "lib.so", "x", kAnother, 0644));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedLink(theirs, shared / "planted", kAnother));
+  const struct {
+    std::string named;
+    bool handedOn;
+    std::string why;
+  } cases[] = {
+      {"libtcl8.6.so", true, ""},
+      {"", true, ""},
+      {(mine / "lib.so").string(), true, ""},
+      {(mine / "new.so").string(), true, ""},
+      {(mine / "gone" / "lib.so").string(), true, ""},
+      {(mine / "open.so").string(), false, "every user may write it"},
+      {(theirs / "lib.so").string(), false, theirs.string() + " belongs to another user (user number 12345)"},
+      {(shared / "planted" / "lib.so").string(), false,
+       (shared / "planted").string() + " is a link that another user made in a folder every user may write"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    std::string why = "left from before";
+    EXPECT_EQ(mayLoadOrRun(c.named, why), c.handedOn);
+    EXPECT_EQ(why, c.why);
+  }
 }
 
 }  // namespace

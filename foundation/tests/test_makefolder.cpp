@@ -91,13 +91,9 @@ TEST_F(MakeFolder, AnotherUsersLinkOnTheWayInASharedFolderIsNotFollowed) {
   const fs::path secret = dir_ / "secret", shared = dir_ / "shared", ordinary = dir_ / "ordinary";
   ASSERT_NO_FATAL_FAILURE(makeSecretAndShared(secret, shared));
   fs::create_directory(ordinary);
-  const auto plant = [](const fs::path& to, const fs::path& at, uid_t owner) {
-    fs::create_symlink(to, at);
-    ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
-  };
-  plant(secret, shared / "theirs", kAnother);
-  plant(secret, shared / "roots", 0);
-  plant(secret, ordinary / "theirs", kAnother);
+  makeOwnedLink(secret, shared / "theirs", kAnother);
+  makeOwnedLink(secret, shared / "roots", 0);
+  makeOwnedLink(secret, ordinary / "theirs", kAnother);
   for (const fs::path& refused : {shared / "theirs" / "made", shared / "theirs" / "made" / "below"}) {
     SCOPED_TRACE(refused);
     errno = 0;

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -128,7 +129,7 @@ TEST(TemporaryNames, WhatIsMadeIsReadBackAsThisProcesssOwn) {
       SCOPED_TRACE(testing::Message() << base.size() << " bytes, " << letters << " letters, "
                                       << (extension ? extension : "no extension"));
       std::string made;
-      const int fd = createTemporaryBeside((dir / base).string(), made, 0600, extension);
+      const int fd = createTemporaryAt(AT_FDCWD, (dir / base).string(), made, 0600, extension);
       ASSERT_GE(fd, 0) << std::strerror(errno);
       ::close(fd);
       ::unlink(made.c_str());
@@ -163,7 +164,7 @@ TEST(TemporaryNames, AnExtensionTheSweepWouldNotKnowIsRefused) {
   const fs::path dir = pattern;
   std::string made;
   errno = 0;
-  EXPECT_EQ(createTemporaryBeside((dir / "out.txt").string(), made, 0600, "txt"), -1);
+  EXPECT_EQ(createTemporaryAt(AT_FDCWD, (dir / "out.txt").string(), made, 0600, "txt"), -1);
   EXPECT_EQ(errno, EINVAL);
   EXPECT_TRUE(fs::is_empty(dir));
   fs::remove_all(dir);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/tests/filesizelimit.h"
+#include "foundation/tests/otheruser.h"
 #include "shell/tests/settingsworld.h"
 
 namespace {
@@ -114,6 +115,50 @@ TEST_F(PrivateDirectoryDialog, RefusesWhatCannotBeTheDirectory) {
   const std::filesystem::path fits = deep.parent_path() / std::string(deep.filename().string().size() - 1, 'e');
   std::filesystem::create_directory(fits);
   EXPECT_TRUE(choose(fits.string()));
+}
+
+// A folder another user could change is refused as at start: the box names
+// the folder, the link or the file once, and why; nothing is stored,
+// copied or read again.
+TEST_F(PrivateDirectoryDialog, RefusesAFolderAnotherUserCouldChangeNamingItOnce) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  const std::filesystem::path shared = root / "shared", theirs = root / "theirs", open = root / "open",
+                              holding = root / "holding";
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(shared, 0, 01777));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(theirs, kAnother, 0755));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedLink(theirs, shared / "planted", kAnother));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(open, 0, 0777));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(holding, 0, 0700));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFile(holding / kOptionsFileName, "x", kAnother, 0644));
+  const Options* before = app->holders.options.get();
+  const auto oldFiles = contents(privateDir);
+  const struct {
+    std::filesystem::path typed;
+    std::string refusal;  // after "New private Korvanta directory: "
+  } cases[] = {
+      {shared / "planted",
+       (shared / "planted").string() + " is a link that another user made in a folder every user may write"},
+      {theirs, theirs.string() + " belongs to another user (user number 12345)"},
+      {open, "every user may write " + open.string()},
+      {holding, (holding / kOptionsFileName).string() + ": it belongs to another user (user number 12345)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const auto files = contents(c.typed);
+    messages.clear();
+    focusedOnNew = false;
+    EXPECT_FALSE(choose(c.typed.string()));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text,
+              "Not a correct value for this field\nNew private Korvanta directory: " + c.refusal + ".");
+    EXPECT_EQ(messages.messages()[0].caption, "Error");
+    EXPECT_TRUE(focusedOnNew);
+    EXPECT_EQ(storedPath(), privateDir.string());
+    EXPECT_EQ(contents(c.typed), files);
+  }
+  EXPECT_EQ(app->holders.options.get(), before);
+  EXPECT_EQ(contents(privateDir), oldFiles);
 }
 
 // A copy that fails half-way, or a refused store: the box, this OK's copies

@@ -223,8 +223,7 @@ TEST_F(ScriptCommands, AResultThroughAnotherUsersFolderLinkIsNotWrittenAndTheBox
   SKIP_UNLESS_ROOT();
   const fs::path shared = root / "shared", secret = root / "secret", planted = shared / "private";
   ASSERT_NO_FATAL_FAILURE(makeSecretAndShared(secret, shared));
-  fs::create_symlink(secret, planted);
-  ASSERT_EQ(::lchown(planted.c_str(), 12345, 12345), 0);
+  ASSERT_NO_FATAL_FAILURE(makeOwnedLink(secret, planted, 12345));
   usePrivateDirectory(planted);
   std::snprintf(app->holders.options->textEditor, 260, "/usr/bin/my viewer");
   scriptOutput = "Moon in Cancer";

@@ -159,14 +159,10 @@ TEST_P(AnotherUsersPrivateFolder, StartsWithTheDefaultsAndLoadsNoLibraryOfTheirs
   ASSERT_FALSE(tcl.empty()) << "no Tcl library";
   const std::filesystem::path shared = root / "shared", priv = shared / "private";
   const std::filesystem::path theirs = GetParam() ? root / "theirs" : priv;
-  std::filesystem::create_directory(shared);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-  std::filesystem::create_directory(theirs);
-  ASSERT_EQ(::chown(theirs.c_str(), kAnother, kAnother), 0);
-  ASSERT_EQ(::chmod(theirs.c_str(), GetParam() ? 0755 : 0777), 0);
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(shared, 0, 01777));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(theirs, kAnother, GetParam() ? 0755 : 0777));
   if (GetParam()) {
-    std::filesystem::create_symlink(theirs, priv);
-    ASSERT_EQ(::lchown(priv.c_str(), kAnother, kAnother), 0);
+    ASSERT_NO_FATAL_FAILURE(makeOwnedLink(theirs, priv, kAnother));
   }
   const std::string library = (theirs / "libtcl8.6.so").string();
   std::filesystem::copy_file(tcl, library);

@@ -277,9 +277,7 @@ TEST_P(Export, AnotherUsersTraceIsNeverWritten) {
   SKIP_UNLESS_ROOT();
   sql("CREATE TABLE people (lastname VARCHAR(30), firstname VARCHAR(30), ident VARCHAR(100))");
   const std::string trace = (root / "KORVANTA_DB.DBG").string();
-  writeWhole(trace, "theirs");
-  ASSERT_EQ(::chown(trace.c_str(), 12345, 12345), 0);
-  ASSERT_EQ(::chmod(trace.c_str(), 0666), 0);
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFile(trace, "theirs", 12345, 0666));
   ASSERT_TRUE(run({addChart("a.xml", makeChart("Ann", "A"))}, kPeopleMap)) << allBoxes();
   EXPECT_EQ(readWhole(trace), "theirs");
 }
@@ -826,17 +824,11 @@ class SqliteFile : public DbWorld {
     ASSERT_EQ(::chown(at.c_str(), owner, owner), 0);
     ASSERT_EQ(::chmod(at.c_str(), mode), 0);
   }
-  static void plant(const fs::path& to, const fs::path& at, uid_t owner) {
-    fs::create_symlink(to, at);
-    ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
-  }
   // Root's database `secret`/victim.sqlite in a folder of root's alone, and
   // `shared`, a folder every user may write that keeps each entry to its
   // owner (1777, as /tmp).
   void rootsDatabaseBesideASharedFolder(const fs::path& secret, const fs::path& shared) {
-    for (const fs::path& folder : {secret, shared}) fs::create_directory(folder);
-    ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
-    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_NO_FATAL_FAILURE(makeSecretAndShared(secret, shared));
     copyTo(secret / "victim.sqlite");
   }
   // One chart into the database `database`.
@@ -913,12 +905,12 @@ TEST_P(SqliteFile, WhatTheDoorRefusesTheExportRefusesAsRoot) {
   copyTo(secret / "readonly.sqlite", 0, 0444);
   copyTo(secret / "own.sqlite");
   copyTo(secret / "through.sqlite");
-  plant(secret / "victim.sqlite", shared / "planted.sqlite", kAnother);
-  plant(shared / "planted.sqlite", shared / "chain.sqlite", 0);
+  makeOwnedLink(secret / "victim.sqlite", shared / "planted.sqlite", kAnother);
+  makeOwnedLink(shared / "planted.sqlite", shared / "chain.sqlite", 0);
   ASSERT_EQ(::mkfifo((shared / "fifo.sqlite").c_str(), 0666), 0);
   fs::create_directory(shared / "folder.sqlite");
-  plant(secret / "own.sqlite", shared / "roots.sqlite", 0);
-  plant(secret / "through.sqlite", ordinary / "another.sqlite", kAnother);
+  makeOwnedLink(secret / "own.sqlite", shared / "roots.sqlite", 0);
+  makeOwnedLink(secret / "through.sqlite", ordinary / "another.sqlite", kAnother);
   const struct Case {
     fs::path database;
     fs::path file;  // what a write of it reaches
@@ -973,7 +965,7 @@ TEST_P(SqliteFile, AnOrdinaryUserWritesOnlyItsOwnDatabaseFile) {
   copyTo(shared / "roots.sqlite", 0, 0666);
   copyTo(home / "mine.sqlite", kNobody);
   copyTo(home / "kept.sqlite", kNobody);
-  plant(home / "kept.sqlite", shared / "another.sqlite", kAnother);
+  makeOwnedLink(home / "kept.sqlite", shared / "another.sqlite", kAnother);
   copyTo(shared / "journalled.sqlite", kNobody);
   writeWhole((shared / "journalled.sqlite-journal").string(), "");
   ASSERT_EQ(::chown((shared / "journalled.sqlite-journal").c_str(), kAnother, kAnother), 0);
@@ -981,7 +973,7 @@ TEST_P(SqliteFile, AnOrdinaryUserWritesOnlyItsOwnDatabaseFile) {
   copyTo(shared / "linked.sqlite", kNobody);
   writeWhole((home / "notes.txt").string(), "the user's notes");
   ASSERT_EQ(::chown((home / "notes.txt").c_str(), kNobody, kNobody), 0);
-  plant(home / "notes.txt", shared / "linked.sqlite-journal", kAnother);
+  makeOwnedLink(home / "notes.txt", shared / "linked.sqlite-journal", kAnother);
   writeMap("[people]\nName = lastname\n");
   ASSERT_EQ(::chmod((root / "access.ini").c_str(), 0644), 0);
   // The settings, private to their user, readable by the other one here.
@@ -1031,7 +1023,7 @@ TEST_P(SqliteFile, AnotherUsersLinkToAFolderOnTheWayIsRefused) {
   SKIP_UNLESS_ROOT();
   const fs::path secret = root / "secret", shared = root / "shared";
   ASSERT_NO_FATAL_FAILURE(rootsDatabaseBesideASharedFolder(secret, shared));
-  plant(secret, shared / "dirlink", kAnother);
+  makeOwnedLink(secret, shared / "dirlink", kAnother);
   const std::string database = (shared / "dirlink" / "victim.sqlite").string();
   std::string target;
   errno = 0;
@@ -1057,16 +1049,9 @@ TEST_P(SqliteFile, AnotherUsersLinkToAFolderOnTheWayIsRefused) {
 TEST_P(SqliteFile, RootsExportWritesNoFileAnotherUserPlantedBesideIt) {
   SKIP_UNLESS_ROOT();
   const fs::path shared = root / "shared", open = root / "open";
-  fs::create_directory(shared);
-  fs::create_directory(open);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-  ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(shared, 0, 01777));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(open, 0, 0777));
   sql("INSERT INTO people VALUES ('Old')");
-  const auto planted = [](const fs::path& at, const std::string& bytes) {
-    writeWhole(at.string(), bytes);
-    ASSERT_EQ(::chown(at.c_str(), kAnother, kAnother), 0);
-    ASSERT_EQ(::chmod(at.c_str(), 0666), 0);
-  };
   const std::string original = name;
   const std::string hot = hotJournalOfAnotherUsersDatabase();
   ASSERT_FALSE(hot.empty());
@@ -1086,7 +1071,8 @@ TEST_P(SqliteFile, RootsExportWritesNoFileAnotherUserPlantedBesideIt) {
       SCOPED_TRACE(database);
       name = original;
       copyTo(database, 0, 0600);
-      for (const auto& [suffix, bytes] : c.files) ASSERT_NO_FATAL_FAILURE(planted(database.string() + suffix, bytes));
+      for (const auto& [suffix, bytes] : c.files)
+        ASSERT_NO_FATAL_FAILURE(makeOwnedFile(database.string() + suffix, bytes, kAnother, 0666));
       // The user holds the journal open, as the one who planted it would.
       const int held = ::open((database.string() + c.files[0].first).c_str(), O_RDWR | O_CLOEXEC);
       ASSERT_GE(held, 0);
@@ -1120,15 +1106,14 @@ TEST_P(SqliteFile, AFileThatTakesTheNameAfterTheCheckIsNotWritten) {
   SKIP_UNLESS_ROOT();
   const fs::path secret = root / "secret", shared = root / "shared", open = root / "open";
   ASSERT_NO_FATAL_FAILURE(rootsDatabaseBesideASharedFolder(secret, shared));
-  fs::create_directory(open);
-  ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(open, 0, 0777));
   copyTo(open / "theirs.sqlite", kAnother, 0666);
   const std::string database = (open / "theirs.sqlite").string();
   const std::string before = readWhole((secret / "victim.sqlite").string());
   DbFileOpening opening;
   ASSERT_TRUE(opening.check(QString::fromStdString(database))) << std::strerror(errno);
   fs::remove(database);
-  plant(secret / "victim.sqlite", database, kAnother);
+  makeOwnedLink(secret / "victim.sqlite", database, kAnother);
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sqlitefile-swapped");
     db.setDatabaseName(opening.target());
