@@ -96,7 +96,7 @@ bool AshtakaWindowState::goToYear(const std::string& text) {
   return true;
 }
 
-bool AshtakaWindowState::isInRange(double jd) const {
+bool AshtakaWindowState::isInRange(double jd, std::unique_ptr<MemTabEnrAshtaka>* periods) const {
   if (!std::isfinite(jd)) return false;
   const Options* o = options();
   if (!chart_ || !o) return true;
@@ -104,14 +104,16 @@ bool AshtakaWindowState::isInRange(double jd) const {
   if (!computeAshtakaTransits(around, jd, &*chart_, o->astaka)) return false;
   for (uint32_t i = 0; i < around->getCount(); ++i)
     if (!around->at(i)->start.isValid() || !around->at(i)->end.isValid()) return false;
+  if (periods) *periods = std::move(around);
   return true;
 }
 
 bool AshtakaWindowState::moveTo(double jd) {
-  if (!isInRange(jd)) return false;
+  std::unique_ptr<MemTabEnrAshtaka> around;
+  if (!isInRange(jd, &around)) return false;
   currentJD_ = jd;
-  // The periods are recomputed in the shared holder: the listings read the same holder.
-  ComputePeriods();
+  // Into the shared holder, which the listings read.
+  if (around) periods_->replace(std::move(around), options()->astaka);
   return true;
 }
 

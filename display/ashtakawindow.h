@@ -13,10 +13,11 @@
 // range of the ephemeris in use does not bound it. Its one bound is the
 // calendar's: a day is in range when every period listed around it begins and
 // ends on a date-hour (years -32767 to 32767). Go to year and the two arrows
-// both move the year through that one rule (moveTo) and are refused alike. TWDessinAshtaka draws the
-// picture once into a cached image (dropped by every rebuild: a resize, a
-// refresh of its kind, a step, another year) and only copies it on other
-// paints.
+// both move the year through that one rule (moveTo) and are refused alike.
+//
+// TWDessinAshtaka draws the picture once into a cached image (dropped by
+// every rebuild: a resize, a refresh of its kind, a step, another year) and
+// only copies it on other paints.
 //
 // The period list lives in a shared holder: the listing windows opened by
 // "Details" keep a weak reference to it, so once this window is gone their
@@ -91,8 +92,10 @@ class AshtakaWindowState {
   bool goToYear(const std::string& text);
   // Whether the window may be centred on that day: every period listed
   // around it begins and ends on a date-hour. Any finite day is in range
-  // when there are no periods to list (no chart, no settings).
-  bool isInRange(double jd) const;
+  // when there are no periods to list (no chart, no settings). When it is
+  // and `periods` is given, it receives the periods so listed (null when
+  // there are none to list), computed under the options' settings.
+  bool isInRange(double jd, std::unique_ptr<MemTabEnrAshtaka>* periods = nullptr) const;
 
   // "List of lunar periods <last> <first>"; empty without a chart.
   std::string title() const;
@@ -109,8 +112,9 @@ class AshtakaWindowState {
  private:
   double jdOf(const mydatehour& date) const;
   bool step(bool forward, bool* outOfRange);
-  // The one way to another year: centres the window on `jd` and computes its
-  // periods when the day is in range; false, nothing changed, otherwise.
+  // The one way to another year: centres the window on `jd` and keeps the
+  // periods isInRange computed when the day is in range; false, nothing
+  // changed, otherwise.
   bool moveTo(double jd);
 
   const std::unique_ptr<Options>* options_;

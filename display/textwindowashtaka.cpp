@@ -31,9 +31,13 @@ void TWAshtakaTexte::CopyPeriods(const MemTabEnrAshtaka& source) {
 bool AshtakaPeriodsHolder::compute(long double centreJD, const CarteduCiel* chart, const CAstaka& settings) {
   std::unique_ptr<MemTabEnrAshtaka> computed;
   if (!computeAshtakaTransits(computed, centreJD, chart, settings)) return false;
-  list_ = std::move(computed);
-  computedWith_ = Settings{settings.zeroDate, settings.yearLength};
+  replace(std::move(computed), settings);
   return true;
+}
+
+void AshtakaPeriodsHolder::replace(std::unique_ptr<MemTabEnrAshtaka> list, const CAstaka& settings) {
+  list_ = std::move(list);
+  computedWith_ = Settings{settings.zeroDate, settings.yearLength};
 }
 
 std::optional<std::string> AshtakaPeriodsHolder::settingsText(const Options* options) const {

@@ -42,6 +42,9 @@ class AshtakaPeriodsHolder {
   // (computeAshtakaTransits): they replace the list, and these settings the
   // ones kept. A failure leaves both as they were.
   bool compute(long double centreJD, const CarteduCiel* chart, const CAstaka& settings);
+  // Periods computed under `settings` (not null): they replace the list, and
+  // these settings the ones kept.
+  void replace(std::unique_ptr<MemTabEnrAshtaka> list, const CAstaka& settings);
   // "<zero date-hour>, <year length>" (the date-hour's short text form, the
   // length with two decimals) of the settings the list was computed with;
   // for a list given whole or none yet, those of `options`; nothing without

@@ -75,9 +75,9 @@ QFormLayout* connectionFields(QWidget* dialog, const int ids[3], const char* log
   edits.login = lineEdit(dialog, ids[1]);
   edits.password = lineEdit(dialog, ids[2]);
   edits.password->setEchoMode(QLineEdit::Password);
-  fields->addRow(QStringLiteral("Database name:"), edits.name);
-  fields->addRow(QString::fromLatin1(loginLabel), edits.login);
-  fields->addRow(QStringLiteral("Password:"), edits.password);
+  fields->addRow(korvanta::plainLabel(QStringLiteral("Database name:")), edits.name);
+  fields->addRow(korvanta::plainLabel(QString::fromLatin1(loginLabel)), edits.login);
+  fields->addRow(korvanta::plainLabel(QStringLiteral("Password:")), edits.password);
   return fields;
 }
 
@@ -210,14 +210,14 @@ ImportTextDialog::ImportTextDialog(QWidget* parent, std::string& importFile, std
     row->addWidget(field, 1);
     QPushButton* b = button(this, chooser, "...");
     row->addWidget(b);
-    fields->addRow(QString::fromLatin1(label), row);
+    fields->addRow(korvanta::plainLabel(QString::fromLatin1(label)), row);
     return b;
   };
   QPushButton* chooseImport = pathRow("Text file to import:", 1605, 1607, importFile_);
   QPushButton* chooseTarget = pathRow("Target directory:", 1604, 1608, targetDirectory_);
   QPushButton* chooseLog = pathRow("Log file:", 1603, 1609, logFile_);
   separator_ = lineEdit(this, 1602);
-  fields->addRow(QStringLiteral("Separator string:"), separator_);
+  fields->addRow(korvanta::plainLabel(QStringLiteral("Separator string:")), separator_);
   layout->addLayout(fields);
   auto* options = new QGroupBox(QStringLiteral("Options"), this);
   auto* optionsLayout = new QVBoxLayout(options);

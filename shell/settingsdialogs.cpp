@@ -111,11 +111,9 @@ void SettingsDialog::refuse(const Refusal& refusal) {
 }
 
 void SettingsDialog::wireButtons(QPushButton* ok, QPushButton* cancel, QPushButton* test,
-                                 QPushButton* helpButton, const char* topic, std::function<bool()> onOk,
-                                 std::function<void()> onTest) {
-  connect(ok, &QPushButton::clicked, this, [this, onOk = std::move(onOk)] {
-    if (onOk()) accept();
-  });
+                                 QPushButton* helpButton, const char* topic,
+                                 std::function<std::optional<Refusal>()> onOk, std::function<void()> onTest) {
+  connect(ok, &QPushButton::clicked, this, [this, onOk = std::move(onOk)] { acceptUnless(onOk()); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   if (test) connect(test, &QPushButton::clicked, this, std::move(onTest));
   connect(helpButton, &QPushButton::clicked, this, [this, topic] { help(topic); });
@@ -267,10 +265,10 @@ DlgOptCouleurs::DlgOptCouleurs(QWidget* parent, std::unique_ptr<Options>& option
     if (auto* s = qobject_cast<ColourSwatch*>(control(id))) s->setColour(colour);
 
   wireButtons(ok, cancel, test, helpButton, "html/dialogs/adlgcouleurs.htm",
-              [this] {
+              [this]() -> std::optional<Refusal> {
                 toForm();
                 form_.ok();
-                return true;
+                return std::nullopt;
               },
               [this] {
                 toForm();
@@ -626,7 +624,10 @@ DlgKorvantaFonte::DlgKorvantaFonte(QWidget* parent, std::unique_ptr<Options>& op
     grid->addWidget(colour, r, 3);
     grid->addWidget(change, r, 4);
     connect(change, &QPushButton::clicked, this, [this, r] {
-      if (!takeTypedSizes()) return;
+      if (std::optional<Refusal> refusal = takeTypedSizes()) {
+        refuse(*refusal);
+        return;
+      }
       if (std::optional<Refusal> refusal = form_.change(r, korvanta::windowHandle(this))) refuse(*refusal);
       showRows();
     });
@@ -644,12 +645,15 @@ DlgKorvantaFonte::DlgKorvantaFonte(QWidget* parent, std::unique_ptr<Options>& op
   wireButtons(
       ok, cancel, test, helpButton, "html/dialogs/adlgfonte.htm",
       [this] {
-        if (!takeTypedSizes()) return false;
-        form_.ok();
-        return true;
+        std::optional<Refusal> refusal = takeTypedSizes();
+        if (!refusal) form_.ok();
+        return refusal;
       },
       [this] {
-        if (takeTypedSizes()) form_.test();
+        if (std::optional<Refusal> refusal = takeTypedSizes())
+          refuse(*refusal);
+        else
+          form_.test();
       });
 }
 
@@ -671,16 +675,13 @@ void DlgKorvantaFonte::showRow(int r) {
   qobject_cast<QLineEdit*>(control(row.size))->setText(QString::fromStdString(form_.sizeText(r)));
 }
 
-bool DlgKorvantaFonte::takeTypedSizes() {
+std::optional<Refusal> DlgKorvantaFonte::takeTypedSizes() {
   for (int r = 0; r < 4; ++r) {
     auto* size = qobject_cast<QLineEdit*>(control(fontRows()[r].size));
-    if (std::optional<Refusal> refusal = form_.typeSize(r, toAnsi(size->text()))) {
-      refuse(*refusal);
-      return false;
-    }
+    if (std::optional<Refusal> refusal = form_.typeSize(r, toAnsi(size->text()))) return refusal;
     showRow(r);
   }
-  return true;
+  return std::nullopt;
 }
 
 // ---------------------------------------------------------------- commands

@@ -40,10 +40,11 @@ class SettingsDialog : public QDialog {
   // Shows the refusal's box (none for an empty text) and focuses its control
   // with the whole text selected.
   void refuse(const Refusal& refusal);
-  // OK runs onOk, then closes unless onOk said false (it has shown why);
+  // OK runs onOk, then closes unless it answers a refusal (acceptUnless);
   // Cancel closes; Test (when there is one) runs onTest; Help shows the topic.
   void wireButtons(QPushButton* ok, QPushButton* cancel, QPushButton* test, QPushButton* helpButton,
-                   const char* topic, std::function<bool()> onOk, std::function<void()> onTest);
+                   const char* topic, std::function<std::optional<Refusal>()> onOk,
+                   std::function<void()> onTest);
   void post(uint32_t mask, uint32_t bits);
   // A poster of refreshes to this dialog's parent, for a form.
   RefreshPoster poster() {
@@ -144,11 +145,11 @@ class DlgKorvantaFonte final : public SettingsDialog {
  private:
   void showRows();
   void showRow(int row);
-  // The sizes the four boxes hold, taken in row order as typed; the first
-  // that is no size is refused (said, its box selected) and false returned.
-  // OK, Test and "Change..." take them first, so that a typed size is never
-  // dropped or left behind without a word.
-  bool takeTypedSizes();
+  // The sizes the four boxes hold, taken in row order as typed, up to the
+  // first that is no size: its refusal. OK, Test and "Change..." take them
+  // first and say that refusal, so that a typed size is never dropped or
+  // left behind without a word.
+  std::optional<Refusal> takeTypedSizes();
   FontsForm form_;
 };
 

@@ -3,8 +3,10 @@
 # (platform/qt/plaintext.h). A label made any other way reads a text that
 # looks like HTML (a chart's name "<b>Dupont</b>") as markup. The check reads
 # the program folders' sources as text and names, with its file and line,
-# each place that makes a QLabel itself: "new QLabel", or a QLabel object
-# declared with arguments or braces. Tests and plaintext.cpp itself may.
+# each place that makes a QLabel itself: "new QLabel", a QLabel object
+# declared with arguments or braces, or a text given to a form layout's row
+# (QFormLayout::addRow and insertRow make its label). Tests and plaintext.cpp
+# itself may.
 #
 #   cmake -DROOT=<source root> [-DFOLDERS=<folders>] -P labelcheck.cmake
 # FOLDERS (a list, relative to ROOT) defaults to the program folders.
@@ -32,7 +34,8 @@ foreach(_folder IN LISTS FOLDERS)
     foreach(_line IN LISTS _lines)
       math(EXPR _number "${_number} + 1")
       string(REGEX REPLACE "//.*$" "" _code "${_line}")
-      if(_code MATCHES "new[ \t]+QLabel[ \t]*[({]" OR _code MATCHES "(^|[^:A-Za-z_])QLabel[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*[({]")
+      if(_code MATCHES "new[ \t]+QLabel[ \t]*[({]" OR _code MATCHES "(^|[^:A-Za-z_])QLabel[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*[({]"
+         OR _code MATCHES "(->|\\.)(addRow[ \t]*\\(|insertRow[ \t]*\\([^,]*,)[ \t]*(QString|QLatin1String|tr[ \t]*\\(|\")")
         string(STRIP "${_line}" _shown)
         string(REPLACE "<semicolon>" ";" _shown "${_shown}")
         string(APPEND _found "\n${_file}:${_number}: ${_shown}")
