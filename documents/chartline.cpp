@@ -93,10 +93,8 @@ FileEnd fileEnd(int fd, const FileLayout& layout) {
     }
     return got == size;
   };
-  const auto unitAt = [&](const std::string& bytes, size_t i) -> unsigned {
-    const auto b = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k])); };
-    if (unit == 1) return b(i);
-    return layout.text == FileText::utf16be ? b(2 * i) << 8 | b(2 * i + 1) : b(2 * i + 1) << 8 | b(2 * i);
+  const auto unitAt = [&](const std::string& bytes, size_t i) {
+    return textUnitAt(bytes, i * static_cast<size_t>(unit), layout.text);
   };
   constexpr off_t kLooked = 65536;  // far more than a line the import reads; a whole number of units
   const off_t from = st.st_size - start > kLooked ? st.st_size - kLooked : start;

@@ -54,10 +54,7 @@ LineText lineText(const std::string& line, FileText kind) {
     // Whole units, each surrogate with its pair.
     std::u16string units(line.size() / 2, u'\0');
     bool valid = line.size() % 2 == 0;
-    for (size_t i = 0; i < units.size(); ++i) {
-      const auto first = static_cast<unsigned char>(line[2 * i]), second = static_cast<unsigned char>(line[2 * i + 1]);
-      units[i] = static_cast<char16_t>(kind == FileText::utf16be ? first << 8 | second : second << 8 | first);
-    }
+    for (size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(textUnitAt(line, 2 * i, kind));
     for (size_t i = 0; i < units.size() && valid; ++i) {
       if (QChar::isLowSurrogate(units[i]))
         valid = false;
