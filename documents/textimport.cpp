@@ -70,6 +70,11 @@ LineText lineText(const std::string& line, FileText kind) {
     t.text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
     t.utf8 = true;
   }
+  // A UTF-8 line as every reader of lines takes it (windows1252::readLineText):
+  // a byte-order mark at its start (a file joined after another leaves its
+  // own there) is passed over before the line is split, so that a quoted
+  // first text after it is read as quoted.
+  if (t.utf8 && windows1252::beginsWithUtf8Mark(t.text)) t.text.erase(0, windows1252::kUtf8ByteOrderMark.size());
   // No text holds a NUL; a reader of C texts would cut the line there.
   if (t.text.find('\0') != std::string::npos) t.problem = "The line holds a NUL character, which no text may hold.";
   return t;

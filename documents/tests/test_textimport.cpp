@@ -641,13 +641,16 @@ std::u16string utf16Of(const std::string& utf8) {
 }
 
 // Every encoding is read right or its lines refused with the reason, never
-// garbled with a success: UTF-16 either way round, with or without its mark;
+// garbled with a success: UTF-16 either way round, with or without its mark,
+// and files joined one after the other, whose marks start lines (a quoted
+// text after one is read as any quoted text);
 // a line holding a NUL; a file whose lines are UTF-8 and Windows-1252, each
 // line read in the one it is valid in, and the log saying so.
 TEST_F(TextImport, EachLineIsReadInItsEncodingOrRefusedWithTheReason) {
   const std::string rest = ";M;1980-05-17 14:30:00 GD;Paris;Paris;\xC3\x8Ele-de-France;France;00h09'21.00\" E;"
                            "48d51'00.00\" N;1980-05-17 12:30:00 GD;\r\n";
   const std::string jose = "M\xC3\xBCller;Jos\xC3\xA9" + rest, ann = "M\xC3\xBCller;Ann" + rest;
+  const std::string quotedAnn = "\"M\xC3\xBCller\";Ann" + rest;
   const std::string annAnsi = windows1252::fromUtf8(ann);
   const std::string joseFile = "M\xC3\xBCller_Jos\xC3\xA9" "0.xml", annFile = "M\xC3\xBCller_Ann0.xml";
   std::u16string lone = utf16Of("Bad;X" + rest);
@@ -685,6 +688,10 @@ TEST_F(TextImport, EachLineIsReadInItsEncodingOrRefusedWithTheReason) {
       {"UTF-16LE without a mark", utf16Bytes(utf16Of(jose + ann), false, false), {annFile, joseFile}, {}},
       {"UTF-16BE with its mark", utf16Bytes(utf16Of(jose + ann), true, true), {annFile, joseFile}, {}},
       {"UTF-16BE without a mark", utf16Bytes(utf16Of(jose + ann), true, false), {annFile, joseFile}, {}},
+      {"two UTF-16LE files with their marks, one after the other",
+       utf16Bytes(utf16Of(jose), false, true) + utf16Bytes(utf16Of(quotedAnn), false, true), {annFile, joseFile}, {}},
+      {"two UTF-8 files with their marks, one after the other", "\xEF\xBB\xBF" + jose + "\xEF\xBB\xBF" + quotedAnn,
+       {annFile, joseFile}, {}},
       {"UTF-16 with half a pair", utf16Bytes(utf16Of(jose) + lone, false, true), {joseFile},
        {"Import Error: Line 2: The line is not valid UTF-16 text"}},
       {"UTF-16 cut inside its last character", cut(utf16Bytes(utf16Of(jose + "Ann;"), false, true)), {joseFile},
