@@ -24,6 +24,7 @@
 #include "documents/textimport.h"
 #include "documents/tests/birthvaluecases.h"
 #include "documents/tests/chartstore.h"
+#include "documents/tests/charttexts.h"
 #include "documents/tests/lowaccuracyworld.h"
 #include "documents/tests/othertexts.h"
 #include "documents/tests/placefiles.h"
@@ -625,17 +626,6 @@ TEST_F(TextImport, AUtf8FileIsReadAsUtf8) {
   }
 }
 
-// UTF-16 text as bytes, little or big end first, with or without its mark.
-std::string utf16Bytes(std::u16string units, bool bigEndian, bool mark) {
-  if (mark) units.insert(units.begin(), char16_t{0xFEFF});
-  std::string bytes;
-  for (const char16_t u : units) {
-    const char low = static_cast<char>(u & 0xFF), high = static_cast<char>(u >> 8);
-    bytes += bigEndian ? high : low;
-    bytes += bigEndian ? low : high;
-  }
-  return bytes;
-}
 std::u16string utf16Of(const std::string& utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String();
 }
@@ -926,8 +916,7 @@ class ExportedThenImported : public TextImport {
     std::vector<std::string> lines;
     for (const std::string& f : files) {
       CarteduCiel c = store.charts.at(f);
-      for (char* text : {c.person.lastname, c.person.firstname, c.birthplace.city, c.birthplace.county, c.state,
-                         c.country}) {
+      for (char* text : chartTexts(c)) {
         std::string t = chartText(text);
         t.erase(0, t.find_first_not_of(' '));
         t.erase(t.find_last_not_of(' ') + 1);
@@ -991,9 +980,7 @@ TEST_F(ExportedThenImported, WhatTheExportWritesAtTheStartOfAFileNeverReadsAsAMa
 // the export stops there with one box: one refusal, never another chart.
 // The import reads a control in a line the same way, the log naming it.
 TEST_F(ExportedThenImported, AControlCharacterInATextNeverMakesAnotherChart) {
-  std::vector<unsigned> controls;
-  for (unsigned b = 1; b < 0x20; ++b) controls.push_back(b);
-  for (const unsigned b : {0x81u, 0x8Du, 0x8Fu, 0x90u, 0x9Du}) controls.push_back(b);
+  const std::vector<unsigned char> controls = textControlBytes();
   const char* const kTexts[6] = {"lastname", "firstname", "city", "county", "state", "country"};
   const fs::path folder = root / "files";
   fs::create_directory(folder);
@@ -1006,9 +993,7 @@ TEST_F(ExportedThenImported, AControlCharacterInATextNeverMakesAnotherChart) {
   const auto filed = [](const std::vector<std::string>& texts) {
     CarteduCiel c;
     fillSampleChart(c);
-    char* const fields[6] = {c.person.lastname, c.person.firstname, c.birthplace.city, c.birthplace.county, c.state,
-                             c.country};
-    for (size_t k = 0; k < 6; ++k) std::strcpy(fields[k], texts[k].c_str());
+    for (size_t k = 0; k < 6; ++k) std::strcpy(chartTexts(c)[k], texts[k].c_str());
     return c;
   };
   for (const unsigned control : controls) {
