@@ -8,21 +8,15 @@
 #include "foundation/textforms.h"
 #include "foundation/windows1252.h"
 
-namespace {
-bool isControlByte(char c) { return windows1252::isTextControl(windows1252::toUnicode(static_cast<unsigned char>(c))); }
-}  // namespace
-
-std::string chartText(std::string_view text) {
+std::string chartText(std::string_view text, std::u32string* blanked) {
   std::string out(text);
-  for (char& c : out)
-    if (isControlByte(c)) c = ' ';
+  for (char& c : out) {
+    const char32_t character = windows1252::toUnicode(static_cast<unsigned char>(c));
+    if (!windows1252::isTextControl(character)) continue;
+    if (blanked && blanked->find(character) == std::u32string::npos) *blanked += character;
+    c = ' ';
+  }
   return out;
-}
-
-bool holdsTextControl(std::string_view text) {
-  for (const char c : text)
-    if (isControlByte(c)) return true;
-  return false;
 }
 
 bool isBirthSeconds(long double seconds) {

@@ -46,10 +46,9 @@ inline constexpr size_t kCountryRoom = sizeof(CarteduCiel::country) - 1;
 // (windows1252::isTextControl: U+0001 to U+001F, and the five bytes
 // Windows-1252 leaves empty, which Windows reads as the controls U+0081,
 // U+008D, U+008F, U+0090, U+009D) a blank, one byte for one, every other
-// byte as it stands.
-std::string chartText(std::string_view text);
-// Whether chartText changes the text.
-bool holdsTextControl(std::string_view text);
+// byte as it stands. `blanked`, when given, receives the control characters
+// put as blanks, each once, in the order they first come.
+std::string chartText(std::string_view text, std::u32string* blanked = nullptr);
 
 // Seconds of a birth time: from 0, and at most 59.99 once rounded to the
 // hundredths the chart keeps.

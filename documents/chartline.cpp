@@ -49,12 +49,6 @@ std::string quoted(const std::string& text) {
   return q + '"';
 }
 
-// The fields of a line as a file of bytes holds them: Windows-1252 bytes
-// that would be read as UTF-8 text are marked as such.
-std::string markedForBytes(const std::string& fields) {
-  return lineReadsAsUtf8(fields) ? fields + std::string(kWindows1252Mark) : fields;
-}
-
 // The field as the line holds it: quoted when it begins with a quote or a
 // byte-order mark, or when the import, which splits at the first separator
 // it finds, would find one before the field's end: inside the field, or
@@ -99,10 +93,8 @@ FileEnd fileEnd(int fd, const FileLayout& layout) {
     }
     return got == size;
   };
-  const auto unitAt = [&](const std::string& bytes, size_t i) -> unsigned {
-    const auto b = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k])); };
-    if (unit == 1) return b(i);
-    return layout.text == FileText::utf16be ? b(2 * i) << 8 | b(2 * i + 1) : b(2 * i + 1) << 8 | b(2 * i);
+  const auto unitAt = [&](const std::string& bytes, size_t i) {
+    return textUnitAt(bytes, i * static_cast<size_t>(unit), layout.text);
   };
   constexpr off_t kLooked = 65536;  // far more than a line the import reads; a whole number of units
   const off_t from = st.st_size - start > kLooked ? st.st_size - kLooked : start;
@@ -248,7 +240,7 @@ std::string horoscopeLineFields(const CarteduCiel& chart, const std::string& sep
 }
 
 std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator) {
-  return markedForBytes(horoscopeLineFields(chart, separator)) + "\r\n";
+  return windows1252::markedLine(horoscopeLineFields(chart, separator)) + "\r\n";
 }
 
 bool ChartLineFile::open(const std::string& path) {
@@ -309,7 +301,7 @@ std::string ChartLineFile::encoded(std::string_view text) const {
 size_t ChartLineFile::readLength(const std::string& fields) const {
   if (layout_.text != FileText::bytes) return windows1252::toUtf16(fields).size();
   if (layout_.mark > 0) return windows1252::toUtf8(fields).size();
-  return markedForBytes(fields).size();
+  return windows1252::markedLine(fields).size();
 }
 
 bool ChartLineFile::append(const std::string& fields) {
@@ -320,7 +312,7 @@ bool ChartLineFile::append(const std::string& fields) {
   // A file of bytes takes the Windows-1252 line with its mark; a file of
   // another text the line's letters in it.
   const bool plain = layout_.text == FileText::bytes && layout_.mark == 0;
-  const std::string bytes = encoded(missing_ + (plain ? markedForBytes(fields) : fields) + lineEnd_);
+  const std::string bytes = encoded(missing_ + (plain ? windows1252::markedLine(fields) : fields) + lineEnd_);
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return false;
   // A write cut short is followed by another, which tells why it stopped.

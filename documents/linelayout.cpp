@@ -180,7 +180,7 @@ FileLayout fileLayout(int fd, bool judgeLines) {
     layout = {FileText::utf16le, 2};
   } else if (start.substr(0, 2) == "\xFE\xFF") {
     layout = {FileText::utf16be, 2};
-  } else if (start.substr(0, windows1252::kUtf8ByteOrderMark.size()) == windows1252::kUtf8ByteOrderMark) {
+  } else if (windows1252::beginsWithUtf8Mark(start)) {
     layout.mark = windows1252::kUtf8ByteOrderMark.size();
   } else {
     Utf16Evidence evidence;

@@ -25,6 +25,14 @@ struct FileLayout {
   bool linesDisagree = false;  // bytes: some lines UTF-8, some Windows-1252
 };
 
+// The unit of text that begins at byte `at` of bytes of that text: a byte,
+// or a UTF-16 unit in its byte order (two bytes from `at`).
+inline unsigned textUnitAt(std::string_view bytes, size_t at, FileText text) {
+  const auto b = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k])); };
+  if (text == FileText::bytes) return b(at);
+  return text == FileText::utf16be ? b(at) << 8 | b(at + 1) : b(at + 1) << 8 | b(at);
+}
+
 // The layout of the file open as `fd`, read from its start whatever the
 // descriptor's offset: its mark, or whether it is UTF-16 without one (read
 // once through); with `judgeLines`, for a file of bytes whether its lines
@@ -44,8 +52,7 @@ bool isAscii(std::string_view text);
 class LineReader {
  public:
   LineReader(int fd, const FileLayout& layout)
-      : fd_(fd), unit_(layout.text == FileText::bytes ? 1 : 2), bigEndian_(layout.text == FileText::utf16be),
-        skip_(layout.mark) {}
+      : fd_(fd), unit_(layout.text == FileText::bytes ? 1 : 2), text_(layout.text), skip_(layout.mark) {}
 
   // False at the end of the file or on a read error (see failed()).
   bool next(std::string& line, bool& tooLong);
@@ -56,17 +63,13 @@ class LineReader {
   static constexpr size_t kReadSize = 65536;
 
  private:
-  unsigned unitAt(size_t i) const {
-    const auto b = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(buffer_[k])); };
-    if (unit_ == 1) return b(i);
-    return bigEndian_ ? b(i) << 8 | b(i + 1) : b(i + 1) << 8 | b(i);
-  }
+  unsigned unitAt(size_t i) const { return textUnitAt(std::string_view(buffer_, size_), i, text_); }
   // Reads on, keeping the part of a unit that the last read cut.
   void fill();
 
   int fd_;
   size_t unit_;
-  bool bigEndian_;
+  FileText text_;
   size_t skip_;
   char buffer_[kReadSize];
   off_t offset_ = 0;  // of the file's next byte to read

@@ -54,10 +54,7 @@ LineText lineText(const std::string& line, FileText kind) {
     // Whole units, each surrogate with its pair.
     std::u16string units(line.size() / 2, u'\0');
     bool valid = line.size() % 2 == 0;
-    for (size_t i = 0; i < units.size(); ++i) {
-      const auto first = static_cast<unsigned char>(line[2 * i]), second = static_cast<unsigned char>(line[2 * i + 1]);
-      units[i] = static_cast<char16_t>(kind == FileText::utf16be ? first << 8 | second : second << 8 | first);
-    }
+    for (size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(textUnitAt(line, 2 * i, kind));
     for (size_t i = 0; i < units.size() && valid; ++i) {
       if (QChar::isLowSurrogate(units[i]))
         valid = false;
@@ -73,9 +70,33 @@ LineText lineText(const std::string& line, FileText kind) {
     t.text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
     t.utf8 = true;
   }
+  // A UTF-8 line as every reader of lines takes it (windows1252::readLineText):
+  // a byte-order mark at its start (a file joined after another leaves its
+  // own there) is passed over before the line is split, so that a quoted
+  // first text after it is read as quoted.
+  if (t.utf8 && windows1252::beginsWithUtf8Mark(t.text)) t.text.erase(0, windows1252::kUtf8ByteOrderMark.size());
   // No text holds a NUL; a reader of C texts would cut the line there.
   if (t.text.find('\0') != std::string::npos) t.problem = "The line holds a NUL character, which no text may hold.";
   return t;
+}
+
+// A field's text as the chart's Windows-1252 bytes, into `bytes`: in a text
+// of the chart (`chartsText`: a name or a place) each control character a
+// blank, as every reader of a chart's texts takes it (chartText), those the
+// log names in `controls` (a tab is a blank without a word); in a value it
+// stays, for the value's reader to refuse. Empty, or New horoscope's refusal
+// of a letter Windows-1252 cannot hold, naming the field.
+std::string fieldText(const QString& text, bool chartsText, const std::string& name, std::string& bytes,
+                      std::u32string& controls) {
+  std::u32string outside = korvanta::charactersOutsideAnsi(text);
+  if (chartsText) std::erase_if(outside, windows1252::isTextControl);
+  if (!outside.empty()) return korvanta::unstorableCharactersMessage(outside, name);
+  bytes = korvanta::toAnsi(text);
+  if (chartsText) {
+    bytes = chartText(bytes, &controls);
+    std::erase(controls, U'\t');
+  }
+  return {};
 }
 
 std::string nowText() {
@@ -289,22 +310,15 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
   for (int i = 0; i < count; ++i) {
     std::string& raw = fields[static_cast<size_t>(i)];
     const std::string name = i < 11 ? kFieldNames[i] : "Field " + std::to_string(i + 1);
-    QString text = utf8 ? QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())) : korvanta::fromAnsi(raw);
+    const QString text = utf8 ? QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())) : korvanta::fromAnsi(raw);
     std::u32string controls;  // those the log names: a tab in a text is a blank without a word
-    for (QChar& c : text) {
-      if (!isChartText(i)) break;
-      if (!windows1252::isTextControl(c.unicode())) continue;
-      if (c != u'\t' && controls.find(c.unicode()) == std::u32string::npos) controls += c.unicode();
-      c = u' ';
-    }
-    const std::string refused = korvanta::unstorableTextMessage(text, name.c_str());
+    const std::string refused = fieldText(text, isChartText(i), name, raw, controls);
     if (!refused.empty()) return error("Import Error", where + refused);
     if (!controls.empty())
       log.entry("Import Warning", where + name + ": " +
                                       (controls.size() == 1 ? "the control character " : "the control characters ") +
                                       korvanta::characterNumbers(controls) +
                                       (controls.size() == 1 ? " is read as a blank." : " are read as blanks."));
-    raw = korvanta::toAnsi(text);
   }
   // Reads field i: an error when the line is too short, a warning when the
   // field is empty, else an error when `parses` refuses it (with the reason

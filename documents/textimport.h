@@ -26,7 +26,7 @@
 // which the chart line's writer marks a Windows-1252 line that would pass for
 // UTF-8), any other as Windows-1252; in a file that holds lines of both kinds
 // the log says for each line how it was read. A UTF-8 byte-order mark is
-// passed over. A line holding a NUL character is refused with that reason.
+// passed over, at the start of the file and at the start of a UTF-8 line. A line holding a NUL character is refused with that reason.
 #pragma once
 
 #include <cstdio>

@@ -146,9 +146,8 @@ void Utf8Scan::feed(std::string_view bytes) {
 }
 
 bool isUtf8Text(std::string_view text) {
-  if (text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) text.remove_prefix(kUtf8ByteOrderMark.size());
   Utf8Scan scan;
-  scan.feed(text);
+  scan.feed(withoutUtf8Mark(text));
   return scan.isUtf8();
 }
 
@@ -161,7 +160,7 @@ LineText readLineText(std::string_view line) {
   }
   read.text.reserve(line.size());
   // The mark isUtf8Text passes over is no character of the line.
-  if (line.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) line.remove_prefix(kUtf8ByteOrderMark.size());
+  line = withoutUtf8Mark(line);
   for (size_t i = 0; i < line.size();) {
     const char32_t cp = nextUtf8(line, i);
     const char byte = fromUnicode(cp);
@@ -169,6 +168,12 @@ LineText readLineText(std::string_view line) {
     read.text += byte;
   }
   return read;
+}
+
+std::string markedLine(std::string line, std::string_view separator) {
+  if (!isUtf8Text(line)) return line;
+  if (!line.ends_with(separator)) line += separator;
+  return line += kWindows1252Mark;
 }
 
 std::string characterNumbers(const std::u32string& characters) {
@@ -179,6 +184,11 @@ std::string characterNumbers(const std::u32string& characters) {
     out += number;
   }
   return out;
+}
+
+std::string unstorableCharactersText(const std::u32string& characters) {
+  return (characters.size() == 1 ? "the character " : "the characters ") + characterNumbers(characters) +
+         " cannot be stored: the program keeps its texts in Windows-1252 (Western European letters)";
 }
 
 }  // namespace windows1252

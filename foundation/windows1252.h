@@ -57,6 +57,14 @@ class Utf8Scan {
 // The same for a whole text, after a byte-order mark, which is passed over.
 bool isUtf8Text(std::string_view text);
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+// Whether a text begins with the UTF-8 byte-order mark, and the text
+// without it.
+inline bool beginsWithUtf8Mark(std::string_view text) {
+  return text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark;
+}
+inline std::string_view withoutUtf8Mark(std::string_view text) {
+  return beginsWithUtf8Mark(text) ? text.substr(kUtf8ByteOrderMark.size()) : text;
+}
 
 // A line of a text file as the readers of lines take it (the text import,
 // the tools program's texts): a line that is valid UTF-8 (isUtf8Text, its
@@ -68,6 +76,11 @@ inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 // that its readers pass over: a letter no UTF-8 text holds, so that the line
 // reads as it was written.
 inline constexpr std::string_view kWindows1252Mark = "\xFF";  // y with diaeresis
+// A Windows-1252 line (its end not included) as every writer of lines gives
+// it: when its bytes would pass for UTF-8 (isUtf8Text), kWindows1252Mark
+// after its last separator, that separator put after the line first when
+// it does not end with one; any other line as it stands.
+std::string markedLine(std::string line, std::string_view separator = {});
 struct LineText {
   std::string text;        // the line as Windows-1252 bytes
   bool utf8 = false;       // it was read as UTF-8
@@ -76,6 +89,10 @@ struct LineText {
 LineText readLineText(std::string_view line);
 // Such characters named for a message: "U+03A3 U+03C9".
 std::string characterNumbers(const std::u32string& characters);
+// Their refusal: "the character U+03A3 cannot be stored: the program keeps
+// its texts in Windows-1252 (Western European letters)" ("the characters"
+// for more than one).
+std::string unstorableCharactersText(const std::u32string& characters);
 
 // A path (the file system's bytes: UTF-8 names) as Windows-1252 text, for a
 // message that shows it.

@@ -264,8 +264,7 @@ int textToRecords(const char* source, const char* destination, std::string* why,
     if (read == LineRead::end) break;
     // The UTF-8 mark that many editors put at the start of a text is no
     // part of its first line.
-    if (number == 1 && line.compare(0, windows1252::kUtf8ByteOrderMark.size(), windows1252::kUtf8ByteOrderMark) == 0)
-      line.erase(0, windows1252::kUtf8ByteOrderMark.size());
+    if (number == 1 && windows1252::beginsWithUtf8Mark(line)) line.erase(0, windows1252::kUtf8ByteOrderMark.size());
     // The line as its reader takes it (UTF-8 or Windows-1252), which the
     // refusal shows and whose characters the limit counts.
     const std::string shown = windows1252::readLineText(line).text;
@@ -322,8 +321,7 @@ int writeLines(const mylist<T>& list, std::string& out, std::vector<uint32_t>& l
   // A first line that begins with the bytes of the UTF-8 mark (a name
   // beginning "\xEF\xBB\xBF") follows a mark of the text's own, which its
   // reader passes over in its place.
-  if (out.compare(0, windows1252::kUtf8ByteOrderMark.size(), windows1252::kUtf8ByteOrderMark) == 0)
-    out.insert(0, windows1252::kUtf8ByteOrderMark);
+  if (windows1252::beginsWithUtf8Mark(out)) out.insert(0, windows1252::kUtf8ByteOrderMark);
   if (beepOnLeftOut)
     for (size_t i = 0; i < leftOut.size(); ++i) toolsBeep();
   return count;
@@ -568,8 +566,7 @@ bool directoryEntryFromNameFile(const std::string& path, const std::string& fold
   std::string text = content.isNull() ? std::string() : std::string(content.getText(), content.getLength());
   // Read as the other texts are: a UTF-8 mark at its start passed over, UTF-8
   // or Windows-1252 by the rule of every line.
-  if (text.compare(0, windows1252::kUtf8ByteOrderMark.size(), windows1252::kUtf8ByteOrderMark) == 0)
-    text.erase(0, windows1252::kUtf8ByteOrderMark.size());
+  if (windows1252::beginsWithUtf8Mark(text)) text.erase(0, windows1252::kUtf8ByteOrderMark.size());
   if (!text.empty() && text.back() == '\n') text.pop_back();
   if (!text.empty() && text.back() == '\r') text.pop_back();
   if (!recordLineText(text, text, &why)) return false;

@@ -105,16 +105,10 @@ void storeField(char* target, const std::string& text, size_t size) {
 
 // The whole line, CR LF ended, into buffer; false when it does not fit. A
 // line that would read as UTF-8 text gets the mark of a Windows-1252 line
-// after its last separator (foundation/windows1252.h), so that it reads as
+// after its last separator (windows1252::markedLine), so that it reads as
 // it was written.
 bool finishLine(const std::string& line, const char* separator, char* buffer, int size) {
-  std::string whole = line;
-  if (windows1252::isUtf8Text(whole)) {
-    const std::string_view end(separator);
-    if (whole.size() < end.size() || whole.compare(whole.size() - end.size(), end.size(), end) != 0) whole += end;
-    whole += windows1252::kWindows1252Mark;
-  }
-  whole += "\r\n";
+  const std::string whole = windows1252::markedLine(line, separator) + "\r\n";
   if (static_cast<int>(whole.size()) >= size) return false;
   std::memcpy(buffer, whole.c_str(), whole.size() + 1);
   return true;
@@ -326,11 +320,11 @@ bool splitRecordLine(const char* line, int count, const char* what, mystring& te
 
 bool recordLineText(std::string_view line, std::string& text, std::string* why) {
   windows1252::LineText read = windows1252::readLineText(line);
-  if (!read.outside.empty())
-    return refuseField(why, std::string(read.outside.size() == 1 ? "The character " : "The characters ") +
-                                windows1252::characterNumbers(read.outside) +
-                                " cannot be stored: the program keeps its texts in Windows-1252 (Western European "
-                                "letters)");
+  if (!read.outside.empty()) {
+    std::string refusal = windows1252::unstorableCharactersText(read.outside);
+    refusal.front() = 'T';  // a sentence of its own, as the line's other refusals
+    return refuseField(why, refusal);
+  }
   text = std::move(read.text);
   return true;
 }

@@ -9,6 +9,18 @@
 
 #include "foundation/windows1252.h"
 
+// UTF-16 text as bytes, little or big end first, with or without its mark.
+inline std::string utf16Bytes(std::u16string units, bool bigEndian, bool mark = false) {
+  if (mark) units.insert(units.begin(), char16_t{0xFEFF});
+  std::string bytes;
+  for (const char16_t u : units) {
+    const char low = static_cast<char>(u & 0xFF), high = static_cast<char>(u >> 8);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
 struct OtherText {
   const char* what;
   bool utf16, bigEndian;
@@ -17,13 +29,7 @@ struct OtherText {
   // The text's bytes in this encoding, the mark left out.
   std::string bytesOf(const std::string& ansi) const {
     if (!utf16) return windows1252::toUtf8(ansi);
-    std::string bytes;
-    for (const char16_t u : windows1252::toUtf16(ansi)) {
-      const char low = static_cast<char>(u & 0xFF), high = static_cast<char>(u >> 8);
-      bytes += bigEndian ? high : low;
-      bytes += bigEndian ? low : high;
-    }
-    return bytes;
+    return utf16Bytes(windows1252::toUtf16(ansi), bigEndian);
   }
 };
 

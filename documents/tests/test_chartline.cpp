@@ -19,6 +19,7 @@
 #include "documents/textexportform.h"
 #include "documents/textimportform.h"
 #include "documents/tests/chartstore.h"
+#include "documents/tests/charttexts.h"
 #include "documents/tests/othertexts.h"
 #include "documents/tests/samplechart.h"
 #include "data/tests/privatefixture.h"
@@ -166,16 +167,11 @@ TEST(ChartLine, ALineNeverBeginsAsAByteOrderMark) {
 // a blank, whichever text holds it, so that a line end never ends the line
 // early and the import reads one chart from it.
 TEST(ChartLine, ControlCharactersOfTheTextsAreWrittenAsBlanks) {
-  std::vector<char> controls;
-  for (int b = 1; b < 0x20; ++b) controls.push_back(static_cast<char>(b));
-  for (const char b : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'}) controls.push_back(b);
-  for (const char control : controls) {
+  for (const char control : textControlBytes()) {
     for (int i = 0; i < 6; ++i) {
       SCOPED_TRACE(std::to_string(static_cast<unsigned char>(control)) + " in text " + std::to_string(i));
       CarteduCiel c = sampleChart();
-      char* const texts[6] = {c.person.lastname, c.person.firstname, c.birthplace.city,
-                              c.birthplace.county, c.state, c.country};
-      std::snprintf(texts[i], 8, "A%cB", control);
+      std::snprintf(chartTexts(c)[static_cast<size_t>(i)], 8, "A%cB", control);
       for (const char* sep : {";", "\t"}) {
         std::string line = horoscopeLine(c, sep);
         ASSERT_EQ(line.substr(line.size() - 2), "\r\n");

@@ -11,6 +11,7 @@
 #include "documents/horoscopexml.h"
 #include "documents/xmlelements.h"
 #include "documents/tests/birthvaluecases.h"
+#include "documents/tests/charttexts.h"
 #include "documents/tests/samplechart.h"
 #include "foundation/tests/hostiledates.h"
 
@@ -223,16 +224,9 @@ TEST(HoroscopeXml, LettersBeyondIso88591AreCharacterReferences) {
 // one holding another (XML forbids them) is refused.
 TEST(HoroscopeXml, AControlCharacterInATextIsABlankWrittenAndRead) {
   const char* const kTexts[6] = {"lastname", "firstname", "city", "county", "state", "country"};
-  const auto textOf = [](const CarteduCiel& c, int i) -> std::string {
-    const char* const texts[6] = {c.person.lastname, c.person.firstname, c.birthplace.city,
-                                  c.birthplace.county, c.state, c.country};
-    return texts[i];
-  };
-  std::vector<unsigned> controls;
-  for (unsigned b = 1; b < 0x20; ++b) controls.push_back(b);
-  for (const unsigned b : {0x81u, 0x8Du, 0x8Fu, 0x90u, 0x9Du}) controls.push_back(b);
+  const auto textOf = [](const CarteduCiel& c, int i) -> std::string { return chartTexts(c)[static_cast<size_t>(i)]; };
   const std::string xml = toXml(*sample());
-  for (const unsigned control : controls) {
+  for (const unsigned control : textControlBytes()) {
     for (int i = 0; i < 6; ++i) {
       SCOPED_TRACE(std::string(kTexts[i]) + " " + std::to_string(control));
       const std::string reference = "&#" + std::to_string(control) + ";";
@@ -251,9 +245,7 @@ TEST(HoroscopeXml, AControlCharacterInATextIsABlankWrittenAndRead) {
         }
       }
       auto chart = sample();
-      char* const fields[6] = {chart->person.lastname, chart->person.firstname, chart->birthplace.city,
-                               chart->birthplace.county, chart->state, chart->country};
-      std::strcpy(fields[i], ("A" + raw + "B").c_str());
+      std::strcpy(chartTexts(*chart)[static_cast<size_t>(i)], ("A" + raw + "B").c_str());
       const std::string written = toXml(*chart);
       EXPECT_NE(written.find("<" + std::string(kTexts[i]) + ">A B</"), std::string::npos);
     }

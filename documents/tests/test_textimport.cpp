@@ -24,6 +24,7 @@
 #include "documents/textimport.h"
 #include "documents/tests/birthvaluecases.h"
 #include "documents/tests/chartstore.h"
+#include "documents/tests/charttexts.h"
 #include "documents/tests/lowaccuracyworld.h"
 #include "documents/tests/othertexts.h"
 #include "documents/tests/placefiles.h"
@@ -625,29 +626,21 @@ TEST_F(TextImport, AUtf8FileIsReadAsUtf8) {
   }
 }
 
-// UTF-16 text as bytes, little or big end first, with or without its mark.
-std::string utf16Bytes(std::u16string units, bool bigEndian, bool mark) {
-  if (mark) units.insert(units.begin(), char16_t{0xFEFF});
-  std::string bytes;
-  for (const char16_t u : units) {
-    const char low = static_cast<char>(u & 0xFF), high = static_cast<char>(u >> 8);
-    bytes += bigEndian ? high : low;
-    bytes += bigEndian ? low : high;
-  }
-  return bytes;
-}
 std::u16string utf16Of(const std::string& utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String();
 }
 
 // Every encoding is read right or its lines refused with the reason, never
-// garbled with a success: UTF-16 either way round, with or without its mark;
+// garbled with a success: UTF-16 either way round, with or without its mark,
+// and files joined one after the other, whose marks start lines (a quoted
+// text after one is read as any quoted text);
 // a line holding a NUL; a file whose lines are UTF-8 and Windows-1252, each
 // line read in the one it is valid in, and the log saying so.
 TEST_F(TextImport, EachLineIsReadInItsEncodingOrRefusedWithTheReason) {
   const std::string rest = ";M;1980-05-17 14:30:00 GD;Paris;Paris;\xC3\x8Ele-de-France;France;00h09'21.00\" E;"
                            "48d51'00.00\" N;1980-05-17 12:30:00 GD;\r\n";
   const std::string jose = "M\xC3\xBCller;Jos\xC3\xA9" + rest, ann = "M\xC3\xBCller;Ann" + rest;
+  const std::string quotedAnn = "\"M\xC3\xBCller\";Ann" + rest;
   const std::string annAnsi = windows1252::fromUtf8(ann);
   const std::string joseFile = "M\xC3\xBCller_Jos\xC3\xA9" "0.xml", annFile = "M\xC3\xBCller_Ann0.xml";
   std::u16string lone = utf16Of("Bad;X" + rest);
@@ -685,6 +678,10 @@ TEST_F(TextImport, EachLineIsReadInItsEncodingOrRefusedWithTheReason) {
       {"UTF-16LE without a mark", utf16Bytes(utf16Of(jose + ann), false, false), {annFile, joseFile}, {}},
       {"UTF-16BE with its mark", utf16Bytes(utf16Of(jose + ann), true, true), {annFile, joseFile}, {}},
       {"UTF-16BE without a mark", utf16Bytes(utf16Of(jose + ann), true, false), {annFile, joseFile}, {}},
+      {"two UTF-16LE files with their marks, one after the other",
+       utf16Bytes(utf16Of(jose), false, true) + utf16Bytes(utf16Of(quotedAnn), false, true), {annFile, joseFile}, {}},
+      {"two UTF-8 files with their marks, one after the other", "\xEF\xBB\xBF" + jose + "\xEF\xBB\xBF" + quotedAnn,
+       {annFile, joseFile}, {}},
       {"UTF-16 with half a pair", utf16Bytes(utf16Of(jose) + lone, false, true), {joseFile},
        {"Import Error: Line 2: The line is not valid UTF-16 text"}},
       {"UTF-16 cut inside its last character", cut(utf16Bytes(utf16Of(jose + "Ann;"), false, true)), {joseFile},
@@ -919,8 +916,7 @@ class ExportedThenImported : public TextImport {
     std::vector<std::string> lines;
     for (const std::string& f : files) {
       CarteduCiel c = store.charts.at(f);
-      for (char* text : {c.person.lastname, c.person.firstname, c.birthplace.city, c.birthplace.county, c.state,
-                         c.country}) {
+      for (char* text : chartTexts(c)) {
         std::string t = chartText(text);
         t.erase(0, t.find_first_not_of(' '));
         t.erase(t.find_last_not_of(' ') + 1);
@@ -984,9 +980,7 @@ TEST_F(ExportedThenImported, WhatTheExportWritesAtTheStartOfAFileNeverReadsAsAMa
 // the export stops there with one box: one refusal, never another chart.
 // The import reads a control in a line the same way, the log naming it.
 TEST_F(ExportedThenImported, AControlCharacterInATextNeverMakesAnotherChart) {
-  std::vector<unsigned> controls;
-  for (unsigned b = 1; b < 0x20; ++b) controls.push_back(b);
-  for (const unsigned b : {0x81u, 0x8Du, 0x8Fu, 0x90u, 0x9Du}) controls.push_back(b);
+  const std::vector<unsigned char> controls = textControlBytes();
   const char* const kTexts[6] = {"lastname", "firstname", "city", "county", "state", "country"};
   const fs::path folder = root / "files";
   fs::create_directory(folder);
@@ -999,9 +993,7 @@ TEST_F(ExportedThenImported, AControlCharacterInATextNeverMakesAnotherChart) {
   const auto filed = [](const std::vector<std::string>& texts) {
     CarteduCiel c;
     fillSampleChart(c);
-    char* const fields[6] = {c.person.lastname, c.person.firstname, c.birthplace.city, c.birthplace.county, c.state,
-                             c.country};
-    for (size_t k = 0; k < 6; ++k) std::strcpy(fields[k], texts[k].c_str());
+    for (size_t k = 0; k < 6; ++k) std::strcpy(chartTexts(c)[k], texts[k].c_str());
     return c;
   };
   for (const unsigned control : controls) {

@@ -127,3 +127,31 @@ TEST(Windows1252, ReadsALineAsUtf8OrAsWindows1252) {
   }
   EXPECT_EQ(windows1252::characterNumbers(U"\u03A3\U0001F600"), "U+03A3 U+1F600");
 }
+
+// What every writer of Windows-1252 lines writes, the readers of lines read
+// as it was written: a line that would pass for UTF-8 takes the mark after
+// its last separator (put first when the line does not end with one), and
+// then reads as its bytes; any other line is written as it stands.
+TEST(Windows1252, AMarkedLineReadsAsItWasWritten) {
+  const struct {
+    const char* what;
+    std::string line, separator, written;
+  } cases[] = {
+      {"plain ASCII", "Paris@", "@", "Paris@"},
+      {"Windows-1252 letters", "Malm\xF6@Sk\xE5ne@", "@", "Malm\xF6@Sk\xE5ne@"},
+      {"letters that pass for UTF-8", "\xC3\xA9lise@", "@", "\xC3\xA9lise@\xFF"},
+      {"no separator at its end", "1900@2000@0@\xC3\xA9t\xC3\xA9", "@", "1900@2000@0@\xC3\xA9t\xC3\xA9@\xFF"},
+      {"tabs", "\xC3\xA9tats\t/x\t\t", "\t", "\xC3\xA9tats\t/x\t\t\xFF"},
+      {"the separator given before", "\xC3\xA9lise;Jane;", "", "\xC3\xA9lise;Jane;\xFF"},
+      {"after the bytes of a mark", "\xEF\xBB\xBF" "Malm\xC3\xB6@", "@", "\xEF\xBB\xBF" "Malm\xC3\xB6@\xFF"},
+      {"the bytes of a mark before ASCII", "\xEF\xBB\xBFParis@", "@", "\xEF\xBB\xBFParis@"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string written = windows1252::markedLine(k.line, k.separator);
+    EXPECT_EQ(written, k.written);
+    const windows1252::LineText read = windows1252::readLineText(written);
+    EXPECT_FALSE(read.utf8);
+    EXPECT_EQ(read.text, written);
+  }
+}

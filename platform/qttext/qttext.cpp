@@ -35,9 +35,7 @@ std::string unstorableTextMessage(const QString& text, const char* fieldName) {
 
 std::string unstorableCharactersMessage(const std::u32string& outside, std::string_view fieldName) {
   if (outside.empty()) return {};
-  return std::string(fieldName) + ": " + (outside.size() == 1 ? "the character " : "the characters ") +
-         characterNumbers(outside) +
-         " cannot be stored: the program keeps its texts in Windows-1252 (Western European letters).";
+  return std::string(fieldName) + ": " + windows1252::unstorableCharactersText(outside) + ".";
 }
 
 QString pathText(const char* bytes) { return bytes ? pathText(std::string_view(bytes)) : QString(); }
