@@ -10,13 +10,6 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The text without the blanks at its ends.
-std::string_view withoutBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The number of digits from `at` on.
 size_t digitsFrom(std::string_view text, size_t at) {
   size_t n = 0;
@@ -33,6 +26,12 @@ size_t signLength(std::string_view t, FieldSign sign) {
 }
 
 }  // namespace
+
+std::string_view withoutBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
 
 std::optional<int64_t> readIntegerField(std::string_view text, int64_t low, int64_t high, FieldSign sign) {
   const std::string_view t = withoutBlanks(text);
