@@ -449,36 +449,31 @@ bool byteUnlessMissing(const XmlElement* e, signed char& out, std::string& why, 
 // The words of the two invalid values: "ERROR" (invalid) and "NA" (not
 // applicable), read back as the values they were written for.
 bool invalidWordOf(const XmlElement* e, long double& out) {
-  const std::string_view t = valueOf(e);
-  if (t == "ERROR") out = MYLONGDOUBLERROR;
-  else if (t == "NA") out = -MYLONGDOUBLERROR;
-  else return false;
-  return true;
+  const std::optional<long double> word = readInvalidValueWord(valueOf(e));
+  if (word) out = *word;
+  return word.has_value();
 }
 
 // How a value may be left out of the file.
 enum class Absent { refused, invalid };
 
-// A decimal number (foundation/typedfields.h), or one of the two words: a
-// number with text around it, an exponent or a decimal comma is refused.
-bool numberOf(const XmlElement* e, Absent absent, long double& out, std::string& why, const std::string& where) {
-  if (!e && absent == Absent::invalid) {
-    out = MYLONGDOUBLERROR;
-    return true;
-  }
-  if (invalidWordOf(e, out)) return true;
+// A number that must be a number (foundation/typedfields.h): a number with
+// text around it, an exponent, a decimal comma or one of the two words is
+// refused.
+bool plainNumberOf(const XmlElement* e, long double& out, std::string& why, const std::string& where) {
   const std::optional<long double> value = readDecimalField(valueOf(e), {-LDBL_MAX, LDBL_MAX});
   if (!value) return bad(why, where);
   out = *value;
   return true;
 }
 
-// A number that must be a number: the two words are refused too.
-bool plainNumberOf(const XmlElement* e, long double& out, std::string& why, const std::string& where) {
-  const std::optional<long double> value = readDecimalField(valueOf(e), {-LDBL_MAX, LDBL_MAX});
-  if (!value) return bad(why, where);
-  out = *value;
-  return true;
+// A decimal number or one of the two words.
+bool numberOf(const XmlElement* e, Absent absent, long double& out, std::string& why, const std::string& where) {
+  if (!e && absent == Absent::invalid) {
+    out = MYLONGDOUBLERROR;
+    return true;
+  }
+  return invalidWordOf(e, out) || plainNumberOf(e, out, why, where);
 }
 
 // An angle as the file writes them, a sign and no letter (" 215d07'42.13200\"",

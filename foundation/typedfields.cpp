@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/cnumeric.h"
+#include "foundation/mymath.h"
 
 namespace {
 
@@ -80,6 +81,12 @@ std::optional<long double> readDecimalField(std::string_view text, const Decimal
   const long double value = strtold_l(number.c_str(), &stop, cLocale());
   if (stop != number.c_str() + number.size() || !range.contains(value)) return std::nullopt;
   return value;
+}
+
+std::optional<long double> readInvalidValueWord(std::string_view text) {
+  if (text == "ERROR") return MYLONGDOUBLERROR;
+  if (text == "NA") return -MYLONGDOUBLERROR;
+  return std::nullopt;
 }
 
 std::string textLengthRefusal(std::string_view name, size_t capacity, std::string_view text) {

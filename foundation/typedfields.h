@@ -51,6 +51,12 @@ struct DecimalRange {
 std::optional<long double> readDecimalField(std::string_view text, const DecimalRange& range,
                                            FieldSign sign = FieldSign::taken);
 
+// The value of a stored number written as one of the words of the two
+// invalid values (foundation/mymath.h), the whole text: "ERROR"
+// (MYLONGDOUBLERROR) and "NA" (its negative, not available); none for any
+// other text.
+std::optional<long double> readInvalidValueWord(std::string_view text);
+
 // The refusal of a text too long for its field, naming the field and its
 // room: "<name>: at most <capacity> characters (<length> given)."; empty when
 // the text fits.
