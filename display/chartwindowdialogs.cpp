@@ -215,14 +215,15 @@ void DlgTransits::readControls() {
   form_.dayCount = korvanta::toAnsi(days_->text());
 }
 
+void DlgTransits::refuseDayCount() {
+  msgbox::show(this, kDayCountRefusal, stringTableText(3293), msgbox::exclamation);
+  days_->setFocus();
+  days_->selectAll();
+}
+
 void DlgTransits::runCommand(int command) {
   readControls();
-  if (command == 2405 && !readDayCount(form_.dayCount)) {
-    msgbox::show(this, kDayCountRefusal, stringTableText(3293), msgbox::exclamation);
-    days_->setFocus();
-    days_->selectAll();
-    return;
-  }
+  if (command == 2405 && !readDayCount(form_.dayCount)) return refuseDayCount();
   const std::optional<TimeShiftOrder> order = form_.step(command);
   if (!order || !chartWindow_) return;
   korvanta::TimeShiftEvent event(order->outside, order->minutes, order->reset);
@@ -232,12 +233,7 @@ void DlgTransits::runCommand(int command) {
 void DlgTransits::runArrow(int delta) {
   readControls();
   const std::optional<std::string> stepped = form_.arrowStep(delta);
-  if (!stepped) {
-    msgbox::show(this, kDayCountRefusal, stringTableText(3293), msgbox::exclamation);
-    days_->setFocus();
-    days_->selectAll();
-    return;
-  }
+  if (!stepped) return refuseDayCount();
   days_->setText(QString::fromLatin1(stepped->c_str()));
 }
 

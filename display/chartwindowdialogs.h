@@ -93,6 +93,9 @@ class DlgTransits : public QDialog {
 
  private:
   void readControls();
+  // The box of a text that is no count ("Bad input"), the count given the
+  // focus with its text selected.
+  void refuseDayCount();
   MovingsForm form_;
   QPointer<QWidget> chartWindow_;
   QRadioButton* outside_;

@@ -449,36 +449,31 @@ bool byteUnlessMissing(const XmlElement* e, signed char& out, std::string& why, 
 // The words of the two invalid values: "ERROR" (invalid) and "NA" (not
 // applicable), read back as the values they were written for.
 bool invalidWordOf(const XmlElement* e, long double& out) {
-  const std::string_view t = valueOf(e);
-  if (t == "ERROR") out = MYLONGDOUBLERROR;
-  else if (t == "NA") out = -MYLONGDOUBLERROR;
-  else return false;
-  return true;
+  const std::optional<long double> word = readInvalidValueWord(valueOf(e));
+  if (word) out = *word;
+  return word.has_value();
 }
 
 // How a value may be left out of the file.
 enum class Absent { refused, invalid };
 
-// A decimal number (foundation/typedfields.h), or one of the two words: a
-// number with text around it, an exponent or a decimal comma is refused.
-bool numberOf(const XmlElement* e, Absent absent, long double& out, std::string& why, const std::string& where) {
-  if (!e && absent == Absent::invalid) {
-    out = MYLONGDOUBLERROR;
-    return true;
-  }
-  if (invalidWordOf(e, out)) return true;
+// A number that must be a number (foundation/typedfields.h): a number with
+// text around it, an exponent, a decimal comma or one of the two words is
+// refused.
+bool plainNumberOf(const XmlElement* e, long double& out, std::string& why, const std::string& where) {
   const std::optional<long double> value = readDecimalField(valueOf(e), {-LDBL_MAX, LDBL_MAX});
   if (!value) return bad(why, where);
   out = *value;
   return true;
 }
 
-// A number that must be a number: the two words are refused too.
-bool plainNumberOf(const XmlElement* e, long double& out, std::string& why, const std::string& where) {
-  const std::optional<long double> value = readDecimalField(valueOf(e), {-LDBL_MAX, LDBL_MAX});
-  if (!value) return bad(why, where);
-  out = *value;
-  return true;
+// A decimal number or one of the two words.
+bool numberOf(const XmlElement* e, Absent absent, long double& out, std::string& why, const std::string& where) {
+  if (!e && absent == Absent::invalid) {
+    out = MYLONGDOUBLERROR;
+    return true;
+  }
+  return invalidWordOf(e, out) || plainNumberOf(e, out, why, where);
 }
 
 // An angle as the file writes them, a sign and no letter (" 215d07'42.13200\"",
@@ -489,9 +484,9 @@ bool plainNumberOf(const XmlElement* e, long double& out, std::string& why, cons
 // written in.
 bool angleIn(const XmlElement* e, int unit, long double& out, std::string& why, const std::string& where) {
   myangle a;
-  const std::string_view value = valueOf(e);
-  const std::string text(value);
-  if (a.parseAs(AngleKind::unlettered, text.c_str()) != AngleReading::taken || !a.isValid())
+  if (readValueText(e, [&](const char* text) { return a.parseAs(AngleKind::unlettered, text); }) !=
+          AngleReading::taken ||
+      !a.isValid())
     return bad(why, where);
   out = unit == myangle::Hours ? a.hours() : unit == myangle::Degrees ? a.degrees() : a.radians();
   return true;
@@ -512,10 +507,8 @@ bool angleOrWordIn(const XmlElement* e, Absent absent, int unit, long double& ou
 // invalid when it may be.
 bool dateIn(const XmlElement* e, bool mayBeInvalid, mydatehour& d, std::string& why, const std::string& where) {
   d.reset();
-  const std::string_view value = valueOf(e);
-  if (mayBeInvalid && (!e || value == "ERROR")) return true;
-  const std::string text(value);
-  if (!d.setFromText(mystring(text.c_str()))) {
+  if (mayBeInvalid && (!e || valueOf(e) == "ERROR")) return true;
+  if (!readValueText(e, [&](const char* text) { return d.setFromText(mystring(text)); })) {
     d.reset();
     return bad(why, where);
   }
@@ -552,10 +545,7 @@ bool birthDateOf(const XmlElement* e, const char* name, bool optional, mydatehou
   const std::string_view value = valueOf(e);
   if (optional && (value.empty() || value == "ERROR")) return true;
   const std::optional<mydatehour> date = birthDateHourFromText(value, &why);
-  if (!date) {
-    why = std::string("bad <") + name + ">: " + why;
-    return false;
-  }
+  if (!date) return bad(why, std::string("<") + name + ">", why);
   d = *date;
   return true;
 }
@@ -617,6 +607,46 @@ bool readHouses(const FirstOfEachName& first, const char* name, long double (&cu
       return false;
     given[n - 1] = true;
     cusps[n - 1] = cusp;
+  }
+  return true;
+}
+
+// One angle of a row of a table of the bodies: its element, the unit it is
+// kept in, its member.
+template <typename Row>
+struct RowAngle {
+  const char* name;
+  int unit;
+  long double Row::*member;
+};
+
+// A table of the bodies' angles (azimuth and elevation, right ascension and
+// declination), row by row: an integer <idplanet> and two angles or words.
+// False, with the reason, when the table is missing or a row is, or a value
+// is not of its kind; a missing angle is invalid.
+template <typename Row>
+bool readAngleRows(const FirstOfEachName& first, const char* tableName, const char* rowName,
+                   const RowAngle<Row> (&angles)[2], Row (&table)[kBodyCount], std::string& why) {
+  const XmlElement* t = first(tableName, kWholeFile);
+  if (isBlankElement(t)) {
+    why = std::string("no <") + tableName + ">";
+    return false;
+  }
+  const Rows rows(t, rowName);
+  const std::string row = std::string("<") + rowName + ">";
+  for (int i = 0; i < kBodyCount; ++i) {
+    const XmlElement* p = rows(i, kWholeFile);
+    Row r;
+    int64_t id = 0;
+    if (!integerIn(find(p, "idplanet", kSmall), INT32_MIN, INT32_MAX, id, why, inside("idplanet", row))) {
+      if (!p) why = "bad " + row;
+      return false;
+    }
+    r.idplanet = static_cast<int32_t>(id);
+    for (const RowAngle<Row>& a : angles)
+      if (!angleOrWordIn(find(p, a.name, kSmall), Absent::invalid, a.unit, r.*a.member, why, inside(a.name, row)))
+        return false;
+    table[i] = r;
   }
   return true;
 }
@@ -757,40 +787,14 @@ bool ReadXml(CarteduCiel* chart, const mystring& text, std::string* error) {
       !readPositions(first, "fixgeoplanetpositions", c.fixgeoplanetpositions, why))
     return refuse(why);
 
-  const XmlElement* azel = first("azimuthelevation", kWholeFile);
-  if (isBlankElement(azel)) return refuse("no <azimuthelevation>");
-  const Rows azelRows(azel, "planetazimuthelevation");
-  for (int i = 0; i < kBodyCount; ++i) {
-    const XmlElement* p = azelRows(i, kWholeFile);
-    const std::string row = "<planetazimuthelevation>";
-    BodyAzimuthElevation r;
-    int64_t id = 0;
-    if (!integerIn(find(p, "idplanet", kSmall), INT32_MIN, INT32_MAX, id, why, inside("idplanet", row)))
-      return refuse(p ? why : "bad <planetazimuthelevation>");
-    r.idplanet = static_cast<int>(id);
-    if (!angleOrWordIn(find(p, "azimuth", kSmall), Absent::invalid, myangle::Degrees, r.azimuth, why,
-                       inside("azimuth", row)) ||
-        !angleOrWordIn(find(p, "elevation", kSmall), Absent::invalid, myangle::Degrees, r.elevation, why,
-                       inside("elevation", row)))
-      return refuse(why);
-    c.azimuthelevation[i] = r;
-  }
-  const XmlElement* radec = first("radec", kWholeFile);
-  if (isBlankElement(radec)) return refuse("no <radec>");
-  const Rows radecRows(radec, "planetradec");
-  for (int i = 0; i < kBodyCount; ++i) {
-    const XmlElement* p = radecRows(i, kWholeFile);
-    const std::string row = "<planetradec>";
-    BodyRaDec r;
-    int64_t id = 0;
-    if (!integerIn(find(p, "idplanet", kSmall), INT32_MIN, INT32_MAX, id, why, inside("idplanet", row)))
-      return refuse(p ? why : "bad <planetradec>");
-    r.idplanet = static_cast<int>(id);
-    if (!angleOrWordIn(find(p, "ra", kSmall), Absent::invalid, myangle::Hours, r.ra, why, inside("ra", row)) ||
-        !angleOrWordIn(find(p, "dec", kSmall), Absent::invalid, myangle::Degrees, r.dec, why, inside("dec", row)))
-      return refuse(why);
-    c.radec[i] = r;
-  }
+  if (!readAngleRows(first, "azimuthelevation", "planetazimuthelevation",
+                     {{"azimuth", myangle::Degrees, &BodyAzimuthElevation::azimuth},
+                      {"elevation", myangle::Degrees, &BodyAzimuthElevation::elevation}},
+                     c.azimuthelevation, why) ||
+      !readAngleRows(first, "radec", "planetradec",
+                     {{"ra", myangle::Hours, &BodyRaDec::ra}, {"dec", myangle::Degrees, &BodyRaDec::dec}}, c.radec,
+                     why))
+    return refuse(why);
   if (!readHouses(first, "movablehouses", c.movablehouses, why) ||
       !readHouses(first, "fixhouses", c.fixhouses, why))
     return refuse(why);

@@ -21,6 +21,7 @@
 #include "documents/citylookup.h"
 #include "documents/ephemerisrange.h"
 #include "documents/startupcheck.h"
+#include "documents/texttrim.h"
 #include "platform/qttext/qttext.h"
 #include "documents/horoscopexml.h"
 #include "documents/linelayout.h"
@@ -111,10 +112,7 @@ std::string cleanToken(const mystring& token) {
   mystring t(token);
   t.removeAll("\r");
   t.removeAll("\n");
-  const std::string text = t.getText() ? t.getText() : "";
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  return trimmed(t.getText() ? t.getText() : "", " \t");
 }
 
 // A field's text with each tab written <TAB>, for a message.

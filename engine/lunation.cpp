@@ -362,10 +362,10 @@ bool flagValue(const char* text, bool& out) {
 // values: "ERROR" (invalid) and "NA" (not applicable).
 bool numberValue(const char* text, long double& out) {
   const std::string_view t = trimmedBlanks(text);
-  if (t == "ERROR") out = MYLONGDOUBLERROR;
-  else if (t == "NA") out = -MYLONGDOUBLERROR;
-  else if (const std::optional<long double> value = readDecimalField(t, {-LDBL_MAX, LDBL_MAX})) out = *value;
-  else return false;
+  std::optional<long double> value = readInvalidValueWord(t);
+  if (!value) value = readDecimalField(t, {-LDBL_MAX, LDBL_MAX});
+  if (!value) return false;
+  out = *value;
   return true;
 }
 

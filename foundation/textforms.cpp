@@ -337,13 +337,6 @@ mystring dateHourLongText(const mylanguage& language, int weekday, int day, int 
 }
 
 namespace {
-// The text without the blanks at its ends.
-std::string_view withoutEndBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // A piece of a date-hour: one decimal digit or more, nothing else.
 bool allDigits(std::string_view piece) {
   return !piece.empty() && piece.find_first_not_of("0123456789") == std::string_view::npos;
@@ -368,7 +361,7 @@ bool cutAt(std::string_view text, char separator, size_t least, size_t most, std
 bool dateHourFromText(const mylanguage& language, const mystring& text, int& day, int& month,
                       int& year, int& hour, int& minute, long double& seconds, bool& julian) {
   if (text.isNull()) return false;
-  std::string_view t = withoutEndBlanks(std::string_view(text.getText(), static_cast<size_t>(text.getLength())));
+  std::string_view t = withoutBlanks(std::string_view(text.getText(), static_cast<size_t>(text.getLength())));
   if (t.empty()) return false;
 
   // The calendar mark, when there is one, ends the text after a blank.
@@ -378,7 +371,7 @@ bool dateHourFromText(const mylanguage& language, const mystring& text, int& day
     if (t.size() > m.size() && t.substr(t.size() - m.size()) == m && t[t.size() - m.size() - 1] == ' ') {
       marked = true;
       julianMarked = mark == &julianMark(language);
-      t = withoutEndBlanks(t.substr(0, t.size() - m.size()));
+      t = withoutBlanks(t.substr(0, t.size() - m.size()));
       break;
     }
   }
@@ -386,7 +379,7 @@ bool dateHourFromText(const mylanguage& language, const mystring& text, int& day
   // The date, then the hour after the blanks that follow it.
   const size_t blank = t.find(' ');
   std::string_view date = t.substr(0, blank);
-  const std::string_view clock = blank == std::string_view::npos ? std::string_view() : withoutEndBlanks(t.substr(blank));
+  const std::string_view clock = blank == std::string_view::npos ? std::string_view() : withoutBlanks(t.substr(blank));
   bool negativeYear = false;
   if (!date.empty() && (date[0] == '-' || date[0] == '+')) {
     negativeYear = date[0] == '-';

@@ -5,17 +5,11 @@
 #include <cmath>
 
 #include "foundation/cnumeric.h"
+#include "foundation/mymath.h"
 
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The text without the blanks at its ends.
-std::string_view withoutBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // The number of digits from `at` on.
 size_t digitsFrom(std::string_view text, size_t at) {
@@ -33,6 +27,12 @@ size_t signLength(std::string_view t, FieldSign sign) {
 }
 
 }  // namespace
+
+std::string_view withoutBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
 
 std::optional<int64_t> readIntegerField(std::string_view text, int64_t low, int64_t high, FieldSign sign) {
   const std::string_view t = withoutBlanks(text);
@@ -81,6 +81,12 @@ std::optional<long double> readDecimalField(std::string_view text, const Decimal
   const long double value = strtold_l(number.c_str(), &stop, cLocale());
   if (stop != number.c_str() + number.size() || !range.contains(value)) return std::nullopt;
   return value;
+}
+
+std::optional<long double> readInvalidValueWord(std::string_view text) {
+  if (text == "ERROR") return MYLONGDOUBLERROR;
+  if (text == "NA") return -MYLONGDOUBLERROR;
+  return std::nullopt;
 }
 
 std::string textLengthRefusal(std::string_view name, size_t capacity, std::string_view text) {

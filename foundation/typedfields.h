@@ -29,6 +29,10 @@
 // blanks around the text are aside, so " +5" is refused where "+5" is.
 enum class FieldSign { taken, refused };
 
+// The text without the blanks (' ') at its ends, as the readers here take
+// it: a tab or any other character stays, for the reader to refuse.
+std::string_view withoutBlanks(std::string_view text);
+
 // The integer a whole text writes, when it lies from low to high.
 std::optional<int64_t> readIntegerField(std::string_view text, int64_t low, int64_t high,
                                         FieldSign sign = FieldSign::taken);
@@ -46,6 +50,12 @@ struct DecimalRange {
 // the range.
 std::optional<long double> readDecimalField(std::string_view text, const DecimalRange& range,
                                            FieldSign sign = FieldSign::taken);
+
+// The value of a stored number written as one of the words of the two
+// invalid values (foundation/mymath.h), the whole text: "ERROR"
+// (MYLONGDOUBLERROR) and "NA" (its negative, not available); none for any
+// other text.
+std::optional<long double> readInvalidValueWord(std::string_view text);
 
 // The refusal of a text too long for its field, naming the field and its
 // room: "<name>: at most <capacity> characters (<length> given)."; empty when

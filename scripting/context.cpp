@@ -57,7 +57,7 @@ bool teardownScriptContext() {
 void emitRunText(TextSlot* slot, int channel, const char* text, int length, bool flush) {
   if (slot && *slot) (*slot)->AppendBytes(text, static_cast<unsigned>(length));
   if (Tcl_Channel out = tcl::Tcl_GetStdChannel(channel)) {
-    // The channel takes Tcl's own bytes, as a script's puts writes them.
+    // The channel takes the characters in Tcl's own form (UTF-8), not the program's bytes.
     const std::string bytes = tclFormOf(std::string_view(text, static_cast<size_t>(length)));
     tcl::Tcl_Write(out, bytes.data(), static_cast<int>(bytes.size()));
     if (flush) tcl::Tcl_Flush(out);

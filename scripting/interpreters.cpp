@@ -28,6 +28,7 @@
 #include "platform/msgbox.h"
 #include "scripting/commandtable.h"
 #include "scripting/qtnotifier.h"
+#include "scripting/scripttext.h"
 #include "scripting/tclbinding.h"
 
 const char kTkInTclScript[] =
@@ -449,9 +450,9 @@ bool shutDown(Tcl_Interp** mainInterpreter) {
 
 void reportTclInitError(const char* errorInfo) {
   // A missing init.tcl passes silently: the interpreter works without its
-  // library scripts.
+  // library scripts. The box shows Tcl's text in the program's.
   if (errorInfo && !std::strstr(errorInfo, "Can't find a usable init.tcl"))
-    msgbox::show(nullptr, errorInfo, "TCL init interpreter error:", msgbox::Icon::error);
+    msgbox::show(nullptr, programTextOf(errorInfo), "TCL init interpreter error:", msgbox::Icon::error);
 }
 
 bool startTclTk(Tcl_Interp** mainInterpreter, const std::unique_ptr<Options>* options) {

@@ -51,9 +51,11 @@ bool shutdownPending();
 // interpreter or the registration failed.
 int createTclInterp(Tcl_Interp** slot);
 
-// The report of a failed Tcl_Init from its errorInfo: an error box under
-// "TCL init interpreter error:", except for a missing init.tcl (the text holds
-// "Can't find a usable init.tcl"), which passes silently.
+// The report of a failed Tcl_Init from its errorInfo (Tcl's own text, UTF-8):
+// an error box under "TCL init interpreter error:" showing it in the
+// program's text (scripting/scripttext.h, programTextOf), except for a
+// missing init.tcl (the text holds "Can't find a usable init.tcl"), which
+// passes silently.
 void reportTclInitError(const char* errorInfo);
 
 // Registers every command of the table: false for a null slot or interpreter.

@@ -17,16 +17,17 @@ QString charactersOf(Tcl_Obj* word) {
   return QString::fromUtf16(reinterpret_cast<const char16_t*>(units), length);
 }
 
-}  // namespace
-
-ScriptText scriptText(Tcl_Obj* word) {
-  const QString characters = charactersOf(word);
+// Characters as the program's text, with those it cannot hold.
+ScriptText programText(const QString& characters) {
   return {korvanta::toAnsi(characters), korvanta::charactersOutsideAnsi(characters)};
 }
 
+}  // namespace
+
+ScriptText scriptText(Tcl_Obj* word) { return programText(charactersOf(word)); }
+
 ScriptText scriptTextOfTclForm(std::string_view tclText) {
-  const QString characters = QString::fromUtf8(tclText.data(), static_cast<qsizetype>(tclText.size()));
-  return {korvanta::toAnsi(characters), korvanta::charactersOutsideAnsi(characters)};
+  return programText(QString::fromUtf8(tclText.data(), static_cast<qsizetype>(tclText.size())));
 }
 
 std::string scriptTextRefusal(const ScriptText& text, const char* name) {

@@ -219,6 +219,11 @@ struct ParsedDate {
   bool julian;
 };
 
+// The reader of a date-hour text, its parts into `p`.
+bool readDate(const mystring& text, ParsedDate& p) {
+  return dateHourFromText(english, text, p.day, p.month, p.year, p.hour, p.minute, p.seconds, p.julian);
+}
+
 TEST(DateHourFromText, Parses) {
   struct Case {
     const char* text;
@@ -250,9 +255,7 @@ TEST(DateHourFromText, Parses) {
   };
   for (const Case& c : cases) {
     ParsedDate p{};
-    ASSERT_TRUE(dateHourFromText(english, mystring(c.text), p.day, p.month, p.year, p.hour,
-                                 p.minute, p.seconds, p.julian))
-        << c.text;
+    ASSERT_TRUE(readDate(mystring(c.text), p)) << c.text;
     EXPECT_EQ(p.year, c.expected.year) << c.text;
     EXPECT_EQ(p.month, c.expected.month) << c.text;
     EXPECT_EQ(p.day, c.expected.day) << c.text;
@@ -271,13 +274,10 @@ TEST(DateHourFromText, Refuses) {
                         "1900-02-29 GD", "1900-02-29", "2001-04-31", "2001-06-31", "2001-09-31",
                         "2001-11-31", "-3-02-29", "-100-02-29 GD", "1500-02-29 GD"}) {
     ParsedDate p{};
-    EXPECT_FALSE(dateHourFromText(english, mystring(t), p.day, p.month, p.year, p.hour, p.minute,
-                                  p.seconds, p.julian))
-        << t;
+    EXPECT_FALSE(readDate(mystring(t), p)) << t;
   }
   ParsedDate p{};
-  EXPECT_FALSE(dateHourFromText(english, mystring(), p.day, p.month, p.year, p.hour, p.minute,
-                                p.seconds, p.julian));
+  EXPECT_FALSE(readDate(mystring(), p));
 }
 
 // The one rule of a date-hour text: one sign in front of the year, digits
@@ -306,9 +306,7 @@ TEST(DateHourFromText, TakesOneFormOnly) {
       "	2000-01-01", "2000-01-01 12:00:00 UT", "2000-01-01 12:00:00.00GD"};
   for (const char* t : hostile) {
     ParsedDate p{};
-    EXPECT_FALSE(dateHourFromText(english, mystring(t), p.day, p.month, p.year, p.hour, p.minute, p.seconds,
-                                  p.julian))
-        << t;
+    EXPECT_FALSE(readDate(mystring(t), p)) << t;
   }
 }
 
@@ -326,8 +324,7 @@ TEST(DateHourFromText, ReadsEveryShortTextBack) {
       for (const bool julian : {false, true}) {
         const mystring text = dateHourShortText(english, m.day, m.month, year, m.hour, m.minute, m.seconds, julian);
         ParsedDate p{};
-        ASSERT_TRUE(dateHourFromText(english, text, p.day, p.month, p.year, p.hour, p.minute, p.seconds, p.julian))
-            << text.getText();
+        ASSERT_TRUE(readDate(text, p)) << text.getText();
         EXPECT_EQ(p.year, year) << text.getText();
         EXPECT_EQ(p.month, m.month) << text.getText();
         EXPECT_EQ(p.day, m.day) << text.getText();
@@ -353,8 +350,7 @@ TEST_F(TextFormsUnderACommaLocale, NumbersKeepTheDecimalPoint) {
   ASSERT_TRUE(angleFromText(english, "1d0'1.5\"", unit, letters, magnitude, negative));
   EXPECT_NEAR(static_cast<double>(magnitude), 1 + 1.5 / 3600, 1e-15);
   ParsedDate p{};
-  ASSERT_TRUE(dateHourFromText(english, mystring("2000-01-01 12:00:05.5"), p.day, p.month, p.year,
-                               p.hour, p.minute, p.seconds, p.julian));
+  ASSERT_TRUE(readDate(mystring("2000-01-01 12:00:05.5"), p));
   EXPECT_EQ(p.seconds, 5.5L);
 }
 

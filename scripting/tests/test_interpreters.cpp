@@ -99,6 +99,11 @@ TEST(InitFilter, OnlyARealInitFailureIsShown) {
   EXPECT_EQ(recorder.messages()[0].text, "invalid command name \"bogus\"\n    while executing\n\"bogus\"");
   EXPECT_EQ(recorder.messages()[0].icon, msgbox::Icon::error);
   EXPECT_EQ(recorder.messages()[0].owner, nullptr);
+  // Tcl's text (UTF-8) is shown in the program's (Windows-1252), '?' for a
+  // character it cannot hold.
+  reportTclInitError("couldn't read file \"/home/Ren\xC3\xA9/\xE2\x82\xAC/\xE4\xB8\xAD.tcl\"");
+  ASSERT_EQ(recorder.messages().size(), 2u);
+  EXPECT_EQ(recorder.messages()[1].text, "couldn't read file \"/home/Ren\xE9/\x80/?.tcl\"");
 }
 
 // What a script left open (an interpreter, a channel, a Tk window) is ended

@@ -272,37 +272,37 @@ TEST_F(AngleFields, AFieldKeepsEveryKeyTyped) {
   screenshot(lists, "interpretation_list_id_typed");
 }
 
-// The sources of both programs (tests aside) outside `allowed` whose text
-// the pattern finds.
-std::vector<std::string> sourcesMatching(const std::regex& pattern, const std::set<std::string>& allowed) {
+// The sources of both programs (tests aside) outside `exempt` whose text the
+// pattern finds. Each exempt source must still be found: an exemption that
+// no longer matches would only hide a source going around the rule later.
+std::vector<std::string> sourcesAround(const std::regex& pattern, const std::set<std::string>& exempt) {
   const std::filesystem::path source = KORVANTA_SOURCE_DIR;
   std::vector<std::string> found;
-  for (const char* part : {"foundation", "data", "engine", "documents", "display", "scripting", "tools", "shell"}) {
+  std::set<std::string> exemptFound;
+  for (const char* part :
+       {"foundation", "data", "engine", "documents", "display", "scripting", "tools", "shell", "platform"}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(source / part)) {
       const std::string path = entry.path().string();
       const std::string ext = entry.path().extension().string();
       if (!entry.is_regular_file() || path.find("/tests/") != std::string::npos || (ext != ".cpp" && ext != ".h"))
         continue;
       const std::string relative = std::filesystem::relative(entry.path(), source).string();
-      if (allowed.count(relative)) continue;
       std::ifstream in(entry.path());
       const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (std::regex_search(text, pattern)) found.push_back(relative);
+      if (!std::regex_search(text, pattern)) continue;
+      if (exempt.count(relative)) exemptFound.insert(relative);
+      else found.push_back(relative);
     }
   }
+  for (const std::string& e : exempt) EXPECT_EQ(exemptFound.count(e), 1u) << e << " is exempt but goes around nothing";
   return found;
 }
 
 // The one reader of a typed place or angle: no source of either program
 // reads a typed angle with the general parser, which takes any letter on any
-// field; the angles a horoscope file stores are read by it too. Those left
-// read plain numbers.
+// field; the angles a horoscope file stores are read by it too.
 TEST(OneAngleReader, NoSourceReadsATypedAngleAroundIt) {
-  const std::vector<std::string> around = sourcesMatching(std::regex(R"((\.|->)parse(Text)?\()"), {
-      "foundation/myangle.cpp",      // the parser itself
-      "tools/calculators.cpp",       // the distance, a plain number
-      "shell/astroforms.cpp",        // the ashtakavarga year, a plain number
-  });
+  const std::vector<std::string> around = sourcesAround(std::regex(R"((\.|->)parse(Text)?\()"), {});
   EXPECT_TRUE(around.empty()) << around.front();
 }
 
@@ -310,7 +310,7 @@ TEST(OneAngleReader, NoSourceReadsATypedAngleAroundIt) {
 // mydatehour::setFromText (or, for a birth's ranges, birthDateHourFromText),
 // none calls the reader itself or cuts a date-hour text into its pieces.
 TEST(OneDateReader, NoSourceReadsADateHourTextAroundIt) {
-  const std::vector<std::string> around = sourcesMatching(std::regex(R"(dateHourFromText\(|tokenizeSequence\()"), {
+  const std::vector<std::string> around = sourcesAround(std::regex(R"(dateHourFromText\(|tokenizeSequence\()"), {
       "foundation/textforms.cpp",   // the reader itself
       "foundation/textforms.h",
       "foundation/mydatehour.cpp",  // setFromText
