@@ -1,13 +1,11 @@
 #include "documents/dbexportfiles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 
 #include "documents/horoscopexml.h"
 #include "engine/carteduciel.h"
+#include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
 #include "foundation/windows1252.h"
 #include "platform/messages.h"
@@ -21,17 +19,15 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request) {
 
 bool saveChartToDatabase(const CarteduCiel* chart, const DbExportRequest& request) {
   if (chart == nullptr) return false;
+  // A new empty file of the program's own in the temporary folder, made
+  // from the folder the door's walk reached.
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
-  if (pattern.back() != '/') pattern += '/';
-  pattern += "k24XXXXXX";
-  std::string path = pattern;
-  const int fd = ::mkstemp(path.data());
-  if (fd < 0) {
+  const std::string folder = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+  std::string path;
+  if (!createNewFileIn(folder, "k24", nullptr, 0, path)) {
     showLastError("Cannot get temporary filename");
     return false;
   }
-  ::close(fd);
   const bool written = myfile(path.c_str()).writeAll(horoscopeToXml(*chart));
   bool ok = false;
   if (!written) {
@@ -45,6 +41,6 @@ bool saveChartToDatabase(const CarteduCiel* chart, const DbExportRequest& reques
     ok = exportHoroscopesToDatabase(one) && counts.refused == 0;
     if (request.counts != nullptr) *request.counts = counts;
   }
-  ::unlink(path.c_str());
+  removeOwnFile(path);
   return ok;
 }

@@ -10,8 +10,8 @@ class CarteduCiel;
 bool exportHoroscopesToDatabase(const DbExportRequest& request);
 
 // Exports one computed chart: it is written to a new temporary horoscope file
-// (mkstemp, in $TMPDIR or /tmp), which is exported and then removed in every
-// case. The request's files are ignored. False without a chart, when the
+// (createNewFileIn, in $TMPDIR or /tmp), which is exported and then removed
+// in every case. The request's files are ignored. False without a chart, when the
 // temporary file cannot be made or written (after the box), or when the run
 // fails.
 bool saveChartToDatabase(const CarteduCiel* chart, const DbExportRequest& request);

@@ -3,12 +3,15 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <future>
@@ -337,6 +340,42 @@ TEST_P(Export, ANewChartTheDatabaseRefusesIsNamedNotItsPassingFile) {
   const std::string box = messages.messages()[0].text;
   EXPECT_EQ(box.rfind("The chart \"Annabelle A\" is not exported.\r\n   table name = people\r\n", 0), 0u) << box;
   EXPECT_EQ(box.find(tmp.string()), std::string::npos) << box;
+  EXPECT_EQ(dump("people"), "");
+}
+
+// A new chart's passing file is made where the door writes: $TMPDIR through
+// a link another user planted in a shared sticky folder is refused at once,
+// and nothing is made in the folder the link names, not even for a moment.
+TEST_P(Export, ANewChartsPassingFileIsNeverMadeThroughAnotherUsersLink) {
+  SKIP_UNLESS_ROOT();
+  sql("CREATE TABLE people (lastname VARCHAR(30), firstname VARCHAR(30))");
+  const auto theirs = root / "theirs", shared = root / "shared";
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(theirs, 12345, 0777));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(shared, 0, 01777));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedLink(theirs, shared / "tmp", 12345));
+  const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, theirs.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  CarteduCiel chart;
+  fillSampleChart(chart);
+  copyBounded(chart.person.lastname, "Ann", sizeof chart.person.lastname);
+  DbExportRequest r;
+  r.accessFile = writeMap("[people]\nName = lastname\nFirst Name = firstname\n");
+  r.databaseName = name;
+  r.login = login;
+  r.password = password;
+  setenv("TMPDIR", (shared / "tmp").c_str(), 1);
+  EXPECT_FALSE(saveChartToDatabase(&chart, r));
+  unsetenv("TMPDIR");
+  alignas(struct inotify_event) char events[4096];
+  errno = 0;
+  EXPECT_EQ(::read(watch, events, sizeof events), -1) << "a file was made in the other user's folder";
+  EXPECT_EQ(errno, EAGAIN);
+  ::close(watch);
+  EXPECT_TRUE(std::filesystem::is_empty(theirs));
+  ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+  EXPECT_EQ(messages.messages()[0].caption, "GetLastError: Cannot get temporary filename");
+  EXPECT_EQ(messages.messages()[0].text, std::strerror(EACCES));
   EXPECT_EQ(dump("people"), "");
 }
 
