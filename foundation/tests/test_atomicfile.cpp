@@ -912,15 +912,16 @@ namespace {
 // The rule of shared folders (atomicfile.h) over its whole table: the
 // owner of what stands at the name (the writer, the folder's owner, another
 // user, root) x the folder it stands in (the writer's own, one every user
-// may write that keeps each entry to its owner, one every user may write
-// that does not) x what stands there (nothing, a regular file, a FIFO, a
+// may write that keeps each entry to its owner, one only its group may
+// write that keeps each entry to its owner, one every user may write that
+// does not) x what stands there (nothing, a regular file, a FIFO, a
 // link to a file of the writer's own), for a write in place, a replace and
 // an opening of a file the program derives from one the user named; as
 // root and as an ordinary user.
 class SharedFolderRule : public TempFolderTest {
  protected:
   enum class Role { writer, folderOwner, another, root };
-  enum class Folder { own, sticky, ordinary };
+  enum class Folder { own, sticky, stickyGroup, ordinary };
   enum class Kind { none, regular, fifo, link };
   enum class Opening { inPlace, replace, derived };
 
@@ -952,16 +953,29 @@ class SharedFolderRule : public TempFolderTest {
     if (c.kind == Kind::fifo) return EINVAL;  // never opened to write, whoever owns it
     const uid_t owner = uidOf(c.owner, writer, c.folder);
     const uid_t folderOwner = uidOf(Role::folderOwner, writer, c.folder);
-    const bool othersInSharedFolder = owner != writer && c.folder == Folder::sticky && owner != folderOwner;
-    if (c.kind == Kind::link) return othersInSharedFolder ? EACCES : 0;  // else followed, to the writer's own file
+    // Another user's, not the folder owner's, in a folder that keeps each
+    // entry to its owner: a link is not followed where every user may
+    // write the folder, a file not written where others (its group too) may.
+    const bool another = owner != writer && owner != folderOwner;
+    const bool sticky = c.folder == Folder::sticky || c.folder == Folder::stickyGroup;
+    // A link followed leads to the writer's own file.
+    if (c.kind == Kind::link) return another && c.folder == Folder::sticky ? EACCES : 0;
     if (owner == writer) return 0;
     if (writer != 0) return EPERM;  // an ordinary account: no other user's file, as before
-    if (othersInSharedFolder) return EACCES;
+    if (another && sticky) return EACCES;
     if (c.opening == Opening::derived) return EPERM;
     return 0;
   }
 
-  static const char* nameOf(Folder f) { return f == Folder::own ? "own" : f == Folder::sticky ? "sticky" : "ordinary"; }
+  static const char* nameOf(Folder f) {
+    switch (f) {
+      case Folder::own: return "own";
+      case Folder::sticky: return "sticky";
+      case Folder::stickyGroup: return "stickygroup";
+      case Folder::ordinary: return "ordinary";
+    }
+    return "";
+  }
 
   // Every case, its name telling it.
   static std::vector<Case> table() {
@@ -969,7 +983,7 @@ class SharedFolderRule : public TempFolderTest {
     const char* roles[] = {"writer", "folderowner", "another", "root"};
     const char* kinds[] = {"none", "regular", "fifo", "link"};
     const char* openings[] = {"inplace", "replace", "derived"};
-    for (const Folder folder : {Folder::own, Folder::sticky, Folder::ordinary})
+    for (const Folder folder : {Folder::own, Folder::sticky, Folder::stickyGroup, Folder::ordinary})
       for (int role = 0; role < 4; ++role)
         for (int kind = 0; kind < 4; ++kind)
           for (int opening = 0; opening < 3; ++opening) {
@@ -987,6 +1001,8 @@ class SharedFolderRule : public TempFolderTest {
     makeOwnedFolder(run / "targets", writer, 0755);
     makeOwnedFolder(run / "own", writer, 0755);
     makeOwnedFolder(run / "sticky", kFolderOwner, 01777);
+    makeOwnedFolder(run / "stickygroup", kFolderOwner, 01770);
+    ASSERT_EQ(::chown((run / "stickygroup").c_str(), kFolderOwner, kNobody), 0);  // nobody's group may write it
     makeOwnedFolder(run / "ordinary", kFolderOwner, 0777);
     for (const Case& c : table()) {
       const fs::path at = run / nameOf(c.folder) / c.name;
@@ -1059,7 +1075,7 @@ class SharedFolderRule : public TempFolderTest {
       }
     }
     // Nothing else was made: no temporary left, no name taken.
-    for (const char* folder : {"own", "sticky", "ordinary"}) {
+    for (const char* folder : {"own", "sticky", "stickygroup", "ordinary"}) {
       size_t expected = 0;
       for (const Case& c : table()) expected += std::string(nameOf(c.folder)) == folder;
       EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(run / folder), fs::directory_iterator())),
@@ -1080,7 +1096,8 @@ TEST_F(SharedFolderRule, HoldsOverOwnersFoldersAndWhatStandsThere) {
   checkLeft(dir_ / "nobody", kNobody);
 
   // Where the system keeps the rule for regular files itself, a plain open
-  // that may create is refused exactly where the door refuses root's write.
+  // that may create is refused exactly where the door refuses root's write
+  // (its first setting keeps it in folders every user may write alone).
   std::ifstream setting("/proc/sys/fs/protected_regular");
   int systemRule = 0;
   setting >> systemRule;
@@ -1088,6 +1105,7 @@ TEST_F(SharedFolderRule, HoldsOverOwnersFoldersAndWhatStandsThere) {
   if (systemRule == 0) return;
   for (const Case& c : table()) {
     if (c.kind != Kind::regular || c.opening != Opening::inPlace) continue;
+    if (systemRule == 1 && c.folder == Folder::stickyGroup) continue;
     SCOPED_TRACE(c.name);
     const std::string at = (dir_ / "root" / nameOf(c.folder) / c.name).string();
     errno = 0;
