@@ -325,12 +325,8 @@ class FileScan {
       block[i].first = open.empty() ? 0 : open.back();
       inClass[i] = !classBody.empty() && classBody.back();
       if (is(i, "{")) {
-        // A class's body: "class", "struct" or "union" since the statement began.
-        bool isClass = false;
-        for (size_t k = i; k-- > 0 && !is(k, ";") && !is(k, "{") && !is(k, "}") && !is(k, ")");)
-          if (word(k, "class") || word(k, "struct") || word(k, "union")) isClass = true;
         open.push_back(i);
-        classBody.push_back(isClass);
+        classBody.push_back(opensClassBody(i));
       }
     }
     for (size_t i = 1; i + 1 < t_.size(); ++i) {
@@ -403,6 +399,14 @@ class FileScan {
     }
   }
 
+  // Whether the brace at `brace` opens a class's body: "class", "struct" or
+  // "union" since the statement began.
+  bool opensClassBody(size_t brace) const {
+    for (size_t k = brace; k-- > 0 && !is(k, ";") && !is(k, "{") && !is(k, "}") && !is(k, ")");)
+      if (word(k, "class") || word(k, "struct") || word(k, "union")) return true;
+    return false;
+  }
+
   // The name of the class whose body opens with the brace at `brace`.
   std::string className(size_t brace) const {
     for (size_t k = brace; k-- > 0 && !is(k, ";") && !is(k, "}");)
@@ -426,11 +430,9 @@ class FileScan {
   // the bodies of its member functions defined outside it (`C::f(...) {`).
   void findMemberScopes() {
     for (size_t i = 0; i < t_.size(); ++i) {
-      if (is(i, "{") && !className(i).empty()) {
-        bool body = false;
-        for (size_t k = i; k-- > 0 && !is(k, ";") && !is(k, "{") && !is(k, "}") && !is(k, ")");)
-          if (word(k, "class") || word(k, "struct") || word(k, "union")) body = true;
-        if (body) memberScopes_.push_back({i, closing(i), className(i)});
+      if (is(i, "{") && opensClassBody(i)) {
+        std::string cls = className(i);
+        if (!cls.empty()) memberScopes_.push_back({i, closing(i), std::move(cls)});
       }
       if (t_[i].kind == Token::identifier && is(i + 1, "(") && i >= 2 && is(i - 1, "::") &&
           t_[i - 2].kind == Token::identifier && declaresFunction(i + 1)) {
@@ -565,9 +567,7 @@ class FileScan {
   // popen with a mode that writes to the command ("w"), or one not written
   // out: the command's output goes where the command says, a file too.
   void popenCall(size_t i) {
-    const std::string r = reach(i);
-    if (r == "member" || !is(i + 1, "(")) return;
-    if (r.empty() && (!calledBare(i) || ownName(i))) return;
+    if (!libraryCall(i)) return;
     const auto args = arguments(i + 1);
     if (args.size() < 2) return;
     std::string mode;
