@@ -1326,6 +1326,47 @@ TEST_F(ProgramsOwnFiles, WhatIsActedOnIsTheUsersAlone) {
   EXPECT_EQ(asNobody([&] { return tryEvery(dir_ / "nobody"); }), "");
 }
 
+// The fields of each line of the system's file `file` of users or groups.
+std::vector<std::vector<std::string>> entriesOf(const char* file) {
+  std::vector<std::vector<std::string>> entries;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string>& fields = entries.emplace_back();
+    size_t from = 0;
+    for (size_t colon; (colon = line.find(':', from)) != std::string::npos; from = colon + 1)
+      fields.push_back(line.substr(from, colon - from));
+    fields.push_back(line.substr(from));
+  }
+  return entries;
+}
+
+// A group that holds the user alone (one a system gives each user, with
+// files 0664 and folders 0775 where the user's mask is 002) is the user's
+// own: what it may write is taken, a folder passed, the folder that holds
+// the file and the file alike. (A group that holds another user is refused:
+// WhatIsActedOnIsTheUsersAlone.)
+TEST_F(ProgramsOwnFiles, WhatTheUsersOwnGroupMayWriteIsTheUsers) {
+  SKIP_UNLESS_ROOT();
+  // Root's group 0 holds root alone where no other user has it as their
+  // group and none is listed in it, as the system's own files say.
+  for (const auto& group : entriesOf("/etc/group"))
+    if (group.size() >= 4 && group[2] == "0" && !group[3].empty() && group[3] != "root")
+      GTEST_SKIP() << "the group 0 of this system lists " << group[3];
+  for (const auto& user : entriesOf("/etc/passwd"))
+    if (user.size() >= 4 && user[3] == "0" && user[0] != "root")
+      GTEST_SKIP() << "the group 0 of this system is the group of " << user[0];
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(dir_ / "mine", 0, 0775));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(dir_ / "mine/deeper", 0, 0775));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFile(dir_ / "mine/deeper/lib.so", "x", 0, 0664));
+  for (const char* path : {"mine", "mine/deeper", "mine/deeper/lib.so", "mine/deeper/new.so"}) {
+    SCOPED_TRACE(path);
+    std::string why = "left from before";
+    EXPECT_TRUE(mayActOn((dir_ / path).string(), why));
+    EXPECT_EQ(why, "");
+  }
+}
+
 // What a setting names to load or to run is handed on by one rule: a bare
 // name to the system's own search, a path that reaches nothing to the
 // loader, which says so, and any other path only when mayActOn takes it,
