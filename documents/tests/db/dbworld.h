@@ -170,16 +170,23 @@ class DbWorld : public PrivateWorld, public ::testing::WithParamInterface<Engine
   // Registers a chart under a file name and returns that name.
   std::string addChart(const std::string& file, const CarteduCiel& chart) { return store.add(file, chart); }
 
-  // The run over the charts of the store, or of `loader` when one is given.
-  bool run(const std::vector<std::string>& files, const std::string& map, DbExportCounts* counts = nullptr,
-           ChartLoader loader = {}) {
+  // A request to export to the test's database by the map `map`, written
+  // as its access file.
+  DbExportRequest request(const std::string& map) {
     DbExportRequest r;
-    r.counts = counts;
-    r.files = files;
     r.accessFile = writeMap(map);
     r.databaseName = name;
     r.login = login;
     r.password = password;
+    return r;
+  }
+
+  // The run over the charts of the store, or of `loader` when one is given.
+  bool run(const std::vector<std::string>& files, const std::string& map, DbExportCounts* counts = nullptr,
+           ChartLoader loader = {}) {
+    DbExportRequest r = request(map);
+    r.counts = counts;
+    r.files = files;
     QtSqlBackend backend;
     return exportHoroscopesToDatabase(r, backend, loader ? loader : store.loader());
   }

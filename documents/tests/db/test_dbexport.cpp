@@ -294,12 +294,8 @@ TEST_P(Export, HoroscopeFilesOnDiskAreReadAndASingleChartLeavesNoTemporaryFile) 
   copyBounded(ann.person.lastname, "Ann", sizeof ann.person.lastname);
   copyBounded(ann.person.firstname, "A", sizeof ann.person.firstname);
   ASSERT_TRUE(myfile(file.c_str()).writeAll(horoscopeToXml(ann)));
-  DbExportRequest r;
+  DbExportRequest r = request(kPeopleMap);
   r.files = {file, file};
-  r.accessFile = writeMap(kPeopleMap);
-  r.databaseName = name;
-  r.login = login;
-  r.password = password;
   ASSERT_TRUE(exportHoroscopesToDatabase(r)) << allBoxes();
 
   const auto tmp = root / "tmp";
@@ -328,11 +324,7 @@ TEST_P(Export, ANewChartTheDatabaseRefusesIsNamedNotItsPassingFile) {
   fillSampleChart(chart);
   copyBounded(chart.person.lastname, "Annabelle", sizeof chart.person.lastname);
   copyBounded(chart.person.firstname, "A", sizeof chart.person.firstname);
-  DbExportRequest r;
-  r.accessFile = writeMap("[people]\nName = lastname\nFirst Name = firstname\n");
-  r.databaseName = name;
-  r.login = login;
-  r.password = password;
+  DbExportRequest r = request("[people]\nName = lastname\nFirst Name = firstname\n");
   EXPECT_FALSE(saveChartToDatabase(&chart, r));
   unsetenv("TMPDIR");
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
@@ -359,11 +351,7 @@ TEST_P(Export, ANewChartsPassingFileIsNeverMadeThroughAnotherUsersLink) {
   CarteduCiel chart;
   fillSampleChart(chart);
   copyBounded(chart.person.lastname, "Ann", sizeof chart.person.lastname);
-  DbExportRequest r;
-  r.accessFile = writeMap("[people]\nName = lastname\nFirst Name = firstname\n");
-  r.databaseName = name;
-  r.login = login;
-  r.password = password;
+  DbExportRequest r = request("[people]\nName = lastname\nFirst Name = firstname\n");
   setenv("TMPDIR", (shared / "tmp").c_str(), 1);
   EXPECT_FALSE(saveChartToDatabase(&chart, r));
   unsetenv("TMPDIR");
@@ -637,14 +625,10 @@ TEST_P(PostgresNames, ACheckRefusalNamesTheTableAndTheColumnAndWhatStays) {
         "filler TEXT DEFAULT repeat('8', 900))");
     std::vector<std::string> files;
     for (const char* who : {"Ann", "Bad", "Cid"}) files.push_back(addChart(std::string(who) + ".xml", makeChart(who, "X")));
-    DbExportRequest r;
+    DbExportRequest r = request("[people]\nName = lastname\nFirst Name = firstname\n[moments]\nName = lastname\n");
     DbExportCounts counts;
     r.counts = &counts;
     r.files = files;
-    r.accessFile = writeMap("[people]\nName = lastname\nFirst Name = firstname\n[moments]\nName = lastname\n");
-    r.databaseName = name;
-    r.login = login;
-    r.password = password;
     WithoutTransaction plain;
     QtSqlBackend backend;
     if (!transaction) {
