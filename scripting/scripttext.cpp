@@ -27,7 +27,13 @@ ScriptText programText(const QString& characters) {
 ScriptText scriptText(Tcl_Obj* word) { return programText(charactersOf(word)); }
 
 ScriptText scriptTextOfTclForm(std::string_view tclText) {
-  return programText(QString::fromUtf8(tclText.data(), static_cast<qsizetype>(tclText.size())));
+  // Read back by Tcl itself: its form is not plain UTF-8 (a character beyond
+  // U+FFFF that Tcl built is two halves of three bytes each).
+  Tcl_Obj* word = tcl::Tcl_NewStringObj(tclText.data(), static_cast<int>(tclText.size()));
+  takeTclObject(word);
+  ScriptText text = scriptText(word);
+  releaseTclObject(word);
+  return text;
 }
 
 std::string scriptTextRefusal(const ScriptText& text, const char* name) {

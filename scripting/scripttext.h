@@ -25,7 +25,8 @@ struct ScriptText {
   std::u32string outside;  // the characters Windows-1252 cannot hold, each once
 };
 ScriptText scriptText(Tcl_Obj* word);
-// The same for a text in Tcl's own form (UTF-8) taken from words already.
+// The same for a text in Tcl's own form (Tcl's UTF-8, as wordText gives it)
+// taken from words already.
 ScriptText scriptTextOfTclForm(std::string_view tclText);
 
 // The refusal of a script's text holding characters Windows-1252 cannot
