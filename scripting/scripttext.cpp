@@ -17,9 +17,12 @@ QString charactersOf(Tcl_Obj* word) {
   return QString::fromUtf16(reinterpret_cast<const char16_t*>(units), length);
 }
 
-// Characters as the program's text, with those it cannot hold.
+// Characters as the program's text, with those it cannot hold: those
+// Windows-1252 lacks, and U+0000, which would end the text there.
 ScriptText programText(const QString& characters) {
-  return {korvanta::toAnsi(characters), korvanta::charactersOutsideAnsi(characters)};
+  ScriptText text{korvanta::toAnsi(characters), korvanta::charactersOutsideAnsi(characters)};
+  if (characters.contains(QChar(u'\0'))) text.outside.insert(text.outside.begin(), U'\0');
+  return text;
 }
 
 }  // namespace

@@ -217,6 +217,8 @@ TEST_F(CommandValues, TextsCrossAsCharactersBothWays) {
 // however the script made the word: one written in the script, or one Tcl
 // built from its characters (once the title of SetCurrentHoroscope, read
 // from Tcl's own byte form, named U+FFFD for the U+1F600 that a name named).
+// U+0000 is one of them: the text would end there (once "a\0b" made a chart
+// named "a").
 TEST_F(CommandValues, TheCommandsTakingTextsRefuseTheSameCharacters) {
   const std::string compute =
       "ComputeHoroscope -datehourUT {2000-01-01 12:00:00} -place_longitude 2d -place_latitude 48d -name ";
@@ -231,6 +233,8 @@ TEST_F(CommandValues, TheCommandsTakingTextsRefuseTheSameCharacters) {
       {"[string range x\xF0\x9F\x98\x80 1 end]", "the character U+1F600"},
       {"[string reverse \xF0\x9F\x98\x80\xE4\xB8\xAD]", "the characters U+4E2D U+1F600"},
       {"[encoding convertto cp1252 \xE2\x82\xAC]", "the character U+0080"},
+      {"a\\0b", "the character U+0000"},
+      {"\"\xE4\xB8\xAD a\\0b\"", "the characters U+0000 U+4E2D"},
   };
   for (const auto& w : words) {
     SCOPED_TRACE(w.word);
