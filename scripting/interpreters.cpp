@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include "foundation/windows1252.h"
 #include "platform/childends.h"
 #include "platform/detachedrelay.h"
 #include "platform/msgbox.h"
@@ -332,7 +333,8 @@ bool stillConnecting(Tcl_Channel channel) {
 }
 
 // What the descriptor leads to, in words: "a command pipe", "a pipe", "the
-// FIFO /path", "a socket to 127.0.0.1:4000", or the device's path.
+// FIFO /path", "a socket to 127.0.0.1:4000", or the device's path (a path
+// in the program's text, as a box shows it).
 std::string whereItLeads(Tcl_Channel channel, int fd) {
   if (isCommandPipe(channel)) return "a command pipe";
   struct stat file {};
@@ -356,7 +358,8 @@ std::string whereItLeads(Tcl_Channel channel, int fd) {
   char target[4096] = {};
   const ssize_t length =
       readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
-  const std::string path = length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
+  const std::string path =
+      length > 0 ? windows1252::fromPath(std::string_view(target, static_cast<size_t>(length))) : std::string();
   if (S_ISFIFO(file.st_mode)) return path.empty() || path.rfind("pipe:", 0) == 0 ? "a pipe" : "the FIFO " + path;
   return path.empty() ? "a device" : path;
 }

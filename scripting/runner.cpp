@@ -129,8 +129,9 @@ class RunGuard {
 
 // The whole script file as a Tcl string object, reference taken; null for a
 // missing, empty or unreadable file, or one that is not a regular file, with
-// the reason. A file of UTF-8 text is Tcl's own; any other is Windows-1252
-// text, whose characters Tcl is given.
+// the reason. A file of UTF-8 text is Tcl's own, its byte-order mark passed
+// over as Tcl's `source` passes over it; any other is Windows-1252 text,
+// whose characters Tcl is given.
 Tcl_Obj* readWholeScript(const char* path, std::string& reason) {
   std::string bytes;
   if (!readWholeFile(path, bytes, &reason, INT32_MAX - 1)) return nullptr;
@@ -138,7 +139,8 @@ Tcl_Obj* readWholeScript(const char* path, std::string& reason) {
     reason = "the file is empty";
     return nullptr;
   }
-  if (!windows1252::isUtf8Text(bytes)) bytes = windows1252::toUtf8(bytes);
+  const std::string_view text = windows1252::withoutUtf8Mark(bytes);
+  bytes = windows1252::isUtf8Text(text) ? std::string(text) : windows1252::toUtf8(text);
   Tcl_Obj* script = tcl::Tcl_NewStringObj(bytes.data(), static_cast<int>(bytes.size()));
   takeTclObject(script);
   return script;

@@ -17,9 +17,12 @@ QString charactersOf(Tcl_Obj* word) {
   return QString::fromUtf16(reinterpret_cast<const char16_t*>(units), length);
 }
 
-// Characters as the program's text, with those it cannot hold.
+// Characters as the program's text, with those it cannot hold: those
+// Windows-1252 lacks, and U+0000, which would end the text there.
 ScriptText programText(const QString& characters) {
-  return {korvanta::toAnsi(characters), korvanta::charactersOutsideAnsi(characters)};
+  ScriptText text{korvanta::toAnsi(characters), korvanta::charactersOutsideAnsi(characters)};
+  if (characters.contains(QChar(u'\0'))) text.outside.insert(text.outside.begin(), U'\0');
+  return text;
 }
 
 }  // namespace
@@ -27,7 +30,13 @@ ScriptText programText(const QString& characters) {
 ScriptText scriptText(Tcl_Obj* word) { return programText(charactersOf(word)); }
 
 ScriptText scriptTextOfTclForm(std::string_view tclText) {
-  return programText(QString::fromUtf8(tclText.data(), static_cast<qsizetype>(tclText.size())));
+  // Read back by Tcl itself: its form is not plain UTF-8 (a character beyond
+  // U+FFFF that Tcl built is two halves of three bytes each).
+  Tcl_Obj* word = tcl::Tcl_NewStringObj(tclText.data(), static_cast<int>(tclText.size()));
+  takeTclObject(word);
+  ScriptText text = scriptText(word);
+  releaseTclObject(word);
+  return text;
 }
 
 std::string scriptTextRefusal(const ScriptText& text, const char* name) {

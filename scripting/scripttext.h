@@ -4,7 +4,8 @@
 //  - what a script gives (a command's text argument, the text PutTxt
 //    writes) is converted to Windows-1252, then counted in characters; a
 //    character Windows-1252 cannot hold is refused naming where it was given,
-//    as New horoscope refuses it, never kept as '?';
+//    as New horoscope refuses it, never kept as '?', and so is U+0000, which
+//    would end the program's text there;
 //  - what the program gives a script (a name, a place, a star, a date's long
 //    text, a command's error message) and the program's Tcl code (the code
 //    embedded in an interpretation text) are converted back.
@@ -22,10 +23,11 @@
 // A script's word as the program's text.
 struct ScriptText {
   std::string bytes;       // Windows-1252; '?' stands for each character outside
-  std::u32string outside;  // the characters Windows-1252 cannot hold, each once
+  std::u32string outside;  // the characters it cannot hold (U+0000 first), each once
 };
 ScriptText scriptText(Tcl_Obj* word);
-// The same for a text in Tcl's own form (UTF-8) taken from words already.
+// The same for a text in Tcl's own form (Tcl's UTF-8, as wordText gives it)
+// taken from words already.
 ScriptText scriptTextOfTclForm(std::string_view tclText);
 
 // The refusal of a script's text holding characters Windows-1252 cannot

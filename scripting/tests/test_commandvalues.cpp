@@ -213,6 +213,40 @@ TEST_F(CommandValues, TextsCrossAsCharactersBothWays) {
   EXPECT_NE(errors().find("bad argument -m\xE9v"), std::string::npos) << errors();
 }
 
+// Every command that takes a text names the same characters it cannot hold,
+// however the script made the word: one written in the script, or one Tcl
+// built from its characters (once the title of SetCurrentHoroscope, read
+// from Tcl's own byte form, named U+FFFD for the U+1F600 that a name named).
+// U+0000 is one of them: the text would end there (once "a\0b" made a chart
+// named "a").
+TEST_F(CommandValues, TheCommandsTakingTextsRefuseTheSameCharacters) {
+  const std::string compute =
+      "ComputeHoroscope -datehourUT {2000-01-01 12:00:00} -place_longitude 2d -place_latitude 48d -name ";
+  const std::string kCannot = " cannot be stored: the program keeps its texts in Windows-1252 (Western European letters). ";
+  const struct {
+    const char* word;
+    const char* characters;
+  } words[] = {
+      {"\xE4\xB8\xAD", "the character U+4E2D"},
+      {"{Ren\xC3\xA9 \xE4\xB8\xAD \xD7\x90}", "the characters U+4E2D U+05D0"},
+      {"\xF0\x9F\x98\x80", "the character U+1F600"},
+      {"[string range x\xF0\x9F\x98\x80 1 end]", "the character U+1F600"},
+      {"[string reverse \xF0\x9F\x98\x80\xE4\xB8\xAD]", "the characters U+4E2D U+1F600"},
+      {"[encoding convertto cp1252 \xE2\x82\xAC]", "the character U+0080"},
+      {"a\\0b", "the character U+0000"},
+      {"\"\xE4\xB8\xAD a\\0b\"", "the characters U+0000 U+4E2D"},
+  };
+  for (const auto& w : words) {
+    SCOPED_TRACE(w.word);
+    EXPECT_EQ(eval(compute + w.word), "ERROR: *** Error *** ComputeHoroscope: -name: " + (w.characters + kCannot));
+    EXPECT_EQ(eval(std::string("SetCurrentHoroscope -title ") + w.word),
+              "ERROR: ***Error*** SetCurrentHoroscope -title: " + (w.characters + kCannot));
+    EXPECT_EQ(eval(std::string("AstroIdStr2nTxt ") + w.word),
+              "ERROR: ***Error*** AstroIdStr2nTxt id_str: " + (w.characters + kCannot));
+    EXPECT_EQ(eval(std::string("PutTxt ") + w.word), "ERROR: ***Error*** PutTxt: " + (w.characters + kCannot));
+  }
+}
+
 // A date-hour given to a script command is read by the one rule of its text.
 TEST_F(CommandValues, DatesOfTheCommandsFollowTheOneRule) {
   for (const char* text : hostiledates::kHostileDates) {

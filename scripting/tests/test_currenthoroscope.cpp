@@ -158,6 +158,11 @@ TEST_F(CurrentHoroscope, TheDialogPicksCancelsOrWarns) {
   EXPECT_EQ(messages.messages()[0].caption, "Cannot open file:");
   EXPECT_EQ(messages.messages()[0].owner, &owner);
   EXPECT_EQ(count(), 1);
+
+  // The title is the script's characters, in the program's text.
+  recorded.queueCancelled();
+  EXPECT_EQ(eval("SetCurrentHoroscope -title Ren\xC3\xA9 \xE2\x82\xAC"), "0");
+  EXPECT_EQ(recorded.requests().back().title, "Ren\xE9 \x80 ");
 }
 
 TEST_F(CurrentHoroscope, TheRunsEndKeepsTheLastChartButNoCurrentNumber) {

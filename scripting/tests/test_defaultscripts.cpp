@@ -527,6 +527,28 @@ TEST_F(DefaultScripts, SolarReturnOfAChartSavedWithOtherSettingsIsTheSameMoment)
   }
 }
 
+// A last name that fills its field (29 characters, accents or not) still
+// names the return charts, which the script computes under "SR<age> " and
+// the name: the return is found as for any other name (once the charts'
+// name was refused as too long and the run failed).
+TEST_F(DefaultScripts, SolarReturnOfAPersonWhoseNameFillsItsField) {
+  const signed char accuracy = static_cast<signed char>(options->ephemerisAccuracy);
+  for (const char* name : {"Montmorency-Laval de Bourbons", "M\xE9" "ry-Ch\xE2teau de L\xE9vis-Mirepoi", "Ng"}) {
+    SCOPED_TRACE(name);
+    Birth birth = kBirths[0];
+    birth.name = name;
+    CarteduCiel natal;
+    const std::string file = chartFile(birth, natal);
+    ASSERT_STREQ(natal.person.lastname, name);
+    mydatehour engineMoment;
+    ASSERT_TRUE(engineReturnOfThisYear(natal, accuracy, options->binaryEphemerisPath, engineMoment));
+    expectCleanRun(runEntry(2, file));
+    mydatehour found;
+    ASSERT_TRUE(returnMomentOf(output(), found));
+    EXPECT_NEAR(static_cast<double>(found.jdUT() - engineMoment.jdUT()) * 86400, 0, 30) << output();
+  }
+}
+
 // A birth before the JPL file the options name: the file's own natal Sun
 // serves when the file has the options' zero date; with another zero date
 // the script says it can find no return.

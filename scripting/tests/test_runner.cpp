@@ -23,9 +23,10 @@ TEST_F(Runner, ReturnSucceeds) {
   EXPECT_TRUE(messages.messages().empty());
 }
 
-// A script file is UTF-8 text, or else Windows-1252 text: both give Tcl the
-// same characters, which PutTxt prints in the program's text, and an error
-// the script raises is reported in it too.
+// A script file is UTF-8 text (after a byte-order mark or not), or else
+// Windows-1252 text: both give Tcl the same characters, which PutTxt prints
+// in the program's text, and an error the script raises is reported in it
+// too.
 TEST_F(Runner, AScriptsTextIsItsCharactersInUtf8OrWindows1252) {
   startOrFail();
   EXPECT_TRUE(runTcl("PutTxt -nonewline \"Ren\xC3\xA9 \xE2\x82\xAC [string length Ren\xC3\xA9\xE2\x82\xAC]\"\n"));
@@ -34,6 +35,22 @@ TEST_F(Runner, AScriptsTextIsItsCharactersInUtf8OrWindows1252) {
   EXPECT_EQ(output(), "Ren\xE9 \x80 5");
   EXPECT_FALSE(runTcl("error \"d\xE9j\xE0 \x80\"\n"));
   EXPECT_EQ(errors().rfind(scriptPath + "\nd\xE9j\xE0 \x80\n *** errorInfo *** \nd\xE9j\xE0 \x80\n", 0), 0u) << errors();
+  // A UTF-8 file may begin with the byte-order mark, as editors save it and
+  // Tcl's own `source` takes it: the mark is no character of the script.
+  const struct {
+    const char* script;
+    const char* printed;
+  } marked[] = {
+      {"\xEF\xBB\xBFPutTxt -nonewline \"Ren\xC3\xA9 \xE2\x82\xAC [string length Ren\xC3\xA9\xE2\x82\xAC]\"\n",
+       "Ren\xE9 \x80 5"},
+      {"\xEF\xBB\xBFPutTxt -nonewline \"Rene [string length Rene]\"\n", "Rene 4"},
+      {"\xEF\xBB\xBF\nPutTxt -nonewline x\n", "x"},
+  };
+  for (const auto& m : marked) {
+    SCOPED_TRACE(m.script);
+    EXPECT_TRUE(runTcl(m.script)) << errors();
+    EXPECT_EQ(output(), m.printed);
+  }
 }
 
 // A script file that cannot be had is named in one box with the reason; the

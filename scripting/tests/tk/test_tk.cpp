@@ -36,6 +36,7 @@
 #include "foundation/mydatehour.h"
 #include "foundation/tests/readablefd.h"
 #include "foundation/wholefile.h"
+#include "foundation/windows1252.h"
 #include "platform/timezone.h"
 #include "scripting/qtnotifier.h"
 #include "scripting/tests/scriptworld.h"
@@ -979,7 +980,7 @@ class ShellReader : public LateReader {
   std::string leadsTo() const override {
     if (kind_ == commandPipe) return "a command pipe";
     if (kind_ == chanPipe) return "a pipe";
-    return "the FIFO " + std::filesystem::canonical(fifo_).string();
+    return "the FIFO " + windows1252::fromPath(std::filesystem::canonical(fifo_).string());
   }
   const char* readerName() const override { return kind_ == commandPipe ? "its program" : "its reader"; }
 
@@ -1150,8 +1151,8 @@ TEST_F(TkScripts, WhatAScriptWroteIntoAChannelReachesItsReaderReadingLater) {
 
 // Where what Tcl still holds for a channel cannot be handed on (the program
 // may open no more than one more file: the relay needs three), quitting says
-// in one box for each how many bytes to which channel may never arrive, and
-// still does not wait for its reader.
+// in one box for each how many bytes to which channel may never arrive (a
+// path in the program's text), and still does not wait for its reader.
 TEST_F(TkScripts, QuittingSaysWhatAChannelMayNeverGetWhenItCannotBeHandedOn) {
   startOrFail();
   const struct {
@@ -1166,7 +1167,7 @@ TEST_F(TkScripts, QuittingSaysWhatAChannelMayNeverGetWhenItCannotBeHandedOn) {
   int each = 0;
   for (const auto& c : cases) {
     const std::string variable = "::p" + std::to_string(each);
-    readers.push_back(lateReader(c.kind, root / ("reader" + std::to_string(each++))));
+    readers.push_back(lateReader(c.kind, root / ("lecteur\xC3\xA9" + std::to_string(each++))));
     EXPECT_TRUE(runTcl(readers.back()->writes(variable.c_str(), c.size, true))) << errors();
     const std::string held = eval("chan pending output $" + variable);
     EXPECT_NE(held, "0");

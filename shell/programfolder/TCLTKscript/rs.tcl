@@ -106,7 +106,9 @@ proc ::rs::run {} {
         if {$text ne ""} {lappend place $option $text}
     }
     set lastName [string trim [Name]]
-    set name [string trim "SR$age $lastName"]
+    # The return charts' last name, kept within the 29 characters a chart's
+    # name holds (ComputeHoroscope refuses a longer one).
+    set name [string trim [string range [string trim "SR$age $lastName"] 0 28]]
 
     set title "Sidereal solar return of $who"
     PutTxt $title
