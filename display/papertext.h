@@ -61,7 +61,6 @@ class PaperPages {
   // Draws page `number` (from 1) with the painter's origin at the page's top
   // left corner; the painter is left translated and clipped.
   void drawPage(QPainter& painter, int number) const;
-  int partCount() const { return static_cast<int>(parts_.size()); }
 
  private:
   PaperPages();
