@@ -263,10 +263,7 @@ void DlgAspects::showSelected(int row) {
     return;
   }
   const std::optional<AspectFields> f = form_.select(row);
-  {
-    const QSignalBlocker listBlocker(list_);
-    list_->setCurrentRow(form_.selected);
-  }
+  showSelectedLine();
   if (f) {
     // The fields are filled without taking them back into the aspect.
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
