@@ -381,11 +381,7 @@ DlgNaks::DlgNaks(QWidget* parent, std::unique_ptr<Options>& options)
       form_.names[i] = toAnsi(qobject_cast<QLineEdit*>(control(111 + i))->text());
       form_.meanings[i] = toAnsi(qobject_cast<QLineEdit*>(control(140 + i))->text());
     }
-    if (std::optional<Refusal> refusal = form_.ok()) {
-      refuse(*refusal);
-      return;
-    }
-    accept();
+    acceptUnless(form_.ok());
   });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
