@@ -555,10 +555,11 @@ std::unique_ptr<PaperPages> paperPages(const QTextDocument& shown, QPaintDevice*
   const Builder builder(shown, device, page, margin);
   const WrittenBlocks blocks = fittedBlocks(shown, builder);
   const double pageHeight = page.height();
-  // The blocks the first part takes; then as many as the heights seen so
-  // far say fill kPartHeight. A part that does not hold is made of half its
-  // blocks.
-  size_t take = 2000;
+  // The first part takes every block: a text one layout holds is printed as
+  // that layout pages it. Past it, a part takes as many blocks as the heights
+  // seen so far say fill kPartHeight. A part that does not hold is made of
+  // half its blocks.
+  size_t take = blocks.size();
   size_t from = 0;
   while (from < blocks.size()) {
     const size_t to = std::min(blocks.size(), from + take);

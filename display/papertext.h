@@ -21,11 +21,12 @@
 // printer): the text width is the page width less the root frame's margins.
 //
 // Qt measures the length of a layout in 26.6 fixed point, which holds no
-// more than 2^25 units: about 2,400 A4 pages at 1200 dots per inch. A longer
-// text is laid out in parts, one after the other, each cut before the
-// paragraph that reaches its last page; the next part starts that paragraph
-// on a page of its own, and the page it leaves is printed down to it. Only a
-// single paragraph longer than a part can take is refused.
+// more than 2^25 units: about 2,400 A4 pages at 1200 dots per inch. A text
+// one layout holds is printed from that one layout. A longer one is laid out
+// in parts, one after the other, each cut before the paragraph that reaches
+// its last page; the next part starts that paragraph on a page of its own,
+// and the page it leaves is printed down to it. Only a single paragraph
+// longer than a part can take is refused.
 #pragma once
 
 #include <QSizeF>
@@ -60,7 +61,6 @@ class PaperPages {
   // Draws page `number` (from 1) with the painter's origin at the page's top
   // left corner; the painter is left translated and clipped.
   void drawPage(QPainter& painter, int number) const;
-  int partCount() const { return static_cast<int>(parts_.size()); }
 
  private:
   PaperPages();

@@ -263,10 +263,7 @@ void DlgAspects::showSelected(int row) {
     return;
   }
   const std::optional<AspectFields> f = form_.select(row);
-  {
-    const QSignalBlocker listBlocker(list_);
-    list_->setCurrentRow(form_.selected);
-  }
+  showSelectedLine();
   if (f) {
     // The fields are filled without taking them back into the aspect.
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
@@ -384,11 +381,7 @@ DlgNaks::DlgNaks(QWidget* parent, std::unique_ptr<Options>& options)
       form_.names[i] = toAnsi(qobject_cast<QLineEdit*>(control(111 + i))->text());
       form_.meanings[i] = toAnsi(qobject_cast<QLineEdit*>(control(140 + i))->text());
     }
-    if (std::optional<Refusal> refusal = form_.ok()) {
-      refuse(*refusal);
-      return;
-    }
-    accept();
+    acceptUnless(form_.ok());
   });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -3,8 +3,9 @@
 # (platform/qt/plaintext.h). A label made any other way reads a text that
 # looks like HTML (a chart's name "<b>Dupont</b>") as markup. The check reads
 # the program folders' sources as text and names, with its file and line,
-# each place that makes a QLabel itself: "new QLabel", a QLabel object
-# declared with arguments or braces, or a text given to a form layout's row
+# each place that makes a QLabel itself: "new QLabel" (with or without
+# arguments), std::make_unique or make_shared of a QLabel, a QLabel object
+# declared (a member too), or a text given to a form layout's row
 # (QFormLayout::addRow and insertRow make its label). Tests and plaintext.cpp
 # itself may.
 #
@@ -34,7 +35,8 @@ foreach(_folder IN LISTS FOLDERS)
     foreach(_line IN LISTS _lines)
       math(EXPR _number "${_number} + 1")
       string(REGEX REPLACE "//.*$" "" _code "${_line}")
-      if(_code MATCHES "new[ \t]+QLabel[ \t]*[({]" OR _code MATCHES "(^|[^:A-Za-z_])QLabel[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*[({]"
+      if(_code MATCHES "new[ \t]+QLabel([^A-Za-z_0-9]|$)" OR _code MATCHES "make_(unique|shared)[ \t]*<[ \t]*QLabel[ \t]*>"
+         OR _code MATCHES "(^|[^:A-Za-z_])QLabel[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*([({,=]|<semicolon>)"
          OR _code MATCHES "(->|\\.)(addRow[ \t]*\\(|insertRow[ \t]*\\([^,]*,)[ \t]*(QString|QLatin1String|tr[ \t]*\\(|\")")
         string(STRIP "${_line}" _shown)
         string(REPLACE "<semicolon>" ";" _shown "${_shown}")

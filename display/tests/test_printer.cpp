@@ -251,6 +251,42 @@ TEST_F(PrinterTest, ATextLongerThanOneLayoutPrintsEveryLineOnce) {
   EXPECT_FALSE(std::filesystem::exists(pdf()));
 }
 
+// A long text that one layout holds prints as that layout pages it: every
+// page full down to its foot but the last, each paragraph once and in order
+// (here 2,500 paragraphs of three to eight lines of plain text, about 120 A4
+// pages, most of them cut inside a paragraph).
+TEST_F(PrinterTest, ALongTextOneLayoutHoldsFillsEveryPageButTheLast) {
+  constexpr int kParagraphs = 2500;
+  QString text;
+  for (int i = 1; i <= kParagraphs; ++i) {
+    if (i > 1) text += QLatin1Char('\n');
+    text += QString("Paragraph %1 ").arg(i, 4, 10, QChar('0')) + QString("word ").repeated(20 + (i % 7) * 9);
+  }
+  QTextDocument shown;
+  shown.setPlainText(text);
+  ASSERT_TRUE(printer().PrintDocument(nullptr, shown, "Paragraphs", false));
+  const int pages = printertest::pdfPageCount(pdf());
+  const QStringList sheets = printertest::pdfText(pdf()).split(QLatin1Char('\f'));
+  ASSERT_GT(pages, 100);
+  ASSERT_GE(sheets.size(), pages);
+  auto linesOn = [&](int page) {
+    int lines = 0;
+    for (const QString& line : sheets[page].split(QLatin1Char('\n')))
+      if (!line.trimmed().isEmpty()) ++lines;
+    return lines;
+  };
+  const int full = linesOn(0);
+  for (int page = 1; page + 1 < pages; ++page) EXPECT_EQ(linesOn(page), full) << "lines on page " << page + 1;
+  static const QRegularExpression start(QStringLiteral("Paragraph (\\d{4})"));
+  int next = 1;
+  for (auto it = start.globalMatch(sheets.join(QString())); it.hasNext();) {
+    const int number = it.next().captured(1).toInt();
+    ASSERT_EQ(number, next) << "paragraph " << number << " where " << next << " was due";
+    ++next;
+  }
+  EXPECT_EQ(next - 1, kParagraphs);
+}
+
 // The pages of the range chosen in the print dialog, as the whole print has
 // them: "Pages from 2 to 3" of a long text holds two pages. A range that
 // runs past the end prints the pages the text has; one that holds none of

@@ -166,6 +166,8 @@ TEST(RichEditPrint, AWindowPrintsUnderItsDocumentNameToAFileNamedAfterIt) {
   } cases[] = {
       {QString(), "Korvanta", "Korvanta.pdf"},
       {"Durand*", "Durand", "Durand.pdf"},
+      // A title shown as typed ("[*]" kept) is read back as typed.
+      {"Zo [*][*] <b>x</b>*", "Zo [*][*] <b>x</b>", "Zo [_][_] _b_x__b_.pdf"},
       {accented + "*", accented, QString(125, QChar(0xE9)) + ".pdf"},
   };
   for (const auto& c : cases) {

@@ -24,6 +24,7 @@ inline const std::vector<std::string>& markupTexts() {
       "<b>Zo\xE9</b> <i>&lt;</i>",
       "<img src=x>{\\field}<br>",
       "Dupont [*] <u>J</u>",
+      "[*][*]<b>[*]</b>[*]*]",
   };
   return texts;
 }

@@ -58,6 +58,33 @@ bool windowManagerRunning() {
   return false;
 }
 
+// The rule the frame is fitted by (clientOnScreen), over its cases, on an
+// area that does not start at the screen's origin (a second screen on the
+// right, a panel above): in each direction where the frame (the client with
+// the window manager's borders) is larger than the area, it fills the area;
+// a frame whose top lies above the area comes down to the area's top;
+// anything else keeps its place and size, off the area's sides included.
+TEST(FrameFit, TheFrameFillsTheAreaWhereLargerAndItsTopComesDownIntoIt) {
+  const QRect area(1600, 30, 1280, 994);
+  const QMargins borders(1, 20, 1, 5);  // left, top (the title bar), right, bottom
+  const struct {
+    const char* what;
+    QRect client;
+    QRect fitted;
+  } cases[] = {
+      {"inside", QRect(1700, 100, 800, 600), QRect(1700, 100, 800, 600)},
+      {"the frame exactly the area", QRect(1601, 50, 1278, 969), QRect(1601, 50, 1278, 969)},
+      {"the client the whole area", QRect(1600, 30, 1280, 994), QRect(1601, 50, 1278, 969)},
+      {"wider", QRect(1650, 200, 1400, 500), QRect(1601, 200, 1278, 500)},
+      {"taller", QRect(1700, 100, 600, 1000), QRect(1700, 50, 600, 969)},
+      {"the title bar above", QRect(1700, 40, 600, 400), QRect(1700, 50, 600, 400)},
+      {"far above", QRect(1700, -500, 600, 400), QRect(1700, 50, 600, 400)},
+      {"above and past the left side", QRect(1500, 10, 600, 400), QRect(1500, 50, 600, 400)},
+      {"past the right side and the bottom", QRect(2700, 900, 600, 400), QRect(2700, 900, 600, 400)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::clientOnScreen(c.client, borders, area), c.fitted) << c.what;
+}
+
 class FrameUnderAWindowManager : public ShellWorld {
  protected:
   void SetUp() override {
