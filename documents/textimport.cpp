@@ -90,7 +90,7 @@ LineText lineText(const std::string& line, FileText kind) {
 std::string fieldText(const QString& text, bool chartsText, const std::string& name, std::string& bytes,
                       std::u32string& controls) {
   std::u32string outside = korvanta::charactersOutsideAnsi(text);
-  if (chartsText) std::erase_if(outside, windows1252::isTextControl);
+  if (chartsText) outside = refusedInChartText(std::move(outside));
   if (!outside.empty()) return korvanta::unstorableCharactersMessage(outside, name);
   bytes = korvanta::toAnsi(text);
   if (chartsText) {
