@@ -21,7 +21,7 @@
 #include "documents/citylookup.h"
 #include "documents/ephemerisrange.h"
 #include "documents/startupcheck.h"
-#include "documents/texttrim.h"
+#include "foundation/texttrim.h"
 #include "platform/qttext/qttext.h"
 #include "documents/horoscopexml.h"
 #include "documents/linelayout.h"
