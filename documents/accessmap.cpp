@@ -8,7 +8,7 @@
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/qttext/qttext.h"
-#include "documents/texttrim.h"
+#include "foundation/texttrim.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 

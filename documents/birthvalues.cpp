@@ -19,6 +19,11 @@ std::string chartText(std::string_view text, std::u32string* blanked) {
   return out;
 }
 
+std::u32string refusedInChartText(std::u32string outside) {
+  std::erase_if(outside, windows1252::isTextControl);
+  return outside;
+}
+
 bool isBirthSeconds(long double seconds) {
   return std::isfinite(seconds) && seconds >= 0 && std::llround(seconds * 100) <= 5999;
 }

@@ -16,9 +16,10 @@
 //    30, state and country 59 (textLengthRefusal, foundation/typedfields.h),
 //    holding no control character: every reader and every writer of a
 //    chart's texts (the horoscope file, the text line of the export and the
-//    backup file, the text import, the database record, New horoscope) puts
-//    a blank for each (chartText), so that a text never ends a line early,
-//    spoils a file name, or comes back as another;
+//    backup file, the text import, the database record, New horoscope, the
+//    solar return, ComputeHoroscope) puts a blank for each (chartText), so
+//    that a text never ends a line early, spoils a file name, or comes back
+//    as another;
 //  - the sex 0, 1 or 2 and the zone number -1 (none) to 32767.
 #pragma once
 
@@ -49,6 +50,14 @@ inline constexpr size_t kCountryRoom = sizeof(CarteduCiel::country) - 1;
 // byte as it stands. `blanked`, when given, receives the control characters
 // put as blanks, each once, in the order they first come.
 std::string chartText(std::string_view text, std::u32string* blanked = nullptr);
+// Of the characters of a chart's text that Windows-1252 has no letter for
+// (korvanta::charactersOutsideAnsi: in a text typed or pasted, given by a
+// script or read from a UTF-8 line), those that refuse it: every one but the
+// controls of the five empty places (U+0081, U+008D, U+008F, U+0090,
+// U+009D), each a blank there (chartText) as U+0001 to U+001F are. The one
+// verdict of New horoscope, the solar return, the text import and
+// ComputeHoroscope.
+std::u32string refusedInChartText(std::u32string outside);
 
 // Seconds of a birth time: from 0, and at most 59.99 once rounded to the
 // hundredths the chart keeps.

@@ -15,7 +15,7 @@
 #include "data/placerecords.h"
 #include "documents/birthvalues.h"
 #include "documents/ephemerisrange.h"
-#include "documents/texttrim.h"
+#include "foundation/texttrim.h"
 #include "documents/xmlelements.h"
 #include "engine/ephemerisbinding.h"
 #include "engine/houses.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/texttrim.h"
+#include "foundation/texttrim.h"
 #include "data/damagedfile.h"
 #include "data/privatedir.h"
 #include "foundation/atomicfile.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/texttrim.h"
+#include "foundation/texttrim.h"
 #include "data/privatedir.h"
 #include "foundation/atomicfile.h"
 #include "foundation/mymath.h"

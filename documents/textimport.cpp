@@ -21,7 +21,7 @@
 #include "documents/citylookup.h"
 #include "documents/ephemerisrange.h"
 #include "documents/startupcheck.h"
-#include "documents/texttrim.h"
+#include "foundation/texttrim.h"
 #include "platform/qttext/qttext.h"
 #include "documents/horoscopexml.h"
 #include "documents/linelayout.h"
@@ -90,7 +90,7 @@ LineText lineText(const std::string& line, FileText kind) {
 std::string fieldText(const QString& text, bool chartsText, const std::string& name, std::string& bytes,
                       std::u32string& controls) {
   std::u32string outside = korvanta::charactersOutsideAnsi(text);
-  if (chartsText) std::erase_if(outside, windows1252::isTextControl);
+  if (chartsText) outside = refusedInChartText(std::move(outside));
   if (!outside.empty()) return korvanta::unstorableCharactersMessage(outside, name);
   bytes = korvanta::toAnsi(text);
   if (chartsText) {
@@ -508,6 +508,7 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
       const std::string where = "Line " + std::to_string(number) + ": ";
       log.entry("", importing);
       bool ok = true;
+      bool stop = false;        // no later line can be imported either
       std::string systemError;  // the line's error when it is a file the system refused
       const LineText read = tooLong ? LineText{} : lineText(line, layout.text);
       if (tooLong) {
@@ -534,15 +535,10 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
           // for a character it cannot hold.
           log.entry("Error importing below line", read.utf8 ? windows1252::fromUtf8(text) : text);
           // No later line would have its planets either.
-          if (!why.empty()) {
-            if (refusal)
-              *refusal = why + "\nThe import stopped at line " + std::to_string(number) +
-                         (number > 1 ? "; the lines before it were imported." : ".");
-            failed = true;
-            ++done.notImported;
-            if (done.firstError.empty()) done.firstError = where + log.takeError();
-            break;
-          }
+          if (!why.empty() && refusal)
+            *refusal = why + "\nThe import stopped at line " + std::to_string(number) +
+                       (number > 1 ? "; the lines before it were imported." : ".");
+          stop = !why.empty();
           ok = false;
         } else {
           const bool failedBefore = !firstFailure.empty();
@@ -559,6 +555,7 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
         std::string first = systemError.empty() ? log.takeError() : systemError;
         if (first.rfind(where, 0) == 0) first.erase(0, where.size());
         if (done.firstError.empty()) done.firstError = where + first;
+        if (stop) break;
         if (breakOnError) {
           done.stoppedAt = number;
           break;

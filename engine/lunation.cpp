@@ -10,6 +10,7 @@
 #include "engine/ephemerisbinding.h"
 #include "foundation/myangle.h"
 #include "foundation/mymath.h"
+#include "foundation/texttrim.h"
 #include "foundation/typedfields.h"
 
 namespace {
@@ -335,14 +336,6 @@ bool hasElement(const mystring& text, const char* open, int n = 0) {
   return at != std::string_view::npos;
 }
 
-// The text without blanks and line breaks at its ends.
-std::string_view trimmedBlanks(const char* text) {
-  const std::string_view t(text);
-  const size_t first = t.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return t.substr(first, t.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // A value of the stored form that is not of its kind: false, with the
 // reason naming its element, when the caller asks for one.
 bool badValue(std::string* why, const char* name, const char* within) {
@@ -352,7 +345,7 @@ bool badValue(std::string* why, const char* name, const char* within) {
 
 // A flag as the writer writes it, 0 or 1, the whole text.
 bool flagValue(const char* text, bool& out) {
-  const std::optional<int64_t> value = readIntegerField(trimmedBlanks(text), 0, 1);
+  const std::optional<int64_t> value = readIntegerField(trimmedView(text), 0, 1);
   if (!value) return false;
   out = *value == 1;
   return true;
@@ -361,7 +354,7 @@ bool flagValue(const char* text, bool& out) {
 // A decimal number, the whole text, or one of the words of the invalid
 // values: "ERROR" (invalid) and "NA" (not applicable).
 bool numberValue(const char* text, long double& out) {
-  const std::string_view t = trimmedBlanks(text);
+  const std::string_view t = trimmedView(text);
   std::optional<long double> value = readInvalidValueWord(t);
   if (!value) value = readDecimalField(t, {-LDBL_MAX, LDBL_MAX});
   if (!value) return false;
@@ -646,7 +639,7 @@ bool lunation::FromXml(const mystring& text, std::string* why) {
   const mystring content(buffer);
   if (!element(content, "<moonday>", "</moonday>", buffer, sizeof buffer))
     return hasElement(content, "<moonday>") ? badValue(why, "moonday", "<lunation>") : false;
-  const std::optional<int64_t> day = readIntegerField(trimmedBlanks(buffer), INT32_MIN, INT32_MAX);
+  const std::optional<int64_t> day = readIntegerField(trimmedView(buffer), INT32_MIN, INT32_MAX);
   if (!day) return badValue(why, "moonday", "<lunation>");
   moonDay_ = static_cast<int32_t>(*day);
   struct Step {
@@ -674,7 +667,7 @@ bool lunation::FromXml(const mystring& text, std::string* why) {
       // "ERROR" is a date-hour that was not found (the writer's form of an
       // invalid one); any other text is a date-hour, or no lunation.
       s.date->reset();
-      const std::string_view value = trimmedBlanks(buffer);
+      const std::string_view value = trimmedView(buffer);
       if (value != "ERROR" && !s.date->setFromText(mystring(std::string(value).c_str()))) {
         s.date->reset();
         return badValue(why, s.name, "<lunation>");

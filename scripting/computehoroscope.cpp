@@ -6,7 +6,9 @@
 // Earth, a text longer than its field, and a chart the ephemeris gives no
 // planets (with why), each naming the option. Its texts are characters
 // (scripting/scripttext.h): one Windows-1252 cannot hold is refused naming
-// the option, and a text's length is counted in characters.
+// the option, a control character of a name or place is a blank (as every
+// way in takes it, documents/birthvalues.h), and a text's length is counted
+// in characters.
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -35,6 +37,12 @@ constexpr char kPrefix[] = "*** Error *** ComputeHoroscope: ";
 
 int fail(Tcl_Interp* interp, const char* reason) {
   return reportCommandError(interp, (std::string(kPrefix) + reason).c_str());
+}
+
+// The options of the chart's six texts: names and places.
+bool isChartText(int option) {
+  return option == kNameValue || option == kFirstNameValue || option == kCityValue || option == kCountyValue ||
+         option == kStateValue || option == kCountryValue;
 }
 
 int optionOf(Tcl_Obj* word) {
@@ -79,8 +87,10 @@ int cmdComputeHoroscope(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
       continue;
     }
     // The values are the chart's texts, in characters: a character they
-    // cannot hold is refused naming its option, as New horoscope refuses it.
-    const ScriptText text = scriptText(objv[i]);
+    // cannot hold is refused naming its option, as New horoscope refuses it;
+    // in the six texts a control character is a blank (below), never refused.
+    ScriptText text = scriptText(objv[i]);
+    if (isChartText(current)) text.outside = refusedInChartText(std::move(text.outside));
     if (const std::string refused = scriptTextRefusal(text, current >= 0 ? kOptionWords[current] : "ComputeHoroscope");
         !refused.empty())
       return fail(interp, (refused + " ").c_str());

@@ -17,6 +17,7 @@
 
 #include <ctime>
 
+#include "documents/birthvalues.h"
 #include "documents/displayedchart.h"
 #include "foundation/typedfields.h"
 #include "platform/msgbox.h"
@@ -119,7 +120,9 @@ void FormDialog::showHelp() { showDialogHelp(this, helpTopic_); }
 
 bool FormDialog::keptAsTyped(std::initializer_list<NamedEdit> fields) {
   for (const NamedEdit& field : fields) {
-    std::string text = unstorableTextMessage(field.edit, field.name);
+    std::u32string outside = korvanta::charactersOutsideAnsi(field.edit->text());
+    if (field.chartText) outside = refusedInChartText(std::move(outside));
+    std::string text = korvanta::unstorableCharactersMessage(outside, field.name);
     const int room = field.edit->property(kRoomProperty).toInt();
     if (text.empty() && room > 0) text = textLengthRefusal(field.name, static_cast<size_t>(room), textOf(field.edit));
     if (text.empty()) continue;
@@ -129,11 +132,11 @@ bool FormDialog::keptAsTyped(std::initializer_list<NamedEdit> fields) {
   return true;
 }
 
-bool FormDialog::keptAsTyped(std::initializer_list<NamedEdit> fields, const PlaceEdits& place) {
-  return keptAsTyped(fields) && keptAsTyped({{place.city, "City"},
-                                             {place.county, "County"},
-                                             {place.state, "State"},
-                                             {place.country, "Country"},
+bool FormDialog::keptAsTyped(std::initializer_list<NamedEdit> fields, const PlaceEdits& place, bool chartPlace) {
+  return keptAsTyped(fields) && keptAsTyped({{place.city, "City", chartPlace},
+                                             {place.county, "County", chartPlace},
+                                             {place.state, "State", chartPlace},
+                                             {place.country, "Country", chartPlace},
                                              {place.longitude, "Longitude"},
                                              {place.latitude, "Latitude"}});
 }
@@ -334,7 +337,9 @@ void DlgNouvelleCarte::fromForm() {
   databaseBox_->setChecked(form.database);
 }
 
-bool DlgNouvelleCarte::textsKept() { return keptAsTyped({{lastName_, "Last Name"}, {firstName_, "First Name"}}, place_); }
+bool DlgNouvelleCarte::textsKept() {
+  return keptAsTyped({{lastName_, "Last Name", true}, {firstName_, "First Name", true}}, place_, true);
+}
 
 void DlgNouvelleCarte::run(std::optional<InputError> (BirthDataForm::*action)()) {
   if (!textsKept()) return;

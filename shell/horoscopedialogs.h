@@ -51,10 +51,13 @@ class FormDialog : public QDialog {
   // The help button's page; a page that cannot be shown says why.
   void showHelp();
 
-  // A text field and the name its box gives it.
+  // A text field and the name its box gives it; `chartText` for one of a
+  // chart's six texts (names and places), where a control character is a
+  // blank (refusedInChartText, documents/birthvalues.h).
   struct NamedEdit {
     const QLineEdit* edit;
     const char* name;
+    bool chartText = false;
   };
   // The program keeps its texts in Windows-1252: true when every field's text
   // can be kept as typed and fits the room of its edit (see edit()).
@@ -63,8 +66,9 @@ class FormDialog : public QDialog {
   // its text selected, and nothing is read: no character is ever turned into
   // '?', nor a text cut, behind the user's back.
   bool keptAsTyped(std::initializer_list<NamedEdit> fields);
-  // The fields, then City, County, State, Country, Longitude and Latitude.
-  bool keptAsTyped(std::initializer_list<NamedEdit> fields, const PlaceEdits& place);
+  // The fields, then City, County, State, Country (a chart's texts when
+  // `chartPlace`), Longitude and Latitude.
+  bool keptAsTyped(std::initializer_list<NamedEdit> fields, const PlaceEdits& place, bool chartPlace = false);
 
  protected:
   bool event(QEvent* event) override;

@@ -288,7 +288,7 @@ void DlgRevolutionSolaire::toForm() {
   readPlace(place_, placeTextsOf(form));
 }
 
-bool DlgRevolutionSolaire::textsKept() { return keptAsTyped({{title_, "Title"}}, place_); }
+bool DlgRevolutionSolaire::textsKept() { return keptAsTyped({{title_, "Title", true}}, place_, true); }
 
 void DlgRevolutionSolaire::run(void (SolarReturnForm::*action)()) {
   if (!textsKept()) return;

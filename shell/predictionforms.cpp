@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "data/options.h"
+#include "documents/birthvalues.h"
 #include "documents/startupcheck.h"
 #include "engine/carteduciel.h"
 #include "engine/riseset.h"
@@ -269,13 +270,15 @@ bool SolarReturnForm::computeReturn(const Options& o, int32_t years, bool& told)
   if (!found) c.birthdatehourut = natal.birthdatehourut + years * 365.25L;
   c.birthplace.longitude = *longitudeOf(longitude);
   c.birthplace.latitude = *latitudeOf(latitude);
-  setField(c.person.lastname, bounded(title, kTitleRoom));
+  // As every way a chart's texts come in holds them: a control character
+  // (one pasted in) is a blank.
+  setField(c.person.lastname, chartText(bounded(title, kTitleRoom)));
   c.person.firstname[0] = '\0';
   c.person.sex = 0;
-  setField(c.birthplace.county, bounded(county, kCountyRoom));
-  setField(c.birthplace.city, bounded(city, kCityRoom));
-  setField(c.country, bounded(country, kCountryRoom));
-  setField(c.state, bounded(state, kStateRoom));
+  setField(c.birthplace.county, chartText(bounded(county, kCountyRoom)));
+  setField(c.birthplace.city, chartText(bounded(city, kCityRoom)));
+  setField(c.country, chartText(bounded(country, kCountryRoom)));
+  setField(c.state, chartText(bounded(state, kStateRoom)));
   c.birthplace.timezone = timeZone;
   // The legal date-hour of the return at a found city, as New horoscope keeps
   // one; none for coordinates typed by hand.

@@ -793,6 +793,16 @@ TEST_F(CommandAnswers, ComputeHoroscopeOptions) {
   EXPECT_EQ(eval(base + " \"A\\vB\" -city_name \"P\\tQ\\fR\""), "7");
   EXPECT_EQ(eval("Name"), "A B");
   EXPECT_EQ(eval("BirthCity"), "P Q R");
+  // The controls of the five places Windows-1252 leaves empty are blanks
+  // too, as the import and the horoscope file take them: no refusal.
+  EXPECT_EQ(eval(base + " \"A\\x81B\" -first_name \"C\\x8dD\" -county_name \"E\\x8fF\" -state_name \"G\\x90H\" "
+                        "-country_name \"I\\x9dJ\""),
+            "8");
+  EXPECT_EQ(eval("Name"), "A B");
+  EXPECT_EQ(eval("FirstName"), "C D");
+  EXPECT_EQ(eval("BirthCounty"), "E F");
+  EXPECT_EQ(eval("BirthState"), "G H");
+  EXPECT_EQ(eval("BirthCountry"), "I J");
 }
 
 // What New horoscope refuses is refused here too, and makes no chart: a

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "documents/displayedchart.h"
+#include "documents/tests/charttexts.h"
 #include "documents/horoscopexml.h"
 #include "documents/tests/samplechart.h"
 #include "engine/carteduciel.h"
@@ -315,6 +316,28 @@ TEST_F(NewHoroscope, ANameWindows1252CannotHoldIsRefusedAndKeptAsTyped) {
   EXPECT_TRUE(messages.messages().empty()) << lastBox().first;
   EXPECT_STREQ(chart.person.lastname, "Zo\xEB M\xFCller");
   EXPECT_STREQ(chart.birthplace.city, "S\xE3o Paulo");
+}
+
+// A control character pasted into a text (U+0001-U+001F, and the controls
+// U+0081, U+008D, U+008F, U+0090, U+009D of the five places Windows-1252
+// leaves empty) is a blank of the chart, as the text import, the horoscope
+// file and the scripts take it: never a refusal.
+TEST_F(NewHoroscope, AControlCharacterInATextIsABlank) {
+  const int kTexts[6] = {218, 217, 211, 210, 209, 208};  // in the order of chartTexts
+  for (const unsigned char c : textControlBytes()) {
+    SCOPED_TRACE(static_cast<int>(c));
+    const std::string typed = std::string("A") + static_cast<char>(c) + "B";
+    auto d = open();
+    typeLocal(*d, "14", "7", "1990");
+    typeUt(*d, "14", "7", "1990");
+    type(*d, 206, "5h12'34.00\"W");
+    type(*d, 205, "40d26'15.00\"N");
+    for (const int id : kTexts) type(*d, id, typed.c_str());
+    messages.clear();
+    click(*d, 1);
+    EXPECT_TRUE(messages.messages().empty()) << lastBox().first;
+    for (const char* text : chartTexts(chart)) EXPECT_STREQ(text, "A B");
+  }
 }
 
 // A date that does not exist is not moved to the next month: local

@@ -18,6 +18,7 @@
 #include "data/aspects.h"
 #include "documents/displayedchart.h"
 #include "documents/horoscopexml.h"
+#include "documents/tests/charttexts.h"
 #include "display/chartwindow.h"
 #include "display/chartwindowdialogs.h"
 #include "display/tests/parischart.h"
@@ -728,6 +729,35 @@ TEST_F(SolarReturn, TheReturnAtAFoundCityKeepsItsLegalDateHour) {
       EXPECT_NEAR(static_cast<double>(sr.birthdatehourut - sr.birthdatehourlocale), 4.0 / 24, 1e-6);
       EXPECT_EQ(sr.birthplace.timezone, 7);
     }
+  }
+}
+
+// A control character pasted into the title or a place text is a blank of
+// the return chart, as every way a chart's texts come in takes it (the
+// controls of the five places Windows-1252 leaves empty too: no refusal).
+TEST_F(SolarReturn, AControlCharacterInATextIsABlank) {
+  const int kTexts[5] = {2719, 2702, 2701, 2705, 2717};  // title, city, county, state, country
+  for (const unsigned char c : textControlBytes()) {
+    SCOPED_TRACE(static_cast<int>(c));
+    const std::string typed = std::string("A") + static_cast<char>(c) + "B";
+    if (!natal) {  // the last return's wheel took it
+      natal = std::make_unique<EnrCarteDuCielAffiche>();
+      ASSERT_TRUE(paristest::computeParisChart(natal->chart, *options));
+    }
+    std::vector<std::string> texts;
+    DlgRevolutionSolaire d(nullptr, &options, &openCharts, &natal, [] { return noonUtc(2025, 1, 1); },
+                           [&](EnrCarteDuCielAffiche*, EnrCarteDuCielAffiche* sr) {
+                             for (const char* text : chartTexts(sr->chart)) texts.emplace_back(text);
+                             return true;
+                           });
+    shownAndActive(d);
+    for (const int id : kTexts) type(d, id, typed.c_str());
+    type(d, 2704, shell::longitudeText(paristest::kParisLongitudeHours).c_str());
+    type(d, 2703, shell::latitudeText(paristest::kParisLatitude).c_str());
+    messages.clear();
+    click(d, 1);
+    EXPECT_TRUE(messages.messages().empty()) << lastBox().first;
+    EXPECT_EQ(texts, (std::vector<std::string>{"A B", "", "A B", "A B", "A B", "A B"}));
   }
 }
 

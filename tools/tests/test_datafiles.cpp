@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/myfile.h"
@@ -222,6 +223,93 @@ TEST_F(Transfers, NamesThatWouldPassForUtf8ComeBackAsTheFileHeldThem) {
             1);
   EXPECT_EQ(readWhole(path("dircountries.txt")), "\xC3\x96sterreich\tAustria\t\t\t" + std::string(mark));
   EXPECT_TRUE(boxes_.messages().empty());
+}
+
+namespace {
+
+// Texts of every byte: each byte alone, between letters, first and last;
+// every pair of bytes above ASCII (many of them UTF-8 by chance, some the
+// mark's or the Windows-1252 mark's); the UTF-8 mark and a piece of it
+// before a letter; a UTF-8 euro sign and a four-byte character.
+std::vector<std::string> textsOfEveryByte() {
+  std::vector<std::string> texts;
+  for (int b = 1; b < 0x100; ++b) {
+    const std::string c(1, static_cast<char>(b));
+    for (const std::string& t : {c, "a" + c + "z", c + "az", "az" + c}) texts.push_back(t);
+  }
+  for (int x = 0x80; x < 0x100; ++x)
+    for (int y = 0x80; y < 0x100; ++y) texts.push_back({static_cast<char>(x), static_cast<char>(y)});
+  for (const char* t : {"\xEF\xBB\xBF" "a", "\xEF\xBB" "a", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) texts.push_back(t);
+  return texts;
+}
+
+}  // namespace
+
+// What a transfer to text writes, the transfer back reads as it was: the
+// records of every text of one byte or two (textsOfEveryByte) in each text
+// field of a city, a period and a star go to text; every record the text
+// holds comes back byte for byte, in order, and those it does not hold are
+// the records left out (a text the line cannot carry: "@", a line end, a
+// blank at an end ...), never one read back as another nor a text refused.
+TEST_F(Transfers, EveryTextATransferWritesComesBackAsItWas) {
+  const std::vector<std::string> texts = textsOfEveryByte();
+  const auto expectBack = [&](DataKind kind, const auto& records, int (*toBinary)(const char*, const char*, std::string*,
+                                                                               std::string*)) {
+    using T = typename std::decay_t<decltype(records)>::value_type;
+    writeWhole(path("records.kvt"), recordsBytes(records));
+    const FileJobResult r = binaryToText(kind, path("records.kvt").c_str(), path("records.txt").c_str());
+    ASSERT_EQ(r.status, FileJobResult::done) << r.reason;
+    std::vector<T> kept;
+    size_t leftOut = 0;
+    for (uint32_t i = 0; i < records.size(); ++i) {
+      if (leftOut < r.leftOut.size() && r.leftOut[leftOut] == i) ++leftOut;
+      else kept.push_back(records[i]);
+    }
+    ASSERT_EQ(leftOut, r.leftOut.size());
+    EXPECT_EQ(r.count, static_cast<int>(kept.size()));
+    std::string why, refusal;
+    EXPECT_EQ(toBinary(path("records.txt").c_str(), path("back.kvt").c_str(), &why, &refusal),
+              static_cast<int>(kept.size()))
+        << why << " " << refusal;
+    const std::string back = readWhole(path("back.kvt")), expected = recordsBytes(kept);
+    EXPECT_EQ(back.size(), expected.size());
+    for (size_t i = 0; i < kept.size() && !HasFailure(); ++i) {
+      const size_t at = i * RecordCodec<T>::kStoredSize;
+      EXPECT_EQ(back.substr(at, RecordCodec<T>::kStoredSize), expected.substr(at, RecordCodec<T>::kStoredSize))
+          << "record " << i;
+    }
+    // The texts a line carries are most of them.
+    EXPECT_GT(kept.size(), records.size() / 2);
+  };
+
+  std::vector<Ville> cities;
+  for (const std::string& t : texts) {
+    cities.push_back(city(t.c_str(), "County"));
+    cities.push_back(city("Town", t.c_str()));
+  }
+  expectBack(DataKind::cities, cities, textToCities);
+
+  std::vector<RegimeHoraire> periods;
+  for (const std::string& t : texts) {
+    periods.push_back(regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1));
+    std::strcpy(periods.back().comment, t.c_str());
+  }
+  expectBack(DataKind::timeZones, periods, textToTimeZone);
+
+  star model;
+  ASSERT_TRUE(starFromTextLine(&model, "7@2000-01-01 12:00:00.00 GD@Seven@1.00@A0@ 01h00'00.00\"@   1d00'00.00\"@ "
+                                       "00h00'00.00000\"@   0d00'00.00000\"@kept\r\n"));
+  std::vector<star> stars;
+  for (const std::string& t : texts) {
+    stars.push_back(model);
+    std::strcpy(stars.back().name, t.c_str());
+    stars.push_back(model);
+    std::strcpy(stars.back().spectrum, t.c_str());
+    stars.push_back(model);
+    std::strcpy(stars.back().comment, t.c_str());
+  }
+  expectBack(DataKind::stars, stars, textToStars);
+  EXPECT_TRUE(boxes_.messages().empty()) << boxes_.messages()[0].text;
 }
 
 // What a transfer writes, its reverse reads: a star of catalogue number 0

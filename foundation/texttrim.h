@@ -1,6 +1,6 @@
 // Cutting blanks from both ends of a text, for the readers of the user's
-// files (the access map, the horoscope files, the script menu and the
-// interpretation texts).
+// files (the access map, the horoscope files and their lunation, the script
+// menu and the interpretation texts).
 #pragma once
 
 #include <string>
