@@ -50,11 +50,13 @@ int main(int argc, char** argv) {
   // The program's folders stay where they are now, whatever a script later
   // sets in the environment.
   fixUserFolders(true);
-  if (!shell::displayAvailable()) {
+  shell::DisplayCheck display;
+  if (!display.available()) {
     std::fprintf(stderr, "%s\n", shell::noDisplayMessage().c_str());
     return 1;
   }
   QApplication application(argc, argv);
+  display.letGo();  // Qt holds the display now
   QApplication::setApplicationName(QStringLiteral("Korvanta"));
   takeDesktopLook();
   korvanta::QtServices services;

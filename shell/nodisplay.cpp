@@ -13,33 +13,35 @@ bool named(const char* variable) {
   return value && *value;
 }
 
-// Opens and closes a connection to the X display through libxcb, loaded only
-// for the question.
-bool xDisplayAnswers() {
-  void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (!xcb) return false;
-  using Connect = void* (*)(const char*, int*);
-  using HasError = int (*)(void*);
-  using Disconnect = void (*)(void*);
-  auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
-  auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
-  auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-  bool ok = false;
-  if (connect && hasError && disconnect) {
-    void* connection = connect(nullptr, nullptr);
-    ok = connection && hasError(connection) == 0;
-    if (connection) disconnect(connection);
-  }
-  dlclose(xcb);
-  return ok;
-}
-
 }  // namespace
 
-bool displayAvailable() {
-  if (named("QT_QPA_PLATFORM")) return true;
-  if (!named("DISPLAY")) return false;
-  return xDisplayAnswers();
+DisplayCheck::DisplayCheck() {
+  if (named("QT_QPA_PLATFORM")) {
+    available_ = true;
+    return;
+  }
+  if (!named("DISPLAY")) return;
+  library_ = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!library_) return;
+  using Connect = void* (*)(const char*, int*);
+  using HasError = int (*)(void*);
+  auto connect = reinterpret_cast<Connect>(dlsym(library_, "xcb_connect"));
+  auto hasError = reinterpret_cast<HasError>(dlsym(library_, "xcb_connection_has_error"));
+  disconnect_ = reinterpret_cast<void (*)(void*)>(dlsym(library_, "xcb_disconnect"));
+  if (connect && hasError && disconnect_) {
+    connection_ = connect(nullptr, nullptr);
+    available_ = connection_ && hasError(connection_) == 0;
+  }
+  if (!available_) letGo();
+}
+
+DisplayCheck::~DisplayCheck() { letGo(); }
+
+void DisplayCheck::letGo() {
+  if (connection_ && disconnect_) disconnect_(connection_);
+  connection_ = nullptr;
+  if (library_) dlclose(library_);
+  library_ = nullptr;
 }
 
 std::string noDisplayMessage() {

@@ -36,10 +36,14 @@ unset QT_QPA_PLATFORM
 [ -n "$supp" ] && export LSAN_OPTIONS="suppressions=$supp"
 
 # One start under its own display; `shot` names a screenshot to take once the
-# program says it has started.
+# program says it has started; what follows are options of the display's
+# server.
 start() {
   local out=$1 shot=${2:-}
-  "$xvfb_run" bash -c '
+  shift 2
+  local options=()
+  for option in "$@"; do options+=(--server-option "$option"); done
+  "$xvfb_run" "${options[@]}" bash -c '
     "$0" > "$1" 2> "$1.err" &
     pid=$!
     for i in $(seq 1 600); do
@@ -56,7 +60,10 @@ export xvfb_run work
 export -f start
 timeout 180 bash -c 'start "$@"' start "$work/first.txt" "$shots/first_start.png" \
   || { cat "$work/first.txt.err" >&2; fail "the first start did not end well"; }
-timeout 180 bash -c 'start "$@"' start "$work/second.txt" \
+# The second start's display ends with its last client, as a virtual
+# server run with -terminate does: the program's check for a display must
+# hold its connection until Qt has its own.
+timeout 180 bash -c 'start "$@"' start "$work/second.txt" "" -terminate \
   || { cat "$work/second.txt.err" >&2; fail "the second start did not end well"; }
 
 for run in first second; do

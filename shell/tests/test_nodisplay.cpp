@@ -29,7 +29,7 @@ TEST(NoDisplay, ProgramSaysSoOnOneLineAndEnds) {
 
 TEST(NoDisplay, NamedPlatformCountsAsADisplay) {
   // The tests themselves run on the offscreen platform.
-  EXPECT_TRUE(shell::displayAvailable());
+  EXPECT_TRUE(shell::DisplayCheck().available());
 }
 
 }  // namespace
