@@ -38,14 +38,23 @@ class ScriptWorld : public PrivateWorld {
   void startOrFail() { ASSERT_FALSE(start()); ASSERT_NE(mainInterp, nullptr); }
 
   // The result of evaluating code in the main interpreter, "ERROR: ..." on failure.
+  // During a run the test's code comes in from Qt's events, wherever the
+  // script stands, even between a command's end and the use of its result:
+  // Tk's theme procedure once took the "1" of a test's `winfo exists` for a
+  // window name, and the run hung on its error box. The interpreter's result,
+  // errorInfo and errorCode are then put back as they were, as Tcl does
+  // around a trace's script.
   std::string eval(const std::string& code, Tcl_Interp* interp = nullptr) {
     if (!interp) interp = mainInterp;
+    const Tcl_InterpState kept = scriptRunning() ? tcl::Tcl_SaveInterpState(interp, TCL_OK) : nullptr;
     Tcl_Obj* script = tcl::Tcl_NewStringObj(code.data(), static_cast<int>(code.size()));
     takeTclObject(script);
     const int status = tcl::Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL);
     releaseTclObject(script);
     const char* result = tcl::Tcl_GetStringResult(interp);
-    return (status == TCL_ERROR ? "ERROR: " : "") + std::string(result ? result : "");
+    std::string answer = (status == TCL_ERROR ? "ERROR: " : "") + std::string(result ? result : "");
+    if (kept) tcl::Tcl_RestoreInterpState(interp, kept);
+    return answer;
   }
 
   // Writes the script and runs it as a Tcl script with fresh texts.
