@@ -14,12 +14,12 @@
 #include "platform/desktop.h"
 #include "platform/programdir.h"
 #include "platform/qt/choosersqt.h"
+#include "platform/qt/displaycheck.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/helpviewer.h"
 #include "platform/qt/presenters.h"
 #include "shell/app.h"
 #include "shell/frame.h"
-#include "shell/nodisplay.h"
 #include "shell/startreport.h"
 #include "shell/wiring.h"
 
@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
   // The program's folders stay where they are now, whatever a script later
   // sets in the environment.
   fixUserFolders(true);
-  shell::DisplayCheck display;
+  korvanta::DisplayCheck display;
   if (!display.available()) {
-    std::fprintf(stderr, "%s\n", shell::noDisplayMessage().c_str());
+    std::fprintf(stderr, "%s\n", korvanta::noDisplayMessage("korvanta", "make run").c_str());
     return 1;
   }
   QApplication application(argc, argv);

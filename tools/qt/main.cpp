@@ -3,8 +3,10 @@
 #include <QTextBrowser>
 
 #include <csignal>
+#include <cstdio>
 
 #include "platform/help.h"
+#include "platform/qt/displaycheck.h"
 #include "platform/qt/helpviewer.h"
 #include "platform/qt/presenters.h"
 #include "tools/datafiles.h"
@@ -14,7 +16,13 @@ int main(int argc, char** argv) {
   // A write past the file-size limit fails with its reason ("File too
   // large"), which the save reports, instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  korvanta::DisplayCheck display;
+  if (!display.available()) {
+    std::fprintf(stderr, "%s\n", korvanta::noDisplayMessage("korvantatools", "build/bin/korvantatools").c_str());
+    return 1;
+  }
   QApplication app(argc, argv);
+  display.letGo();  // Qt holds the display now
   korvanta::QtServices services;
   korvanta::QtHelpViewer viewer;
   help::ScopedViewer helpViewer(viewer);

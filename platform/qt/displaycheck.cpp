@@ -1,10 +1,10 @@
-#include "shell/nodisplay.h"
+#include "platform/qt/displaycheck.h"
 
 #include <dlfcn.h>
 
 #include <cstdlib>
 
-namespace shell {
+namespace korvanta {
 
 namespace {
 
@@ -44,9 +44,12 @@ void DisplayCheck::letGo() {
   library_ = nullptr;
 }
 
-std::string noDisplayMessage() {
-  return "korvanta: no display to show its windows on (DISPLAY is unset or cannot be opened); "
-         "start it from a desktop session, or without one run: xvfb-run -a make run";
+std::string noDisplayMessage(std::string_view program, std::string_view withoutDesktop) {
+  std::string line(program);
+  line += ": no display to show its windows on (DISPLAY is unset or cannot be opened); "
+          "start it from a desktop session, or without one run: xvfb-run -a ";
+  line += withoutDesktop;
+  return line;
 }
 
-}  // namespace shell
+}  // namespace korvanta
