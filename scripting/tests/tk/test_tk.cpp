@@ -156,13 +156,8 @@ TEST_F(TkScripts, AScriptFailingAtOnceEndsWhenItsMainWindowCloses) {
   startOrFail();
   QElapsedTimer clock;
   clock.start();
-  QTimer::singleShot(300, [] {
-    if (Tcl_Interp* interp = runningInterp()) {
-      Tcl_Obj* script = tcl::Tcl_NewStringObj("destroy .", -1);
-      takeTclObject(script);
-      tcl::Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL);
-      releaseTclObject(script);
-    }
+  QTimer::singleShot(300, [this] {
+    if (Tcl_Interp* interp = runningInterp()) eval("destroy .", interp);
   });
   EXPECT_FALSE(runTk("PutTxt first\nerror early\n"));
   EXPECT_GE(clock.elapsed(), 250);

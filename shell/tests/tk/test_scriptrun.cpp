@@ -247,11 +247,16 @@ TEST_F(TkScriptRun, EscapeOnADialogTheUserOpenedAsksNothing) {
     opened = true;
     frame()->EvCommand(10301);  // New horoscope
     // Then the script's window goes, which ends its run.
+    // The test's code comes in wherever the script stands: the
+    // interpreter's result and error state are put back after it.
     if (mylist<tptclinterp>* list = tkInterpreters(); list && list->getCount() > 0) {
+      Tcl_Interp* interp = *list->at(list->getCount() - 1);
+      const Tcl_InterpState kept = tcl::Tcl_SaveInterpState(interp, TCL_OK);
       Tcl_Obj* code = tcl::Tcl_NewStringObj("after cancel $::end; after 300 {destroy .}", -1);
       takeTclObject(code);
-      tcl::Tcl_EvalObjEx(*list->at(list->getCount() - 1), code, TCL_EVAL_GLOBAL);
+      tcl::Tcl_EvalObjEx(interp, code, TCL_EVAL_GLOBAL);
       releaseTclObject(code);
+      tcl::Tcl_RestoreInterpState(interp, kept);
     }
   });
   during.start(100);
