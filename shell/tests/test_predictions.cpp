@@ -726,7 +726,12 @@ TEST_F(SolarReturn, TheReturnAtAFoundCityKeepsItsLegalDateHour) {
     if (c.legal) {
       // The return of 1990-06 falls under the daylight regime, 4 hours.
       EXPECT_EQ(sr.birthdatehourut.year(), 1990);
-      EXPECT_NEAR(static_cast<double>(sr.birthdatehourut - sr.birthdatehourlocale), 4.0 / 24, 1e-6);
+      // Exactly the correction: the lookup's text form rounds seconds to
+      // hundredths, and what it rounded off is not the legal time's.
+      EXPECT_NEAR(static_cast<double>(sr.birthdatehourut - sr.birthdatehourlocale), 4.0 / 24, 1e-9);
+      EXPECT_EQ(sr.birthdatehourlocale.minute(), sr.birthdatehourut.minute());
+      EXPECT_EQ(static_cast<double>(sr.birthdatehourlocale.seconds()),
+                static_cast<double>(sr.birthdatehourut.seconds()));
       EXPECT_EQ(sr.birthplace.timezone, 7);
     }
   }
