@@ -755,4 +755,25 @@ TEST_F(DefaultScripts, ScriptsOnAChartWithoutThePlanetsPlaces) {
   EXPECT_NE(out.find("None of the yogas tested was found in this horoscope.\n"), std::string::npos) << out;
 }
 
+// A birth after this year has no solar return yet: the script says so and
+// computes none (once it wrote "Return for the age of -34" and the return
+// of this year, before the birth).
+TEST_F(DefaultScripts, SolarReturnOfABirthAfterThisYear) {
+  const int year = yearNowUtc();
+  for (const int later : {1, 34}) {
+    SCOPED_TRACE(later);
+    const std::string date = std::to_string(year + later) + "-03-10 08:00:00";
+    const Birth edge = {"Edge", "Eve", date.c_str(), 2.5, -25, "Maputo", "Mozambique"};
+    CarteduCiel natal;
+    const std::string file = chartFile(edge, natal);
+    expectCleanRun(runEntry(2, file));
+    const std::string out = output();
+    EXPECT_NE(out.find("Born: " + std::string(natal.birthdatehourut.toText().getText()) + " UT\nThe birth lies after "
+                       "this year (" + std::to_string(year) + "): there is no solar return yet.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Return"), std::string::npos) << out;
+  }
+}
+
 }  // namespace

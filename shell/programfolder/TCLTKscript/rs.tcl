@@ -19,7 +19,7 @@
 # chart is computed with the options' house system, and houses follow their
 # direction and cusp placement. A return chart whose house system could not
 # place the cusps around its Sun or Moon (Placidus far north, say) gives them
-# no house, and the text says so.
+# no house, and the text says so. A birth after this year has no return yet.
 
 namespace eval ::rs {
     variable file 3
@@ -127,6 +127,10 @@ proc ::rs::run {} {
     PutTxt $title
     PutTxt [string repeat = [string length $title]]
     PutTxt "Born: $birth UT"
+    if {$age < 0} {
+        PutTxt "The birth lies after this year ($thisYear): there is no solar return yet."
+        return
+    }
 
     # The natal Sun as the return charts see it: the birth computed again,
     # as they are, with the options' zero date and ephemeris. The file's own
