@@ -8,6 +8,7 @@
 
 #include "data/options.h"
 #include "display/chartwheelpainters.h"
+#include "display/listings/listings.h"
 #include "display/wheelglyphs.h"
 #include "display/wheelscene.h"
 #include "engine/vedictables.h"
@@ -57,10 +58,6 @@ AshtakaTextMeasure screenTextMeasure() {
     return measureWheelText(text, family, pixels, false, false, wrap);
   };
 }
-
-const char* ashtakaQualityLabel(int value) { return stringTableText(aspectQualityLabelId(value)); }
-
-int ashtakaMeanClass(const int8_t values[19]) { return meanQualityClass(values, kQualityColumnCount); }
 
 int ashtakaAgeAt(const mydatehour& midYear, const mydatehour& birth) {
   const double years = static_cast<double>(midYear - birth) / 365.25;
@@ -154,12 +151,8 @@ AshtakaPictureLayout layoutAshtakaPicture(const QRect& rect, const MemTabEnrAsht
         cell.glyphX = boundedInt(x + width / 2);
         cell.glyphY = boundedInt(y + static_cast<double>(rowHeight) / 2);
         if (withHovers) {
-          const int8_t* q = f.qualities[level];
-          std::string text = shortDate(f.start) + " " + shortDate(end) + " " + stringTableText(3173 + body) + "\n" +
-                             stringTableText(3371) + ": " + ashtakaQualityLabel(q[7]) + " " +
-                             stringTableText(3379) + ": " + ashtakaQualityLabel(q[15]) + " " +
-                             stringTableText(3365) + ": " + ashtakaQualityLabel(q[1]) + " " +
-                             stringTableText(3402) + ": " + ashtakaQualityLabel(ashtakaMeanClass(q)) + " ";
+          std::string text = shortDate(f.start) + " " + shortDate(end) + " " + stringTableText(3173 + body) + "\n";
+          for (const auto& [heading, label] : ashtakaQualityLabels(f, level)) text += heading + ": " + label + " ";
           if (text.size() > 149) text.resize(149);
           cell.hoverText = std::move(text);
         }

@@ -80,10 +80,6 @@ struct AshtakaPictureLayout {
   bool antialiased = false;
 };
 
-// The label of a quality value: "VM", "M", "N", "B" or "VB".
-const char* ashtakaQualityLabel(int value);
-// The mean of the 19 values classed -2 .. 2.
-int ashtakaMeanClass(const int8_t values[19]);
 // The person's age in whole years at the middle of a year (halves go down).
 int ashtakaAgeAt(const mydatehour& midYear, const mydatehour& birth);
 

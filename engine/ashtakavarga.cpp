@@ -198,6 +198,7 @@ bool computeAshtakaTransits(std::unique_ptr<MemTabEnrAshtaka>& list, long double
   // The start of the repetition of the cycle that holds t, a whole number of
   // cycles from S, taken so that it agrees with the antara found.
   const double T = cycleLength(settings);
+  const KnownPlaces known = knownPlaces(*chart);
   double k = 0;
   positionInCycle(t - S, T, k);
   long double base = T * std::floor((t - S) / T);
@@ -231,6 +232,7 @@ bool computeAshtakaTransits(std::unique_ptr<MemTabEnrAshtaka>& list, long double
       const int lord = entry.lords[r];
       for (int c = 0; c < kQualityColumnCount; ++c)
         period.qualities[r][c] = isBody(lord) ? chart->planetsqualities[lord][c] : 0;
+      period.unknownQualities[r] = isBody(lord) ? known.unknownQualityColumns(lord) : 0;
     }
     const bool stored = filled < list->getCount() ? list->setValue(filled, period) : list->append(period);
     if (!stored) return false;
@@ -238,4 +240,20 @@ bool computeAshtakaTransits(std::unique_ptr<MemTabEnrAshtaka>& list, long double
   }
   while (list->getCount() > filled) list->removeAt(list->getCount() - 1);
   return true;
+}
+
+ShownAshtakaQualities shownAshtakaQualities(const EnrAshtaka& period, int level) {
+  ShownAshtakaQualities shown;
+  if (level < 0 || level > 2) return shown;
+  const int8_t* row = period.qualities[level];
+  const uint32_t unknown = period.unknownQualities[level];
+  const auto cell = [&](int column) -> std::optional<int8_t> {
+    if ((unknown >> column) & 1u) return std::nullopt;
+    return row[column];
+  };
+  shown.ascendant = cell(AS);
+  shown.navamsa = cell(kNavamsaQualityColumn);
+  shown.moon = cell(MOON);
+  shown.average = rowMeanQualityClass(row, unknown);
+  return shown;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "data/astaka.h"
 #include "engine/vedicrecords.h"
@@ -33,8 +34,20 @@ struct EnrAshtaka {
   // The functional qualities of the three lords for the 19 reference
   // ascendants: rows dasa, bhukti, antara.
   int8_t qualities[3][kQualityColumnCount] = {};
+  // The columns of each row that the chart lacks a place for (bit j for
+  // column j), as KnownPlaces::unknownQualityColumns gives them.
+  uint32_t unknownQualities[3] = {};
 };
 using MemTabEnrAshtaka = mylist<EnrAshtaka>;
+
+// The four qualities of a level's lord (0 dasa, 1 bhukti, 2 antara) that the
+// period list and its drawing show: towards the ascendant, in the navamsa of
+// the ascendant, towards the Moon, and the average of its row. None (NA)
+// where the chart lacks a place the value is made from, or for another level.
+struct ShownAshtakaQualities {
+  std::optional<int8_t> ascendant, navamsa, moon, average;
+};
+ShownAshtakaQualities shownAshtakaQualities(const EnrAshtaka& period, int level);
 
 // The JD UT at which the dasa cycle running at birth began, from the Moon's
 // movable geocentric position carried to the settings' zodiac.

@@ -411,7 +411,7 @@ bool combinedAspectQuality(int a, int b, int column, const CarteduCiel* chart, c
   if (!quality) return false;
   *quality = 99;
   if (!chart || !isBody(a) || !isBody(b) || column < 0 || column >= kQualityColumnCount) return false;
-  const bool navamsa = column == kQualityColumnCount - 1;
+  const bool navamsa = column == kNavamsaQualityColumn;
   if (!hinduAspectOnPlanet(a, b, chart, chart, navamsa, list, nullptr)) return false;
   const int q = chart->planetsqualities[b][column];
   if (q < -2 || q > 2) return true;

@@ -174,8 +174,8 @@ bool computePlanetQualities(CarteduCiel& chart) {
   // The three rulers of each house for each reference ascendant.
   int8_t rulers[kQualityColumnCount][kHouseCount][3];
   for (int c = 0; c < kQualityColumnCount; ++c) {
-    const int8_t first = c == kQualityColumnCount - 1 ? firstNavamsa
-                                                      : signOf(chart.fixgeoplanetpositions[c].longitude);
+    const int8_t first =
+        c == kNavamsaQualityColumn ? firstNavamsa : signOf(chart.fixgeoplanetpositions[c].longitude);
     for (int h = 0; h < kHouseCount; ++h) {
       int sign;
       if (c == AS) sign = signOfCusp(chart.fixhouses[h]);

@@ -13,6 +13,9 @@ constexpr int kSignCount = 12;
 constexpr int kSubdivisionCount = 13;
 constexpr int kNavamsaColumn = 4;     // the "1/9" column of the subdivision table
 constexpr int kQualityColumnCount = 19;
+// The quality columns: 0..17 a body taken as the ascendant, 18 the navamsa
+// of the ascendant.
+constexpr int kNavamsaQualityColumn = kQualityColumnCount - 1;
 
 inline bool isBody(int body) { return body >= 0 && body < kBodyCount; }
 inline bool isPlanet(int body) { return body >= 0 && body < kPlanetCount; }

@@ -97,9 +97,16 @@ KnownPlaces knownPlaces(const CarteduCiel& chart) {
 
 int KnownPlaces::qualityGap(int v, int j) const {
   if (!isBody(v) || !planets || !body[v]) return 1;
-  const int reference = j == kQualityColumnCount - 1 ? static_cast<int>(AS) : j;
+  const int reference = j == kNavamsaQualityColumn ? static_cast<int>(AS) : j;
   if (!isBody(reference) || !body[reference]) return 2;
   return 0;
+}
+
+uint32_t KnownPlaces::unknownQualityColumns(int v) const {
+  uint32_t unknown = 0;
+  for (int j = 0; j < kQualityColumnCount; ++j)
+    if (!quality(v, j)) unknown |= 1u << j;
+  return unknown;
 }
 
 int KnownPlaces::aspectQualityGap(int a, int b, int j) const {
@@ -272,6 +279,12 @@ int8_t meanQualityClass(const int8_t* values, int count) {
   if (m <= 0.5L) return 0;
   if (m <= 1.5L) return 1;
   return 2;
+}
+
+std::optional<int8_t> rowMeanQualityClass(const int8_t* row, uint32_t unknownColumns) {
+  constexpr uint32_t kAllColumns = (1u << kQualityColumnCount) - 1;
+  if (!row || (unknownColumns & kAllColumns) != 0) return std::nullopt;
+  return meanQualityClass(row, kQualityColumnCount);
 }
 
 int8_t lordOfHouseAmongCusps(int house, int rank, bool opposite, const long double cusps[12]) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/vedicrecords.h"
 
@@ -33,6 +34,8 @@ struct KnownPlaces {
   // planets'), 2 when the column lacks the place it refers to.
   int qualityGap(int v, int j) const;
   bool quality(int v, int j) const { return qualityGap(v, j) == 0; }
+  // The columns whose quality of body v is not known: bit j for column j.
+  uint32_t unknownQualityColumns(int v) const;
   // The quality of body b's aspect on body a for column j: 0 when known, else
   // the first (1-based) of a, b and j whose place is lacking.
   int aspectQualityGap(int a, int b, int j) const;
@@ -87,6 +90,10 @@ int relationshipLabelId(int relationship);
 int aspectQualityLabelId(int quality);
 // The mean of count qualities classed -2..2; 0 for no values.
 int8_t meanQualityClass(const int8_t* values, int count);
+// The average of a body's row of qualities as the listings show it: the
+// class of the mean of its 19 columns, or none (NA) when a column is not
+// known (bit j of `unknownColumns` for column j).
+std::optional<int8_t> rowMeanQualityClass(const int8_t* row, uint32_t unknownColumns);
 
 // Rank-th ruler of the sign on the first cusp of house 1..12 among twelve
 // cusps in radians (houses counted against the signs when `opposite`); -1

@@ -44,8 +44,6 @@ std::string virupas(long double value, bool known = true) {
 // The first three characters of a body's name ("Sun", "Moo", ..., "AS", "MH").
 std::string shortBodyName(int body) { return bodyName(body).substr(0, 3); }
 
-std::string qualityLabel(int quality) { return text(aspectQualityLabelId(quality)); }
-
 // A table of `count` columns, each `width` characters wide.
 void uniformTableStart(Writer& w, int count, int width) {
   const std::vector<int> widths(static_cast<size_t>(count), width);
@@ -140,27 +138,26 @@ void houseStrengthDetails(Writer& w, const CarteduCiel& chart, bool known) {
 // the mean needs every cell of its row.
 void qualities(Writer& w, const CarteduCiel& chart, const KnownPlaces& known) {
   constexpr int kColumns = kQualityColumnCount;
-  const auto boldColumn = [](int j) { return j == 7 || j == 18; };
+  const auto boldColumn = [](int j) { return j == AS || j == kNavamsaQualityColumn; };
   w.titleBlock(text(3363));
   w.lineBreak();
   uniformTableStart(w, kColumns + 2, 4);
   w.rowStart();
   w.cell("", 4);
-  for (int j = 0; j < kColumns; ++j) w.cell(j == 18 ? text(3379) : shortBodyName(j), 4, boldColumn(j));
+  for (int j = 0; j < kColumns; ++j)
+    w.cell(j == kNavamsaQualityColumn ? text(3379) : shortBodyName(j), 4, boldColumn(j));
   w.cell(text(3402));
   w.rowEnd();
   for (int v = 0; v < kBodyCount; ++v) {
-    const auto& row = chart.planetsqualities[v];
+    const int8_t* row = reinterpret_cast<const int8_t*>(chart.planetsqualities[v]);
+    const uint32_t unknown = known.unknownQualityColumns(v);
     w.rowStart();
     w.cell(shortBodyName(v), 4);
-    bool rowKnown = true;
     for (int j = 0; j < kColumns; ++j) {
-      const bool cellKnown = known.quality(v, j);
-      rowKnown = rowKnown && cellKnown;
-      w.cell(cellKnown ? qualityLabel(row[j]) : kUnknownLabel, 4, boldColumn(j));
+      const bool cellKnown = ((unknown >> j) & 1u) == 0;
+      w.cell(qualityLabelOrUnknown(cellKnown ? std::optional<int8_t>(row[j]) : std::nullopt), 4, boldColumn(j));
     }
-    w.cell(rowKnown ? qualityLabel(meanQualityClass(reinterpret_cast<const int8_t*>(row), kColumns)) : kUnknownLabel,
-           4);
+    w.cell(qualityLabelOrUnknown(rowMeanQualityClass(row, unknown)), 4);
     w.rowEnd();
   }
   endTable(w);
@@ -201,9 +198,9 @@ void aspectQualities(Writer& w, const CarteduCiel& chart, const HinduAspectList*
     if (!known.aspectQuality(v, c, column)) return std::string(kUnknownLabel);
     int8_t quality = 99;
     if (!combinedAspectQuality(v, c, column, &chart, hinduAspects, &quality)) quality = 99;
-    return quality >= -2 && quality <= 2 ? qualityLabel(quality) : text(3449);
+    return quality >= -2 && quality <= 2 ? qualityLabelOrUnknown(quality) : text(3449);
   };
-  bodyGrid(w, 3448, 6, [&](int v, int c) { return label(v, c, 7) + "." + label(v, c, 18); });
+  bodyGrid(w, 3448, 6, [&](int v, int c) { return label(v, c, AS) + "." + label(v, c, kNavamsaQualityColumn); });
 }
 
 // The lords are counted from the sunrise before birth: none without it.
@@ -319,3 +316,7 @@ void writeVedicTables(Writer& w, const CarteduCiel& chart, const HinduAspectList
 }
 
 }  // namespace listing
+
+std::string qualityLabelOrUnknown(std::optional<int8_t> quality) {
+  return quality ? listing::text(aspectQualityLabelId(*quality)) : std::string(listing::kUnknownLabel);
+}

@@ -22,7 +22,11 @@
 // between calls.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "data/aspects.h"
@@ -86,6 +90,15 @@ bool writeAshtakaListing(const MemTabEnrAshtaka* periods, const std::unique_ptr<
                          const char* title, std::unique_ptr<TMemFTxt>* textHolder,
                          const TextMeasure& measure, TextFormat format,
                          const SystemTextStyle* system = nullptr);
+
+// The label of a quality ("VB", "B", "N", "M", "VM"), or "NA" for one the
+// chart lacks a place for: what every quality table and list shows.
+std::string qualityLabelOrUnknown(std::optional<int8_t> quality);
+// The four qualities that a level (0 dasa, 1 bhukti, 2 antara) of a period
+// shows in the ashtakavarga list and in its drawing's hover text, in this
+// order: heading "AS", "NAV" (the navamsa column), "Moo", "Av", each with its
+// label (shownAshtakaQualities).
+std::array<std::pair<std::string, std::string>, 4> ashtakaQualityLabels(const EnrAshtaka& period, int level);
 
 // Turns the plain text held in the buffer into a document of the format, in
 // place: RTF escapes "\", "{" and "}" and makes every line end "\par "; HTML

@@ -92,7 +92,6 @@ bool writeAshtakaListing(const MemTabEnrAshtaka* periods, const std::unique_ptr<
   }
   w.fontEnd(kTitle);
   w.fontStart(kNormal);
-  const auto label = [](int quality) { return text(aspectQualityLabelId(quality)); };
   for (uint32_t i = 0; i < periods->getCount(); ++i) {
     const EnrAshtaka& period = *periods->at(i);
     w.lineBreak();
@@ -101,11 +100,10 @@ bool writeAshtakaListing(const MemTabEnrAshtaka* periods, const std::unique_ptr<
     w.lineBreak();
     const int8_t lords[3] = {period.dasaLord, period.bhuktiLord, period.antaraLord};
     for (int level = 0; level < 3; ++level) {
-      const int8_t* row = period.qualities[level];
-      w.put(text(3318 + level) + ": " + indexedText(3173, 3187, lords[level]) + "(" + text(3371) + "=" +
-            label(row[7]) + " " + text(3379) + "=" + label(row[15]) + " " + text(3365) + "=" +
-            label(row[1]) + " " + text(3402) + "=" +
-            label(meanQualityClass(row, kQualityColumnCount)) + ")");
+      std::string labels;
+      for (const auto& [heading, label] : ashtakaQualityLabels(period, level))
+        labels += (labels.empty() ? "" : " ") + heading + "=" + label;
+      w.put(text(3318 + level) + ": " + indexedText(3173, 3187, lords[level]) + "(" + labels + ")");
       w.lineBreak();
     }
   }
@@ -114,4 +112,13 @@ bool writeAshtakaListing(const MemTabEnrAshtaka* periods, const std::unique_ptr<
 
   if (!w.ok()) reportWriteFailure(true);
   return w.ok();
+}
+
+std::array<std::pair<std::string, std::string>, 4> ashtakaQualityLabels(const EnrAshtaka& period, int level) {
+  using listing::text;
+  const ShownAshtakaQualities shown = shownAshtakaQualities(period, level);
+  return {{{text(3371), qualityLabelOrUnknown(shown.ascendant)},
+           {text(3379), qualityLabelOrUnknown(shown.navamsa)},
+           {text(3365), qualityLabelOrUnknown(shown.moon)},
+           {text(3402), qualityLabelOrUnknown(shown.average)}}};
 }

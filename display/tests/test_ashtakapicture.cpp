@@ -10,8 +10,10 @@
 
 #include "data/options.h"
 #include "display/ashtakapicture.h"
+#include "display/listings/tests/ashtakacharts.h"
 #include "display/tests/printertestsupport.h"
 #include "engine/ashtakavarga.h"
+#include "engine/tests/withlibrary.h"
 #include "foundation/mymath.h"
 #include "platform/strings.h"
 
@@ -156,7 +158,7 @@ TEST_F(AshtakaPicture, BarsJoinRunsOfOneLordInProportionOfTheirDurations) {
   // The hover text of the first dasa cell: its dates, lord and labels.
   const auto first = cellsOf(0)[0];
   EXPECT_EQ(first.hoverText,
-            "2000-01-01 00:00:00.00 GD 2000-05-30 00:00:00.00 GD Jupiter\nAS: N NAV: VM Moo: M Av: N ");
+            "2000-01-01 00:00:00.00 GD 2000-05-30 00:00:00.00 GD Jupiter\nAS: N NAV: B Moo: M Av: N ");
   EXPECT_EQ(first.glyphX, static_cast<int>(10 + first.width / 2));
   EXPECT_EQ(first.glyphY, 275);
   EXPECT_EQ(first.glyphSize, 12);  // min(width / 2, 50 / 4)
@@ -261,12 +263,47 @@ TEST_F(AshtakaPicture, TheStrokedBarsShowEachRunInItsColourWithinAPixel) {
   }
 }
 
+// Over charts with Gulika and Mandi placed and charts in a polar night,
+// each cell's hover text shows its lord's AS, NAV (the navamsa column) and
+// Moo columns and its Av as the chart listing's quality table has them.
+class AshtakaPictureOfCharts : public WithLibrary<EPHEMERIS_MEDIUM> {};
+
+TEST_F(AshtakaPictureOfCharts, HoverTextsShowTheChartListingsColumnsOfTheLord) {
+  using namespace listingtest;
+  const std::unique_ptr<Options> options = defaultOptions();
+  int cells = 0, navamsaNotGulika = 0, unknownAverages = 0;
+  for (const AshtakaChart& c : kAshtakaCharts) {
+    SCOPED_TRACE(c.what);
+    const CarteduCiel chart = ashtakaChart(c);
+    const auto rows = listingQualityRows(chart);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kBodyCount));
+    const auto periods = ashtakaPeriods(chart);
+    ASSERT_TRUE(periods);
+    const AshtakaPictureLayout l = layoutAshtakaPicture(QRect(0, 0, 1200, 600), periods.get(), chart.birthdatehourut,
+                                                        options.get(), true, sixPixels);
+    ASSERT_FALSE(l.cells.empty());
+    for (const auto& cell : l.cells) {
+      ++cells;
+      const auto& row = rows[static_cast<size_t>(cell.body)];
+      const size_t line = cell.hoverText.find('\n');
+      ASSERT_NE(line, std::string::npos) << cell.hoverText;
+      EXPECT_EQ(cell.hoverText.substr(line + 1), listingLabelsOf(row, ": ", " ") + " ");
+      if (row[1 + kNavamsaQualityColumn] != row[1 + GULIKA]) ++navamsaNotGulika;
+      if (row.back() == "NA") ++unknownAverages;
+    }
+  }
+  EXPECT_GT(navamsaNotGulika, 0);
+  EXPECT_GT(unknownAverages, 0);
+  EXPECT_LT(unknownAverages, cells);
+}
+
 TEST(AshtakaLabels, QualityLabelsAndMeanClasses) {
-  EXPECT_STREQ(display::ashtakaQualityLabel(-5), "VM");
-  EXPECT_STREQ(display::ashtakaQualityLabel(-1), "M");
-  EXPECT_STREQ(display::ashtakaQualityLabel(0), "N");
-  EXPECT_STREQ(display::ashtakaQualityLabel(1), "B");
-  EXPECT_STREQ(display::ashtakaQualityLabel(7), "VB");
+  EXPECT_EQ(qualityLabelOrUnknown(-5), "VM");
+  EXPECT_EQ(qualityLabelOrUnknown(-1), "M");
+  EXPECT_EQ(qualityLabelOrUnknown(0), "N");
+  EXPECT_EQ(qualityLabelOrUnknown(1), "B");
+  EXPECT_EQ(qualityLabelOrUnknown(7), "VB");
+  EXPECT_EQ(qualityLabelOrUnknown(std::nullopt), "NA");
   const auto meanOf = [](int sum) {
     int8_t values[19] = {};
     for (int i = 0; i < 19 && sum != 0; ++i) {
@@ -274,7 +311,7 @@ TEST(AshtakaLabels, QualityLabelsAndMeanClasses) {
       values[i] = static_cast<int8_t>(step);
       sum -= step;
     }
-    return display::ashtakaMeanClass(values);
+    return rowMeanQualityClass(values, 0).value_or(99);
   };
   // Means of sum / 19 at the class bounds: -1.5, -0.5, 0.5 and 1.5 (±1 of 19).
   EXPECT_EQ(meanOf(-29), -2);

@@ -22,6 +22,7 @@
 #include "documents/scriptmenu.h"
 #include "engine/ephemerisbinding.h"
 #include "engine/hinduaspects.h"
+#include "engine/houses.h"
 #include "engine/riseset.h"
 #include "engine/vedictables.h"
 #include "platform/filedialogs.h"
@@ -204,9 +205,12 @@ class DefaultScripts : public ScriptWorld {
   // The chart of a birth computed with the options, saved as a horoscope file,
   // and the chart read back from that file (what the scripts read). A chart
   // saved before the options changed keeps its own zero date and accuracy:
-  // `zeroDate` and `accuracy`, when given, stand for those.
+  // `zeroDate` and `accuracy`, when given, stand for those (the high
+  // accuracy with the JPL file of the public data). A chart computed for a
+  // date its ephemeris lacks is saved as it is, without its places, when
+  // `placesKnown` is false.
   std::string chartFile(const Birth& b, CarteduCiel& readBack, const mydatehour* zeroDate = nullptr,
-                        std::optional<signed char> accuracy = std::nullopt) {
+                        std::optional<signed char> accuracy = std::nullopt, bool placesKnown = true) {
     CarteduCiel chart;
     std::snprintf(chart.person.lastname, sizeof chart.person.lastname, "%s", b.name);
     std::snprintf(chart.person.firstname, sizeof chart.person.firstname, "%s", b.firstName);
@@ -216,9 +220,13 @@ class DefaultScripts : public ScriptWorld {
     chart.birthplace.longitude = b.longitudeHours;
     chart.birthplace.latitude = b.latitudeDegrees;
     const signed char houses = static_cast<signed char>(options->astro.houseSystem);
-    EXPECT_TRUE(CarteduCiel::Compute(&chart, 0, zeroDate ? zeroDate : &options->astro.zeroDate, &houses,
-                                     accuracy.value_or(static_cast<signed char>(options->ephemerisAccuracy)),
-                                     options->binaryEphemerisPath, options->chutes));
+    const bool jpl = accuracy == EPHEMERIS_HIGH;
+    const bool computed =
+        CarteduCiel::Compute(&chart, 0, zeroDate ? zeroDate : &options->astro.zeroDate, &houses,
+                             accuracy.value_or(static_cast<signed char>(options->ephemerisAccuracy)),
+                             jpl ? KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405" : options->binaryEphemerisPath,
+                             options->chutes);
+    EXPECT_EQ(computed, placesKnown);
     const std::string path = (root / (std::string(b.name) + ".xml")).string();
     const mystring xml = horoscopeToXml(chart);
     writeWhole(path, std::string(xml.getText(), static_cast<size_t>(xml.getLength())));
@@ -584,6 +592,188 @@ TEST_F(DefaultScripts, SolarReturnOfABirthOutsideTheOptionsEphemeris) {
             std::string::npos)
       << out;
   EXPECT_EQ(out.find("Return moment: "), std::string::npos) << out;
+}
+
+// The interpretation's line of a body's house, or of its having none (the
+// cusps around it undefined).
+std::string houseLineOf(const CarteduCiel& chart, int body, const std::string& key, bool opposite, bool centres) {
+  int8_t house = 0;
+  if (!houseOfBody(body, &chart, house, opposite, centres))
+    return key + " is in no house: the " + houseSystemName(chart.domification) +
+           " cusps around it are undefined in this chart.\n";
+  return key + " in the " + ordinal(house) + " house\n";
+}
+
+// A chart the program makes that a script reads: where it lies and when, and
+// the house system of the options it is computed (and saved) with.
+struct ScriptChart {
+  std::string what;
+  Birth birth;
+  signed char houses;
+};
+
+// Each house system at 75 N (a polar night: Placidus leaves eight cusps
+// undefined) and at 89d54' S, a chart in the midnight sun and one in the
+// polar night at 89d54' N, a birth in -3000.
+std::vector<ScriptChart> chartsForEveryScript() {
+  std::vector<ScriptChart> charts;
+  static const Birth north = {"Polarpoint", "Ann", "1990-12-15 12:30:00", 1.033333, 75, "Polarpoint", "Norway"};
+  static const Birth south = {"Southpoint", "Ben", "2003-03-02 06:10:00", -4.5, -89.9, "Amundsen", "Antarctica"};
+  for (signed char system = CAMPANUS; system <= HINDU; ++system) {
+    charts.push_back({std::string(houseSystemName(system)) + " at 75 N", north, system});
+    charts.push_back({std::string(houseSystemName(system)) + " at 89.9 S", south, system});
+  }
+  charts.push_back({"midnight sun", {"Daylight", "Dag", "1990-06-21 12:00:00", 1.0, 78.2, "Longyearbyen", "Norway"},
+                    PLACIDUS});
+  charts.push_back({"polar night", {"Nightfall", "Nils", "2000-12-21 00:00:00", 0, 89.9, "Pole", "Arctic"}, PLACIDUS});
+  charts.push_back({"year -3000", {"Ancient", "Ur", "-3000-04-10 09:00:00", 3.0, 31.0, "Ur", "Sumer"}, PLACIDUS});
+  return charts;
+}
+
+// Each shipped script finishes on every chart of the table, with no Tcl
+// error: where a body has no house (the cusps around it undefined), the text
+// says so and the reading goes on to its end.
+TEST_F(DefaultScripts, EachScriptFinishesOnEveryChartAndSaysWhatHasNoValue) {
+  const bool opposite = !options->astro.signsAndHousesSameDirection;
+  const bool centres = options->astro.houseCentreOnCusp;
+  const signed char accuracy = static_cast<signed char>(options->ephemerisAccuracy);
+  int withoutHouse = 0;
+  for (const ScriptChart& c : chartsForEveryScript()) {
+    SCOPED_TRACE(c.what);
+    options->astro.houseSystem = static_cast<uint8_t>(c.houses);
+    ASSERT_TRUE(saveOptions(options.get()));
+    CarteduCiel chart;
+    const std::string file = chartFile(c.birth, chart);
+
+    EXPECT_TRUE(runEntry(0, file)) << errors();
+    std::string out = output();
+    EXPECT_EQ(out.find("(No passage"), std::string::npos) << out;
+    for (const auto& [number, key] : kBodies) {
+      const std::string line = houseLineOf(chart, number, key, opposite, centres);
+      if (line.find(" no house") != std::string::npos) ++withoutHouse;
+      EXPECT_NE(out.find("\n" + line), std::string::npos) << line << out;
+    }
+    EXPECT_NE(out.find("\nPluto in "), std::string::npos) << out;
+
+    EXPECT_TRUE(runEntry(1, file)) << errors();
+    out = output();
+    EXPECT_EQ(linesWith(out, " yoga: ", true), yogasByRule(chart)) << out;
+    EXPECT_TRUE(out.find("Yogas found: ") != std::string::npos ||
+                out.find("None of the yogas tested was found in this horoscope.\n") != std::string::npos)
+        << out;
+
+    EXPECT_TRUE(runEntry(2, file)) << errors();
+    out = output();
+    CarteduCiel back;
+    ASSERT_TRUE(returnMomentOf(out, back.birthdatehourut));
+    back.birthplace.longitude = chart.birthplace.longitude;
+    back.birthplace.latitude = chart.birthplace.latitude;
+    ASSERT_TRUE(CarteduCiel::Compute(&back, 0, &options->astro.zeroDate, &c.houses, accuracy,
+                                     options->binaryEphemerisPath, options->chutes));
+    for (const auto& [body, key] : {std::pair<int, std::string>{0, "Sun"}, {1, "Moon"}}) {
+      std::string line = houseLineOf(back, body, key, opposite, centres);
+      if (line.find(" no house") != std::string::npos) {
+        ++withoutHouse;
+        line.replace(line.find(" is in no house"), 15, std::string(" of the return in ") + kSigns[back.subs[body][0]] +
+                                                           ", in no house");
+        line.replace(line.find("in this chart"), 13, "in the return chart");
+      } else {
+        line = key + " of the return in " + kSigns[back.subs[body][0]] + ", in the " + line.substr(key.size() + 8);
+      }
+      EXPECT_NE(out.find("\n" + line), std::string::npos) << line << out;
+    }
+  }
+  // Placidus and the others at 75 N leave bodies without a house.
+  EXPECT_GT(withoutHouse, 0);
+}
+
+// The solar return of a polar chart saved with HINDU houses is computed with
+// the options' house system: under Placidus its Sun or Moon may have no
+// house, which the text says, and the run ends with no error.
+TEST_F(DefaultScripts, SolarReturnOfAPolarChartSavedWithHinduHousesUnderPlacidusOptions) {
+  const Birth north = {"Polarpoint", "Ann", "1990-12-15 12:30:00", 1.033333, 75, "Polarpoint", "Norway"};
+  options->astro.houseSystem = HINDU;
+  ASSERT_TRUE(saveOptions(options.get()));
+  CarteduCiel natal;
+  const std::string file = chartFile(north, natal);
+  ASSERT_EQ(natal.domification, HINDU);
+  options->astro.houseSystem = PLACIDUS;
+  ASSERT_TRUE(saveOptions(options.get()));
+  EXPECT_TRUE(runEntry(2, file)) << errors();
+  const std::string out = output();
+  CarteduCiel back;
+  ASSERT_TRUE(returnMomentOf(out, back.birthdatehourut));
+  back.birthplace.longitude = natal.birthplace.longitude;
+  back.birthplace.latitude = natal.birthplace.latitude;
+  const signed char placidus = PLACIDUS;
+  ASSERT_TRUE(CarteduCiel::Compute(&back, 0, &options->astro.zeroDate, &placidus,
+                                   static_cast<signed char>(options->ephemerisAccuracy), options->binaryEphemerisPath,
+                                   options->chutes));
+  int8_t house = 0;
+  for (const auto& [body, key] : {std::pair<int, std::string>{0, "Sun"}, {1, "Moon"}}) {
+    const bool placed = houseOfBody(body, &back, house, !options->astro.signsAndHousesSameDirection,
+                                    options->astro.houseCentreOnCusp);
+    const std::string line = key + " of the return in " + kSigns[back.subs[body][0]] + ", in " +
+                             (placed ? "the " + ordinal(house) + " house\n"
+                                     : std::string("no house: the PLACIDUS cusps around it are undefined in the "
+                                                   "return chart.\n"));
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  }
+}
+
+// A horoscope file of a chart computed for a date outside the JPL file of
+// its ephemeris holds no place for the planets (the nodes and the ascendant
+// are the sky's own): the interpretation says which bodies have no place, the
+// yoga scan which bodies its yogas lack, and each goes on to its end.
+TEST_F(DefaultScripts, ScriptsOnAChartWithoutThePlanetsPlaces) {
+  if (!KORVANTA_HAVE_EXACTEPH) GTEST_SKIP() << "the high-accuracy ephemeris is not part of this build";
+  const Birth before1959 = {"Perrin", "Jean", "1879-03-14 10:30:00", 0.66, 48.4, "Alencon", "France"};
+  CarteduCiel chart;
+  const std::string file = chartFile(before1959, chart, nullptr, EPHEMERIS_HIGH, false);
+  const KnownPlaces known = knownPlaces(chart);
+  ASSERT_FALSE(known.body[SUN]);
+  ASSERT_TRUE(known.body[RAHU]);
+
+  EXPECT_TRUE(runEntry(0, file)) << errors();
+  std::string out = output();
+  int unplaced = 0;
+  for (const auto& [number, key] : kBodies) {
+    const std::string line = std::string(key) + " has no place in this chart: no sign, house or aspect.\n";
+    EXPECT_EQ(out.find("\n" + line) != std::string::npos, !known.body[number]) << line << out;
+    unplaced += known.body[number] ? 0 : 1;
+  }
+  EXPECT_EQ(unplaced, 10);
+  EXPECT_NE(out.find("\nKetu in "), std::string::npos) << out;
+
+  EXPECT_TRUE(runEntry(1, file)) << errors();
+  out = output();
+  EXPECT_NE(out.find("This chart has no place for: Sun, Moon, Mercury, Venus, Mars, Jupiter, Saturn. The yogas "
+                     "made with them are not tested.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(linesWith(out, " yoga: ", true), std::vector<std::string>{}) << out;
+  EXPECT_NE(out.find("None of the yogas tested was found in this horoscope.\n"), std::string::npos) << out;
+}
+
+// A birth after this year has no solar return yet: the script says so and
+// computes none (once it wrote "Return for the age of -34" and the return
+// of this year, before the birth).
+TEST_F(DefaultScripts, SolarReturnOfABirthAfterThisYear) {
+  const int year = yearNowUtc();
+  for (const int later : {1, 34}) {
+    SCOPED_TRACE(later);
+    const std::string date = std::to_string(year + later) + "-03-10 08:00:00";
+    const Birth edge = {"Edge", "Eve", date.c_str(), 2.5, -25, "Maputo", "Mozambique"};
+    CarteduCiel natal;
+    const std::string file = chartFile(edge, natal);
+    expectCleanRun(runEntry(2, file));
+    const std::string out = output();
+    EXPECT_NE(out.find("Born: " + std::string(natal.birthdatehourut.toText().getText()) + " UT\nThe birth lies after "
+                       "this year (" + std::to_string(year) + "): there is no solar return yet.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Return"), std::string::npos) << out;
+  }
 }
 
 }  // namespace

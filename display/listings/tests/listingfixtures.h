@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "display/listings/listings.h"
 #include "engine/carteduciel.h"
 #include "platform/desktop.h"
+#include "platform/strings.h"
 
 namespace listingtest {
 
@@ -56,6 +58,25 @@ inline std::string sectionOf(const std::string& text, const std::string& title) 
   if (titleEnd == std::string::npos) return text.substr(at);
   const size_t end = text.find("\r\n\r\n", titleEnd + 2);
   return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The rows of a table section of the CR LF listing, each cut into its
+// cells at the tabs: the row's label, then its values. Heading rows (their
+// first cell blank) and the lines that are no row are left out.
+inline std::vector<std::vector<std::string>> tableRows(const std::string& text, int title) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : linesOf(sectionOf(text, stringTableText(title)))) {
+    if (line.find('\t') == std::string::npos) continue;
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, '\t');) {
+      const size_t first = cell.find_first_not_of(" \r"), last = cell.find_last_not_of(" \r");
+      cells.push_back(first == std::string::npos ? std::string() : cell.substr(first, last - first + 1));
+    }
+    while (!cells.empty() && cells.back().empty()) cells.pop_back();
+    if (!cells.empty() && !cells[0].empty()) rows.push_back(cells);
+  }
+  return rows;
 }
 
 // Brace balance of an RTF text: the depth never falls below 0 and is 0 at

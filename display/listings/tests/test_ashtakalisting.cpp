@@ -2,7 +2,9 @@
 // days, then the dasa, bhukti and antara lords with their quality labels.
 #include <gmock/gmock.h>
 
+#include "display/listings/tests/ashtakacharts.h"
 #include "display/listings/tests/listingfixtures.h"
+#include "engine/tests/withlibrary.h"
 #include "platform/msgbox.h"
 
 namespace {
@@ -32,7 +34,7 @@ TEST(AshtakaListing, PlainTextIsTheLinesAlone) {
   MemTabEnrAshtaka periods;
   EnrAshtaka first = period(209.9);
   first.qualities[0][7] = 3;    // AS of the dasa lord
-  first.qualities[0][15] = -3;  // NAV
+  first.qualities[0][18] = -3;  // NAV
   first.qualities[0][1] = -1;   // Moo
   first.qualities[1][7] = 1;
   periods.append(first);
@@ -75,6 +77,79 @@ TEST(AshtakaListing, TheAverageLabelClassesTheSumOfTheNineteenValues) {
     EXPECT_THAT(ashtakaText(periods, nullptr, TextFormat::textLf),
                 HasSubstr(std::string("Antara: Rahu(AS=N NAV=N Moo=N Av=") + c.label + ")\n"));
   }
+}
+
+// A column whose place the chart lacks shows NA, and so does the average of
+// its row: an average is taken over a row whose columns all hold a value.
+TEST(AshtakaListing, AValueMadeFromAMissingPlaceIsNA) {
+  const struct {
+    const char* what;
+    uint32_t unknown;  // bit j: column j
+    const char* labels;
+  } cases[] = {
+      {"every column known", 0, "AS=VB NAV=M Moo=B Av=N"},
+      {"Gulika's column unknown", 1u << GULIKA, "AS=VB NAV=M Moo=B Av=NA"},
+      {"Mandi's column unknown", 1u << MANDI, "AS=VB NAV=M Moo=B Av=NA"},
+      {"the ascendant unknown", (1u << AS) | (1u << 18), "AS=NA NAV=NA Moo=B Av=NA"},
+      {"the Moon unknown", 1u << MOON, "AS=VB NAV=M Moo=NA Av=NA"},
+      {"no column known", (1u << 19) - 1, "AS=NA NAV=NA Moo=NA Av=NA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemTabEnrAshtaka periods;
+    EnrAshtaka p = period(10);
+    p.qualities[1][AS] = 2;
+    p.qualities[1][18] = -1;
+    p.qualities[1][MOON] = 1;
+    p.qualities[1][GULIKA] = 1;
+    p.unknownQualities[1] = c.unknown;
+    periods.append(p);
+    const std::string text = ashtakaText(periods, nullptr, TextFormat::textLf);
+    EXPECT_THAT(text, HasSubstr(std::string("Bhukti: Moon(") + c.labels + ")\n"));
+    EXPECT_THAT(text, HasSubstr("Dasa: Sun(AS=N NAV=N Moo=N Av=N)\n"));
+  }
+}
+
+// Over charts with Gulika and Mandi placed and charts in a polar night
+// (neither has a place), each level's labels are those of its lord's row of
+// the chart listing's quality table: its AS, NAV (the navamsa column) and
+// Moo columns, and its Av, NA where a column is.
+class AshtakaListingOfCharts : public WithLibrary<EPHEMERIS_MEDIUM> {};
+
+TEST_F(AshtakaListingOfCharts, LabelsAreTheChartListingsColumnsOfTheLord) {
+  int withoutGulika = 0, navamsaNotGulika = 0, averages = 0, unknownAverages = 0;
+  for (const AshtakaChart& c : kAshtakaCharts) {
+    SCOPED_TRACE(c.what);
+    const CarteduCiel chart = ashtakaChart(c);
+    if (!knownPlaces(chart).body[GULIKA]) ++withoutGulika;
+    const auto rows = listingQualityRows(chart);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kBodyCount));
+    const auto periods = ashtakaPeriods(chart);
+    ASSERT_TRUE(periods);
+    std::vector<std::string> wanted;
+    for (uint32_t i = 0; i < periods->getCount(); ++i) {
+      const EnrAshtaka& p = *periods->at(i);
+      for (const int lord : {p.dasaLord, p.bhuktiLord, p.antaraLord}) {
+        ASSERT_TRUE(isBody(lord));
+        const auto& row = rows[static_cast<size_t>(lord)];
+        wanted.push_back(listingLabelsOf(row, "=", " "));
+        if (row[1 + kNavamsaQualityColumn] != row[1 + GULIKA]) ++navamsaNotGulika;
+        ++(row.back() == "NA" ? unknownAverages : averages);
+      }
+    }
+    std::vector<std::string> shown;
+    for (const std::string& line : linesOf(ashtakaText(*periods, nullptr, TextFormat::textLf))) {
+      const size_t open = line.find('(');
+      if (open != std::string::npos && line.back() == ')') shown.push_back(line.substr(open + 1, line.size() - open - 2));
+    }
+    EXPECT_EQ(shown, wanted);
+  }
+  // The table holds both kinds of chart, and lords whose navamsa and Gulika
+  // columns differ.
+  EXPECT_GE(withoutGulika, 2);
+  EXPECT_GT(navamsaNotGulika, 0);
+  EXPECT_GT(averages, 0);
+  EXPECT_GT(unknownAverages, 0);
 }
 
 TEST(AshtakaListing, TitleRunAndLordsOutOfTheTable) {

@@ -79,25 +79,6 @@ CarteduCiel chartWithoutPlaces() {
   return ::testing::AssertionFailure() << "\"" << found.str(0) << "\" in ..." << text.substr(from, 160) << "...";
 }
 
-// The rows of a table section of the CR LF listing, each cut into its
-// cells at the tabs: the row's label, then its values. Heading rows (their
-// first cell blank) and the lines that are no row are left out.
-std::vector<std::vector<std::string>> tableRows(const std::string& text, int title) {
-  std::vector<std::vector<std::string>> rows;
-  for (const std::string& line : linesOf(sectionOf(text, stringTableText(title)))) {
-    if (line.find('\t') == std::string::npos) continue;
-    std::vector<std::string> cells;
-    std::istringstream in(line);
-    for (std::string cell; std::getline(in, cell, '\t');) {
-      const size_t first = cell.find_first_not_of(" \r"), last = cell.find_last_not_of(" \r");
-      cells.push_back(first == std::string::npos ? std::string() : cell.substr(first, last - first + 1));
-    }
-    while (!cells.empty() && cells.back().empty()) cells.pop_back();
-    if (!cells.empty() && !cells[0].empty()) rows.push_back(cells);
-  }
-  return rows;
-}
-
 // The values of a chart whose planets have no place, in every format: no
 // number made from nothing; the lunar day, the strengths and the bindus
 // ERROR; no eclipse. The CR LF text.

@@ -11,6 +11,11 @@
 #   <Body>_aspects_<Body>    the first body casts a Hindu aspect on the second
 # Signs follow the zodiac of the options (fixed or movable); houses follow
 # the options' house direction and cusp placement.
+#
+# What a chart has no value for is said in the text, and the reading goes
+# on: a body without a place (a date outside the ephemeris, an old file) has
+# no sign, house or aspect; a body between house cusps that the chart's house
+# system could not place (Placidus far north, say) has no house.
 
 namespace eval ::interpre {
     variable file 1
@@ -40,6 +45,15 @@ proc ::interpre::ordinal {n} {
         3 {return 3rd}
         default {return ${n}th}
     }
+}
+
+# The sign (0..11) of a body in the rasi chart of that zodiac, or -1 when the
+# chart has no place for it.
+proc ::interpre::signOf {number zodiac} {
+    if {[catch {SignOfPlanet $number $zodiac -rasi} sign] || $sign < 0 || $sign > 11} {
+        return -1
+    }
+    return $sign
 }
 
 # The degrees within the sign of a longitude, as FormatSignLongitude writes them.
@@ -92,7 +106,12 @@ proc ::interpre::run {} {
     PutTxt ""
 
     foreach {number key} $points {
-        set sign [SignOfPlanet $number $zodiac -rasi]
+        set sign [signOf $number $zodiac]
+        if {$sign < 0} {
+            PutTxt "This chart has no place for the $key."
+            PutTxt ""
+            continue
+        }
         set signName [lindex $signs $sign]
         PutTxt "$key in $signName ([inSign [LongOfPlanet $number $zodiac]])"
         passage ${key}_in_$signName
@@ -102,22 +121,32 @@ proc ::interpre::run {} {
     foreach {number key} $bodies {
         PutTxt $key
         PutTxt [string repeat - [string length $key]]
-        set sign [SignOfPlanet $number $zodiac -rasi]
+        set sign [signOf $number $zodiac]
+        if {$sign < 0} {
+            PutTxt "$key has no place in this chart: no sign, house or aspect."
+            PutTxt ""
+            continue
+        }
         set signName [lindex $signs $sign]
         set retro [expr {[PlanetIsRetro $number] ? ", retrograde" : ""}]
         PutTxt "$key in $signName ([inSign [LongOfPlanet $number $zodiac]]$retro)"
         passage ${key}_in_$signName
         PutTxt ""
 
-        set house [HouseOfPlanet $number -rasi $direction $center]
-        PutTxt "$key in the [ordinal $house] house"
-        passage ${key}_house_$house
+        if {[catch {HouseOfPlanet $number -rasi $direction $center} house]} {
+            PutTxt "$key is in no house: the [TypeOfHouse -name] cusps around it are undefined in this chart."
+        } else {
+            PutTxt "$key in the [ordinal $house] house"
+            passage ${key}_house_$house
+        }
         PutTxt ""
 
+        # A body without a place casts no aspect and receives none.
         set aspected {}
         foreach {other otherKey} $bodies {
             if {$other == $number} continue
-            if {[HAspectedBy $other $number -rasi]} {lappend aspected $other $otherKey}
+            if {[catch {HAspectedBy $other $number -rasi} aspects]} continue
+            if {$aspects} {lappend aspected $other $otherKey}
         }
         if {[llength $aspected] == 0} {
             PutTxt "$key casts no Hindu aspect on another body."

@@ -15,8 +15,11 @@
 #   rs_Ascendant_in_<Sign>   the ascendant sign of the return
 #   rs_Sun_house_<n>         the return's Sun in house n (1..12)
 #   rs_Moon_house_<n>        the return's Moon in house n (1..12)
-# Signs follow the zodiac of the options (fixed or movable); houses follow
-# the options' house direction and cusp placement.
+# Signs follow the zodiac of the options (fixed or movable); the return
+# chart is computed with the options' house system, and houses follow their
+# direction and cusp placement. A return chart whose house system could not
+# place the cusps around its Sun or Moon (Placidus far north, say) gives them
+# no house, and the text says so. A birth after this year has no return yet.
 
 namespace eval ::rs {
     variable file 3
@@ -53,6 +56,15 @@ proc ::rs::difference {a b} {
     if {$d > 180.0} {set d [expr {$d - 360.0}]}
     if {$d <= -180.0} {set d [expr {$d + 360.0}]}
     return $d
+}
+
+# The sign (0..11) of a body in the rasi chart of that zodiac, or -1 when the
+# chart has no place for it.
+proc ::rs::signOf {body zodiac} {
+    if {[catch {SignOfPlanet $body $zodiac -rasi} sign] || $sign < 0 || $sign > 11} {
+        return -1
+    }
+    return $sign
 }
 
 # Computes the return chart near the Julian day `jd` (UT) and leaves it
@@ -96,7 +108,8 @@ proc ::rs::run {} {
     set birthJD [DateUT2JD {*}$birth]
     regexp {^(-?[0-9]+)-} $birth -> birthYear
     set birthYear [scan $birthYear %d]
-    set age [expr {[scan [clock format [clock seconds] -format %Y -gmt 1] %d] - $birthYear}]
+    set thisYear [scan [clock format [clock seconds] -format %Y -gmt 1] %d]
+    set age [expr {$thisYear - $birthYear}]
     set longitude [string trim [LongitudeOfBirthPlace]]
     set latitude [string trim [LatitudeOfBirthPlace]]
     set place [list -place_longitude $longitude -place_latitude $latitude]
@@ -114,6 +127,10 @@ proc ::rs::run {} {
     PutTxt $title
     PutTxt [string repeat = [string length $title]]
     PutTxt "Born: $birth UT"
+    if {$age < 0} {
+        PutTxt "The birth lies after this year ($thisYear): there is no solar return yet."
+        return
+    }
 
     # The natal Sun as the return charts see it: the birth computed again,
     # as they are, with the options' zero date and ephemeris. The file's own
@@ -140,17 +157,24 @@ proc ::rs::run {} {
     PutTxt "Return moment: [BirthDateHourUT] UT"
     PutTxt ""
 
-    set asc [SignOfPlanet 7 $zodiac -rasi]
-    set ascName [lindex $signs $asc]
-    PutTxt "Ascendant of the return in $ascName"
-    passage rs_Ascendant_in_$ascName
+    set asc [signOf 7 $zodiac]
+    if {$asc < 0} {
+        PutTxt "The return chart has no place for its ascendant."
+    } else {
+        set ascName [lindex $signs $asc]
+        PutTxt "Ascendant of the return in $ascName"
+        passage rs_Ascendant_in_$ascName
+    }
     PutTxt ""
 
     foreach {body key} {0 Sun 1 Moon} {
-        set house [HouseOfPlanet $body -rasi $direction $center]
-        set signName [lindex $signs [SignOfPlanet $body $zodiac -rasi]]
-        PutTxt "$key of the return in $signName, in the [ordinal $house] house"
-        passage rs_${key}_house_$house
+        set signName [lindex $signs [signOf $body $zodiac]]
+        if {[catch {HouseOfPlanet $body -rasi $direction $center} house]} {
+            PutTxt "$key of the return in $signName, in no house: the [TypeOfHouse -name] cusps around it are undefined in the return chart."
+        } else {
+            PutTxt "$key of the return in $signName, in the [ordinal $house] house"
+            passage rs_${key}_house_$house
+        }
         PutTxt ""
     }
 }

@@ -11,6 +11,9 @@
 #
 # Sign distances are counted inclusively: the sign itself is the 1st, the
 # next the 2nd, and the kendras are the 1st, 4th, 7th and 10th.
+#
+# A yoga made with a body the chart has no place for (a date outside the
+# ephemeris, an old file) is not tested, and the text says so.
 
 namespace eval ::yogas {
     variable file 2
@@ -46,9 +49,19 @@ proc ::yogas::ordinal {n} {
     }
 }
 
-# The sign of a body in the rasi chart of the fixed zodiac.
+# The sign of a body in the rasi chart of the fixed zodiac, -1 when the chart
+# has no place for it.
 proc ::yogas::sign {body} {
-    return [FixSignOccupiedByPlanet $body]
+    if {[catch {FixSignOccupiedByPlanet $body} s] || $s < 0 || $s > 11} {return -1}
+    return $s
+}
+
+# Whether the chart has a place for every body given.
+proc ::yogas::placed {args} {
+    foreach body $args {
+        if {[sign $body] < 0} {return 0}
+    }
+    return 1
 }
 
 # The inclusive distance (1..12) from the sign of one body to that of another.
@@ -94,28 +107,35 @@ proc ::yogas::run {} {
     PutTxt "Born: [BirthDateHourUT] UT"
     PutTxt "Signs of the fixed zodiac (rasi chart)."
     PutTxt "Yogas tested: Gaja Kesari, Budha-Aditya, Chandra-Mangala, Ruchaka, Bhadra, Hamsa, Malavya, Sasa, Kemadruma."
+    set unplaced {}
+    foreach {body name} $names {
+        if {![placed $body]} {lappend unplaced $name}
+    }
+    if {[llength $unplaced]} {
+        PutTxt "This chart has no place for: [join $unplaced {, }]. The yogas made with them are not tested."
+    }
     PutTxt ""
 
     # Gaja Kesari: Jupiter in a kendra from the Moon.
-    set d [distance 1 5]
-    if {[isKendra $d]} {
+    if {[placed 1 5] && [isKendra [set d [distance 1 5]]]} {
         report "Gaja Kesari" Gaja_Kesari \
             "[where 5], the [ordinal $d] sign from the Moon in [lindex $::yogas::signs [sign 1]]."
     }
 
     # Budha-Aditya: Mercury with the Sun.
-    if {[sign 0] == [sign 2]} {
+    if {[placed 0 2] && [sign 0] == [sign 2]} {
         report "Budha-Aditya" Budha_Aditya "the Sun and Mercury together in [lindex $::yogas::signs [sign 0]]."
     }
 
     # Chandra-Mangala: Mars with the Moon.
-    if {[sign 1] == [sign 4]} {
+    if {[placed 1 4] && [sign 1] == [sign 4]} {
         report "Chandra-Mangala" Chandra_Mangala "the Moon and Mars together in [lindex $::yogas::signs [sign 1]]."
     }
 
     # The Mahapurusha yogas: the planet in its own or exaltation sign and in a
     # kendra from the ascendant.
     foreach {body name own exaltation} $mahapurusha {
+        if {![placed $body 7]} continue
         set s [sign $body]
         if {$s in $own} {
             set dignity "its own sign"
@@ -137,7 +157,7 @@ proc ::yogas::run {} {
         set d [distance 1 $body]
         if {$d == 2 || $d == 12} {lappend near $body}
     }
-    if {[llength $near] == 0} {
+    if {[placed 1 2 3 4 5 6] && [llength $near] == 0} {
         report Kemadruma Kemadruma "the Moon in [lindex $::yogas::signs [sign 1]] with no planet (the Sun apart) in the 2nd or the 12th sign from it."
     }
 
