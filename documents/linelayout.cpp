@@ -190,14 +190,17 @@ FileLayout fileLayout(int fd, bool judgeLines) {
   if (judgeLines && layout.text == FileText::bytes) {
     auto reader = std::make_unique<LineReader>(fd, layout);
     std::string line;
-    bool tooLong = false, utf8 = layout.mark > 0, ansi = false;
+    bool tooLong = false, utf8 = false, ansi = false, any = false;
     while (reader->next(line, tooLong) && !(utf8 && ansi)) {
-      if (lineReadsAsUtf8(line))
-        utf8 = true;
-      else if (!isAscii(line))
+      const windows1252::LineBytes judged = windows1252::judgeLine(line);
+      any = any || !judged.text.empty() || tooLong;
+      if (!judged.utf8)
         ansi = true;
+      else if (!judged.ascii)
+        utf8 = true;
     }
     layout.linesDisagree = utf8 && ansi;
+    layout.utf8 = layout.mark > 0 || (any && !ansi);
   }
   return layout;
 }

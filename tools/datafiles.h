@@ -101,10 +101,10 @@ FileJobResult binaryToText(DataKind kind, const char* source, const char* destin
 
 // Text to binary: the number of records written, one per line (for stars,
 // lines whose first non-blank byte is '#' are comments). A line ends at LF,
-// CR LF or a lone CR, and holds at most 398 characters with its end; the
-// UTF-8 mark at the start of a text is passed over, and each line is read by
-// its record's line reader (textforms.h: UTF-8 or Windows-1252, the text
-// import's rule). -1 when nothing was
+// CR LF or a lone CR, and holds at most 398 characters with its end; each
+// line is read by its record's line reader (textforms.h: the one verdict of
+// every reader of lines, windows1252::judgeLine: the UTF-8 mark at the start
+// of any line passed over, then UTF-8 or Windows-1252). -1 when nothing was
 // written: a line that cannot be read as a record (a task-modal box "Line not
 // valid:" shows its number and text and the source's path; `refusal`, when
 // given, receives "Line <number>: <text>"), a source that cannot be read (the
