@@ -141,15 +141,9 @@ void lineNotValid(const char* source, long number, const char* line, const std::
   msgbox::showTaskModal(text.c_str(), "Line not valid:", msgbox::Icon::error);
 }
 
-enum class LineRead { line, end, notWhole, error };
+}  // namespace
 
-// One line of a text form: its bytes into `line`, its end into `end`. A line
-// ends at LF, at CR LF or at a CR alone, as a text editor of any system ends
-// it; the last one may have no end. A line of more than `limit` bytes before
-// its end, or that holds a NUL byte, cannot be read whole: notWhole, with as
-// much of it as fits (a NUL shown as a blank) and `why`, so that it is
-// refused rather than cut into pieces.
-LineRead readLine(FILE* in, std::string& line, std::string& end, size_t limit, std::string& why) {
+LineRead readTextLine(FILE* in, std::string& line, std::string& end, size_t limit, std::string& why) {
   line.clear();
   end.clear();
   why.clear();
@@ -182,6 +176,8 @@ LineRead readLine(FILE* in, std::string& line, std::string& end, size_t limit, s
   }
   return LineRead::line;
 }
+
+namespace {
 
 // The bound of the lists that read a file of T, as a refusal names it.
 template <typename T>
@@ -256,7 +252,7 @@ int textToRecords(const char* source, const char* destination, std::string* why,
   int count = 0;
   std::string out, line, end, field;
   for (long number = 1;; ++number) {
-    LineRead read = readLine(in.get(), line, end, kLineBytesLimit, field);
+    LineRead read = readTextLine(in.get(), line, end, kLineBytesLimit, field);
     if (read == LineRead::error) {
       unreadableText(source);
       return -1;

@@ -29,6 +29,16 @@ using ToolsBeepHook = void (*)();
 ToolsBeepHook setToolsBeep(ToolsBeepHook hook);  // null: the default, which does nothing
 void toolsBeep();
 
+// One line of a text form, as the transfers to binary read it: its bytes into
+// `line`, its end into `end`. A line ends at LF, at CR LF or at a CR alone, as
+// a text editor of any system ends it; the last one may have no end. A line
+// of more than `limit` bytes before its end, or that holds a NUL byte, cannot
+// be read whole: notWhole, with as much of it as fits (a NUL shown as a
+// blank) and `why`, so that it is refused rather than cut into pieces; end at
+// the end of the text, error when it cannot be read.
+enum class LineRead { line, end, notWhole, error };
+LineRead readTextLine(FILE* in, std::string& line, std::string& end, size_t limit, std::string& why);
+
 // The four record files, in the order of the menus.
 enum class DataKind { cities, timeZones, directories, stars };
 
