@@ -182,6 +182,7 @@ FileLayout fileLayout(int fd, bool judgeLines) {
     layout = {FileText::utf16be, 2};
   } else if (windows1252::beginsWithUtf8Mark(start)) {
     layout.mark = windows1252::kUtf8ByteOrderMark.size();
+    layout.utf8 = true;
   } else {
     Utf16Evidence evidence;
     for (std::string_view part = start; !part.empty(); part = readChunk()) evidence.feed(part);
@@ -200,7 +201,7 @@ FileLayout fileLayout(int fd, bool judgeLines) {
         utf8 = true;
     }
     layout.linesDisagree = utf8 && ansi;
-    layout.utf8 = layout.mark > 0 || (any && !ansi);
+    layout.utf8 = layout.utf8 || (any && !ansi);
   }
   return layout;
 }
