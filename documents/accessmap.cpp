@@ -22,17 +22,10 @@ std::string matchForm(const std::string& name) {
   return lowered;
 }
 
-// The map as the system's Windows-1252 text: a file that is valid UTF-8 and
-// not plain ASCII (after a byte-order mark, which is passed over) is read as
-// UTF-8; any other file is Windows-1252 already.
-std::string systemText(const std::string& text) {
-  std::string_view body = text;
-  if (body.substr(0, 3) == windows1252::kUtf8ByteOrderMark) body.remove_prefix(3);
-  if (windows1252::isUtf8Text(body)) return windows1252::fromUtf8(body);
-  bool ascii = true;
-  for (const char c : body) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  return ascii ? std::string(body) : text;
-}
+// The map as the system's Windows-1252 text, each line read as every reader
+// of lines reads it (windows1252::judgeLine): UTF-8 or Windows-1252, a
+// byte-order mark at its start passed over.
+std::string systemText(const std::string& text) { return windows1252::fromUtf8(windows1252::utf8LinesText(text)); }
 
 }  // namespace
 

@@ -125,8 +125,6 @@ const char* textName(FileText text) {
 
 }  // namespace
 
-bool lineReadsAsUtf8(std::string_view line) { return windows1252::isUtf8Text(line); }
-
 std::vector<std::string> splitHoroscopeLine(const std::string& line, const std::string& separator) {
   std::vector<std::string> fields;
   if (separator.empty()) return {line};
@@ -256,7 +254,7 @@ bool ChartLineFile::open(const std::string& path) {
   if (fd_ < 0 && errno == EACCES) return (fd_ = openFileToWrite(path, {WriteStart::append}, &opened_)) >= 0;
   if (fd_ < 0) return false;
   // The import's own judgement of the file's text: its lines go in it.
-  layout_ = fileLayout(fd_, false);
+  layout_ = fileLayout(fd_);
   const FileEnd end = fileEnd(fd_, layout_);
   if (end.halfUnit) {
     refusal_ = std::string("The file is ") + textName(layout_.text) +
@@ -266,6 +264,8 @@ bool ChartLineFile::open(const std::string& path) {
     errno = EILSEQ;
     return false;
   }
+  // A file of its own encoding's mark, or of UTF-16, ends its lines as its last
+  // line ends; a file of bytes without a mark takes CR LF.
   const bool ownEncoding = layout_.text != FileText::bytes || layout_.mark > 0;
   if (ownEncoding && !end.lastLineEnd.empty()) lineEnd_ = end.lastLineEnd;
   if (!end.ended) missing_ = ownEncoding ? lineEnd_ : end.lastLineEnd == "\n" ? "\n" : "\r\n";
@@ -288,7 +288,7 @@ void ChartLineFile::closeAfterFailure() {
 }
 
 std::string ChartLineFile::encoded(std::string_view text) const {
-  if (layout_.text == FileText::bytes) return layout_.mark > 0 ? windows1252::toUtf8(text) : std::string(text);
+  if (layout_.text == FileText::bytes) return layout_.utf8 ? windows1252::toUtf8(text) : std::string(text);
   std::string bytes;
   for (const char16_t unit : windows1252::toUtf16(text)) {
     const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
@@ -300,7 +300,7 @@ std::string ChartLineFile::encoded(std::string_view text) const {
 
 size_t ChartLineFile::readLength(const std::string& fields) const {
   if (layout_.text != FileText::bytes) return windows1252::toUtf16(fields).size();
-  if (layout_.mark > 0) return windows1252::toUtf8(fields).size();
+  if (layout_.utf8) return windows1252::toUtf8(fields).size();
   return windows1252::markedLine(fields).size();
 }
 
@@ -309,9 +309,9 @@ bool ChartLineFile::append(const std::string& fields) {
     errno = EBADF;
     return false;
   }
-  // A file of bytes takes the Windows-1252 line with its mark; a file of
-  // another text the line's letters in it.
-  const bool plain = layout_.text == FileText::bytes && layout_.mark == 0;
+  // A file of Windows-1252 bytes takes the Windows-1252 line with its mark;
+  // a file of another text the line's letters in it.
+  const bool plain = layout_.text == FileText::bytes && !layout_.utf8;
   const std::string bytes = encoded(missing_ + (plain ? windows1252::markedLine(fields) : fields) + lineEnd_);
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return false;

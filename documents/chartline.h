@@ -19,12 +19,13 @@
 // begins, has its first text quoted too.
 //
 // The texts are Windows-1252 bytes, and the import reads a line that is valid
-// UTF-8 as UTF-8 (lineReadsAsUtf8). A line whose Windows-1252 bytes happen to
-// be valid UTF-8 ("\xC3\xA9lise", or the separator "\xDF\xA9") therefore
-// ends with kWindows1252Mark after its last separator: a letter that is never
-// found in UTF-8, so that the import reads the line as Windows-1252, as it
-// was written. Readers take the mark for a twelfth field and pass over it, as
-// they pass over every field after the eleventh.
+// UTF-8 as UTF-8 (windows1252::judgeLine). A line whose Windows-1252 bytes
+// happen to be valid UTF-8 ("\xC3\xA9lise", or the separator "\xDF\xA9")
+// therefore ends with kWindows1252Mark after its last separator: a letter
+// that is never found in UTF-8, so that the import reads the line as
+// Windows-1252, as it was written (windows1252::markedLine). Readers take the
+// mark for a twelfth field and pass over it, as they pass over every field
+// after the eleventh.
 #pragma once
 
 #include <string>
@@ -43,12 +44,6 @@ inline constexpr size_t kChartLineLimit = 999;
 // "\xFF" (y with diaeresis): a byte that no UTF-8 text holds; the mark of
 // every writer of lines (foundation/windows1252.h).
 inline constexpr std::string_view kWindows1252Mark = windows1252::kWindows1252Mark;
-
-// Whether the import reads the bytes of a line (its end taken off) as UTF-8
-// rather than Windows-1252: valid UTF-8 holding a byte above 0x7F
-// (windows1252::isUtf8Text). The one rule of the reader and of the writer,
-// which marks a line that would be misread.
-bool lineReadsAsUtf8(std::string_view line);
 
 // The fields of a line as horoscopeLine writes them: split at each separator
 // outside double quotes, a quoted field's quotes taken away (a doubled quote
@@ -85,11 +80,14 @@ std::string horoscopeLine(const CarteduCiel& chart, const std::string& separator
 // links, only a regular file, never another user's, a FIFO refused at once.
 //
 // Lines are written as the file is written, as the import judges it
-// (fileLayout, linelayout.h): a file of bytes takes Windows-1252 lines
-// (horoscopeLine) ended by CR LF; a file that begins with the UTF-8
-// byte-order mark takes UTF-8 lines, and a UTF-16 file (either byte order,
-// with or without its mark) UTF-16 lines in its byte order, each ended as the
-// file's last line is (CR LF when it has no line end). A UTF-16 file whose
+// (fileLayout, linelayout.h): a UTF-8 file takes UTF-8 lines, one that begins
+// with the UTF-8 byte-order mark each ended as its last line is, one without
+// it (whose every line reads as UTF-8, plain ASCII included, as another
+// program saves it) ended by CR LF; a UTF-16 file (either byte order, with or
+// without its mark) takes UTF-16 lines in its byte order, each ended as the
+// file's last line is (CR LF when it has no line end); any other file of
+// bytes (empty, new, or holding a line of Windows-1252 bytes) takes
+// Windows-1252 lines (horoscopeLine) ended by CR LF. A UTF-16 file whose
 // last character is cut (an odd number of bytes) is refused when it is
 // opened, before anything is written: a line added after it could not be
 // read. The first line appended starts on a line of its own: a file whose

@@ -432,6 +432,15 @@ bool integerIn(const XmlElement* e, int64_t low, int64_t high, int64_t& out, std
   return true;
 }
 
+// A 0/1 flag (readFlagField): false, with the reason naming the element,
+// for any other value.
+bool flagIn(const XmlElement* e, bool& out, std::string& why, const std::string& where) {
+  const std::optional<bool> value = readFlagField(valueOf(e));
+  if (!value) return bad(why, where);
+  out = *value;
+  return true;
+}
+
 // An integer the chart keeps in one signed byte: the writer writes nothing
 // else, and a larger one would be kept as another number.
 bool byteIn(const XmlElement* e, signed char& out, std::string& why, const std::string& where) {
@@ -565,17 +574,18 @@ bool readPositions(const FirstOfEachName& first, const char* name, BodyPosition 
     const XmlElement* p = rows(i, kWholeFile);
     if (!p) return false;
     BodyPosition r;
-    int64_t id = 0, retro = 0;
+    int64_t id = 0;
+    bool retro = false;
     if (!integerIn(find(p, "idplanet", kSmall), INT32_MIN, INT32_MAX, id, why, inside("idplanet", row)) ||
         !angleOrWordIn(find(p, "longitude", kSmall), Absent::refused, myangle::Degrees, r.longitude, why,
                        inside("longitude", row)) ||
         !angleOrWordIn(find(p, "latitude", kSmall), Absent::refused, myangle::Degrees, r.latitude, why,
                        inside("latitude", row)) ||
         !numberOf(find(p, "distance", kSmall), Absent::refused, r.distance, why, inside("distance", row)) ||
-        !integerIn(find(p, "isretro", kSmall), INT32_MIN, INT32_MAX, retro, why, inside("isretro", row)))
+        !flagIn(find(p, "isretro", kSmall), retro, why, inside("isretro", row)))
       return false;
     r.idplanet = static_cast<int>(id);
-    r.isretro = retro == 1 ? 1 : 0;
+    r.isretro = retro ? 1 : 0;
     table[i] = r;
   }
   return true;

@@ -182,6 +182,7 @@ FileLayout fileLayout(int fd, bool judgeLines) {
     layout = {FileText::utf16be, 2};
   } else if (windows1252::beginsWithUtf8Mark(start)) {
     layout.mark = windows1252::kUtf8ByteOrderMark.size();
+    layout.utf8 = true;
   } else {
     Utf16Evidence evidence;
     for (std::string_view part = start; !part.empty(); part = readChunk()) evidence.feed(part);
@@ -190,14 +191,17 @@ FileLayout fileLayout(int fd, bool judgeLines) {
   if (judgeLines && layout.text == FileText::bytes) {
     auto reader = std::make_unique<LineReader>(fd, layout);
     std::string line;
-    bool tooLong = false, utf8 = layout.mark > 0, ansi = false;
+    bool tooLong = false, utf8 = false, ansi = false, any = false;
     while (reader->next(line, tooLong) && !(utf8 && ansi)) {
-      if (lineReadsAsUtf8(line))
-        utf8 = true;
-      else if (!isAscii(line))
+      const windows1252::LineBytes judged = windows1252::judgeLine(line);
+      any = any || !judged.text.empty() || tooLong;
+      if (!judged.utf8)
         ansi = true;
+      else if (!judged.ascii)
+        utf8 = true;
     }
     layout.linesDisagree = utf8 && ansi;
+    layout.utf8 = layout.utf8 || (any && !ansi);
   }
   return layout;
 }

@@ -5,10 +5,13 @@
 // one, by what its byte pairs hold over the whole file: in UTF-16 text the
 // Latin letters, digits, separators and line ends of chart lines hold a NUL
 // byte, all on the same side of their pairs, which a file of bytes never
-// shows. Any other file is bytes, each line UTF-8 when it is valid UTF-8
-// (lineReadsAsUtf8), else Windows-1252, whatever the other lines are; a
-// UTF-8 byte-order mark at its start is passed over. Lines end with LF,
-// CR LF or CR alone, each kind anywhere in one file.
+// shows. Any other file is bytes, each line read by the verdict of every
+// reader of lines (windows1252::judgeLine): a UTF-8 byte-order mark at its
+// start passed over, then UTF-8 when it is valid UTF-8 (plain ASCII is),
+// else Windows-1252, whatever the other lines are. Such a file is UTF-8 text
+// when it holds a line and every line of it reads as UTF-8 (a file of plain
+// ASCII is), or when it begins with the mark. Lines end with LF, CR LF or CR
+// alone, each kind anywhere in one file.
 #pragma once
 
 #include <sys/types.h>
@@ -22,7 +25,8 @@ enum class FileText { bytes, utf16le, utf16be };
 struct FileLayout {
   FileText text = FileText::bytes;
   size_t mark = 0;             // the byte-order mark's bytes at the start
-  bool linesDisagree = false;  // bytes: some lines UTF-8, some Windows-1252
+  bool linesDisagree = false;  // bytes: some lines UTF-8 beyond ASCII, some Windows-1252
+  bool utf8 = false;           // bytes: UTF-8 text (above)
 };
 
 // The unit of text that begins at byte `at` of bytes of that text: a byte,
@@ -36,7 +40,7 @@ inline unsigned textUnitAt(std::string_view bytes, size_t at, FileText text) {
 // The layout of the file open as `fd`, read from its start whatever the
 // descriptor's offset: its mark, or whether it is UTF-16 without one (read
 // once through); with `judgeLines`, for a file of bytes whether its lines
-// disagree (read once through again).
+// disagree and whether it is UTF-8 text (read once through again).
 FileLayout fileLayout(int fd, bool judgeLines = true);
 
 // Whether every byte is below 0x80.

@@ -6,6 +6,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -38,19 +39,21 @@ namespace {
 
 const char* const kUnknownValueWord = "ERROR";
 
-// One line as the import reads it: UTF-8 text (`utf8`) or Windows-1252
-// bytes; `problem` says why it cannot be read at all.
-struct LineText {
+// One line as the import reads it, before it is split: UTF-8 text (`utf8`)
+// or Windows-1252 bytes, by the verdict of every reader of lines
+// (windows1252::judgeLine); `problem` says why it cannot be read at all.
+struct ImportedLine {
   std::string text;
   bool utf8 = false;
   std::string problem;
 };
 
-LineText lineText(const std::string& line, FileText kind) {
-  LineText t;
+ImportedLine lineText(const std::string& line, FileText kind) {
+  ImportedLine t;
   if (kind == FileText::bytes) {
-    t.text = line;
-    t.utf8 = lineReadsAsUtf8(line);
+    const windows1252::LineBytes judged = windows1252::judgeLine(line);
+    t.text.assign(judged.text);
+    t.utf8 = judged.utf8;
   } else {
     // Whole units, each surrogate with its pair.
     std::u16string units(line.size() / 2, u'\0');
@@ -68,17 +71,23 @@ LineText lineText(const std::string& line, FileText kind) {
       return t;
     }
     const QByteArray bytes = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toUtf8();
-    t.text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+    // The mark at the start of a line (a UTF-16 file joined after another)
+    // is passed over as in a line of bytes.
+    t.text.assign(windows1252::judgeLine(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))).text);
     t.utf8 = true;
   }
-  // A UTF-8 line as every reader of lines takes it (windows1252::readLineText):
-  // a byte-order mark at its start (a file joined after another leaves its
-  // own there) is passed over before the line is split, so that a quoted
-  // first text after it is read as quoted.
-  if (t.utf8 && windows1252::beginsWithUtf8Mark(t.text)) t.text.erase(0, windows1252::kUtf8ByteOrderMark.size());
   // No text holds a NUL; a reader of C texts would cut the line there.
   if (t.text.find('\0') != std::string::npos) t.problem = "The line holds a NUL character, which no text may hold.";
   return t;
+}
+
+// A field of a UTF-8 line, every character of it: a U+FEFF at its start is
+// one like any other, which Windows-1252 cannot hold (Qt's own decoding
+// would drop it there, and take the field as if it were not).
+QString utf8FieldText(const std::string& bytes) {
+  QStringDecoder decode(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  return decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 // A field's text as the chart's Windows-1252 bytes, into `bytes`: in a text
@@ -308,7 +317,7 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
   for (int i = 0; i < count; ++i) {
     std::string& raw = fields[static_cast<size_t>(i)];
     const std::string name = i < 11 ? kFieldNames[i] : "Field " + std::to_string(i + 1);
-    const QString text = utf8 ? QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())) : korvanta::fromAnsi(raw);
+    const QString text = utf8 ? utf8FieldText(raw) : korvanta::fromAnsi(raw);
     std::u32string controls;  // those the log names: a tab in a text is a blank without a word
     const std::string refused = fieldText(text, isChartText(i), name, raw, controls);
     if (!refused.empty()) return error("Import Error", where + refused);
@@ -510,7 +519,7 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
       bool ok = true;
       bool stop = false;        // no later line can be imported either
       std::string systemError;  // the line's error when it is a file the system refused
-      const LineText read = tooLong ? LineText{} : lineText(line, layout.text);
+      const ImportedLine read = tooLong ? ImportedLine{} : lineText(line, layout.text);
       if (tooLong) {
         log.error("Import Error", "Line longer than 999 characters, skipped");
         ok = false;

@@ -22,11 +22,16 @@
 // side far more than on the other and whose line ends and surrogate pairs
 // agree, is read as UTF-16 (little or big end first), a line that is not
 // valid UTF-16 refused with that reason. Any other file is read line by
-// line: a line that is valid UTF-8 as UTF-8 (lineReadsAsUtf8, the rule by
-// which the chart line's writer marks a Windows-1252 line that would pass for
-// UTF-8), any other as Windows-1252; in a file that holds lines of both kinds
-// the log says for each line how it was read. A UTF-8 byte-order mark is
-// passed over, at the start of the file and at the start of a UTF-8 line. A line holding a NUL character is refused with that reason.
+// line by the one verdict of every reader of lines (windows1252::judgeLine,
+// the rule by which the chart line's writer marks a Windows-1252 line that
+// would pass for UTF-8): a UTF-8 byte-order mark at the start of any line is
+// passed over, whatever follows it (files joined into one leave theirs
+// there); then a line that is valid UTF-8 is read as UTF-8, any other as
+// Windows-1252; in a file that holds lines of both kinds the log says for
+// each line how it was read. In a UTF-8 line (or a UTF-16 one) the character
+// U+FEFF anywhere else, at the start of a later field as inside one, is
+// refused as every character Windows-1252 cannot hold. A line holding a NUL
+// character is refused with that reason.
 #pragma once
 
 #include <cstdio>

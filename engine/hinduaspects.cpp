@@ -167,36 +167,57 @@ std::string cleanLine(std::string_view raw) {
 }
 
 
+// Each line of the text that is a record, cleaned (cleanLine), with its
+// number from 1, to `take`, for as long as it answers true.
+template <typename Take>
+void forEachRecordLine(const std::string_view text, Take take) {
+  uint64_t number = 0;
+  for (size_t begin = 0; begin < text.size();) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string_view::npos) end = text.size();
+    ++number;
+    const std::string line = cleanLine(text.substr(begin, end - begin));
+    begin = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    if (!take(line, number)) return;
+  }
+}
+
 // The records of the text, and in `report` the lines left out; null when
 // memory runs out.
 std::unique_ptr<HinduAspectList> parseHinduAspects(const std::string& text, RecordFileReport& report) {
   auto list = std::make_unique<HinduAspectList>();
   aspect_hindou record;
-  uint64_t number = 0;
-  size_t begin = 0;
+  bool outOfMemory = false;
   // Blank and comment lines make no record, and the lines after the first
   // kMaxHinduAspectRecords records are not read: a large file never makes a
   // large list.
-  while (begin < text.size() && list->getCount() < kMaxHinduAspectRecords) {
-    size_t end = text.find('\n', begin);
-    if (end == std::string::npos) end = text.size();
-    ++number;
-    const std::string line = cleanLine(std::string_view(text).substr(begin, end - begin));
-    begin = end + 1;
-    if (line.empty() || line[0] == '#') continue;
-    ++report.records;
-    const std::string why = lineDamage(line);
-    if (!why.empty()) {
-      report.leftOut.push_back({number, why});
-      continue;
-    }
-    record.parseLine(line.c_str());
-    if (!list->append(record)) return nullptr;
-  }
+  if (list->getCount() < kMaxHinduAspectRecords)
+    forEachRecordLine(text, [&](const std::string& line, uint64_t number) {
+      ++report.records;
+      const std::string why = lineDamage(line);
+      if (!why.empty()) {
+        report.leftOut.push_back({number, why});
+      } else {
+        record.parseLine(line.c_str());
+        if (!list->append(record)) {
+          outOfMemory = true;
+          return false;
+        }
+      }
+      return list->getCount() < kMaxHinduAspectRecords;
+    });
+  if (outOfMemory) return nullptr;
   return list;
 }
 
 }  // namespace
+
+size_t hinduAspectRecordLines(std::string_view text) {
+  size_t count = 0;
+  forEachRecordLine(text, [&](const std::string&, uint64_t) { return ++count, true; });
+  return count;
+}
 
 void aspect_hindou::clear() {
   planet = kNoPlanet;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/carteduciel.h"
 #include "foundation/mylist.h"
@@ -59,6 +60,11 @@ inline constexpr float kMaxHinduPenSize = 100.0f;
 // The written form of one record (without its line end); an empty text for a
 // record without aspected distances.
 mystring formatHinduAspectLine(const aspect_hindou& record);
+// The lines of a text of "hindus_aspects.ini" that are records, as its reader
+// takes them (lines end at LF; tabs, CR and the blanks at the ends aside, a
+// line neither empty nor begun by '#'); the reader reads at most
+// kMaxHinduAspectRecords of them.
+size_t hinduAspectRecordLines(std::string_view text);
 // The nine built-in bodies.
 std::unique_ptr<HinduAspectList> defaultHinduAspects();
 // The most bytes of a "hindus_aspects.ini" that is read: the program writes

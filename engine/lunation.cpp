@@ -343,11 +343,11 @@ bool badValue(std::string* why, const char* name, const char* within) {
   return false;
 }
 
-// A flag as the writer writes it, 0 or 1, the whole text.
+// A flag as the writer writes it, 0 or 1, the whole text (readFlagField).
 bool flagValue(const char* text, bool& out) {
-  const std::optional<int64_t> value = readIntegerField(trimmedView(text), 0, 1);
+  const std::optional<bool> value = readFlagField(trimmedView(text));
   if (!value) return false;
-  out = *value == 1;
+  out = *value;
   return true;
 }
 

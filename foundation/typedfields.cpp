@@ -56,6 +56,12 @@ std::optional<int64_t> readIntegerField(std::string_view text, int64_t low, int6
   return value;
 }
 
+std::optional<bool> readFlagField(std::string_view text) {
+  const std::optional<int64_t> value = readIntegerField(text, 0, 1);
+  if (!value) return std::nullopt;
+  return *value == 1;
+}
+
 bool DecimalRange::contains(long double value) const {
   if (!std::isfinite(value)) return false;
   const bool aboveLow = lowIncluded ? value >= low : value > low;

@@ -37,6 +37,11 @@ std::string_view withoutBlanks(std::string_view text);
 std::optional<int64_t> readIntegerField(std::string_view text, int64_t low, int64_t high,
                                         FieldSign sign = FieldSign::taken);
 
+// A flag as the stored files write it, 0 or 1, the whole text (an integer as
+// above, of those two values): true for 1. None for any other text ("2",
+// "-1", "yes"): a stored flag is never read as another value.
+std::optional<bool> readFlagField(std::string_view text);
+
 // The range of a decimal field; an end may be left out of it ("above 100").
 struct DecimalRange {
   long double low;

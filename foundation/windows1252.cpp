@@ -145,24 +145,27 @@ void Utf8Scan::feed(std::string_view bytes) {
   }
 }
 
-bool isUtf8Text(std::string_view text) {
+LineBytes judgeLine(std::string_view line) {
+  LineBytes read;
+  read.text = beginsWithUtf8Mark(line) ? line.substr(kUtf8ByteOrderMark.size()) : line;
   Utf8Scan scan;
-  scan.feed(withoutUtf8Mark(text));
-  return scan.isUtf8();
+  scan.feed(read.text);
+  read.utf8 = scan.isValid();
+  read.ascii = scan.isAscii();
+  return read;
 }
 
 LineText readLineText(std::string_view line) {
+  const LineBytes judged = judgeLine(line);
   LineText read;
-  read.utf8 = isUtf8Text(line);
-  if (!read.utf8) {
-    read.text.assign(line);
+  read.utf8 = judged.utf8;
+  if (!read.utf8 || judged.ascii) {
+    read.text.assign(judged.text);
     return read;
   }
-  read.text.reserve(line.size());
-  // The mark isUtf8Text passes over is no character of the line.
-  line = withoutUtf8Mark(line);
-  for (size_t i = 0; i < line.size();) {
-    const char32_t cp = nextUtf8(line, i);
+  read.text.reserve(judged.text.size());
+  for (size_t i = 0; i < judged.text.size();) {
+    const char32_t cp = nextUtf8(judged.text, i);
     const char byte = fromUnicode(cp);
     if (byte == '?' && cp != U'?' && read.outside.find(cp) == std::u32string::npos) read.outside += cp;
     read.text += byte;
@@ -170,8 +173,27 @@ LineText readLineText(std::string_view line) {
   return read;
 }
 
+std::string utf8LinesText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos) end = text.size();
+    const LineBytes line = judgeLine(text.substr(0, end));
+    out += line.utf8 ? std::string(line.text) : toUtf8(line.text);
+    size_t next = end;
+    if (next < text.size() && text[next] == '\r') ++next;
+    if (next < text.size() && text[next] == '\n') ++next;
+    out.append(text.substr(end, next - end));
+    text.remove_prefix(next);
+  }
+  return out;
+}
+
 std::string markedLine(std::string line, std::string_view separator) {
-  if (!isUtf8Text(line)) return line;
+  const LineBytes read = judgeLine(line);
+  if (read.text.size() != line.size()) return toUtf8(line);
+  if (!read.utf8 || read.ascii) return line;
   if (!line.ends_with(separator)) line += separator;
   return line += kWindows1252Mark;
 }

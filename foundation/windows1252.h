@@ -38,15 +38,15 @@ std::string fromUtf16(std::u16string_view text);
 std::string toUtf8(std::string_view bytes);
 std::string fromUtf8(std::string_view text);
 
-// Whether a text read in pieces is UTF-8 rather than Windows-1252: valid
-// UTF-8 (no overlong form, no surrogate, nothing above U+10FFFF, no character
-// cut at the end) holding at least one byte above 0x7F. A plain ASCII text
-// is both and counts as Windows-1252. A byte-order mark is a character like
-// any other here: the caller passes over it.
+// Whether bytes read in pieces are valid UTF-8 (no overlong form, no
+// surrogate, nothing above U+10FFFF, no character cut at the end), and
+// whether they are plain ASCII. A byte-order mark is a character like any
+// other here: the caller passes over it.
 class Utf8Scan {
  public:
   void feed(std::string_view bytes);
-  bool isUtf8() const { return valid_ && pending_ == 0 && nonAscii_; }
+  bool isValid() const { return valid_ && pending_ == 0; }
+  bool isAscii() const { return !nonAscii_; }
 
  private:
   int pending_ = 0;                   // continuation bytes still due
@@ -54,39 +54,56 @@ class Utf8Scan {
   bool valid_ = true;
   bool nonAscii_ = false;
 };
-// The same for a whole text, after a byte-order mark, which is passed over.
-bool isUtf8Text(std::string_view text);
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-// Whether a text begins with the UTF-8 byte-order mark, and the text
-// without it.
+// Whether a text begins with the bytes of the UTF-8 byte-order mark.
 inline bool beginsWithUtf8Mark(std::string_view text) {
   return text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark;
 }
-inline std::string_view withoutUtf8Mark(std::string_view text) {
-  return beginsWithUtf8Mark(text) ? text.substr(kUtf8ByteOrderMark.size()) : text;
-}
 
-// A line of a text file as the readers of lines take it (the text import,
-// the tools program's texts): a line that is valid UTF-8 (isUtf8Text, its
-// line end taken off before) is UTF-8 text, any other line Windows-1252
-// bytes, whatever the other lines of the file are; a byte-order mark at its
-// start is passed over in a UTF-8 line. A writer of Windows-1252
-// lines that one of them would pass for UTF-8 ("\xC3\xA9lise") puts
-// kWindows1252Mark after the line's last separator, as a field of its own
-// that its readers pass over: a letter no UTF-8 text holds, so that the line
-// reads as it was written.
-inline constexpr std::string_view kWindows1252Mark = "\xFF";  // y with diaeresis
-// A Windows-1252 line (its end not included) as every writer of lines gives
-// it: when its bytes would pass for UTF-8 (isUtf8Text), kWindows1252Mark
-// after its last separator, that separator put after the line first when
-// it does not end with one; any other line as it stands.
-std::string markedLine(std::string line, std::string_view separator = {});
+// The one verdict on the text of a line of a file (its line end taken off),
+// which every reader of lines asks (the text import, the tools program's
+// texts and Rebuild, the scripts, the interpretation texts): a UTF-8
+// byte-order mark at its start is passed over, whatever follows (each file of
+// several joined into one leaves its own at the start of a line); what
+// follows is UTF-8 text when it is valid UTF-8 (plain ASCII is: both read
+// it alike), any other line Windows-1252 bytes, whatever the other lines of
+// the file are. A whole text read at once (a map, a script) is judged the
+// same way line by line.
+struct LineBytes {
+  std::string_view text;  // the line after its mark
+  bool utf8 = false;      // valid UTF-8
+  bool ascii = false;     // plain ASCII (and so UTF-8 too)
+};
+LineBytes judgeLine(std::string_view line);
+
+// A line as the readers of lines take it (judgeLine): UTF-8 text becomes the
+// Windows-1252 bytes of its letters, any other line stays as its bytes;
+// the mark at its start is no part of it. A UTF-8 line's character that
+// Windows-1252 has no byte for (U+FEFF, the mark itself, wherever else it
+// stands, among them) is named in `outside` and stands as '?' in the text,
+// for the reader to refuse.
 struct LineText {
   std::string text;        // the line as Windows-1252 bytes
-  bool utf8 = false;       // it was read as UTF-8
+  bool utf8 = false;       // it was read as UTF-8 (plain ASCII included)
   std::u32string outside;  // the characters of a UTF-8 line that Windows-1252 has no byte for ('?' in text)
 };
 LineText readLineText(std::string_view line);
+// A whole text of lines (ended by LF, CR LF or CR alone) as UTF-8, each line
+// read by judgeLine: a UTF-8 line as it stands, a Windows-1252 one converted,
+// the mark at the start of each passed over; the line ends kept.
+std::string utf8LinesText(std::string_view text);
+
+// A writer of Windows-1252 lines writes each so that its reader gives it
+// back (readLineText): a line whose bytes would pass for UTF-8 text
+// ("\xC3\xA9lise") takes kWindows1252Mark after its last separator, as a
+// field of its own that its readers pass over (that separator put after the
+// line first when it does not end with one): a letter no UTF-8 text holds,
+// so that the line reads as it was written. A line that begins with the
+// bytes of the mark ("\xEF\xBB\xBF" as Windows-1252 letters), which the
+// reader would pass over, is written as UTF-8 text, which reads back as its
+// letters. Any other line as it stands.
+inline constexpr std::string_view kWindows1252Mark = "\xFF";  // y with diaeresis
+std::string markedLine(std::string line, std::string_view separator = {});
 // Such characters named for a message: "U+03A3 U+03C9".
 std::string characterNumbers(const std::u32string& characters);
 // Their refusal: "the character U+03A3 cannot be stored: the program keeps

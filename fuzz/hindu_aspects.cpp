@@ -3,8 +3,8 @@
 // listing's Vedic tables (with the aspect-quality table) and the wheel's
 // Hindu aspect lines.
 // Blank and comment lines make no record: a file never holds more records
-// than lines with something on them (unless it is replaced by the built-in
-// list).
+// than the lines its reader takes for records (hinduAspectRecordLines),
+// unless it is replaced by the built-in list.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,20 +13,6 @@
 #include "fuzz/fuzzworld.h"
 
 namespace {
-
-// Lines with a byte other than blank, tab, CR (or a first such byte '#').
-size_t meaningfulLines(std::string_view text) {
-  size_t count = 0;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    const size_t first = line.find_first_not_of(" \t\r");
-    if (first != std::string_view::npos && line[first] != '#') ++count;
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return count;
-}
 
 // Every field of every record, byte for byte: two lists with the same key
 // list and draw alike.
@@ -70,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzworld::removeKeptCopies();
   if (!hindu) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (size > 0 && hindu->getCount() > meaningfulLines(text) && !isDefaultList(*hindu))
+  if (size > 0 && hindu->getCount() > hinduAspectRecordLines(text) && !isDefaultList(*hindu))
     fuzzworld::fail("blank or comment lines of hindus_aspects.ini became records");
 
   if (!fuzzworld::firstShowing(keyOf(*hindu))) return 0;

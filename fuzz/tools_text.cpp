@@ -2,6 +2,7 @@
 // and stars files (the first byte chooses the file kind, the rest is the
 // text). What a transfer stores, the reverse transfer writes back whole, and
 // that text reads again to the same records; no line makes two records.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,15 +15,18 @@
 
 namespace {
 
-size_t nonEmptyLines(std::string_view text) {
+// The lines of the text that hold something, as the transfers split it
+// (readTextLine: a line ends at LF, CR LF or a lone CR).
+size_t nonEmptyLines(const std::string& path) {
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) fuzzworld::fail("the text just written cannot be read");
   size_t count = 0;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    if (line.find_first_not_of("\r") != std::string_view::npos) ++count;
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+  std::string line, end, why;
+  for (LineRead read; (read = readTextLine(in, line, end, SIZE_MAX, why)) != LineRead::end;) {
+    if (read == LineRead::error) fuzzworld::fail("the text just written cannot be read");
+    if (!line.empty()) ++count;
   }
+  std::fclose(in);
   return count;
 }
 
@@ -50,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!std::filesystem::exists(binary1)) return 0;
   const size_t records = std::filesystem::file_size(binary1) / recordSize;
   if (std::filesystem::file_size(binary1) % recordSize != 0) fuzzworld::fail("a transfer wrote part of a record");
-  if (records > nonEmptyLines(input)) fuzzworld::fail("a text line became more than one record");
+  if (records > nonEmptyLines(text1)) fuzzworld::fail("a text line became more than one record");
 
   const FileJobResult back = binaryToText(kind, binary1.c_str(), text2.c_str());
   if (back.status != FileJobResult::done) fuzzworld::fail("the reverse transfer refused a file the transfer wrote");

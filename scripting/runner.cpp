@@ -129,9 +129,10 @@ class RunGuard {
 
 // The whole script file as a Tcl string object, reference taken; null for a
 // missing, empty or unreadable file, or one that is not a regular file, with
-// the reason. A file of UTF-8 text is Tcl's own, its byte-order mark passed
-// over as Tcl's `source` passes over it; any other is Windows-1252 text,
-// whose characters Tcl is given.
+// the reason. Each line is read as every reader of lines reads it
+// (windows1252::judgeLine): UTF-8 text is Tcl's own, a byte-order mark at its
+// start passed over (as Tcl's `source` passes over the file's); any other
+// line is Windows-1252 text, whose characters Tcl is given.
 Tcl_Obj* readWholeScript(const char* path, std::string& reason) {
   std::string bytes;
   if (!readWholeFile(path, bytes, &reason, INT32_MAX - 1)) return nullptr;
@@ -139,8 +140,7 @@ Tcl_Obj* readWholeScript(const char* path, std::string& reason) {
     reason = "the file is empty";
     return nullptr;
   }
-  const std::string_view text = windows1252::withoutUtf8Mark(bytes);
-  bytes = windows1252::isUtf8Text(text) ? std::string(text) : windows1252::toUtf8(text);
+  bytes = windows1252::utf8LinesText(bytes);
   Tcl_Obj* script = tcl::Tcl_NewStringObj(bytes.data(), static_cast<int>(bytes.size()));
   takeTclObject(script);
   return script;

@@ -141,15 +141,9 @@ void lineNotValid(const char* source, long number, const char* line, const std::
   msgbox::showTaskModal(text.c_str(), "Line not valid:", msgbox::Icon::error);
 }
 
-enum class LineRead { line, end, notWhole, error };
+}  // namespace
 
-// One line of a text form: its bytes into `line`, its end into `end`. A line
-// ends at LF, at CR LF or at a CR alone, as a text editor of any system ends
-// it; the last one may have no end. A line of more than `limit` bytes before
-// its end, or that holds a NUL byte, cannot be read whole: notWhole, with as
-// much of it as fits (a NUL shown as a blank) and `why`, so that it is
-// refused rather than cut into pieces.
-LineRead readLine(FILE* in, std::string& line, std::string& end, size_t limit, std::string& why) {
+LineRead readTextLine(FILE* in, std::string& line, std::string& end, size_t limit, std::string& why) {
   line.clear();
   end.clear();
   why.clear();
@@ -182,6 +176,8 @@ LineRead readLine(FILE* in, std::string& line, std::string& end, size_t limit, s
   }
   return LineRead::line;
 }
+
+namespace {
 
 // The bound of the lists that read a file of T, as a refusal names it.
 template <typename T>
@@ -256,23 +252,21 @@ int textToRecords(const char* source, const char* destination, std::string* why,
   int count = 0;
   std::string out, line, end, field;
   for (long number = 1;; ++number) {
-    LineRead read = readLine(in.get(), line, end, kLineBytesLimit, field);
+    LineRead read = readTextLine(in.get(), line, end, kLineBytesLimit, field);
     if (read == LineRead::error) {
       unreadableText(source);
       return -1;
     }
     if (read == LineRead::end) break;
-    // The UTF-8 mark that many editors put at the start of a text is no
-    // part of its first line.
-    if (number == 1 && windows1252::beginsWithUtf8Mark(line)) line.erase(0, windows1252::kUtf8ByteOrderMark.size());
-    // The line as its reader takes it (UTF-8 or Windows-1252), which the
-    // refusal shows and whose characters the limit counts.
+    // The line as its reader takes it (UTF-8 or Windows-1252, the mark at
+    // its start passed over: windows1252::readLineText), which the refusal
+    // shows and whose characters the limit counts.
     const std::string shown = windows1252::readLineText(line).text;
     if (read == LineRead::line && shown.size() + end.size() > kLineLimit) {
       read = LineRead::notWhole;
       field = lineTooLong();
     }
-    if (comments && read == LineRead::line && line[std::strspn(line.c_str(), " \t")] == '#') continue;
+    if (comments && read == LineRead::line && shown[std::strspn(shown.c_str(), " \t")] == '#') continue;
     if (read == LineRead::notWhole || !FromLine(&record, line.c_str(), &field)) {
       lineNotValid(source, number, shown.substr(0, kLineLimit).c_str(), field, refusal);
       return -1;
@@ -318,10 +312,6 @@ int writeLines(const mylist<T>& list, std::string& out, std::vector<uint32_t>& l
     }
   }
   passDamaged();
-  // A first line that begins with the bytes of the UTF-8 mark (a name
-  // beginning "\xEF\xBB\xBF") follows a mark of the text's own, which its
-  // reader passes over in its place.
-  if (windows1252::beginsWithUtf8Mark(out)) out.insert(0, windows1252::kUtf8ByteOrderMark);
   if (beepOnLeftOut)
     for (size_t i = 0; i < leftOut.size(); ++i) toolsBeep();
   return count;
@@ -564,9 +554,8 @@ bool directoryEntryFromNameFile(const std::string& path, const std::string& fold
     return false;
   }
   std::string text = content.isNull() ? std::string() : std::string(content.getText(), content.getLength());
-  // Read as the other texts are: a UTF-8 mark at its start passed over, UTF-8
-  // or Windows-1252 by the rule of every line.
-  if (windows1252::beginsWithUtf8Mark(text)) text.erase(0, windows1252::kUtf8ByteOrderMark.size());
+  // Read as the other texts are (recordLineText): a UTF-8 mark at its start
+  // passed over, UTF-8 or Windows-1252 by the rule of every line.
   if (!text.empty() && text.back() == '\n') text.pop_back();
   if (!text.empty() && text.back() == '\r') text.pop_back();
   if (!recordLineText(text, text, &why)) return false;

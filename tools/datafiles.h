@@ -29,6 +29,16 @@ using ToolsBeepHook = void (*)();
 ToolsBeepHook setToolsBeep(ToolsBeepHook hook);  // null: the default, which does nothing
 void toolsBeep();
 
+// One line of a text form, as the transfers to binary read it: its bytes into
+// `line`, its end into `end`. A line ends at LF, at CR LF or at a CR alone, as
+// a text editor of any system ends it; the last one may have no end. A line
+// of more than `limit` bytes before its end, or that holds a NUL byte, cannot
+// be read whole: notWhole, with as much of it as fits (a NUL shown as a
+// blank) and `why`, so that it is refused rather than cut into pieces; end at
+// the end of the text, error when it cannot be read.
+enum class LineRead { line, end, notWhole, error };
+LineRead readTextLine(FILE* in, std::string& line, std::string& end, size_t limit, std::string& why);
+
 // The four record files, in the order of the menus.
 enum class DataKind { cities, timeZones, directories, stars };
 
@@ -101,10 +111,10 @@ FileJobResult binaryToText(DataKind kind, const char* source, const char* destin
 
 // Text to binary: the number of records written, one per line (for stars,
 // lines whose first non-blank byte is '#' are comments). A line ends at LF,
-// CR LF or a lone CR, and holds at most 398 characters with its end; the
-// UTF-8 mark at the start of a text is passed over, and each line is read by
-// its record's line reader (textforms.h: UTF-8 or Windows-1252, the text
-// import's rule). -1 when nothing was
+// CR LF or a lone CR, and holds at most 398 characters with its end; each
+// line is read by its record's line reader (textforms.h: the one verdict of
+// every reader of lines, windows1252::judgeLine: the UTF-8 mark at the start
+// of any line passed over, then UTF-8 or Windows-1252). -1 when nothing was
 // written: a line that cannot be read as a record (a task-modal box "Line not
 // valid:" shows its number and text and the source's path; `refusal`, when
 // given, receives "Line <number>: <text>"), a source that cannot be read (the

@@ -105,8 +105,9 @@ void storeField(char* target, const std::string& text, size_t size) {
 
 // The whole line, CR LF ended, into buffer; false when it does not fit. A
 // line that would read as UTF-8 text gets the mark of a Windows-1252 line
-// after its last separator (windows1252::markedLine), so that it reads as
-// it was written.
+// after its last separator, and one that begins with the bytes of a
+// byte-order mark is written as UTF-8 (windows1252::markedLine), so that it
+// reads as it was written.
 bool finishLine(const std::string& line, const char* separator, char* buffer, int size) {
   const std::string whole = windows1252::markedLine(line, separator) + "\r\n";
   if (static_cast<int>(whole.size()) >= size) return false;

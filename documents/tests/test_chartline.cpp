@@ -109,7 +109,7 @@ TEST(ChartLine, OnlyALineThatWouldPassForUtf8IsMarked) {
     const std::string end = std::string(" GD") + k.separator + (k.marked ? "\xFF" : "") + "\r\n";
     EXPECT_EQ(line.substr(line.size() - end.size()), end) << line;
     line.resize(line.size() - 2);
-    EXPECT_EQ(lineReadsAsUtf8(line), false) << line;
+    EXPECT_EQ(windows1252::readLineText(line).text, line) << "read as it was written";
     const std::vector<std::string> fields = splitHoroscopeLine(line, k.separator);
     ASSERT_EQ(fields.size(), 12u) << line;
     EXPECT_EQ(fields[0], k.last);

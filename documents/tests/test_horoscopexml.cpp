@@ -587,10 +587,24 @@ TEST(HoroscopeXml, EveryElementIsReadByTheReaderOfItsKind) {
   for (const char* value : hostileIntegers)
     EXPECT_EQ(refused({"timezone", "", ""}, value),
               "bad <timezone> in <birthplace>: " + std::string(value) + " is no zone number (-1 to 32767)");
-  // A byte keeps no larger number; a flag is 0 or 1.
+  // A byte keeps no larger number.
   for (const char* value : {"128", "-129", "255", "256"})
     EXPECT_EQ(refused({"rfs", "", ""}, value), "bad <rfs> in <planetfriendships>") << value;
-  EXPECT_EQ(refused({"iseclipse", "", ""}, "2"), "bad <iseclipse> in <eclipse> of <lunation>");
+  // Every flag of the file is 0 or 1, read by the one reader of flags: any
+  // other integer is refused naming its element, never read as 0 or 1.
+  std::vector<Element> flags;
+  for (const char* table : {"<movablegeoplanetpositions>", "<fixgeoplanetpositions>", "<movablehelioplanetpositions>",
+                            "<fixhelioplanetpositions>"})
+    flags.push_back({"isretro", table, ""});
+  for (const char* flag :
+       {"central", "total", "partial", "annular", "north", "nearequator", "ascnode", "penumbra", "iseclipse", "forsun"})
+    flags.push_back({flag, "", ""});
+  for (const Element& e : flags) {
+    const std::string reason = std::string("bad <") + e.name + "> in " +
+                               (*e.after ? std::string("<planetposition> of ") + e.after : "<eclipse> of <lunation>");
+    for (const char* value : {"-1", "2", "100", "7", "-0 1", "1.0", "01x"})
+      EXPECT_EQ(refused(e, value), reason) << e.name << " " << e.after << " " << value;
+  }
 
   const Element numbers[] = {
       {"birthjdut", "", "bad <birthjdut>"},

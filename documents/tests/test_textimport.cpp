@@ -40,6 +40,7 @@
 #include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/folderfilesystem.h"
 #include "foundation/tests/hostiledates.h"
+#include "foundation/tests/linemarks.h"
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/unreadfifo.h"
 #include "foundation/tests/unwrittenfifo.h"
@@ -733,6 +734,61 @@ TEST_F(TextImport, EachLineIsReadInItsEncodingOrRefusedWithTheReason) {
   }
 }
 
+// The one verdict on a line's text, for a line of any kind: a UTF-8 mark at
+// the start of the file's first line or of a later one (files joined into
+// one) is passed over, whatever follows it (a quoted text after it read as
+// quoted, plain ASCII and Windows-1252 bytes as UTF-8 is), and the log says
+// nothing of it; U+FEFF anywhere else, at the start of a later field, inside
+// or at the end of any field, quoted or not, is a character Windows-1252
+// cannot hold, and refuses its line naming the field.
+TEST_F(TextImport, AMarkStartingALineIsPassedOverAndUFeffElsewhereRefused) {
+  const std::string rest = std::string(kLine).substr(3);  // after "Doe"
+  for (const linemarks::Name& name : linemarks::namesAfterAMark())
+    for (const bool quoted : {false, true}) {
+      const std::string first = quoted ? "\"" + name.inLine + "\"" : name.inLine;
+      for (const linemarks::MarkedFile& file : linemarks::markedFiles("Canillo" + rest, first + rest)) {
+        SCOPED_TRACE(std::string(name.what) + (quoted ? ", quoted, " : ", ") + file.what);
+        fs::remove_all(target);
+        fs::create_directory(target);
+        fs::remove(log());
+        EXPECT_TRUE(import(file.text)) << logText();
+        std::vector<std::string> names;
+        for (const std::string& chart : written()) names.push_back(readChart(chart).person.lastname);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names.back(), name.kept);
+        EXPECT_EQ(names.size(), std::string(file.what).find("later") == std::string::npos ? 1u : 2u);
+        EXPECT_EQ(logText().find("Import Warning"), std::string::npos) << logText();
+      }
+    }
+
+  static const char* const kFieldNames[11] = {"Last Name", "First Name", "Sex",     "Local date/hour",
+                                              "City",      "County",     "State",   "Country",
+                                              "Longitude", "Latitude",   "UT date/hour"};
+  const std::vector<std::string> fields = splitHoroscopeLine(kLine, ";");
+  ASSERT_GE(fields.size(), 11u);
+  for (size_t i = 0; i < 11; ++i)
+    for (const bool quoted : {false, true})
+      for (const linemarks::MarkedFile& placed : linemarks::withFeff(fields[i])) {
+        // At the very start of the line it is the mark, passed over above.
+        if (i == 0 && !quoted && std::string(placed.what).find("start") != std::string::npos) continue;
+        SCOPED_TRACE(std::string(kFieldNames[i]) + (quoted ? ", quoted: " : ": ") + placed.what);
+        std::string line;
+        for (size_t k = 0; k < fields.size(); ++k) {
+          const std::string field = k != i ? fields[k] : quoted ? "\"" + placed.text + "\"" : placed.text;
+          line += field + (k + 1 < fields.size() ? ";" : "");
+        }
+        fs::remove_all(target);
+        fs::create_directory(target);
+        fs::remove(log());
+        EXPECT_FALSE(import(line + "\r\n" + kLine + "\r\n")) << line;
+        EXPECT_NE(logText().find(std::string("Import Error: Line 1: ") + kFieldNames[i] + ": the " +
+                                 linemarks::kFeffRefused),
+                  std::string::npos)
+            << logText();
+        EXPECT_EQ(written(), std::vector<std::string>{"Doe_John0.xml"});
+      }
+}
+
 // Every line the backup file and the text export write reads back as the
 // same chart: a text holding the separator, or beginning with a double
 // quote, is written between quotes, whatever the separator.
@@ -821,9 +877,9 @@ TEST_F(TextImport, EveryExportedChartComesBackFieldForField) {
   for (const unsigned char lead : letters) {
     for (const unsigned char next : letters) {
       const std::string two = {static_cast<char>(lead), static_cast<char>(next)};
-      if (windows1252::isUtf8Text(two)) utf8ByChance.push_back(two);
+      if (windows1252::judgeLine(two).utf8) utf8ByChance.push_back(two);
       for (const std::string& longer : {two + "\xA9", two + "\x80\x80", "\xE2" + std::string(1, char(next)) + char(lead)})
-        if (windows1252::isUtf8Text(longer)) utf8ByChance.push_back(longer);
+        if (windows1252::judgeLine(longer).utf8) utf8ByChance.push_back(longer);
     }
   }
   ASSERT_GT(utf8ByChance.size(), 2000u);
@@ -931,6 +987,82 @@ class ExportedThenImported : public TextImport {
   ChartStore store;
   TextExportForm form;
 };
+
+// The first two fields of each record of a file as Python's csv module reads
+// it in UTF-8 (strictly: a byte that is no UTF-8 fails the read), one line
+// each, "|" between them; "refused" when the file is no UTF-8 text.
+std::string pythonCsvNames(const std::string& path) {
+  const std::string command =
+      "python3 -c 'import csv, sys\n"
+      "try:\n"
+      "    with open(sys.argv[1], newline=\"\", encoding=\"utf-8\", errors=\"strict\") as f:\n"
+      "        rows = list(csv.reader(f, delimiter=\";\"))\n"
+      "except UnicodeDecodeError:\n"
+      "    print(\"refused\"); sys.exit(0)\n"
+      "for r in rows:\n"
+      "    sys.stdout.buffer.write((r[0] + \"|\" + r[1] + \"\\n\").encode(\"utf-8\"))\n"
+      "' '" + path + "' 2>&1";
+  FILE* run = ::popen(command.c_str(), "r");
+  if (run == nullptr) return "no python3";
+  std::string said;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, run)) said += buffer;
+  ::pclose(run);
+  return said;
+}
+
+// An append into a UTF-8 file without a byte-order mark, as another program
+// (a spreadsheet) saves its CSV, writes UTF-8 lines, as the import judges
+// the file: each line of it valid UTF-8, plain ASCII ones too. The import
+// reads every chart back as it was, and Python's csv module reads the whole
+// file as UTF-8, the appended names as written. A file holding a line of
+// Windows-1252 bytes is no UTF-8 text: it takes Windows-1252 lines, as before,
+// which the import reads back too.
+TEST_F(ExportedThenImported, AnAppendToAUtf8FileWithoutAMarkWritesUtf8Lines) {
+  const std::string place = ";M;1980-05-17 14:30:00 GD;Paris;Paris;Ile-de-France;France;00h09'21.00\" E;"
+                            "48d51'00.00\" N;1980-05-17 12:30:00 GD;";
+  const std::vector<std::string> names[] = {{"Zo\xEB", "\x80uro"}, {"\xC3\xA9lise", "Ren\xE9"}, {"Doe", "Ann"}};
+  std::vector<std::string> files;
+  for (size_t i = 0; i < 3; ++i)
+    files.push_back(store.add(std::to_string(i) + ".xml", chartOf({names[i][0], names[i][1], "Paris", "Paris"})));
+  const struct {
+    const char* what;
+    std::string before;  // the file another program wrote
+    bool utf8;           // the lines appended are UTF-8
+  } cases[] = {
+      {"ASCII only", "Roe;Jane" + place + "\nPoe;Ed" + place + "\n", true},
+      {"ASCII only, CR LF", "Roe;Jane" + place + "\r\n", true},
+      {"with accents", "M\xC3\xBCller;Jos\xC3\xA9" + place + "\nRoe;Jane" + place + "\n", true},
+      {"with one Windows-1252 line", "M\xC3\xBCller;Jos\xC3\xA9" + place + "\nM\xFCller;Ann" + place + "\n", false},
+      {"empty", "", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    writeWhole(file(), k.before);
+    exportFiles(files, ";");
+    std::string expected = k.before;
+    for (const std::string& f : files) {
+      const std::string fields = horoscopeLineFields(store.charts.at(f), ";");
+      expected += k.utf8 ? windows1252::toUtf8(fields) + "\r\n" : horoscopeLine(store.charts.at(f), ";");
+    }
+    EXPECT_EQ(readWhole(file()), expected);
+    // The import reads back every chart, the appended ones as they were.
+    const std::vector<std::string> back = importAll(";");
+    for (const std::string& line : asImported(files))
+      EXPECT_NE(std::find(back.begin(), back.end(), line), back.end()) << line;
+    EXPECT_EQ(logText().find("Import Error"), std::string::npos) << logText();
+    if (!k.utf8) continue;
+    std::string python;
+    for (size_t at = 0, end; (end = k.before.find('\n', at)) != std::string::npos; at = end + 1) {
+      std::string line = k.before.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::vector<std::string> fields = splitHoroscopeLine(line, ";");
+      python += fields[0] + "|" + fields[1] + "\n";
+    }
+    for (size_t i = 0; i < 3; ++i) python += windows1252::toUtf8(names[i][0] + "|" + names[i][1]) + "\n";
+    EXPECT_EQ(pythonCsvNames(file()), python);
+  }
+}
 
 // What the export writes at the start of a file never reads as a
 // byte-order mark: every first text (empty, the first bytes of the marks,

@@ -61,38 +61,44 @@ TEST(Windows1252, TextClassConvertsThroughTheSameTable) {
 
 }  // namespace
 
-// UTF-8 or Windows-1252: valid UTF-8 with a byte above 0x7F is UTF-8, fed
-// whole or a byte at a time; plain ASCII, Windows-1252 letters, overlong
-// forms, surrogates, code points past U+10FFFF and a character cut at the end
-// are not.
-TEST(Windows1252, TellsAUtf8TextFromAWindows1252One) {
+// The one verdict on a line: a UTF-8 mark at its start is passed over
+// whatever follows it; then valid UTF-8 is UTF-8 (plain ASCII too), fed whole
+// or a byte at a time; Windows-1252 letters, overlong forms, surrogates, code
+// points past U+10FFFF and a character cut at the end are not.
+TEST(Windows1252, TellsAUtf8LineFromAWindows1252One) {
   const struct {
     const char* what;
-    std::string text;
-    bool utf8;
+    std::string line;
+    std::string_view after;  // the line after its mark
+    bool utf8, ascii;
   } cases[] = {
-      {"letters", "M\xC3\xBCller Jos\xC3\xA9", true},
-      {"after a mark", "\xEF\xBB\xBF" "M\xC3\xBCller", true},
-      {"four bytes", "\xF0\x9F\x98\x80", true},
-      {"the last code point", "\xF4\x8F\xBF\xBF", true},
-      {"plain ASCII", "Muller;Jose;", false},
-      {"a mark alone", "\xEF\xBB\xBF", false},
-      {"Windows-1252", "M\xFCller", false},
-      {"overlong slash", "\xC0\xAF", false},
-      {"overlong three bytes", "\xE0\x80\xAF", false},
-      {"a surrogate", "\xED\xA0\x80", false},
-      {"past U+10FFFF", "\xF4\x90\x80\x80", false},
-      {"cut at the end", "Jos\xC3", false},
-      {"a lone continuation", "a\x80", false},
+      {"letters", "M\xC3\xBCller Jos\xC3\xA9", "M\xC3\xBCller Jos\xC3\xA9", true, false},
+      {"after a mark", "\xEF\xBB\xBF" "M\xC3\xBCller", "M\xC3\xBCller", true, false},
+      {"four bytes", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", true, false},
+      {"the last code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", true, false},
+      {"plain ASCII", "Muller;Jose;", "Muller;Jose;", true, true},
+      {"plain ASCII after a mark", "\xEF\xBB\xBF\"Smith\";Ann", "\"Smith\";Ann", true, true},
+      {"a mark alone", "\xEF\xBB\xBF", "", true, true},
+      {"two marks: the second is a character", "\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx", true, false},
+      {"Windows-1252", "M\xFCller", "M\xFCller", false, false},
+      {"Windows-1252 after a mark", "\xEF\xBB\xBFM\xFCller", "M\xFCller", false, false},
+      {"a mark inside is no mark", "a\xEF\xBB\xBF", "a\xEF\xBB\xBF", true, false},
+      {"overlong slash", "\xC0\xAF", "\xC0\xAF", false, false},
+      {"overlong three bytes", "\xE0\x80\xAF", "\xE0\x80\xAF", false, false},
+      {"a surrogate", "\xED\xA0\x80", "\xED\xA0\x80", false, false},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "\xF4\x90\x80\x80", false, false},
+      {"cut at the end", "Jos\xC3", "Jos\xC3", false, false},
+      {"a lone continuation", "a\x80", "a\x80", false, false},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    EXPECT_EQ(windows1252::isUtf8Text(k.text), k.utf8);
+    const windows1252::LineBytes judged = windows1252::judgeLine(k.line);
+    EXPECT_EQ(judged.text, k.after);
+    EXPECT_EQ(judged.utf8, k.utf8);
+    EXPECT_EQ(judged.ascii, k.ascii);
     windows1252::Utf8Scan scan;
-    std::string_view body = k.text;
-    if (body.substr(0, 3) == windows1252::kUtf8ByteOrderMark) body.remove_prefix(3);
-    for (const char c : body) scan.feed(std::string_view(&c, 1));
-    EXPECT_EQ(scan.isUtf8(), k.utf8);
+    for (const char c : k.after) scan.feed(std::string_view(&c, 1));
+    EXPECT_EQ(scan.isValid(), k.utf8);
   }
 }
 
@@ -115,8 +121,17 @@ TEST(Windows1252, ReadsALineAsUtf8OrAsWindows1252) {
        U"\u03A3\U0001F600"},
       {"Windows-1252", "Malm\xF6@Sk\xE5ne@", "Malm\xF6@Sk\xE5ne@", false, U""},
       {"marked", "\xC3\xA9lise@\xFF", "\xC3\xA9lise@\xFF", false, U""},
-      {"plain ASCII", "Paris@", "Paris@", false, U""},
-      {"a mark before ASCII", "\xEF\xBB\xBFParis", "\xEF\xBB\xBFParis", false, U""},
+      {"plain ASCII", "Paris@", "Paris@", true, U""},
+      {"a mark before ASCII", "\xEF\xBB\xBFParis", "Paris", true, U""},
+      {"a mark before Windows-1252", "\xEF\xBB\xBF" "Malm\xF6@", "Malm\xF6@", false, U""},
+      // U+FEFF anywhere but at the start is a character Windows-1252 has no byte for.
+      {"U+FEFF after the mark", "\xEF\xBB\xBF\xEF\xBB\xBFParis", "?Paris", true, U"\uFEFF"},
+      {"U+FEFF at the start of a field", "Paris@\xEF\xBB\xBF" "Second@", "Paris@?Second@", true, U"\uFEFF"},
+      {"U+FEFF inside a field", "Bo\xEF\xBB\xBFm@", "Bo?m@", true, U"\uFEFF"},
+      {"U+FEFF at the end", "Bom\xEF\xBB\xBF", "Bom?", true, U"\uFEFF"},
+      // In a Windows-1252 line the same bytes are three letters.
+      {"its bytes in Windows-1252", "Z\xFCrich@\xEF\xBB\xBF" "Second@", "Z\xFCrich@\xEF\xBB\xBF" "Second@", false,
+       U""},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -131,7 +146,9 @@ TEST(Windows1252, ReadsALineAsUtf8OrAsWindows1252) {
 // What every writer of Windows-1252 lines writes, the readers of lines read
 // as it was written: a line that would pass for UTF-8 takes the mark after
 // its last separator (put first when the line does not end with one), and
-// then reads as its bytes; any other line is written as it stands.
+// then reads as its bytes; a line that begins with the bytes of a byte-order
+// mark, which the reader would pass over, is written as UTF-8 text; any other
+// line is written as it stands.
 TEST(Windows1252, AMarkedLineReadsAsItWasWritten) {
   const struct {
     const char* what;
@@ -143,15 +160,41 @@ TEST(Windows1252, AMarkedLineReadsAsItWasWritten) {
       {"no separator at its end", "1900@2000@0@\xC3\xA9t\xC3\xA9", "@", "1900@2000@0@\xC3\xA9t\xC3\xA9@\xFF"},
       {"tabs", "\xC3\xA9tats\t/x\t\t", "\t", "\xC3\xA9tats\t/x\t\t\xFF"},
       {"the separator given before", "\xC3\xA9lise;Jane;", "", "\xC3\xA9lise;Jane;\xFF"},
-      {"after the bytes of a mark", "\xEF\xBB\xBF" "Malm\xC3\xB6@", "@", "\xEF\xBB\xBF" "Malm\xC3\xB6@\xFF"},
-      {"the bytes of a mark before ASCII", "\xEF\xBB\xBFParis@", "@", "\xEF\xBB\xBFParis@"},
+      {"after the bytes of a mark", "\xEF\xBB\xBF" "Malm\xC3\xB6@", "@",
+       "\xC3\xAF\xC2\xBB\xC2\xBF" "Malm\xC3\x83\xC2\xB6@"},
+      {"the bytes of a mark before ASCII", "\xEF\xBB\xBFParis@", "@", "\xC3\xAF\xC2\xBB\xC2\xBFParis@"},
+      {"the bytes of a mark before Windows-1252", "\xEF\xBB\xBFZ\xFCrich@", "@",
+       "\xC3\xAF\xC2\xBB\xC2\xBFZ\xC3\xBCrich@"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
     const std::string written = windows1252::markedLine(k.line, k.separator);
     EXPECT_EQ(written, k.written);
     const windows1252::LineText read = windows1252::readLineText(written);
-    EXPECT_FALSE(read.utf8);
-    EXPECT_EQ(read.text, written);
+    EXPECT_EQ(read.text, windows1252::beginsWithUtf8Mark(k.line) ? k.line : written);
+    EXPECT_TRUE(read.outside.empty());
+  }
+}
+
+// A whole text of lines read at once is read line by line by the same
+// verdict: each line UTF-8 or Windows-1252 by itself, the mark at the start
+// of each passed over (texts joined into one), every line end kept as it
+// stands.
+TEST(Windows1252, ATextOfLinesIsReadLineByLine) {
+  const struct {
+    const char* what;
+    std::string text, utf8;
+  } cases[] = {
+      {"UTF-8 after its mark", "\xEF\xBB\xBFRen\xC3\xA9\n", "Ren\xC3\xA9\n"},
+      {"Windows-1252", "Ren\xE9\r\n\x80\r", "Ren\xC3\xA9\r\n\xE2\x82\xAC\r"},
+      {"two joined texts, ASCII after the second mark", "\xEF\xBB\xBF" "a\r\n\xEF\xBB\xBF" "b\r\n", "a\r\nb\r\n"},
+      {"Windows-1252 after the second mark", "\xEF\xBB\xBF" "a\n\xEF\xBB\xBFRen\xE9", "a\nRen\xC3\xA9"},
+      {"UTF-8 after the second mark, after a CR", "a\r\xEF\xBB\xBFRen\xC3\xA9", "a\rRen\xC3\xA9"},
+      {"lines of both kinds", "Ren\xC3\xA9\nRen\xE9\n\n", "Ren\xC3\xA9\nRen\xC3\xA9\n\n"},
+      {"a mark inside a line stays", "a\xEF\xBB\xBF" "b", "a\xEF\xBB\xBF" "b"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(windows1252::utf8LinesText(k.text), k.utf8);
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "foundation/tests/linemarks.h"
 #include "foundation/tests/unwrittenfifo.h"
 #include "platform/programdir.h"
 #include "scripting/tests/scriptworld.h"
@@ -51,6 +52,22 @@ TEST_F(Runner, AScriptsTextIsItsCharactersInUtf8OrWindows1252) {
     EXPECT_TRUE(runTcl(m.script)) << errors();
     EXPECT_EQ(output(), m.printed);
   }
+}
+
+// Each line of a script is read by the one verdict of every reader of
+// lines: a UTF-8 mark at the start of the first line or of a later one
+// (scripts joined into one) is passed over, whatever follows it, ASCII,
+// Windows-1252 or UTF-8, each line read in its own text.
+TEST_F(Runner, AMarkStartingAnyLineOfAScriptIsNoCharacterOfIt) {
+  startOrFail();
+  for (const linemarks::Name& name : linemarks::namesAfterAMark())
+    for (const std::string end : {"\n", "\r\n"})
+      for (const linemarks::MarkedFile& file :
+           linemarks::markedFiles("PutTxt -nonewline <", "PutTxt -nonewline \"" + name.inLine + "\"", end)) {
+        SCOPED_TRACE(std::string(name.what) + ", " + file.what);
+        EXPECT_TRUE(runTcl(file.text)) << errors();
+        EXPECT_EQ(output(), (std::string(file.what).find("later") != std::string::npos ? "<" : "") + name.kept);
+      }
 }
 
 // A script file that cannot be had is named in one box with the reason; the

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "foundation/myfile.h"
+#include "foundation/tests/linemarks.h"
 #include "foundation/tests/lookalikenames.h"
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/temporarynames.h"
@@ -166,11 +168,11 @@ TEST_F(Transfers, BinaryToText) {
 }
 
 // Windows-1252 names whose bytes would pass for UTF-8 ("\xC3\xA9lise"), and a
-// first name that begins with the bytes of the UTF-8 mark, come back through
-// the texts the tools write as the files held them: such a line carries the
-// mark of a Windows-1252 line after its last separator, and a text whose
-// first bytes are the UTF-8 mark's gets a mark of its own before them. A
-// line of plain Windows-1252 gets no mark.
+// name that begins with the bytes of the UTF-8 mark, come back through the
+// texts the tools write as the files held them: such a line carries the mark
+// of a Windows-1252 line after its last separator, and a line whose first
+// bytes are the UTF-8 mark's, which its reader would pass over, is written in
+// UTF-8. A line of plain Windows-1252 gets no mark.
 TEST_F(Transfers, NamesThatWouldPassForUtf8ComeBackAsTheFileHeldThem) {
   const char* const mark = "\xFF\r\n";
   const std::vector<Ville> cities = {city("\xEF\xBB\xBFParis", ""), city("\xC3\xA9lise", ""),
@@ -178,7 +180,7 @@ TEST_F(Transfers, NamesThatWouldPassForUtf8ComeBackAsTheFileHeldThem) {
   writeWhole(path("lonlat.kvt"), recordsBytes(cities));
   ASSERT_EQ(binaryToText(DataKind::cities, path("lonlat.kvt").c_str(), path("lonlat.txt").c_str()).count, 4);
   std::string text = readWhole(path("lonlat.txt"));
-  EXPECT_EQ(text.rfind("\xEF\xBB\xBF\xEF\xBB\xBFParis@@", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("\xC3\xAF\xC2\xBB\xC2\xBFParis@@", 0), 0u) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\xFF'), 2) << text;
   EXPECT_NE(text.find("1@" + std::string(mark) + "Z\xFCrich@ZH@"), std::string::npos) << text;
   EXPECT_EQ(text.substr(text.size() - 5), "1@" + std::string(mark));
@@ -223,6 +225,73 @@ TEST_F(Transfers, NamesThatWouldPassForUtf8ComeBackAsTheFileHeldThem) {
             1);
   EXPECT_EQ(readWhole(path("dircountries.txt")), "\xC3\x96sterreich\tAustria\t\t\t" + std::string(mark));
   EXPECT_TRUE(boxes_.messages().empty());
+}
+
+// The three transfers to binary read each line by the one verdict on a
+// line's text: a UTF-8 mark at the start of the first line or of a later one
+// (texts joined into one) is passed over whatever follows it, ASCII,
+// Windows-1252 bytes or UTF-8, and no name keeps its bytes; U+FEFF anywhere
+// else, at the start of a later field, inside or at the end of any field, is
+// a character Windows-1252 cannot hold, and refuses its line.
+TEST_F(Transfers, AMarkStartingALineIsPassedOverAndUFeffElsewhereRefused) {
+  using ToBinary = int (*)(const char*, const char*, std::string*, std::string*);
+  const std::string place = "@00h09'23.71\" E@ 48d51'12.28\" N@1@";
+  const std::string star = "@2000-01-01 12:00:00.00 GD@";
+  const std::string starRest = "@1.00@A0@ 01h00'00.00\"@   1d00'00.00\"@ 00h00'00.00000\"@   0d00'00.00000\"@";
+  const struct {
+    const char* what;
+    ToBinary toBinary;
+    std::function<std::string(const std::string&)> lineOf;  // a line holding the name
+    std::string before;                                     // another record's line
+    std::function<std::string(const std::string&)> nameIn;  // the name as the binary file holds it
+  } kinds[] = {
+      {"cities", textToCities, [&](const std::string& n) { return n + "@Andorra" + place; }, "Canillo@Andorra" + place,
+       [&](const std::string& file) { return std::string(readRecords<Ville>(file).back().city); }},
+      {"time zones", textToTimeZone,
+       [](const std::string& n) { return "2000-03-26 02:00:00.00 GD@2000-10-29 03:00:00.00 GD@-02h00'000\"@" + n; },
+       "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@-01h00'000\"@winter",
+       [&](const std::string& file) { return std::string(readRecords<RegimeHoraire>(file).back().comment); }},
+      {"stars", textToStars, [&](const std::string& n) { return "2" + star + n + starRest + "Etoile"; },
+       "1" + star + "Alpha" + starRest + "Etoile",
+       [&](const std::string& file) { return std::string(readRecords<::star>(file).back().name); }},
+  };
+  for (const auto& kind : kinds) {
+    for (const linemarks::Name& name : linemarks::namesAfterAMark())
+      for (const linemarks::MarkedFile& file : linemarks::markedFiles(kind.before, kind.lineOf(name.inLine))) {
+        SCOPED_TRACE(std::string(kind.what) + ", " + name.what + ", " + file.what);
+        writeWhole(path("marked.txt"), file.text);
+        std::string refusal;
+        EXPECT_EQ(kind.toBinary(path("marked.txt").c_str(), path("marked.kvt").c_str(), nullptr, &refusal),
+                  std::string(file.what).find("later") == std::string::npos ? 1 : 2)
+            << refusal;
+        EXPECT_EQ(kind.nameIn(path("marked.kvt")), name.kept);
+      }
+    std::vector<std::string> fields;
+    const std::string line = kind.lineOf("Sant Julia");
+    for (size_t at = 0;;) {
+      const size_t next = line.find('@', at);
+      fields.push_back(line.substr(at, next - at));
+      if (next == std::string::npos) break;
+      at = next + 1;
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const std::string& field = fields[i];
+      if (field.empty()) continue;
+      for (const linemarks::MarkedFile& placed : linemarks::withFeff(field)) {
+        if (i == 0 && std::string(placed.what).find("start") != std::string::npos) continue;  // the mark
+        SCOPED_TRACE(std::string(kind.what) + ", field " + std::to_string(i) + ": " + placed.what);
+        std::string feff;
+        for (size_t k = 0; k < fields.size(); ++k) feff += (k ? "@" : "") + (k == i ? placed.text : fields[k]);
+        writeWhole(path("feff.txt"), kind.before + "\r\n" + feff + "\r\n");
+        std::filesystem::remove(path("feff.kvt"));
+        std::string refusal;
+        EXPECT_EQ(kind.toBinary(path("feff.txt").c_str(), path("feff.kvt").c_str(), nullptr, &refusal), -1) << feff;
+        EXPECT_EQ(refusal.rfind("Line 2: ", 0), 0u) << refusal;
+        EXPECT_NE(refusal.find(linemarks::kFeffRefused), std::string::npos) << refusal;
+        EXPECT_FALSE(std::filesystem::exists(path("feff.kvt")));
+      }
+    }
+  }
 }
 
 namespace {
@@ -1204,4 +1273,30 @@ TEST_F(Transfers, ZoneRecordsWhoseLineReadsBackAsAnotherAreLeftOutAndNamed) {
     EXPECT_EQ(before[i].correction, after[next - 1].correction) << i;
   }
   EXPECT_EQ(next, after.size());
+}
+
+// Rebuild reads its texts and each folder's name.txt by the same verdict: a
+// name after a mark is stored without it, whatever follows it.
+TEST_F(Rebuild, AMarkStartingALineIsNoPartOfAName) {
+  const std::string place = "@Andorra@00h06'00.00\" E@ 42d30'00.00\" N@1@";
+  for (const linemarks::Name& name : linemarks::namesAfterAMark())
+    for (const linemarks::MarkedFile& file : linemarks::markedFiles("Canillo" + place, name.inLine + place)) {
+      SCOPED_TRACE(std::string(name.what) + ", " + file.what);
+      std::filesystem::remove_all(path("countries"));
+      makeFolder("countries/Andorra");
+      writeWhole(path("countries/Andorra/name.txt"), linemarks::kMark + name.inLine + ";Europe\r\n");
+      writeWhole(path("countries/Andorra/lonlat.txt"), file.text);
+      boxes_.clear();
+      const RebuildResult r = rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
+      EXPECT_TRUE(r.walkOk) << readWhole(path("rebuild.log"));
+      const auto directory = readRecords<RepertoirePaysEtat>(path("countries/dircountries.kvt"));
+      ASSERT_EQ(directory.size(), 1u);
+      EXPECT_EQ(std::string(directory[0].name), name.kept);
+      EXPECT_STREQ(directory[0].owner, "Europe");
+      const auto cities = readRecords<Ville>(path("countries/Andorra/lonlat.kvt"));
+      std::vector<std::string> names;
+      for (const Ville& v : cities) names.push_back(v.city);
+      EXPECT_NE(std::find(names.begin(), names.end(), name.kept), names.end()) << testing::PrintToString(names);
+      for (const std::string& n : names) EXPECT_EQ(n.find("\xEF\xBB\xBF"), std::string::npos) << n;
+    }
 }
