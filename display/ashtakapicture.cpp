@@ -103,8 +103,8 @@ AshtakaPictureLayout layoutAshtakaPicture(const QRect& rect, const MemTabEnrAsht
                std::snprintf(text, sizeof text, "%d-06-06", year);
                if (midYear.setFromText(text) && midYear.isValid())
                  label += QStringLiteral(" (%1 %2)")
-                              .arg(ashtakaAgeAt(midYear, birth))
-                              .arg(QString::fromLatin1(stringTableText(3577)));
+                              .arg(QString::number(ashtakaAgeAt(midYear, birth)),
+                                   QString::fromLatin1(stringTableText(3577)));
                return label;
              });
     scaleRow(layout.months, rect, layout.x0, layout.pixelsPerMonth, top + rowHeight, rowHeight,

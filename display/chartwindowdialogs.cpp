@@ -124,17 +124,24 @@ std::optional<TimeShiftOrder> MovingsForm::step(int command) const {
 }
 
 std::optional<std::string> MovingsForm::arrowStep(int delta) const {
-  // An empty field holds no count yet: the up-down starts from 0.
-  const bool empty = dayCount.find_first_not_of(' ') == std::string::npos;
-  const std::optional<double> days = empty ? std::optional<double>(0) : readDayCount(dayCount);
-  if (!days) return std::nullopt;
-  double value = std::clamp(*days, kDayCountArrowLow, kDayCountArrowHigh);
-  if (value == *days) {
+  // An empty field holds no count yet: the up-down starts from 0 days.
+  const size_t start = dayCount.find_first_not_of(' ');
+  if (start == std::string::npos) return delta > 0 ? std::string("1") : std::string("-1");
+  if (!readDayCount(dayCount)) return std::nullopt;
+  // The count read is a number (no blank inside) then the unit as typed,
+  // with the blanks before it: the number steps, the unit stays.
+  const size_t numberEnd = std::min(dayCount.find_first_not_of("0123456789.+-", start), dayCount.size());
+  const std::optional<long double> number =
+      readDecimalField(std::string_view(dayCount).substr(start, numberEnd - start), {-LDBL_MAX, LDBL_MAX});
+  if (!number) return std::nullopt;
+  const double typed = static_cast<double>(*number);
+  double value = std::clamp(typed, kDayCountArrowLow, kDayCountArrowHigh);
+  if (value == typed) {
     value += delta;
     if (value > kDayCountArrowHigh) value = kDayCountArrowLow;
     if (value < kDayCountArrowLow) value = kDayCountArrowHigh;
   }
-  // The days with as many decimals as they need, at most nine, with the
+  // The number with as many decimals as it needs, at most nine, with the
   // decimal point whatever the locale: the text the reader reads next.
   mystring text;
   text.setDecimal(value, 9);
@@ -143,7 +150,10 @@ std::optional<std::string> MovingsForm::arrowStep(int delta) const {
     out.erase(out.find_last_not_of('0') + 1);
     if (out.back() == '.') out.pop_back();
   }
-  return out == "-0" ? std::string("0") : out;
+  if (out == "-0") out = "0";
+  std::string unit = dayCount.substr(numberEnd);
+  unit.erase(unit.find_last_not_of(' ') + 1);
+  return out + unit;
 }
 
 DlgTransits::DlgTransits(QWidget* parent, QWidget* chartWindow) : QDialog(parent), chartWindow_(chartWindow) {

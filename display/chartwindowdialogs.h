@@ -64,13 +64,14 @@ class MovingsForm {
   std::string dayCount;
   // The order of a step command (2402..2415); none for other commands.
   std::optional<TimeShiftOrder> step(int command) const;
-  // An arrow of the up-down (+1 or -1): the count the field's reader reads
-  // (readDayCount), in days, stepped by one day within -16383..16383,
-  // wrapping at the ends as the up-down does; a count beyond the range is
-  // brought to its nearest end ("3M" up is "92.3125", "99999" up is
-  // "16383"); an empty field starts from 0. The field's new text, in days;
-  // none for a text the reader refuses, which stays as typed (the box of
-  // "Mo&ve" says why).
+  // An arrow of the up-down (+1 or -1): the number of the count the field's
+  // reader reads (readDayCount) stepped by one in the unit typed, which
+  // stays as typed ("2H" up is "3H", "30 min" down is "29 min", "90" up is
+  // "91", "-1Y" up is "0Y", "1.5 d" up is "2.5 d"), within -16383..16383
+  // wrapping at the ends as the up-down does; a number beyond the range is
+  // brought to its nearest end ("99999" up is "16383"); an empty field
+  // starts from 0 days. The field's new text; none for a text the reader
+  // refuses, which stays as typed (the box of "Mo&ve" says why).
   std::optional<std::string> arrowStep(int delta) const;
 };
 

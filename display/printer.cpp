@@ -344,7 +344,10 @@ bool TImprimante::RunJob(QWidget* parent, const std::vector<int>& pages, const P
   window.setRange(0, count);
   const QString document = printer_.docName();
   auto say = [&](int done) {
-    window.setLabelText(QStringLiteral("%1\nPage %2 of %3").arg(document).arg(std::min(done + 1, count)).arg(count));
+    // One arg() call: a placeholder in the document's name is not taken for
+    // the page's.
+    window.setLabelText(QStringLiteral("%1\nPage %2 of %3")
+                            .arg(document, QString::number(std::min(done + 1, count)), QString::number(count)));
     window.setValue(done);
     // Lets Cancel be pressed between pages.
     QCoreApplication::processEvents();

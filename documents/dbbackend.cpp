@@ -19,6 +19,15 @@
 #include "foundation/atomicfile.h"
 #include "platform/qttext/qttext.h"
 
+QString databaseShown(const DbTarget& t) {
+  if (t.kind == DbTarget::Kind::sqlite) return QStringLiteral("the database file ") + t.file;
+  // One arg() call: a placeholder in the database's name is not taken for
+  // the host's or the port's.
+  if (t.kind == DbTarget::Kind::postgresql)
+    return QStringLiteral("the database %1 on %2:%3").arg(t.database, t.host, QString::number(t.port));
+  return QStringLiteral("the database");
+}
+
 DbTarget parseDatabaseName(const std::string& name, const std::string& privateDirectory) {
   DbTarget t;
   const QString text = korvanta::pathText(name).trimmed();

@@ -34,6 +34,9 @@ struct DbTarget {
 // in it is refused); any other non-empty name is a SQLite file, a relative
 // name taken in `privateDirectory`.
 DbTarget parseDatabaseName(const std::string& name, const std::string& privateDirectory);
+// The database as a box names it: "the database file <file>", "the database
+// <database> on <host>:<port>", each name as it stands.
+QString databaseShown(const DbTarget& target);
 
 class DbBackend {
  public:

@@ -72,14 +72,6 @@ std::string targetText(const DbTarget& t) {
   return "no database";
 }
 
-// The database as a box names it: the SQLite file, or the server's database.
-QString databaseShown(const DbTarget& t) {
-  if (t.kind == DbTarget::Kind::sqlite) return QStringLiteral("the database file ") + t.file;
-  if (t.kind == DbTarget::Kind::postgresql)
-    return QStringLiteral("the database %1 on %2:%3").arg(t.database, t.host).arg(t.port);
-  return QStringLiteral("the database");
-}
-
 void notInstalledBox(WindowHandle owner) {
   msgbox::show(owner, "Error Initializing Borland Database Engine (BDE May not be installed)", "BDE Mess",
                msgbox::Icon::error);

@@ -219,9 +219,10 @@ TEST_F(ChartWindow, TheArrowsStepTheCountOrRefuseItAsTyped) {
     QToolButton* arrow;
     const char* shown;
     bool refused;
-  } cases[] = {{"3M", up, "92.3125", false},       {"1.5", up, "2.5", false},
+  } cases[] = {{"2H", up, "3H", false},            {"30 min", up, "31 min", false},
+               {"3M", up, "4M", false},            {"1.5", up, "2.5", false},
                {"99999", up, "16383", false},      {"16383", up, "-16383", false},
-               {"2 jours", down, "1", false},      {"abc", up, "abc", true},
+               {"2 jours", down, "1 jours", false}, {"abc", up, "abc", true},
                {"2 semaines", down, "2 semaines", true}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.typed);
@@ -1243,24 +1244,30 @@ TEST(MovingsForm, TypedCountsAndSteps) {
   EXPECT_FALSE(form.step(2401).has_value());
 }
 
-// The arrows step the count the field's reader reads, in days, by one day
-// within -16383 to 16383 (wrapping at the ends, as the up-down does); a
-// count beyond the range comes to its nearest end; an empty field starts
-// from 0; a text that is no count is not stepped (once "3M" and "1.5" gave
-// 1, "99999" gave -16383).
-TEST(MovingsForm, ArrowsStepTheCountTheFieldReads) {
+// The arrows step the number of the count the field's reader reads by one
+// in the unit typed, the unit left as typed, within -16383 to 16383
+// (wrapping at the ends, as the up-down does); a number beyond the range
+// comes to its nearest end; an empty field starts from 0 days; a text that
+// is no count is not stepped (once "2H" up gave 1.083333333, the count
+// turned into days plus one day).
+TEST(MovingsForm, ArrowsStepTheNumberInTheUnitTyped) {
   const struct {
     const char* text;
     int delta;
     std::optional<std::string> stepped;
   } cases[] = {
-      {"3M", 1, "92.3125"},        {"1.5", 1, "2.5"},           {"1.5 d", -1, "0.5"},
-      {"2", -1, "1"},              {"0", -1, "-1"},             {"-1Y", 1, "-364.25"},
-      {"3 hours", 1, "1.125"},     {"30 min", -1, "-0.979166667"}, {"2 jours", 1, "3"},
+      {"90", 1, "91"},             {"2H", 1, "3H"},             {"30 min", 1, "31 min"},
+      {"30 min", -1, "29 min"},    {"-1Y", 1, "0Y"},            {"-1Y", -1, "-2Y"},
+      {"1.5 d", 1, "2.5 d"},       {"1.5 d", -1, "0.5 d"},      {"30MN", -1, "29MN"},
+      {"3M", 1, "4M"},             {"1.5", 1, "2.5"},           {"2", -1, "1"},
+      {"0", -1, "-1"},             {"-1", 1, "0"},              {"3 hours", 1, "4 hours"},
+      {"2 jours", 1, "3 jours"},   {"1 ann\xE9" "e", 1, "2 ann\xE9" "e"}, {" 2H  ", 1, "3H"},
+      {"+2 h", 1, "3 h"},          {"0.1 mn", -1, "-0.9 mn"},   {"10S", -1, "9S"},
       {"16383", 1, "-16383"},      {"-16383", -1, "16383"},     {"16382.5", 1, "-16383"},
-      {"99999", 1, "16383"},       {"99999", -1, "16383"},      {"-99999", 1, "-16383"},
-      {"1000Y", -1, "16383"},      {"", 1, "1"},                {"  ", -1, "-1"},            {"abc", 1, {}},
-      {"2 semaines", -1, {}},      {"1 5", 1, {}},              {"--1", 1, {}},
+      {"16383H", 1, "-16383H"},    {"99999", 1, "16383"},       {"99999", -1, "16383"},
+      {"-99999 min", 1, "-16383 min"}, {"1000Y", -1, "999Y"},   {"", 1, "1"},
+      {"  ", -1, "-1"},            {"abc", 1, {}},              {"2 semaines", -1, {}},
+      {"1 5", 1, {}},              {"--1", 1, {}},              {"2HH", 1, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + (c.delta > 0 ? " up" : " down"));

@@ -669,17 +669,24 @@ TEST_F(PrinterTest, ThePrintingWindowShowsEachPageAndCloses) {
 }
 
 // The "Printing" window names the document printed (a chart's name) as it
-// stands, whatever markup it seems to hold.
+// stands, whatever markup or placeholders ("%1", "%L1") it seems to hold,
+// above the page's number.
 TEST_F(PrinterTest, ThePrintingWindowShowsTheDocumentsNameAsTyped) {
   class Named final : public Printout {
    public:
     using Printout::Printout;
     void GetDialogInfo(int& minPage, int& maxPage, int& fromPage, int& toPage) const override {
-      minPage = maxPage = fromPage = toPage = 1;
+      minPage = fromPage = 1;
+      maxPage = toPage = 2;
     }
-    void PrintPage(int, QPainter&, const QSize&, int, int) override {
-      if (QProgressDialog* window = printingWindow()) markuptest::expectLabelsPlain(*window, title(), "Printing");
-      else ADD_FAILURE() << "no Printing window";
+    void PrintPage(int page, QPainter&, const QSize&, int, int) override {
+      QProgressDialog* window = printingWindow();
+      if (!window) return ADD_FAILURE() << "no Printing window";
+      markuptest::expectLabelsPlain(*window, title(), "Printing");
+      QStringList shown;
+      for (const QLabel* label : window->findChildren<QLabel*>()) shown << label->text();
+      EXPECT_TRUE(shown.contains(title() + QStringLiteral("\nPage %1 of 2").arg(page)))
+          << shown.join(QStringLiteral(" | ")).toStdString();
     }
   };
   for (const std::string& text : markuptest::markupTexts()) {

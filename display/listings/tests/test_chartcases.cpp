@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 
 #include <limits>
+#include <sstream>
 
 #include "display/listings/tests/listingfixtures.h"
+#include "engine/hinduaspects.h"
 #include "engine/vedicchart.h"
 #include "foundation/names.h"
 #include "platform/msgbox.h"
@@ -302,6 +304,45 @@ TEST(ChartListingQualities, CrossCheckCellsArePaddedToFourAndAvIsBare) {
   const std::string aspects = sectionOf(text, "Aspects qualities");
   EXPECT_THAT(aspects, HasSubstr("\r\n    \tSun \tMoo \t"));
   EXPECT_THAT(aspects, HasSubstr("\r\nSun \t-.- \t"));
+}
+
+// The aspects qualities show "-" where there is no aspect, and also, as the
+// help says, where there is one without a quality: the aspecting body's
+// quality in that column lies beyond VB or VM, or the two bodies have no
+// relation.
+TEST(ChartListingQualities, AnAspectWithoutAQualityShowsADash) {
+  CarteduCiel chart = handBuiltChart();
+  // Saturn in Aries aspects the Moon in Libra (the seventh sign), in the
+  // signs and in the navamsas.
+  chart.subs[SATURN][0] = chart.subs[SATURN][4] = 0;
+  chart.subs[MOON][0] = chart.subs[MOON][4] = 6;
+  const std::unique_ptr<HinduAspectList> aspects = defaultHinduAspects();
+  const std::unique_ptr<Options> options = defaultOptions();
+  auto cell = [&] {
+    std::unique_ptr<TMemFTxt> text;
+    EXPECT_TRUE(writeChartListing(&chart, &options, &aspects, nullptr, &text, kMeasure, TextFormat::textCrLf));
+    const std::string section = sectionOf(textOf(text), "Aspects qualities");
+    const size_t row = section.find("\r\nMoo \t");
+    if (row == std::string::npos) return std::string("no Moon row");
+    std::istringstream cells(section.substr(row + 2, section.find("\r\n", row + 2) - row - 2));
+    std::string c;
+    for (int k = 0; k <= 1 + SATURN; ++k) std::getline(cells, c, '\t');
+    return c.substr(0, c.find_last_not_of(' ') + 1);
+  };
+  chart.planetsqualities[SATURN][7] = chart.planetsqualities[SATURN][18] = 2;
+  chart.planetfriendships[MOON][SATURN][0] = chart.planetfriendships[MOON][SATURN][1] = 1;
+  EXPECT_EQ(cell(), "VB.VB");
+  chart.planetsqualities[SATURN][7] = 3;  // beyond VB
+  EXPECT_EQ(cell(), "-.VB");
+  chart.planetsqualities[SATURN][18] = -3;  // beyond VM
+  EXPECT_EQ(cell(), "-.-");
+  chart.planetsqualities[SATURN][7] = 0;
+  chart.planetfriendships[MOON][SATURN][0] = 4;  // no relation
+  EXPECT_EQ(cell(), "-.-");
+  chart.subs[MOON][0] = chart.subs[MOON][4] = 1;  // no aspect
+  chart.planetfriendships[MOON][SATURN][0] = 0;
+  chart.planetsqualities[SATURN][18] = 0;
+  EXPECT_EQ(cell(), "-.-");
 }
 
 TEST(ChartListingSubdivisions, SignsOutOfRangeShowAQuestionMark) {

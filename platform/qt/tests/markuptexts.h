@@ -1,5 +1,6 @@
 // Texts a user or a file may give that look like markup (HTML, RTF, a
-// window title's "[*]"), in Windows-1252 as the charts and files hold them,
+// window title's "[*]") or hold a text's placeholders ("%1", "%L1", "%%",
+// printf's "%s"), in Windows-1252 as the charts and files hold them,
 // each short enough for a chart's name (29 characters); and the check that
 // a window shows such a text as it stands.
 #pragma once
@@ -25,6 +26,9 @@ inline const std::vector<std::string>& markupTexts() {
       "<img src=x>{\\field}<br>",
       "Dupont [*] <u>J</u>",
       "[*][*]<b>[*]</b>[*]*]",
+      "<b>Zo</b>&amp;%1[*]%s",
+      "<img src=x>%2 %3 %L1 %%",
+      "%L1%%%1%3%2 %99 %0%n",
   };
   return texts;
 }
