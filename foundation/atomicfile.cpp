@@ -354,7 +354,10 @@ bool lookAtLanding(const Landing& landing, struct stat& st, bool& exists) {
   exists = ::fstatat(landing.folder.get(), landing.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (!exists) return errno == ENOENT;
   if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    // A link stands there only where the walk kept the last part: a
+    // derived file, never opened through a link (ELOOP, as the system
+    // answers an opening that follows no link at its last part).
+    errno = S_ISDIR(st.st_mode) ? EISDIR : S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
     return false;
   }
   return true;
@@ -403,6 +406,11 @@ bool checkLanding(const Landing& landing, bool derived, struct stat& st, bool& e
 // Where a replace of `path` lands: the path walked and the file checked
 // (checkLanding), its status in `old` when `replacing`, and the stale
 // temporaries of the folder reached removed, before anything is made there.
+// How the walk to a write meets a link at the path's last part: followed,
+// or, for a file the program derives from one the user named, kept, so
+// that the look at the landing finds the link and refuses it.
+LastLink lastLinkOf(bool derived) { return derived ? LastLink::kept : LastLink::followed; }
+
 bool landToReplace(const std::string& path, Landing& landing, struct stat& old, bool& replacing) {
   if (!walkToWrite(path, LastLink::followed, landing) || !checkLanding(landing, false, old, replacing)) return false;
   sweepTemporariesBeside(landing.target);
@@ -427,7 +435,7 @@ static bool mayWriteLanding(const std::string& path, bool derived, std::string& 
   Landing landing;
   struct stat st {};
   bool exists = false;
-  if (!walkToWrite(path, LastLink::followed, landing)) return false;
+  if (!walkToWrite(path, lastLinkOf(derived), landing)) return false;
   target = landing.target;
   return checkLanding(landing, derived, st, exists);
 }
@@ -437,7 +445,9 @@ bool mayReplaceTarget(const std::string& path, std::string& target) {
 }
 
 std::string fileErrorText(int error) {
-  return error == EINVAL ? std::string(kNotRegularFile) : std::string(std::strerror(error));
+  return error == EINVAL ? std::string(kNotRegularFile)
+         : error == ELOOP ? std::string(kLinkNotFollowed)
+                          : std::string(std::strerror(error));
 }
 
 bool replaceFileContents(const std::string& path, const void* data, std::size_t size,
@@ -550,8 +560,8 @@ std::string keepCopyBeside(const std::string& path, const std::string& suffix) {
     // writer's own: another user's file of that name is passed over.
     std::string held;
     struct stat st {};
-    if (::fstatat(folder, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid == ::geteuid() &&
-        readWholeFileAt(folder, copy.c_str(), held, nullptr, bytes.size()) && held == bytes)
+    if (::fstatat(folder, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid() && readWholeFileAt(folder, copy.c_str(), held, nullptr, bytes.size()) && held == bytes)
       return copyName(landing.target, suffix, n);
   }
   errno = EEXIST;
@@ -603,7 +613,7 @@ int openFileToWrite(const std::string& path, const WriteOpening& how, OpenedToWr
     Landing landing;
     struct stat checked {};
     bool exists = false;
-    if (!walkToWrite(path, LastLink::followed, landing) || !checkLanding(landing, how.derived, checked, exists))
+    if (!walkToWrite(path, lastLinkOf(how.derived), landing) || !checkLanding(landing, how.derived, checked, exists))
       return -1;
     if (!exists && !how.create) {
       errno = ENOENT;
