@@ -251,8 +251,12 @@ bool createNewFileIn(const std::string& folder, const std::string& prefix, const
 // itself belong to the user or root and no one else may write them. "No
 // one else": not every user, and not a group that holds any user but this
 // one (a group of the user's own, as a system gives each user, is the
-// user's). Nothing another user can change then stands between a check and
-// the read that follows it.
+// user's); where the file or folder has an access list, read by the
+// system's ACL library, no named user but this one and root, and no named
+// group or owning group that holds another user, may write it as far as
+// its mask lets them (a list that cannot be read counts as one that lets
+// others write). Nothing another user can change then stands between a
+// check and the read that follows it.
 
 // Whether `path` may be read to act on by the rule above: true for a
 // regular file or a folder that keeps it, and for a name that holds nothing

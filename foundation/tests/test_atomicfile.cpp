@@ -1278,7 +1278,8 @@ TEST_F(ProgramsOwnFiles, AKeptCopyIsNeverAnotherUsersFile) {
 // What the program reads to act on, over the ways a path can be another
 // user's to change: a link another user planted in a shared sticky folder,
 // a folder or a file of another user, one every user or another group may
-// write; as root and as an ordinary user. A shared sticky folder on the
+// write, one another user or group may write through its access list (as
+// far as its mask lets them); as root and as an ordinary user. A shared sticky folder on the
 // way is no fault; the folder that holds what is read, or the folder a path
 // names, must be writable by the user alone.
 TEST_F(ProgramsOwnFiles, WhatIsActedOnIsTheUsersAlone) {
@@ -1305,6 +1306,31 @@ TEST_F(ProgramsOwnFiles, WhatIsActedOnIsTheUsersAlone) {
     makeOwnedFile(run / "shared/theirs/lib.so", "x", kAnother, 0644);
     makeOwnedLink(run / "shared/theirs", run / "shared/planted", kAnother);
     makeOwnedLink(run / "shared/mine", run / "shared/own", user);
+    // Access lists, set by the system's ACL library: another user or
+    // group given write, or read alone, or write the mask takes away, or
+    // the user itself named.
+    const std::string self = std::to_string(user);
+    const struct {
+      const char* path;
+      std::string list;
+    } lists[] = {
+        {"shared/mine/acluser.so", "u::rw-,g::r--,o::r--,u:12345:rw-,m::rw-"},
+        {"shared/mine/aclgroup.so", "u::rw-,g::r--,o::r--,g:12345:rw-,m::rw-"},
+        {"shared/mine/aclread.so", "u::rw-,g::r--,o::r--,u:12345:r--,g:12345:r--,m::r--"},
+        {"shared/mine/aclmasked.so", "u::rw-,g::r--,o::r--,u:12345:rw-,m::r--"},
+        {"shared/mine/aclself.so", "u::rw-,g::r--,o::r--,u:0:rw-," + (user == 0 ? "" : "u:" + self + ":rw-,") + "m::rw-"},
+        {"shared/aclfolder", "u::rwx,g::r-x,o::r-x,u:12345:rwx,m::rwx"},
+        {"shared/aclkept", "u::rwx,g::r-x,o::r-x,u:12345:r-x,m::r-x"},
+    };
+    makeOwnedFolder(run / "shared/aclfolder", user, 0755);
+    makeOwnedFile(run / "shared/aclfolder/lib.so", "x", user, 0644);
+    makeOwnedFolder(run / "shared/aclkept", user, 0755);
+    makeOwnedFile(run / "shared/aclkept/lib.so", "x", user, 0644);
+    for (const auto& l : lists) {
+      const fs::path at = run / l.path;
+      if (!fs::exists(at)) makeOwnedFile(at, "x", user, 0644);
+      setAccessList(at, l.list);
+    }
   };
   struct Case {
     const char* path;  // under the run's folder
@@ -1327,6 +1353,15 @@ TEST_F(ProgramsOwnFiles, WhatIsActedOnIsTheUsersAlone) {
       {"shared/theirs/lib.so", "{}/shared/theirs belongs to another user"},
       {"shared/planted/lib.so", "{}/shared/planted is a link that another user made"},
       {"shared/planted", "{}/shared/planted is a link that another user made"},
+      {"shared/mine/acluser.so", "user number 12345 may write it through its access list"},
+      {"shared/mine/aclgroup.so", "users of group number 12345 may write it through its access list"},
+      {"shared/mine/aclread.so", ""},
+      {"shared/mine/aclmasked.so", ""},
+      {"shared/mine/aclself.so", ""},
+      {"shared/aclfolder", "user number 12345 may write {}/shared/aclfolder through its access list"},
+      {"shared/aclfolder/lib.so", "user number 12345 may write {}/shared/aclfolder through its access list"},
+      {"shared/aclkept", ""},
+      {"shared/aclkept/lib.so", ""},
   };
   const auto tryEvery = [&](const fs::path& run) {
     std::string out;
