@@ -366,7 +366,39 @@ TEST_P(Export, ANewChartsPassingFileIsNeverMadeThroughAnotherUsersLink) {
   EXPECT_TRUE(std::filesystem::is_empty(theirs));
   ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
   EXPECT_EQ(messages.messages()[0].caption, "GetLastError: Cannot get temporary filename");
-  EXPECT_EQ(messages.messages()[0].text, std::strerror(EACCES));
+  EXPECT_EQ(messages.messages()[0].text, (shared / "tmp").string() + ": " + std::strerror(EACCES));
+  EXPECT_EQ(dump("people"), "");
+}
+
+// A new chart's passing file that cannot be written into a full $TMPDIR:
+// one box names the file and the system's reason, and nothing is left.
+TEST_P(Export, ANewChartsPassingFileInAFullFolderSaysWhy) {
+  SKIP_UNLESS_ROOT();
+  sql("CREATE TABLE people (lastname VARCHAR(30), firstname VARCHAR(30))");
+  const auto tmp = root / "tmp";
+  std::filesystem::create_directory(tmp);
+  CarteduCiel chart;
+  fillSampleChart(chart);
+  copyBounded(chart.person.lastname, "Ann", sizeof chart.person.lastname);
+  DbExportRequest r = request("[people]\nName = lastname\nFirst Name = firstname\n");
+  const std::optional<std::string> failed = onFolderFileSystem(tmp.string(), FolderFileSystem::full, [&] {
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const bool saved = saveChartToDatabase(&chart, r);
+    unsetenv("TMPDIR");
+    std::string out;
+    if (saved) out += "saved\n";
+    if (messages.messages().size() != 1) return out + "boxes: " + allBoxes();
+    const msgbox::Message& box = messages.messages()[0];
+    const std::string start = tmp.string() + "/k24";
+    if (box.caption != "Cannot write in file:" || box.text.rfind(start, 0) != 0 ||
+        box.text.find("\n" + std::string(std::strerror(ENOSPC))) == std::string::npos)
+      out += "box: " + box.caption + " / " + box.text + "\n";
+    for (const auto& e : std::filesystem::directory_iterator(tmp))
+      if (e.path().filename() != "filler") out += "left: " + e.path().string() + "\n";
+    return out;
+  });
+  if (!failed) GTEST_SKIP() << "no file system can be mounted here";
+  EXPECT_EQ(*failed, "");
   EXPECT_EQ(dump("people"), "");
 }
 
