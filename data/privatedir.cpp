@@ -185,6 +185,20 @@ Problem untrustedFolder(const std::string& folder) {
   return p;
 }
 
+// The settings file is not read: another user could change the folder it
+// names. The default folder is used, and nothing is kept in that file.
+Problem untrustedSettings(const std::string& why) {
+  Problem p;
+  p.what = "The settings file is not read: another user could change which folder the program takes for its own "
+           "files.";
+  p.path = registry::settingsFilePath();
+  p.reason = why;
+  p.remedy = "The program's default folder is used for this run, and nothing is kept in the settings file. Make the "
+             "settings file and its folders your own, or start the program with XDG_CONFIG_HOME naming a folder of "
+             "yours.";
+  return p;
+}
+
 // The settings cannot keep `folder` as the private directory: it is used
 // for this run.
 Problem unstorable(const std::string& folder, const std::string& why) {
@@ -272,7 +286,13 @@ bool findPrivateDirectory(char* buffer, int size, WindowHandle owner) {
   buffer[0] = '\0';
   if (size < 2) return false;
 
-  readPrivateDirectoryKey(buffer, size - 1);
+  // A settings file the rule refuses is told once and not read: the
+  // default folder is taken, and not stored there.
+  const std::string settingsRefused = registry::whySettingsFileRefused();
+  if (!settingsRefused.empty())
+    tellOnce(untrustedSettings(settingsRefused).text(), loadResourceStringRotating(3294));
+  else
+    readPrivateDirectoryKey(buffer, size - 1);
   if (buffer[0] != '\0') {
     // A stored folder that is gone is made again where its parent still is,
     // as a first start makes its own; failing that, one box, then the picker.
@@ -301,7 +321,7 @@ bool findPrivateDirectory(char* buffer, int size, WindowHandle owner) {
   if (!untrusted.what.empty()) return askForFolder(untrusted, runKey, buffer, size, owner);
   if (there) {
     std::string why;
-    if (!registry::writeValue(kSection, kValueName, fallback, &why))
+    if (settingsRefused.empty() && !registry::writeValue(kSection, kValueName, fallback, &why))
       tellOnce(unstorable(fallback, why).text(), loadResourceStringRotating(3294));
     copyInto(buffer, size, fallback);
     return true;

@@ -23,15 +23,18 @@ bool saveChartToDatabase(const CarteduCiel* chart, const DbExportRequest& reques
   // from the folder the door's walk reached.
   const char* tmp = std::getenv("TMPDIR");
   const std::string folder = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+  // A box of either failure names the folder or the file, and the system's reason.
   std::string path;
   if (!createNewFileIn(folder, "k24", nullptr, 0, path)) {
-    showLastError("Cannot get temporary filename");
+    showLoaderError("Cannot get temporary filename", windows1252::fromPath(folder) + ": " + fileErrorText(errno));
     return false;
   }
+  errno = 0;
   const bool written = myfile(path.c_str()).writeAll(horoscopeToXml(*chart));
   bool ok = false;
   if (!written) {
-    msgbox::show(request.owner, windows1252::fromPath(path), loadResourceStringRotating(3104), msgbox::exclamation);
+    msgbox::show(request.owner, windows1252::fromPath(path) + "\n" + fileErrorText(errno ? errno : EIO),
+                 loadResourceStringRotating(3104), msgbox::exclamation);
   } else {
     DbExportRequest one = request;
     one.files = {path};

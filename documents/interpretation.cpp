@@ -104,6 +104,18 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // A text or index file read from its start: a regular file only (foundation/wholefile.h).
 File openForReading(const char* path) { return File(path && *path ? openStreamToRead(path) : nullptr); }
 
+// Whether the text file `path`, whose embedded Tcl runs, may be read: only
+// where the program may act on it (mayActOn), as the menu's scripts. False
+// with `why` the rule's reason; a file that is not there, or no regular
+// file, is left to its opening, which says so.
+bool textMayBeActedOn(const char* path, std::string& why) {
+  if (mayActOn(path, why) || errno != EACCES) {
+    why.clear();
+    return true;
+  }
+  return false;
+}
+
 bool statusOf(const char* path, InterpretationFileStatus& s) {
   struct stat st;
   if (!path || ::stat(path, &st) != 0) return false;
@@ -378,13 +390,16 @@ bool checkInterpretationIndexes(InterpretationListHolder* holder) {
   MemTabInterpretation_File& list = **holder;
   bool named = true, changed = false;
   std::string unwritten;  // the indexes that could not be written, with why
+  std::string refused;    // the texts the rule of what the program acts on refuses, with why
   for (uint32_t i = 0; i < list.getCount(); ++i) {
     Interpretation_File entry = *list.at(i);
     char indexPath[MYMAXPATH];
     InterpretationFileStatus now;
-    if (!isRegularFile(entry.path)) {
+    std::string why;
+    if (!isRegularFile(entry.path) || !textMayBeActedOn(entry.path, why)) {
       entry.state |= kInterpretationNoTextFile;
       list.setValue(i, entry);
+      if (!why.empty()) refused += "\n" + windows1252::fromPath(entry.path) + ": " + windows1252::fromPath(why);
       continue;
     }
     if (!interpretationIndexPath(entry.id, indexPath, sizeof indexPath)) {
@@ -421,6 +436,12 @@ bool checkInterpretationIndexes(InterpretationListHolder* holder) {
     }
   }
   if (changed) list.saveToFile(nullptr, true, false);
+  if (!refused.empty())
+    msgbox::show(nullptr,
+                 "An interpretation file is not read: another user could change the code its texts run. Its "
+                 "passages cannot be read, and nothing of it runs, until it is yours alone." +
+                     refused,
+                 loadResourceStringRotating(3106), msgbox::Icon::warning);  // "Cannot read file:"
   if (!unwritten.empty())
     msgbox::show(nullptr,
                  "The index of an interpretation file cannot be written; its passages cannot be read "
@@ -652,9 +673,10 @@ bool getInterpretationText(int32_t id, int32_t n, InterpretationListHolder* hold
   setMessage(message, size, "");
   const Interpretation_File* entry = usableEntry(**holder, id, message, size);
   if (!entry) return false;
-  const File text = openForReading(entry->path);
+  std::string why;
+  const File text = textMayBeActedOn(entry->path, why) ? openForReading(entry->path) : nullptr;
   if (!text) {
-    setMessage(message, size, std::string("Cannot open file: ") + entry->path);
+    setMessage(message, size, std::string("Cannot open file: ") + entry->path + (why.empty() ? "" : ": " + why));
     return false;
   }
   char indexPath[MYMAXPATH];

@@ -172,44 +172,48 @@ bool writeChartFile(const CarteduCiel& chart, const std::string& target, const s
   const std::string name = utf8Name(importFileBase(chart.person.lastname, chart.person.firstname, separator));
   const std::string folder = target.size() > 1 && target.back() == '/' ? target.substr(0, target.size() - 1) : target;
   int& n = nextNumber[name];
-  std::string path;
-  bool found = false;
-  for (; n <= 99998; ++n) {
-    path = folder + "/" + name + std::to_string(n) + ".xml";
-    if (!fileExists(path.c_str())) {
-      found = true;
-      break;
-    }
-  }
-  const mystring fileName((name + std::to_string(n) + ".xml").c_str());
-  if (!found || !fileName.isValidFileName() || !mystring(path.c_str()).isValidPath()) {
-    // The name tried and why it cannot be written, never an empty reason.
-    const std::string tried = windows1252::fromPath(name);
-    log.error("Cannot find file name for writing the horoscope",
-              !found ? "every name from " + tried + "0.xml to " + tried + "99998.xml is taken"
-              : !fileName.isValidFileName()
-                  ? "\"" + tried + std::to_string(n) + ".xml\" is no file name"
-                  : windows1252::fromPath(path) + " is longer than a path may be (" + std::to_string(MYMAXPATH - 1) +
-                        " bytes)");
-    log.entry("Error string:", importing);
-    return false;
-  }
-  // Written whole beside its name first, then given it only when no file
-  // holds it: a run stopped meanwhile leaves no chart cut short, only a
-  // temporary that a later write into the folder removes (the door sweeps
-  // the folder its walk of the path reaches).
   const mystring xml = horoscopeToXml(chart);
   const char* bytes = xml.getText();
-  if (bytes == nullptr || !createFileWithContents(path, bytes, static_cast<size_t>(xml.getLength()))) {
-    const int error = bytes == nullptr ? ENOMEM : errno ? errno : EIO;
-    if (error == EEXIST)
-      log.error("File already exists", path);
-    else
-      systemFailure(log, failure, "Error writing in file:", path, fileErrorText(error));
+  if (bytes == nullptr) {
+    systemFailure(log, failure, "Error writing in file:", folder + "/" + name + std::to_string(n) + ".xml",
+                  fileErrorText(ENOMEM));
     return false;
   }
-  ++n;
-  return true;
+  // A name is free when no entry of any kind holds it (nameTaken), as the
+  // creation finds it; one taken between the look and the creation sends
+  // the chart on to the next number.
+  for (; n <= 99998; ++n) {
+    const std::string path = folder + "/" + name + std::to_string(n) + ".xml";
+    if (nameTaken(path.c_str())) continue;
+    const mystring fileName((name + std::to_string(n) + ".xml").c_str());
+    if (!fileName.isValidFileName() || !mystring(path.c_str()).isValidPath()) {
+      // The name tried and why it cannot be written, never an empty reason.
+      const std::string tried = windows1252::fromPath(name);
+      log.error("Cannot find file name for writing the horoscope",
+                !fileName.isValidFileName()
+                    ? "\"" + tried + std::to_string(n) + ".xml\" is no file name"
+                    : windows1252::fromPath(path) + " is longer than a path may be (" +
+                          std::to_string(MYMAXPATH - 1) + " bytes)");
+      log.entry("Error string:", importing);
+      return false;
+    }
+    // Written whole beside its name first, then given it only when no
+    // entry holds it: a run stopped meanwhile leaves no chart cut short,
+    // only a temporary that a later write into the folder removes (the
+    // door sweeps the folder its walk of the path reaches).
+    if (createFileWithContents(path, bytes, static_cast<size_t>(xml.getLength()))) {
+      ++n;
+      return true;
+    }
+    if (errno == EEXIST) continue;
+    systemFailure(log, failure, "Error writing in file:", path, fileErrorText(errno ? errno : EIO));
+    return false;
+  }
+  const std::string tried = windows1252::fromPath(name);
+  log.error("Cannot find file name for writing the horoscope",
+            "every name from " + tried + "0.xml to " + tried + "99998.xml is taken");
+  log.entry("Error string:", importing);
+  return false;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "foundation/atomicfile.h"
 
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -354,7 +356,10 @@ bool lookAtLanding(const Landing& landing, struct stat& st, bool& exists) {
   exists = ::fstatat(landing.folder.get(), landing.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (!exists) return errno == ENOENT;
   if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    // A link stands there only where the walk kept the last part: a
+    // derived file, never opened through a link (ELOOP, as the system
+    // answers an opening that follows no link at its last part).
+    errno = S_ISDIR(st.st_mode) ? EISDIR : S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
     return false;
   }
   return true;
@@ -403,6 +408,11 @@ bool checkLanding(const Landing& landing, bool derived, struct stat& st, bool& e
 // Where a replace of `path` lands: the path walked and the file checked
 // (checkLanding), its status in `old` when `replacing`, and the stale
 // temporaries of the folder reached removed, before anything is made there.
+// How the walk to a write meets a link at the path's last part: followed,
+// or, for a file the program derives from one the user named, kept, so
+// that the look at the landing finds the link and refuses it.
+LastLink lastLinkOf(bool derived) { return derived ? LastLink::kept : LastLink::followed; }
+
 bool landToReplace(const std::string& path, Landing& landing, struct stat& old, bool& replacing) {
   if (!walkToWrite(path, LastLink::followed, landing) || !checkLanding(landing, false, old, replacing)) return false;
   sweepTemporariesBeside(landing.target);
@@ -427,7 +437,7 @@ static bool mayWriteLanding(const std::string& path, bool derived, std::string& 
   Landing landing;
   struct stat st {};
   bool exists = false;
-  if (!walkToWrite(path, LastLink::followed, landing)) return false;
+  if (!walkToWrite(path, lastLinkOf(derived), landing)) return false;
   target = landing.target;
   return checkLanding(landing, derived, st, exists);
 }
@@ -437,7 +447,9 @@ bool mayReplaceTarget(const std::string& path, std::string& target) {
 }
 
 std::string fileErrorText(int error) {
-  return error == EINVAL ? std::string(kNotRegularFile) : std::string(std::strerror(error));
+  return error == EINVAL ? std::string(kNotRegularFile)
+         : error == ELOOP ? std::string(kLinkNotFollowed)
+                          : std::string(std::strerror(error));
 }
 
 bool replaceFileContents(const std::string& path, const void* data, std::size_t size,
@@ -550,8 +562,8 @@ std::string keepCopyBeside(const std::string& path, const std::string& suffix) {
     // writer's own: another user's file of that name is passed over.
     std::string held;
     struct stat st {};
-    if (::fstatat(folder, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid == ::geteuid() &&
-        readWholeFileAt(folder, copy.c_str(), held, nullptr, bytes.size()) && held == bytes)
+    if (::fstatat(folder, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid() && readWholeFileAt(folder, copy.c_str(), held, nullptr, bytes.size()) && held == bytes)
       return copyName(landing.target, suffix, n);
   }
   errno = EEXIST;
@@ -603,7 +615,7 @@ int openFileToWrite(const std::string& path, const WriteOpening& how, OpenedToWr
     Landing landing;
     struct stat checked {};
     bool exists = false;
-    if (!walkToWrite(path, LastLink::followed, landing) || !checkLanding(landing, how.derived, checked, exists))
+    if (!walkToWrite(path, lastLinkOf(how.derived), landing) || !checkLanding(landing, how.derived, checked, exists))
       return -1;
     if (!exists && !how.create) {
       errno = ENOENT;
@@ -775,25 +787,95 @@ bool groupOfTheUserAlone(gid_t group) {
   return alone && member;
 }
 
-// Whether anyone but the running user and root may write what `st`
-// describes: every user, or a group that holds another user.
-bool othersMayWrite(const struct stat& st) {
-  if ((st.st_mode & S_IWOTH) != 0) return true;
-  return (st.st_mode & S_IWGRP) != 0 && !groupOfTheUserAlone(st.st_gid);
+// An access list read by the system's ACL library, freed when it goes.
+class AccessList {
+ public:
+  explicit AccessList(acl_t list) : list_(list) {}
+  AccessList(const AccessList&) = delete;
+  AccessList& operator=(const AccessList&) = delete;
+  ~AccessList() {
+    if (list_ != nullptr) ::acl_free(list_);
+  }
+  acl_t get() const { return list_; }
+
+ private:
+  acl_t list_;
+};
+
+// Who besides the running user and root may write what is open as `place`
+// (any descriptor, a place alone too), status `st`, by its mode bits and,
+// where it has one, its access list (named users, named groups, the owning
+// group, others, each as far as the mask lets it): the words that say so
+// of `named`; empty when no one may. A list that cannot be read counts as
+// one that lets others write.
+std::string othersWhoMayWrite(int place, const struct stat& st, const std::string& named) {
+  // The list of the file itself, named through the descriptor: no name of
+  // the path is looked at again.
+  const std::string self = "/proc/self/fd/" + std::to_string(place);
+  const int extended = ::acl_extended_file(self.c_str());
+  if (extended == 0 || (extended < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP))) {
+    if ((st.st_mode & S_IWOTH) != 0) return "every user may write " + named;
+    if ((st.st_mode & S_IWGRP) != 0 && !groupOfTheUserAlone(st.st_gid))
+      return "other users of its group may write " + named;
+    return {};
+  }
+  const auto unread = [&] {
+    return "the access list of " + named + " cannot be read (" + std::string(std::strerror(errno)) +
+           "): others may write it";
+  };
+  if (extended < 0) return unread();
+  const AccessList list(::acl_get_file(self.c_str(), ACL_TYPE_ACCESS));
+  if (list.get() == nullptr) return unread();
+  const auto writes = [](acl_entry_t entry) {
+    acl_permset_t permissions = nullptr;
+    return ::acl_get_permset(entry, &permissions) == 0 && ::acl_get_perm(permissions, ACL_WRITE) == 1;
+  };
+  // The mask bounds every entry but the owner's and others'.
+  bool maskWrites = true;
+  acl_entry_t entry = nullptr;
+  for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(list.get(), which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+    acl_tag_t tag = ACL_UNDEFINED_TAG;
+    if (::acl_get_tag_type(entry, &tag) == 0 && tag == ACL_MASK) maskWrites = writes(entry);
+  }
+  const uid_t user = ::geteuid();
+  for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(list.get(), which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+    acl_tag_t tag = ACL_UNDEFINED_TAG;
+    if (::acl_get_tag_type(entry, &tag) != 0) return unread();
+    if (!writes(entry)) continue;
+    if (tag == ACL_OTHER) return "every user may write " + named;
+    if (!maskWrites) continue;
+    if (tag == ACL_USER) {
+      const auto* uid = static_cast<const uid_t*>(::acl_get_qualifier(entry));
+      if (uid == nullptr) return unread();
+      const uid_t other = *uid;
+      ::acl_free(const_cast<uid_t*>(uid));
+      if (other != user && other != 0)
+        return "user number " + std::to_string(other) + " may write " + named + " through its access list";
+    } else if (tag == ACL_GROUP_OBJ && !groupOfTheUserAlone(st.st_gid)) {
+      return "other users of its group may write " + named;
+    } else if (tag == ACL_GROUP) {
+      const auto* gid = static_cast<const gid_t*>(::acl_get_qualifier(entry));
+      if (gid == nullptr) return unread();
+      const gid_t group = *gid;
+      ::acl_free(const_cast<gid_t*>(gid));
+      if (!groupOfTheUserAlone(group))
+        return "users of group number " + std::to_string(group) + " may write " + named + " through its access list";
+    }
+  }
+  return {};
 }
 
-// Why `path` (status `st`) may not be acted on: a folder the path passes
-// (`passed`), or the folder that holds what is read, the folder named, or
-// the file read (`path` empty: "it"). Empty when it may. A folder the path
-// passes may be written by others when it keeps each entry to its owner.
-std::string whyNotTheUsers(const std::string& path, const struct stat& st, bool passed) {
+// Why what is open as `place` (status `st`, path `path`) may not be acted
+// on: a folder the path passes (`passed`), or the folder that holds what is
+// read, the folder named, or the file read (`path` empty: "it"). Empty when
+// it may. A folder the path passes may be written by others when it keeps
+// each entry to its owner.
+std::string whyNotTheUsers(const std::string& path, int place, const struct stat& st, bool passed) {
   const std::string named = path.empty() ? std::string("it") : path;
   if (st.st_uid != ::geteuid() && st.st_uid != 0)
     return named + " belongs to another user (user number " + std::to_string(st.st_uid) + ")";
   if (passed && (st.st_mode & S_ISVTX) != 0) return {};
-  if (othersMayWrite(st))
-    return ((st.st_mode & S_IWOTH) != 0 ? "every user may write " : "other users of its group may write ") + named;
-  return {};
+  return othersWhoMayWrite(place, st, named);
 }
 
 }  // namespace
@@ -814,7 +896,7 @@ bool mayActOn(const std::string& path, std::string& why) {
   watch.entered = [&](int folder, const std::string& at) {
     struct stat st {};
     if (::fstat(folder, &st) != 0) return false;
-    why = whyNotTheUsers(at, st, true);
+    why = whyNotTheUsers(at, folder, st, true);
     if (why.empty()) return true;
     errno = EACCES;
     return false;
@@ -830,6 +912,8 @@ bool mayActOn(const std::string& path, std::string& why) {
     return false;
   }
   // The folder the path names, or the file and the folder that holds it.
+  // Each looked at through a place of its own, its status and its access
+  // list read from the same file.
   struct stat folder {};
   struct stat st {};
   const bool itself = landing.name == ".";
@@ -838,27 +922,32 @@ bool mayActOn(const std::string& path, std::string& why) {
     why = fileErrorText(errno);
     return false;
   }
-  if (!itself && ::fstatat(landing.folder.get(), landing.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno != ENOENT) {
-      why = fileErrorText(errno);
-      return false;
+  Descriptor file;
+  if (!itself) {
+    file.reset(openPlace(landing.folder.get(), landing.name.c_str(), O_NOFOLLOW));
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0) {
+      if (errno != ENOENT) {
+        why = fileErrorText(errno);
+        return false;
+      }
+      missing = true;
     }
-    missing = true;
   }
   if (itself) {
-    why = whyNotTheUsers(landing.target, folder, false);
+    why = whyNotTheUsers(landing.target, landing.folder.get(), folder, false);
   } else if (!missing && S_ISDIR(st.st_mode)) {
-    why = whyNotTheUsers(landing.target, st, false);
+    why = whyNotTheUsers(landing.target, file.get(), st, false);
   } else {
     const size_t slash = landing.target.rfind('/');
-    why = whyNotTheUsers(slash == 0 ? std::string("/") : landing.target.substr(0, slash), folder, false);
+    why = whyNotTheUsers(slash == 0 ? std::string("/") : landing.target.substr(0, slash), landing.folder.get(),
+                         folder, false);
     if (why.empty() && !missing) {
       if (!S_ISREG(st.st_mode)) {
         why = kNotRegularFile;
         errno = EINVAL;
         return false;
       }
-      why = whyNotTheUsers("", st, false);
+      why = whyNotTheUsers("", file.get(), st, false);
     }
   }
   if (why.empty()) return true;

@@ -14,7 +14,10 @@
 // opened to write (EACCES), and a file the program derives from one the
 // user named (SQLite's -journal, -wal and -shm, a temporary, a trace, a log
 // or a list beside it, a kept copy) is written only when it is new or the
-// writer's own (EPERM), in any folder.
+// writer's own (EPERM), in any folder. Such a file is never opened through
+// a link at its own name, whoever made the link and in whatever folder it
+// stands (ELOOP): it is made new where no entry of any kind holds the
+// name, or it is the writer's own regular file.
 // Every function below keeps it for root; an ordinary account keeps the
 // rule it had, which is stricter: it writes no other user's file (EPERM).
 
@@ -66,7 +69,7 @@ bool writtenFile(const std::string& path, std::string& target);
 bool mayReplaceTarget(const std::string& path, std::string& target);
 
 // The reason to show for errno `error` of a write: kNotRegularFile for
-// EINVAL, the system's text otherwise.
+// EINVAL, kLinkNotFollowed for ELOOP, the system's text otherwise.
 std::string fileErrorText(int error);
 
 // The one rule for every file the programs replace: false, with errno telling
@@ -164,7 +167,8 @@ struct WriteOpening {
   mode_t newMode = 0666;  // a new file's mode, less the umask
   // A file the program derives from one the user named (a journal, a
   // trace, a list a rebuild makes): written only when it is new or the
-  // writer's own, root's too (EPERM otherwise).
+  // writer's own regular file, root's too (EPERM otherwise); a link at its
+  // name is never followed, and refused (ELOOP), in any folder.
   bool derived = false;
 };
 
@@ -187,7 +191,8 @@ int openFileToWrite(const std::string& path, const WriteOpening& how = {}, Opene
 // in it: a writer that must hand the file on by name (to a library, to a
 // printer) names that target, not the path, so that it reaches the file
 // that was checked. With `derived`, the checks of a file the program
-// derives from one the user named (WriteOpening::derived).
+// derives from one the user named (WriteOpening::derived): a link at the
+// last part is then refused (ELOOP), never followed.
 bool mayWriteTarget(const std::string& path, std::string& target, bool derived = false);
 
 // Removes the file an opening made when nothing was written to it: only a
@@ -246,8 +251,12 @@ bool createNewFileIn(const std::string& folder, const std::string& prefix, const
 // itself belong to the user or root and no one else may write them. "No
 // one else": not every user, and not a group that holds any user but this
 // one (a group of the user's own, as a system gives each user, is the
-// user's). Nothing another user can change then stands between a check and
-// the read that follows it.
+// user's); where the file or folder has an access list, read by the
+// system's ACL library, no named user but this one and root, and no named
+// group or owning group that holds another user, may write it as far as
+// its mask lets them (a list that cannot be read counts as one that lets
+// others write). Nothing another user can change then stands between a
+// check and the read that follows it.
 
 // Whether `path` may be read to act on by the rule above: true for a
 // regular file or a folder that keeps it, and for a name that holds nothing

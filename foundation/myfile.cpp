@@ -32,6 +32,11 @@ ssize_t readRetrying(int fd, void* buffer, size_t n) {
 
 bool fileExists(const char* path) { return path && *path && ::access(path, F_OK) == 0; }
 
+bool nameTaken(const char* path) {
+  struct stat status;
+  return !path || !*path || ::lstat(path, &status) == 0 || errno != ENOENT;
+}
+
 bool isDirectory(const char* path) {
   struct stat status;
   return statusOf(path, status) && S_ISDIR(status.st_mode);
@@ -215,7 +220,7 @@ bool myfile::uniqueFileName(const char* directory, const char* base, const char*
     if (!name.appendInt(n) || !name.append(separator) || !name.append(extension)) return false;
     if (!name.isValidFileName() || !candidate.appendWithSeparator(name.getText(), "/")) return false;
     if (!candidate.isValidPath() || candidate.getLength() > size - 1) return false;
-    if (!fileExists(candidate.getText())) {
+    if (!nameTaken(candidate.getText())) {
       copyBounded(out, candidate.getText(), static_cast<unsigned>(size));
       return true;
     }

@@ -76,7 +76,7 @@ class myfile {
   bool readAll(mystring& out);
 
   // The first of directory/base0<separator>extension, base1..., up to base99998
-  // that does not exist, into out (size bytes). False (out empty) for a null
+  // that no entry holds (nameTaken), into out (size bytes). False (out empty) for a null
   // argument, a candidate that is not a valid absolute path or does not fit in
   // out, or when every candidate exists.
   static bool uniqueFileName(const char* directory, const char* base, const char* extension,
@@ -89,6 +89,12 @@ class myfile {
 };
 
 bool fileExists(const char* path);
+// Whether an entry of any kind holds the name `path` (a file, a folder, a
+// FIFO, a link, even one to nothing): the one answer of every search for a
+// free name, as of the creation that follows it, which never follows a
+// link at the name. True also when the name cannot be looked at (a folder
+// of the path that cannot be read): such a name is never free.
+bool nameTaken(const char* path);
 bool isDirectory(const char* path);
 bool isRegularFile(const char* path);
 bool makeDirectory(const char* path);  // one level, mode 0755 (less the umask)

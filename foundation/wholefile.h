@@ -20,6 +20,9 @@
 #include <string>
 
 inline constexpr const char* kNotRegularFile = "not a regular file";
+// Why a write refuses a link at a name it never follows (a file the program
+// derives from one the user named), or links that never end (ELOOP).
+inline constexpr const char* kLinkNotFollowed = "a symbolic link stands there, which is not followed, or links that never end";
 
 // Opens the file read-only (close-on-exec): its descriptor, which the caller
 // closes, or -1 with `reason` (when given) saying why: the system's text of a

@@ -45,12 +45,25 @@ std::string trimmed(const std::string& s) {
   return s.substr(first, last - first + 1);
 }
 
+// Whether the settings file `path` is refused by the rule of what the
+// program acts on, and why: what is missing, no regular file or on no path
+// the system walks is left to the reader, which says so.
+bool refusedSettings(const std::string& path, std::string& why) {
+  return !path.empty() && !mayActOn(path, why) && errno == EACCES;
+}
+
 // The lines of the file without their line ends (LF or CR LF); false for a
 // file that cannot be read (or is not a regular file, or holds more than a
 // settings file ever does; `reason` then says why).
 bool readLines(const std::string& path, std::vector<std::string>& lines, std::string* reason = nullptr) {
   constexpr uint64_t kMaxSettingsFileSize = 1024 * 1024;
   std::string text;
+  std::string refused;
+  if (refusedSettings(path, refused)) {
+    if (reason) *reason = refused;
+    errno = EACCES;
+    return false;
+  }
   if (!readWholeFile(path.c_str(), text, reason, kMaxSettingsFileSize)) return false;
   std::istringstream in(text);
   std::string line;
@@ -101,6 +114,11 @@ std::string settingsFilePath() {
   const std::string home = configHome();
   if (home.empty()) return {};
   return home + "/" + kCompanyFolder + "/" + kSettingsFile;
+}
+
+std::string whySettingsFileRefused() {
+  std::string why;
+  return refusedSettings(settingsFilePath(), why) ? why : std::string();
 }
 
 bool readValue(const std::string& section, const std::string& name, std::string& value) {

@@ -380,3 +380,58 @@ TEST_F(PrivateDirectory, AFolderAnotherUserCouldChangeIsNotTaken) {
 }
 
 }  // namespace
+
+namespace {
+
+// The settings file picks the folder whose files the program acts on: one
+// another user could change (in that user's folder, in a folder every user
+// may write, or itself writable by another user through its access list) is
+// not read. One box names the file and why; the default folder is taken and
+// nothing is stored in that file; the folder it names is left untouched.
+TEST_F(PrivateDirectory, ASettingsFileAnotherUserCouldChangeIsNotRead) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  makeOwnedFolder(root / "named", 0, 0700);
+  const std::string text = "[2.4.4]\nPATH=" + (root / "named").string() + "\n";
+  const auto plant = [&](const fs::path& config, uid_t owner, mode_t folderMode) {
+    makeOwnedFolder(config, owner, folderMode);
+    makeOwnedFolder(config / "KORVANTA_COMPANY", owner, folderMode);
+    makeOwnedFile(config / "KORVANTA_COMPANY" / "Korvanta_US.ini", text, owner, 0644);
+  };
+  plant(root / "theirs", kAnother, 0755);
+  plant(root / "open", 0, 0777);
+  plant(root / "acl", 0, 0755);
+  setAccessList(root / "acl/KORVANTA_COMPANY/Korvanta_US.ini", "u::rw-,g::r--,o::r--,u:12345:rw-,m::rw-");
+  const struct {
+    fs::path config;
+    std::string reason;
+  } cases[] = {
+      {root / "theirs", (root / "theirs").string() + " belongs to another user (user number 12345)"},
+      {root / "open", "every user may write " + (root / "open").string()},
+      {root / "acl", "user number 12345 may write it through its access list"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    setenv("XDG_CONFIG_HOME", c.config.c_str(), 1);
+    fs::remove_all(root / "userdata");
+    messages.clear();
+    char buffer[kPrivateDirectoryBufferSize];
+    for (int call = 0; call < 2; ++call) ASSERT_TRUE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
+    EXPECT_EQ(std::string(buffer), (root / "userdata" / "korvanta" / "private").string());
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const std::string file = (c.config / "KORVANTA_COMPANY" / "Korvanta_US.ini").string();
+    EXPECT_EQ(messages.messages()[0].text.rfind("The settings file is not read: another user could change", 0), 0u)
+        << messages.messages()[0].text;
+    EXPECT_NE(messages.messages()[0].text.find(file + "\n" + c.reason + ".\n"), std::string::npos)
+        << messages.messages()[0].text;
+    std::string value;
+    EXPECT_FALSE(registry::readValue("2.4.4", "PATH", value));
+    EXPECT_EQ(registry::whySettingsFileRefused(), c.reason);
+    const std::vector<uint8_t> bytes = readBytes(file);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text);
+    EXPECT_TRUE(fs::is_empty(root / "named"));
+  }
+}
+
+}  // namespace

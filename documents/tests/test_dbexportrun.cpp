@@ -427,10 +427,11 @@ TEST_F(ExportRun, TheConnectionTestOpensAndClosesOnly) {
   EXPECT_EQ(captions(), (std::vector<std::string>{"BDE Error"}));  // one box for one failure
 }
 
-// The run's trace is started anew by the rule of every writer: a FIFO no
-// program reads is passed over at once (the run goes on without a trace), a
-// link is written through to the file it names and stays.
-TEST_F(ExportRun, TheTraceGoesOnlyToARegularFileThroughItsLink) {
+// The run's trace is a file the program derives from the database it
+// names: a FIFO no program reads is passed over at once, and so is a link
+// at its name, which is never written through (the run goes on without a
+// trace): the link stays and the file it names is left as it was.
+TEST_F(ExportRun, TheTraceGoesOnlyToARegularFileNeverThroughALink) {
   const std::string trace = (root / kDbTraceFileName).string();
   {
     UnreadFifo fifo(trace);
@@ -444,7 +445,12 @@ TEST_F(ExportRun, TheTraceGoesOnlyToARegularFileThroughItsLink) {
   std::filesystem::create_symlink(root / "traces/run.dbg", trace);
   EXPECT_TRUE(run());
   EXPECT_TRUE(std::filesystem::is_symlink(trace));
-  const std::string written = readWhole((root / "traces/run.dbg").string());
+  EXPECT_EQ(readWhole((root / "traces/run.dbg").string()), "an earlier run\r\n");
+  // Its own file there: started anew.
+  std::filesystem::remove(trace);
+  writeWhole(trace, "an earlier run\r\n");
+  EXPECT_TRUE(run());
+  const std::string written = readWhole(trace);
   EXPECT_EQ(written.rfind("export of 3 horoscope file(s)", 0), 0u) << written;
   EXPECT_NE(written.find("committed"), std::string::npos) << written;
 }

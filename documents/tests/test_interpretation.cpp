@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "foundation/tests/filesizelimit.h"
 #include "foundation/temporaries.h"
 #include "foundation/tests/namingcalls.h"
+#include "foundation/tests/otheruser.h"
 #include "foundation/tests/unreadfifo.h"
 #include "platform/notice.h"
 
@@ -160,6 +162,62 @@ TEST_F(Interpretation, PassagesAreReadThroughTheIndex) {
   EXPECT_STREQ(message, "");  // an unlisted file: no message
   EXPECT_FALSE(getInterpretationText(1, 0, &list, false, false, true, false, &out, message, 8));
   EXPECT_STREQ(message, "Cannot ");  // cut to the buffer
+}
+
+// An interpretation text runs the Tcl it holds, so it is read only where the
+// program may act on it, as the menu's scripts: a text another user owns,
+// one every user may write, one another user may write through its access
+// list, one in a folder every user may write. One box names the file and
+// why, its passages cannot be read (nothing of it reaches the interpreter),
+// and a text that changes hands after it was indexed is refused when it is
+// opened, with the same reason.
+TEST_F(Interpretation, ATextAnotherUserCouldChangeIsNotRead) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  const fs::path open = root / "open";
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(open, 0, 0755));
+  const std::string inOpen = (open / "inter_us1.txt").string();
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    std::string file;
+    std::string reason;
+  } cases[] = {
+      {"another user's", [](const std::string& f) { ASSERT_EQ(::chown(f.c_str(), kAnother, kAnother), 0); },
+       textPath(1), "it belongs to another user (user number 12345)"},
+      {"every user's to write", [](const std::string& f) { ASSERT_EQ(::chmod(f.c_str(), 0666), 0); }, textPath(1),
+       "every user may write it"},
+      {"another user's to write by its access list",
+       [](const std::string& f) { setAccessList(f, "u::rw-,g::r--,o::r--,u:12345:rw-,m::rw-"); }, textPath(1),
+       "user number 12345 may write it through its access list"},
+      {"in a folder every user may write",
+       [&](const std::string&) { ASSERT_EQ(::chmod(open.c_str(), 0777), 0); }, inOpen,
+       "every user may write " + open.string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(privateDir / "interlistk244.kvt");
+    fs::remove(textPath(1));
+    writeWhole(c.file, kText);
+    if (c.file != textPath(1)) fs::create_symlink(c.file, textPath(1));
+    // Indexed while it is the user's alone; then changed hands.
+    list = loadInterpretationList();
+    ASSERT_EQ(list->at(0)->state, 0);
+    c.make(c.file);
+    EXPECT_EQ(passage(1, 1), "FAILED: Cannot open file: " + textPath(1) + ": " + c.reason);
+    // Looked at afresh: one box, and no passage.
+    messages.clear();
+    list = loadInterpretationList();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_NE(messages.messages()[0].text.find("\n" + textPath(1) + ": " + c.reason), std::string::npos)
+        << messages.messages()[0].text;
+    EXPECT_EQ(list->at(0)->state & kInterpretationNoTextFile, kInterpretationNoTextFile);
+    EXPECT_EQ(passage(1, 1), "FAILED:  Error opening file: " + textPath(1));
+    EXPECT_EQ(passage(2, 1).rfind("FAILED: Cannot find interpretation", 0), 0u);  // the other text is read
+    fs::remove(c.file);
+    fs::remove(textPath(1));
+  }
 }
 
 TEST_F(Interpretation, ChangedTextFileRebuildsItsIndex) {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 
@@ -1295,6 +1296,36 @@ TEST_F(TextImport, FilesAreNumberedAndNeverReplaced) {
   ASSERT_TRUE(import(std::string(kLine) + "\r\n" + kLine + "\r\n")) << logText();
   EXPECT_EQ(written(), (std::vector<std::string>{"Doe_John0.xml", "Doe_John1.xml", "Doe_John2.xml"}));
   EXPECT_EQ(readWhole((target / "Doe_John0.xml").string()), "kept");
+}
+
+// A name is taken alike by the search for a free name and by the creation:
+// whatever entry holds "Doe_John0.xml" (a link to nothing, a link to a
+// file, a folder, a FIFO), the chart goes to "Doe_John1.xml", the entry is
+// left as it was and nothing is made where a link points.
+TEST_F(TextImport, AnyEntryAtANameTakesIt) {
+  const fs::path first = target / "Doe_John0.xml", elsewhere = root / "elsewhere";
+  fs::create_directory(elsewhere);
+  writeWhole((elsewhere / "file").string(), "other");
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a link to nothing", [&] { fs::create_symlink(elsewhere / "nothing", first); }},
+      {"a link to a file", [&] { fs::create_symlink(elsewhere / "file", first); }},
+      {"a folder", [&] { fs::create_directory(first); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(first.c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(target);
+    fs::create_directory(target);
+    c.plant();
+    ASSERT_TRUE(import(std::string(kLine) + "\r\n")) << logText();
+    EXPECT_EQ(written(), (std::vector<std::string>{"Doe_John0.xml", "Doe_John1.xml"}));
+    EXPECT_EQ(readChart("Doe_John1.xml").person.lastname, std::string("Doe"));
+    EXPECT_FALSE(fs::exists(elsewhere / "nothing"));
+    EXPECT_EQ(readWhole((elsewhere / "file").string()), "other");
+  }
 }
 
 // A chart file the system does not let the run write (a file-size limit, a

@@ -9,11 +9,14 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -85,4 +88,16 @@ inline void makeOwnedFile(const std::filesystem::path& at, const std::string& by
 inline void makeOwnedLink(const std::filesystem::path& to, const std::filesystem::path& at, uid_t owner) {
   std::filesystem::create_symlink(to, at);
   ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
+}
+
+// Gives what stands at `at` the access list `list`, in the system's short
+// text form ("u::rw-,g::r--,o::r--,u:12345:rw-,m::rw-"), by the system's
+// ACL library.
+inline void setAccessList(const std::filesystem::path& at, const std::string& list) {
+  const acl_t parsed = ::acl_from_text(list.c_str());
+  ASSERT_NE(parsed, nullptr) << list;
+  const int set = ::acl_set_file(at.c_str(), ACL_TYPE_ACCESS, parsed);
+  const int error = errno;
+  ::acl_free(parsed);
+  ASSERT_EQ(set, 0) << at << ": " << std::strerror(error);
 }

@@ -915,14 +915,15 @@ namespace {
 // may write that keeps each entry to its owner, one only its group may
 // write that keeps each entry to its owner, one every user may write that
 // does not) x what stands there (nothing, a regular file, a FIFO, a
-// link to a file of the writer's own), for a write in place, a replace and
-// an opening of a file the program derives from one the user named; as
-// root and as an ordinary user.
+// link to a file of the writer's own, a link to nothing, a link to another
+// user's file), for a write in place, a replace and an opening of a file
+// the program derives from one the user named, which no link at its name
+// leads anywhere; as root and as an ordinary user.
 class SharedFolderRule : public TempFolderTest {
  protected:
   enum class Role { writer, folderOwner, another, root };
   enum class Folder { own, sticky, stickyGroup, ordinary };
-  enum class Kind { none, regular, fifo, link };
+  enum class Kind { none, regular, fifo, link, dangling, theirsLink };
   enum class Opening { inPlace, replace, derived };
 
   static constexpr uid_t kFolderOwner = 23456;
@@ -951,6 +952,9 @@ class SharedFolderRule : public TempFolderTest {
   static int ruleSays(const Case& c, uid_t writer) {
     if (c.kind == Kind::none) return 0;
     if (c.kind == Kind::fifo) return EINVAL;  // never opened to write, whoever owns it
+    const bool link = c.kind == Kind::link || c.kind == Kind::dangling || c.kind == Kind::theirsLink;
+    // A derived file is never opened through a link at its name, in any folder.
+    if (link && c.opening == Opening::derived) return ELOOP;
     const uid_t owner = uidOf(c.owner, writer, c.folder);
     const uid_t folderOwner = uidOf(Role::folderOwner, writer, c.folder);
     // Another user's, not the folder owner's, in a folder that keeps each
@@ -958,8 +962,11 @@ class SharedFolderRule : public TempFolderTest {
     // write the folder, a file not written where others (its group too) may.
     const bool another = owner != writer && owner != folderOwner;
     const bool sticky = c.folder == Folder::sticky || c.folder == Folder::stickyGroup;
-    // A link followed leads to the writer's own file.
-    if (c.kind == Kind::link) return another && c.folder == Folder::sticky ? EACCES : 0;
+    if (link && another && c.folder == Folder::sticky) return EACCES;
+    // A link followed leads to the writer's own file, to a name not made
+    // yet in the writer's folder, or to another user's file there.
+    if (c.kind == Kind::link || c.kind == Kind::dangling) return 0;
+    if (c.kind == Kind::theirsLink) return writer == 0 ? 0 : EPERM;
     if (owner == writer) return 0;
     if (writer != 0) return EPERM;  // an ordinary account: no other user's file, as before
     if (another && sticky) return EACCES;
@@ -981,11 +988,11 @@ class SharedFolderRule : public TempFolderTest {
   static std::vector<Case> table() {
     std::vector<Case> cases;
     const char* roles[] = {"writer", "folderowner", "another", "root"};
-    const char* kinds[] = {"none", "regular", "fifo", "link"};
+    const char* kinds[] = {"none", "regular", "fifo", "link", "dangling", "theirslink"};
     const char* openings[] = {"inplace", "replace", "derived"};
     for (const Folder folder : {Folder::own, Folder::sticky, Folder::stickyGroup, Folder::ordinary})
       for (int role = 0; role < 4; ++role)
-        for (int kind = 0; kind < 4; ++kind)
+        for (int kind = 0; kind < 6; ++kind)
           for (int opening = 0; opening < 3; ++opening) {
             if (kind == 0 && role > 0) continue;  // nothing there: no owner
             cases.push_back({folder, static_cast<Role>(role), static_cast<Kind>(kind), static_cast<Opening>(opening),
@@ -1011,10 +1018,14 @@ class SharedFolderRule : public TempFolderTest {
       if (c.kind == Kind::fifo) {
         ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0);
       }
-      if (c.kind == Kind::link) {
+      if (c.kind == Kind::link || c.kind == Kind::dangling || c.kind == Kind::theirsLink) {
         const fs::path target = run / "targets" / c.name;
-        writeWhole(target.string(), "mine");
-        ASSERT_EQ(::chown(target.c_str(), writer, writer), 0);
+        if (c.kind != Kind::dangling) {
+          writeWhole(target.string(), c.kind == Kind::link ? "mine" : "theirs");
+          const uid_t targetOwner = c.kind == Kind::link ? writer : kAnother;
+          ASSERT_EQ(::chown(target.c_str(), targetOwner, targetOwner), 0);
+          ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+        }
         makeOwnedLink(target, at, owner);
       }
       if (c.kind == Kind::regular || c.kind == Kind::fifo) {
@@ -1068,9 +1079,20 @@ class SharedFolderRule : public TempFolderTest {
           EXPECT_TRUE(fs::is_fifo(at));
           break;
         case Kind::link:
+        case Kind::theirsLink: {
           EXPECT_TRUE(fs::is_symlink(at));
+          const std::string planted = c.kind == Kind::link ? "mine" : "theirs";
           EXPECT_EQ(readWhole((run / "targets" / c.name).string()),
-                    written ? (c.opening == Opening::replace ? wrote : "mine" + wrote) : std::string("mine"));
+                    written ? (c.opening == Opening::replace ? wrote : planted + wrote) : planted);
+          break;
+        }
+        case Kind::dangling:
+          // No file is made where the link points unless the write goes ahead.
+          EXPECT_TRUE(fs::is_symlink(at));
+          EXPECT_EQ(fs::exists(run / "targets" / c.name), written);
+          if (written) {
+            EXPECT_EQ(readWhole((run / "targets" / c.name).string()), wrote);
+          }
           break;
       }
     }
@@ -1256,7 +1278,8 @@ TEST_F(ProgramsOwnFiles, AKeptCopyIsNeverAnotherUsersFile) {
 // What the program reads to act on, over the ways a path can be another
 // user's to change: a link another user planted in a shared sticky folder,
 // a folder or a file of another user, one every user or another group may
-// write; as root and as an ordinary user. A shared sticky folder on the
+// write, one another user or group may write through its access list (as
+// far as its mask lets them); as root and as an ordinary user. A shared sticky folder on the
 // way is no fault; the folder that holds what is read, or the folder a path
 // names, must be writable by the user alone.
 TEST_F(ProgramsOwnFiles, WhatIsActedOnIsTheUsersAlone) {
@@ -1283,6 +1306,31 @@ TEST_F(ProgramsOwnFiles, WhatIsActedOnIsTheUsersAlone) {
     makeOwnedFile(run / "shared/theirs/lib.so", "x", kAnother, 0644);
     makeOwnedLink(run / "shared/theirs", run / "shared/planted", kAnother);
     makeOwnedLink(run / "shared/mine", run / "shared/own", user);
+    // Access lists, set by the system's ACL library: another user or
+    // group given write, or read alone, or write the mask takes away, or
+    // the user itself named.
+    const std::string self = std::to_string(user);
+    const struct {
+      const char* path;
+      std::string list;
+    } lists[] = {
+        {"shared/mine/acluser.so", "u::rw-,g::r--,o::r--,u:12345:rw-,m::rw-"},
+        {"shared/mine/aclgroup.so", "u::rw-,g::r--,o::r--,g:12345:rw-,m::rw-"},
+        {"shared/mine/aclread.so", "u::rw-,g::r--,o::r--,u:12345:r--,g:12345:r--,m::r--"},
+        {"shared/mine/aclmasked.so", "u::rw-,g::r--,o::r--,u:12345:rw-,m::r--"},
+        {"shared/mine/aclself.so", "u::rw-,g::r--,o::r--,u:0:rw-," + (user == 0 ? "" : "u:" + self + ":rw-,") + "m::rw-"},
+        {"shared/aclfolder", "u::rwx,g::r-x,o::r-x,u:12345:rwx,m::rwx"},
+        {"shared/aclkept", "u::rwx,g::r-x,o::r-x,u:12345:r-x,m::r-x"},
+    };
+    makeOwnedFolder(run / "shared/aclfolder", user, 0755);
+    makeOwnedFile(run / "shared/aclfolder/lib.so", "x", user, 0644);
+    makeOwnedFolder(run / "shared/aclkept", user, 0755);
+    makeOwnedFile(run / "shared/aclkept/lib.so", "x", user, 0644);
+    for (const auto& l : lists) {
+      const fs::path at = run / l.path;
+      if (!fs::exists(at)) makeOwnedFile(at, "x", user, 0644);
+      setAccessList(at, l.list);
+    }
   };
   struct Case {
     const char* path;  // under the run's folder
@@ -1305,6 +1353,15 @@ TEST_F(ProgramsOwnFiles, WhatIsActedOnIsTheUsersAlone) {
       {"shared/theirs/lib.so", "{}/shared/theirs belongs to another user"},
       {"shared/planted/lib.so", "{}/shared/planted is a link that another user made"},
       {"shared/planted", "{}/shared/planted is a link that another user made"},
+      {"shared/mine/acluser.so", "user number 12345 may write it through its access list"},
+      {"shared/mine/aclgroup.so", "users of group number 12345 may write it through its access list"},
+      {"shared/mine/aclread.so", ""},
+      {"shared/mine/aclmasked.so", ""},
+      {"shared/mine/aclself.so", ""},
+      {"shared/aclfolder", "user number 12345 may write {}/shared/aclfolder through its access list"},
+      {"shared/aclfolder/lib.so", "user number 12345 may write {}/shared/aclfolder through its access list"},
+      {"shared/aclkept", ""},
+      {"shared/aclkept/lib.so", ""},
   };
   const auto tryEvery = [&](const fs::path& run) {
     std::string out;

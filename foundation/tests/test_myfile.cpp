@@ -259,6 +259,11 @@ TEST_F(MyFile, UniqueFileNameInARealFolder) {
   writeWhole(folder + "/Smith0.xml", "");
   ASSERT_TRUE(myfile::uniqueFileName((folder + "/").c_str(), "Smith", "xml", out, sizeof out, "."));
   EXPECT_EQ(std::string(out), folder + "/Smith1.xml");
+  // A link to nothing holds its name, as for the creation that follows.
+  std::filesystem::create_symlink(folder + "/nothing", folder + "/Smith1.xml");
+  ASSERT_TRUE(myfile::uniqueFileName(folder.c_str(), "Smith", "xml", out, sizeof out, "."));
+  EXPECT_EQ(std::string(out), folder + "/Smith2.xml");
+  std::filesystem::remove(folder + "/Smith1.xml");
 
   std::strcpy(out, "stale");
   EXPECT_FALSE(myfile::uniqueFileName(folder.c_str(), "a/b", "xml", out, sizeof out, "."));

@@ -19,6 +19,7 @@
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/temporarynames.h"
 #include "foundation/tests/unreadfifo.h"
+#include "foundation/wholefile.h"
 #include "tools/tests/toolsfixture.h"
 #include "tools/textforms.h"
 
@@ -848,24 +849,111 @@ TEST_F(Rebuild, NameEndingsAndEmptyTree) {
 }
 
 // The list of folders a rebuild makes beside the folder the user chose is
-// a file the tools derive from that choice: another user's file of its
-// name is never written, by root neither, in a folder of root's own too;
-// one box names it and why, and it is left as it was.
-TEST_F(Rebuild, AnotherUsersListOfFoldersIsNotWritten) {
+// a file the tools derive from that choice: over the folder chosen (one
+// every user may write that keeps each entry to its owner, one every user
+// may write that does not, the writer's own) and what stands at its name
+// (nothing, a link to nothing, a link to a file of the writer's, a link to
+// another user's file, a FIFO, another user's file), as root and as an
+// ordinary account, it is made only where nothing stands: never through a
+// link, nothing made where a link points, another user's file never
+// written, root's neither; one box names it and why, and what stood there
+// is left as it was.
+TEST_F(Rebuild, TheListOfFoldersIsMadeOnlyWhereNothingStands) {
   SKIP_UNLESS_ROOT();
-  makeFolder("countries/Chile");
-  writeWhole(path("countries/Chile/name.txt"), "Chile\r\n");
-  writeWhole(path("countries/dircountries.tmp"), "theirs");
-  ASSERT_EQ(::chown(path("countries/dircountries.tmp").c_str(), 12345, 12345), 0);
-  ASSERT_EQ(::chmod(path("countries/dircountries.tmp").c_str(), 0666), 0);
-  const RebuildResult r =
-      rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
-  EXPECT_FALSE(r.directoryWritten);
-  ASSERT_EQ(boxes_.messages().size(), 1u);
-  EXPECT_EQ(boxes_.messages()[0].text,
-            "Cannot create dircountries.tmp file\n" + path("countries/dircountries.tmp") + "\nOperation not permitted");
-  EXPECT_EQ(readWhole(path("countries/dircountries.tmp")), "theirs");
-  EXPECT_FALSE(std::filesystem::exists(path("countries/dircountries.kvt")));
+  constexpr uid_t kAnother = 12345;
+  enum class Stands { nothing, dangling, ownLink, theirLink, fifo, theirFile };
+  const char* standsNames[] = {"nothing", "dangling", "ownlink", "theirlink", "fifo", "theirfile"};
+  const struct {
+    const char* name;
+    mode_t mode;
+  } folders[] = {{"sticky", 01777}, {"open", 0777}, {"own", 0755}};
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  for (const uid_t writer : {uid_t{0}, kNobody}) {
+    const std::filesystem::path run = dir_ / (writer == 0 ? "root" : "nobody");
+    ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(run, 0, 0755));
+    ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(run / "targets", writer, 0755));
+    ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(run / "theirs", kAnother, 0755));
+    ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(run / "logs", writer, 0755));
+    struct Case {
+      std::string name;
+      std::filesystem::path chosen;
+      Stands stands;
+      std::string why;  // the box's reason; empty: written
+    };
+    std::vector<Case> cases;
+    for (const auto& folder : folders)
+      for (int stands = 0; stands < 6; ++stands) {
+        Case c{std::string(folder.name) + "-" + standsNames[stands], {}, static_cast<Stands>(stands), {}};
+        c.chosen = run / c.name;
+        ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(c.chosen, std::string(folder.name) == "own" ? writer : 0, folder.mode));
+        ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(c.chosen / "Chile", writer, 0755));
+        ASSERT_NO_FATAL_FAILURE(makeOwnedFile(c.chosen / "Chile" / "name.txt", "Chile\r\n", writer, 0644));
+        const std::filesystem::path at = c.chosen / "dircountries.tmp";
+        // In the writer's own folder what stands there is the writer's; elsewhere another user's.
+        const uid_t planter = std::string(folder.name) == "own" ? writer : kAnother;
+        switch (c.stands) {
+          case Stands::nothing: break;
+          case Stands::dangling:
+            makeOwnedLink(run / "targets" / c.name, at, planter);
+            c.why = kLinkNotFollowed;
+            break;
+          case Stands::ownLink:
+            ASSERT_NO_FATAL_FAILURE(makeOwnedFile(run / "targets" / c.name, "the writer's", writer, 0644));
+            makeOwnedLink(run / "targets" / c.name, at, planter);
+            c.why = kLinkNotFollowed;
+            break;
+          case Stands::theirLink:
+            ASSERT_NO_FATAL_FAILURE(makeOwnedFile(run / "theirs" / c.name, "theirs", kAnother, 0666));
+            makeOwnedLink(run / "theirs" / c.name, at, planter);
+            c.why = kLinkNotFollowed;
+            break;
+          case Stands::fifo:
+            ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0);
+            ASSERT_EQ(::chown(at.c_str(), planter, planter), 0);
+            c.why = kNotRegularFile;
+            break;
+          case Stands::theirFile:
+            ASSERT_NO_FATAL_FAILURE(makeOwnedFile(at, "theirs", kAnother, 0666));
+            c.why = writer == 0 && std::string(folder.name) == "sticky" ? std::strerror(EACCES) : std::strerror(EPERM);
+            break;
+        }
+        cases.push_back(c);
+      }
+    const auto rebuildEvery = [&] {
+      std::string out;
+      for (const Case& c : cases) {
+        boxes_.clear();
+        const std::string log = (run / "logs" / (c.name + ".log")).string();
+        const RebuildResult r = rebuildCountriesDirectory(c.chosen.c_str(), log.c_str(), nullptr);
+        std::string boxes;
+        for (const msgbox::Message& m : boxes_.messages()) boxes += m.text + "\n";
+        const std::string expected =
+            "Cannot create dircountries.tmp file\n" + (c.chosen / "dircountries.tmp").string() + "\n" + c.why + "\n";
+        // Written: the job's end is told, and nothing else.
+        if (c.why.empty() ? !r.directoryWritten || boxes.rfind("Rebuild finish", 0) != 0
+                          : r.directoryWritten || boxes != expected)
+          out += c.name + ": " + (r.directoryWritten ? "written " : "") + boxes + "\n";
+      }
+      return out;
+    };
+    EXPECT_EQ(writer == 0 ? rebuildEvery() : asNobody(rebuildEvery), "") << (writer == 0 ? "root" : "nobody");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::filesystem::path at = c.chosen / "dircountries.tmp";
+      EXPECT_EQ(std::filesystem::exists(c.chosen / "dircountries.kvt"), c.why.empty());
+      switch (c.stands) {
+        case Stands::nothing: break;
+        case Stands::dangling: EXPECT_FALSE(std::filesystem::exists(run / "targets" / c.name)); break;
+        case Stands::ownLink: EXPECT_EQ(readWhole((run / "targets" / c.name).string()), "the writer's"); break;
+        case Stands::theirLink: EXPECT_EQ(readWhole((run / "theirs" / c.name).string()), "theirs"); break;
+        case Stands::fifo: EXPECT_TRUE(std::filesystem::is_fifo(at)); break;
+        case Stands::theirFile: EXPECT_EQ(readWhole(at.string()), "theirs"); break;
+      }
+      if (c.stands != Stands::nothing && c.stands != Stands::fifo && c.stands != Stands::theirFile) {
+        EXPECT_TRUE(std::filesystem::is_symlink(at));
+      }
+    }
+  }
 }
 
 // A text that stops at a bad line leaves neither a binary file nor its

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <future>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "documents/tests/db/dbworld.h"
@@ -26,7 +27,9 @@
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
 #include "foundation/tests/filesizelimit.h"
+#include "foundation/tests/folderfilesystem.h"
 #include "foundation/tests/otheruser.h"
+#include "foundation/wholefile.h"
 #include "platform/strings.h"
 
 namespace {
@@ -363,7 +366,39 @@ TEST_P(Export, ANewChartsPassingFileIsNeverMadeThroughAnotherUsersLink) {
   EXPECT_TRUE(std::filesystem::is_empty(theirs));
   ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
   EXPECT_EQ(messages.messages()[0].caption, "GetLastError: Cannot get temporary filename");
-  EXPECT_EQ(messages.messages()[0].text, std::strerror(EACCES));
+  EXPECT_EQ(messages.messages()[0].text, (shared / "tmp").string() + ": " + std::strerror(EACCES));
+  EXPECT_EQ(dump("people"), "");
+}
+
+// A new chart's passing file that cannot be written into a full $TMPDIR:
+// one box names the file and the system's reason, and nothing is left.
+TEST_P(Export, ANewChartsPassingFileInAFullFolderSaysWhy) {
+  SKIP_UNLESS_ROOT();
+  sql("CREATE TABLE people (lastname VARCHAR(30), firstname VARCHAR(30))");
+  const auto tmp = root / "tmp";
+  std::filesystem::create_directory(tmp);
+  CarteduCiel chart;
+  fillSampleChart(chart);
+  copyBounded(chart.person.lastname, "Ann", sizeof chart.person.lastname);
+  DbExportRequest r = request("[people]\nName = lastname\nFirst Name = firstname\n");
+  const std::optional<std::string> failed = onFolderFileSystem(tmp.string(), FolderFileSystem::full, [&] {
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const bool saved = saveChartToDatabase(&chart, r);
+    unsetenv("TMPDIR");
+    std::string out;
+    if (saved) out += "saved\n";
+    if (messages.messages().size() != 1) return out + "boxes: " + allBoxes();
+    const msgbox::Message& box = messages.messages()[0];
+    const std::string start = tmp.string() + "/k24";
+    if (box.caption != "Cannot write in file:" || box.text.rfind(start, 0) != 0 ||
+        box.text.find("\n" + std::string(std::strerror(ENOSPC))) == std::string::npos)
+      out += "box: " + box.caption + " / " + box.text + "\n";
+    for (const auto& e : std::filesystem::directory_iterator(tmp))
+      if (e.path().filename() != "filler") out += "left: " + e.path().string() + "\n";
+    return out;
+  });
+  if (!failed) GTEST_SKIP() << "no file system can be mounted here";
+  EXPECT_EQ(*failed, "");
   EXPECT_EQ(dump("people"), "");
 }
 
@@ -1015,7 +1050,7 @@ TEST_P(SqliteFile, AnOrdinaryUserWritesOnlyItsOwnDatabaseFile) {
         {shared / "roots.sqlite", "Operation not permitted"},
         {shared / "another.sqlite", "Permission denied"},
         {shared / "journalled.sqlite", "journalled.sqlite-journal: Operation not permitted)\r\n"},
-        {shared / "linked.sqlite", "linked.sqlite-journal: Permission denied)\r\n"},
+        {shared / "linked.sqlite", "linked.sqlite-journal: a symbolic link stands there"},
         {home / "mine.sqlite", ""},
     };
     for (const auto& c : cases) {
@@ -1117,6 +1152,123 @@ TEST_P(SqliteFile, RootsExportWritesNoFileAnotherUserPlantedBesideIt) {
       EXPECT_TRUE(readWhole(database.string()) == before) << "root's database changed";
       EXPECT_EQ(rowsOfOwn(database.string()), "Old\n");
     }
+}
+
+// A file SQLite names after the database (its -journal, or in write-ahead
+// logging its -wal and -shm) is never opened through a link at its name,
+// in a folder every user may write that keeps each entry to its owner, in
+// one every user may write that does not, and in the writer's own: over
+// what stands at that name (nothing, a link to nothing, a link to a file of
+// the writer's, a link to another user's file, a FIFO), as root and as an
+// ordinary account. Nothing stands there: the export is written. Anything
+// else: no file is made where a link points, what it points to and the
+// database are left byte for byte, nothing is played back, and one box
+// names the file and why.
+TEST_P(SqliteFile, AFileBesideTheDatabaseIsNeverOpenedThroughALink) {
+  SKIP_UNLESS_ROOT();
+  enum class Stands { nothing, dangling, ownLink, theirLink, fifo };
+  const char* standsNames[] = {"nothing", "dangling", "ownlink", "theirlink", "fifo"};
+  const char* folders[] = {"sticky", "open", "own"};
+  const char* suffixes[] = {"-journal", "-wal", "-shm"};
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  writeMap("[people]\nName = lastname\n");
+  ASSERT_EQ(::chmod((root / "access.ini").c_str(), 0644), 0);
+  for (const auto& e : fs::recursive_directory_iterator(root / "config"))
+    ASSERT_EQ(::chmod(e.path().c_str(), e.is_directory() ? 0755 : 0644), 0);
+  ASSERT_EQ(::chmod((root / "config").c_str(), 0755), 0);
+  // A database in write-ahead logging, which opens its -wal and -shm at once.
+  const fs::path walDatabase = root / "wal-model.sqlite";
+  fs::copy_file(name, walDatabase);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(walDatabase.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  const std::string model = name;
+  struct Case {
+    fs::path database;
+    std::string suffix;
+    Stands stands;
+  };
+  for (const uid_t writer : {uid_t{0}, kNobody}) {
+    const fs::path run = root / (writer == 0 ? "root" : "nobody");
+    ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(run, 0, 0755));
+    ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(run / "sticky", 0, 01777));
+    ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(run / "open", 0, 0777));
+    ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(run / "own", writer, 0755));
+    ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(run / "targets", writer, 0755));
+    ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(run / "theirs", kAnother, 0755));
+    std::vector<Case> cases;
+    for (const char* folder : folders)
+      for (const char* suffix : suffixes)
+        for (int stands = 0; stands < 5; ++stands) {
+          const std::string base = std::string(folder) + suffix + "-" + standsNames[stands];
+          Case c{run / folder / (base + ".sqlite"), suffix, static_cast<Stands>(stands)};
+          fs::copy_file(std::string(suffix) == "-journal" ? fs::path(model) : walDatabase, c.database);
+          ASSERT_EQ(::chown(c.database.c_str(), writer, writer), 0);
+          ASSERT_EQ(::chmod(c.database.c_str(), 0644), 0);
+          const fs::path at = c.database.string() + suffix;
+          // In the writer's own folder the link is the writer's; elsewhere another user's.
+          const uid_t planter = std::string(folder) == "own" ? writer : kAnother;
+          switch (c.stands) {
+            case Stands::nothing: break;
+            case Stands::dangling: makeOwnedLink(run / "targets" / base, at, planter); break;
+            case Stands::ownLink:
+              ASSERT_NO_FATAL_FAILURE(makeOwnedFile(run / "targets" / base, "the writer's", writer, 0644));
+              makeOwnedLink(run / "targets" / base, at, planter);
+              break;
+            case Stands::theirLink:
+              ASSERT_NO_FATAL_FAILURE(makeOwnedFile(run / "theirs" / base, "theirs", kAnother, 0666));
+              makeOwnedLink(run / "theirs" / base, at, planter);
+              break;
+            case Stands::fifo:
+              ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0);
+              ASSERT_EQ(::chown(at.c_str(), planter, planter), 0);
+              break;
+          }
+          cases.push_back(c);
+        }
+    std::map<fs::path, std::string> before;
+    for (const auto& e : fs::recursive_directory_iterator(run))
+      if (e.is_regular_file()) before[e.path()] = readWhole(e.path().string());
+    const auto exportEvery = [&] {
+      std::string out;
+      for (const Case& c : cases) {
+        messages.clear();
+        const bool written = exportTo(c.database.string());
+        std::string boxes;
+        for (const msgbox::Message& m : messages.messages()) boxes += m.text + "\n";
+        if (c.stands == Stands::nothing) {
+          if (!written || !boxes.empty()) out += c.database.string() + ": not written: " + boxes;
+          continue;
+        }
+        const std::string why = c.stands == Stands::fifo ? kNotRegularFile : kLinkNotFollowed;
+        const bool told = messages.messages().size() == 1 &&
+                          boxes.find(c.database.string() + c.suffix + ": " + why) != std::string::npos;
+        if (written || !told) out += c.database.string() + (written ? ": written\n" : ": " + boxes);
+      }
+      return out;
+    };
+    EXPECT_EQ(writer == 0 ? exportEvery() : asNobody(exportEvery), "") << (writer == 0 ? "root" : "nobody");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.database);
+      const fs::path at = c.database.string() + c.suffix;
+      if (c.stands == Stands::nothing) {
+        EXPECT_EQ(rows(c.database.string()), "Ann\n");
+        continue;
+      }
+      EXPECT_TRUE(readWhole(c.database.string()) == before[c.database]) << "the database changed";
+      EXPECT_TRUE(c.stands == Stands::fifo ? fs::is_fifo(fs::symlink_status(at)) : fs::is_symlink(at));
+    }
+    // Nothing made where a link points, nothing written into what a link names.
+    for (const fs::path& folder : {run / "targets", run / "theirs"})
+      for (const auto& e : fs::directory_iterator(folder)) {
+        const auto kept = before.find(e.path());
+        ASSERT_TRUE(kept != before.end()) << e.path() << " was made";
+        EXPECT_TRUE(readWhole(e.path().string()) == kept->second) << e.path() << " changed";
+      }
+  }
 }
 
 // The name is looked at, then SQLite opens it: another user's file that the
