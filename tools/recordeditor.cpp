@@ -289,8 +289,9 @@ bool RecordEditor::replaceFile(const std::string& bytes) {
 }
 
 bool RecordEditor::fileStillSeen() const {
+  // A path that cannot be looked at is left to the write, which says why.
   FileSeen now;
-  return seeFile(path_, now) && now == seen_;
+  return !seeFile(path_, now) || now == seen_;
 }
 
 bool RecordEditor::offerReload() {

@@ -134,7 +134,8 @@ class RecordEditor {
   bool readRecord(uint32_t index, uint8_t* bytes);
   bool readWholeFile(std::string& bytes);
   bool replaceFile(const std::string& bytes);
-  // Whether the file at the path is still the one the editor read.
+  // Whether the file at the path is still the one the editor read (true
+  // when it cannot be looked at: the write then says why).
   bool fileStillSeen() const;
   // Says that the file changed since it was read and that nothing was
   // saved; Yes reads it again (the page's typed rows dropped). False.
