@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -85,12 +84,12 @@ bool AshtakaWindowState::step(bool forward, bool* outOfRange) {
 }
 
 bool AshtakaWindowState::goToYear(const std::string& text) {
-  // The whole text is the year, a sign in front for the years before 1.
-  const std::optional<int64_t> year = readIntegerField(text, INT32_MIN + 1, INT32_MAX);
+  // The whole text is the year, a sign in front for the years before 1; 6
+  // June of it in the Gregorian calendar, the one the window shows.
+  const std::optional<int64_t> year = readIntegerField(text, -kCalendarYear, kCalendarYear);
   if (!year) return false;
   mydatehour date;
-  const std::string full = std::to_string(*year) + "-06-06";
-  if (!date.setFromText(full.c_str()) || !date.isValid()) return false;
+  if (!date.setFields(static_cast<int>(*year), 6, 6, 0, 0, 0, false) || !date.isValid()) return false;
   if (chart_ && !moveTo(jdOf(date))) return false;
   start_ = date;
   return true;
@@ -98,12 +97,16 @@ bool AshtakaWindowState::goToYear(const std::string& text) {
 
 bool AshtakaWindowState::isInRange(double jd, std::unique_ptr<MemTabEnrAshtaka>* periods) const {
   if (!std::isfinite(jd)) return false;
+  mydatehour day;
+  day.setJDUT(jd);
+  if (!day.switchToGregorian() || !day.isValid() || std::abs(day.year()) > kCalendarYear) return false;
   const Options* o = options();
   if (!chart_ || !o) return true;
   std::unique_ptr<MemTabEnrAshtaka> around;
   if (!computeAshtakaTransits(around, jd, &*chart_, o->astaka)) return false;
-  for (uint32_t i = 0; i < around->getCount(); ++i)
-    if (!around->at(i)->start.isValid() || !around->at(i)->end.isValid()) return false;
+  // At the calendar's ends the periods that cross it are left out.
+  for (uint32_t i = around->getCount(); i-- > 0;)
+    if (!around->at(i)->start.isValid() || !around->at(i)->end.isValid()) around->removeAt(i);
   if (periods) *periods = std::move(around);
   return true;
 }

@@ -11,9 +11,13 @@
 // The window's year is that Julian day. The periods around it come from the
 // natal Moon and the dasa settings alone, never from the ephemeris, so the
 // range of the ephemeris in use does not bound it. Its one bound is the
-// calendar's: a day is in range when every period listed around it begins and
-// ends on a date-hour (years -32767 to 32767). Go to year and the two arrows
-// both move the year through that one rule (moveTo) and are refused alike.
+// calendar's, the Gregorian one the window shows its dates in: a day is in
+// range when it falls in the years -32767 to 32767 of that calendar, and the
+// periods listed around it are those that begin and end on a date-hour (at
+// the calendar's two ends a period that crosses it is left out). Go to year
+// (6 June of the year typed, Gregorian) and the two arrows both move the year
+// through that one rule (moveTo) and are refused alike: Go to year takes
+// every year the arrows reach.
 //
 // TWDessinAshtaka draws the picture once into a cached image (dropped by
 // every rebuild: a resize, a refresh of its kind, a step, another year) and
@@ -86,15 +90,18 @@ class AshtakaWindowState {
   // then `outOfRange` (when given) is set.
   bool stepForward(bool* outOfRange = nullptr);
   bool stepBack(bool* outOfRange = nullptr);
-  // "Go to year": 6 June of the year the whole text writes (digits, a sign
-  // in front, blanks around) as the new start; false, nothing changed, for
-  // any other text or a year out of the window's range (see above).
+  // The calendar's last year, and the first's opposite.
+  static constexpr int kCalendarYear = 32767;
+  // "Go to year": 6 June (Gregorian) of the year the whole text writes
+  // (digits, a sign in front, blanks around) as the new start; false,
+  // nothing changed, for any other text or a year out of the window's range
+  // (see above).
   bool goToYear(const std::string& text);
-  // Whether the window may be centred on that day: every period listed
-  // around it begins and ends on a date-hour. Any finite day is in range
-  // when there are no periods to list (no chart, no settings). When it is
-  // and `periods` is given, it receives the periods so listed (null when
-  // there are none to list), computed under the options' settings.
+  // Whether the window may be centred on that day: the day falls in the
+  // calendar's years (see above). When it is and `periods` is given, it
+  // receives the periods listed around it, those of the options' settings
+  // that begin and end on a date-hour (null when there are none to list:
+  // no chart, no settings).
   bool isInRange(double jd, std::unique_ptr<MemTabEnrAshtaka>* periods = nullptr) const;
 
   // "List of lunar periods <last> <first>"; empty without a chart.

@@ -1,4 +1,5 @@
 #include "foundation/atomicfile.h"
+#include "foundation/fileseen.h"
 
 #include <acl/libacl.h>
 #include <fcntl.h>
@@ -452,8 +453,25 @@ std::string fileErrorText(int error) {
                           : std::string(std::strerror(error));
 }
 
-bool replaceFileContents(const std::string& path, const void* data, std::size_t size,
-                         bool* createFailed) {
+namespace {
+
+bool notSeen() {
+  errno = ESTALE;
+  return false;
+}
+
+// Whether the name `name` of the folder open as `folder` still holds the
+// file `seen` describes (or nothing, when it says none was there).
+bool stillSeen(int folder, const std::string& name, const FileSeen& seen) {
+  struct stat now {};
+  if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT && !seen.exists;
+  return seen.exists && fileSeenOf(now) == seen;
+}
+
+// The one replace of both: with `seen`, only while the file is still the
+// one it describes, and what the new file is in `written`.
+bool replaceContents(const std::string& path, const void* data, std::size_t size, bool* createFailed,
+                     const FileSeen* seen, FileSeen* written) {
   if (createFailed) *createFailed = false;
   // Through links to the file they name; only a regular file is replaced,
   // and one its user may not write is left as it is. A replaced file keeps
@@ -462,13 +480,63 @@ bool replaceFileContents(const std::string& path, const void* data, std::size_t 
   struct stat old {};
   bool replacing = false;
   if (!landToReplace(path, landing, old, replacing)) return false;
+  if (seen && (replacing != seen->exists || (replacing && fileSeenOf(old) != *seen))) return notSeen();
   const int mode = replacing ? static_cast<int>(old.st_mode & 07777) : -1;
   const int folder = landing.folder.get();
   std::string tempName;
   if (!writeTemporaryAt(folder, landing.name, data, size, mode, tempName, createFailed, replacing ? &old : nullptr))
     return false;
-  return ::renameat(folder, tempName.c_str(), folder, landing.name.c_str()) == 0 ||
-         removeAfterFailure(folder, tempName.c_str());
+  struct stat made {};
+  if (written && ::fstatat(folder, tempName.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0)
+    return removeAfterFailure(folder, tempName.c_str());
+  if (seen && !stillSeen(folder, landing.name, *seen)) {
+    notSeen();
+    return removeAfterFailure(folder, tempName.c_str());
+  }
+  if (::renameat(folder, tempName.c_str(), folder, landing.name.c_str()) != 0)
+    return removeAfterFailure(folder, tempName.c_str());
+  if (written) {
+    // The name looked at once more: were it another file by then, what was
+    // made is kept, and no later look takes that other file for it.
+    struct stat now {};
+    const bool ours = ::fstatat(folder, landing.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      now.st_dev == made.st_dev && now.st_ino == made.st_ino;
+    *written = fileSeenOf(ours ? now : made);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool replaceFileContents(const std::string& path, const void* data, std::size_t size,
+                         bool* createFailed) {
+  return replaceContents(path, data, size, createFailed, nullptr, nullptr);
+}
+
+bool replaceSeenFileContents(const std::string& path, const void* data, std::size_t size, const FileSeen& seen,
+                             FileSeen* written) {
+  return replaceContents(path, data, size, nullptr, &seen, written);
+}
+
+FileSeen fileSeenOf(const struct stat& st) {
+  FileSeen seen;
+  seen.exists = true;
+  seen.device = st.st_dev;
+  seen.inode = st.st_ino;
+  seen.size = st.st_size;
+  seen.modifiedSeconds = st.st_mtim.tv_sec;
+  seen.modifiedNanoseconds = st.st_mtim.tv_nsec;
+  return seen;
+}
+
+bool seeFile(const std::string& path, FileSeen& seen) {
+  seen = FileSeen{};
+  Landing landing;
+  if (!walkToWrite(path, LastLink::followed, landing)) return false;
+  struct stat st {};
+  if (::fstatat(landing.folder.get(), landing.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  seen = fileSeenOf(st);
+  return true;
 }
 
 namespace {

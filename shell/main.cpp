@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
   // The program's folders stay where they are now, whatever a script later
   // sets in the environment.
   fixUserFolders(true);
-  korvanta::DisplayCheck display;
+  korvanta::DisplayCheck display(argc, argv);
   if (!display.available()) {
-    std::fprintf(stderr, "%s\n", korvanta::noDisplayMessage("korvanta", "make run").c_str());
+    std::fprintf(stderr, "%s\n", korvanta::noDisplayMessage("korvanta", "make run", display.why()).c_str());
     return 1;
   }
   QApplication application(argc, argv);

@@ -11,6 +11,7 @@
 #include "foundation/mystring.h"
 #include "foundation/recordcodec.h"
 #include "foundation/wholefile.h"
+#include "foundation/windows1252.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 #include "tools/textforms.h"
@@ -21,6 +22,9 @@ constexpr int kCellBufferSize = 300;
 constexpr int kCheckedTextLength = 298;
 constexpr int kMessageSize = 299;
 constexpr const char* kUnreadable = "the file could not be read; nothing was saved";
+constexpr const char* kChangedSinceRead =
+    "This file changed since the editor read it: another program saved, wrote or cut it. Nothing was saved.\n"
+    "Do you want to read it again? What you typed on this page is then dropped.";
 
 // A star written by the editor is valid. Its cached positions belong to its
 // reference date, coordinates and proper motions: when one of those columns
@@ -160,6 +164,14 @@ RecordEditor::RecordEditor(const RecordKind& kind, FILE* file, std::string path,
     error_ = true;
     return;
   }
+  takeStream(st);
+}
+
+// Every read reaches the file: a page loaded after another program cut it
+// shows what is left, or says it cannot be read, never an old buffer.
+void RecordEditor::takeStream(const struct stat& st) {
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  seen_ = fileSeenOf(st);
   // A pipe or a device has no records to page through nor a place to save
   // them: the editor opens on regular files only.
   if (!S_ISREG(st.st_mode)) {
@@ -251,16 +263,22 @@ bool RecordEditor::readWholeFile(std::string& bytes) {
 // The editor then reads the new file.
 bool RecordEditor::replaceFile(const std::string& bytes) {
   std::string target, why;
-  if (destinationTarget(path_.c_str(), target, &why) && !replaceFileContents(target, bytes.data(), bytes.size()))
+  FileSeen written;
+  if (destinationTarget(path_.c_str(), target, &why) &&
+      !replaceSeenFileContents(target, bytes.data(), bytes.size(), seen_, &written)) {
+    if (errno == ESTALE) return offerReload();
     why = fileErrorText(errno);
+  }
   if (!why.empty()) {
     msgbox::show(owner_, destinationFailureText(stringTableText(3104), path_, why), "Error",  // "Cannot write in file:"
                  msgbox::Icon::error);
     return false;
   }
   count_ = static_cast<uint32_t>(bytes.size() / kind_.recordSize);
+  seen_ = written;
   ownFile_.reset(std::fopen(target.c_str(), "rb"));
   file_ = ownFile_.get();
+  if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
   if (!file_) {
     // Written, but no longer readable: the editor can only end.
     error_ = true;
@@ -268,6 +286,44 @@ bool RecordEditor::replaceFile(const std::string& bytes) {
                  msgbox::Icon::error);  // "Cannot read file:"
   }
   return true;
+}
+
+bool RecordEditor::fileStillSeen() const {
+  // A path that cannot be looked at is left to the write, which says why.
+  FileSeen now;
+  return !seeFile(path_, now) || now == seen_;
+}
+
+bool RecordEditor::offerReload() {
+  toolsBeep();
+  msgbox::Message question;
+  question.text = windows1252::fromPath(path_) + "\n" + kChangedSinceRead;
+  question.caption = stringTableText(2506);  // "Confirmation "
+  question.icon = msgbox::Icon::question;
+  question.buttons = msgbox::Buttons::yesNo;
+  question.defaultButton = msgbox::Answer::no;  // Enter keeps what was typed
+  question.owner = owner_;
+  if (msgbox::show(question) == msgbox::Answer::yes) reload();
+  return false;
+}
+
+void RecordEditor::reload() {
+  std::string why;
+  std::FILE* file = openStreamToRead(path_.c_str(), &why);
+  struct stat st;
+  if (!file || fstat(fileno(file), &st) != 0) {
+    if (file) std::fclose(file);
+    error_ = true;
+    msgbox::show(owner_, destinationFailureText(stringTableText(3106), path_, why.empty() ? std::strerror(errno) : why),
+                 "Error", msgbox::Icon::error);  // "Cannot read file:"
+    return;
+  }
+  ownFile_.reset(file);
+  file_ = file;
+  takeStream(st);
+  if (error_) return;
+  if (first_ >= count_) first_ = count_ ? count_ - 1 : 0;
+  loadPage();
 }
 
 void RecordEditor::loadPage() {
@@ -336,6 +392,9 @@ bool RecordEditor::savePage() {
       break;
     }
   if (lastRow < 0) return true;
+  // Over a file another program changed since it was read, nothing is
+  // built from the records read before.
+  if (!fileStillSeen()) return offerReload();
   // Every row to write is built and checked before anything is written.
   std::vector<uint8_t> rows(static_cast<size_t>(lastRow + 1) * kind_.recordSize);
   char message[kMessageSize];
@@ -480,6 +539,12 @@ std::string RecordEditor::goTo(const std::string& text) {
 std::string RecordEditor::deleteAt(const std::string& text) {
   uint32_t index;
   if (askSaveChanges() && readIndex(text, index)) {
+    // Over a file changed since it was read, the question alone: the page
+    // stays as it is unless the file is read again.
+    if (!error_ && !fileStillSeen()) {
+      offerReload();
+      return firstInPageText();
+    }
     deleteRecord(index);
     if (count_ < first_) first_ = count_ ? count_ - 1 : 0;
     loadPage();
@@ -496,6 +561,7 @@ bool RecordEditor::save() {
 bool RecordEditor::deleteRecord(uint32_t index) {
   if (error_) return savePage();  // says why nothing can be written
   if (index >= count_) return false;
+  if (!fileStillSeen()) return offerReload();
   std::unique_ptr<uint8_t[]> bytes(new uint8_t[kind_.recordSize]);
   if (!readRecord(index, bytes.get())) return false;
   char name[kCellBufferSize] = {};

@@ -5,8 +5,14 @@
 //
 // The file is read one page at a time; a save or a delete writes the whole
 // file anew beside it and renames it over the old one, so that a write that
-// fails leaves the file as it was (and the typed rows still to save).
+// fails leaves the file as it was (and the typed rows still to save). The
+// editor keeps what it saw of the file it reads (foundation/fileseen.h): a
+// save or a delete over a file that another program saved, wrote or cut
+// since writes nothing, says so and offers to read the file again, so that
+// nothing another writer saved is lost.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/fileseen.h"
 #include "platform/windowhandle.h"
 #include "tools/datafiles.h"
 
@@ -58,8 +65,10 @@ class RecordEditor {
   // whose length is not a whole number of records, puts the editor in its
   // error state (with a beep and "Bad file type" under "Error"; a file that
   // is not a regular file is named, with the reason). A file that cannot be
-  // read later also puts it there, with a box "Cannot read file:" naming it;
-  // a save is then refused with a box and Close still asks about typed rows.
+  // read later (cut by another program) also puts it there, with a box
+  // "Cannot read file:" naming it; a save is then refused with a box and
+  // Close still asks about typed rows. The stream is read unbuffered, so
+  // that every page shows what the file holds when it is loaded.
   RecordEditor(const RecordKind& kind, FILE* file, std::string path, WindowHandle owner = nullptr);
 
   const RecordKind& kind() const { return kind_; }
@@ -125,6 +134,18 @@ class RecordEditor {
   bool readRecord(uint32_t index, uint8_t* bytes);
   bool readWholeFile(std::string& bytes);
   bool replaceFile(const std::string& bytes);
+  // Whether the file at the path is still the one the editor read (true
+  // when it cannot be looked at: the write then says why).
+  bool fileStillSeen() const;
+  // Says that the file changed since it was read and that nothing was
+  // saved; Yes reads it again (the page's typed rows dropped). False.
+  bool offerReload();
+  // The stream's file taken as the one the editor reads (unbuffered, seen,
+  // its records counted); the error state, said, for what it cannot page.
+  void takeStream(const struct stat& st);
+  // Reads the file at the path again: its records counted anew, the page
+  // kept where the file still reaches.
+  void reload();
   bool rowIsWritten(int row) const;
   bool buildRow(int row, uint8_t* out, int& refusedColumn, char* message, int messageSize);
   void focusFirst();
@@ -138,6 +159,7 @@ class RecordEditor {
   FILE* file_;  // the caller's stream, then the editor's own
   std::unique_ptr<FILE, FileCloser> ownFile_;
   std::string path_;
+  FileSeen seen_;  // the file as the editor read it
   WindowHandle owner_;
   bool error_ = false;
   uint32_t count_ = 0;

@@ -11,9 +11,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <tuple>
+#include <vector>
 
 #include "display/ashtakawindow.h"
 #include "display/balloon.h"
@@ -202,14 +206,25 @@ int yearOf(double jd) {
   return d.year();
 }
 
-// Whether the engine's periods around the day all begin and end on a
-// date-hour: the window's range, taken from the engine and the calendar.
-bool periodsWritable(double jd, const CarteduCiel& chart, const CAstaka& settings) {
-  std::unique_ptr<MemTabEnrAshtaka> around;
-  if (!computeAshtakaTransits(around, jd, &chart, settings)) return false;
-  for (uint32_t i = 0; i < around->getCount(); ++i)
-    if (!around->at(i)->start.isValid() || !around->at(i)->end.isValid()) return false;
-  return true;
+// The proleptic Gregorian calendar, year 0 before year 1, counted here on its
+// own: the Julian day of a date at 0h, and the date of a Julian day.
+double gregorianJD(int64_t year, int month, int day) {
+  const int64_t y = year - (month <= 2);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return static_cast<double>(era * 146097 + doe - 719468) + 2440587.5;
+}
+
+int64_t gregorianYear(double jd) {
+  const int64_t z = static_cast<int64_t>(std::floor(jd - 2440587.5)) + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  return yoe + era * 400 + (mp >= 10);
 }
 
 class AshtakaYears : public AshtakaDrawing {
@@ -232,7 +247,10 @@ class AshtakaYears : public AshtakaDrawing {
     boxes_.clear();
     w.command(display::CM_ASHTAKA_GO_TO_YEAR);
     if (boxes_.messages().empty()) {
-      EXPECT_EQ(w.state().start().year(), year);
+      const mydatehour& s = w.state().start();
+      EXPECT_EQ(std::make_tuple(s.year(), s.month(), s.day(), s.hour(), s.isJulianCalendar()),
+                std::make_tuple(year, 6, 6, 0, false));
+      EXPECT_NEAR(w.state().currentJD(), gregorianJD(year, 6, 6), 1e-6);
       return true;
     }
     EXPECT_EQ(boxes_.messages().size(), 1u);
@@ -256,17 +274,31 @@ class AshtakaYears : public AshtakaDrawing {
     return false;
   }
   // The window shows the engine's periods around its day, one after the
-  // other without a gap, each on date-hours.
+  // other without a gap, each on date-hours: all of them, but those that
+  // begin or end past the calendar's years (Gregorian, by the independent
+  // count above) at its two ends.
   void expectEnginesPeriods(TWDessinAshtaka& w) {
     std::unique_ptr<MemTabEnrAshtaka> direct;
     ASSERT_TRUE(computeAshtakaTransits(direct, w.state().currentJD(), &paris, options_->astaka));
+    std::vector<const EnrAshtaka*> inCalendar;
+    for (uint32_t i = 0; i < direct->getCount(); ++i) {
+      // Its bounds as instants, from its length where a date-hour could not
+      // hold one.
+      const EnrAshtaka* p = direct->at(i);
+      const double start = static_cast<double>(p->start.jdUT()), end = static_cast<double>(p->end.jdUT());
+      const double from = std::isfinite(start) ? start : end - p->days;
+      const double to = std::isfinite(end) ? end : start + p->days;
+      if (gregorianJD(-32767, 1, 1) <= from && to < gregorianJD(32768, 1, 1)) inCalendar.push_back(p);
+    }
     const MemTabEnrAshtaka* shown = w.state().periods();
     ASSERT_NE(shown, nullptr);
-    ASSERT_EQ(shown->getCount(), direct->getCount());
+    ASSERT_EQ(shown->getCount(), inCalendar.size());
+    ASSERT_GT(shown->getCount(), 0u);
     for (uint32_t i = 0; i < shown->getCount(); ++i) {
       EXPECT_TRUE(shown->at(i)->start.isValid() && shown->at(i)->end.isValid()) << i;
-      EXPECT_EQ(shown->at(i)->start, direct->at(i)->start) << i;
-      EXPECT_EQ(shown->at(i)->end, direct->at(i)->end) << i;
+      EXPECT_FALSE(shown->at(i)->start.isJulianCalendar()) << i;
+      EXPECT_EQ(shown->at(i)->start, inCalendar[i]->start) << i;
+      EXPECT_EQ(shown->at(i)->end, inCalendar[i]->end) << i;
       if (i > 0) {
         EXPECT_NEAR(static_cast<double>(shown->at(i)->start - shown->at(i - 1)->end), 0.0, 1e-6) << i;
       }
@@ -328,39 +360,70 @@ TEST_F(AshtakaYears, GoToYearAndTheArrowsCrossEveryLibrarysRangeEnds) {
   }
 }
 
-// The one bound is the calendar's, the same for both ways: Go to year takes a
-// year exactly when the engine's periods around its 6 June all begin and end
-// on a date-hour, and the arrows walk up to that end and there say the same
-// box as Go to year, the window kept.
-TEST_F(AshtakaYears, AtTheCalendarsEndsGoToYearAndTheArrowsStopAlike) {
+// The one bound is the calendar's, the Gregorian one of the window's dates,
+// the same for both ways. Go to year takes every year from -32767 to 32767
+// (the ends, around them and a grid across) and centres on its Gregorian 6
+// June, before 1582 too, showing the engine's periods without those that
+// cross the calendar's ends; it refuses the years past them. From each end
+// the arrows walk out to the calendar's last days, there say the same box
+// as Go to year, the window kept, and walk back in; across the grid they
+// move both ways.
+TEST_F(AshtakaYears, GoToYearAndTheArrowsTakeEveryYearOfTheCalendar) {
   auto w = window();
+  std::vector<int> years = {-32767, -32766, -32765, -32764, -1, 0, 1, 1581, 1582, 1583, 32765, 32766, 32767};
+  for (int year = -32767; year <= 32767; year += 2731) years.push_back(year);
+  for (int year : years) {
+    SCOPED_TRACE(year);
+    ASSERT_TRUE(goTo(*w, year));
+    expectEnginesPeriods(*w);
+    const MemTabEnrAshtaka& shown = *w->state().periods();
+    EXPECT_LE(shown.at(0)->start.jdUT(), gregorianJD(year, 6, 6));
+    EXPECT_GE(shown.at(shown.getCount() - 1)->end.jdUT(), gregorianJD(year, 6, 6));
+    // One period later and back: the same first period again.
+    const mydatehour first = firstOf(*w).start;
+    EXPECT_TRUE(arrow(*w, true));
+    expectEnginesPeriods(*w);
+    EXPECT_TRUE(arrow(*w, false));
+    expectEnginesPeriods(*w);
+    EXPECT_EQ(firstOf(*w).start, first);
+  }
+  for (int year : {-32768, 32768, -40000, 40000, -2147483647, 2147483647}) EXPECT_FALSE(goTo(*w, year)) << year;
+
   for (const int far : {32767, -32767}) {
     SCOPED_TRACE(far);
-    const int step = far > 0 ? 1 : -1;
-    // Go to year, year by year toward the end: taken while the periods can
-    // be written, refused from there on.
-    for (int year = far - 3 * step; year != far + 2 * step; year += step) {
-      mydatehour june;
-      const bool date = june.setFromText(mystring((std::to_string(year) + "-06-06").c_str())) && june.isValid();
-      const bool writable =
-          date && periodsWritable(static_cast<double>((june - paris.birthdatehourut) + paris.birthjdut), paris,
-                                  options_->astaka);
-      EXPECT_EQ(goTo(*w, year), writable) << year;
-      if (writable) expectEnginesPeriods(*w);
-    }
-    EXPECT_TRUE(goTo(*w, far - 3 * step));
-    // The arrows toward the end: they move while the day reached is in range,
-    // then say the box and keep the window.
+    const bool forward = far > 0;
+    const double calendarStart = gregorianJD(-32767, 1, 1), calendarEnd = gregorianJD(32768, 1, 1);
+    ASSERT_TRUE(goTo(*w, far - (forward ? 1 : -1)));
+    std::set<int64_t> reached;
     bool refused = false;
     for (int steps = 0; steps < 400 && !refused; ++steps) {
-      refused = !arrow(*w, far > 0);
+      refused = !arrow(*w, forward);
       expectEnginesPeriods(*w);
+      const double day = w->state().currentJD();
+      EXPECT_TRUE(calendarStart <= day && day < calendarEnd) << day;
+      reached.insert(gregorianYear(day));
     }
-    EXPECT_TRUE(refused);
-    EXPECT_FALSE(arrow(*w, far > 0));
-    EXPECT_LE(std::abs(yearOf(w->state().currentJD()) - far), 1);  // a period is shorter than a year
-    // Back the other way they move again.
-    EXPECT_TRUE(arrow(*w, far < 0));
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(arrow(*w, forward));
+    // Refused at the calendar's last days only: the last of the longest
+    // period (a little over 200 days) away at the most.
+    const double day = w->state().currentJD();
+    EXPECT_LT(forward ? calendarEnd - day : day - calendarStart, 210) << day;
+    EXPECT_TRUE(reached.count(far));
+    // Go to year takes every year the arrows showed; back the other way
+    // they move again.
+    for (int64_t year : reached) EXPECT_TRUE(goTo(*w, static_cast<int>(year))) << year;
+    EXPECT_TRUE(arrow(*w, !forward));
+  }
+
+  // The picture at each end.
+  const QString folder = QStringLiteral(KORVANTA_BIN_DIR "/../screenshots");
+  QDir().mkpath(folder);
+  for (int year : {-32767, 32767}) {
+    ASSERT_TRUE(goTo(*w, year));
+    QApplication::processEvents();
+    w->repaint();
+    EXPECT_TRUE(w->grab().save(folder + QStringLiteral("/ashtakavarga-window-year-%1.png").arg(year)));
   }
 }
 

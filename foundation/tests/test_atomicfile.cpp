@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "foundation/atomicfile.h"
+#include "foundation/fileseen.h"
 #include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/namingcalls.h"
 #include "foundation/tests/otheruser.h"
@@ -84,6 +85,73 @@ TEST_F(ReplaceFileContents, APrivateFilesContentsAreNeverOpenToOthersWhileWritte
   struct stat st {};
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A replace of the file as it was seen writes only while it is still that
+// file: whatever another program did since (a save renamed over it, a cut, a
+// write in place with its times put back, a removal, a file made where none
+// was) leaves the file as that program left it, with ESTALE and no
+// temporary; a change of mode alone is no change of what it holds, and the
+// replace refuses it for its own reason. What the replace made is seen as
+// its own by the next one.
+TEST_F(ReplaceFileContents, ASeenFileIsReplacedOnlyWhileItIsTheOneSeen) {
+  const struct {
+    const char* what;
+    bool there;  // a file at the name when it is seen
+    void (*act)(const std::string& file);
+  } changes[] = {
+      {"nothing", true, [](const std::string&) {}},
+      {"nothing, no file", false, [](const std::string&) {}},
+      {"saved by renaming over", true,
+       [](const std::string& file) {
+         writeWhole(file + ".other", "other's");
+         ASSERT_EQ(rename((file + ".other").c_str(), file.c_str()), 0);
+       }},
+      {"cut", true, [](const std::string& file) { ASSERT_EQ(truncate(file.c_str(), 1), 0); }},
+      {"written in place", true,
+       [](const std::string& file) {
+         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the clock's grain
+         const int fd = open(file.c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(write(fd, "OLD", 3), 3);
+         close(fd);
+       }},
+      {"made read-only", true, [](const std::string& file) { ASSERT_EQ(chmod(file.c_str(), 0444), 0); }},
+      {"removed", true, [](const std::string& file) { ASSERT_EQ(unlink(file.c_str()), 0); }},
+      {"made", false, [](const std::string& file) { writeWhole(file, "made"); }},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.what);
+    unlink(target.c_str());
+    if (change.there) writeWhole(target, "old");
+    FileSeen seen;
+    ASSERT_TRUE(seeFile(target, seen));
+    EXPECT_EQ(seen.exists, change.there);
+    change.act(target);
+    ASSERT_FALSE(HasFatalFailure());
+    const bool unchanged = std::string(change.what).rfind("nothing", 0) == 0;
+    const bool readOnly = std::string(change.what) == "made read-only";
+    const bool left = access(target.c_str(), F_OK) == 0;
+    const std::string before = left ? readWhole(target) : std::string();
+    FileSeen written;
+    errno = 0;
+    EXPECT_EQ(replaceSeenFileContents(target, "mine", 4, seen, &written), unchanged);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), left || unchanged ? 1 : 0);
+    if (!unchanged) {
+      EXPECT_EQ(errno, readOnly ? EACCES : ESTALE);
+      EXPECT_EQ(access(target.c_str(), F_OK) == 0, left);
+      if (left) {
+        EXPECT_EQ(readWhole(target), before);
+      }
+      continue;
+    }
+    EXPECT_EQ(readWhole(target), "mine");
+    FileSeen now;
+    ASSERT_TRUE(seeFile(target, now));
+    EXPECT_EQ(now, written);
+    EXPECT_TRUE(replaceSeenFileContents(target, "mine again", 10, written, &written));
+    EXPECT_EQ(readWhole(target), "mine again");
+  }
 }
 
 TEST_F(ReplaceFileContents, FailedWriteKeepsTheOldFile) {

@@ -16,9 +16,10 @@ int main(int argc, char** argv) {
   // A write past the file-size limit fails with its reason ("File too
   // large"), which the save reports, instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  korvanta::DisplayCheck display;
+  korvanta::DisplayCheck display(argc, argv);
   if (!display.available()) {
-    std::fprintf(stderr, "%s\n", korvanta::noDisplayMessage("korvantatools", "build/bin/korvantatools").c_str());
+    std::fprintf(stderr, "%s\n",
+                 korvanta::noDisplayMessage("korvantatools", "build/bin/korvantatools", display.why()).c_str());
     return 1;
   }
   QApplication app(argc, argv);

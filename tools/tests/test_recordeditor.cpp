@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/mylist.h"
@@ -729,4 +733,133 @@ TEST_F(Editor, SaveLeavesAFileItMayNotWriteAsItWas) {
   EXPECT_EQ(st.st_uid, 0u);
   EXPECT_EQ(readWhole(path("file.kvt")), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "no temporary file left";
+}
+
+// Another program changes the file while the editor holds its pages: a save
+// or a delete over it writes nothing, says so in one question (No by
+// default) and keeps what was typed; the file stays as the other program
+// left it. Yes reads the file again, and the next save keeps both.
+TEST_F(Editor, ASaveOverWhatAnotherWroteSaysSoAndLosesNothing) {
+  const std::string file = path("file.kvt");
+  const std::string changed = file +
+                              "\nThis file changed since the editor read it: another program saved, wrote or cut it. "
+                              "Nothing was saved.\nDo you want to read it again? What you typed on this page is then "
+                              "dropped.";
+  const size_t size = recordKind(DataKind::cities).recordSize;
+  struct Other {
+    const char* what;
+    uint32_t count;  // the records the file holds afterwards
+    void (*act)(const std::string& file, size_t size);
+  };
+  const Other others[] = {
+      // Another editor (B) adds a city and saves: its new file is renamed over.
+      {"saved by another editor", 11,
+       [](const std::string& file, size_t) {
+         FILE* f = std::fopen(file.c_str(), "rb");
+         ASSERT_NE(f, nullptr);
+         {
+           RecordEditor b(recordKind(DataKind::cities), f, file);
+           b.loadPage();
+           b.type(10, 0, "NewFromB");
+           b.type(10, 1, "");
+           b.type(10, 2, "01h00'00.00\" E");
+           b.type(10, 3, " 10d00'00.00\" N");
+           b.type(10, 4, "2");
+           EXPECT_TRUE(b.save());
+         }
+         std::fclose(f);
+       }},
+      {"cut in place", 5, [](const std::string& file, size_t size) {
+         ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(5 * size)), 0);
+       }},
+      // The same size, written where it stands.
+      {"written in place", 10, [](const std::string& file, size_t) {
+         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the clock's grain
+         FILE* f = std::fopen(file.c_str(), "r+b");
+         ASSERT_NE(f, nullptr);
+         std::fputs("Zity", f);
+         std::fclose(f);
+       }},
+  };
+  for (const Other& other : others) {
+    for (const bool deleting : {false, true}) {
+      SCOPED_TRACE(std::string(other.what) + (deleting ? " delete" : " save"));
+      if (file_) std::fclose(file_);
+      boxes_.clear();
+      RecordEditor a(recordKind(DataKind::cities), openCities(10), file);
+      a.loadPage();
+      other.act(file, size);
+      ASSERT_FALSE(testing::Test::HasFatalFailure());
+      const std::string left = readWhole(file);
+      ASSERT_EQ(left.size(), other.count * size);
+      boxes_.clear();
+      if (deleting) {
+        boxes_.queueAnswer(msgbox::Answer::no);  // the question above
+        a.deleteAt("2");
+      } else {
+        a.type(2, 1, "Other county");
+        EXPECT_FALSE(a.save());
+        EXPECT_EQ(a.text(2, 1), "Other county");
+        EXPECT_TRUE(a.isChanged(2, 1));
+      }
+      ASSERT_EQ(boxes_.messages().size(), 1u);
+      EXPECT_EQ(boxes_.messages()[0].text, changed);
+      EXPECT_EQ(boxes_.messages()[0].caption, "Confirmation ");
+      EXPECT_EQ(boxes_.messages()[0].buttons, msgbox::Buttons::yesNo);
+      EXPECT_EQ(msgbox::defaultAnswer(boxes_.messages()[0]), msgbox::Answer::no);
+      EXPECT_EQ(readWhole(file), left);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "no temporary file left";
+      EXPECT_FALSE(a.inError());
+      EXPECT_EQ(a.count(), 10u);
+
+      // Yes: the file read again, as the other program left it.
+      boxes_.clear();
+      boxes_.queueAnswer(msgbox::Answer::yes);
+      if (deleting) {
+        a.deleteAt("2");
+      } else {
+        EXPECT_FALSE(a.save());
+      }
+      ASSERT_EQ(boxes_.messages().size(), 1u);
+      EXPECT_EQ(boxes_.messages()[0].text, changed);
+      EXPECT_EQ(readWhole(file), left);
+      EXPECT_EQ(a.count(), other.count);
+      EXPECT_FALSE(a.anyChanged());
+      if (other.count == 11) {
+        EXPECT_EQ(a.text(10, 0), "NewFromB");
+      }
+
+      // The next save or delete keeps what the other program wrote.
+      boxes_.clear();
+      std::vector<Ville> expected = readRecords<Ville>(file);
+      if (deleting) {
+        boxes_.queueAnswer(msgbox::Answer::yes);  // "Do you want to delete record ..."
+        a.deleteAt("2");
+        expected.erase(expected.begin() + 2);
+      } else {
+        a.type(2, 1, "Other county");
+        EXPECT_TRUE(a.save());
+        std::strcpy(expected[2].county, "Other county");
+      }
+      EXPECT_EQ(boxes_.messages().size(), deleting ? 1u : 0u);
+      EXPECT_EQ(readWhole(file), recordsBytes(expected));
+    }
+  }
+}
+
+// A file cut while the editor is open: the page that reaches past its new
+// end says so with the file's path, and a save says why it cannot be done.
+TEST_F(Editor, AFileCutWhileOpenCannotBeReadAndSaysSo) {
+  RecordEditor e(recordKind(DataKind::cities), openCities(10), path("file.kvt"));
+  e.loadPage();
+  ASSERT_EQ(truncate(path("file.kvt").c_str(), static_cast<off_t>(5 * recordKind(DataKind::cities).recordSize)), 0);
+  e.next();
+  ASSERT_EQ(boxes_.messages().size(), 1u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Cannot read file:\n" + path("file.kvt") + "\nthe file is shorter than it was");
+  EXPECT_TRUE(e.inError());
+  e.type(0, 0, "Renamed");
+  EXPECT_FALSE(e.save());
+  EXPECT_EQ(boxes_.messages().back().text,
+            "Cannot write in file:\n" + path("file.kvt") + "\nthe file could not be read; nothing was saved");
+  EXPECT_EQ(readWhole(path("file.kvt")).size(), 5 * recordKind(DataKind::cities).recordSize);
 }
