@@ -714,7 +714,7 @@ bool QtSqlBackend::insert(const QString& table, const QStringList& columns, cons
     }
     WatchedCall call = watched();
     if (!fresh->query.prepare(sql)) {
-      error = dbErrorFrom(fresh->query.lastError(), table);
+      error = statementError(fresh->query.lastError(), postgres_, table);
       explainWait(error, fresh->query.lastError(), call);
       return false;
     }

@@ -201,6 +201,7 @@ TEST_P(ServerWaits, ALockHeldLongerThanTheBoundGivesOneBoxAndNothingWritten) {
                            "Another connection held a lock this needed for more than 1 s",
                            "The export was rolled back: nothing of it was written."})
     EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
+  EXPECT_EQ(box.find("LINE"), std::string::npos) << "not the statement: " << box;
   EXPECT_EQ(dump("korvanta_chart"), "");
 }
 
