@@ -1,10 +1,11 @@
 #include "documents/dbbackend.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
-#include <QUrl>
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -28,6 +29,114 @@ QString databaseShown(const DbTarget& t) {
   return QStringLiteral("the database");
 }
 
+namespace {
+
+// Whether a PostgreSQL address libpq cannot read holds a password: its
+// message would quote the part it stumbled on. A user part "user:password@"
+// (libpq reads it up to the first '@' before any '/'), or a query key that
+// decodes to "password".
+bool addressMayHoldPassword(const QByteArray& address) {
+  const qsizetype from = address.indexOf("://") + 3;
+  for (qsizetype i = from; i < address.size() && address[i] != '/'; ++i) {
+    if (address[i] == '@') {
+      if (address.mid(from, i - from).contains(':')) return true;
+      break;
+    }
+  }
+  const qsizetype query = address.indexOf('?');
+  if (query < 0) return false;
+  for (const QByteArray& pair : address.mid(query + 1).split('&')) {
+    const QByteArray key = QByteArray::fromPercentEncoding(pair.left(pair.indexOf('='))).trimmed().toLower();
+    if (key.startsWith("password")) return true;
+  }
+  return false;
+}
+
+DbTarget refusedAddress(const QString& problem) {
+  DbTarget t;
+  t.problem = problem;
+  return t;
+}
+
+// A PostgreSQL address as libpq reads it, each part checked.
+DbTarget parsePostgresAddress(QString text) {
+  // libpq knows its two schemes in lower case only.
+  const qsizetype scheme = text.indexOf(QStringLiteral("://"));
+  text = text.left(scheme).toLower() + text.mid(scheme);
+  const QByteArray address = text.toUtf8();
+  char* message = nullptr;
+  PQconninfoOption* read = PQconninfoParse(address.constData(), &message);
+  if (read == nullptr) {
+    const QString why = message != nullptr ? QString::fromUtf8(message).trimmed() : QString();
+    PQfreemem(message);
+    if (addressMayHoldPassword(address))
+      return refusedAddress(QStringLiteral("A password in the database name is refused"));
+    return refusedAddress(QStringLiteral("PostgreSQL does not read the database address: ") +
+                          (why.isEmpty() ? QStringLiteral("no reason given") : why));
+  }
+  DbTarget t;
+  t.kind = DbTarget::Kind::postgresql;
+  t.driver = QStringLiteral("QPSQL");
+  QString port;
+  for (const PQconninfoOption* o = read; o->keyword != nullptr && t.kind != DbTarget::Kind::invalid; ++o) {
+    if (o->val == nullptr) continue;
+    const QString keyword = QString::fromUtf8(o->keyword);
+    const QString value = QString::fromUtf8(o->val);
+    auto refuse = [&t](const QString& problem) {
+      t = refusedAddress(problem);
+    };
+    if (keyword == QLatin1String("password")) {
+      refuse(QStringLiteral("A password in the database name is refused"));
+    } else if (value.contains(QLatin1Char(';'))) {
+      refuse(QStringLiteral("The database address's %1 holds a ';', which the connection cannot pass").arg(keyword));
+    } else if ((keyword == QLatin1String("host") || keyword == QLatin1String("hostaddr") ||
+                keyword == QLatin1String("port")) &&
+               value.contains(QLatin1Char(','))) {
+      refuse(QStringLiteral("The database address names more than one server (its %1)").arg(keyword));
+    } else if (keyword == QLatin1String("host")) {
+      t.host = value;
+    } else if (keyword == QLatin1String("port")) {
+      port = value;
+    } else if (keyword == QLatin1String("dbname")) {
+      t.database = value;
+    } else if (keyword == QLatin1String("user")) {
+      t.user = value;
+    } else if (keyword == QLatin1String("connect_timeout")) {
+      bool number = false;
+      const int seconds = value.trimmed().toInt(&number);
+      if (!number || seconds < 1)
+        refuse(QStringLiteral("The database address's connect_timeout is no positive number of seconds"));
+      t.connectTimeout = seconds;
+    } else if (keyword == QLatin1String("client_encoding") &&
+               value.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) != 0 &&
+               value.compare(QLatin1String("UNICODE"), Qt::CaseInsensitive) != 0) {
+      refuse(QStringLiteral("The database address's client_encoding is not UTF8, the only one the program speaks"));
+    } else {
+      t.options.emplace_back(keyword, value);
+    }
+  }
+  PQconninfoFree(read);
+  if (t.kind == DbTarget::Kind::invalid) return t;
+  if (t.host.isEmpty()) return refusedAddress(QStringLiteral("The database address names no server (host)"));
+  if (t.database.isEmpty()) return refusedAddress(QStringLiteral("The database address names no database"));
+  if (!port.isEmpty()) {
+    bool number = false;
+    t.port = port.toInt(&number);
+    if (!number || t.port < 1 || t.port > 65535)
+      return refusedAddress(QStringLiteral("The database address's port is not a port number"));
+  }
+  return t;
+}
+
+// A value as libpq's connection string takes it: in quotes, '\\' and '\'' escaped.
+QString conninfoValue(QString value) {
+  value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  value.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+  return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
+}  // namespace
+
 DbTarget parseDatabaseName(const std::string& name, const std::string& privateDirectory) {
   DbTarget t;
   const QString text = korvanta::pathText(name).trimmed();
@@ -35,34 +144,25 @@ DbTarget parseDatabaseName(const std::string& name, const std::string& privateDi
     t.problem = QStringLiteral("No database name");
     return t;
   }
-  if (text.startsWith(QStringLiteral("postgresql://"), Qt::CaseInsensitive)) {
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) {
-      t.problem = QStringLiteral("Not a valid database address");
-      return t;
-    }
-    if (!url.password().isEmpty()) {
-      t.problem = QStringLiteral("A password in the database name is refused");
-      return t;
-    }
-    QString path = url.path();
-    if (path.startsWith('/')) path.remove(0, 1);
-    if (path.isEmpty() || path.contains('/')) {
-      t.problem = QStringLiteral("The database address names no database");
-      return t;
-    }
-    t.kind = DbTarget::Kind::postgresql;
-    t.driver = QStringLiteral("QPSQL");
-    t.host = url.host();
-    t.port = url.port(5432);
-    t.database = path;
-    return t;
-  }
+  if (text.startsWith(QStringLiteral("postgresql://"), Qt::CaseInsensitive) ||
+      text.startsWith(QStringLiteral("postgres://"), Qt::CaseInsensitive))
+    return parsePostgresAddress(text);
   t.kind = DbTarget::Kind::sqlite;
   t.driver = QStringLiteral("QSQLITE");
   const QString base = korvanta::pathText(privateDirectory);
   t.file = QDir::isAbsolutePath(text) || base.isEmpty() ? text : QDir(base).filePath(text);
   return t;
+}
+
+QString postgresConnectionOptions(const DbTarget& target, const QString& user) {
+  QStringList parts;
+  parts << QStringLiteral("host=") + conninfoValue(target.host)
+        << QStringLiteral("port=") + conninfoValue(QString::number(target.port))
+        << QStringLiteral("dbname=") + conninfoValue(target.database);
+  if (!user.isEmpty()) parts << QStringLiteral("user=") + conninfoValue(user);
+  parts << QStringLiteral("connect_timeout=") + conninfoValue(QString::number(target.connectTimeout));
+  for (const auto& [keyword, value] : target.options) parts << keyword + QLatin1Char('=') + conninfoValue(value);
+  return parts.join(QLatin1Char(' '));
 }
 
 QString quoteIdentifier(const QString& name) {
@@ -210,6 +310,18 @@ class StandardErrorCopy {
   int saved_ = -1;
 };
 
+// A connection the server closed: libpq's message holds the server's reason,
+// when it gave one, on a line of its own after its word for the severity
+// ("FATAL:  terminating connection ..."); libpq's own words follow it.
+QString lostConnectionText(const QString& libpqSaid) {
+  static const QRegularExpression serverLine(QStringLiteral("^\\p{Lu}+:\\s+(\\S.*)$"),
+                                             QRegularExpression::MultilineOption);
+  QString text = QStringLiteral("The connection to the database was lost");
+  const QRegularExpressionMatch said = serverLine.match(libpqSaid);
+  if (said.hasMatch()) text += QStringLiteral("; the server said: ") + said.captured(1).trimmed();
+  return text;
+}
+
 // Why the SQLite database file `file` is not opened (errno `why`).
 DbError databaseFileRefused(const QString& file, int why) {
   DbError error;
@@ -256,23 +368,61 @@ bool QtSqlBackend::open(const DbTarget& target, const std::string& login, const 
     return false;
   }
   postgres_ = target.kind == DbTarget::Kind::postgresql;
+  QString user;
+  if (postgres_) {
+    const QString loginText = korvanta::fromAnsi(login);
+    if (!target.user.isEmpty() && !loginText.isEmpty() && loginText != target.user) {
+      error.text = QStringLiteral("The database address names a user other than the login: give the user in one "
+                                  "place only");
+      return false;
+    }
+    user = loginText.isEmpty() ? target.user : loginText;
+    waitSeconds_ = dbWaitSeconds();
+    bound_ = std::make_unique<ServerWaitBound>();
+  }
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(target.driver, connection_);
     if (postgres_) {
-      db.setHostName(target.host);
-      db.setPort(target.port);
-      db.setDatabaseName(target.database);
-      db.setUserName(korvanta::fromAnsi(login));
+      // Every part of the address, as libpq reads it; the password apart.
+      db.setConnectOptions(postgresConnectionOptions(target, user));
       // Empty: libpq's own password or service file answers.
       if (!password.empty()) db.setPassword(korvanta::fromAnsi(password));
-      db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     } else {
       db.setDatabaseName(file->target());
     }
     std::optional<StandardErrorCopy> libpqSays;
-    if (postgres_) libpqSays.emplace();
+    if (postgres_) {
+      libpqSays.emplace();
+      bound_->lookForNewSockets(target.port);
+    }
+    // The driver's open makes the connection (libpq bounds it by
+    // connect_timeout) and then asks the server its first statements.
+    const std::chrono::milliseconds openBound = std::chrono::seconds(target.connectTimeout) + silentBound(waitSeconds_);
+    WatchedCall call(bound_.get(), openBound);
     const bool opened = db.open();
+    const bool timedOut = call.end();
     const QString said = libpqSays ? QString::fromLocal8Bit(libpqSays->end()).trimmed() : QString();
+    if (postgres_) {
+      PGconn* connection = pgConnection();
+      if (connection != nullptr && PQstatus(connection) == CONNECTION_OK) {
+        bound_->keep(PQsocket(connection));
+      } else if (opened || timedOut) {
+        // Logged in, then lost before the driver's first statements were answered.
+        if (timedOut) {
+          error.text =
+              QStringLiteral("The server did not answer its first statements within %1 s: the connection was closed")
+                  .arg(openBound.count() / 1000);
+          error.timedOut = true;
+        } else {
+          error.text = lostConnectionText(
+              connection != nullptr ? QString::fromUtf8(PQerrorMessage(connection)) : db.lastError().databaseText());
+        }
+        error.lost = true;
+        db.close();
+        db.setPassword(QString());
+        return false;
+      }
+    }
     if (!opened) {
       error = dbErrorFrom(db.lastError());
       if (error.text.isEmpty()) error.text = QStringLiteral("The database cannot be opened");
@@ -286,11 +436,15 @@ bool QtSqlBackend::open(const DbTarget& target, const std::string& login, const 
       return false;
     }
     db.setPassword(QString());
-    if (postgres_) {
-      // Timestamps are UTC: the session's zone must not shift them.
-      QSqlQuery zone(db);
-      if (!zone.exec(QStringLiteral("SET TIME ZONE 'UTC'"))) {
-        error = dbErrorFrom(zone.lastError());
+  }
+  if (postgres_) {
+    // Timestamps are UTC: the session's zone must not shift them. The
+    // server's own bounds on a lock and on a statement.
+    for (const QString& statement :
+         {QStringLiteral("SET TIME ZONE 'UTC'"), QStringLiteral("SET lock_timeout = %1").arg(waitSeconds_ * 1000),
+          QStringLiteral("SET statement_timeout = %1").arg(statementBound(waitSeconds_).count())}) {
+      if (!run(statement, error)) {
+        if (error.lost && !error.timedOut) error.text = lostConnectionText(libpqMessage());
         return false;
       }
     }
@@ -301,18 +455,72 @@ bool QtSqlBackend::open(const DbTarget& target, const std::string& login, const 
 void QtSqlBackend::close() {
   prepared_.clear();
   inTransaction_ = chartMarked_ = false;
-  if (!QSqlDatabase::contains(connection_)) return;
-  {
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    if (db.isOpen()) db.close();
+  if (bound_) bound_->forget();
+  if (QSqlDatabase::contains(connection_)) {
+    {
+      QSqlDatabase db = QSqlDatabase::database(connection_, false);
+      if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(connection_);
   }
-  QSqlDatabase::removeDatabase(connection_);
+  bound_.reset();
+}
+
+WatchedCall QtSqlBackend::watched() {
+  return WatchedCall(postgres_ ? bound_.get() : nullptr, silentBound(waitSeconds_));
+}
+
+PGconn* QtSqlBackend::pgConnection() {
+  if (!postgres_ || !QSqlDatabase::contains(connection_)) return nullptr;
+  const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  if (db.driver() == nullptr) return nullptr;
+  // Qt's driver hands its libpq connection as "PGconn*", its type named as
+  // the struct it is.
+  const QVariant handle = db.driver()->handle();
+  if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+    return nullptr;
+  return *static_cast<PGconn* const*>(handle.constData());
+}
+
+QString QtSqlBackend::libpqMessage() {
+  PGconn* connection = pgConnection();
+  return connection != nullptr ? QString::fromUtf8(PQerrorMessage(connection)) : QString();
+}
+
+void QtSqlBackend::explainWait(DbError& error, const QSqlError& cause, WatchedCall& call) {
+  const bool timedOut = call.end();
+  if (!postgres_) return;
+  const QString code = cause.nativeErrorCode();
+  const QString seconds = QString::number(waitSeconds_);
+  if (timedOut) {
+    error.text = QStringLiteral("The server did not answer within %1 s: the connection was closed")
+                     .arg(silentBound(waitSeconds_).count() / 1000);
+    error.timedOut = error.lost = true;
+    error.valueRefused = false;
+  } else if (code == QStringLiteral("55P03")) {  // lock_not_available: the session's lock_timeout
+    error.text =
+        QStringLiteral("Another connection held a lock this needed for more than %1 s (%2)").arg(seconds, error.text);
+    error.timedOut = true;
+  } else if (code == QStringLiteral("57014") && call.taken() >= statementBound(waitSeconds_)) {
+    // query_canceled once the session's statement_timeout has passed
+    error.text = QStringLiteral("The server took more than %1 s over one statement (%2)")
+                     .arg(QString::number(statementBound(waitSeconds_).count() / 1000), error.text);
+    error.timedOut = true;
+  } else {
+    PGconn* connection = pgConnection();
+    if (connection == nullptr || PQstatus(connection) != CONNECTION_OK) {
+      error.lost = true;
+      if (cause.databaseText().trimmed().isEmpty()) error.text = lostConnectionText(libpqMessage());
+    }
+  }
 }
 
 bool QtSqlBackend::run(const QString& statement, DbError& error) {
   QSqlQuery q(QSqlDatabase::database(connection_, false));
+  WatchedCall call = watched();
   if (q.exec(statement)) return true;
   error = statementError(q.lastError(), postgres_);
+  explainWait(error, q.lastError(), call);
   return false;
 }
 
@@ -324,7 +532,14 @@ bool QtSqlBackend::tables(QStringList& out, DbError& error) {
   const QString probe = postgres_ ? QStringLiteral("SELECT 1 FROM pg_catalog.pg_class LIMIT 1")
                                   : QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1");
   if (!run(probe, error)) return false;
-  out = db.tables(QSql::Tables);
+  {
+    WatchedCall call = watched();
+    out = db.tables(QSql::Tables);
+    if (call.end()) {
+      explainWait(error, db.lastError(), call);
+      return false;
+    }
+  }
   if (!out.isEmpty() || postgres_) return true;
   // An empty listing is no table only when the file itself holds none: a
   // listing that failed while the file was locked (and the lock then went)
@@ -344,9 +559,11 @@ bool QtSqlBackend::tables(QStringList& out, DbError& error) {
 
 bool QtSqlBackend::columns(const QString& table, QSqlRecord& out, DbError& error) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  WatchedCall call = watched();
   out = db.record(table);
   if (out.isEmpty()) {
     error = dbErrorFrom(db.lastError(), table);
+    explainWait(error, db.lastError(), call);
     if (error.text.isEmpty()) error.text = QStringLiteral("The table gives no columns");
     return false;
   }
@@ -356,9 +573,11 @@ bool QtSqlBackend::columns(const QString& table, QSqlRecord& out, DbError& error
 bool QtSqlBackend::begin(DbError& error) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   chartMarked_ = false;
+  WatchedCall call = watched();
   inTransaction_ = db.transaction();
   if (inTransaction_) return true;
   error = dbErrorFrom(db.lastError());
+  explainWait(error, db.lastError(), call);
   if (error.text.isEmpty()) error.text = QStringLiteral("No transaction");
   return false;
 }
@@ -367,8 +586,10 @@ bool QtSqlBackend::commit(DbError& error) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   prepared_.clear();
   inTransaction_ = chartMarked_ = false;
+  WatchedCall call = watched();
   if (db.commit()) return true;
   error = dbErrorFrom(db.lastError());
+  explainWait(error, db.lastError(), call);
   if (!postgres_) addRefusedFile(error);
   return false;
 }
@@ -376,8 +597,13 @@ bool QtSqlBackend::commit(DbError& error) {
 bool QtSqlBackend::rollback(DbError& error) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   // The statements are freed after the rollback: an aborted transaction refuses it.
+  WatchedCall call = watched();
   bool ok = db.rollback();
-  if (!ok) error = dbErrorFrom(db.lastError());
+  if (!ok) {
+    error = dbErrorFrom(db.lastError());
+    explainWait(error, db.lastError(), call);
+  }
+  call.end();
   if (!ok && !postgres_) {
     // SQLite ends the transaction itself after some failures (a full disk,
     // an I/O error): a transaction that can begin anew shows that nothing of
@@ -414,7 +640,9 @@ bool QtSqlBackend::connectionLost() {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   if (!db.isOpen()) return true;
   QSqlQuery q(db);
+  WatchedCall call = watched();
   if (q.exec(QStringLiteral("SELECT 1"))) return false;
+  if (call.end()) return true;
   return q.lastError().nativeErrorCode() != QStringLiteral("25P02");  // a transaction merely aborted
 }
 
@@ -431,7 +659,9 @@ QString QtSqlBackend::refusingColumn(const QString& table, const QStringList& co
                        quoteIdentifier(columns[i]) + QStringLiteral(") SELECT ? WHERE 1 = 0")))
       return {};
     probe.bindValue(0, boundValue(values[i], postgres_));
+    WatchedCall call = watched();
     if (!probe.exec()) {
+      if (call.end()) return {};
       if (inTransaction_ && !run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kChartMark, ignored)) return {};
       return columns[i];
     }
@@ -455,7 +685,9 @@ QString QtSqlBackend::checkedColumns(const QString& table, const QString& reason
     return {};
   q.bindValue(0, constraint);
   q.bindValue(1, quoteTableName(table, true));
+  WatchedCall call = watched();
   if (!q.exec()) {
+    if (call.end()) return {};
     DbError ignored;
     if (inTransaction_) run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kChartMark, ignored);
     return {};
@@ -489,16 +721,20 @@ bool QtSqlBackend::insert(const QString& table, const QStringList& columns, cons
       sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
              marks.join(QStringLiteral(", ")) + QStringLiteral(")");
     }
+    WatchedCall call = watched();
     if (!fresh->query.prepare(sql)) {
-      error = dbErrorFrom(fresh->query.lastError(), table);
+      error = statementError(fresh->query.lastError(), postgres_, table);
+      explainWait(error, fresh->query.lastError(), call);
       return false;
     }
     prepared_.push_back(std::move(fresh));
     p = prepared_.back().get();
   }
   for (int i = 0; i < values.size(); ++i) p->query.bindValue(i, boundValue(values[i], postgres_));
+  WatchedCall call = watched();
   if (!p->query.exec()) {
     error = statementError(p->query.lastError(), postgres_, table);
+    explainWait(error, p->query.lastError(), call);
     if (error.valueRefused && error.field.isEmpty()) {
       // The statement failed whole: back to the chart's mark before probing.
       DbError ignored;

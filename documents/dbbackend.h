@@ -3,8 +3,8 @@
 // transaction, and appends one row at a time naming only the columns it sets.
 // QtSqlBackend speaks to SQLite (QSQLITE, a file that must exist already and
 // that the door writes: documents/dbfile.h) and to PostgreSQL (QPSQL, named
-// "postgresql://host[:port]/dbname"); tests put a fake in its place to refuse
-// what a server rarely refuses.
+// by a PostgreSQL address "postgresql://[user@]host[:port]/dbname[?k=v&...]");
+// tests put a fake in its place to refuse what a server rarely refuses.
 #pragma once
 
 #include <QSqlDatabase>
@@ -14,9 +14,11 @@
 #include <QVariant>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "documents/dberror.h"
+#include "documents/dbwait.h"
 
 // Where to connect, read from the options' database name.
 struct DbTarget {
@@ -27,16 +29,32 @@ struct DbTarget {
   QString host;        // PostgreSQL
   int port = 5432;
   QString database;
+  QString user;        // PostgreSQL: the address's user, when it names one
+  int connectTimeout = 10;  // seconds
+  // PostgreSQL: every other connection option the address sets, as libpq
+  // reads it (keyword, value).
+  std::vector<std::pair<QString, QString>> options;
   QString problem;     // with invalid: why the name was refused (never the name itself)
 };
 
-// "postgresql://host[:port]/dbname" names a PostgreSQL database (a password
-// in it is refused); any other non-empty name is a SQLite file, a relative
-// name taken in `privateDirectory`.
+// A name beginning "postgresql://" or "postgres://" (the scheme in any case)
+// is a PostgreSQL address, read by libpq's own rules: its user, host, port,
+// database and every query parameter are the connection's options. It is
+// refused, naming the part, when libpq does not read it, when it holds a
+// password, names no server or more than one, no database, a port that is no
+// port, a connect_timeout that is no positive number, a client_encoding other
+// than UTF-8, or a ';' in a value (Qt's driver would make it a blank). Any
+// other non-empty name is a SQLite file, a relative name taken in
+// `privateDirectory`.
 DbTarget parseDatabaseName(const std::string& name, const std::string& privateDirectory);
 // The database as a box names it: "the database file <file>", "the database
 // <database> on <host>:<port>", each name as it stands.
 QString databaseShown(const DbTarget& target);
+
+// The connection options of a PostgreSQL target as libpq's connection string
+// ("keyword='value' ..."; '\\' and '\'' escaped): host, port, database,
+// `user` when not empty, connect_timeout and the address's other options.
+QString postgresConnectionOptions(const DbTarget& target, const QString& user);
 
 class DbBackend {
  public:
@@ -102,6 +120,15 @@ class QtSqlBackend final : public DbBackend {
 
  private:
   bool run(const QString& statement, DbError& error);
+  // The bound of one call to a PostgreSQL server (none for SQLite).
+  WatchedCall watched();
+  // A failed call's error, once its watch is ended: what the program waited
+  // for when a bound was reached (the server's on a lock or a statement, the
+  // program's on a server that said nothing), or that the connection is lost.
+  void explainWait(DbError& error, const QSqlError& cause, WatchedCall& call);
+  // PostgreSQL: libpq's connection, and its last message.
+  struct pg_conn* pgConnection();
+  QString libpqMessage();
   // The column of `columns` whose value alone the table refuses, or empty.
   QString refusingColumn(const QString& table, const QStringList& columns, const QVariantList& values);
   QString checkedColumns(const QString& table, const QString& reason);
@@ -112,4 +139,6 @@ class QtSqlBackend final : public DbBackend {
   bool chartMarked_ = false;
   struct Prepared;
   std::vector<std::unique_ptr<Prepared>> prepared_;
+  std::unique_ptr<ServerWaitBound> bound_;
+  int waitSeconds_ = 30;
 };

@@ -22,6 +22,10 @@ struct DbError {
   bool locked = false;
   bool readOnly = false;
   bool full = false;
+  // The server kept the program waiting past its bound (a lock, a statement,
+  // a server that said nothing), or the connection was lost.
+  bool timedOut = false;
+  bool lost = false;
   // The box's own sentences around the database's text: what was being done
   // (before the table) and what became of it (after the reason).
   QString about;

@@ -66,8 +66,14 @@ std::string privateDirectoryOf(WindowHandle owner) {
 }
 
 std::string targetText(const DbTarget& t) {
-  if (t.kind == DbTarget::Kind::postgresql)
-    return "QPSQL " + korvanta::toAnsi(t.host) + ":" + std::to_string(t.port) + "/" + korvanta::toAnsi(t.database);
+  if (t.kind == DbTarget::Kind::postgresql) {
+    // The address's other options by their keywords only.
+    std::string options;
+    for (const auto& option : t.options)
+      options += (options.empty() ? " options " : ", ") + korvanta::toAnsi(option.first);
+    return "QPSQL " + korvanta::toAnsi(t.host) + ":" + std::to_string(t.port) + "/" + korvanta::toAnsi(t.database) +
+           options;
+  }
   if (t.kind == DbTarget::Kind::sqlite) return "QSQLITE " + korvanta::pathBytes(t.file);
   return "no database";
 }
@@ -95,7 +101,8 @@ bool openDatabase(DbBackend& backend, const std::string& privateDirectory, const
   }
   const DbTarget target = parseDatabaseName(n, privateDirectory);
   if (shown) *shown = databaseShown(target);
-  trace.line("open " + targetText(target) + (target.kind == DbTarget::Kind::postgresql ? " user " + l : ""));
+  const std::string user = l.empty() ? korvanta::toAnsi(target.user) : l;
+  trace.line("open " + targetText(target) + (target.kind == DbTarget::Kind::postgresql ? " user " + user : ""));
   if (target.kind != DbTarget::Kind::invalid && !backend.driverAvailable(target.driver)) {
     trace.line("driver " + korvanta::toAnsi(target.driver) + " not installed");
     notInstalledBox(owner);
@@ -411,6 +418,8 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
                        (error.locked     ? ": the database file is locked"
                         : error.readOnly ? ": the database file is read-only"
                         : error.full     ? ": the disk is full"
+                        : error.timedOut ? ": the server kept it waiting past its bound"
+                        : error.lost     ? ": the connection was lost"
                                          : ": the database failed"));
           DbError undo;
           if (error.valueRefused && (!inTransaction || backend.dropChart(undo))) {

@@ -1,0 +1,323 @@
+// A PostgreSQL server as the export meets it: every part of its address
+// honoured or refused, every wait on it bounded, a connection it closes said
+// to be lost.
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+#include <signal.h>
+
+#include <map>
+#include <thread>
+
+#include "documents/tests/db/dbworld.h"
+#include "documents/tests/db/fakeserver.h"
+
+namespace {
+
+// The bound the tests use: KORVANTA_DB_WAIT for the test's time.
+class ShortWait {
+ public:
+  explicit ShortWait(const char* seconds) { setenv("KORVANTA_DB_WAIT", seconds, 1); }
+  ~ShortWait() { unsetenv("KORVANTA_DB_WAIT"); }
+};
+
+// What libpq reads from a connection string or an address; empty with its
+// message when it reads nothing.
+std::map<std::string, std::string> libpqReads(const std::string& text, std::string* message = nullptr) {
+  std::map<std::string, std::string> out;
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(text.c_str(), &error);
+  if (options == nullptr) {
+    if (message) *message = error ? error : "";
+    PQfreemem(error);
+    return out;
+  }
+  for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o)
+    if (o->val != nullptr) out[o->keyword] = o->val;
+  PQconninfoFree(options);
+  return out;
+}
+
+// ---------------------------------------------------------------- the address
+
+// Each address is honoured (libpq reads from the connection the program makes
+// exactly what it reads from the address, besides the defaults the program
+// states: port 5432, connect_timeout 10) or refused with a reason naming the
+// part (and never quoting a password).
+TEST(PostgresAddress, EveryPartIsHonouredOrRefusedNamingIt) {
+  const struct {
+    const char* address;
+    const char* refusal;  // nullptr: honoured
+  } cases[] = {
+      {"postgresql://127.0.0.1:5555/charts?sslmode=require", nullptr},
+      {"postgresql://127.0.0.1:5555/charts?host=127.0.0.2&dbname=postgres", nullptr},
+      {"postgresql://ann@127.0.0.1/charts", nullptr},
+      {"postgresql://ann@127.0.0.1:5432/charts?application_name=a%27b%5Cc%20d", nullptr},
+      {"postgresql://127.0.0.1/charts?application_name=x%27%20host%3D10.255.255.1%20port%3D1", nullptr},
+      {"postgresql://127.0.0.1/charts#part", nullptr},
+      {"postgresql://127.0.0.1/a%2Fb", nullptr},
+      {"postgresql://127.0.0.1/charts?options=-c%20search_path%3Darchive&target_session_attrs=read-write", nullptr},
+      {"postgresql://127.0.0.1/charts?connect_timeout=3&keepalives=0", nullptr},
+      {"postgresql://127.0.0.1/charts?client_encoding=utf8", nullptr},
+      {"POSTGRES://127.0.0.1/charts?sslmode=disable", nullptr},
+      {"postgres://[::1]:5433/charts", nullptr},
+      {"postgresql://127.0.0.1/charts?host=%2Ftmp%2Fpg&port=6000", nullptr},
+      {"postgresql://127.0.0.1/charts?hostaddr=127.0.0.3", nullptr},
+      {"postgresql://ann:secret@127.0.0.1/charts", "password"},
+      {"postgresql://127.0.0.1/charts?password=secret", "password"},
+      {"postgresql://ann:se%zzcret@127.0.0.1/charts", "password"},
+      {"postgresql://127.0.0.1/charts?pass%77ord=se%zzcret", "password"},
+      {"postgresql://127.0.0.1/charts?application_name=x%3Bhost%3D10.255.255.1", "application_name"},
+      {"postgresql://127.0.0.1,127.0.0.2/charts", "more than one server"},
+      {"postgresql://127.0.0.1/charts?hostaddr=127.0.0.1,127.0.0.2", "more than one server"},
+      {"postgresql://127.0.0.1/charts?foo=1", "\"foo\""},
+      {"postgresql://127.0.0.1/charts?sslmode", "\"sslmode\""},
+      {"postgresql:///charts", "no server"},
+      {"postgresql://127.0.0.1/", "no database"},
+      {"postgresql://127.0.0.1:99999/charts", "port"},
+      {"postgresql://127.0.0.1:x/charts", "port"},
+      {"postgresql://127.0.0.1/charts?connect_timeout=0", "connect_timeout"},
+      {"postgresql://127.0.0.1/charts?client_encoding=LATIN1", "client_encoding"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    const DbTarget t = parseDatabaseName(c.address, "/private");
+    if (c.refusal != nullptr) {
+      EXPECT_EQ(t.kind, DbTarget::Kind::invalid);
+      EXPECT_NE(t.problem.toStdString().find(c.refusal), std::string::npos) << t.problem.toStdString();
+      EXPECT_EQ(t.problem.toStdString().find("secret"), std::string::npos) << t.problem.toStdString();
+      EXPECT_EQ(t.problem.toStdString().find("cret"), std::string::npos) << t.problem.toStdString();
+      continue;
+    }
+    ASSERT_EQ(t.kind, DbTarget::Kind::postgresql) << t.problem.toStdString();
+    // libpq knows its schemes in lower case only.
+    std::string normal = c.address;
+    for (size_t i = 0; i < normal.find("://"); ++i) normal[i] = static_cast<char>(std::tolower(normal[i]));
+    std::string why;
+    const auto asked = libpqReads(normal, &why);
+    ASSERT_FALSE(asked.empty()) << why;
+    const std::string made = postgresConnectionOptions(t, t.user).toStdString();
+    auto got = libpqReads(made, &why);
+    ASSERT_FALSE(got.empty()) << made << ": " << why;
+    for (const auto& [keyword, value] : asked) EXPECT_EQ(got[keyword], value) << keyword << " in " << made;
+    for (const auto& [keyword, value] : got) {
+      if (asked.count(keyword)) continue;
+      const bool stated = (keyword == "port" && value == "5432") || (keyword == "connect_timeout" && value == "10");
+      EXPECT_TRUE(stated) << keyword << "=" << value << " added in " << made;
+    }
+  }
+}
+
+// The parts the server sees: an address's host= and dbname= parameters over
+// its host and path, its application_name, its user; TLS asked of a server
+// that has none is a failed connection, never a plain one.
+class PostgresAddressLive : public DbWorld {
+ protected:
+  void SetUp() override {
+    DbWorld::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    sql("CREATE TABLE people (lastname VARCHAR(30), app TEXT DEFAULT current_setting('application_name'), "
+        "who TEXT DEFAULT current_user, server TEXT DEFAULT host(inet_server_addr()))");
+  }
+};
+
+TEST_P(PostgresAddressLive, TheServerSeesEveryPartOfTheAddress) {
+  // The cluster listens on 127.0.0.1 alone: the address's host (127.0.0.2)
+  // answers only when its host= parameter is dropped.
+  name = "postgresql://" + pg.user + "@127.0.0.2:" + pg.port + "/postgres?host=" + pg.host + "&dbname=" +
+         pgDatabase() + "&application_name=korvanta%20export";
+  login.clear();
+  ASSERT_TRUE(run({addChart("a.xml", makeChart("Ann", "A"))}, "[people]\nName = lastname\n")) << allBoxes();
+  EXPECT_EQ(dump("people"), "Ann|korvanta export|" + pg.user + "|" + pg.host + "|\n");
+}
+
+TEST_P(PostgresAddressLive, TlsAskedOfAServerWithoutItIsRefused) {
+  const std::string plain = name;
+  for (const char* mode : {"require", "verify-full"}) {
+    SCOPED_TRACE(mode);
+    messages.clear();
+    name = plain + "?sslmode=" + mode;
+    EXPECT_FALSE(testDatabaseConnection(name, login, password, nullptr));
+    EXPECT_NE(allBoxes().find("SSL"), std::string::npos) << allBoxes();
+    EXPECT_FALSE(run({addChart("a.xml", makeChart("Ann", "A"))}, "[people]\nName = lastname\n"));
+  }
+  EXPECT_EQ(dump("people"), "");
+  messages.clear();
+  EXPECT_TRUE(testDatabaseConnection(plain + "?sslmode=disable", login, password, nullptr)) << allBoxes();
+}
+
+TEST_P(PostgresAddressLive, AUserOtherThanTheLoginIsRefusedAndAPasswordNeverShown) {
+  const std::string at = name.substr(std::string("postgresql://").size());
+  EXPECT_FALSE(testDatabaseConnection("postgresql://someone@" + at, login, password, nullptr));
+  EXPECT_NE(allBoxes().find("names a user other than the login"), std::string::npos) << allBoxes();
+  messages.clear();
+  EXPECT_TRUE(testDatabaseConnection("postgresql://" + pg.user + "@" + at, login, password, nullptr)) << allBoxes();
+  for (const std::string& named : {"postgresql://" + pg.user + ":" + pg.password + "@" + at,
+                                   name + "?password=" + pg.password}) {
+    messages.clear();
+    EXPECT_FALSE(testDatabaseConnection(named, login, "", nullptr));
+    EXPECT_NE(allBoxes().find("password in the database name is refused"), std::string::npos) << allBoxes();
+    EXPECT_EQ(allBoxes().find(pg.password), std::string::npos) << allBoxes();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PostgresAddressLive, ::testing::Values(Engine::postgresql), engineName);
+
+// ---------------------------------------------------------------- waits
+
+class ServerWaits : public DbWorld {
+ protected:
+  void SetUp() override {
+    DbWorld::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    sql("CREATE TABLE korvanta_chart (lastname VARCHAR(30), firstname VARCHAR(30))");
+  }
+  static constexpr const char* kMap = "[korvanta_chart]\nName = lastname\nFirst Name = firstname\n";
+};
+
+// Another client holds the table locked for longer than the bound: one box
+// names the table and what the export waited for, and nothing is written.
+TEST_P(ServerWaits, ALockHeldLongerThanTheBoundGivesOneBoxAndNothingWritten) {
+  ShortWait wait("1");
+  QSqlDatabase holder = open(pgDatabase(), "holder-" + std::to_string(getpid()));
+  ASSERT_TRUE(holder.isOpen());
+  {
+    QSqlQuery q(holder);
+    ASSERT_TRUE(q.exec("BEGIN"));
+    ASSERT_TRUE(q.exec("LOCK TABLE korvanta_chart IN ACCESS EXCLUSIVE MODE"));
+  }
+  const bool ok = run({addChart("a.xml", makeChart("Ann", "A")), addChart("b.xml", makeChart("Bob", "B"))}, kMap);
+  {
+    QSqlQuery q(holder);
+    EXPECT_TRUE(q.exec("ROLLBACK"));
+  }
+  holder.close();
+  holder = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QString::fromStdString("holder-" + std::to_string(getpid())));
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+  const std::string box = messages.messages()[0].text;
+  for (const char* part : {"stopped at the chart \"Ann A\" (a.xml).", "table name = korvanta_chart",
+                           "Another connection held a lock this needed for more than 1 s",
+                           "The export was rolled back: nothing of it was written."})
+    EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
+  EXPECT_EQ(box.find("LINE"), std::string::npos) << "not the statement: " << box;
+  EXPECT_EQ(dump("korvanta_chart"), "");
+}
+
+// The server stops answering in the middle of a run (its process for the
+// export's connection stopped): the program's own bound ends the wait, one
+// box says what it waited for, and nothing is written.
+TEST_P(ServerWaits, AServerThatStopsAnsweringMidRunGivesOneBoxAndNothingWritten) {
+  ShortWait wait("1");
+  std::vector<int> stopped;
+  ChartLoader inner = store.loader();
+  const std::vector<std::string> files = {addChart("a.xml", makeChart("Ann", "A")),
+                                          addChart("b.xml", makeChart("Bob", "B"))};
+  const bool ok = run(files, kMap, nullptr, [&](const std::string& path, CarteduCiel& c, std::string& why) {
+    if (path == "b.xml") {
+      QSqlQuery q(db());
+      EXPECT_TRUE(q.exec(QString::fromStdString("SELECT pid FROM pg_stat_activity WHERE datname = '" + pgDatabase() +
+                                                "' AND pid <> pg_backend_pid()")));
+      while (q.next()) stopped.push_back(q.value(0).toInt());
+      for (int pid : stopped) EXPECT_EQ(kill(pid, SIGSTOP), 0);
+    }
+    return inner(path, c, why);
+  });
+  for (int pid : stopped) kill(pid, SIGCONT);
+  EXPECT_EQ(stopped.size(), 1u);
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+  const std::string box = messages.messages()[0].text;
+  for (const char* part : {"stopped at the chart \"Bob B\" (b.xml).", "The server did not answer within 3 s",
+                           "no chart of this run was written."})
+    EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
+  EXPECT_EQ(dump("korvanta_chart"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerWaits, ::testing::Values(Engine::postgresql), engineName);
+
+// ---------------------------------------------------------------- a server of the test's own
+
+class OwnServer : public PrivateWorld {
+ protected:
+  void SetUp() override {
+    PrivateWorld::SetUp();
+    usePrivateDirectory(root);
+  }
+  std::string allBoxes() const {
+    std::string all;
+    for (const auto& m : messages.messages()) all += m.caption + ": " + m.text + "\n";
+    return all;
+  }
+  // An export of one chart to the server; false with its boxes.
+  bool exportTo(const FakeServer& server) {
+    DbExportRequest r;
+    r.files = {store.add("a.xml", makeChart("Ann", "A"))};
+    r.accessFile = (root / "access.ini").string();
+    std::ofstream(r.accessFile, std::ios::binary) << "[people]\nName = lastname\n";
+    r.databaseName = address(server);
+    r.login = "korvanta";
+    r.password = "pw";
+    QtSqlBackend backend;
+    return exportHoroscopesToDatabase(r, backend, store.loader());
+  }
+  static std::string address(const FakeServer& server) {
+    return "postgresql://127.0.0.1:" + std::to_string(server.port()) + "/charts?connect_timeout=2";
+  }
+  ChartStore store;
+};
+
+// A server that completes the login and never answers the first statement:
+// the export and the connection test each end with one box that says what
+// the program waited for.
+TEST_F(OwnServer, AServerSilentAfterTheLoginGivesOneBox) {
+  ShortWait wait("1");
+  FakeServer server(FakeServer::After::silent);
+  ASSERT_NE(server.port(), 0);
+  EXPECT_FALSE(exportTo(server));
+  EXPECT_FALSE(testDatabaseConnection(address(server), "korvanta", "pw", nullptr));
+  EXPECT_EQ(server.logins(), 2);
+  ASSERT_EQ(messages.messages().size(), 2u) << allBoxes();
+  for (const auto& m : messages.messages())
+    EXPECT_NE(m.text.find("The server did not answer its first statements within 5 s"), std::string::npos) << m.text;
+}
+
+// A server that accepts the login and closes at a statement: the box says
+// the connection was lost, and the server's reason when it gave one where
+// the program can hear it (the driver's own first statements keep no reason).
+TEST_F(OwnServer, AConnectionClosedAfterTheLoginIsSaidToBeLost) {
+  // The statements of an open: the driver's, then the program's three.
+  int opening = 0;
+  {
+    FakeServer answering(FakeServer::After::silent, 1000);
+    ASSERT_TRUE(testDatabaseConnection(address(answering), "korvanta", "pw", nullptr)) << allBoxes();
+    opening = answering.statements();
+    ASSERT_GE(opening, 3);
+  }
+  const std::string lost = "  ERROR The connection to the database was lost";
+  const std::string said = "; the server said: terminating connection due to administrator command";
+  const struct {
+    FakeServer::After after;
+    int answered;
+    std::string box;
+  } cases[] = {
+      {FakeServer::After::close, 0, lost},
+      {FakeServer::After::closeSaying, 0, lost},
+      {FakeServer::After::close, opening - 3, lost},
+      {FakeServer::After::closeSaying, opening - 3, lost + said},
+      {FakeServer::After::closeSaying, opening - 1, lost + said},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.answered) + " answered: " + c.box);
+    messages.clear();
+    FakeServer server(c.after, c.answered);
+    EXPECT_FALSE(exportTo(server));
+    EXPECT_FALSE(testDatabaseConnection(address(server), "korvanta", "pw", nullptr));
+    ASSERT_EQ(messages.messages().size(), 2u) << allBoxes();
+    for (const auto& m : messages.messages())
+      EXPECT_EQ(m.text.substr(m.text.size() - std::min(m.text.size(), c.box.size())), c.box) << m.text;
+  }
+}
+
+}  // namespace
