@@ -17,7 +17,14 @@
 // The application loads the list at start-up; the scripting layer loads its
 // own copy for each script run and calls checkInterpretationIndexes,
 // getInterpretationText, findInterpretationByIdString and
-// countInterpretationTexts. Texts are bytes, never converted.
+// countInterpretationTexts.
+//
+// A text is read line by line as every reader of lines reads (the text
+// import, the tools' texts): a line that is valid UTF-8 is UTF-8, any other
+// Windows-1252, a mark at its start passed over (windows1252::readLineText);
+// identifiers, titles and passages come out as the program's Windows-1252
+// text, and the index holds its identifiers and titles so. The index's
+// offsets are those of the file's bytes.
 #pragma once
 
 #include <cstdint>
