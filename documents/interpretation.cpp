@@ -105,9 +105,10 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // A text or index file read from its start: a regular file only (foundation/wholefile.h).
 File openForReading(const char* path) { return File(path && *path ? openStreamToRead(path) : nullptr); }
 
-bool statusOf(const char* path, InterpretationFileStatus& s) {
+bool statusOf(const char* path, InterpretationFileStatus& s, int64_t* bytes = nullptr) {
   struct stat st;
   if (!path || ::stat(path, &st) != 0) return false;
+  if (bytes) *bytes = static_cast<int64_t>(st.st_size);
   s.device = static_cast<int16_t>(st.st_dev);
   s.serial = static_cast<uint16_t>(st.st_ino);
   s.mode = static_cast<uint16_t>(st.st_mode);
@@ -155,7 +156,12 @@ const Interpretation_File* usableEntry(const MemTabInterpretation_File& list, in
   if (!findInterpretationFile(list, id, position)) return nullptr;
   const Interpretation_File* entry = list.at(position);
   if (entry->state != kInterpretationReady) {
-    setMessage(message, size, " Error opening file: " + expectedInterpretationPath(*entry));
+    std::string why;
+    struct stat st;
+    if (entry->path[0] != '\0' && ::stat(entry->path, &st) == 0)
+      why = interpretationTextTooLarge(static_cast<int64_t>(st.st_size));
+    setMessage(message, size,
+               " Error opening file: " + expectedInterpretationPath(*entry) + (why.empty() ? "" : ": " + why));
     return nullptr;
   }
   return entry;
@@ -422,6 +428,12 @@ bool indexAgreesWithText(const char* indexPath, std::FILE* text) {
 
 // ------------------------------------------------------------------ the list
 
+std::string interpretationTextTooLarge(int64_t bytes) {
+  if (bytes <= kMaxInterpretationTextBytes) return {};
+  return "it holds " + std::to_string(bytes) + " bytes, more than the " +
+         std::to_string(kMaxInterpretationTextBytes) + " bytes an index addresses";
+}
+
 bool interpretationIndexPath(int32_t id, char* buffer, int size) {
   if (!buffer || size <= 0) return false;
   buffer[0] = '\0';
@@ -487,6 +499,7 @@ bool checkInterpretationIndexes(InterpretationListHolder* holder) {
   MemTabInterpretation_File& list = **holder;
   bool named = true, changed = false;
   std::string unwritten;  // the indexes that could not be written, with why
+  std::string tooLarge;   // the texts too large to be indexed, with their sizes
   for (uint32_t i = 0; i < list.getCount(); ++i) {
     Interpretation_File entry = *list.at(i);
     char indexPath[MYMAXPATH];
@@ -502,9 +515,18 @@ bool checkInterpretationIndexes(InterpretationListHolder* holder) {
       named = false;
       continue;
     }
-    if (!statusOf(entry.path, now)) {
+    int64_t bytes = 0;
+    if (!statusOf(entry.path, now, &bytes)) {
       entry.state |= kInterpretationNoStatus;
       list.setValue(i, entry);
+      continue;
+    }
+    // A text its index cannot address is not indexed: its passages are refused.
+    if (const std::string large = interpretationTextTooLarge(bytes); !large.empty()) {
+      entry.state |= kInterpretationBuildIndex;
+      entry.status = now;
+      list.setValue(i, entry);
+      tooLarge += "\n" + windows1252::fromPath(entry.path) + ": " + large;
       continue;
     }
     // Up to date only when nothing is flagged (an entry whose text file was
@@ -530,6 +552,12 @@ bool checkInterpretationIndexes(InterpretationListHolder* holder) {
     }
   }
   if (changed) list.saveToFile(nullptr, true, false);
+  if (!tooLarge.empty())
+    msgbox::show(nullptr,
+                 "An interpretation file is too large for its index; its passages cannot be read until it "
+                 "is made smaller or split." +
+                     tooLarge,
+                 loadResourceStringRotating(3106), msgbox::Icon::warning);  // "Cannot read file:"
   if (!unwritten.empty())
     msgbox::show(nullptr,
                  "The index of an interpretation file cannot be written; its passages cannot be read "

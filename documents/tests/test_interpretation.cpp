@@ -419,6 +419,46 @@ TEST_F(Interpretation, EachLineIsReadAsUtf8OrWindows1252) {
   EXPECT_TRUE(messages.messages().empty());
 }
 
+// A text larger than the index's 32-bit offsets can address (a sparse file
+// past 2 GiB, with anchors at 0 and beyond 2^31) is not indexed: one box at
+// the list's check names it with its size, its passages are refused naming
+// why, and the other files are indexed as ever.
+TEST_F(Interpretation, ATextPastTwoGibibytesIsRefusedAtTheList) {
+  const std::string path = textPath(1);
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    const std::string first = "<a name=first>First</a>one", last = "<a name=last>Last</a>two";
+    const off_t far = (off_t{1} << 31) + 100;
+    ASSERT_EQ(::pwrite(fd, first.data(), first.size(), 0), static_cast<ssize_t>(first.size()));
+    ASSERT_EQ(::pwrite(fd, last.data(), last.size(), far), static_cast<ssize_t>(last.size()));
+    ::close(fd);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  ASSERT_LT(st.st_blocks, 1024) << "the file is sparse";
+  const std::string size = std::to_string(st.st_size);
+  list = loadInterpretationList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  const msgbox::Message& box = messages.messages()[0];
+  EXPECT_EQ(box.caption, "Cannot read file:");
+  EXPECT_EQ(box.icon, msgbox::Icon::warning);
+  const std::string why = "it holds " + size + " bytes, more than the 2147483647 bytes an index addresses";
+  EXPECT_NE(box.text.find("\n" + path + ": " + why), std::string::npos) << box.text;
+  EXPECT_FALSE(fs::exists(indexPath(1)));
+  EXPECT_NE(list->at(0)->state, kInterpretationReady);
+  EXPECT_EQ(passage(1, 1), "FAILED:  Error opening file: " + path + ": " + why);
+  int32_t found = 7;
+  char message[300] = {};
+  EXPECT_FALSE(findInterpretationByIdString(1, "last", &list, found, message, sizeof message));
+  EXPECT_EQ(std::string(message), " Error opening file: " + path + ": " + why);
+  // The other file is indexed.
+  EXPECT_EQ(list->at(1)->state, kInterpretationReady);
+  EXPECT_EQ(interpretationTextTooLarge(2147483647), "");
+  EXPECT_EQ(interpretationTextTooLarge(2147483648), "it holds 2147483648 bytes, more than the 2147483647 bytes an index addresses");
+}
+
 // A list file of a gigabyte (sparse) is not read: set aside by renaming and
 // the defaults written in its place.
 TEST_F(Interpretation, HugeListFileIsSetAsideUnread) {
