@@ -126,7 +126,6 @@ struct Range {
   enum class Fallback { byDefault, value, bySign };
   std::string setting;                     // empty: any value is taken
   long double low = 0, high = 0;           // the values taken, both ends included
-  uint32_t bits = 0;                       // non-zero: a set that may hold these bits alone
   bool (*takes)(long double) = nullptr;    // instead of the ends: the one rule of the value
   std::string why;                         // of another value: "not one of 0 to 5"
   Fallback fallback = Fallback::byDefault;
@@ -137,7 +136,6 @@ struct Range {
   bool holds(long double v) const {
     if (setting.empty()) return true;
     if (takes) return takes(v);
-    if (bits) return v >= 0 && v <= UINT32_MAX && (static_cast<uint32_t>(v) & ~bits) == 0;
     return v >= low && v <= high;
   }
 };
@@ -156,14 +154,6 @@ Range flag(std::string setting) { return within(std::move(setting), 0, 1, "neith
 Range colour(std::string setting) {
   Range r = within(std::move(setting) + " (Colors)", 0, 0xFFFFFF, "not a colour (0x000000 to 0xFFFFFF)");
   r.hex = true;
-  return r;
-}
-// A set of the bits given, listed in `which` ("1, 4, 8 and 16").
-Range bitsOf(std::string setting, uint32_t bits, const std::string& which) {
-  Range r;
-  r.setting = std::move(setting);
-  r.bits = bits;
-  r.why = "not a sum of " + which;
   return r;
 }
 Range withFallback(Range r, long double value, std::string (*named)(long double)) {
@@ -198,7 +188,6 @@ Range lordColour(size_t i) { return colour(std::string("Colour of the nakshatras
 constexpr const char* kSigns[12] = {"Aries", "Taurus", "Gemini", "Cancer", "Leo", "Virgo",
                                     "Libra", "Scorpio", "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
 Range signColour(size_t i) { return colour(std::string("Colour of ") + kSigns[i]); }
-Range aspectMode(std::string setting) { return bitsOf(std::move(setting) + " (Drawing)", 0x1D, "1, 4, 8 and 16"); }
 bool zoneCorrection(long double hours) { return isZoneCorrection(hours); }
 
 
@@ -255,9 +244,11 @@ void optionsFields(Io& io, O& o) {
   // A set of bodies: a bit of no body means nothing.
   io.field(3104, o.outsidePlanetSet, anyValue());
   io.field(3108, o.insidePlanetSet, anyValue());
-  io.field(3112, o.houseDisplay, bitsOf("Houses drawn (Drawing)", 3, "1 and 2"));
-  io.field(3116, o.occidentalAspectMode, aspectMode("Occidental Aspects"));
-  io.field(3120, o.hinduAspectMode, aspectMode("Hindu Aspects"));
+  // Sets of bits, as the planet sets: the drawing dialog keeps the bits
+  // beyond its boxes, which nothing reads.
+  io.field(3112, o.houseDisplay, anyValue());
+  io.field(3116, o.occidentalAspectMode, anyValue());
+  io.field(3120, o.hinduAspectMode, anyValue());
   io.field(3124, o.pictureType, within("Picture type (Drawing)", 0, 0, "not 0, the one kind of picture"));
   io.field(3128, o.wingdingsSigns, flag("Wingdings signs (Drawing)"));
   io.field(3129, o.horizontalHorizon, flag("Horizontal horizon (Drawing)"));

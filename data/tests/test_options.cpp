@@ -301,15 +301,14 @@ struct StoredNumber {
   size_t width;
   bool isFloat;
   long double low, high;  // both ends taken
-  uint32_t bits;          // non-zero: a set of these bits
   std::string named;
 };
 
 std::vector<StoredNumber> storedNumbers() {
   std::vector<StoredNumber> n;
-  const auto flag = [&n](size_t at, const char* named) { n.push_back({at, 1, false, 0, 1, 0, named}); };
+  const auto flag = [&n](size_t at, const char* named) { n.push_back({at, 1, false, 0, 1, named}); };
   const auto colour = [&n](size_t at, const std::string& named) {
-    n.push_back({at, 4, false, 0, 0xFFFFFF, 0, named + " (Colors)"});
+    n.push_back({at, 4, false, 0, 0xFFFFFF, named + " (Colors)"});
   };
   const auto body = [](int i) {
     char name[40] = {};
@@ -320,7 +319,7 @@ std::vector<StoredNumber> storedNumbers() {
                          "Speed bar at the left (Interface)", "Speed bar at the top (Interface)",
                          "Show status bar (Interface)", "Status bar at the top (Interface)"};
   for (size_t i = 0; i < 6; ++i) flag(i, flags[i]);
-  n.push_back({72, 1, false, 0, 5, 0, "House Division (Astrology options)"});
+  n.push_back({72, 1, false, 0, 5, "House Division (Astrology options)"});
   flag(73, "Movable zodiac (Astrology options)");
   flag(74, "Signs and houses same direction (Astrology options)");
   flag(75, "House center on cusp (Astrology options)");
@@ -337,16 +336,13 @@ std::vector<StoredNumber> storedNumbers() {
   const char* signs[] = {"Aries", "Taurus", "Gemini", "Cancer", "Leo", "Virgo",
                          "Libra", "Scorpio", "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
   for (size_t i = 0; i < 12; ++i) colour(3036 + 4 * i, std::string("Colour of ") + signs[i]);
-  n.push_back({3084, 1, false, 0, 127, 0, "Width of the drawing pen"});
-  for (size_t i = 0; i < 18; ++i) n.push_back({3085 + i, 1, false, 0, 127, 0, "Width of the pen of " + body(int(i))});
-  n.push_back({3112, 4, false, 0, 0, 3, "Houses drawn (Drawing)"});
-  n.push_back({3116, 4, false, 0, 0, 0x1D, "Occidental Aspects (Drawing)"});
-  n.push_back({3120, 4, false, 0, 0, 0x1D, "Hindu Aspects (Drawing)"});
-  n.push_back({3124, 4, false, 0, 0, 0, "Picture type (Drawing)"});
+  n.push_back({3084, 1, false, 0, 127, "Width of the drawing pen"});
+  for (size_t i = 0; i < 18; ++i) n.push_back({3085 + i, 1, false, 0, 127, "Width of the pen of " + body(int(i))});
+  n.push_back({3124, 4, false, 0, 0, "Picture type (Drawing)"});
   flag(3128, "Wingdings signs (Drawing)");
   flag(3129, "Horizontal horizon (Drawing)");
-  n.push_back({3130, 1, false, 1, 1, 0, "Counterclockwise (Drawing)"});  // or -1
-  n.push_back({3132, 2, false, 0, 359, 0, "Zodiac origin angle (Drawing)"});
+  n.push_back({3130, 1, false, 1, 1, "Counterclockwise (Drawing)"});  // or -1
+  n.push_back({3132, 2, false, 0, 359, "Zodiac origin angle (Drawing)"});
   flag(3134, "Nice drawing for planets (Drawing)");
   flag(3135, "Tooltips (Drawing)");
   flag(3136, "Stars drawn (Drawing)");
@@ -358,23 +354,23 @@ std::vector<StoredNumber> storedNumbers() {
   flag(3145, "Exaltations drawn (Drawing)");
   flag(3146, "Graduations drawn (Drawing)");
   flag(3147, "Aspects on houses (Drawing)");
-  n.push_back({3148, 4, false, 0, 4, 0, "Smoothing Mode (Drawing)"});
-  n.push_back({3376, 4, true, -16, 16, 0, "U.T. - Legal of the home city"});
-  n.push_back({3380, 4, false, -1, 2, 0, "Time zone state of the system"});
-  n.push_back({3384, 1, false, 0, 2, 0, "Ephemeris Accuracy"});
+  n.push_back({3148, 4, false, 0, 4, "Smoothing Mode (Drawing)"});
+  n.push_back({3376, 4, true, -16, 16, "U.T. - Legal of the home city"});
+  n.push_back({3380, 4, false, -1, 2, "Time zone state of the system"});
+  n.push_back({3384, 1, false, 0, 2, "Ephemeris Accuracy"});
   flag(3945, "Default save horoscope to database (Database)");
   flag(3946, "Prefix horoscope id with machine IP (Database)");
   flag(4528, "Absolute longitudes (Exaltations)");
   for (size_t k = 0; k < 27; ++k) {
-    n.push_back({4600 + 408 * k, 4, false, 0, 26, 0, "Number of nakshatra " + std::to_string(k + 1)});
-    n.push_back({4600 + 408 * k + 4, 4, false, 0, 17, 0, "Lord of nakshatra " + std::to_string(k + 1)});
+    n.push_back({4600 + 408 * k, 4, false, 0, 26, "Number of nakshatra " + std::to_string(k + 1)});
+    n.push_back({4600 + 408 * k + 4, 4, false, 0, 17, "Lord of nakshatra " + std::to_string(k + 1)});
   }
   return n;
 }
 
-// The numbers that take any value: the sets of bodies drawn and the
-// reserved number that nothing reads.
-const std::pair<size_t, size_t> kAnyNumbers[] = {{3104, 4}, {3108, 4}, {3138, 2}};
+// The numbers that take any value: the sets of bodies, houses and aspects
+// drawn and the reserved number that nothing reads.
+const std::pair<size_t, size_t> kAnyNumbers[] = {{3104, 4}, {3108, 4}, {3112, 4}, {3116, 4}, {3120, 4}, {3138, 2}};
 
 // Arbitrary bytes wherever a field takes any value (texts, sets, padding),
 // an arbitrary value of its range in every stored number, and the defaults'
@@ -387,7 +383,7 @@ std::vector<uint8_t> arbitraryRecord() {
   for (const auto& [at, width] : kRangedFields) std::memcpy(b.data() + at, defaults.data() + at, width);
   for (const StoredNumber& n : storedNumbers()) {
     const uint32_t draw = static_cast<uint32_t>(random());
-    int64_t value = n.bits ? (draw & n.bits) : static_cast<int64_t>(n.low) + draw % static_cast<uint32_t>(n.high - n.low + 1);
+    int64_t value = static_cast<int64_t>(n.low) + draw % static_cast<uint32_t>(n.high - n.low + 1);
     if (n.at == 3130 && draw % 2) value = -1;  // the zodiac runs either way
     if (n.isFloat) putFloat(b.data(), n.at, static_cast<float>(value));
     else if (n.width == 1) b[n.at] = static_cast<uint8_t>(value);
