@@ -58,7 +58,7 @@ bool RecordCodec<RepertoirePaysEtat>::folderNameIntact(const char* text) {
 }
 
 bool RecordCodec<RepertoirePaysEtat>::intact(const RepertoirePaysEtat& r) {
-  return nameIntact(r.name) && folderNameIntact(r.directory) && (r.owner[0] == '\0' || folderNameIntact(r.owner));
+  return nameIntact(r.name) && nameIntact(r.directory) && !holdsControlByte(r.owner);
 }
 
 void RecordCodec<Ville>::encode(const Ville& v, uint8_t* p) {

@@ -30,12 +30,12 @@ struct RepertoirePaysEtat {
 // The lists of place records take at most kMaxCount records of a file: a
 // larger file is refused. A damaged record (below) is left out of the list.
 //
-// A directory record is damaged when it names no country or state (its name
-// empty or holding a control byte), its directory is no folder name of the
-// countries tree, or its owner is neither empty nor such a name: a record of
-// zeros is damaged. The checks of one field are those that intact makes of
-// it: the tools' editor and the rebuild from name.txt refuse with them what
-// a reader would leave out.
+// A directory record is damaged when it names no country or state or no
+// folder (its name or its directory empty), or a field holds a control byte:
+// a record of zeros is damaged. The readers take a directory as a path
+// (the Windows form "parts\\oh" included), so a directory that is not one
+// folder name is no damage: the tools' editor and the rebuild from name.txt
+// refuse it with folderNameIntact, as they refuse what a reader leaves out.
 template <>
 struct RecordCodec<RepertoirePaysEtat> {
   static constexpr size_t kStoredSize = 381;
@@ -44,7 +44,7 @@ struct RecordCodec<RepertoirePaysEtat> {
   static void encode(const RepertoirePaysEtat& r, uint8_t* bytes);
   static void decode(const uint8_t* bytes, RepertoirePaysEtat& r);
   static bool intact(const RepertoirePaysEtat& r);
-  // A name: not empty, no control byte.
+  // A name (or a directory as the readers take it): not empty, no control byte.
   static bool nameIntact(const char* text);
   // A folder name of the countries tree (a directory, or an owner that is
   // given): not empty, not "." nor "..", no '/' or '\', no control byte.
