@@ -131,7 +131,6 @@ struct Range {
   Fallback fallback = Fallback::byDefault;
   long double value = 0;                   // Fallback::value
   std::string (*named)(long double) = nullptr;  // the value used as the box shows it; else its number
-  bool hex = false;                        // a colour: shown as its hexadecimal number
 
   bool holds(long double v) const {
     if (setting.empty()) return true;
@@ -151,11 +150,6 @@ Range within(std::string setting, long double low, long double high, std::string
   return r;
 }
 Range flag(std::string setting) { return within(std::move(setting), 0, 1, "neither 0 nor 1"); }
-Range colour(std::string setting) {
-  Range r = within(std::move(setting) + " (Colors)", 0, 0xFFFFFF, "not a colour (0x000000 to 0xFFFFFF)");
-  r.hex = true;
-  return r;
-}
 Range withFallback(Range r, long double value, std::string (*named)(long double)) {
   r.fallback = Range::Fallback::value;
   r.value = value;
@@ -173,23 +167,13 @@ std::string accuracyShown(long double code);
 std::string smoothingShown(long double mode);
 std::string directionShown(long double sign);
 
+// A colour takes any value: a COLORREF's high byte is a kind Windows gives
+// it (0x01 a palette index), which the colours dialog carries as it is.
+Range anyColour(size_t) { return anyValue(); }
 Range bodyPenWidth(size_t body) {
   return within("Width of the pen of " + bodyName(static_cast<int>(body)), 0, INT8_MAX, "below 0");
 }
-constexpr const char* kSpectralClasses = "OBAFGKMRNS";
-Range spectrumColour(size_t i) {
-  return colour(std::string("Colour of the stars of class ") + kSpectralClasses[i]);
-}
-Range bodyColour(size_t i) {
-  return colour("Colour of " + bodyName(static_cast<int>(i / 2)) + (i % 2 ? ", retrograde" : ", direct"));
-}
-constexpr const char* kLords[9] = {"Ketu", "Venus", "Sun", "Moon", "Mars", "Rahu", "Jupiter", "Saturn", "Mercury"};
-Range lordColour(size_t i) { return colour(std::string("Colour of the nakshatras of ") + kLords[i]); }
-constexpr const char* kSigns[12] = {"Aries", "Taurus", "Gemini", "Cancer", "Leo", "Virgo",
-                                    "Libra", "Scorpio", "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
-Range signColour(size_t i) { return colour(std::string("Colour of ") + kSigns[i]); }
 bool zoneCorrection(long double hours) { return isZoneCorrection(hours); }
-
 
 // Every field of the record with its offset; O is Options or const Options.
 template <class Io, class O>
@@ -225,19 +209,19 @@ void optionsFields(Io& io, O& o) {
   io.field(2660, o.eclipseFont);
   io.field(2720, o.informationFont);
 
-  io.field(2780, o.spectrumColours, RangeOf(spectrumColour));
-  io.field(2820, o.bodyColours, RangeOf(bodyColour));
-  io.field(2964, o.insideHousesColour, colour("Colour of the houses of the inside chart"));
-  io.field(2968, o.outsideHousesColour, colour("Colour of the houses of the outside chart"));
-  io.field(2972, o.normalTextColour, colour("Colour of the normal text"));
-  io.field(2976, o.titleTextColour, colour("Colour of the titles"));
-  io.field(2980, o.eclipseTextColour, colour("Colour of the eclipse texts"));
-  io.field(2984, o.informationTextColour, colour("Colour of the informations text"));
-  io.field(2988, o.textBackgroundColour, colour("Colour of the background of the texts"));
-  io.field(2992, o.drawingPenColour, colour("Colour of the pen of the drawings"));
-  io.field(2996, o.drawingBackgroundColour, colour("Colour of the background of the drawings"));
-  io.field(3000, o.nakshatraLordColours, RangeOf(lordColour));
-  io.field(3036, o.signColours, RangeOf(signColour));
+  io.field(2780, o.spectrumColours, RangeOf(anyColour));
+  io.field(2820, o.bodyColours, RangeOf(anyColour));
+  io.field(2964, o.insideHousesColour, anyValue());
+  io.field(2968, o.outsideHousesColour, anyValue());
+  io.field(2972, o.normalTextColour, anyValue());
+  io.field(2976, o.titleTextColour, anyValue());
+  io.field(2980, o.eclipseTextColour, anyValue());
+  io.field(2984, o.informationTextColour, anyValue());
+  io.field(2988, o.textBackgroundColour, anyValue());
+  io.field(2992, o.drawingPenColour, anyValue());
+  io.field(2996, o.drawingBackgroundColour, anyValue());
+  io.field(3000, o.nakshatraLordColours, RangeOf(anyColour));
+  io.field(3036, o.signColours, RangeOf(anyColour));
 
   io.field(3084, o.drawingPenWidth, within("Width of the drawing pen", 0, INT8_MAX, "below 0"));
   io.field(3085, o.bodyPenWidths, RangeOf(bodyPenWidth));
@@ -592,12 +576,6 @@ std::string smoothingShown(long double mode) {
 }
 std::string directionShown(long double sign) { return sign > 0 ? "counterclockwise (1)" : "clockwise (-1)"; }
 
-std::string hexShown(long double value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%06llX", static_cast<unsigned long long>(value));
-  return text;
-}
-
 // A replacement with the offset of its field, so that the box lists them in
 // record order.
 using PlacedRepair = std::pair<size_t, OptionsRepair>;
@@ -638,9 +616,9 @@ struct FieldChecker {
         break;
     }
     const auto text = [&r](long double value) {
-      return r.named ? r.named(value) : r.hex ? hexShown(value) : shown(value);
+      return r.named ? r.named(value) : shown(value);
     };
-    replaced.push_back({at, {r.setting, (r.hex ? hexShown(found) : shown(found)) + ", " + r.why,
+    replaced.push_back({at, {r.setting, shown(found) + ", " + r.why,
                              text(static_cast<long double>(used))}});
     v = used;
   }

@@ -166,14 +166,15 @@ struct OptionsRepair {
 // outside the range of its field is replaced, the other settings kept as
 // they are. Every number of the record is listed with its range in the one
 // list of the record's fields (options.cpp), which the check reads: flags 0
-// or 1, colours 0x000000-0xFFFFFF, house system 0-5, picture type 0, zodiac direction 1 or -1 (another value is read by its sign, as
+// or 1, house system 0-5, picture type 0, zodiac direction 1 or -1 (another value is read by its sign, as
 // the drawing dialog shows it), zodiac origin 0-359 degrees, smoothing mode
 // 0-4 (another value is SmoothingModeDefault, 0, as the drawing dialog shows
 // it), pen widths not negative, the system's time-zone state -1 to 2, a
 // U.T. - legal correction that isZoneCorrection takes, ephemeris accuracy
-// 0-2, nakshatra rows numbered 0-26 and ruled by a body 0-17; the sets of
-// bodies, houses and aspects drawn take any value (a bit of no meaning is
-// read by nothing, and the drawing dialog keeps it). The fields of stored forms of their own are
+// 0-2, nakshatra rows numbered 0-26 and ruled by a body 0-17; the colours
+// (any COLORREF, its high byte kept) and the sets of bodies, houses and
+// aspects drawn take any value (a bit of no meaning is read by nothing, and
+// the drawing dialog keeps it). The fields of stored forms of their own are
 // checked by those: font sizes and weights within any screen's
 // (kMaxFontSize, kMaxFontWeight), a home city that is not damaged (see
 // RecordCodec<Ville>; a time-zone number below -1 alone becomes -1,

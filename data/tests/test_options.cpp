@@ -307,9 +307,6 @@ struct StoredNumber {
 std::vector<StoredNumber> storedNumbers() {
   std::vector<StoredNumber> n;
   const auto flag = [&n](size_t at, const char* named) { n.push_back({at, 1, false, 0, 1, named}); };
-  const auto colour = [&n](size_t at, const std::string& named) {
-    n.push_back({at, 4, false, 0, 0xFFFFFF, named + " (Colors)"});
-  };
   const auto body = [](int i) {
     char name[40] = {};
     planetName(i, name, sizeof name);
@@ -323,19 +320,6 @@ std::vector<StoredNumber> storedNumbers() {
   flag(73, "Movable zodiac (Astrology options)");
   flag(74, "Signs and houses same direction (Astrology options)");
   flag(75, "House center on cusp (Astrology options)");
-  for (size_t i = 0; i < 10; ++i) colour(2780 + 4 * i, std::string("Colour of the stars of class ") + "OBAFGKMRNS"[i]);
-  for (size_t i = 0; i < 36; ++i)
-    colour(2820 + 4 * i, "Colour of " + body(static_cast<int>(i / 2)) + (i % 2 ? ", retrograde" : ", direct"));
-  const char* single[] = {"Colour of the houses of the inside chart", "Colour of the houses of the outside chart",
-                          "Colour of the normal text", "Colour of the titles", "Colour of the eclipse texts",
-                          "Colour of the informations text", "Colour of the background of the texts",
-                          "Colour of the pen of the drawings", "Colour of the background of the drawings"};
-  for (size_t i = 0; i < 9; ++i) colour(2964 + 4 * i, single[i]);
-  const char* lords[] = {"Ketu", "Venus", "Sun", "Moon", "Mars", "Rahu", "Jupiter", "Saturn", "Mercury"};
-  for (size_t i = 0; i < 9; ++i) colour(3000 + 4 * i, std::string("Colour of the nakshatras of ") + lords[i]);
-  const char* signs[] = {"Aries", "Taurus", "Gemini", "Cancer", "Leo", "Virgo",
-                         "Libra", "Scorpio", "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
-  for (size_t i = 0; i < 12; ++i) colour(3036 + 4 * i, std::string("Colour of ") + signs[i]);
   n.push_back({3084, 1, false, 0, 127, "Width of the drawing pen"});
   for (size_t i = 0; i < 18; ++i) n.push_back({3085 + i, 1, false, 0, 127, "Width of the pen of " + body(int(i))});
   n.push_back({3124, 4, false, 0, 0, "Picture type (Drawing)"});
@@ -368,9 +352,15 @@ std::vector<StoredNumber> storedNumbers() {
   return n;
 }
 
-// The numbers that take any value: the sets of bodies, houses and aspects
-// drawn and the reserved number that nothing reads.
-const std::pair<size_t, size_t> kAnyNumbers[] = {{3104, 4}, {3108, 4}, {3112, 4}, {3116, 4}, {3120, 4}, {3138, 2}};
+// The numbers that take any value: the colours (any COLORREF), the sets of
+// bodies, houses and aspects drawn and the reserved number that nothing reads.
+std::vector<std::pair<size_t, size_t>> anyNumbers() {
+  std::vector<std::pair<size_t, size_t>> any;
+  for (size_t at = 2780; at < 3084; at += 4) any.emplace_back(at, 4);
+  for (size_t at : {3104, 3108, 3112, 3116, 3120}) any.emplace_back(at, 4);
+  any.emplace_back(3138, 2);
+  return any;
+}
 
 // Arbitrary bytes wherever a field takes any value (texts, sets, padding),
 // an arbitrary value of its range in every stored number, and the defaults'
@@ -578,7 +568,7 @@ TEST_F(OptionsFile, EveryStoredNumberFlippedIsNamed) {
     std::fill_n(now.begin() + static_cast<long>(n.at), n.width, 0);
     EXPECT_TRUE(sameBytes(now, kept));
   }
-  for (const auto& [at, width] : kAnyNumbers) {
+  for (const auto& [at, width] : anyNumbers()) {
     SCOPED_TRACE(at);
     messages.clear();
     writeBytes(file, flipped(at, width));
