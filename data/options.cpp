@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include "data/privatedir.h"
 #include "data/storedforms.h"
@@ -77,6 +79,9 @@ struct FieldWriter {
   // A secret is never written: its field holds zeros.
   template <size_t N>
   void secret(size_t at, const char (&)[N]) { std::memset(p + at, 0, N); }
+  // A number with its range (or an array with the range of each element).
+  template <class T, class R>
+  void field(size_t at, const T& v, const R&) { field(at, v); }
 };
 
 // Reads fields from their offsets; texts are bounded by their widths.
@@ -110,23 +115,82 @@ struct FieldReader {
   // A secret found in an older file is kept in memory.
   template <size_t N>
   void secret(size_t at, char (&text)[N]) { getText(p, at, N, text); }
+  template <class T, class R>
+  void field(size_t at, T& v, const R&) { field(at, v); }
 };
+
+// The values a stored number takes, and what the start's check says of
+// another: the setting as the user knows it (with the dialog that edits it),
+// why the value found cannot be used, and what is used in its place.
+struct Range {
+  enum class Fallback { byDefault, value, bySign };
+  std::string setting;                     // empty: any value is taken
+  long double low = 0, high = 0;           // the values taken, both ends included
+  bool (*takes)(long double) = nullptr;    // instead of the ends: the one rule of the value
+  std::string why;                         // of another value: "not one of 0 to 5"
+  Fallback fallback = Fallback::byDefault;
+  long double value = 0;                   // Fallback::value
+  std::string (*named)(long double) = nullptr;  // the value used as the box shows it; else its number
+
+  bool holds(long double v) const {
+    if (setting.empty()) return true;
+    if (takes) return takes(v);
+    return v >= low && v <= high;
+  }
+};
+using RangeOf = Range (*)(size_t);  // the range of an array's element i
+
+Range anyValue() { return {}; }
+Range within(std::string setting, long double low, long double high, std::string why) {
+  Range r;
+  r.setting = std::move(setting);
+  r.low = low;
+  r.high = high;
+  r.why = std::move(why);
+  return r;
+}
+Range flag(std::string setting) { return within(std::move(setting), 0, 1, "neither 0 nor 1"); }
+Range withFallback(Range r, long double value, std::string (*named)(long double)) {
+  r.fallback = Range::Fallback::value;
+  r.value = value;
+  r.named = named;
+  return r;
+}
+Range namedBy(Range r, std::string (*named)(long double)) {
+  r.named = named;
+  return r;
+}
+
+std::string bodyName(int body);
+std::string houseSystemShown(long double code);
+std::string accuracyShown(long double code);
+std::string smoothingShown(long double mode);
+std::string directionShown(long double sign);
+
+// A colour takes any value: a COLORREF's high byte is a kind Windows gives
+// it (0x01 a palette index), which the colours dialog carries as it is.
+Range anyColour(size_t) { return anyValue(); }
+Range bodyPenWidth(size_t body) {
+  return within("Width of the pen of " + bodyName(static_cast<int>(body)), 0, INT8_MAX, "below 0");
+}
+bool zoneCorrection(long double hours) { return isZoneCorrection(hours); }
 
 // Every field of the record with its offset; O is Options or const Options.
 template <class Io, class O>
 void optionsFields(Io& io, O& o) {
-  io.field(0, o.showSpeedBar);
-  io.field(1, o.speedBarHorizontal);
-  io.field(2, o.speedBarLeft);
-  io.field(3, o.speedBarTop);
-  io.field(4, o.showStatusBar);
-  io.field(5, o.statusBarTop);
+  io.field(0, o.showSpeedBar, flag("Show speed bar (Interface)"));
+  io.field(1, o.speedBarHorizontal, flag("Horizontal speed bar (Interface)"));
+  io.field(2, o.speedBarLeft, flag("Speed bar at the left (Interface)"));
+  io.field(3, o.speedBarTop, flag("Speed bar at the top (Interface)"));
+  io.field(4, o.showStatusBar, flag("Show status bar (Interface)"));
+  io.field(5, o.statusBarTop, flag("Status bar at the top (Interface)"));
 
   io.field(kAstroAt, o.astro.zeroDate);
-  io.field(72, o.astro.houseSystem);
-  io.field(73, o.astro.movableZodiac);
-  io.field(74, o.astro.signsAndHousesSameDirection);
-  io.field(75, o.astro.houseCentreOnCusp);
+  io.field(72, o.astro.houseSystem,
+           namedBy(within("House Division (Astrology options)", 0, 5, "not one of 0 to 5"), houseSystemShown));
+  io.field(73, o.astro.movableZodiac, flag("Movable zodiac (Astrology options)"));
+  io.field(74, o.astro.signsAndHousesSameDirection, flag("Signs and houses same direction (Astrology options)"));
+  io.field(75, o.astro.houseCentreOnCusp, flag("House center on cusp (Astrology options)"));
 
   io.field(80, o.tkLibraryPath);
   io.field(340, o.tclLibraryPath);
@@ -145,65 +209,85 @@ void optionsFields(Io& io, O& o) {
   io.field(2660, o.eclipseFont);
   io.field(2720, o.informationFont);
 
-  io.field(2780, o.spectrumColours);
-  io.field(2820, o.bodyColours);
-  io.field(2964, o.insideHousesColour);
-  io.field(2968, o.outsideHousesColour);
-  io.field(2972, o.normalTextColour);
-  io.field(2976, o.titleTextColour);
-  io.field(2980, o.eclipseTextColour);
-  io.field(2984, o.informationTextColour);
-  io.field(2988, o.textBackgroundColour);
-  io.field(2992, o.drawingPenColour);
-  io.field(2996, o.drawingBackgroundColour);
-  io.field(3000, o.nakshatraLordColours);
-  io.field(3036, o.signColours);
+  io.field(2780, o.spectrumColours, RangeOf(anyColour));
+  io.field(2820, o.bodyColours, RangeOf(anyColour));
+  io.field(2964, o.insideHousesColour, anyValue());
+  io.field(2968, o.outsideHousesColour, anyValue());
+  io.field(2972, o.normalTextColour, anyValue());
+  io.field(2976, o.titleTextColour, anyValue());
+  io.field(2980, o.eclipseTextColour, anyValue());
+  io.field(2984, o.informationTextColour, anyValue());
+  io.field(2988, o.textBackgroundColour, anyValue());
+  io.field(2992, o.drawingPenColour, anyValue());
+  io.field(2996, o.drawingBackgroundColour, anyValue());
+  io.field(3000, o.nakshatraLordColours, RangeOf(anyColour));
+  io.field(3036, o.signColours, RangeOf(anyColour));
 
-  io.field(3084, o.drawingPenWidth);
-  io.field(3085, o.bodyPenWidths);
-  io.field(3104, o.outsidePlanetSet);
-  io.field(3108, o.insidePlanetSet);
-  io.field(3112, o.houseDisplay);
-  io.field(3116, o.occidentalAspectMode);
-  io.field(3120, o.hinduAspectMode);
-  io.field(3124, o.pictureType);
-  io.field(3128, o.wingdingsSigns);
-  io.field(3129, o.horizontalHorizon);
-  io.field(3130, o.zodiacDirection);
-  io.field(3132, o.zodiacOriginAngle);
-  io.field(3134, o.niceGlyphs);
-  io.field(3135, o.tooltips);
-  io.field(3136, o.showStars);
-  io.field(3138, o.reserved3138);
-  io.field(3140, o.showMoonNakshatra);
-  io.field(3141, o.colourNakshatras);
-  io.field(3142, o.colourSigns);
-  io.field(3143, o.informationRight);
-  io.field(3144, o.showSigns);
-  io.field(3145, o.showExaltations);
-  io.field(3146, o.showGraduations);
-  io.field(3147, o.aspectsOnHouses);
-  io.field(3148, o.smoothingMode);
+  io.field(3084, o.drawingPenWidth, within("Width of the drawing pen", 0, INT8_MAX, "below 0"));
+  io.field(3085, o.bodyPenWidths, RangeOf(bodyPenWidth));
+  // A set of bodies: a bit of no body means nothing.
+  io.field(3104, o.outsidePlanetSet, anyValue());
+  io.field(3108, o.insidePlanetSet, anyValue());
+  // Sets of bits, as the planet sets: the drawing dialog keeps the bits
+  // beyond its boxes, which nothing reads.
+  io.field(3112, o.houseDisplay, anyValue());
+  io.field(3116, o.occidentalAspectMode, anyValue());
+  io.field(3120, o.hinduAspectMode, anyValue());
+  io.field(3124, o.pictureType, within("Picture type (Drawing)", 0, 0, "not 0, the one kind of picture"));
+  io.field(3128, o.wingdingsSigns, flag("Wingdings signs (Drawing)"));
+  io.field(3129, o.horizontalHorizon, flag("Horizontal horizon (Drawing)"));
+  {
+    // Read by its sign, as the drawing dialog shows it.
+    Range direction = within("Counterclockwise (Drawing)", -1, 1, "neither 1 nor -1");
+    direction.takes = [](long double v) { return v == 1 || v == -1; };
+    direction.fallback = Range::Fallback::bySign;
+    direction.named = directionShown;
+    io.field(3130, o.zodiacDirection, direction);
+  }
+  io.field(3132, o.zodiacOriginAngle, within("Zodiac origin angle (Drawing)", 0, 359, "not 0 to 359 degrees"));
+  io.field(3134, o.niceGlyphs, flag("Nice drawing for planets (Drawing)"));
+  io.field(3135, o.tooltips, flag("Tooltips (Drawing)"));
+  io.field(3136, o.showStars, flag("Stars drawn (Drawing)"));
+  io.field(3138, o.reserved3138, anyValue());  // read by nothing
+  io.field(3140, o.showMoonNakshatra, flag("Nakshatra of the Moon drawn (Drawing)"));
+  io.field(3141, o.colourNakshatras, flag("Coloured nakshatras (Drawing)"));
+  io.field(3142, o.colourSigns, flag("Coloured signs (Drawing)"));
+  io.field(3143, o.informationRight, flag("Informations at the right (Drawing)"));
+  io.field(3144, o.showSigns, flag("Signs drawn (Drawing)"));
+  io.field(3145, o.showExaltations, flag("Exaltations drawn (Drawing)"));
+  io.field(3146, o.showGraduations, flag("Graduations drawn (Drawing)"));
+  io.field(3147, o.aspectsOnHouses, flag("Aspects on houses (Drawing)"));
+  // Another mode is the first, as the drawing dialog shows it.
+  io.field(3148, o.smoothingMode,
+           withFallback(within("Smoothing Mode (Drawing)", 0, 4, "not one of 0 to 4"), 0, smoothingShown));
 
   io.field(3152, o.homeCity);
   io.field(3256, o.homeCountry);
   io.field(3316, o.homeState);
-  io.field(3376, o.utMinusLegal);
-  io.field(3380, o.timeZoneState);
+  {
+    Range correction = within("U.T. - Legal of the home city", -16, 16, "not within 16 hours");
+    correction.takes = zoneCorrection;
+    io.field(3376, o.utMinusLegal, correction);
+  }
+  io.field(3380, o.timeZoneState, within("Time zone state of the system", -1, 2, "not one of -1 to 2"));
 
-  io.field(3384, o.ephemerisAccuracy);
+  io.field(3384, o.ephemerisAccuracy,
+           namedBy(within("Ephemeris Accuracy", 0, 2, "not one of 0 to 2"), accuracyShown));
   io.field(3385, o.binaryEphemerisPath);
   io.field(3645, o.databaseName);
   io.field(3745, o.databaseLogin);
   io.secret(3845, o.databasePassword);
-  io.field(3945, o.saveToDatabase);
-  io.field(3946, o.prefixIdWithIp);
+  io.field(3945, o.saveToDatabase, flag("Default save horoscope to database (Database)"));
+  io.field(3946, o.prefixIdWithIp, flag("Prefix horoscope id with machine IP (Database)"));
 
   io.field(kChutesAt, o.chutes);
   for (int k = 0; k < Options::kNakshatraCount; ++k) {
     const size_t row = kNakshatrasAt + kNakshatraSize * k;
-    io.field(row, o.nakshatras[k].number);
-    io.field(row + 4, o.nakshatras[k].lord);
+    const std::string which = " of nakshatra " + std::to_string(k + 1);
+    io.field(row, o.nakshatras[k].number, within("Number" + which, 0, 26, "not 0 to 26"));
+    io.field(row + 4, o.nakshatras[k].lord,
+             namedBy(within("Lord" + which, 0, Options::kBodyCount - 1, "not a body (0 to 17)"),
+                     [](long double body) { return bodyName(static_cast<int>(body)); }));
     io.field(row + 8, o.nakshatras[k].name);
     io.field(row + 108, o.nakshatras[k].meaning);
   }
@@ -480,19 +564,95 @@ std::string bodyName(int body) {
   return name;
 }
 
+std::string houseSystemShown(long double code) {
+  return std::string(loadResourceStringRotating(3225 + static_cast<int>(code))) + " (" + shown(code) + ")";
+}
+std::string accuracyShown(long double code) {
+  static const char* const kNames[] = {"High", "Low", "Medium"};
+  return std::string(kNames[static_cast<int>(code)]) + " (" + shown(code) + ")";
+}
+std::string smoothingShown(long double mode) {
+  return mode == 0 ? "SmoothingModeDefault (0)" : shown(mode);
+}
+std::string directionShown(long double sign) { return sign > 0 ? "counterclockwise (1)" : "clockwise (-1)"; }
+
+// A replacement with the offset of its field, so that the box lists them in
+// record order.
+using PlacedRepair = std::pair<size_t, OptionsRepair>;
+
+// Checks every number of the record against the range its field is listed
+// with (optionsFields), putting the fallback in place of a number outside
+// it. The fields of their own stored forms are checked by repairOptions.
+struct FieldChecker {
+  const uint8_t* defaults;  // the default record's stored bytes
+  std::vector<PlacedRepair>& replaced;
+
+  template <size_t N>
+  void field(size_t, char (&)[N]) {}
+  void field(size_t, LogFont&) {}
+  void field(size_t, mydatehour&) {}
+  void field(size_t, Ville&) {}
+  void field(size_t, opts_chutes&) {}
+  void field(size_t, CAstaka&) {}
+  template <size_t N>
+  void secret(size_t, char (&)[N]) {}
+  // A number without its range is no field of the check: it does not compile.
+
+  template <class T>
+  void field(size_t at, T& v, const Range& r) {
+    static_assert(std::is_arithmetic_v<T>);
+    const long double found = static_cast<long double>(v);
+    if (r.holds(found)) return;
+    T used{};
+    switch (r.fallback) {
+      case Range::Fallback::byDefault:
+        FieldReader{defaults}.field(at, used);
+        break;
+      case Range::Fallback::value:
+        used = static_cast<T>(r.value);
+        break;
+      case Range::Fallback::bySign:
+        used = static_cast<T>(found > 0 ? 1 : -1);
+        break;
+    }
+    const auto text = [&r](long double value) {
+      return r.named ? r.named(value) : shown(value);
+    };
+    replaced.push_back({at, {r.setting, shown(found) + ", " + r.why,
+                             text(static_cast<long double>(used))}});
+    v = used;
+  }
+  template <class T, size_t N>
+  void field(size_t at, T (&a)[N], RangeOf of) {
+    for (size_t i = 0; i < N; ++i) field(at + sizeof(T) * i, a[i], of(i));
+  }
+  template <class T, size_t N, size_t M>
+  void field(size_t at, T (&a)[N][M], RangeOf of) {
+    for (size_t i = 0; i < N; ++i)
+      for (size_t j = 0; j < M; ++j) field(at + sizeof(T) * (M * i + j), a[i][j], of(M * i + j));
+  }
+};
+
 constexpr char kDamagedForm[] = "a stored form that cannot be read";
 
 }  // namespace
 
 std::vector<OptionsRepair> repairOptions(Options& o, const Options& d) {
-  std::vector<OptionsRepair> r;
-  auto replaced = [&r](std::string setting, std::string found, std::string used) {
-    r.push_back({std::move(setting), std::move(found), std::move(used)});
+  std::vector<PlacedRepair> r;
+  auto replaced = [&r](size_t at, std::string setting, std::string found, std::string used) {
+    r.push_back({at, {std::move(setting), std::move(found), std::move(used)}});
   };
 
+  // Every number by the range it is listed with.
+  std::vector<uint8_t> defaults(Options::kStoredSize);
+  encodeOptions(d, defaults.data());
+  FieldChecker numbers{defaults.data(), r};
+  optionsFields(numbers, o);
+
+  // The fields of stored forms of their own.
   if (!o.astro.zeroDate.isStoredFormIntact()) {
     o.astro.zeroDate = d.astro.zeroDate;
-    replaced("Zero date (Astrology options)", kDamagedForm, dateText(o.astro.zeroDate));
+    replaced(8, "Zero date (Astrology options)", kDamagedForm, dateText(o.astro.zeroDate));
   }
 
   const std::pair<LogFont Options::*, const char*> fonts[] = {
@@ -500,73 +660,34 @@ std::vector<OptionsRepair> repairOptions(Options& o, const Options& d) {
       {&Options::titleFont, "Font of the title text (Fonts)"},
       {&Options::eclipseFont, "Font of the eclipse text (Fonts)"},
       {&Options::informationFont, "Font of the informations text (Fonts)"}};
+  size_t fontAt = 2540;
   for (const auto& [font, setting] : fonts) {
+    const size_t at = fontAt;
+    fontAt += 60;
     if (fontIntact(o.*font)) continue;
     const LogFont found = o.*font;
     o.*font = d.*font;
-    replaced(setting,
+    replaced(at, setting,
              "size " + std::to_string(found.height) + " by " + std::to_string(found.width) + ", weight " +
                  std::to_string(found.weight) + ", beyond any screen's",
              "the default font");
-  }
-
-  if (o.drawingPenWidth < 0) {
-    replaced("Width of the drawing pen", std::to_string(o.drawingPenWidth) + ", below 0",
-             std::to_string(d.drawingPenWidth));
-    o.drawingPenWidth = d.drawingPenWidth;
-  }
-  for (int body = 0; body < Options::kBodyCount; ++body) {
-    if (o.bodyPenWidths[body] >= 0) continue;
-    replaced("Width of the pen of " + bodyName(body), std::to_string(o.bodyPenWidths[body]) + ", below 0",
-             std::to_string(d.bodyPenWidths[body]));
-    o.bodyPenWidths[body] = d.bodyPenWidths[body];
-  }
-
-  if (o.zodiacDirection != 1 && o.zodiacDirection != -1) {
-    // Read by its sign, as the drawing dialog shows it.
-    const bool counterclockwise = o.zodiacDirection > 0;
-    replaced("Counterclockwise (Drawing)", std::to_string(o.zodiacDirection) + ", neither 1 nor -1",
-             counterclockwise ? "counterclockwise (1)" : "clockwise (-1)");
-    o.zodiacDirection = counterclockwise ? 1 : -1;
-  }
-  if (o.zodiacOriginAngle < 0 || o.zodiacOriginAngle > 359) {
-    replaced("Zodiac origin angle (Drawing)", std::to_string(o.zodiacOriginAngle) + ", not 0 to 359 degrees",
-             std::to_string(d.zodiacOriginAngle));
-    o.zodiacOriginAngle = d.zodiacOriginAngle;
-  }
-  if (o.smoothingMode < 0 || o.smoothingMode > 4) {
-    // Shown and stored as the first mode, as the drawing dialog does.
-    replaced("Smoothing Mode (Drawing)", std::to_string(o.smoothingMode) + ", not one of 0 to 4",
-             "SmoothingModeDefault (0)");
-    o.smoothingMode = 0;
   }
 
   if (!RecordCodec<Ville>::intact(o.homeCity)) {
     Ville zoneless = o.homeCity;
     zoneless.timezone = -1;
     if (RecordCodec<Ville>::intact(zoneless)) {
-      replaced("Time zone number of the home city", std::to_string(o.homeCity.timezone) + ", below -1",
+      replaced(3152, "Time zone number of the home city", std::to_string(o.homeCity.timezone) + ", below -1",
                "-1 (none)");
       o.homeCity.timezone = -1;
     } else {
-      replaced("Home city", "longitude " + shown(o.homeCity.longitude) + " hours, latitude " +
-                                shown(o.homeCity.latitude) + " degrees, beyond the Earth's",
+      replaced(3152, "Home city", "longitude " + shown(o.homeCity.longitude) + " hours, latitude " +
+                                      shown(o.homeCity.latitude) + " degrees, beyond the Earth's",
                std::string(d.homeCity.city) + ", " + d.homeState + ", " + d.homeCountry);
       o.homeCity = d.homeCity;
       std::memcpy(o.homeCountry, d.homeCountry, sizeof o.homeCountry);
       std::memcpy(o.homeState, d.homeState, sizeof o.homeState);
     }
-  }
-  // Written so that a value that is not a number is replaced.
-  if (!isZoneCorrection(o.utMinusLegal)) {
-    replaced("U.T. - Legal of the home city", shown(o.utMinusLegal) + ", not within 16 hours",
-             shown(d.utMinusLegal));
-    o.utMinusLegal = d.utMinusLegal;
-  }
-
-  if (o.ephemerisAccuracy > 2) {
-    replaced("Ephemeris Accuracy", std::to_string(o.ephemerisAccuracy) + ", not one of 0 to 2", "Medium (2)");
-    o.ephemerisAccuracy = d.ephemerisAccuracy;
   }
 
   for (int body = 0; body < opts_chutes::kBodyCount; ++body) {
@@ -575,59 +696,54 @@ std::vector<OptionsRepair> repairOptions(Options& o, const Options& d) {
     const bool damaged = !fall.isStoredFormIntact();
     if (!damaged && !(fall.getDegrees(degrees) && !(std::fabs(degrees) <= 360))) continue;
     const myangle& fallback = d.chutes.debilitations[body];
-    replaced("Exaltation of " + bodyName(body) + " (Exaltations)",
+    replaced(3952 + 32 * static_cast<size_t>(body), "Exaltation of " + bodyName(body) + " (Exaltations)",
              damaged ? std::string(kDamagedForm) : shown(degrees) + " degrees, beyond a full turn",
              fallback.isValid() ? shown(fallback.degrees()) + " degrees for its fall" : "none");
     fall = fallback;
   }
+  if (o.chutes.absoluteLongitudes > 1) {
+    replaced(4528, "Absolute longitudes (Exaltations)", shown(o.chutes.absoluteLongitudes) + ", neither 0 nor 1",
+             shown(d.chutes.absoluteLongitudes));
+    o.chutes.absoluteLongitudes = d.chutes.absoluteLongitudes;
+  }
   if (!o.chutes.zeroDate.isStoredFormIntact()) {
     o.chutes.zeroDate = d.chutes.zeroDate;
-    replaced("Zero date of the exaltations (Exaltations)", kDamagedForm, dateText(o.chutes.zeroDate));
-  }
-
-  for (int k = 0; k < Options::kNakshatraCount; ++k) {
-    NakshatraEntry& row = o.nakshatras[k];
-    const std::string which = " of nakshatra " + std::to_string(k + 1);
-    if (row.number < 0 || row.number > 26) {
-      replaced("Number" + which, std::to_string(row.number) + ", not 0 to 26", std::to_string(k));
-      row.number = k;
-    }
-    if (row.lord < 0 || row.lord > 17) {
-      replaced("Lord" + which, std::to_string(row.lord) + ", not a body (0 to 17)",
-               bodyName(d.nakshatras[k].lord));
-      row.lord = d.nakshatras[k].lord;
-    }
+    replaced(4536, "Zero date of the exaltations (Exaltations)", kDamagedForm, dateText(o.chutes.zeroDate));
   }
 
   CAstaka& a = o.astaka;
   if (!a.zeroDate.isStoredFormIntact()) {
     a.zeroDate = d.astaka.zeroDate;
-    replaced("Zero date ashavargas (Asthakavargas options)", kDamagedForm, dateText(a.zeroDate));
+    replaced(15616, "Zero date ashavargas (Asthakavargas options)", kDamagedForm, dateText(a.zeroDate));
   }
   bool rebuild = false;
   if (!RecordCodec<CAstaka>::yearLengthIntact(a.yearLength)) {
-    replaced("Year duration in days (Asthakavargas options)",
+    replaced(15680, "Year duration in days (Asthakavargas options)",
              shown(a.yearLength) + ", not above 100 and below " + shown(RecordCodec<CAstaka>::kMaxYearLength),
              shown(d.astaka.yearLength));
     a.yearLength = d.astaka.yearLength;
     rebuild = true;
   }
   if (!RecordCodec<CAstaka>::lordsIntact(a)) {
-    replaced("Dasa lords and their years", "a lord that is no body, or years that are not a number of "
-                                            "years up to " + shown(RecordCodec<CAstaka>::kMaxLordYears) +
-                                            ", or a total that is not their sum",
+    replaced(15688, "Dasa lords and their years", "a lord that is no body, or years that are not a number of "
+                                                  "years up to " + shown(RecordCodec<CAstaka>::kMaxLordYears) +
+                                                  ", or a total that is not their sum",
              "the Vimshottari dasa");
     a.dasaLords = d.astaka.dasaLords;
     a.totalYears = d.astaka.totalYears;
     rebuild = true;
   }
   if (!rebuild && !RecordCodec<CAstaka>::tableIntact(a)) {
-    replaced("Table of the dasa periods", "periods out of order or beyond the cycle",
+    replaced(15840, "Table of the dasa periods", "periods out of order or beyond the cycle",
              "a table rebuilt from the lords and the year duration");
     rebuild = true;
   }
   if (rebuild) a.buildDasaPeriodTable();
-  return r;
+
+  std::stable_sort(r.begin(), r.end(), [](const PlacedRepair& x, const PlacedRepair& y) { return x.first < y.first; });
+  std::vector<OptionsRepair> inOrder;
+  for (PlacedRepair& placed : r) inOrder.push_back(std::move(placed.second));
+  return inOrder;
 }
 
 bool optionsIntact(const Options& o) {
@@ -766,7 +882,13 @@ std::unique_ptr<Options> loadOptions(WindowHandle owner, bool announce) {
     return read;
   }
 
-  if (found.kind == StoredFile::otherSize && isRegularFile(path.c_str())) {
+  if (found.kind == StoredFile::otherSize && !isRegularFile(path.c_str())) {
+    // A folder or another thing that is no file in its place: the read
+    // failed, and nothing is written over it.
+    errorBox(owner, shownPath(path) + "\n" + found.why, 3106);  // "Cannot read file:"
+    return options;
+  }
+  if (found.kind == StoredFile::otherSize) {
     // A damaged file: kept, then the defaults in its place, one box.
     std::vector<uint8_t> record(Options::kStoredSize);
     encodeOptions(*options, record.data());

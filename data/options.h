@@ -164,18 +164,24 @@ struct OptionsRepair {
 
 // The check of a record read from the options file: every number that lies
 // outside the range of its field is replaced, the other settings kept as
-// they are. The ranges: zodiac direction 1 or -1 (another value is read by
-// its sign, as the drawing dialog shows it), zodiac origin 0-359 degrees,
-// ephemeris accuracy 0-2, smoothing mode 0-4 (another value is
-// SmoothingModeDefault, 0, as the drawing dialog shows it), pen widths not
-// negative, font sizes and weights within any screen's (kMaxFontSize,
-// kMaxFontWeight), a U.T. - legal correction that is a finite number of hours
-// within +-24, a home city that is not damaged (see RecordCodec<Ville>; a
-// time-zone number below -1 alone becomes -1, "none"), date-hours and fall
-// points whose stored forms are not damaged (a fall point within a full
-// turn), nakshatra rows numbered 0-26 and ruled by a body 0-17, and dasa
-// settings that are not damaged (see RecordCodec<CAstaka>; a damaged table is
-// rebuilt). Every other replacement takes the value of `defaults`. The
+// they are. Every number of the record is listed with its range in the one
+// list of the record's fields (options.cpp), which the check reads: flags 0
+// or 1, house system 0-5, picture type 0, zodiac direction 1 or -1 (another value is read by its sign, as
+// the drawing dialog shows it), zodiac origin 0-359 degrees, smoothing mode
+// 0-4 (another value is SmoothingModeDefault, 0, as the drawing dialog shows
+// it), pen widths not negative, the system's time-zone state -1 to 2, a
+// U.T. - legal correction that isZoneCorrection takes, ephemeris accuracy
+// 0-2, nakshatra rows numbered 0-26 and ruled by a body 0-17; the colours
+// (any COLORREF, its high byte kept) and the sets of bodies, houses and
+// aspects drawn take any value (a bit of no meaning is read by nothing, and
+// the drawing dialog keeps it). The fields of stored forms of their own are
+// checked by those: font sizes and weights within any screen's
+// (kMaxFontSize, kMaxFontWeight), a home city that is not damaged (see
+// RecordCodec<Ville>; a time-zone number below -1 alone becomes -1,
+// "none"), date-hours and fall points whose stored forms are not damaged (a
+// fall point within a full turn), the exaltations' flag 0 or 1, and dasa
+// settings that are not damaged (see RecordCodec<CAstaka>; a damaged table
+// is rebuilt). Every other replacement takes the value of `defaults`. The
 // settings replaced, in record order; empty when the record is whole.
 std::vector<OptionsRepair> repairOptions(Options& o, const Options& defaults);
 // True when repairOptions would replace nothing.

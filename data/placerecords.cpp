@@ -39,6 +39,28 @@ void RecordCodec<RepertoirePaysEtat>::decode(const uint8_t* p, RepertoirePaysEta
   getText(p, kOwnerAt, sizeof r.owner, r.owner);
 }
 
+namespace {
+bool holdsControlByte(const char* text) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    if (*p < 0x20 || *p == 0x7F) return true;
+  return false;
+}
+}  // namespace
+
+bool RecordCodec<RepertoirePaysEtat>::nameIntact(const char* text) {
+  return text && *text && !holdsControlByte(text);
+}
+
+bool RecordCodec<RepertoirePaysEtat>::folderNameIntact(const char* text) {
+  if (!nameIntact(text)) return false;
+  if (std::strcmp(text, ".") == 0 || std::strcmp(text, "..") == 0) return false;
+  return std::strpbrk(text, "/\\") == nullptr;
+}
+
+bool RecordCodec<RepertoirePaysEtat>::intact(const RepertoirePaysEtat& r) {
+  return nameIntact(r.name) && nameIntact(r.directory) && !holdsControlByte(r.owner);
+}
+
 void RecordCodec<Ville>::encode(const Ville& v, uint8_t* p) {
   putText(p, kCountyAt, sizeof v.county, v.county);
   putText(p, kCityAt, sizeof v.city, v.city);

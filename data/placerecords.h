@@ -29,6 +29,13 @@ struct RepertoirePaysEtat {
 
 // The lists of place records take at most kMaxCount records of a file: a
 // larger file is refused. A damaged record (below) is left out of the list.
+//
+// A directory record is damaged when it names no country or state or no
+// folder (its name or its directory empty), or a field holds a control byte:
+// a record of zeros is damaged. The readers take a directory as a path
+// (the Windows form "parts\\oh" included), so a directory that is not one
+// folder name is no damage: the tools' editor and the rebuild from name.txt
+// refuse it with folderNameIntact, as they refuse what a reader leaves out.
 template <>
 struct RecordCodec<RepertoirePaysEtat> {
   static constexpr size_t kStoredSize = 381;
@@ -36,8 +43,12 @@ struct RecordCodec<RepertoirePaysEtat> {
   static constexpr RecordDamage kOnDamage = RecordDamage::skipRecord;
   static void encode(const RepertoirePaysEtat& r, uint8_t* bytes);
   static void decode(const uint8_t* bytes, RepertoirePaysEtat& r);
-  // Texts only, each read bounded by its field: never damaged.
-  static bool intact(const RepertoirePaysEtat&) { return true; }
+  static bool intact(const RepertoirePaysEtat& r);
+  // A name (or a directory as the readers take it): not empty, no control byte.
+  static bool nameIntact(const char* text);
+  // A folder name of the countries tree (a directory, or an owner that is
+  // given): not empty, not "." nor "..", no '/' or '\', no control byte.
+  static bool folderNameIntact(const char* text);
 };
 
 // One city of a cities file; also the home city of the options and the birth

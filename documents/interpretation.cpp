@@ -9,6 +9,7 @@
 #include <cstring>
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/texttrim.h"
@@ -116,9 +117,10 @@ bool textMayBeActedOn(const char* path, std::string& why) {
   return false;
 }
 
-bool statusOf(const char* path, InterpretationFileStatus& s) {
+bool statusOf(const char* path, InterpretationFileStatus& s, int64_t* bytes = nullptr) {
   struct stat st;
   if (!path || ::stat(path, &st) != 0) return false;
+  if (bytes) *bytes = static_cast<int64_t>(st.st_size);
   s.device = static_cast<int16_t>(st.st_dev);
   s.serial = static_cast<uint16_t>(st.st_ino);
   s.mode = static_cast<uint16_t>(st.st_mode);
@@ -166,7 +168,12 @@ const Interpretation_File* usableEntry(const MemTabInterpretation_File& list, in
   if (!findInterpretationFile(list, id, position)) return nullptr;
   const Interpretation_File* entry = list.at(position);
   if (entry->state != kInterpretationReady) {
-    setMessage(message, size, " Error opening file: " + expectedInterpretationPath(*entry));
+    std::string why;
+    struct stat st;
+    if (entry->path[0] != '\0' && ::stat(entry->path, &st) == 0)
+      why = interpretationTextTooLarge(static_cast<int64_t>(st.st_size));
+    setMessage(message, size,
+               " Error opening file: " + expectedInterpretationPath(*entry) + (why.empty() ? "" : ": " + why));
     return nullptr;
   }
   return entry;
@@ -184,10 +191,16 @@ File openIndex(int32_t id, char* indexPath, char* message, int size) {
   return index;
 }
 
+// An anchor as the text's bytes hold it.
+struct RawAnchor {
+  std::string identifier, title;
+  long start = 0, end = 0;
+};
+
 // The anchor whose "<" is the first of the `got` bytes (at most
 // kAnchorBytes), at offset p of the text: `<a name=ID>TITLE</a>`, blanks
 // allowed around its parts.
-bool parseAnchor(const char* bytes, size_t got, long p, InterpretationIndexEntry& entry) {
+bool parseAnchor(const char* bytes, size_t got, long p, RawAnchor& anchor) {
   if (got == 0 || bytes[0] != '<') return false;
   // Most tags of a text are other tags: an anchor's "a" comes first.
   size_t first = 1;
@@ -217,22 +230,122 @@ bool parseAnchor(const char* bytes, size_t got, long p, InterpretationIndexEntry
   for (char c : trimmed(tag, " "))
     if (c != ' ' || collapsed.empty() || collapsed.back() != ' ') collapsed += c;
   if (lowered(collapsed) != "a name") return false;
+  anchor.identifier = identifier;
+  anchor.title = title;
+  anchor.start = p;
+  anchor.end = p + static_cast<long>(closeEnd) + 1;
+  return true;
+}
 
-  entry = InterpretationIndexEntry{};
-  copyBounded(entry.identifier, trimmed(identifier, " ").c_str(), sizeof entry.identifier);
-  copyBounded(entry.title, trimmed(title, " ").c_str(), sizeof entry.title);
-  entry.start = static_cast<int32_t>(p);
-  entry.end = static_cast<int32_t>(p + static_cast<long>(closeEnd) + 1);
+// Whether the line of a text that holds a given byte is UTF-8 rather than
+// Windows-1252, by the rule of every line read (windows1252::readLineText:
+// the line's end taken off, a mark at its start passed over). The line is
+// read by the file's descriptor, so that the stream stays where it stands;
+// the last line asked is kept for the next byte of the same line.
+class LineKinds {
+ public:
+  explicit LineKinds(std::FILE* text) : fd_(text ? fileno(text) : -1) {}
+
+  // False, too, when the line cannot be read: its bytes are then taken as
+  // they stand.
+  bool utf8At(long p) {
+    if (p >= start_ && p <= end_) return utf8_;
+    utf8_ = false;
+    start_ = end_ = -1;
+    char chunk[4096];
+    long from = p;  // the line's first byte
+    while (from > 0) {
+      const long n = std::min(static_cast<long>(sizeof chunk), from);
+      if (::pread(fd_, chunk, static_cast<size_t>(n), from - n) != n) return false;
+      if (const void* newline = ::memrchr(chunk, '\n', static_cast<size_t>(n))) {
+        from = from - n + (static_cast<const char*>(newline) - chunk) + 1;
+        break;
+      }
+      from -= n;
+    }
+    std::string line;
+    long at = from;
+    for (;;) {
+      const ssize_t got = ::pread(fd_, chunk, sizeof chunk, at);
+      if (got < 0) return false;
+      if (got == 0) break;
+      if (const void* newline = std::memchr(chunk, '\n', static_cast<size_t>(got))) {
+        const long n = static_cast<const char*>(newline) - chunk;
+        line.append(chunk, static_cast<size_t>(n));
+        at += n;
+        break;
+      }
+      line.append(chunk, static_cast<size_t>(got));
+      at += got;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    start_ = from;
+    end_ = at;
+    utf8_ = windows1252::readLineText(line).utf8;
+    return utf8_;
+  }
+
+ private:
+  int fd_;
+  long start_ = -1, end_ = -1;  // the last line: its first byte, and its '\n' or the text's end
+  bool utf8_ = false;
+};
+
+// A piece of one line of a text, cut at an ASCII byte (an anchor's
+// "<" or ">", a line end), as the program's Windows-1252 text: decoded when
+// the whole line is UTF-8, else its bytes as they stand. A piece that begins
+// the line passes over the line's mark.
+std::string pieceOfLine(std::string_view piece, bool lineIsUtf8, bool beginsLine) {
+  if (!lineIsUtf8) return std::string(piece);
+  return windows1252::readLineText(beginsLine ? windows1252::withoutUtf8Mark(piece) : piece).text;
+}
+
+// The index entry of an anchor, its identifier and title read as their line.
+InterpretationIndexEntry entryOf(const RawAnchor& anchor, LineKinds& lines) {
+  const bool utf8 = lines.utf8At(anchor.start);
+  InterpretationIndexEntry entry;
+  copyBounded(entry.identifier, trimmed(pieceOfLine(anchor.identifier, utf8, false), " ").c_str(),
+              sizeof entry.identifier);
+  copyBounded(entry.title, trimmed(pieceOfLine(anchor.title, utf8, false), " ").c_str(), sizeof entry.title);
+  entry.start = static_cast<int32_t>(anchor.start);
+  entry.end = static_cast<int32_t>(anchor.end);
   if (entry.title[0] == '\0' && entry.identifier[0] != '\0')
     copyBounded(entry.title, trimmed(entry.identifier, "\"").c_str(), sizeof entry.title);
-  return true;
+  return entry;
+}
+
+// A passage's bytes, from offset `from` of the text (just after its anchor),
+// as the program's text: each line by its own kind. The first line began
+// before the passage, and the last one goes on after it unless the passage
+// runs to the text's end (`toEnd`): their kinds are those of the whole lines.
+std::string passageText(std::FILE* text, long from, std::string_view bytes, bool toEnd) {
+  LineKinds lines(text);
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t newline = bytes.find('\n', i);
+    const size_t stop = newline == std::string_view::npos ? bytes.size() : newline;
+    std::string_view piece = bytes.substr(i, stop - i);
+    const bool crlf = newline != std::string_view::npos && !piece.empty() && piece.back() == '\r';
+    if (crlf) piece.remove_suffix(1);
+    const bool whole = i > 0 && (newline != std::string_view::npos || toEnd);
+    if (whole)
+      out += windows1252::readLineText(piece).text;
+    else
+      out += pieceOfLine(piece, lines.utf8At(from + static_cast<long>(i)), i > 0);
+    if (crlf) out += '\r';
+    if (newline == std::string_view::npos) break;
+    out += '\n';
+    i = newline + 1;
+  }
+  return out;
 }
 
 // A text read once from its start through a buffer that holds a whole
 // anchor's bytes after each "<" looked at.
 class TextScanner {
  public:
-  explicit TextScanner(std::FILE* text) : text_(text), buffer_(kChunk) {
+  explicit TextScanner(std::FILE* text) : text_(text), lines_(text), buffer_(kChunk) {
     ok_ = std::fseek(text_, 0, SEEK_SET) == 0;
   }
   bool failed() const { return !ok_; }
@@ -253,8 +366,9 @@ class TextScanner {
       if (p >= limit) return false;
       if (!have(p, kAnchorBytes)) return false;
       const size_t got = std::min(static_cast<size_t>(kAnchorBytes), static_cast<size_t>(end() - p));
-      if (parseAnchor(buffer_.data() + (p - start_), got, p, entry)) {
-        pos_ = entry.end;
+      if (RawAnchor anchor; parseAnchor(buffer_.data() + (p - start_), got, p, anchor)) {
+        entry = entryOf(anchor, lines_);
+        pos_ = anchor.end;
         return true;
       }
       pos_ = p + 1;
@@ -292,6 +406,7 @@ class TextScanner {
   }
 
   std::FILE* text_;
+  LineKinds lines_;
   std::vector<char> buffer_;
   long start_ = 0;      // the text's offset of the buffer's first byte
   size_t length_ = 0;   // bytes in the buffer
@@ -324,6 +439,12 @@ bool indexAgreesWithText(const char* indexPath, std::FILE* text) {
 }  // namespace
 
 // ------------------------------------------------------------------ the list
+
+std::string interpretationTextTooLarge(int64_t bytes) {
+  if (bytes <= kMaxInterpretationTextBytes) return {};
+  return "it holds " + std::to_string(bytes) + " bytes, more than the " +
+         std::to_string(kMaxInterpretationTextBytes) + " bytes an index addresses";
+}
 
 bool interpretationIndexPath(int32_t id, char* buffer, int size) {
   if (!buffer || size <= 0) return false;
@@ -391,6 +512,7 @@ bool checkInterpretationIndexes(InterpretationListHolder* holder) {
   bool named = true, changed = false;
   std::string unwritten;  // the indexes that could not be written, with why
   std::string refused;    // the texts the rule of what the program acts on refuses, with why
+  std::string tooLarge;   // the texts too large to be indexed, with their sizes
   for (uint32_t i = 0; i < list.getCount(); ++i) {
     Interpretation_File entry = *list.at(i);
     char indexPath[MYMAXPATH];
@@ -408,9 +530,18 @@ bool checkInterpretationIndexes(InterpretationListHolder* holder) {
       named = false;
       continue;
     }
-    if (!statusOf(entry.path, now)) {
+    int64_t bytes = 0;
+    if (!statusOf(entry.path, now, &bytes)) {
       entry.state |= kInterpretationNoStatus;
       list.setValue(i, entry);
+      continue;
+    }
+    // A text its index cannot address is not indexed: its passages are refused.
+    if (const std::string large = interpretationTextTooLarge(bytes); !large.empty()) {
+      entry.state |= kInterpretationBuildIndex;
+      entry.status = now;
+      list.setValue(i, entry);
+      tooLarge += "\n" + windows1252::fromPath(entry.path) + ": " + large;
       continue;
     }
     // Up to date only when nothing is flagged (an entry whose text file was
@@ -441,6 +572,12 @@ bool checkInterpretationIndexes(InterpretationListHolder* holder) {
                  "An interpretation file is not read: another user could change the code its texts run. Its "
                  "passages cannot be read, and nothing of it runs, until it is yours alone." +
                      refused,
+                 loadResourceStringRotating(3106), msgbox::Icon::warning);
+  if (!tooLarge.empty())
+    msgbox::show(nullptr,
+                 "An interpretation file is too large for its index; its passages cannot be read until it "
+                 "is made smaller or split." +
+                     tooLarge,
                  loadResourceStringRotating(3106), msgbox::Icon::warning);  // "Cannot read file:"
   if (!unwritten.empty())
     msgbox::show(nullptr,
@@ -541,8 +678,11 @@ bool readInterpretationAnchor(std::FILE* text, InterpretationIndexEntry& entry) 
     std::clearerr(text);
     return fail();
   }
-  if (!parseAnchor(buffer, got, p, entry)) return fail();
-  std::fseek(text, entry.end - 1, SEEK_SET);
+  RawAnchor anchor;
+  if (!parseAnchor(buffer, got, p, anchor)) return fail();
+  LineKinds lines(text);
+  entry = entryOf(anchor, lines);
+  std::fseek(text, anchor.end - 1, SEEK_SET);
   return true;
 }
 
@@ -642,24 +782,22 @@ bool readInterpretationText(int32_t n, std::FILE* text, std::FILE* index, bool w
       entry.end + length > textSize)
     return false;
   if (n < count && !RecordCodec<InterpretationIndexEntry>::intact(next)) return false;
+  std::string passage;
+  if (withPassage) {
+    std::string bytes(static_cast<size_t>(length), '\0');
+    if (std::fseek(text, entry.end, SEEK_SET) != 0) return false;
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), text);
+    if (std::ferror(text)) return false;
+    bytes.resize(got);
+    passage = passageText(text, entry.end, bytes, n == count);
+  }
   const size_t idLength = withIdentifier ? std::strlen(entry.identifier) : 0;
   const size_t titleLength = withTitle ? std::strlen(entry.title) : 0;
-  const size_t passageLength = withPassage ? static_cast<size_t>(length) : 0;
-  char* result = static_cast<char*>(std::calloc(idLength + titleLength + passageLength + 1, 1));
+  char* result = static_cast<char*>(std::calloc(idLength + titleLength + passage.size() + 1, 1));
   if (!result) return false;
   std::memcpy(result, entry.identifier, idLength);
   std::memcpy(result + idLength, entry.title, titleLength);
-  if (withPassage) {
-    if (std::fseek(text, entry.end, SEEK_SET) != 0) {
-      std::free(result);
-      return false;
-    }
-    std::fread(result + idLength + titleLength, 1, passageLength, text);
-    if (std::ferror(text)) {
-      std::free(result);
-      return false;
-    }
-  }
+  std::memcpy(result + idLength + titleLength, passage.data(), passage.size());
   if (!keepComments) stripHtmlComments(result);
   *out = result;
   return true;

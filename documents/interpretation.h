@@ -17,7 +17,15 @@
 // The application loads the list at start-up; the scripting layer loads its
 // own copy for each script run and calls checkInterpretationIndexes,
 // getInterpretationText, findInterpretationByIdString and
-// countInterpretationTexts. Texts are bytes, never converted.
+// countInterpretationTexts.
+//
+// A text is read line by line as every reader of lines reads (the text
+// import, the tools' texts): a line that is valid UTF-8 is UTF-8, any other
+// Windows-1252, a mark at its start passed over (windows1252::readLineText);
+// identifiers, titles and passages come out as the program's Windows-1252
+// text, and the index holds its identifiers and titles so. The index's
+// offsets are those of the file's bytes, 32 bits: a text larger than
+// kMaxInterpretationTextBytes is refused (interpretationTextTooLarge).
 #pragma once
 
 #include <cstdint>
@@ -98,6 +106,13 @@ struct RecordCodec<InterpretationIndexEntry> {
   static bool intact(const InterpretationIndexEntry& e);
 };
 
+// The largest text an index can address: its offsets are 32 bits.
+inline constexpr int64_t kMaxInterpretationTextBytes = INT32_MAX;
+// Why a text of `bytes` bytes cannot be indexed, for a box ("it holds N
+// bytes, more than the 2147483647 bytes an index addresses"); empty when it
+// can. The one rule of the list dialog and the index check.
+std::string interpretationTextTooLarge(int64_t bytes);
+
 // The list of the private directory, sorted, its indexes checked; a failed
 // check shows the list path under "Cannot open file:". A missing or empty
 // list file is written with the defaults, silently. A file that is not a
@@ -130,7 +145,10 @@ void makeDefaultInterpretationList(InterpretationListHolder* holder);
 // changed list to the file it remembers; false when an index name could not be built or the list is
 // missing or empty. The indexes that cannot be written (a folder in the
 // way, say) are named with the system's reason in one warning box under
-// "Cannot write in file:". The check reads each text once through a buffer.
+// "Cannot write in file:"; the texts too large for an index
+// (interpretationTextTooLarge) are not indexed, and named with their sizes
+// in one warning box under "Cannot read file:". The check reads each text
+// once through a buffer.
 bool checkInterpretationIndexes(InterpretationListHolder* holder);
 // Indexes the text file, showing the wait notice meanwhile, and puts the
 // index in the place of indexPath by the rule of every replaced file

@@ -203,7 +203,14 @@ std::optional<InterpretationListForm::Outcome> InterpretationListForm::checkLine
       if (!in) caption = "Error: file cannot open as read only file:";
       else if (st.st_size < 1) caption = "Error: file size is invalid:";
     }
-    if (caption) return Outcome{false, {listBox(windows1252::fromPath(path), caption), general}, static_cast<int>(i)};
+    // A text its index cannot address: the box says so, with its size.
+    std::string why;
+    if (!caption) why = interpretationTextTooLarge(static_cast<int64_t>(st.st_size));
+    if (!why.empty()) caption = "Error: file is too large:";
+    if (caption)
+      return Outcome{false,
+                     {listBox(windows1252::fromPath(path) + (why.empty() ? "" : "\n" + why), caption), general},
+                     static_cast<int>(i)};
   }
   return std::nullopt;
 }

@@ -74,12 +74,6 @@ bool carriedByLine(const char* field, size_t size) {
   return text.empty() || (text.front() != ' ' && text.back() != ' ');
 }
 
-bool hasControlByte(const char* text) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-    if (*p < 0x20 || *p == 0x7F) return true;
-  return false;
-}
-
 // Whether a record's text field holds no TAB and no line end, which would
 // shift the columns of a line or break it.
 bool breaksNoColumn(const char* field, size_t size) {
@@ -592,11 +586,7 @@ bool regimeHoraireFromTextLine(RegimeHoraire* regime, const char* line, std::str
 
 // ---------------------------------------------------------------- country directories
 
-bool isUsableDirectoryName(const char* text) {
-  if (!text || !*text) return false;
-  if (std::strcmp(text, ".") == 0 || std::strcmp(text, "..") == 0) return false;
-  return !hasControlByte(text) && std::strpbrk(text, "/\\") == nullptr;
-}
+bool isUsableDirectoryName(const char* text) { return RecordCodec<RepertoirePaysEtat>::folderNameIntact(text); }
 
 bool repertoirePaysEtatFieldToText(int column, const RepertoirePaysEtat& entry, char* buffer, int size) {
   if (!buffer || size <= 0) return false;
@@ -623,7 +613,7 @@ bool repertoirePaysEtatTextToField(int column, RepertoirePaysEtat& entry, const 
       if (!*text) return refuse(message, messageSize, "Country name not valid: the name is empty");
       if (const std::string longer = tooLong("Country name not valid", kCountryNameRoom, text); !longer.empty())
         return refuse(message, messageSize, longer.c_str());
-      if (hasControlByte(text)) return refuse(message, messageSize, "Country name not valid");
+      if (!RecordCodec<RepertoirePaysEtat>::nameIntact(text)) return refuse(message, messageSize, "Country name not valid");
       copyBounded(entry.name, text, sizeof entry.name);
       return true;
     case 1:

@@ -66,8 +66,8 @@ bool repertoirePaysEtatTextToField(int column, RepertoirePaysEtat& entry, const 
 bool repertoirePaysEtatToTextLine(const RepertoirePaysEtat& entry, char* buffer, int size);
 
 // Whether a text can be a folder name of the countries tree (a directory
-// column) or the name of a country (an owner column): not empty, not "." nor
-// "..", no '/' or '\', no control byte.
+// column) or the name of a country (an owner column): the check of a
+// directory record's field (RecordCodec<RepertoirePaysEtat>::folderNameIntact).
 bool isUsableDirectoryName(const char* text);
 
 // Stars: columns 0 number, 1 name, 2 reference date, 3 magnitude, 4 spectrum,

@@ -22,6 +22,7 @@
 
 #include "data/options.h"
 #include "data/tests/privatefixture.h"
+#include "foundation/names.h"
 #include "foundation/recordbytes.h"
 #include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/namingcalls.h"
@@ -285,26 +286,100 @@ std::vector<uint8_t> readAndWrittenBack(std::vector<uint8_t> b) {
   return b;
 }
 
-// The fields whose numbers have a range: (offset, width).
+// The fields of stored forms of their own that have a range: (offset, width).
 const std::pair<size_t, size_t> kRangedFields[] = {
     {8, 64},      // zero date of the zodiac
     {2540, 240},  // the four fonts
-    {3084, 19},   // pen widths
-    {3130, 1},    {3132, 2}, {3148, 4},  // zodiac direction and origin, smoothing mode
-    {3152 + 72, 28},                     // home city's coordinates and zone
-    {3376, 4},    {3384, 1},             // U.T. - legal, ephemeris accuracy
-    {3952, 648},                         // fall points and their date
-    {15616, 11888}};                     // dasa settings
+    {3152 + 72, 28},  // home city's coordinates and zone
+    {3952, 648},      // fall points, their flag and their date
+    {15616, 11888}};  // dasa settings
 
-// Arbitrary bytes wherever a field takes any value (texts, flags, colours,
-// sets, padding); the defaults' bytes in the fields that have a range.
+// Every stored number of the record with the values it takes, as the record's
+// layout gives them, and the setting as the start's box names it.
+struct StoredNumber {
+  size_t at;
+  size_t width;
+  bool isFloat;
+  long double low, high;  // both ends taken
+  std::string named;
+};
+
+std::vector<StoredNumber> storedNumbers() {
+  std::vector<StoredNumber> n;
+  const auto flag = [&n](size_t at, const char* named) { n.push_back({at, 1, false, 0, 1, named}); };
+  const auto body = [](int i) {
+    char name[40] = {};
+    planetName(i, name, sizeof name);
+    return std::string(name);
+  };
+  const char* flags[] = {"Show speed bar (Interface)", "Horizontal speed bar (Interface)",
+                         "Speed bar at the left (Interface)", "Speed bar at the top (Interface)",
+                         "Show status bar (Interface)", "Status bar at the top (Interface)"};
+  for (size_t i = 0; i < 6; ++i) flag(i, flags[i]);
+  n.push_back({72, 1, false, 0, 5, "House Division (Astrology options)"});
+  flag(73, "Movable zodiac (Astrology options)");
+  flag(74, "Signs and houses same direction (Astrology options)");
+  flag(75, "House center on cusp (Astrology options)");
+  n.push_back({3084, 1, false, 0, 127, "Width of the drawing pen"});
+  for (size_t i = 0; i < 18; ++i) n.push_back({3085 + i, 1, false, 0, 127, "Width of the pen of " + body(int(i))});
+  n.push_back({3124, 4, false, 0, 0, "Picture type (Drawing)"});
+  flag(3128, "Wingdings signs (Drawing)");
+  flag(3129, "Horizontal horizon (Drawing)");
+  n.push_back({3130, 1, false, 1, 1, "Counterclockwise (Drawing)"});  // or -1
+  n.push_back({3132, 2, false, 0, 359, "Zodiac origin angle (Drawing)"});
+  flag(3134, "Nice drawing for planets (Drawing)");
+  flag(3135, "Tooltips (Drawing)");
+  flag(3136, "Stars drawn (Drawing)");
+  flag(3140, "Nakshatra of the Moon drawn (Drawing)");
+  flag(3141, "Coloured nakshatras (Drawing)");
+  flag(3142, "Coloured signs (Drawing)");
+  flag(3143, "Informations at the right (Drawing)");
+  flag(3144, "Signs drawn (Drawing)");
+  flag(3145, "Exaltations drawn (Drawing)");
+  flag(3146, "Graduations drawn (Drawing)");
+  flag(3147, "Aspects on houses (Drawing)");
+  n.push_back({3148, 4, false, 0, 4, "Smoothing Mode (Drawing)"});
+  n.push_back({3376, 4, true, -16, 16, "U.T. - Legal of the home city"});
+  n.push_back({3380, 4, false, -1, 2, "Time zone state of the system"});
+  n.push_back({3384, 1, false, 0, 2, "Ephemeris Accuracy"});
+  flag(3945, "Default save horoscope to database (Database)");
+  flag(3946, "Prefix horoscope id with machine IP (Database)");
+  flag(4528, "Absolute longitudes (Exaltations)");
+  for (size_t k = 0; k < 27; ++k) {
+    n.push_back({4600 + 408 * k, 4, false, 0, 26, "Number of nakshatra " + std::to_string(k + 1)});
+    n.push_back({4600 + 408 * k + 4, 4, false, 0, 17, "Lord of nakshatra " + std::to_string(k + 1)});
+  }
+  return n;
+}
+
+// The numbers that take any value: the colours (any COLORREF), the sets of
+// bodies, houses and aspects drawn and the reserved number that nothing reads.
+std::vector<std::pair<size_t, size_t>> anyNumbers() {
+  std::vector<std::pair<size_t, size_t>> any;
+  for (size_t at = 2780; at < 3084; at += 4) any.emplace_back(at, 4);
+  for (size_t at : {3104, 3108, 3112, 3116, 3120}) any.emplace_back(at, 4);
+  any.emplace_back(3138, 2);
+  return any;
+}
+
+// Arbitrary bytes wherever a field takes any value (texts, sets, padding),
+// an arbitrary value of its range in every stored number, and the defaults'
+// bytes in the fields of stored forms of their own.
 std::vector<uint8_t> arbitraryRecord() {
   std::mt19937 random(20240115);
   std::vector<uint8_t> b(Options::kStoredSize);
   for (uint8_t& x : b) x = static_cast<uint8_t>(random());
   const std::vector<uint8_t> defaults = encoded(*makeDefaultOptions());
   for (const auto& [at, width] : kRangedFields) std::memcpy(b.data() + at, defaults.data() + at, width);
-  for (size_t k = 0; k < 27; ++k) std::memcpy(b.data() + 4600 + 408 * k, defaults.data() + 4600 + 408 * k, 8);
+  for (const StoredNumber& n : storedNumbers()) {
+    const uint32_t draw = static_cast<uint32_t>(random());
+    int64_t value = static_cast<int64_t>(n.low) + draw % static_cast<uint32_t>(n.high - n.low + 1);
+    if (n.at == 3130 && draw % 2) value = -1;  // the zodiac runs either way
+    if (n.isFloat) putFloat(b.data(), n.at, static_cast<float>(value));
+    else if (n.width == 1) b[n.at] = static_cast<uint8_t>(value);
+    else if (n.width == 2) putI16(b.data(), n.at, static_cast<int16_t>(value));
+    else putI32(b.data(), n.at, static_cast<int32_t>(value));
+  }
   return b;
 }
 
@@ -456,6 +531,60 @@ TEST_F(OptionsFile, UnusableSettingIsReplacedAndEveryOtherKept) {
     EXPECT_TRUE(messages.messages().empty());
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
   }
+}
+
+// Every stored number with its bytes flipped to 0xFA (a house system of
+// 250, a colour of 0xFAFAFAFA, a flag of 250...) lies outside its range: the
+// start's box names that setting alone, a value of its range is used, and
+// every other byte is taken from the file. The numbers that take any value
+// give no box.
+TEST_F(OptionsFile, EveryStoredNumberFlippedIsNamed) {
+  fs::create_directory(dir);
+  const std::vector<uint8_t> whole = encoded(*makeDefaultOptions());
+  const auto flipped = [&whole](size_t at, size_t width) {
+    std::vector<uint8_t> record = whole;
+    std::fill_n(record.begin() + static_cast<long>(at), width, 0xFA);
+    return record;
+  };
+  for (const StoredNumber& n : storedNumbers()) {
+    SCOPED_TRACE(n.named + " at " + std::to_string(n.at));
+    messages.clear();
+    const std::vector<uint8_t> record = flipped(n.at, n.width);
+    writeBytes(file, record);
+    const auto o = loadOptions(nullptr, false);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const msgbox::Message& box = messages.messages()[0];
+    EXPECT_EQ(box.caption, "Settings that cannot be used:");
+    // The path, the one setting, and the closing words.
+    const std::string& text = box.text;
+    const size_t first = text.find('\n'), second = text.find('\n', first + 1);
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_EQ(text.substr(first + 1, n.named.size() + 2), n.named + ": ") << text;
+    EXPECT_EQ(text.compare(second + 1, 27, "Every other setting is take"), 0) << text;
+    EXPECT_TRUE(optionsIntact(*o));
+    std::vector<uint8_t> kept = record, now = encoded(*o);
+    std::fill_n(kept.begin() + static_cast<long>(n.at), n.width, 0);
+    std::fill_n(now.begin() + static_cast<long>(n.at), n.width, 0);
+    EXPECT_TRUE(sameBytes(now, kept));
+  }
+  for (const auto& [at, width] : anyNumbers()) {
+    SCOPED_TRACE(at);
+    messages.clear();
+    writeBytes(file, flipped(at, width));
+    ASSERT_NE(loadOptions(nullptr, false), nullptr);
+    EXPECT_TRUE(messages.messages().empty());
+  }
+  // The house system of the bytes flipped on disk, as the box says it.
+  messages.clear();
+  writeBytes(file, flipped(72, 1));
+  const auto o = loadOptions(nullptr, false);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_NE(messages.messages()[0].text.find("\nHouse Division (Astrology options): 250, not one of 0 to 5; HINDU (5) "
+                                             "is used.\n"),
+            std::string::npos)
+      << messages.messages()[0].text;
+  EXPECT_EQ(o->astro.houseSystem, 5);
 }
 
 // What an unusable setting becomes: the value its dialog shows for it where
@@ -668,7 +797,8 @@ TEST_F(OptionsFile, TrailingSlashDoesNotDoubleTheSeparator) {
   ASSERT_NE(loadOptions(nullptr, true), nullptr);
   ASSERT_EQ(messages.messages().size(), 1u);
   EXPECT_EQ(messages.messages()[0].text, dir.string() + "/optionsk244.kvt\nIs a directory");
-  EXPECT_EQ(messages.messages()[0].caption, "Cannot write in file:");
+  // The start was reading the file.
+  EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
 }
 
 TEST_F(OptionsFile, WithoutPrivateDirectoryNothingIsReadOrWritten) {
@@ -832,10 +962,10 @@ TEST_F(OptionsFile, WhatIsNotARegularFileIsLeftAsItIs) {
     ASSERT_NE(o, nullptr);
     ASSERT_TRUE(saveOptions(o.get()) == false);
     ASSERT_EQ(messages.messages().size(), 2u);
-    for (const msgbox::Message& m : messages.messages()) {
-      EXPECT_EQ(m.caption, "Cannot write in file:");
-      EXPECT_EQ(m.text, file.string() + "\nnot a regular file");
-    }
+    // The start read it; the save wrote.
+    EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
+    EXPECT_EQ(messages.messages()[1].caption, "Cannot write in file:");
+    for (const msgbox::Message& m : messages.messages()) EXPECT_EQ(m.text, file.string() + "\nnot a regular file");
     struct stat st {};
     ASSERT_EQ(::lstat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & S_IFMT, mode & S_IFMT);

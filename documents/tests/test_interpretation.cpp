@@ -419,6 +419,104 @@ TEST_F(Interpretation, IndexThatCannotBeWrittenIsTold) {
   EXPECT_EQ(passage(1, 1).substr(0, 8), "FAILED: ");
 }
 
+// A text is read line by line as every reader of lines reads: a line that
+// is valid UTF-8 is UTF-8, any other Windows-1252, a mark at the start
+// passed over. Identifiers, titles and passages come out in the program's
+// Windows-1252, and an accented identifier is found; a passage that begins
+// or ends inside a line takes that whole line's kind.
+TEST_F(Interpretation, EachLineIsReadAsUtf8OrWindows1252) {
+  // "<a name="A1">Été à Paris</a>Passage: café, naïve, €uro" and an anchor "Été".
+  const std::string utf8 =
+      "<a name=\"A1\">\xC3\x89t\xC3\xA9 \xC3\xA0 Paris</a>Passage: caf\xC3\xA9, na\xC3\xAFve, \xE2\x82\xACuro\r\n"
+      "<a name=\"\xC3\x89t\xC3\xA9\">\xC3\x89t\xC3\xA9</a>Summer\n";
+  const std::string windows1252 =
+      "<a name=\"A1\">\xC9t\xE9 \xE0 Paris</a>Passage: caf\xE9, na\xEFve, \x80uro\r\n"
+      "<a name=\"\xC9t\xE9\">\xC9t\xE9</a>Summer\n";
+  const std::string shownFirst = "Passage: caf\xE9, na\xEFve, \x80uro\r\n";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string idString;  // asked for, in Windows-1252
+    int32_t found;         // its passage from 0, -1 for none
+    int32_t n;
+    std::string title, passage;
+  } cases[] = {
+      {"UTF-8", utf8, "\xC9t\xE9", 1, 1, "\xC9t\xE9 \xE0 Paris", shownFirst},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8, "\xC9t\xE9", 1, 1, "\xC9t\xE9 \xE0 Paris", shownFirst},
+      {"Windows-1252", windows1252, "\xC9t\xE9", 1, 1, "\xC9t\xE9 \xE0 Paris", shownFirst},
+      {"UTF-8, the last passage", utf8, "A1", 0, 2, "\xC9t\xE9", "Summer\n"},
+      {"a UTF-8 line and a Windows-1252 line in one passage",
+       "<a name=x>x</a>\ncaf\xC3\xA9\ncaf\xE9\n", "x", 0, 1, "x", "\ncaf\xE9\ncaf\xE9\n"},
+      // The bytes after the anchor would pass for UTF-8; the line does not.
+      {"a Windows-1252 anchor on the first line of a passage",
+       "<a name=\"\xE9t\xE9\">\xE9t\xE9</a>\xC3\xA9t\xC3\xA9\n", "\xE9t\xE9", 0, 1, "\xE9t\xE9", "\xC3\xA9t\xC3\xA9\n"},
+      {"a Windows-1252 anchor on the last line of a passage",
+       "<a name=a>a</a>\xC3\xA9t\xC3\xA9\n\xC3\xA9<a name=\"\xE9\">b</a>", "\xE9", 1, 1, "a", "\xE9t\xE9\n\xC3\xA9"},
+      {"a UTF-8 anchor on the last line of a passage",
+       "<a name=a>a</a>\xC3\xA9t\xE9\ncaf\xC3\xA9 <a name=\"\xC3\xA9\">b</a>", "\xE9", 1, 1, "a", "\xC3\xA9t\xE9\ncaf\xE9 "},
+      {"a UTF-8 identifier not asked in UTF-8", utf8, "\xC3\x89t\xC3\xA9", -1, 1, "\xC9t\xE9 \xE0 Paris", shownFirst},
+      {"a letter Windows-1252 has not", "<a name=s>\xCE\xA3</a>\xCE\xA3 caf\xC3\xA9", "s", 0, 1, "?", "? caf\xE9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeWhole(textPath(1), c.text);
+    list = loadInterpretationList();
+    ASSERT_NE(list, nullptr);
+    int32_t found = 7;
+    char message[300] = {};
+    ASSERT_TRUE(findInterpretationByIdString(1, c.idString.c_str(), &list, found, message, sizeof message)) << message;
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(passage(1, c.n, true), c.title + c.passage);
+    EXPECT_EQ(passage(1, c.n, false), c.passage);
+    // The index holds the identifiers as the program's text; read again, it
+    // agrees with its text and is not rebuilt.
+    const size_t noticed = notices.entries().size();
+    list = loadInterpretationList();
+    EXPECT_EQ(notices.entries().size(), noticed);
+  }
+  EXPECT_TRUE(messages.messages().empty());
+}
+
+// A text larger than the index's 32-bit offsets can address (a sparse file
+// past 2 GiB, with anchors at 0 and beyond 2^31) is not indexed: one box at
+// the list's check names it with its size, its passages are refused naming
+// why, and the other files are indexed as ever.
+TEST_F(Interpretation, ATextPastTwoGibibytesIsRefusedAtTheList) {
+  const std::string path = textPath(1);
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    const std::string first = "<a name=first>First</a>one", last = "<a name=last>Last</a>two";
+    const off_t far = (off_t{1} << 31) + 100;
+    ASSERT_EQ(::pwrite(fd, first.data(), first.size(), 0), static_cast<ssize_t>(first.size()));
+    ASSERT_EQ(::pwrite(fd, last.data(), last.size(), far), static_cast<ssize_t>(last.size()));
+    ::close(fd);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  ASSERT_LT(st.st_blocks, 1024) << "the file is sparse";
+  const std::string size = std::to_string(st.st_size);
+  list = loadInterpretationList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(messages.messages().size(), 1u);
+  const msgbox::Message& box = messages.messages()[0];
+  EXPECT_EQ(box.caption, "Cannot read file:");
+  EXPECT_EQ(box.icon, msgbox::Icon::warning);
+  const std::string why = "it holds " + size + " bytes, more than the 2147483647 bytes an index addresses";
+  EXPECT_NE(box.text.find("\n" + path + ": " + why), std::string::npos) << box.text;
+  EXPECT_FALSE(fs::exists(indexPath(1)));
+  EXPECT_NE(list->at(0)->state, kInterpretationReady);
+  EXPECT_EQ(passage(1, 1), "FAILED:  Error opening file: " + path + ": " + why);
+  int32_t found = 7;
+  char message[300] = {};
+  EXPECT_FALSE(findInterpretationByIdString(1, "last", &list, found, message, sizeof message));
+  EXPECT_EQ(std::string(message), " Error opening file: " + path + ": " + why);
+  // The other file is indexed.
+  EXPECT_EQ(list->at(1)->state, kInterpretationReady);
+  EXPECT_EQ(interpretationTextTooLarge(2147483647), "");
+  EXPECT_EQ(interpretationTextTooLarge(2147483648), "it holds 2147483648 bytes, more than the 2147483647 bytes an index addresses");
+}
+
 // A list file of a gigabyte (sparse) is not read: set aside by renaming and
 // the defaults written in its place.
 TEST_F(Interpretation, HugeListFileIsSetAsideUnread) {

@@ -1166,6 +1166,48 @@ TEST_F(CommandAnswers, TheEdgesOfPolarDaysHaveTheirVedicDayAndThePolesTheirWords
   EXPECT_EQ(eval("SunSetUT"), "ERROR: ***Error*** SunSetUT no sunrise: the Sun stays below the horizon (polar night). ");
 }
 
+// Interpretation texts saved by today's editors (UTF-8, with or without a
+// mark) read as those in Windows-1252: the paragraph's title and text go to
+// the output in the program's letters, and an accented id string is found,
+// by a command as by a script.
+TEST_F(CommandAnswers, InterpretationTextsInUtf8OrWindows1252) {
+  namespace fs = std::filesystem;
+  const fs::path texts = root / "program" / "txtinterpretation" / "us";
+  // "<a name="A1">Été à Paris</a>Passage: café, naïve, €uro" and an anchor "Été".
+  const std::string utf8 =
+      "<a name=\"A1\">\xC3\x89t\xC3\xA9 \xC3\xA0 Paris</a>Passage: caf\xC3\xA9, na\xC3\xAFve, \xE2\x82\xACuro\n"
+      "<a name=\"\xC3\x89t\xC3\xA9\">\xC3\x89t\xC3\xA9</a>Summer <? PutTxt -nonewline [Name] ?>\n";
+  const std::string windows1252 =
+      "<a name=\"A1\">\xC9t\xE9 \xE0 Paris</a>Passage: caf\xE9, na\xEFve, \x80uro\n"
+      "<a name=\"\xC9t\xE9\">\xC9t\xE9</a>Summer <? PutTxt -nonewline [Name] ?>\n";
+  const struct {
+    const char* what;
+    std::string text;
+  } kinds[] = {{"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8}, {"Windows-1252", windows1252}, {"UTF-8", utf8}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    writeWhole((texts / "inter_us2.txt").string(), kind.text);
+    // The run's copy of the list, read again.
+    ASSERT_TRUE(teardownScriptContext());
+    ASSERT_TRUE(setupScriptContext(&owner, &errorText, &outputText));
+    ASSERT_EQ(eval(commandtest::kCompute), "1");
+    EXPECT_EQ(eval("AstroIdStr2nTxt \xC3\x89t\xC3\xA9 2"), "2");
+    EXPECT_EQ(eval("AstroIdStr2nTxt A1 2"), "1");
+    freshTexts();
+    EXPECT_EQ(eval("PutAstroTxt 1 2"), "1");
+    EXPECT_EQ(output(), "\xC9t\xE9 \xE0 ParisPassage: caf\xE9, na\xEFve, \x80uro\n");
+    freshTexts();
+    EXPECT_EQ(eval("PutAstroTxt 2 2 -notitle"), "1");
+    EXPECT_EQ(output(), "Summer Durand\n");
+  }
+  // A script asks by the id string and puts both paragraphs.
+  ASSERT_TRUE(runTcl("set n [AstroIdStr2nTxt \"\\u00c9t\\u00e9\" 2]\n"
+                     "PutAstroTxt 1 2 -notitle\n"
+                     "PutTxt $n\n"));
+  EXPECT_EQ(output(), "Passage: caf\xE9, na\xEFve, \x80uro\n2\n");
+  EXPECT_EQ(errors(), "");
+}
+
 TEST_F(CommandAnswers, InterpretationParagraphsGoToTheOutputWithTheirCode) {
   EXPECT_EQ(eval("PutAstroTxt 1"), "1");
   EXPECT_EQ(output(), "First alphaOne alpha.\n");

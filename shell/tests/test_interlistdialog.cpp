@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 
 #include "foundation/tests/filesizelimit.h"
@@ -114,6 +115,10 @@ TEST_F(InterpretationListDialog, BadLinesGiveTheirBoxesAndSelection) {
   const std::string deepPath = file(first + "/" + second + "/t.txt", 5);
   ASSERT_EQ(deepPath.size(), 300u);
   const std::string lockedPath = unreadable();
+  // A text past 2 GiB, sparse: it costs no disk.
+  const std::string hugePath = (root / "huge.txt").string();
+  std::ofstream(hugePath, std::ios::binary) << "<a name=first>First</a>";
+  std::filesystem::resize_file(hugePath, (uintmax_t{1} << 31) + 100);
 
   struct Case {
     const char* name;
@@ -126,6 +131,10 @@ TEST_F(InterpretationListDialog, BadLinesGiveTheirBoxesAndSelection) {
       {"no path", "4", "", {{"", "Error: file does not exist:"}}, 3},
       {"empty", "4", file("empty.txt", 0), {{(root / "empty.txt").string(), "Error: file size is invalid:"}}, 3},
       {"unreadable", "4", lockedPath, {{lockedPath, "Error: file cannot open as read only file:"}}, 3},
+      {"past 2 GiB", "4", hugePath,
+       {{hugePath + "\nit holds 2147483748 bytes, more than the 2147483647 bytes an index addresses",
+         "Error: file is too large:"}},
+       3},
       {"no identifier", "", upper, {{item + "4" + idTakes, "Error"}}, 3},
       {"identifier too large", "9999999999", upper, {{item + "4" + idTakes, "Error"}}, 3},
       {"identifier with a sign", "+4", upper, {{item + "4" + idTakes, "Error"}}, 3},

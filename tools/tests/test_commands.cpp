@@ -388,6 +388,15 @@ TEST_F(Commands, AJobThatLeavesRecordsOutSaysWhich) {
   ASSERT_TRUE(damagedStar.declination.setDegrees(95));
   writeWhole(path("stars.kvt"), recordsBytes(std::vector<star>{damagedStar, good}));
 
+  // A directory record of zeros names no country: damaged, as a city beyond the pole.
+  std::vector<RepertoirePaysEtat> directories(5);
+  const char* countries[] = {"France", "Spain", "Italy", "", "Chile"};
+  for (size_t i = 0; i < directories.size(); ++i) {
+    std::strcpy(directories[i].name, countries[i]);
+    std::strcpy(directories[i].directory, countries[i]);
+  }
+  writeWhole(path("dircountries.kvt"), recordsBytes(directories));
+
   const struct {
     int command;
     const char* source;
@@ -402,6 +411,8 @@ TEST_F(Commands, AJobThatLeavesRecordsOutSaysWhich) {
       {2109, "zones.kvt", "Total line in output file: 2 \nRecords left out: 1 (record 1)", 0},
       {2116, "stars.kvt", "Total line in output file: 1 \nRecords left out: 1 (record 0)", 0},
       {2110, "stars.kvt", "Total line in output file: 1 \nRecords left out: 1 (record 0)", 0},
+      {2115, "dircountries.kvt", "Total line in output file: 4 \nRecords left out: 1 (record 3)", 0},
+      {2108, "dircountries.kvt", "Total line in output file: 4 \nRecords left out: 1 (record 3)", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.command) + " " + c.source);
@@ -416,6 +427,8 @@ TEST_F(Commands, AJobThatLeavesRecordsOutSaysWhich) {
     EXPECT_EQ(boxes_.messages()[0].icon, msgbox::Icon::warning);
     EXPECT_EQ(gToolsBeeps, c.beeps);
   }
+  // The last sort wrote the directories without the record it left out.
+  EXPECT_EQ(readWhole(path("out")).size(), 4u * RecordCodec<RepertoirePaysEtat>::kStoredSize);
 
   makeFolder("countries/France");
   writeWhole(path("countries/France/lonlat.kvt"), recordsBytes(cities));
