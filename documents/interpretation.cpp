@@ -297,7 +297,11 @@ class LineKinds {
 // the line passes over the line's mark.
 std::string pieceOfLine(std::string_view piece, bool lineIsUtf8, bool beginsLine) {
   if (!lineIsUtf8) return std::string(piece);
-  return windows1252::readLineText(beginsLine ? windows1252::withoutUtf8Mark(piece) : piece).text;
+  // The reader of lines passes over a mark at a line's start; inside a line
+  // U+FEFF is a character Windows-1252 has no byte for.
+  if (!beginsLine && windows1252::beginsWithUtf8Mark(piece))
+    return '?' + windows1252::readLineText(piece.substr(windows1252::kUtf8ByteOrderMark.size())).text;
+  return windows1252::readLineText(piece).text;
 }
 
 // The index entry of an anchor, its identifier and title read as their line.
