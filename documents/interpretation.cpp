@@ -281,7 +281,7 @@ class LineKinds {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     start_ = from;
     end_ = at;
-    utf8_ = windows1252::readLineText(line).utf8;
+    utf8_ = windows1252::judgeLine(line).utf8;
     return utf8_;
   }
 
@@ -294,14 +294,11 @@ class LineKinds {
 // A piece of one line of a text, cut at an ASCII byte (an anchor's
 // "<" or ">", a line end), as the program's Windows-1252 text: decoded when
 // the whole line is UTF-8, else its bytes as they stand. A piece that begins
-// the line passes over the line's mark.
+// the line passes over the line's mark, whatever the line's kind, as the
+// whole line read would; elsewhere U+FEFF is a character like any other.
 std::string pieceOfLine(std::string_view piece, bool lineIsUtf8, bool beginsLine) {
-  if (!lineIsUtf8) return std::string(piece);
-  // The reader of lines passes over a mark at a line's start; inside a line
-  // U+FEFF is a character Windows-1252 has no byte for.
-  if (!beginsLine && windows1252::beginsWithUtf8Mark(piece))
-    return '?' + windows1252::readLineText(piece.substr(windows1252::kUtf8ByteOrderMark.size())).text;
-  return windows1252::readLineText(piece).text;
+  if (beginsLine) piece = windows1252::judgeLine(piece).text;
+  return lineIsUtf8 ? windows1252::fromUtf8(piece) : std::string(piece);
 }
 
 // The index entry of an anchor, its identifier and title read as their line.

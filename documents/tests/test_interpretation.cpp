@@ -456,6 +456,19 @@ TEST_F(Interpretation, EachLineIsReadAsUtf8OrWindows1252) {
        "<a name=a>a</a>\xC3\xA9t\xE9\ncaf\xC3\xA9 <a name=\"\xC3\xA9\">b</a>", "\xE9", 1, 1, "a", "\xC3\xA9t\xE9\ncaf\xE9 "},
       {"a UTF-8 identifier not asked in UTF-8", utf8, "\xC3\x89t\xC3\xA9", -1, 1, "\xC9t\xE9 \xE0 Paris", shownFirst},
       {"a letter Windows-1252 has not", "<a name=s>\xCE\xA3</a>\xCE\xA3 caf\xC3\xA9", "s", 0, 1, "?", "? caf\xE9"},
+      // The mark starting a line is passed over whatever follows it, on a
+      // line read whole as on a line a passage ends in; U+FEFF elsewhere
+      // is a letter Windows-1252 has not.
+      {"a mark starting a Windows-1252 line inside a passage",
+       "<a name=x>x</a>\n\xEF\xBB\xBF" "caf\xE9\n", "x", 0, 1, "x", "\ncaf\xE9\n"},
+      {"a mark starting a Windows-1252 line a passage ends in",
+       "<a name=a>a</a>\n\xEF\xBB\xBF" "caf\xE9<a name=b>b</a>", "b", 1, 1, "a", "\ncaf\xE9"},
+      {"a mark starting an ASCII line a passage ends in",
+       "<a name=a>a</a>\n\xEF\xBB\xBF" "cafe<a name=b>b</a>", "b", 1, 1, "a", "\ncafe"},
+      {"a mark starting a UTF-8 line a passage ends in",
+       "<a name=a>a</a>\n\xEF\xBB\xBF" "caf\xC3\xA9<a name=b>b</a>", "b", 1, 1, "a", "\ncaf\xE9"},
+      {"U+FEFF just after an anchor", "<a name=s>\xEF\xBB\xBFT</a>\xEF\xBB\xBFp\n", "s", 0, 1, "?T", "?p\n"},
+      {"U+FEFF starting an identifier", "<a name=\"\xEF\xBB\xBFs\">t</a>p", "?s", 0, 1, "t", "p"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
