@@ -294,10 +294,12 @@ class LineKinds {
 // A piece of one line of a text, cut at an ASCII byte (an anchor's
 // "<" or ">", a line end), as the program's Windows-1252 text: decoded when
 // the whole line is UTF-8, else its bytes as they stand. A piece that begins
-// the line passes over the line's mark.
+// the line passes over the line's mark (readLineText does); a later piece
+// keeps a mark at its start as the character it is there.
 std::string pieceOfLine(std::string_view piece, bool lineIsUtf8, bool beginsLine) {
   if (!lineIsUtf8) return std::string(piece);
-  return windows1252::readLineText(beginsLine ? windows1252::withoutUtf8Mark(piece) : piece).text;
+  if (beginsLine || !windows1252::beginsWithUtf8Mark(piece)) return windows1252::readLineText(piece).text;
+  return "?" + windows1252::readLineText(piece.substr(windows1252::kUtf8ByteOrderMark.size())).text;
 }
 
 // The index entry of an anchor, its identifier and title read as their line.
