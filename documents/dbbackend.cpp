@@ -31,10 +31,14 @@ QString databaseShown(const DbTarget& t) {
 
 namespace {
 
+// Whether a connection option's keyword names a secret: the login's
+// password, the client key's (sslpassword).
+bool namesAPassword(const QByteArray& keyword) { return keyword.contains("password"); }
+
 // Whether a PostgreSQL address libpq cannot read holds a password: its
 // message would quote the part it stumbled on. A user part "user:password@"
 // (libpq reads it up to the first '@' before any '/'), or a query key that
-// decodes to "password".
+// decodes to a password's keyword.
 bool addressMayHoldPassword(const QByteArray& address) {
   const qsizetype from = address.indexOf("://") + 3;
   for (qsizetype i = from; i < address.size() && address[i] != '/'; ++i) {
@@ -47,7 +51,7 @@ bool addressMayHoldPassword(const QByteArray& address) {
   if (query < 0) return false;
   for (const QByteArray& pair : address.mid(query + 1).split('&')) {
     const QByteArray key = QByteArray::fromPercentEncoding(pair.left(pair.indexOf('='))).trimmed().toLower();
-    if (key.startsWith("password")) return true;
+    if (namesAPassword(key)) return true;
   }
   return false;
 }
@@ -85,7 +89,7 @@ DbTarget parsePostgresAddress(QString text) {
     auto refuse = [&t](const QString& problem) {
       t = refusedAddress(problem);
     };
-    if (keyword == QLatin1String("password")) {
+    if (namesAPassword(o->keyword)) {
       refuse(QStringLiteral("A password in the database name is refused"));
     } else if (value.contains(QLatin1Char(';'))) {
       refuse(QStringLiteral("The database address's %1 holds a ';', which the connection cannot pass").arg(keyword));

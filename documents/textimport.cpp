@@ -184,7 +184,11 @@ bool writeChartFile(const CarteduCiel& chart, const std::string& target, const s
   // the chart on to the next number.
   for (; n <= 99998; ++n) {
     const std::string path = folder + "/" + name + std::to_string(n) + ".xml";
-    if (nameTaken(path.c_str())) continue;
+    if (nameTaken(path.c_str())) {
+      if (errno == 0) continue;
+      systemFailure(log, failure, "Error writing in file:", path, fileErrorText(errno));
+      return false;
+    }
     const mystring fileName((name + std::to_string(n) + ".xml").c_str());
     if (!fileName.isValidFileName() || !mystring(path.c_str()).isValidPath()) {
       // The name tried and why it cannot be written, never an empty reason.

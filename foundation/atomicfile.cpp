@@ -455,6 +455,8 @@ std::string fileErrorText(int error) {
 
 namespace {
 
+bool renameWithoutReplacingAt(int fromFolder, const char* from, int toFolder, const char* to);
+
 bool notSeen() {
   errno = ESTALE;
   return false;
@@ -493,8 +495,16 @@ bool replaceContents(const std::string& path, const void* data, std::size_t size
     notSeen();
     return removeAfterFailure(folder, tempName.c_str());
   }
-  if (::renameat(folder, tempName.c_str(), folder, landing.name.c_str()) != 0)
+  // Seen as no file: the name is given only while it holds none, so a file
+  // another program makes at the last moment is not replaced either.
+  if (seen && !seen->exists) {
+    if (!renameWithoutReplacingAt(folder, tempName.c_str(), folder, landing.name.c_str())) {
+      if (errno == EEXIST) notSeen();
+      return removeAfterFailure(folder, tempName.c_str());
+    }
+  } else if (::renameat(folder, tempName.c_str(), folder, landing.name.c_str()) != 0) {
     return removeAfterFailure(folder, tempName.c_str());
+  }
   if (written) {
     // The name looked at once more: were it another file by then, what was
     // made is kept, and no later look takes that other file for it.

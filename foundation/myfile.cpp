@@ -34,7 +34,15 @@ bool fileExists(const char* path) { return path && *path && ::access(path, F_OK)
 
 bool nameTaken(const char* path) {
   struct stat status;
-  return !path || !*path || ::lstat(path, &status) == 0 || errno != ENOENT;
+  if (!path || !*path) {
+    errno = EINVAL;
+    return true;
+  }
+  if (::lstat(path, &status) == 0) {
+    errno = 0;
+    return true;
+  }
+  return errno != ENOENT;
 }
 
 bool isDirectory(const char* path) {
@@ -224,6 +232,7 @@ bool myfile::uniqueFileName(const char* directory, const char* base, const char*
       copyBounded(out, candidate.getText(), static_cast<unsigned>(size));
       return true;
     }
+    if (errno != 0) return false;  // the name cannot be looked at: nor can any other of the folder
   }
   return false;
 }

@@ -78,7 +78,8 @@ class myfile {
   // The first of directory/base0<separator>extension, base1..., up to base99998
   // that no entry holds (nameTaken), into out (size bytes). False (out empty) for a null
   // argument, a candidate that is not a valid absolute path or does not fit in
-  // out, or when every candidate exists.
+  // out, when a candidate cannot be looked at (nameTaken), or when every
+  // candidate exists.
   static bool uniqueFileName(const char* directory, const char* base, const char* extension,
                              char* out, int size, const char* separator);
 
@@ -93,7 +94,10 @@ bool fileExists(const char* path);
 // FIFO, a link, even one to nothing): the one answer of every search for a
 // free name, as of the creation that follows it, which never follows a
 // link at the name. True also when the name cannot be looked at (a folder
-// of the path that cannot be read): such a name is never free.
+// of the path that cannot be read): such a name is never free. errno is 0
+// when an entry holds the name, else why it cannot be looked at: a search
+// for a free name stops there with that reason, as no other name of the
+// folder is free either.
 bool nameTaken(const char* path);
 bool isDirectory(const char* path);
 bool isRegularFile(const char* path);

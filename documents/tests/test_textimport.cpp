@@ -1359,6 +1359,7 @@ TEST_F(TextImport, AFileThatCannotBeWrittenGivesTheSystemsReasonAndIsRemoved) {
       {"full disk", "No space left on device"},
       {"read-only file system", "Read-only file system"},
       {"a folder its user may not write", "Permission denied"},
+      {"a folder its user may not search", "Permission denied"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1380,9 +1381,11 @@ TEST_F(TextImport, AFileThatCannotBeWrittenGivesTheSystemsReasonAndIsRemoved) {
       if (::geteuid() != 0) continue;  // only root can run it as another user
       const fs::path shared = root / "shared";
       fs::create_directories(shared);
+      fs::remove(shared / "import.log");
       ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
       ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
-      ASSERT_EQ(::chmod(target.c_str(), 0555), 0);
+      // Not written, or not even looked into: no name in it is free.
+      ASSERT_EQ(::chmod(target.c_str(), what == "a folder its user may not write" ? 0555 : 0666), 0);
       failed = asNobody([&] { return attempt((shared / "import.log").string(), c.reason); });
       ASSERT_EQ(::chmod(target.c_str(), 0755), 0);
     }

@@ -154,6 +154,38 @@ TEST_F(ReplaceFileContents, ASeenFileIsReplacedOnlyWhileItIsTheOneSeen) {
   }
 }
 
+// A file seen as none is given its name only while the name holds nothing:
+// another program making the file at the very moment the name is given
+// (here, inside the naming call) keeps its file, and nothing of ours stays.
+int linkPlain(int fromFolder, const char* from, int toFolder, const char* to) {
+  return linkat(fromFolder, from, toFolder, to, 0);
+}
+int makeTheirsThenRename(int fromFolder, const char* from, int toFolder, const char* to) {
+  const int fd = openat(toFolder, to, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd >= 0) {
+    EXPECT_EQ(write(fd, "theirs", 6), 6);
+    close(fd);
+  }
+  return renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE);
+}
+
+TEST_F(ReplaceFileContents, AFileMadeAsTheNameIsGivenIsKept) {
+  const NamingCalls racing{linkPlain, makeTheirsThenRename};
+  unlink(target.c_str());
+  FileSeen seen;
+  ASSERT_TRUE(seeFile(target, seen));
+  ASSERT_FALSE(seen.exists);
+  setNamingCallsForTesting(&racing);
+  errno = 0;
+  const bool replaced = replaceSeenFileContents(target, "mine", 4, seen);
+  const int error = errno;
+  setNamingCallsForTesting(nullptr);
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(error, ESTALE);
+  EXPECT_EQ(readWhole(target), "theirs");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
 TEST_F(ReplaceFileContents, FailedWriteKeepsTheOldFile) {
   // Missing folder, a folder in the way, and a write cut short by the file-size limit.
   EXPECT_FALSE(replaceFileContents(dir_ / "missing" / "f.bin", "x", 1));
