@@ -297,7 +297,10 @@ class LineKinds {
 // the line passes over the line's mark.
 std::string pieceOfLine(std::string_view piece, bool lineIsUtf8, bool beginsLine) {
   if (!lineIsUtf8) return std::string(piece);
-  return windows1252::readLineText(beginsLine ? windows1252::withoutUtf8Mark(piece) : piece).text;
+  if (beginsLine || !windows1252::beginsWithUtf8Mark(piece)) return windows1252::readLineText(piece).text;
+  // The reader passes over a mark at the start of what it reads; inside the
+  // line the mark is a character like any other.
+  return windows1252::readLineText(std::string(windows1252::kUtf8ByteOrderMark).append(piece)).text;
 }
 
 // The index entry of an anchor, its identifier and title read as their line.
