@@ -456,6 +456,12 @@ TEST_F(Interpretation, EachLineIsReadAsUtf8OrWindows1252) {
        "<a name=a>a</a>\xC3\xA9t\xE9\ncaf\xC3\xA9 <a name=\"\xC3\xA9\">b</a>", "\xE9", 1, 1, "a", "\xC3\xA9t\xE9\ncaf\xE9 "},
       {"a UTF-8 identifier not asked in UTF-8", utf8, "\xC3\x89t\xC3\xA9", -1, 1, "\xC9t\xE9 \xE0 Paris", shownFirst},
       {"a letter Windows-1252 has not", "<a name=s>\xCE\xA3</a>\xCE\xA3 caf\xC3\xA9", "s", 0, 1, "?", "? caf\xE9"},
+      // The mark is passed over at a line's start only; inside a line it is a
+      // letter Windows-1252 has not.
+      {"a mark at the start of a later line", "<a name=m>m</a>x\n\xEF\xBB\xBF" "caf\xC3\xA9\n", "m", 0, 1, "m",
+       "x\ncaf\xE9\n"},
+      {"a mark inside a line, after an anchor", "<a name=m>m</a>\xEF\xBB\xBF" "caf\xC3\xA9\n", "m", 0, 1, "m",
+       "?caf\xE9\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
