@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "data/options.h"
 #include "display/chartwheelpainters.h"
@@ -98,10 +97,9 @@ AshtakaPictureLayout layoutAshtakaPicture(const QRect& rect, const MemTabEnrAsht
              layout.fontPixels, false, measure, [&](int k) {
                const int year = firstYear + k;
                QString label = QString::number(year);
+               // The age on 6 June of that year, in the calendar the scale shows.
                mydatehour midYear;
-               char text[40];
-               std::snprintf(text, sizeof text, "%d-06-06", year);
-               if (midYear.setFromText(text) && midYear.isValid())
+               if (midYear.setFields(year, 6, 6, 0, 0, 0, false) && midYear.isValid())
                  label += QStringLiteral(" (%1 %2)")
                               .arg(QString::number(ashtakaAgeAt(midYear, birth)),
                                    QString::fromLatin1(stringTableText(3577)));

@@ -9,8 +9,10 @@
 // as C++ text (comments and string contents are never read as code) and
 // names, with its file and line:
 //   an arg() called on what another arg() made (".arg(a).arg(b)", on one
-//   line or over several), whatever the earlier argument holds: a number
-//   there today can be a name tomorrow;
+//   line or over several, or through parentheses that hold the earlier
+//   call: "(x.arg(a)).arg(b)", "QString(x.arg(a)).arg(b)",
+//   "(c ? x.arg(a) : y).arg(b)"), whatever the earlier argument holds: a
+//   number there today can be a name tomorrow;
 //   an arg() called on a text held in a variable or a member
 //   ("text.arg(n)", "p->text.arg(n)"), which may be what an earlier arg()
 //   made.
@@ -124,6 +126,23 @@ bool memberArgEndsAt(const std::string& code, size_t end, size_t* accessAt) {
   return false;
 }
 
+// Whether the parentheses opened at `open` and closed at `close` hold an
+// arg() call at their own level: "(x.arg(a))", "QString(x.arg(a))",
+// "(c ? x.arg(a) : y)", what is called on them is what that arg() made.
+bool holdsArgCall(const std::string& code, size_t open, size_t close) {
+  int depth = 0;
+  for (size_t k = open + 1; k < close; ++k) {
+    if (code[k] == '(') {
+      size_t access = 0;
+      if (depth == 0 && memberArgEndsAt(code, skipBlanksBack(code, k), &access)) return true;
+      ++depth;
+    } else if (code[k] == ')') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 struct Found {
   int line;
   const char* why;
@@ -147,7 +166,7 @@ std::vector<Found> namedIn(const std::string& text) {
       const size_t open = openingOf(code, receiverEnd - 1);
       if (open == std::string::npos) continue;
       size_t inner = 0;
-      if (memberArgEndsAt(code, skipBlanksBack(code, open), &inner))
+      if (memberArgEndsAt(code, skipBlanksBack(code, open), &inner) || holdsArgCall(code, open, receiverEnd - 1))
         found.push_back({lineOf(at), "an arg() called on what an earlier arg() made"});
     } else if (identifierChar(last) || last == ']') {
       // A literal's suffix ("..."_s) is a template written where it is called.

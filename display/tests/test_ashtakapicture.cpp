@@ -11,6 +11,7 @@
 #include "data/options.h"
 #include "display/ashtakapicture.h"
 #include "display/listings/tests/ashtakacharts.h"
+#include "display/tests/gregoriancount.h"
 #include "display/tests/printertestsupport.h"
 #include "engine/ashtakavarga.h"
 #include "engine/tests/withlibrary.h"
@@ -105,6 +106,31 @@ TEST_F(AshtakaPicture, YearsWithAgesAndMonthsOverTwoYearsFromMarch) {
   EXPECT_EQ(l.months.back().label, QStringLiteral("2"));
   EXPECT_EQ(l.months[1].top, 100);
   EXPECT_EQ(l.months.size(), 25u);  // February, then March 1990 to February 1992
+}
+
+TEST_F(AshtakaPicture, EachYearsAgeIsTakenOnSixJuneOfThatGregorianYear) {
+  // The scale shows Gregorian years; each label's age is the birth's distance
+  // to 6 June of that year in that calendar, rounded, halves going down.
+  // Births a hundredth of a year either side of a half: any day lost between
+  // the calendars turns the rounding.
+  const int years[] = {-32690, -10000, -3000, -1, 0, 1, 1000, 1581, 1582, 1583, 2000, 32766};
+  const double ages[] = {29.49, 29.51, 70.49, 70.51};
+  for (const int year : years) {
+    const MemTabEnrAshtaka periods = periodsOf(at(year, 3, 1), {200}, {{0, 0, 0}});
+    const double june = gregorianJD(year, 6, 6);
+    for (const double age : ages) {
+      mydatehour birth;
+      birth.setJDUT(june - age * 365.25);
+      birth.switchToGregorian();
+      ASSERT_TRUE(birth.isValid()) << year << " " << age;
+      const AshtakaPictureLayout l =
+          layoutAshtakaPicture(QRect(0, 0, 1000, 400), &periods, birth, options.get(), false, sixPixels);
+      ASSERT_FALSE(l.years.empty()) << year;
+      const int expected = static_cast<int>(std::round(age));
+      EXPECT_EQ(l.years[0].label.toStdString(), std::to_string(year) + " (" + std::to_string(expected) + " years)")
+          << age;
+    }
+  }
 }
 
 TEST_F(AshtakaPicture, ALabelWiderThanItsCellIsLeftOutButNotItsOutline) {

@@ -469,6 +469,12 @@ TEST_F(Interpretation, EachLineIsReadAsUtf8OrWindows1252) {
        "<a name=a>a</a>\n\xEF\xBB\xBF" "caf\xC3\xA9<a name=b>b</a>", "b", 1, 1, "a", "\ncaf\xE9"},
       {"U+FEFF just after an anchor", "<a name=s>\xEF\xBB\xBFT</a>\xEF\xBB\xBFp\n", "s", 0, 1, "?T", "?p\n"},
       {"U+FEFF starting an identifier", "<a name=\"\xEF\xBB\xBFs\">t</a>p", "?s", 0, 1, "t", "p"},
+      // The mark is passed over at a line's start only; inside a line it is a
+      // letter Windows-1252 has not.
+      {"a mark at the start of a later line", "<a name=m>m</a>x\n\xEF\xBB\xBF" "caf\xC3\xA9\n", "m", 0, 1, "m",
+       "x\ncaf\xE9\n"},
+      {"a mark inside a line, after an anchor", "<a name=m>m</a>\xEF\xBB\xBF" "caf\xC3\xA9\n", "m", 0, 1, "m",
+       "?caf\xE9\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -205,6 +205,12 @@ class HelpSays : public SettingsWorld {
       makeOwnedLink(place / "theirs", place / "shared" / "planted", kAnother);
       return Made{(place / "shared" / "planted").string(), (place / "shared" / "planted").string()};
     }
+    if (words == "open to another user by its access list" || words == "open to another group by its access list") {
+      makeOwnedFolder(at, 0, 0700);
+      setAccessList(at, words.find("user") != std::string::npos ? "u::rwx,g::---,o::---,u:12345:rwx,m::rwx"
+                                                                : "u::rwx,g::---,o::---,g:12345:rwx,m::rwx");
+      return Made{at.string(), at.string()};
+    }
     if (words == "holding another user's options") {
       makeOwnedFolder(at, 0, 0700);
       makeOwnedFile(at / kOptionsFileName, "x", kAnother, 0644);
@@ -293,8 +299,8 @@ TEST_F(HelpSays, EachQuoteIsWhatTheProgramDoes) {
           if (said.rfind(word, 0) == 0) said.replace(0, std::strlen(word), made->named);
         if (said.size() > 7 && said.compare(said.size() - 7, 7, " folder") == 0)
           said.replace(said.size() - 6, 6, made->named);
-        if (const size_t n = said.find("(user number n)"); n != std::string::npos)
-          said.replace(n, 15, "(user number 12345)");
+        if (const size_t n = said.find(" write folder "); n != std::string::npos) said.replace(n + 7, 6, made->named);
+        if (const size_t n = said.find("number n"); n != std::string::npos) said.replace(n, 8, "number 12345");
         if (said.back() != '.') said += '.';
         ASSERT_TRUE(box.has_value());
         EXPECT_EQ(box->text, "Not a correct value for this field\nNew private Korvanta directory: " + said);
