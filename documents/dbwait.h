@@ -50,7 +50,6 @@ class ServerWaitBound {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::thread thread_;
   bool ending_ = false;
   bool armed_ = false;
   bool fired_ = false;
@@ -58,6 +57,8 @@ class ServerWaitBound {
   int socket_ = -1;
   int newSocketsPort_ = -1;
   std::set<int> earlier_;  // the descriptors open before the connection was made
+  // Last: the watch starts only once every member it reads has its value.
+  std::thread thread_;
 };
 
 // Watches one call: started at construction, stopped by `end` (or the destructor).
