@@ -698,16 +698,19 @@ TEST_F(TkScripts, AStopInsideTkEndsTheRunAndTheNextTkScriptRuns) {
 }
 
 
-// Calls `fire` on a thread of its own once a minute has passed, unless it is
-// dismissed first (at the latest when it goes): what a test's helper does
-// should the program wait meanwhile for what only the test would end.
+// Calls `fire` on a thread of its own once three minutes have passed, unless
+// it is dismissed first (at the latest when it goes): what a test's helper
+// does should the program wait meanwhile for what only the test would end.
+// The time runs from the helper's making, across every case made after it,
+// so it is well above what the slowest run of the cases takes on a loaded
+// machine; a program that waits still fails, later.
 class Watchdog {
  public:
   explicit Watchdog(std::function<void()> fire)
       : thread_([this, fire = std::move(fire)] {
           {
             std::unique_lock<std::mutex> lock(mutex_);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
             while (!dismissed_ && cv_.wait_until(lock, deadline) != std::cv_status::timeout) {
             }
             if (dismissed_) return;
@@ -739,9 +742,9 @@ class Watchdog {
 };
 
 // The process of a command pipe that a script left open, and whether it was
-// still running when the program's call returned. A watchdog ends it after a
-// minute should the program wait for it meanwhile: the call then returns,
-// and the test fails.
+// still running when the program's call returned. A watchdog ends it after
+// three minutes should the program wait for it meanwhile: the call then
+// returns, and the test fails.
 class PipeProcess {
  public:
   explicit PipeProcess(std::filesystem::path pidFile) : pidFile_(std::move(pidFile)) {
@@ -898,8 +901,8 @@ std::string numberedData(size_t size) {
 
 // The reader at the other end of a channel that a script writes into and
 // leaves to the program: it reads nothing until the test lets it go, then
-// reads all. A watchdog lets it go after a minute, should the program wait
-// for it meanwhile: the call then returns, and the test fails.
+// reads all. A watchdog lets it go after three minutes, should the program
+// wait for it meanwhile: the call then returns, and the test fails.
 class LateReader {
  public:
   virtual ~LateReader() = default;
