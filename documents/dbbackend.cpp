@@ -601,6 +601,16 @@ bool QtSqlBackend::commit(DbError& error) {
 bool QtSqlBackend::rollback(DbError& error) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   // The statements are freed after the rollback: an aborted transaction refuses it.
+  if (postgres_) {
+    // libpq sends nothing on a connection it already knows to be lost: the
+    // server ends that transaction without the COMMIT.
+    PGconn* connection = pgConnection();
+    if (connection == nullptr || PQstatus(connection) != CONNECTION_OK) {
+      error.text = lostConnectionText(libpqMessage());
+      error.lost = error.commitUnsent = true;
+      return false;
+    }
+  }
   WatchedCall call = watched();
   bool ok = db.rollback();
   if (!ok) {

@@ -76,6 +76,9 @@ class DbBackend {
   // Inside the transaction, the rows of one chart: markChart before its
   // first row, then dropChart takes back every row since the mark (the
   // transaction goes on) or keepChart keeps them.
+  // A commit that fails on a lost connection sets the error's commitUnsent
+  // when the COMMIT never left the program; else it was sent, and whether the
+  // server committed the transaction before the connection went is not known.
   virtual bool markChart(DbError& error) = 0;
   virtual bool dropChart(DbError& error) = 0;
   virtual bool keepChart(DbError& error) = 0;
@@ -86,7 +89,8 @@ class DbBackend {
   virtual bool insert(const QString& table, const QStringList& columns, const QVariantList& values,
                       DbError& error) = 0;
   // After a failure: true when the database can no longer be reached (the
-  // server then ends the transaction itself, committing nothing).
+  // server then ends the transaction itself, committing nothing unless its
+  // COMMIT was sent: see commit).
   virtual bool connectionLost() = 0;
   // Whether the driver's plug-in exists.
   virtual bool driverAvailable(const QString& driver) = 0;

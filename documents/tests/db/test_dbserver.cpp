@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "documents/tests/db/dbworld.h"
+#include "documents/tests/db/cuttingrelay.h"
 #include "documents/tests/db/fakeserver.h"
 
 namespace {
@@ -318,6 +319,74 @@ TEST_F(OwnServer, AConnectionClosedAfterTheLoginIsSaidToBeLost) {
     EXPECT_FALSE(exportTo(server));
     EXPECT_FALSE(testDatabaseConnection(address(server), "korvanta", "pw", nullptr));
     ASSERT_EQ(messages.messages().size(), 2u) << allBoxes();
+// ---------------------------------------------------------------- a connection cut
+
+// The connection goes between the program and the server (a network drop, a
+// pooler, a server that crashes), cut by a relay in between. Lost after the
+// COMMIT was sent and before its answer came, the server holds every chart
+// of the run: the box says that whether they were written is not known and
+// names the table to look at. Lost before, the server rolls the run back and
+// the box says so.
+class ConnectionCut : public DbWorld {
+ protected:
+  void SetUp() override {
+    DbWorld::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    sql("CREATE TABLE korvanta_chart (lastname VARCHAR(30), firstname VARCHAR(30))");
+  }
+  static constexpr const char* kMap = "[korvanta_chart]\nName = lastname\nFirst Name = firstname\n";
+};
+
+TEST_P(ConnectionCut, ACommitSentAndNeverAnsweredIsNotCalledRolledBack) {
+  ShortWait wait("2");
+  const struct {
+    const char* what;
+    const char* statement;
+    int nth;
+    CuttingRelay::Cut cut;
+    const char* answer;  // the server's dropped answer
+    std::vector<std::string> said, unsaid;
+    const char* rows;
+  } cases[] = {
+      {"after the COMMIT was sent", "COMMIT", 1, CuttingRelay::Cut::afterTheAnswer, "COMMIT",
+       {" could not be committed.\r\n  ERROR ",
+        "\r\nThe connection to the database was lost after the commit was sent and before the server answered: "
+        "whether the charts of this run were written is not known. Look at the table korvanta_chart before "
+        "exporting them again."},
+       {"rolled"},
+       "Ann|A|\nBob|B|\n"},
+      {"before the second chart's mark", "SAVEPOINT", 2, CuttingRelay::Cut::beforePassing, "",
+       {" stopped at the chart \"Bob B\" (b.xml).\r\n  ERROR ",
+        "\r\nThe connection to the database was lost, so the server rolled the export back: no chart of this run "
+        "was written."},
+       {"not known", "Rollback failed"},
+       ""},
+  };
+  const std::vector<std::string> files = {addChart("a.xml", makeChart("Ann", "A")),
+                                          addChart("b.xml", makeChart("Bob", "B"))};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    messages.clear();
+    sql("DELETE FROM korvanta_chart");
+    CuttingRelay relay(std::stoi(pg.port), k.statement, k.nth, k.cut);
+    ASSERT_NE(relay.port(), 0);
+    name = "postgresql://" + pg.host + ":" + std::to_string(relay.port()) + "/" + pgDatabase() +
+           "?sslmode=disable&gssencmode=disable";
+    DbExportCounts counts;
+    EXPECT_FALSE(run(files, kMap, &counts));
+    EXPECT_TRUE(relay.cut());
+    EXPECT_EQ(relay.droppedAnswer(), k.answer);
+    EXPECT_TRUE(counts.endTold);
+    ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+    const std::string box = messages.messages()[0].text;
+    for (const std::string& part : k.said) EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
+    for (const std::string& part : k.unsaid) EXPECT_EQ(allBoxes().find(part), std::string::npos) << part;
+    EXPECT_EQ(dump("korvanta_chart"), k.rows);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConnectionCut, ::testing::Values(Engine::postgresql), engineName);
+
     for (const auto& m : messages.messages())
       EXPECT_EQ(m.text.substr(m.text.size() - std::min(m.text.size(), c.box.size())), c.box) << m.text;
   }
