@@ -71,7 +71,7 @@ std::string targetText(const DbTarget& t) {
     std::string options;
     for (const auto& option : t.options)
       options += (options.empty() ? " options " : ", ") + korvanta::toAnsi(option.first);
-    return "QPSQL " + korvanta::toAnsi(t.host) + ":" + std::to_string(t.port) + "/" + korvanta::toAnsi(t.database) +
+    return "QPSQL " + korvanta::toAnsi(databaseServer(t)) + ":" + std::to_string(t.port) + "/" + korvanta::toAnsi(t.database) +
            options;
   }
   if (t.kind == DbTarget::Kind::sqlite) return "QSQLITE " + korvanta::pathBytes(t.file);
