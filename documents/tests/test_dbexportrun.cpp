@@ -107,6 +107,14 @@ class ExportRun : public PrivateWorld {
     request.password = "pw";
     request.files = {"a", "b", "c"};
   }
+  // The fixture's two tables on a connection gone after the first failure,
+  // whose rollback fails.
+  static void loseConnection(FakeBackend& backend) {
+    backend.addTable("people", {"lastname", "firstname"});
+    backend.addTable("places", {"city"});
+    backend.refuseRollback = true;
+    backend.lost = true;
+  }
   void writeMap(const std::string& text) {
     writeWhole(request.accessFile, text);
   }
@@ -320,12 +328,9 @@ TEST_F(ExportRun, ALostConnectionSaysTheServerRolledTheRunBack) {
     SCOPED_TRACE(k.what);
     messages.clear();
     FakeBackend lost;
-    lost.addTable("people", {"lastname", "firstname"});
-    lost.addTable("places", {"city"});
+    loseConnection(lost);
     lost.refuseInsert = k.refuseInsert;
     lost.refuseMark = k.refuseMark;
-    lost.refuseRollback = true;
-    lost.lost = true;
     DbExportCounts counts;
     request.counts = &counts;
     EXPECT_FALSE(exportHoroscopesToDatabase(request, lost, load()));
@@ -363,12 +368,9 @@ TEST_F(ExportRun, AConnectionLostAtTheCommitSaysWhatIsKnownOfIt) {
     SCOPED_TRACE(k.unsent ? "never sent" : "sent");
     messages.clear();
     FakeBackend lost;
-    lost.addTable("people", {"lastname", "firstname"});
-    lost.addTable("places", {"city"});
+    loseConnection(lost);
     lost.refuseCommit = true;
     lost.commitUnsent = k.unsent;
-    lost.refuseRollback = true;
-    lost.lost = true;
     DbExportCounts counts;
     request.counts = &counts;
     EXPECT_FALSE(exportHoroscopesToDatabase(request, lost, load()));

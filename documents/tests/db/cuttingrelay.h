@@ -25,7 +25,9 @@
 #include <string>
 #include <thread>
 
-class CuttingRelay {
+#include "documents/tests/db/loopbackservice.h"
+
+class CuttingRelay : public LoopbackService {
  public:
   enum class Cut { beforePassing, afterTheAnswer };
 
@@ -33,31 +35,10 @@ class CuttingRelay {
   CuttingRelay(int serverPort, std::string statement, int nth, Cut cut)
       : serverPort_(serverPort), statement_(std::move(statement)), nth_(nth), cut_(cut) {
     for (char& c : statement_) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0 ||
-        ::pipe2(stop_, O_CLOEXEC) != 0)
-      return;
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { serve(); });
+    start([this] { serve(); });
   }
-  ~CuttingRelay() {
-    if (thread_.joinable()) {
-      ssize_t ignored = ::write(stop_[1], "x", 1);
-      (void)ignored;
-      thread_.join();
-    }
-    for (int fd : {listener_, stop_[0], stop_[1]})
-      if (fd >= 0) ::close(fd);
-  }
-  CuttingRelay(const CuttingRelay&) = delete;
-  CuttingRelay& operator=(const CuttingRelay&) = delete;
+  ~CuttingRelay() { stop(); }
 
-  int port() const { return port_; }
   // Whether the connection was cut at the statement.
   bool cut() const { return cut_done_; }
   // After a cut past the statement: the tag of the server's dropped answer
@@ -147,7 +128,7 @@ class CuttingRelay {
     const auto end = std::chrono::steady_clock::now() + kBound;
     for (bool open = true; open;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      pollfd fds[] = {{stop_[0], POLLIN, 0}, {client, POLLIN, 0}, {server, POLLIN, 0}};
+      pollfd fds[] = {{stopDescriptor(), POLLIN, 0}, {client, POLLIN, 0}, {server, POLLIN, 0}};
       if (left.count() <= 0 || ::poll(fds, 3, static_cast<int>(left.count())) <= 0 || fds[0].revents != 0) break;
       char buffer[8192];
       if (fds[2].revents != 0) {
@@ -199,9 +180,9 @@ class CuttingRelay {
     const auto end = std::chrono::steady_clock::now() + kBound;
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      pollfd fds[] = {{stop_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+      pollfd fds[] = {{stopDescriptor(), POLLIN, 0}, {listener(), POLLIN, 0}};
       if (left.count() <= 0 || ::poll(fds, 2, static_cast<int>(left.count())) <= 0 || fds[0].revents != 0) return;
-      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      const int client = ::accept4(listener(), nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
       if (!cut_done_) relay(client);
       ::close(client);
@@ -212,11 +193,7 @@ class CuttingRelay {
   std::string statement_;
   int nth_;
   Cut cut_;
-  int listener_ = -1;
-  int stop_[2] = {-1, -1};
-  int port_ = 0;
   std::atomic<bool> cut_done_{false};
   mutable std::mutex mutex_;
   std::string dropped_;
-  std::thread thread_;
 };

@@ -327,15 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, ServerWaits, ::testing::Values(Engine::postgre
 // of the run: the box says that whether they were written is not known and
 // names the table to look at. Lost before, the server rolls the run back and
 // the box says so.
-class ConnectionCut : public DbWorld {
- protected:
-  void SetUp() override {
-    DbWorld::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    sql("CREATE TABLE korvanta_chart (lastname VARCHAR(30), firstname VARCHAR(30))");
-  }
-  static constexpr const char* kMap = "[korvanta_chart]\nName = lastname\nFirst Name = firstname\n";
-};
+class ConnectionCut : public ServerWaits {};
 
 TEST_P(ConnectionCut, ACommitSentAndNeverAnsweredIsNotCalledRolledBack) {
   ShortWait wait("2");
