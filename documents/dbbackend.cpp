@@ -25,9 +25,11 @@ QString databaseShown(const DbTarget& t) {
   // One arg() call: a placeholder in the database's name is not taken for
   // the host's or the port's.
   if (t.kind == DbTarget::Kind::postgresql)
-    return QStringLiteral("the database %1 on %2:%3").arg(t.database, t.host, QString::number(t.port));
+    return QStringLiteral("the database %1 on %2:%3").arg(t.database, databaseServer(t), QString::number(t.port));
   return QStringLiteral("the database");
 }
+
+QString databaseServer(const DbTarget& t) { return t.host.isEmpty() ? t.hostaddr : t.host; }
 
 namespace {
 
@@ -98,7 +100,9 @@ DbTarget parsePostgresAddress(QString text) {
                value.contains(QLatin1Char(','))) {
       refuse(QStringLiteral("The database address names more than one server (its %1)").arg(keyword));
     } else if (keyword == QLatin1String("host")) {
-      t.host = value;
+      t.host = value;  // empty: none, as libpq takes it
+    } else if (keyword == QLatin1String("hostaddr")) {
+      t.hostaddr = value;
     } else if (keyword == QLatin1String("port")) {
       port = value;
     } else if (keyword == QLatin1String("dbname")) {
@@ -121,7 +125,11 @@ DbTarget parsePostgresAddress(QString text) {
   }
   PQconninfoFree(read);
   if (t.kind == DbTarget::Kind::invalid) return t;
-  if (t.host.isEmpty()) return refusedAddress(QStringLiteral("The database address names no server (host)"));
+  // libpq connects to hostaddr when given, else to host; with neither it
+  // would take a server from the environment or its own default socket: an
+  // address names its server.
+  if (t.host.isEmpty() && t.hostaddr.isEmpty())
+    return refusedAddress(QStringLiteral("The database address names no server (host or hostaddr)"));
   if (t.database.isEmpty()) return refusedAddress(QStringLiteral("The database address names no database"));
   if (!port.isEmpty()) {
     bool number = false;
@@ -160,8 +168,11 @@ DbTarget parseDatabaseName(const std::string& name, const std::string& privateDi
 
 QString postgresConnectionOptions(const DbTarget& target, const QString& user) {
   QStringList parts;
-  parts << QStringLiteral("host=") + conninfoValue(target.host)
-        << QStringLiteral("port=") + conninfoValue(QString::number(target.port))
+  // Only those given: an empty one would stand for libpq's default instead
+  // of the environment's (PGHOST) that libpq takes for an address without it.
+  if (!target.host.isEmpty()) parts << QStringLiteral("host=") + conninfoValue(target.host);
+  if (!target.hostaddr.isEmpty()) parts << QStringLiteral("hostaddr=") + conninfoValue(target.hostaddr);
+  parts << QStringLiteral("port=") + conninfoValue(QString::number(target.port))
         << QStringLiteral("dbname=") + conninfoValue(target.database);
   if (!user.isEmpty()) parts << QStringLiteral("user=") + conninfoValue(user);
   parts << QStringLiteral("connect_timeout=") + conninfoValue(QString::number(target.connectTimeout));
@@ -590,6 +601,16 @@ bool QtSqlBackend::commit(DbError& error) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   prepared_.clear();
   inTransaction_ = chartMarked_ = false;
+  if (postgres_) {
+    // libpq sends nothing on a connection it already knows to be lost: the
+    // server ends that transaction without the COMMIT.
+    PGconn* connection = pgConnection();
+    if (connection == nullptr || PQstatus(connection) != CONNECTION_OK) {
+      error.text = lostConnectionText(libpqMessage());
+      error.lost = error.commitUnsent = true;
+      return false;
+    }
+  }
   WatchedCall call = watched();
   if (db.commit()) return true;
   error = dbErrorFrom(db.lastError());

@@ -26,7 +26,8 @@ struct DbTarget {
   Kind kind = Kind::invalid;
   QString driver;      // "QSQLITE" or "QPSQL"
   QString file;        // SQLite: the database file
-  QString host;        // PostgreSQL
+  QString host;        // PostgreSQL: the server's name (or its socket's folder)
+  QString hostaddr;    // PostgreSQL: the server's numeric address, connected to when given
   int port = 5432;
   QString database;
   QString user;        // PostgreSQL: the address's user, when it names one
@@ -41,19 +42,23 @@ struct DbTarget {
 // is a PostgreSQL address, read by libpq's own rules: its user, host, port,
 // database and every query parameter are the connection's options. It is
 // refused, naming the part, when libpq does not read it, when it holds a
-// password, names no server or more than one, no database, a port that is no
+// password, names no server (neither host nor hostaddr) or more than one, no
+// database, a port that is no
 // port, a connect_timeout that is no positive number, a client_encoding other
 // than UTF-8, or a ';' in a value (Qt's driver would make it a blank). Any
 // other non-empty name is a SQLite file, a relative name taken in
 // `privateDirectory`.
 DbTarget parseDatabaseName(const std::string& name, const std::string& privateDirectory);
 // The database as a box names it: "the database file <file>", "the database
-// <database> on <host>:<port>", each name as it stands.
+// <database> on <server>:<port>", each name as it stands.
 QString databaseShown(const DbTarget& target);
+// A PostgreSQL target's server as libpq names it: its host, else its hostaddr.
+QString databaseServer(const DbTarget& target);
 
 // The connection options of a PostgreSQL target as libpq's connection string
-// ("keyword='value' ..."; '\\' and '\'' escaped): host, port, database,
-// `user` when not empty, connect_timeout and the address's other options.
+// ("keyword='value' ..."; '\\' and '\'' escaped): host and hostaddr when
+// given, port, database, `user` when not empty, connect_timeout and the
+// address's other options.
 QString postgresConnectionOptions(const DbTarget& target, const QString& user);
 
 class DbBackend {
@@ -71,6 +76,9 @@ class DbBackend {
   // The columns of a listed table, in table order; false when it has none to give.
   virtual bool columns(const QString& table, QSqlRecord& out, DbError& error) = 0;
   virtual bool begin(DbError& error) = 0;
+  // A commit that fails on a lost connection sets the error's commitUnsent
+  // when the COMMIT never left the program; else it was sent, and whether the
+  // server committed the transaction before the connection went is not known.
   virtual bool commit(DbError& error) = 0;
   virtual bool rollback(DbError& error) = 0;
   // Inside the transaction, the rows of one chart: markChart before its
@@ -86,7 +94,8 @@ class DbBackend {
   virtual bool insert(const QString& table, const QStringList& columns, const QVariantList& values,
                       DbError& error) = 0;
   // After a failure: true when the database can no longer be reached (the
-  // server then ends the transaction itself, committing nothing).
+  // server then ends the transaction itself, committing nothing unless its
+  // COMMIT was sent: see commit).
   virtual bool connectionLost() = 0;
   // Whether the driver's plug-in exists.
   virtual bool driverAvailable(const QString& driver) = 0;

@@ -26,6 +26,11 @@ struct DbError {
   // a server that said nothing), or the connection was lost.
   bool timedOut = false;
   bool lost = false;
+  // A commit on a connection already known to be lost: the COMMIT never left
+  // the program, so the server ends the transaction without it. A commit
+  // that failed on a lost connection without this was sent and not answered:
+  // whether the server committed it is not known.
+  bool commitUnsent = false;
   // The box's own sentences around the database's text: what was being done
   // (before the table) and what became of it (after the reason).
   QString about;

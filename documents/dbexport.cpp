@@ -71,7 +71,7 @@ std::string targetText(const DbTarget& t) {
     std::string options;
     for (const auto& option : t.options)
       options += (options.empty() ? " options " : ", ") + korvanta::toAnsi(option.first);
-    return "QPSQL " + korvanta::toAnsi(t.host) + ":" + std::to_string(t.port) + "/" + korvanta::toAnsi(t.database) +
+    return "QPSQL " + korvanta::toAnsi(databaseServer(t)) + ":" + std::to_string(t.port) + "/" + korvanta::toAnsi(t.database) +
            options;
   }
   if (t.kind == DbTarget::Kind::sqlite) return "QSQLITE " + korvanta::pathBytes(t.file);
@@ -231,6 +231,16 @@ namespace {
 const char* const kServerRolledBack =
     "The connection to the database was lost, so the server rolled the export back: no chart of this run was "
     "written.";
+
+// What became of a run whose COMMIT was sent and never answered: the
+// server may have committed it just before the connection went.
+QString commitOutcomeUnknown(const QStringList& tables) {
+  return QStringLiteral("The connection to the database was lost after the commit was sent and before the server "
+                        "answered: whether the charts of this run were written is not known. Look at the %1 %2 "
+                        "before exporting them again.")
+      .arg(tables.size() == 1 ? QStringLiteral("table") : QStringLiteral("tables"),
+           tables.join(QStringLiteral(", ")));
+}
 
 // The run's end when the database can no longer be reached.
 void connectionLostBox(WindowHandle owner) {
@@ -460,8 +470,15 @@ bool exportHoroscopesToDatabase(const DbExportRequest& request, DbBackend& backe
         result = false;
         lostAtCommit = backend.connectionLost();
         stop(error, QStringLiteral("The export to %1 could not be committed.").arg(database));
-        if (lostAtCommit) {
+        if (lostAtCommit && error.commitUnsent) {
+          trace.line("connection lost before the commit was sent: rolled back by the server");
           stopped.consequence = QString::fromLatin1(kServerRolledBack);
+          showDbError(owner, stopped);
+        } else if (lostAtCommit) {
+          trace.line("connection lost after the commit was sent: its outcome is not known");
+          QStringList written;
+          for (const OpenTable& t : tables) written << t.listed;
+          stopped.consequence = commitOutcomeUnknown(written);
           showDbError(owner, stopped);
         }
         // Else a commit the database refuses (a full disk) leaves the

@@ -38,7 +38,10 @@ class FakeBackend final : public DbBackend {
     return true;
   }
   bool begin(DbError& e) override { return step("begin", refuseBegin, e); }
-  bool commit(DbError& e) override { return step("commit", refuseCommit, e); }
+  bool commit(DbError& e) override {
+    e.commitUnsent = refuseCommit && commitUnsent;
+    return step("commit", refuseCommit, e);
+  }
   bool rollback(DbError& e) override { return step("rollback", refuseRollback, e); }
   bool markChart(DbError& e) override { return step("mark", ++marks == refuseMark, e); }
   bool dropChart(DbError& e) override { return step("drop", false, e); }
@@ -76,6 +79,7 @@ class FakeBackend final : public DbBackend {
   bool refuseOpen = false, refuseBegin = false, refuseCommit = false, refuseRollback = false;
   bool refuseAsValue = false;  // the refused insert is a value the database refuses
   bool lost = false;           // the connection is gone after a failure
+  bool commitUnsent = false;   // the refused commit never left the program
   QString unreadable;          // why the table list cannot be read
   int refuseInsert = 0, inserts = 0;
   int refuseMark = 0, marks = 0;  // the mark before that chart's rows fails
@@ -102,6 +106,14 @@ class ExportRun : public PrivateWorld {
     request.login = "me";
     request.password = "pw";
     request.files = {"a", "b", "c"};
+  }
+  // The fixture's two tables on a connection gone after the first failure,
+  // whose rollback fails.
+  static void loseConnection(FakeBackend& backend) {
+    backend.addTable("people", {"lastname", "firstname"});
+    backend.addTable("places", {"city"});
+    backend.refuseRollback = true;
+    backend.lost = true;
   }
   void writeMap(const std::string& text) {
     writeWhole(request.accessFile, text);
@@ -316,12 +328,9 @@ TEST_F(ExportRun, ALostConnectionSaysTheServerRolledTheRunBack) {
     SCOPED_TRACE(k.what);
     messages.clear();
     FakeBackend lost;
-    lost.addTable("people", {"lastname", "firstname"});
-    lost.addTable("places", {"city"});
+    loseConnection(lost);
     lost.refuseInsert = k.refuseInsert;
     lost.refuseMark = k.refuseMark;
-    lost.refuseRollback = true;
-    lost.lost = true;
     DbExportCounts counts;
     request.counts = &counts;
     EXPECT_FALSE(exportHoroscopesToDatabase(request, lost, load()));
@@ -334,6 +343,54 @@ TEST_F(ExportRun, ALostConnectionSaysTheServerRolledTheRunBack) {
                   "The connection to the database was lost, so the server rolled the export back: no chart of "
                   "this run was written.");
   }
+}
+
+// A connection lost at the commit: when the COMMIT was sent and no answer
+// came, the server may hold every chart, and the box says that this is not
+// known and which tables to look at; only a COMMIT that never left is a
+// rollback. Neither is followed by a rollback of the program's own.
+TEST_F(ExportRun, AConnectionLostAtTheCommitSaysWhatIsKnownOfIt) {
+  const std::string prefix = "The export to the database file " + (root / "charts.sqlite").string() +
+                             " could not be committed.\r\n  ERROR no commit\r\n";
+  const struct {
+    bool unsent;
+    std::string end;
+  } cases[] = {
+      {false,
+       "The connection to the database was lost after the commit was sent and before the server answered: whether "
+       "the charts of this run were written is not known. Look at the tables people, places before exporting them "
+       "again."},
+      {true,
+       "The connection to the database was lost, so the server rolled the export back: no chart of this run was "
+       "written."},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.unsent ? "never sent" : "sent");
+    messages.clear();
+    FakeBackend lost;
+    loseConnection(lost);
+    lost.refuseCommit = true;
+    lost.commitUnsent = k.unsent;
+    DbExportCounts counts;
+    request.counts = &counts;
+    EXPECT_FALSE(exportHoroscopesToDatabase(request, lost, load()));
+    EXPECT_FALSE(lost.contains("rollback"));
+    EXPECT_TRUE(counts.endTold);
+    EXPECT_EQ(counts.exported, 0);
+    ASSERT_EQ(captions(), (std::vector<std::string>{"BDE Error"})) << allText();
+    EXPECT_EQ(messages.messages()[0].text, prefix + k.end);
+  }
+  // With one table, the box names it alone.
+  messages.clear();
+  FakeBackend one;
+  one.addTable("people", {"lastname", "firstname"});
+  one.refuseCommit = one.refuseRollback = one.lost = true;
+  writeMap("[people]\nName = lastname\n");
+  EXPECT_FALSE(exportHoroscopesToDatabase(request, one, load()));
+  ASSERT_EQ(messages.messages().size(), 1u) << allText();
+  EXPECT_NE(messages.messages()[0].text.find("Look at the table people before exporting them again."),
+            std::string::npos)
+      << allText();
 }
 
 // A horoscope file that cannot be read stops the run with one box: the

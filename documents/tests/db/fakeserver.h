@@ -17,36 +17,17 @@
 #include <thread>
 #include <vector>
 
-class FakeServer {
+#include "documents/tests/db/loopbackservice.h"
+
+class FakeServer : public LoopbackService {
  public:
   enum class After { silent, close, closeSaying };
 
   explicit FakeServer(After after, int answered = 0) : after_(after), answered_(answered) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0 ||
-        ::pipe2(stop_, O_CLOEXEC) != 0)
-      return;
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { serve(); });
+    start([this] { serve(); });
   }
-  ~FakeServer() {
-    if (thread_.joinable()) {
-      ssize_t ignored = ::write(stop_[1], "x", 1);
-      (void)ignored;
-      thread_.join();
-    }
-    for (int fd : {listener_, stop_[0], stop_[1]})
-      if (fd >= 0) ::close(fd);
-  }
-  FakeServer(const FakeServer&) = delete;
-  FakeServer& operator=(const FakeServer&) = delete;
+  ~FakeServer() { stop(); }
 
-  int port() const { return port_; }
   int logins() const { return logins_; }
   int statements() const { return statements_; }
 
@@ -127,12 +108,12 @@ class FakeServer {
   void serve() {
     std::vector<Client> clients;
     for (;;) {
-      std::vector<pollfd> fds{{stop_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+      std::vector<pollfd> fds{{stopDescriptor(), POLLIN, 0}, {listener(), POLLIN, 0}};
       for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
       if (::poll(fds.data(), fds.size(), -1) < 0) continue;
       if (fds[0].revents != 0) break;
       if (fds[1].revents & POLLIN) {
-        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = ::accept4(listener(), nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0) clients.push_back({fd, {}, false, 0});
       }
       for (size_t i = 2; i < fds.size(); ++i) {
@@ -157,10 +138,6 @@ class FakeServer {
 
   After after_;
   int answered_;
-  int listener_ = -1;
-  int stop_[2] = {-1, -1};
-  int port_ = 0;
   std::atomic<int> logins_{0};
   std::atomic<int> statements_{0};
-  std::thread thread_;
 };

@@ -860,6 +860,41 @@ TEST_P(SqliteName, AFileLockedWhileAppendingGivesOneBoxAndTheTraceSaysLocked) {
   EXPECT_EQ(trace.find("refused"), std::string::npos) << trace;
 }
 
+// A commit SQLite refuses (another program still reads the file when the
+// run commits, past the wait for its lock) commits nothing: the box says that
+// the export was rolled back, and the file holds no row of it.
+TEST_P(SqliteName, ACommitTheFileRefusesIsRolledBackAndWritesNothing) {
+  sql("CREATE TABLE moments (lastname VARCHAR(30), firstname VARCHAR(30))");
+  bool reading = false;
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-reader");
+    other.setDatabaseName(QString::fromStdString(name));
+    ASSERT_TRUE(other.open());
+    QSqlQuery hold(other);
+    ChartLoader inner = store.loader();
+    const bool ok = run({addChart("a.xml", makeChart("Ann", "A")), addChart("b.xml", makeChart("Bob", "B"))},
+                        "[moments]\nName = lastname\n", nullptr,
+                        [&](const std::string& path, CarteduCiel& c, std::string& why) {
+                          // The run holds the file for writing: a reader may still come in.
+                          if (path == "b.xml")
+                            reading = hold.exec("BEGIN") && hold.exec("SELECT count(*) FROM moments") && hold.next();
+                          return inner(path, c, why);
+                        });
+    EXPECT_FALSE(ok);
+    hold.finish();
+    QSqlQuery(other).exec("ROLLBACK");
+    other.close();
+  }
+  QSqlDatabase::removeDatabase("other-reader");
+  EXPECT_TRUE(reading);
+  ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+  const std::string box = messages.messages()[0].text;
+  EXPECT_EQ(box.rfind("The export to the database file " + name + " could not be committed.\r\n", 0), 0u) << box;
+  const std::string end = "\r\nThe export was rolled back: nothing of it was written.";
+  EXPECT_EQ(box.substr(box.size() - std::min(box.size(), end.size())), end) << box;
+  EXPECT_EQ(dump("moments"), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SqliteName, ::testing::Values(Engine::sqlite), engineName);
 
 // ---------------------------------------------------------------- the SQLite file through the door

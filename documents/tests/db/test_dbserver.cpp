@@ -7,8 +7,10 @@
 #include <signal.h>
 
 #include <map>
+#include <optional>
 #include <thread>
 
+#include "documents/tests/db/cuttingrelay.h"
 #include "documents/tests/db/dbworld.h"
 #include "documents/tests/db/fakeserver.h"
 
@@ -40,6 +42,37 @@ std::map<std::string, std::string> libpqReads(const std::string& text, std::stri
 
 // ---------------------------------------------------------------- the address
 
+// The variables of the environment by which libpq names a server, a port and
+// a database, set for the scope (or cleared), and put back after it.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(bool set) {
+    for (const auto& [variable, value] : kValues) {
+      const char* old = getenv(variable);
+      saved_.emplace_back(variable, old ? std::optional<std::string>(old) : std::nullopt);
+      if (set)
+        setenv(variable, value, 1);
+      else
+        unsetenv(variable);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [variable, value] : saved_) {
+      if (value)
+        setenv(variable, value->c_str(), 1);
+      else
+        unsetenv(variable);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  static constexpr std::pair<const char*, const char*> kValues[] = {
+      {"PGHOST", "/nowhere/socket"}, {"PGHOSTADDR", "127.0.0.9"}, {"PGPORT", "7777"}, {"PGDATABASE", "other"}};
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
 // Each address is honoured (libpq reads from the connection the program makes
 // exactly what it reads from the address, besides the defaults the program
 // states: port 5432, connect_timeout 10) or refused with a reason naming the
@@ -63,6 +96,15 @@ TEST(PostgresAddress, EveryPartIsHonouredOrRefusedNamingIt) {
       {"postgres://[::1]:5433/charts", nullptr},
       {"postgresql://127.0.0.1/charts?host=%2Ftmp%2Fpg&port=6000", nullptr},
       {"postgresql://127.0.0.1/charts?hostaddr=127.0.0.3", nullptr},
+      {"postgresql:///charts?hostaddr=127.0.0.1&port=5465", nullptr},
+      {"postgresql://?hostaddr=%3A%3A1&dbname=charts", nullptr},
+      {"postgresql://db.example/charts?hostaddr=127.0.0.1&sslmode=verify-full", nullptr},
+      {"postgresql:///charts?host=db.example&hostaddr=127.0.0.1", nullptr},
+      {"postgresql:///charts?host=&hostaddr=127.0.0.1", nullptr},
+      {"postgresql://%2Fvar%2Frun%2Fpostgresql/charts", nullptr},
+      {"postgresql://%2Ftmp:6000/charts", nullptr},
+      {"postgresql:///charts?host=%2Ftmp%2Fpg", nullptr},
+      {"postgresql:///charts?host=%2Ftmp%2Fpg&hostaddr=127.0.0.1", nullptr},
       {"postgresql://ann:secret@127.0.0.1/charts", "password"},
       {"postgresql://127.0.0.1/charts?password=secret", "password"},
       {"postgresql://ann:se%zzcret@127.0.0.1/charts", "password"},
@@ -75,15 +117,25 @@ TEST(PostgresAddress, EveryPartIsHonouredOrRefusedNamingIt) {
       {"postgresql://127.0.0.1/charts?hostaddr=127.0.0.1,127.0.0.2", "more than one server"},
       {"postgresql://127.0.0.1/charts?foo=1", "\"foo\""},
       {"postgresql://127.0.0.1/charts?sslmode", "\"sslmode\""},
-      {"postgresql:///charts", "no server"},
+      {"postgresql:///charts", "no server (host or hostaddr)"},
+      {"postgresql:///charts?host=", "no server"},
+      {"postgresql:///charts?hostaddr=", "no server"},
+      {"postgresql:///charts?host=&hostaddr=", "no server"},
+      {"postgresql:///charts?port=5465", "no server"},
+      {"postgresql:///charts?hostaddr=127.0.0.1,127.0.0.2", "more than one server"},
+      {"postgresql:///charts?hostaddr=127.0.0.1&password=secret", "password"},
       {"postgresql://127.0.0.1/", "no database"},
       {"postgresql://127.0.0.1:99999/charts", "port"},
       {"postgresql://127.0.0.1:x/charts", "port"},
       {"postgresql://127.0.0.1/charts?connect_timeout=0", "connect_timeout"},
       {"postgresql://127.0.0.1/charts?client_encoding=LATIN1", "client_encoding"},
   };
+  // The reader looks at the address alone: the environment's server,
+  // port and database change no verdict and add nothing.
+  for (const bool withEnvironment : {false, true})
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.address);
+    SCOPED_TRACE(c.address + std::string(withEnvironment ? " with PGHOST" : ""));
+    ScopedEnvironment environment(withEnvironment);
     const DbTarget t = parseDatabaseName(c.address, "/private");
     if (c.refusal != nullptr) {
       EXPECT_EQ(t.kind, DbTarget::Kind::invalid);
@@ -97,12 +149,22 @@ TEST(PostgresAddress, EveryPartIsHonouredOrRefusedNamingIt) {
     std::string normal = c.address;
     for (size_t i = 0; i < normal.find("://"); ++i) normal[i] = static_cast<char>(std::tolower(normal[i]));
     std::string why;
-    const auto asked = libpqReads(normal, &why);
+    auto asked = libpqReads(normal, &why);
     ASSERT_FALSE(asked.empty()) << why;
     const std::string made = postgresConnectionOptions(t, t.user).toStdString();
     auto got = libpqReads(made, &why);
     ASSERT_FALSE(got.empty()) << made << ": " << why;
-    for (const auto& [keyword, value] : asked) EXPECT_EQ(got[keyword], value) << keyword << " in " << made;
+    for (const auto& [keyword, value] : asked) {
+      // libpq takes an empty value as none given.
+      if (value.empty()) continue;
+      EXPECT_EQ(got[keyword], value) << keyword << " in " << made;
+    }
+    for (const char* named : {"host", "hostaddr"})
+      EXPECT_FALSE(got.count(named) && got[named].empty()) << named << " empty in " << made;
+    // The box names the server libpq names: its host, else its hostaddr.
+    const std::string server = !asked["host"].empty() ? asked["host"] : asked["hostaddr"];
+    EXPECT_EQ(databaseShown(t).toStdString(),
+              "the database " + asked["dbname"] + " on " + server + ":" + (asked.count("port") ? asked["port"] : "5432"));
     for (const auto& [keyword, value] : got) {
       if (asked.count(keyword)) continue;
       const bool stated = (keyword == "port" && value == "5432") || (keyword == "connect_timeout" && value == "10");
@@ -132,6 +194,23 @@ TEST_P(PostgresAddressLive, TheServerSeesEveryPartOfTheAddress) {
   login.clear();
   ASSERT_TRUE(run({addChart("a.xml", makeChart("Ann", "A"))}, "[people]\nName = lastname\n")) << allBoxes();
   EXPECT_EQ(dump("people"), "Ann|korvanta export|" + pg.user + "|" + pg.host + "|\n");
+}
+
+// A server named by its numeric address alone (hostaddr) is the one
+// reached, whatever server the environment names.
+TEST_P(PostgresAddressLive, AServerNamedByHostaddrAloneIsTheOneReached) {
+  name = "postgresql:///" + pgDatabase() + "?hostaddr=" + pg.host + "&port=" + pg.port;
+  for (const bool withEnvironment : {false, true}) {
+    SCOPED_TRACE(withEnvironment ? "with PGHOST" : "without");
+    ScopedEnvironment environment(withEnvironment);
+    messages.clear();
+    sql("DELETE FROM people");
+    EXPECT_TRUE(testDatabaseConnection(name, login, password, nullptr)) << allBoxes();
+    ASSERT_TRUE(run({addChart("a.xml", makeChart("Ann", "A"))}, "[people]\nName = lastname\n")) << allBoxes();
+    const std::string rows = dump("people");
+    EXPECT_EQ(rows.rfind("Ann|", 0), 0u) << rows;
+    EXPECT_NE(rows.find("|" + pg.host + "|\n"), std::string::npos) << rows;
+  }
 }
 
 TEST_P(PostgresAddressLive, TlsAskedOfAServerWithoutItIsRefused) {
@@ -239,6 +318,66 @@ TEST_P(ServerWaits, AServerThatStopsAnsweringMidRunGivesOneBoxAndNothingWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerWaits, ::testing::Values(Engine::postgresql), engineName);
+
+// ---------------------------------------------------------------- a connection cut
+
+// The connection goes between the program and the server (a network drop, a
+// pooler, a server that crashes), cut by a relay in between. Lost after the
+// COMMIT was sent and before its answer came, the server holds every chart
+// of the run: the box says that whether they were written is not known and
+// names the table to look at. Lost before, the server rolls the run back and
+// the box says so.
+class ConnectionCut : public ServerWaits {};
+
+TEST_P(ConnectionCut, ACommitSentAndNeverAnsweredIsNotCalledRolledBack) {
+  ShortWait wait("2");
+  const struct {
+    const char* what;
+    const char* statement;
+    int nth;
+    CuttingRelay::Cut cut;
+    const char* answer;  // the server's dropped answer
+    std::vector<std::string> said, unsaid;
+    const char* rows;
+  } cases[] = {
+      {"after the COMMIT was sent", "COMMIT", 1, CuttingRelay::Cut::afterTheAnswer, "COMMIT",
+       {" could not be committed.\r\n  ERROR ",
+        "\r\nThe connection to the database was lost after the commit was sent and before the server answered: "
+        "whether the charts of this run were written is not known. Look at the table korvanta_chart before "
+        "exporting them again."},
+       {"rolled"},
+       "Ann|A|\nBob|B|\n"},
+      {"before the second chart's mark", "SAVEPOINT", 2, CuttingRelay::Cut::beforePassing, "",
+       {" stopped at the chart \"Bob B\" (b.xml).\r\n  ERROR ",
+        "\r\nThe connection to the database was lost, so the server rolled the export back: no chart of this run "
+        "was written."},
+       {"not known", "Rollback failed"},
+       ""},
+  };
+  const std::vector<std::string> files = {addChart("a.xml", makeChart("Ann", "A")),
+                                          addChart("b.xml", makeChart("Bob", "B"))};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    messages.clear();
+    sql("DELETE FROM korvanta_chart");
+    CuttingRelay relay(std::stoi(pg.port), k.statement, k.nth, k.cut);
+    ASSERT_NE(relay.port(), 0);
+    name = "postgresql://" + pg.host + ":" + std::to_string(relay.port()) + "/" + pgDatabase() +
+           "?sslmode=disable&gssencmode=disable";
+    DbExportCounts counts;
+    EXPECT_FALSE(run(files, kMap, &counts));
+    EXPECT_TRUE(relay.cut());
+    EXPECT_EQ(relay.droppedAnswer(), k.answer);
+    EXPECT_TRUE(counts.endTold);
+    ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+    const std::string box = messages.messages()[0].text;
+    for (const std::string& part : k.said) EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
+    for (const std::string& part : k.unsaid) EXPECT_EQ(allBoxes().find(part), std::string::npos) << part;
+    EXPECT_EQ(dump("korvanta_chart"), k.rows);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConnectionCut, ::testing::Values(Engine::postgresql), engineName);
 
 // ---------------------------------------------------------------- a server of the test's own
 
