@@ -14,6 +14,7 @@
 #include "display/tests/gregoriancount.h"
 #include "display/tests/printertestsupport.h"
 #include "engine/ashtakavarga.h"
+#include "engine/tests/cuspgrid.h"
 #include "engine/tests/withlibrary.h"
 #include "foundation/mymath.h"
 #include "platform/strings.h"
@@ -321,6 +322,39 @@ TEST_F(AshtakaPictureOfCharts, HoverTextsShowTheChartListingsColumnsOfTheLord) {
   EXPECT_GT(navamsaNotGulika, 0);
   EXPECT_GT(unknownAverages, 0);
   EXPECT_LT(unknownAverages, cells);
+}
+
+// Where a cusp has no place, a cell's hover gives its lord's quality towards
+// the ascendant (house lords from the cusps) and its average as NA, unless
+// the lord is in its own sign; an ordinary chart gives labels. Over the six
+// house systems and latitudes to 82 degrees.
+TEST_F(AshtakaPictureOfCharts, AHoverGivesNAForTheAscendantWhereACuspHasNoPlace) {
+  using namespace listingtest;
+  const std::unique_ptr<Options> options = defaultOptions();
+  int unknown = 0, known = 0;
+  for (const cuspgrid::GridChart& g : cuspgrid::gridCharts({9})) {
+    SCOPED_TRACE(g.what());
+    const CarteduCiel chart = cuspgrid::computeGridChart(g, EPHEMERIS_MEDIUM, options->chutes);
+    const KnownPlaces places = knownPlaces(chart);
+    const auto periods = ashtakaPeriods(chart);
+    ASSERT_TRUE(periods);
+    const AshtakaPictureLayout l = layoutAshtakaPicture(QRect(0, 0, 1200, 600), periods.get(), chart.birthdatehourut,
+                                                        options.get(), true, sixPixels);
+    ASSERT_FALSE(l.cells.empty());
+    for (const auto& cell : l.cells) {
+      SCOPED_TRACE(cell.hoverText);
+      const bool na = cuspgrid::qualityTowardsTheCuspsUnknown(chart, cell.body);
+      ++(na ? unknown : known);
+      const size_t line = cell.hoverText.find('\n');
+      ASSERT_NE(line, std::string::npos);
+      EXPECT_EQ(cell.hoverText.compare(line + 1, 7, "AS: NA ") == 0, na);
+      if (places.body[GULIKA] && places.body[MANDI]) {
+        EXPECT_EQ(cell.hoverText.find(" Av: NA ") != std::string::npos, na);
+      }
+    }
+  }
+  EXPECT_GT(unknown, 0);
+  EXPECT_GT(known, 0);
 }
 
 TEST(AshtakaLabels, QualityLabelsAndMeanClasses) {
