@@ -14,7 +14,6 @@
 #include "display/tests/gregoriancount.h"
 #include "display/tests/printertestsupport.h"
 #include "engine/ashtakavarga.h"
-#include "engine/tests/cuspgrid.h"
 #include "engine/tests/withlibrary.h"
 #include "foundation/mymath.h"
 #include "platform/strings.h"
@@ -332,14 +331,10 @@ TEST_F(AshtakaPictureOfCharts, AHoverGivesNAForTheAscendantWhereACuspHasNoPlace)
   using namespace listingtest;
   const std::unique_ptr<Options> options = defaultOptions();
   int unknown = 0, known = 0;
-  for (const cuspgrid::GridChart& g : cuspgrid::gridCharts({9})) {
-    SCOPED_TRACE(g.what());
-    const CarteduCiel chart = cuspgrid::computeGridChart(g, EPHEMERIS_MEDIUM, options->chutes);
+  forEachCuspGridChart([&](const CarteduCiel& chart, const MemTabEnrAshtaka& periods) {
     const KnownPlaces places = knownPlaces(chart);
-    const auto periods = ashtakaPeriods(chart);
-    ASSERT_TRUE(periods);
-    const AshtakaPictureLayout l = layoutAshtakaPicture(QRect(0, 0, 1200, 600), periods.get(), chart.birthdatehourut,
-                                                        options.get(), true, sixPixels);
+    const AshtakaPictureLayout l =
+        layoutAshtakaPicture(QRect(0, 0, 1200, 600), &periods, chart.birthdatehourut, options.get(), true, sixPixels);
     ASSERT_FALSE(l.cells.empty());
     for (const auto& cell : l.cells) {
       SCOPED_TRACE(cell.hoverText);
@@ -352,7 +347,7 @@ TEST_F(AshtakaPictureOfCharts, AHoverGivesNAForTheAscendantWhereACuspHasNoPlace)
         EXPECT_EQ(cell.hoverText.find(" Av: NA ") != std::string::npos, na);
       }
     }
-  }
+  });
   EXPECT_GT(unknown, 0);
   EXPECT_GT(known, 0);
 }

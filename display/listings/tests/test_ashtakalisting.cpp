@@ -4,7 +4,6 @@
 
 #include "display/listings/tests/ashtakacharts.h"
 #include "display/listings/tests/listingfixtures.h"
-#include "engine/tests/cuspgrid.h"
 #include "engine/tests/withlibrary.h"
 #include "platform/msgbox.h"
 
@@ -158,34 +157,25 @@ TEST_F(AshtakaListingOfCharts, LabelsAreTheChartListingsColumnsOfTheLord) {
 // unless the lord is in its own sign; an ordinary chart keeps every label.
 // Over the six house systems and latitudes to 82 degrees.
 TEST_F(AshtakaListingOfCharts, ALordsQualityTowardsTheCuspsIsNAWhereACuspHasNoPlace) {
-  const std::unique_ptr<Options> options = defaultOptions();
   int unknown = 0, known = 0;
-  for (const cuspgrid::GridChart& g : cuspgrid::gridCharts({9})) {
-    SCOPED_TRACE(g.what());
-    const CarteduCiel chart = cuspgrid::computeGridChart(g, EPHEMERIS_MEDIUM, options->chutes);
+  forEachCuspGridChart([&](const CarteduCiel& chart, const MemTabEnrAshtaka& periods) {
     const KnownPlaces places = knownPlaces(chart);
-    const auto periods = ashtakaPeriods(chart);
-    ASSERT_TRUE(periods);
     std::vector<std::string> wanted;
-    for (uint32_t i = 0; i < periods->getCount(); ++i) {
-      const EnrAshtaka& p = *periods->at(i);
-      for (const int lord : {p.dasaLord, p.bhuktiLord, p.antaraLord}) {
-        ASSERT_TRUE(isBody(lord));
-        const bool na = cuspgrid::qualityTowardsTheCuspsUnknown(chart, lord);
-        ++(na ? unknown : known);
-        const bool averageNA = na || !places.body[GULIKA] || !places.body[MANDI];
-        wanted.push_back(std::string(na ? "AS=NA " : "AS=") + "|" + (averageNA ? "Av=NA" : "Av="));
-      }
+    for (const int lord : lordsOf(periods)) {
+      const bool na = cuspgrid::qualityTowardsTheCuspsUnknown(chart, lord);
+      ++(na ? unknown : known);
+      const bool averageNA = na || !places.body[GULIKA] || !places.body[MANDI];
+      wanted.push_back(std::string(na ? "AS=NA " : "AS=") + "|" + (averageNA ? "Av=NA" : "Av="));
     }
     std::vector<std::string> shown;
-    for (const std::string& line : linesOf(ashtakaText(*periods, nullptr, TextFormat::textLf))) {
+    for (const std::string& line : linesOf(ashtakaText(periods, nullptr, TextFormat::textLf))) {
       const size_t as = line.find("(AS="), av = line.find(" Av=");
       if (as == std::string::npos || av == std::string::npos) continue;
       shown.push_back(std::string(line.compare(as + 1, 6, "AS=NA ") == 0 ? "AS=NA " : "AS=") + "|" +
                       (line.compare(av + 1, 6, "Av=NA)") == 0 ? "Av=NA" : "Av="));
     }
     EXPECT_EQ(shown, wanted);
-  }
+  });
   EXPECT_GT(unknown, 0);
   EXPECT_GT(known, 0);
 }
