@@ -168,10 +168,14 @@ const Interpretation_File* usableEntry(const MemTabInterpretation_File& list, in
   if (!findInterpretationFile(list, id, position)) return nullptr;
   const Interpretation_File* entry = list.at(position);
   if (entry->state != kInterpretationReady) {
+    // Why the check left it unread: too large for its index, or a text
+    // another user could change.
     std::string why;
     struct stat st;
-    if (entry->path[0] != '\0' && ::stat(entry->path, &st) == 0)
+    if (entry->path[0] != '\0' && ::stat(entry->path, &st) == 0) {
       why = interpretationTextTooLarge(static_cast<int64_t>(st.st_size));
+      if (why.empty()) textMayBeActedOn(entry->path, why);
+    }
     setMessage(message, size,
                " Error opening file: " + expectedInterpretationPath(*entry) + (why.empty() ? "" : ": " + why));
     return nullptr;

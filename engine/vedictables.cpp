@@ -91,7 +91,11 @@ KnownPlaces knownPlaces(const CarteduCiel& chart) {
   for (int b = 0; b < kBodyCount; ++b) {
     known.body[b] = isUsableLongitude(chart.fixgeoplanetpositions[b].longitude);
     if (isPlanet(b) && !known.body[b]) known.planets = false;
+    known.inOwnSign[b] = occupiesOwnSign(b, 0, &chart.subs);
   }
+  known.cusps = true;
+  for (const long double cusp : chart.fixhouses)
+    if (signOfCusp(cusp) < 0) known.cusps = false;
   return known;
 }
 
@@ -99,6 +103,7 @@ int KnownPlaces::qualityGap(int v, int j) const {
   if (!isBody(v) || !planets || !body[v]) return 1;
   const int reference = j == kNavamsaQualityColumn ? static_cast<int>(AS) : j;
   if (!isBody(reference) || !body[reference]) return 2;
+  if (j == AS && !cusps && rulesASign(v) && !inOwnSign[v]) return 2;
   return 0;
 }
 
@@ -217,6 +222,14 @@ bool computeFriendships(FriendshipTable& friendships, const SubdivisionTable& su
 int8_t rulerOfSign(int sign, int rank) {
   if (!isSign(sign) || rank < 0 || rank > 2) return -1;
   return kRulers[sign][rank];
+}
+
+bool rulesASign(int body) {
+  if (!isBody(body)) return false;
+  for (const auto& rulers : kRulers)
+    for (const int8_t ruler : rulers)
+      if (ruler == body) return true;
+  return false;
 }
 
 bool occupiesOwnSign(int body, int column, const SubdivisionTable* subs) {

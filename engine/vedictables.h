@@ -17,21 +17,32 @@ int normalizeSign(int n);
 // ERROR or NA) small enough for its sign to be counted.
 bool isUsableLongitude(long double longitude);
 
-// What a chart's Vedic tables may be read for: the one rule of the listing
-// and the scripts. The tables are made from the fixed geocentric places; a
-// place the chart lacks (ERROR or NA: a date outside the ephemeris, Gulika
-// and Mandi in a polar night, an old file) makes nothing of it known.
+// What a chart's Vedic tables may be read for: the one rule of the listing,
+// the ashtakavarga list and drawing, and the scripts. The tables are made
+// from the fixed geocentric places and the fixed cusps; a place the chart
+// lacks (ERROR or NA: a date outside the ephemeris, Gulika and Mandi in a
+// polar night, a cusp the house system cannot place far from the equator, an
+// old file) makes nothing of it known.
 struct KnownPlaces {
   bool body[kBodyCount] = {};
   // The seven planets' places, which every strength, bindu and natural
   // quality (hence every quality) is made from.
   bool planets = false;
+  // Whether every one of the twelve fixed cusps has a place: the ascendant's
+  // column of the qualities takes the lords of the houses from them.
+  bool cusps = false;
+  // The bodies in a sign they rule (rasi): their quality is 1 in every
+  // column but the navamsa's, whatever the houses.
+  bool inOwnSign[kBodyCount] = {};
 
   // The signs of two bodies: their subdivisions, relationships and Hindu aspects.
   bool pair(int a, int b) const { return isBody(a) && isBody(b) && body[a] && body[b]; }
   // The quality of body v for reference column j (18: the navamsa of the
   // ascendant): 0 when known, 1 when the row lacks its place (or the
-  // planets'), 2 when the column lacks the place it refers to.
+  // planets'), 2 when the column lacks the place it refers to. A cusp
+  // without a place has no lord: in the ascendant's column (7) the quality
+  // of a body that may rule a house (rulesASign) is then not known, unless
+  // the body is in its own sign.
   int qualityGap(int v, int j) const;
   bool quality(int v, int j) const { return qualityGap(v, j) == 0; }
   // The columns whose quality of body v is not known: bit j for column j.
@@ -68,6 +79,9 @@ int8_t naturalRelationship(int from, int to);
 
 // Body code of the rank-th (0..2) ruler of a sign; -1 for none.
 int8_t rulerOfSign(int sign, int rank);
+// Whether a body is a ruler (of any rank) of some sign, hence may be the lord
+// of a house.
+bool rulesASign(int body);
 // True when the body is a ruler of its sign (column 0..17) or of its navamsa
 // sign (column 18).
 bool occupiesOwnSign(int body, int column, const SubdivisionTable* subs);

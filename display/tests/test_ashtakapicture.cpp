@@ -323,6 +323,35 @@ TEST_F(AshtakaPictureOfCharts, HoverTextsShowTheChartListingsColumnsOfTheLord) {
   EXPECT_LT(unknownAverages, cells);
 }
 
+// Where a cusp has no place, a cell's hover gives its lord's quality towards
+// the ascendant (house lords from the cusps) and its average as NA, unless
+// the lord is in its own sign; an ordinary chart gives labels. Over the six
+// house systems and latitudes to 82 degrees.
+TEST_F(AshtakaPictureOfCharts, AHoverGivesNAForTheAscendantWhereACuspHasNoPlace) {
+  using namespace listingtest;
+  const std::unique_ptr<Options> options = defaultOptions();
+  int unknown = 0, known = 0;
+  forEachCuspGridChart([&](const CarteduCiel& chart, const MemTabEnrAshtaka& periods) {
+    const KnownPlaces places = knownPlaces(chart);
+    const AshtakaPictureLayout l =
+        layoutAshtakaPicture(QRect(0, 0, 1200, 600), &periods, chart.birthdatehourut, options.get(), true, sixPixels);
+    ASSERT_FALSE(l.cells.empty());
+    for (const auto& cell : l.cells) {
+      SCOPED_TRACE(cell.hoverText);
+      const bool na = cuspgrid::qualityTowardsTheCuspsUnknown(chart, cell.body);
+      ++(na ? unknown : known);
+      const size_t line = cell.hoverText.find('\n');
+      ASSERT_NE(line, std::string::npos);
+      EXPECT_EQ(cell.hoverText.compare(line + 1, 7, "AS: NA ") == 0, na);
+      if (places.body[GULIKA] && places.body[MANDI]) {
+        EXPECT_EQ(cell.hoverText.find(" Av: NA ") != std::string::npos, na);
+      }
+    }
+  });
+  EXPECT_GT(unknown, 0);
+  EXPECT_GT(known, 0);
+}
+
 TEST(AshtakaLabels, QualityLabelsAndMeanClasses) {
   EXPECT_EQ(qualityLabelOrUnknown(-5), "VM");
   EXPECT_EQ(qualityLabelOrUnknown(-1), "M");

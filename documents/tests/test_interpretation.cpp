@@ -168,7 +168,8 @@ TEST_F(Interpretation, PassagesAreReadThroughTheIndex) {
 // program may act on it, as the menu's scripts: a text another user owns,
 // one every user may write, one another user may write through its access
 // list, one in a folder every user may write. One box names the file and
-// why, its passages cannot be read (nothing of it reaches the interpreter),
+// why, its passages cannot be read, their refusal saying why too (nothing of
+// it reaches the interpreter),
 // and a text that changes hands after it was indexed is refused when it is
 // opened, with the same reason.
 TEST_F(Interpretation, ATextAnotherUserCouldChangeIsNotRead) {
@@ -213,7 +214,7 @@ TEST_F(Interpretation, ATextAnotherUserCouldChangeIsNotRead) {
     EXPECT_NE(messages.messages()[0].text.find("\n" + textPath(1) + ": " + c.reason), std::string::npos)
         << messages.messages()[0].text;
     EXPECT_EQ(list->at(0)->state & kInterpretationNoTextFile, kInterpretationNoTextFile);
-    EXPECT_EQ(passage(1, 1), "FAILED:  Error opening file: " + textPath(1));
+    EXPECT_EQ(passage(1, 1), "FAILED:  Error opening file: " + textPath(1) + ": " + c.reason);
     EXPECT_EQ(passage(2, 1).rfind("FAILED: Cannot find interpretation", 0), 0u);  // the other text is read
     fs::remove(c.file);
     fs::remove(textPath(1));

@@ -11,7 +11,10 @@
 #include "engine/chartcompute.h"
 #include "engine/ephemerisbinding.h"
 #include "engine/houses.h"
+#include "engine/vedicchart.h"
 #include "engine/vedicrecords.h"
+#include "engine/vedictables.h"
+#include "engine/tests/cuspgrid.h"
 #include "engine/tests/samevedicday.h"
 #include "engine/tests/withlibrary.h"
 #include "foundation/mymath.h"
@@ -535,6 +538,58 @@ TEST_F(HouseSystemChart, ChartsWithEveryCuspPlacedAreUnchanged) {
   }
   EXPECT_EQ(charts, 6 * 5 * 5);
   EXPECT_EQ(digest, 16508199812523270321ULL);
+}
+
+// The quality towards the ascendant (column AS) takes the lords of the houses
+// from the twelve fixed cusps; a cusp without a place has no lord. Over the
+// six house systems and latitudes from the equator to the poles, it is known
+// exactly where every cusp has its place, or for a body that rules no sign,
+// or one in its own sign (1 whatever the houses); every other column keeps
+// its value. What is said to be known is what the chart gives whatever sign
+// a missing cusp would take.
+TEST_F(HouseSystemChart, TheQualityTowardsTheCuspsIsUnknownWhereAMissingCuspMayBeItsHouse) {
+  opts_chutes falls;
+  falls.setDefaults();
+  int withMissingCusps = 0, unknownCells = 0, ownSignCells = 0;
+  for (const cuspgrid::GridChart& g : cuspgrid::gridCharts()) {
+    SCOPED_TRACE(g.what());
+    const CarteduCiel chart = cuspgrid::computeGridChart(g, EPHEMERIS_MEDIUM, falls);
+    const KnownPlaces known = knownPlaces(chart);
+    const bool missing = !cuspgrid::everyCuspPlaced(chart);
+    if (missing) ++withMissingCusps;
+    for (int v = 0; v < kBodyCount; ++v) {
+      SCOPED_TRACE(v);
+      if (!known.body[v] || !known.planets || !known.body[AS]) continue;
+      const bool unknown = cuspgrid::qualityTowardsTheCuspsUnknown(chart, v);
+      EXPECT_EQ(known.quality(v, AS), !unknown);
+      EXPECT_EQ(known.qualityGap(v, AS), unknown ? 2 : 0);
+      if (unknown) ++unknownCells;
+      if (missing && !unknown && !cuspgrid::signsRuledBy(v).empty()) ++ownSignCells;
+      for (int j = 0; j < kQualityColumnCount; ++j) {
+        const bool referencePlaced = known.body[j == kNavamsaQualityColumn ? AS : j];
+        if (j != AS && referencePlaced) {
+          EXPECT_TRUE(known.quality(v, j)) << j;
+        }
+      }
+      if (!missing || unknown) continue;
+      // Any sign on any missing cusp gives the same value.
+      for (int h = 0; h < kHouseCount; ++h) {
+        if (isValid(chart.fixhouses[h])) continue;
+        for (int sign = 0; sign < kSignCount; ++sign) {
+          CarteduCiel other = chart;
+          other.fixhouses[h] = deg2rad(30.0L * sign + 15);
+          ASSERT_TRUE(computePlanetQualities(other));
+          EXPECT_EQ(other.planetsqualities[v][AS], chart.planetsqualities[v][AS]) << "cusp " << h + 1 << " in sign " << sign;
+        }
+      }
+    }
+  }
+  // The grid holds charts with cusps missing and without, bodies whose
+  // quality they make unknown, and rulers kept by their own sign.
+  EXPECT_GT(withMissingCusps, 0);
+  EXPECT_LT(withMissingCusps, static_cast<int>(cuspgrid::gridCharts().size()));
+  EXPECT_GT(unknownCells, 0);
+  EXPECT_GT(ownSignCells, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "engine/houses.h"
 #include "engine/primarydirections.h"
+#include "engine/tests/cuspgrid.h"
 #include "engine/vedicchart.h"
 #include "engine/vedictables.h"
 #include "foundation/mymath.h"
@@ -1055,6 +1056,39 @@ TEST_F(CommandAnswers, ValuesMadeFromMissingPlacesAreErrors) {
       {"NumberOfBindus 0 0 -AR", "ERROR: Error: NumberOfBindus: second argument nashtaka must be from 0 to 6, Sun to Saturn "},
   };
   for (const auto& [command, answer] : answers) EXPECT_EQ(eval(command), answer) << command;
+}
+
+// The quality towards the ascendant (column 7) takes the house lords from the
+// twelve cusps: where one has no place, HQualityOfPlanet is the error of its
+// second argument for a body that may rule that house and is not in its own
+// sign, and so is HQualityOfAspect's third for an aspect on it; the other
+// columns, and every column of an ordinary chart, answer the chart's value.
+// Over the six house systems and latitudes to 82 degrees.
+TEST_F(CommandAnswers, TheQualityTowardsTheCuspsIsAnErrorWhereAMissingCuspMayBeItsHouse) {
+  const std::string quality = "ERROR: *** Error *** HQualityOfPlanet: Bad number of crosschecking as second argument ";
+  const std::string aspect = "ERROR: *** Error *** HQualityOfAspect: third argument out of range ";
+  int errors = 0, answers = 0;
+  for (const cuspgrid::GridChart& g : cuspgrid::gridCharts({9})) {
+    SCOPED_TRACE(g.what());
+    CurrentHoroscope = cuspgrid::computeGridChart(g, EPHEMERIS_LOW, options->chutes);
+    const CarteduCiel& chart = CurrentHoroscope;
+    const auto placed = [&](int b) { return isValid(chart.fixgeoplanetpositions[b].longitude); };
+    for (int v = 0; v < kBodyCount; ++v) {
+      if (!placed(v)) continue;
+      const std::string n = std::to_string(v);
+      const bool unknown = cuspgrid::qualityTowardsTheCuspsUnknown(chart, v);
+      ++(unknown ? errors : answers);
+      EXPECT_EQ(eval("HQualityOfPlanet " + n + " 7"), unknown ? quality : number(chart.planetsqualities[v][AS])) << n;
+      for (const int j : {0, 1, 18})
+        EXPECT_EQ(eval("HQualityOfPlanet " + n + " " + std::to_string(j)), number(chart.planetsqualities[v][j])) << n;
+      if (unknown) {
+        EXPECT_EQ(eval("HQualityOfAspect 1 " + n + " 7"), aspect) << n;
+      }
+      EXPECT_EQ(eval("HQualityOfAspect 1 " + n + " 18").rfind("ERROR", 0), std::string::npos) << n;
+    }
+  }
+  EXPECT_GT(errors, 0);
+  EXPECT_GT(answers, 0);
 }
 
 // A polar night (80 degrees north at the winter solstice) has no sunrise:

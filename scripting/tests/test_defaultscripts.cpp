@@ -16,6 +16,8 @@
 #include <set>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "documents/horoscopefile.h"
 #include "documents/horoscopexml.h"
 #include "documents/interpretation.h"
@@ -753,6 +755,63 @@ TEST_F(DefaultScripts, ScriptsOnAChartWithoutThePlanetsPlaces) {
       << out;
   EXPECT_EQ(linesWith(out, " yoga: ", true), std::vector<std::string>{}) << out;
   EXPECT_NE(out.find("None of the yogas tested was found in this horoscope.\n"), std::string::npos) << out;
+}
+
+// An interpretation text another user could change (one every user may
+// write) is refused: the one box at the run's start names it and why, and
+// each shipped script, finding its text unreadable, says so once in its
+// report, with the same why, and goes on to its end without its passages:
+// no error stops the run (which would show a second box).
+TEST_F(DefaultScripts, EachScriptGoesOnWithoutARefusedText) {
+  CarteduCiel chart;
+  const std::string file = chartFile(kBirths[0], chart);
+  const std::string listPath = (root / "private" / kInterpretationListFileName).string();
+  const fs::path texts = root / "texts";
+  fs::create_directories(texts);
+  // What each script writes at its end (the yoga scan one of two lines).
+  const std::pair<int, std::vector<std::string>> ends[] = {
+      {0, {"\nPluto in "}},
+      {1, {"\nYogas found: ", "\nNone of the yogas tested was found in this horoscope.\n"}},
+      {2, {"\nReturn moment: "}}};
+  for (const auto& [position, end] : ends) {
+    const int number = position + 1;
+    SCOPED_TRACE(number);
+    const std::string name = "inter_us" + std::to_string(number) + ".txt";
+    const std::string copy = (texts / name).string();
+    fs::copy_file(kProgramFolder / "txtinterpretation/us" / name, copy, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(::chmod(copy.c_str(), 0666), 0);
+    MemTabInterpretation_File list;
+    ASSERT_TRUE(list.loadFromFile(listPath.c_str()));
+    Interpretation_File entry = *list.at(static_cast<uint32_t>(position));
+    const Interpretation_File shipped = entry;
+    std::snprintf(entry.path, sizeof entry.path, "%s", copy.c_str());
+    ASSERT_TRUE(list.setValue(static_cast<uint32_t>(position), entry));
+    ASSERT_TRUE(list.saveToFile(listPath.c_str(), true, false));
+    messages.clear();
+
+    // The run ends well: the box that offers the error file is not shown
+    // (the error text keeps the refusal the script caught, as it keeps every
+    // command's error).
+    EXPECT_TRUE(runEntry(position, file)) << errors();
+    EXPECT_EQ(errors().find("errorInfo"), std::string::npos) << errors();
+    const std::string why = copy + ": every user may write it";
+    const std::vector<std::string> boxes = boxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("\n" + why), std::string::npos) << boxes[0];
+    const std::string out = output();
+    const std::string said = "(Interpretation file " + std::to_string(number) +
+                             " cannot be read, so this reading has none of its passages: Error opening file: " + why +
+                             ".)\n";
+    const size_t at = out.find(said);
+    EXPECT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(said, at + 1), std::string::npos) << out;
+    EXPECT_TRUE(std::any_of(end.begin(), end.end(), [&](const std::string& e) { return out.find(e) != std::string::npos; }))
+        << out;
+    EXPECT_EQ(out.find("(No passage"), std::string::npos) << out;
+
+    list.setValue(static_cast<uint32_t>(position), shipped);
+    ASSERT_TRUE(list.saveToFile(listPath.c_str(), true, false));
+  }
 }
 
 // A birth after this year has no solar return yet: the script says so and

@@ -13,6 +13,7 @@
 #include "display/listings/tests/listingfixtures.h"
 #include "engine/ashtakavarga.h"
 #include "engine/ephemerisbinding.h"
+#include "engine/tests/cuspgrid.h"
 #include "engine/vedictables.h"
 
 namespace listingtest {
@@ -60,6 +61,34 @@ inline std::unique_ptr<MemTabEnrAshtaka> ashtakaPeriods(const CarteduCiel& chart
   EXPECT_TRUE(computeAshtakaTransits(periods, centre.jdUT(), &chart, options->astaka));
   EXPECT_TRUE(periods && periods->getCount() > 0);
   return periods;
+}
+
+// The dasa, bhukti and antara lords of every period, in list order.
+inline std::vector<int> lordsOf(const MemTabEnrAshtaka& periods) {
+  std::vector<int> lords;
+  for (uint32_t i = 0; i < periods.getCount(); ++i) {
+    const EnrAshtaka& p = *periods.at(i);
+    for (const int lord : {p.dasaLord, p.bhuktiLord, p.antaraLord}) {
+      EXPECT_TRUE(isBody(lord)) << lord;
+      lords.push_back(lord);
+    }
+  }
+  return lords;
+}
+
+// Calls check(chart, periods) for the chart of every house system and
+// latitude of the cusp grid at 09:00 UT, computed with the default options'
+// fall points, and its periods.
+template <class Check>
+void forEachCuspGridChart(Check check) {
+  const std::unique_ptr<Options> options = defaultOptions();
+  for (const cuspgrid::GridChart& g : cuspgrid::gridCharts({9})) {
+    SCOPED_TRACE(g.what());
+    const CarteduCiel chart = cuspgrid::computeGridChart(g, EPHEMERIS_MEDIUM, options->chutes);
+    const auto periods = ashtakaPeriods(chart);
+    ASSERT_TRUE(periods);
+    check(chart, *periods);
+  }
 }
 
 // The chart listing's quality table: a row per body in body order, its short

@@ -152,6 +152,34 @@ TEST_F(AshtakaListingOfCharts, LabelsAreTheChartListingsColumnsOfTheLord) {
   EXPECT_GT(unknownAverages, 0);
 }
 
+// Where a cusp has no place, the quality of a lord towards the ascendant
+// (its house lords taken from the cusps) is NA, and so is its average,
+// unless the lord is in its own sign; an ordinary chart keeps every label.
+// Over the six house systems and latitudes to 82 degrees.
+TEST_F(AshtakaListingOfCharts, ALordsQualityTowardsTheCuspsIsNAWhereACuspHasNoPlace) {
+  int unknown = 0, known = 0;
+  forEachCuspGridChart([&](const CarteduCiel& chart, const MemTabEnrAshtaka& periods) {
+    const KnownPlaces places = knownPlaces(chart);
+    std::vector<std::string> wanted;
+    for (const int lord : lordsOf(periods)) {
+      const bool na = cuspgrid::qualityTowardsTheCuspsUnknown(chart, lord);
+      ++(na ? unknown : known);
+      const bool averageNA = na || !places.body[GULIKA] || !places.body[MANDI];
+      wanted.push_back(std::string(na ? "AS=NA " : "AS=") + "|" + (averageNA ? "Av=NA" : "Av="));
+    }
+    std::vector<std::string> shown;
+    for (const std::string& line : linesOf(ashtakaText(periods, nullptr, TextFormat::textLf))) {
+      const size_t as = line.find("(AS="), av = line.find(" Av=");
+      if (as == std::string::npos || av == std::string::npos) continue;
+      shown.push_back(std::string(line.compare(as + 1, 6, "AS=NA ") == 0 ? "AS=NA " : "AS=") + "|" +
+                      (line.compare(av + 1, 6, "Av=NA)") == 0 ? "Av=NA" : "Av="));
+    }
+    EXPECT_EQ(shown, wanted);
+  });
+  EXPECT_GT(unknown, 0);
+  EXPECT_GT(known, 0);
+}
+
 TEST(AshtakaListing, TitleRunAndLordsOutOfTheTable) {
   MemTabEnrAshtaka periods;
   periods.append(period(30, 14, 15, -1));

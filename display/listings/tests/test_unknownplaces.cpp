@@ -10,6 +10,7 @@
 
 #include "display/listings/tests/listingfixtures.h"
 #include "engine/ephemerisbinding.h"
+#include "engine/tests/cuspgrid.h"
 #include "engine/tests/withlibrary.h"
 #include "foundation/mymath.h"
 #include "platform/strings.h"
@@ -194,6 +195,47 @@ TEST_F(ChartWithUnplacedCusps, ShowsErrorForThoseCuspsOnly) {
     ASSERT_EQ(row.size(), static_cast<size_t>(kHouseCount + 1));
     for (int h = 0; h < kHouseCount; ++h) EXPECT_EQ(row[h + 1] == "ERROR", h == 1 || h == 7) << row[h + 1];
   }
+}
+
+// The quality towards the ascendant takes the house lords from the twelve
+// cusps: where one has no place, the AS column is NA for every body that may
+// rule that house and is not in its own sign, and so is its average (Av) and
+// the rasi half of every aspect quality cast on it; the other cells keep
+// their labels. Over the six house systems and latitudes to 82 degrees, an
+// ordinary chart keeps every label.
+TEST_F(ChartWithUnplacedCusps, TheAscendantsColumnIsNAWhereAMissingCuspMayBeTheBodysHouse) {
+  const std::unique_ptr<Options> options = defaultOptions();
+  int unknownRows = 0, knownRows = 0;
+  for (const cuspgrid::GridChart& g : cuspgrid::gridCharts({9})) {
+    SCOPED_TRACE(g.what());
+    const CarteduCiel chart = cuspgrid::computeGridChart(g, EPHEMERIS_MEDIUM, options->chutes);
+    const std::string text = chartText(chart);
+    const auto rows = tableRows(text, 3363);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kBodyCount));
+    const auto aspects = tableRows(text, 3448);
+    ASSERT_EQ(aspects.size(), static_cast<size_t>(kBodyCount));
+    const auto placed = [&](int b) { return isValid(chart.fixgeoplanetpositions[b].longitude); };
+    for (int v = 0; v < kBodyCount; ++v) {
+      SCOPED_TRACE(rows[v][0]);
+      ASSERT_EQ(rows[v].size(), static_cast<size_t>(kQualityColumnCount + 2));
+      const bool unknown = cuspgrid::qualityTowardsTheCuspsUnknown(chart, v);
+      bool otherColumnUnknown = !placed(v);
+      for (int j = 0; j < kQualityColumnCount; ++j)
+        if (j != AS && rows[v][1 + j] == "NA") otherColumnUnknown = true;
+      if (placed(v)) {
+        EXPECT_EQ(rows[v][1 + AS] == "NA", unknown) << rows[v][1 + AS];
+        EXPECT_EQ(rows[v].back() == "NA", unknown || otherColumnUnknown) << rows[v].back();
+        ++(unknown ? unknownRows : knownRows);
+      }
+      for (int a = 0; a < kBodyCount; ++a) {
+        if (!placed(a) || !placed(v)) continue;
+        const std::string& cell = aspects[a][1 + v];
+        EXPECT_EQ(cell.rfind("NA.", 0) == 0, unknown) << rows[a][0] << " on " << rows[v][0] << ": " << cell;
+      }
+    }
+  }
+  EXPECT_GT(unknownRows, 0);
+  EXPECT_GT(knownRows, 0);
 }
 
 }  // namespace

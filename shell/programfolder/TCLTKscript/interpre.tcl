@@ -18,6 +18,7 @@
 # system could not place (Placidus far north, say) has no house.
 
 namespace eval ::interpre {
+    variable unreadable 0
     variable file 1
     # Body numbers of the commands and the names the passages use.
     variable bodies {0 Sun 1 Moon 2 Mercury 3 Venus 4 Mars 5 Jupiter 6 Saturn
@@ -28,9 +29,20 @@ namespace eval ::interpre {
 }
 
 # Writes the passage of that identifier, or a note when the file has none.
+# A file that cannot be read (not there, or refused because another user
+# could change it) is said once, with why, and the reading goes on
+# without its passages.
 proc ::interpre::passage {id} {
     variable file
-    set n [AstroIdStr2nTxt $id $file]
+    variable unreadable
+    if {$unreadable} return
+    if {[catch {AstroIdStr2nTxt $id $file} n]} {
+        set unreadable 1
+        set at [string first ***Error*** $n]
+        if {$at > 0} {set n [string range $n 0 [expr {$at - 1}]]}
+        PutTxt "(Interpretation file $file cannot be read, so this reading has none of its passages: [string trim $n].)"
+        return
+    }
     if {$n < 1} {
         PutTxt "(No passage \"$id\" in interpretation file $file.)"
         return

@@ -22,6 +22,7 @@
 # no house, and the text says so. A birth after this year has no return yet.
 
 namespace eval ::rs {
+    variable unreadable 0
     variable file 3
     variable signs {Aries Taurus Gemini Cancer Leo Virgo Libra Scorpio
                     Sagittarius Capricorn Aquarius Pisces}
@@ -31,9 +32,21 @@ namespace eval ::rs {
     variable siderealYear 365.25636
 }
 
+# Writes the passage of that identifier, or a note when the file has none.
+# A file that cannot be read (not there, or refused because another user
+# could change it) is said once, with why, and the reading goes on
+# without its passages.
 proc ::rs::passage {id} {
     variable file
-    set n [AstroIdStr2nTxt $id $file]
+    variable unreadable
+    if {$unreadable} return
+    if {[catch {AstroIdStr2nTxt $id $file} n]} {
+        set unreadable 1
+        set at [string first ***Error*** $n]
+        if {$at > 0} {set n [string range $n 0 [expr {$at - 1}]]}
+        PutTxt "(Interpretation file $file cannot be read, so this reading has none of its passages: [string trim $n].)"
+        return
+    }
     if {$n < 1} {
         PutTxt "(No passage \"$id\" in interpretation file $file.)"
         return
