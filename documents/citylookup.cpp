@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/myangle.h"
@@ -244,26 +247,38 @@ struct RegimeSpan {
   bool endIncluded = false;
 };
 
-bool sameMoment(long double a, long double b) { return std::isfinite(a) && std::isfinite(b) && std::fabs(a - b) <= kSameMoment; }
+// The first of the days within kSameMoment of a bound's day; end() for none.
+template <typename Days>
+typename Days::const_iterator atMoment(const Days& days, long double day) {
+  if (!std::isfinite(day)) return days.end();
+  const auto at = days.lower_bound(day - kSameMoment);
+  if (at == days.end()) return at;
+  long double found;
+  if constexpr (std::is_same_v<Days, std::set<long double>>) found = *at;
+  else found = at->first;
+  return found <= day + kSameMoment ? at : days.end();
+}
 
 std::vector<RegimeSpan> spansOf(const std::vector<RegimeHoraire>& regimes, const Ville& city) {
   std::vector<RegimeSpan> spans(regimes.size());
-  for (size_t i = 0; i < regimes.size(); ++i)
+  // The regime before each, the last read before it whose end is its start;
+  // whether one read after it starts at its end. A file of any order and
+  // size is read in n log n.
+  std::map<long double, size_t> ends;
+  for (size_t i = 0; i < regimes.size(); ++i) {
     spans[i].correction = regimes[i].correction != RegimeHoraire::kLocalMeanTime ? regimes[i].correction / 24.0L
                                                                                   : -city.longitude / 24.0L;
-  for (size_t i = 0; i < regimes.size(); ++i) {
     const long double start = boundDay(regimes[i].start), end = boundDay(regimes[i].end);
-    long double before = spans[i].correction;
-    for (size_t j = i; j-- > 0;)
-      if (sameMoment(boundDay(regimes[j].end), start)) {
-        before = spans[j].correction;
-        break;
-      }
-    spans[i].from = start + before;
+    const auto before = atMoment(ends, start);
+    spans[i].from = start + (before != ends.end() ? spans[before->second].correction : spans[i].correction);
     spans[i].to = end + spans[i].correction;
-    spans[i].endIncluded = true;
-    for (size_t j = i + 1; j < regimes.size() && spans[i].endIncluded; ++j)
-      if (sameMoment(boundDay(regimes[j].start), end)) spans[i].endIncluded = false;
+    if (std::isfinite(end)) ends[end] = i;
+  }
+  std::set<long double> starts;
+  for (size_t i = regimes.size(); i-- > 0;) {
+    spans[i].endIncluded = atMoment(starts, boundDay(regimes[i].end)) == starts.end();
+    const long double start = boundDay(regimes[i].start);
+    if (std::isfinite(start)) starts.insert(start);
   }
   return spans;
 }
