@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/myangle.h"
@@ -195,78 +198,195 @@ bool findCity(Ville& place, const char* path, bool& found, char* feedback, int s
   return true;
 }
 
-bool applyTimeZoneCorrection(mydatehour& date, const char* path, bool& found, const Ville& city,
-                             char* feedback, int size) {
+namespace {
+
+// Two moments closer than this are one: the bounds of a change written on
+// both sides of it, in two regimes' legal times, meet within the rounding of
+// their Julian days (far below the hundredth of a second a date-hour keeps).
+constexpr long double kSameMoment = 1e-9L;  // days, about 86 microseconds
+
+// The regimes of a zone file up to its first damaged or incomplete record.
+struct ZoneFile {
+  std::vector<RegimeHoraire> regimes;
+  bool damaged = false;  // a damaged record ends the regimes read
+  int64_t cutBytes = 0;  // the file ends so far into a record
+};
+
+bool readZoneFile(const std::string& path, ZoneFile& zone) {
+  myfile file(path.c_str());
+  if (!file.open(myopen::read)) return false;
+  constexpr size_t kSize = RecordCodec<RegimeHoraire>::kStoredSize;
+  uint8_t bytes[kSize];
+  int64_t got = 0;
+  while ((got = file.readBytes(bytes, kSize)) == static_cast<int64_t>(kSize)) {
+    const RegimeHoraire regime = decodeRecord<RegimeHoraire>(bytes);
+    if (!RecordCodec<RegimeHoraire>::intact(regime)) {
+      zone.damaged = true;
+      break;
+    }
+    zone.regimes.push_back(regime);
+  }
+  if (!zone.damaged && got > 0) zone.cutBytes = got;
+  file.close();
+  return true;
+}
+
+// Where a regime holds, on the UT scale and on the scale of its legal times.
+// Its bounds are readings of the clock: the end in the regime's own legal
+// time; the start in the legal time of the regime that ends there (the
+// change written alike on both sides), so the moment of a change is the end
+// of the regime before it. A regime no other ends where it starts has its
+// start in its own legal time. A regime is in force from the moment of its
+// start up to, not at, the moment of its end when another starts there: at
+// the moment of a change the new regime is in force. An end that no regime
+// follows belongs to its regime, as does any bound not set (a start never
+// reached, an end never passed).
+struct RegimeSpan {
+  long double correction = 0;  // days: UT = legal + correction
+  long double from = 0, to = 0;  // Julian days UT
+  bool endIncluded = false;
+};
+
+// The first of the days within kSameMoment of a bound's day; end() for none.
+template <typename Days>
+typename Days::const_iterator atMoment(const Days& days, long double day) {
+  if (!std::isfinite(day)) return days.end();
+  const auto at = days.lower_bound(day - kSameMoment);
+  if (at == days.end()) return at;
+  long double found;
+  if constexpr (std::is_same_v<Days, std::set<long double>>) found = *at;
+  else found = at->first;
+  return found <= day + kSameMoment ? at : days.end();
+}
+
+std::vector<RegimeSpan> spansOf(const std::vector<RegimeHoraire>& regimes, const Ville& city) {
+  std::vector<RegimeSpan> spans(regimes.size());
+  // The regime before each, the last read before it whose end is its start;
+  // whether one read after it starts at its end. A file of any order and
+  // size is read in n log n.
+  std::map<long double, size_t> ends;
+  for (size_t i = 0; i < regimes.size(); ++i) {
+    spans[i].correction = regimes[i].correction != RegimeHoraire::kLocalMeanTime ? regimes[i].correction / 24.0L
+                                                                                  : -city.longitude / 24.0L;
+    const long double start = boundDay(regimes[i].start), end = boundDay(regimes[i].end);
+    const auto before = atMoment(ends, start);
+    spans[i].from = start + (before != ends.end() ? spans[before->second].correction : spans[i].correction);
+    spans[i].to = end + spans[i].correction;
+    if (std::isfinite(end)) ends[end] = i;
+  }
+  std::set<long double> starts;
+  for (size_t i = regimes.size(); i-- > 0;) {
+    spans[i].endIncluded = atMoment(starts, boundDay(regimes[i].end)) == starts.end();
+    const long double start = boundDay(regimes[i].start);
+    if (std::isfinite(start)) starts.insert(start);
+  }
+  return spans;
+}
+
+// Whether the moment (Julian day UT) lies in the span.
+bool inForce(const RegimeSpan& span, long double moment) {
+  if (moment < span.from - kSameMoment) return false;
+  return span.endIncluded ? moment <= span.to + kSameMoment : moment < span.to - kSameMoment;
+}
+
+// The regime in force at a UT: the first in file order. -1 for none.
+int regimeAtMoment(const std::vector<RegimeSpan>& spans, long double ut) {
+  for (size_t i = 0; i < spans.size(); ++i)
+    if (inForce(spans[i], ut)) return static_cast<int>(i);
+  return -1;
+}
+
+// The regime a legal time is read in. A reading the clock shows under one
+// regime is read in that regime; one it shows twice (the hour a daylight
+// saving time gives back, the day a place went over the date line) in the
+// first in file order, the earlier moment; one it never shows (the hour
+// skipped in the spring) in the regime whose bounds hold it, the one that
+// begins at the change. -1 for none.
+int regimeOfReading(const std::vector<RegimeHoraire>& regimes, const std::vector<RegimeSpan>& spans,
+                    long double legal) {
+  for (size_t i = 0; i < spans.size(); ++i)
+    if (inForce(spans[i], legal + spans[i].correction)) return static_cast<int>(i);
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const long double start = boundDay(regimes[i].start), end = boundDay(regimes[i].end);
+    if (legal >= start - kSameMoment &&
+        (spans[i].endIncluded ? legal <= end + kSameMoment : legal < end - kSameMoment))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool convertWithZoneFile(mydatehour& date, DateReading given, const char* path, bool& found, const Ville& city,
+                         char* feedback, int size) {
   found = false;
   if (!path || !*path || !feedback || size <= 0) return false;
   feedback[0] = '\0';
   const std::string real = matchPathIgnoringCase(path);
-  myfile file(real.c_str());
-  if (!file.open(myopen::read)) {
+  ZoneFile zone;
+  if (!readZoneFile(real, zone)) {
     appendText(feedback, size, resource(3119) + path);
     return false;
   }
-  constexpr size_t kSize = RecordCodec<RegimeHoraire>::kStoredSize;
-  uint8_t bytes[kSize];
-  RegimeHoraire regime;
-  bool held = false, damaged = false;
-  int64_t got = 0;
-  while (!held && (got = file.readBytes(bytes, kSize)) == static_cast<int64_t>(kSize)) {
-    regime = decodeRecord<RegimeHoraire>(bytes);
-    // A damaged regime read before the one that holds the date might have
-    // been the regime in force (the first in file order wins): no regime
-    // can be trusted then. One read after it cannot change the answer.
-    if (!RecordCodec<RegimeHoraire>::intact(regime)) {
-      damaged = true;
-      break;
-    }
-    held = boundDay(regime.start) <= date.jdUT() && date.jdUT() <= boundDay(regime.end);
-  }
-  file.close();
-  if (damaged) {
+  const std::vector<RegimeSpan> spans = spansOf(zone.regimes, city);
+  const int chosen = given == DateReading::legal ? regimeOfReading(zone.regimes, spans, date.jdUT())
+                                                 : regimeAtMoment(spans, date.jdUT());
+  // Past a damaged or incomplete record the regime in force may lie in what
+  // could not be read (the first in file order wins): no regime read after it
+  // could be trusted, and none found before it leaves the date unchanged.
+  if (chosen < 0 && zone.damaged) {
     setText(feedback, size, (resource(3120) + kCrLf + kDamagedZoneFile + real).c_str());
     return true;
   }
-  if (!held && got > 0) {
-    // The file ends inside a record: the date may lie in the period it lost.
+  if (chosen < 0 && zone.cutBytes > 0) {
     setText(feedback, size,
             (resource(3120) + kCrLf + kDamagedZoneFile + real + kCrLf + "the file is cut short: it ends " +
-             std::to_string(got) + " bytes into a record of " + std::to_string(kSize) + " bytes")
+             std::to_string(zone.cutBytes) + " bytes into a record of " +
+             std::to_string(RecordCodec<RegimeHoraire>::kStoredSize) + " bytes")
                 .c_str());
     return true;
   }
-  if (!held) {
+  if (chosen < 0) {
     setText(feedback, size, resource(3120).c_str());
     return true;
   }
-  const long double legal = date.jdUT();
-  if (regime.correction != RegimeHoraire::kLocalMeanTime)
-    date.addDays(regime.correction / 24.0L);
-  else
-    date.addDays(-city.longitude / 24.0L);
+  const RegimeHoraire& regime = zone.regimes[static_cast<size_t>(chosen)];
+  const long double correction = spans[static_cast<size_t>(chosen)].correction;
+  const long double before = date.jdUT();
+  date.addDays(given == DateReading::legal ? correction : -correction);
   found = true;
   appendText(feedback, size, resource(3121) + kCrLf + regime.comment);
+  if (given != DateReading::legal) return true;
   // Near a bound, the date may be one the change skipped or repeated. The
   // bounds are legal times: a legal time within a day of one is near it even
   // where the correction carries the converted date further away (the day a
   // place east of the date line went over to the other side happened twice).
   const auto near = [&](long double day) {
-    return std::fabs(date.jdUT() - day) <= 1.0L || std::fabs(legal - day) <= 1.0L;
+    return std::fabs(date.jdUT() - day) <= 1.0L || std::fabs(before - day) <= 1.0L;
   };
   if (near(boundDay(regime.start)) || near(boundDay(regime.end)))
     appendText(feedback, size, std::string(kCrLf) + resource(3122));
   return true;
 }
 
-bool lookUpCity(char* country, int countrySize, char* state, int stateSize, char* county,
-                int countySize, char* city, int citySize, char* longitude, int longitudeSize,
-                char* latitude, int latitudeSize, char* date, int dateSize, char* feedback,
-                int feedbackSize, const char* countriesDirectory, const char* defaultCountry,
-                const char* defaultState, int16_t& timeZone, bool convert) {
-  (void)countrySize;
-  (void)stateSize;
+bool applyTimeZoneCorrection(mydatehour& date, const char* path, bool& found, const Ville& city,
+                             char* feedback, int size) {
+  return convertWithZoneFile(date, DateReading::legal, path, found, city, feedback, size);
+}
+
+namespace {
+
+// What the search of a city gave.
+enum class CitySearch { stopped, notFound, found };
+
+// The search of lookUpCity up to the found city: `place` is its record and
+// `folder` the folder of its cities file. The coordinate texts (either may be
+// null) are written for a found city.
+CitySearch searchCity(char* country, char* state, char* county, int countySize, char* city, int citySize,
+                      char* longitude, int longitudeSize, char* latitude, int latitudeSize, char* feedback,
+                      int feedbackSize, const char* countriesDirectory, const char* defaultCountry,
+                      const char* defaultState, Ville& place, std::string& folder) {
   setText(feedback, feedbackSize, "");
-  timeZone = 0;
   setText(longitude, longitudeSize, "");
   setText(latitude, latitudeSize, "");
   const std::string root = countriesDirectory ? countriesDirectory : "";
@@ -274,18 +394,18 @@ bool lookUpCity(char* country, int countrySize, char* state, int stateSize, char
   mylist<RepertoirePaysEtat> directory;
   if (!directory.loadFromFile(matchPathIgnoringCase(joined(root, "dircountries.kvt")).c_str())) {
     appendText(feedback, feedbackSize, resource(3105));
-    return false;
+    return CitySearch::stopped;
   }
   const char* countryName = country && *country ? country : (defaultCountry ? defaultCountry : "");
   RepertoirePaysEtat entry;
   copyBounded(entry.name, countryName, sizeof entry.name);
   if (!findCountryEntry(entry, directory)) {
     setText(feedback, feedbackSize, resource(3128).c_str());
-    return false;
+    return CitySearch::stopped;
   }
   std::string part;
   bool safe = safeDirectory(entry.directory, part);
-  std::string folder = joined(root, part);
+  folder = joined(root, part);
 
   const char* stateName = state ? state : "";
   if (!*stateName && countryHasStates(countryName, directory) && defaultState)
@@ -295,14 +415,13 @@ bool lookUpCity(char* country, int countrySize, char* state, int stateSize, char
     copyBounded(stateEntry.name, stateName, sizeof stateEntry.name);
     if (!findCountryEntry(stateEntry, directory)) {
       setText(feedback, feedbackSize, resource(3129).c_str());
-      return false;
+      return CitySearch::stopped;
     }
     safe = safeDirectory(stateEntry.directory, part) && safe;
     folder = joined(folder, part);
   }
 
   const std::string citiesFile = joined(folder, "lonlat.kvt");
-  Ville place;
   copyBounded(place.county, county ? county : "", sizeof place.county);
   copyBounded(place.city, city ? city : "", sizeof place.city);
   bool found = false;
@@ -315,25 +434,28 @@ bool lookUpCity(char* country, int countrySize, char* state, int stateSize, char
   }
   if (!searched) {
     if (!feedback || !*feedback) setText(feedback, feedbackSize, resource(3131).c_str());
-    return false;
+    return CitySearch::stopped;
   }
-  if (!found) return true;
+  if (!found) return CitySearch::notFound;
 
   myangle lon, lat;
   lon.setHours(place.longitude);
   lon.useEastWest();
   lat.setDegrees(place.latitude);
   lat.useNorthSouth();
-  if (!lon.isValid() || !lat.isValid()) return false;
+  if (!lon.isValid() || !lat.isValid()) return CitySearch::stopped;
   if (longitude) lon.format(longitude, longitudeSize, 2);
   if (latitude) lat.format(latitude, latitudeSize, 2);
   setText(county, countySize, place.county);
   setText(city, citySize, place.city);
-  if (!convert) return true;
+  return CitySearch::found;
+}
 
-  timeZone = place.timezone;
-  mydatehour when;
-  if (!date || !when.setFromText(mystring(date))) return false;
+// The date converted at a found city with the regimes of its zone, the
+// feedback appended to the lookup's; false when the zone file cannot be used.
+bool convertAtFoundCity(const Ville& place, const std::string& folder, mydatehour& date, DateReading given,
+                        bool& converted, char* feedback, int feedbackSize) {
+  converted = false;
   // A city without a zone has no regime: no file to look for.
   if (place.timezone == kNoTimeZone) {
     appendText(feedback, feedbackSize, kCityWithoutZone);
@@ -342,14 +464,58 @@ bool lookUpCity(char* country, int countrySize, char* state, int stateSize, char
   // The zone file by the tools' own test of its name ("z1.kvt", else "Z1.kvt").
   const std::string zoneFile = zoneFilePath(folder, place.timezone, "kvt");
   char zoneFeedback[600] = {};
-  bool applied = false;
-  const bool ok = applyTimeZoneCorrection(when, zoneFile.c_str(), applied, place, zoneFeedback,
-                                          sizeof zoneFeedback);
+  const bool ok =
+      convertWithZoneFile(date, given, zoneFile.c_str(), converted, place, zoneFeedback, sizeof zoneFeedback);
   appendText(feedback, feedbackSize, zoneFeedback);
-  if (!ok) return false;
-  if (applied)
+  return ok;
+}
+
+}  // namespace
+
+bool lookUpCity(char* country, int countrySize, char* state, int stateSize, char* county,
+                int countySize, char* city, int citySize, char* longitude, int longitudeSize,
+                char* latitude, int latitudeSize, char* date, int dateSize, char* feedback,
+                int feedbackSize, const char* countriesDirectory, const char* defaultCountry,
+                const char* defaultState, int16_t& timeZone, bool convert) {
+  (void)countrySize;
+  (void)stateSize;
+  timeZone = 0;
+  Ville place;
+  std::string folder;
+  const CitySearch search =
+      searchCity(country, state, county, countySize, city, citySize, longitude, longitudeSize, latitude,
+                 latitudeSize, feedback, feedbackSize, countriesDirectory, defaultCountry, defaultState, place, folder);
+  if (search != CitySearch::found) return search == CitySearch::notFound;
+  if (!convert) return true;
+
+  timeZone = place.timezone;
+  mydatehour when;
+  if (!date || !when.setFromText(mystring(date))) return false;
+  bool converted = false;
+  if (!convertAtFoundCity(place, folder, when, DateReading::legal, converted, feedback, feedbackSize)) return false;
+  if (converted)
     when.format(date, dateSize);
   else
     setText(date, dateSize, "");
+  return true;
+}
+
+bool convertAtCity(char* country, char* state, char* county, int countySize, char* city, int citySize,
+                   mydatehour& date, DateReading given, bool& converted, char* feedback, int feedbackSize,
+                   const char* countriesDirectory, const char* defaultCountry, const char* defaultState,
+                   int16_t& timeZone) {
+  converted = false;
+  timeZone = 0;
+  Ville place;
+  std::string folder;
+  const CitySearch search = searchCity(country, state, county, countySize, city, citySize, nullptr, 0, nullptr, 0,
+                                       feedback, feedbackSize, countriesDirectory, defaultCountry, defaultState,
+                                       place, folder);
+  if (search != CitySearch::found) return search == CitySearch::notFound;
+  timeZone = place.timezone;
+  if (!date.isValid()) return false;
+  mydatehour when = date;
+  if (!convertAtFoundCity(place, folder, when, given, converted, feedback, feedbackSize)) return false;
+  if (converted) date = when;
   return true;
 }

@@ -43,15 +43,39 @@ bool countryHasStates(const char* country, const mylist<RepertoirePaysEtat>& lis
 // `place` is its record).
 bool findCity(Ville& place, const char* path, bool& found, char* feedback, int size);
 
-// Converts the legal date-hour to UT with the first regime of the zone file
-// that holds it (bounds inclusive); the 7777 correction uses the city's
-// longitude. False when the path or feedback is unusable or the file cannot
-// be opened; true otherwise, `found` telling whether a regime was applied. A
-// damaged regime (RecordCodec<RegimeHoraire>::intact) read before the one in
-// force leaves the date unchanged: "Cannot find correction." and, on the
-// next line, "Damaged time zones file: " and the path. A legal or converted
-// date within one day of a bound of the regime adds the warning "Date is near
-// a time change boundary" (an hour or a day that a change repeated or skipped).
+// Which time a date-hour converted with a zone file holds.
+enum class DateReading {
+  legal,      // a reading of the clocks of the place, turned into UT
+  universal,  // a UT, turned into the legal time of the place
+};
+
+// The one conversion between the legal time of a zone and UT, both ways,
+// with the regimes of the zone file at path (the 7777 correction uses the
+// city's longitude). A regime's end is a reading of its own clock, its start
+// one of the clock of the regime that ends there (a change is written alike
+// on both sides); a regime no other ends where it starts has its start in its
+// own legal time. A regime holds from the moment of its start up to, not at,
+// the moment of its end when another starts there (at the moment of a change
+// the new regime is in force); an end that no regime follows is its own.
+//   universal: the legal time of the regime in force at that UT, the first in
+//     file order when several are: every UT has exactly one legal time.
+//   legal: a reading the clock shows under one regime is read in it; one it
+//     shows twice (the hour a daylight saving time gives back, the day a place
+//     went over the date line) in the first in file order, the earlier moment;
+//     one it never shows (the hour skipped in the spring) in the regime whose
+//     bounds hold it, the one that begins at the change. A legal or converted
+//     date within one day of a bound of the regime adds the warning "Date is
+//     near a time change boundary" (an hour or a day that a change repeated
+//     or skipped).
+// False when the path or feedback is unusable or the file cannot be opened;
+// true otherwise, `found` telling whether a regime was applied (the date
+// unchanged when none was). The regimes read are those before the first
+// damaged (RecordCodec<RegimeHoraire>::intact) or incomplete record: when
+// none of them holds the date, "Cannot find correction." and, on the next
+// line, "Damaged time zones file: " and the path.
+bool convertWithZoneFile(mydatehour& date, DateReading given, const char* path, bool& found, const Ville& city,
+                         char* feedback, int size);
+// The legal date-hour turned into UT (convertWithZoneFile, legal).
 bool applyTimeZoneCorrection(mydatehour& date, const char* path, bool& found, const Ville& city,
                              char* feedback, int size);
 
@@ -67,3 +91,15 @@ bool lookUpCity(char* country, int countrySize, char* state, int stateSize, char
                 char* latitude, int latitudeSize, char* date, int dateSize, char* feedback,
                 int feedbackSize, const char* countriesDirectory, const char* defaultCountry,
                 const char* defaultState, int16_t& timeZone, bool convert);
+
+// The lookup of lookUpCity without the coordinate texts, converting a
+// date-hour at the city found, exactly (no text form between): the legal time
+// into UT or a UT into the legal time (convertWithZoneFile). `converted`
+// tells whether a regime was applied (then `date` is the converted one; else
+// it is unchanged) and timeZone is the found city's zone. False when an error
+// stopped the lookup, the city has no zone (-1) or the date is not valid;
+// true does not mean found.
+bool convertAtCity(char* country, char* state, char* county, int countySize, char* city, int citySize,
+                   mydatehour& date, DateReading given, bool& converted, char* feedback, int feedbackSize,
+                   const char* countriesDirectory, const char* defaultCountry, const char* defaultState,
+                   int16_t& timeZone);

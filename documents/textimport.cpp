@@ -427,6 +427,14 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
     }
     longitudeText = longitude;
     latitudeText = latitude;
+    // The lookup's UT replaces the one the line gave: where they are not the
+    // same moment (to the hundredth of a second both keep), the log names
+    // both.
+    mydatehour given, found;
+    if (!ut.empty() && given.setFromText(mystring(ut.c_str())) && found.setFromText(mystring(date)) &&
+        std::fabs(static_cast<double>(found - given)) * 86400.0 >= 0.005)
+      log.entry("Import Warning", where + "UT date/hour " + ut + " given; the local date/hour at " + city + " gives " +
+                                      date + ", which is kept");
   }
 
   if (!chart.birthdatehourlocale.setFromText(mystring(local.c_str())))

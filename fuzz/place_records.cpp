@@ -47,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       mydatehour date;
       date.setFields(year, 6, 21, 7, 45, 0, false);
       (void)applyTimeZoneCorrection(date, binary.c_str(), found, city, feedback, sizeof feedback);
+      date.setFields(year, 6, 21, 7, 45, 0, false);
+      (void)convertWithZoneFile(date, DateReading::universal, binary.c_str(), found, city, feedback, sizeof feedback);
     }
     if (std::FILE* stream = std::fopen(binary.c_str(), "rb")) {
       long count = 0;

@@ -151,6 +151,25 @@ bool lookUpPlace(const Options& o, std::string& country, std::string& state, std
   return ok;
 }
 
+std::optional<mydatehour> convertAtPlace(const Options& o, const std::string& country, const std::string& state,
+                                         const std::string& county, const std::string& city, const mydatehour& date,
+                                         DateReading given) {
+  char countryBuffer[60], stateBuffer[60], countyBuffer[31], cityBuffer[35], said[300] = {};
+  setField(countryBuffer, country);
+  setField(stateBuffer, state);
+  setField(countyBuffer, county);
+  setField(cityBuffer, city);
+  mydatehour converted = date;
+  bool applied = false;
+  int16_t zone = 0;
+  if (!convertAtCity(countryBuffer, stateBuffer, countyBuffer, sizeof countyBuffer, cityBuffer, sizeof cityBuffer,
+                     converted, given, applied, said, sizeof said, o.countriesDirectory, o.defaultCountry,
+                     o.defaultState, zone) ||
+      !applied)
+    return std::nullopt;
+  return converted;
+}
+
 std::string bounded(const std::string& text, size_t limit) {
   return text.size() > limit ? text.substr(0, limit) : text;
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "data/placerecords.h"
+#include "documents/citylookup.h"
 
 struct Options;
 
@@ -116,6 +117,14 @@ std::string joinPath(const std::string& folder, const std::string& name);
 bool lookUpPlace(const Options& options, std::string& country, std::string& state, std::string& county,
                  std::string& city, std::string& longitude, std::string& latitude, std::string& feedback,
                  std::string* date, int16_t& zone);
+
+// The date-hour converted at the city the place texts name, exactly
+// (documents/citylookup.h convertAtCity): the legal time into UT or a UT into
+// the legal time. Nothing when the city is not found, has no zone or no
+// regime holds the date.
+std::optional<mydatehour> convertAtPlace(const Options& options, const std::string& country,
+                                         const std::string& state, const std::string& county,
+                                         const std::string& city, const mydatehour& date, DateReading given);
 
 // A text field of a form: its text, its name as its label shows it, the
 // characters its record keeps and its control.

@@ -208,29 +208,9 @@ void SolarReturnForm::ageChanged() {
 }
 
 mydatehour SolarReturnForm::legalTimeOf(const Options& o, const mydatehour& ut) const {
-  // The legal time is what the lookup turns into this UT: the UT moved by
-  // the correction of the regime that holds the guess, from the UT itself,
-  // until the guess and the answer fall under the same regime (a second pass
-  // when they do not). The correction is the legal time the lookup read less
-  // the UT it gave, both in the text form of the lookup: the hundredths of a
-  // second that form rounds off are not carried into the legal time.
-  mydatehour legal = ut;
-  for (int pass = 0; pass < 3; ++pass) {
-    char text[50];
-    if (!legal.format(text, sizeof text)) return {};
-    std::string date = text, c = country, s = state, k = county, t = city, lon, lat, said;
-    int16_t zone = 0;
-    if (!lookUpPlace(o, c, s, k, t, lon, lat, said, &date, zone) || lon.empty() || date.empty()) return {};
-    mydatehour read, converted;
-    if (!read.setFromText(mystring(text)) || !read.isValid() || !converted.setFromText(mystring(date.c_str())) ||
-        !converted.isValid())
-      return {};
-    const mydatehour moved = ut + (read - converted);
-    if (!moved.isValid()) return {};
-    if (std::fabs(static_cast<double>(moved - legal)) < 1e-6) return moved;
-    legal = moved;
-  }
-  return {};
+  // The legal time of the regime in force at that UT, exactly: every UT has
+  // one, the hour a change repeats included.
+  return convertAtPlace(o, country, state, county, city, ut, DateReading::universal).value_or(mydatehour());
 }
 
 void SolarReturnForm::chooseCity() {

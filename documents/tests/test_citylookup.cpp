@@ -306,3 +306,57 @@ TEST_F(CityLookup, SmallFeedbackBuffersAreCut) {
 }
 
 }  // namespace
+
+// A change written on both sides in the clock of the regime that ends there:
+// the moment of the change is the new regime's. Each reading the clock showed
+// once is that moment, both ways; the hour given back is read in the first
+// regime, the hour skipped in the one that begins at the change. An end no
+// regime follows is its regime's own; past it no regime holds.
+TEST_F(CityLookup, TheMomentOfAChangeBelongsToTheRegimeThatBegins) {
+  const fs::path zones = countries / "usa" / "il" / "z12.kvt";
+  saveRecords<RegimeHoraire>(zones, {timeRegime(dateHour(2020, 10, 25, 3), dateHour(2021, 3, 28, 2), -1, "CET"),
+                                     timeRegime(dateHour(2021, 3, 28, 2), dateHour(2021, 10, 31, 3), -2, "CEST"),
+                                     timeRegime(dateHour(2021, 10, 31, 3), dateHour(2022, 3, 27, 2), -1, "CET")});
+  Ville city = cityRecord("Sangamon", "Springfield", 0.15L, 48.85L, 12);
+  const struct {
+    DateReading given;
+    const char *date, *converted;  // "" for none
+    const char* comment;
+  } cases[] = {
+      {DateReading::legal, "2021-03-28 01:59", "2021-03-28 00:59:00.00 GD", "CET"},
+      {DateReading::legal, "2021-03-28 02:00", "2021-03-28 00:00:00.00 GD", "CEST"},  // skipped
+      {DateReading::legal, "2021-03-28 03:00", "2021-03-28 01:00:00.00 GD", "CEST"},
+      {DateReading::legal, "2021-10-31 02:00", "2021-10-31 00:00:00.00 GD", "CEST"},  // twice
+      {DateReading::legal, "2021-10-31 02:59", "2021-10-31 00:59:00.00 GD", "CEST"},
+      {DateReading::legal, "2021-10-31 03:00", "2021-10-31 02:00:00.00 GD", "CET"},
+      {DateReading::legal, "2022-03-27 02:00", "2022-03-27 01:00:00.00 GD", "CET"},  // the last end
+      {DateReading::legal, "2022-03-27 02:01", "", ""},
+      {DateReading::universal, "2021-03-28 00:59", "2021-03-28 01:59:00.00 GD", "CET"},
+      {DateReading::universal, "2021-03-28 01:00", "2021-03-28 03:00:00.00 GD", "CEST"},
+      {DateReading::universal, "2021-10-31 00:59", "2021-10-31 02:59:00.00 GD", "CEST"},
+      {DateReading::universal, "2021-10-31 01:00", "2021-10-31 02:00:00.00 GD", "CET"},
+      {DateReading::universal, "2021-10-31 01:59", "2021-10-31 02:59:00.00 GD", "CET"},
+      {DateReading::universal, "2022-03-27 01:00", "2022-03-27 02:00:00.00 GD", "CET"},
+      {DateReading::universal, "2022-03-27 01:01", "", ""},
+      {DateReading::universal, "2020-10-25 01:59", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.given == DateReading::legal ? "legal " : "UT ") + c.date);
+    mydatehour date;
+    ASSERT_TRUE(date.setFromText(mystring(c.date)));
+    const mydatehour before = date;
+    bool found = false;
+    char feedback[300];
+    ASSERT_TRUE(convertWithZoneFile(date, c.given, zones.c_str(), found, city, feedback, sizeof feedback));
+    EXPECT_EQ(found, *c.converted != '\0') << feedback;
+    if (!found) {
+      EXPECT_TRUE(date == before);
+      EXPECT_STREQ(feedback, "Cannot find correction.");
+      continue;
+    }
+    char text[50];
+    date.format(text, sizeof text);
+    EXPECT_STREQ(text, c.converted) << feedback;
+    EXPECT_EQ(std::string(feedback).rfind("Ok, correction found.\r\n" + std::string(c.comment), 0), 0u) << feedback;
+  }
+}

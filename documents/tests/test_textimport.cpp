@@ -192,6 +192,53 @@ TEST_F(TextImport, APlaceWithoutCoordinatesIsLookedUpAndItsLegalTimeConverted) {
   EXPECT_EQ(logText().find("Bad longitude string"), std::string::npos) << logText();
 }
 
+// A line without coordinates takes the UT of its local date-hour at the city
+// found; a UT it gave that is another moment is named beside it in the log.
+// 02:30 on 2021-10-31 came twice in Paris, at 00:30 UT in summer time and at
+// 01:30 UT in winter time: the lookup takes the first.
+TEST_F(TextImport, AUtGivenBesideTheOneTheLookupFindsIsNamedWithIt) {
+  const fs::path countries = root / "countries";
+  saveRecords<Ville>(countries / "fr" / "lonlat.kvt",
+                     {cityRecord("Rhone", "Lyon", 0.3226L, 45.75L, 1),
+                      cityRecord("Ile-de-France", "Paris", 0.1566L, 48.8534L, 2)});
+  saveRecords<RegimeHoraire>(
+      countries / "fr" / "z2.kvt",
+      {timeRegime(dateHour(2020, 10, 25, 3), dateHour(2021, 3, 28, 2), -1, "Europe/Paris CET UT+01:00"),
+       timeRegime(dateHour(2021, 3, 28, 2), dateHour(2021, 10, 31, 3), -2, "Europe/Paris CEST UT+02:00 DST"),
+       timeRegime(dateHour(2021, 10, 31, 3), dateHour(2022, 3, 27, 2), -1, "Europe/Paris CET UT+01:00")});
+  const std::string named = "Import Warning: Line 1: UT date/hour 2021-10-31 01:30:00.00 GD given; the local "
+                            "date/hour at Paris gives 2021-10-31 00:30:00.00 GD, which is kept\r\n";
+  const struct {
+    const char* what;
+    const char* line;
+    bool said;
+  } cases[] = {
+      {"the winter reading given, no coordinates",
+       "OvB;Paris;M;2021-10-31 02:30:00;Paris;;;France;;;2021-10-31 01:30:00", true},
+      {"the same moment given", "OvB;Paris;M;2021-10-31 02:30:00;Paris;;;France;;;2021-10-31 00:30:00", false},
+      {"no UT given", "OvB;Paris;M;2021-10-31 02:30:00;Paris;;;France;;;", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(target);
+    fs::create_directory(target);
+    fs::remove(log());
+    ASSERT_TRUE(import(c.line)) << logText();
+    const CarteduCiel chart = readChart("OvB_Paris0.xml");
+    EXPECT_EQ(chart.birthdatehourut.hour(), 0);
+    EXPECT_EQ(chart.birthdatehourut.minute(), 30);
+    EXPECT_EQ(logText().find(named) != std::string::npos, c.said) << logText();
+    EXPECT_EQ(logText().find("which is kept") != std::string::npos, c.said) << logText();
+  }
+  // With the coordinates and the UT given nothing is looked up: the UT stands.
+  fs::remove_all(target);
+  fs::create_directory(target);
+  ASSERT_TRUE(import("OvB;Paris;M;2021-10-31 02:30:00;Paris;;;France;00h09'24.00\" E;48d51'12.00\" N;"
+                     "2021-10-31 01:30:00"))
+      << logText();
+  EXPECT_EQ(readChart("OvB_Paris0.xml").birthdatehourut.hour(), 1);
+}
+
 TEST_F(TextImport, BadFieldsFailTheLineWithTheirLogEntries) {
   const std::string head = "Doe;John;Man;1980-05-17 14:30:00 GD;Paris;Paris;Ile-de-France;France;";
   const struct {

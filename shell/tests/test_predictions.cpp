@@ -737,6 +737,38 @@ TEST_F(SolarReturn, TheReturnAtAFoundCityKeepsItsLegalDateHour) {
   }
 }
 
+// A return whose moment falls in the hour Paris gave back on 2021-10-31
+// (02:00 to 03:00 came twice, first in summer time, then from 01:00 UT in
+// winter time) keeps the legal time of that moment: every UT has one, the
+// winter reading here. The birth: Paris, 2020-10-30 20:41:12 winter time.
+TEST_F(SolarReturn, AReturnInTheHourGivenBackKeepsTheLegalTimeOfItsMoment) {
+  setField(options->countriesDirectory, std::string(KORVANTA_BIN_DIR) + "/countries");
+  CarteduCiel& birth = natal->chart;
+  birth.birthdatehourut.setFields(2020, 10, 30, 19, 41, 12, false);
+  birth.birthdatehourlocale.setFields(2020, 10, 30, 20, 41, 12, false);
+  const signed char houses = static_cast<signed char>(options->astro.houseSystem);
+  ASSERT_TRUE(CarteduCiel::Compute(&birth, 0, &options->astro.zeroDate, &houses, 2, options->binaryEphemerisPath,
+                                   options->chutes));
+  auto f = form(2021);
+  f->age = "1";
+  f->city = "Paris";
+  f->country = "France";
+  f->state.clear();
+  EXPECT_FALSE(f->findPlace());
+  ASSERT_FALSE(f->longitude.empty()) << f->feedback;
+  std::optional<shell::InputError> error;
+  ASSERT_TRUE(f->ok(error)) << lastBox().first;
+  ASSERT_EQ(wheels.size(), 1u);
+  const CarteduCiel& sr = wheels[0].second->chart;
+  char ut[50];
+  sr.birthdatehourut.format(ut, sizeof ut);
+  EXPECT_STREQ(ut, "2021-10-31 01:52:25.76 GD");
+  ASSERT_TRUE(sr.birthdatehourlocale.isValid());
+  EXPECT_NEAR(static_cast<double>(sr.birthdatehourlocale - sr.birthdatehourut) * 86400, 3600.0, 1e-4);
+  EXPECT_STREQ(sr.birthdatehourlocale.toLongText().getText(), "Sunday October 31, 2021 2h52'25.76\" GD");
+  EXPECT_EQ(sr.birthplace.timezone, 1);
+}
+
 // A control character pasted into the title or a place text is a blank of
 // the return chart, as every way a chart's texts come in takes it (the
 // controls of the five places Windows-1252 leaves empty too: no refusal).

@@ -189,3 +189,70 @@ TEST(RealPlaces, ARepeatedDayIsWarnedAsARepeatedHourIs) {
     EXPECT_EQ(f.feedback.find(kWarning) != std::string::npos, c.warned) << f.feedback;
   }
 }
+
+// The readings of the clock at the autumn and spring changes of 2021, as New
+// horoscope and the text import look them up, and back from UT: a reading
+// shown once is the moment it was shown (Paris 03:00 on the day summer time
+// ended was shown only at 02:00 UT, the end of summer time at 01:00 UT being
+// already winter time); the hour given back takes its first (summer) moment
+// and the hour skipped is read on the summer clock, both with the warning.
+TEST(RealPlaces, ReadingsAtAChangeAreTheMomentsTheClockShowedThem) {
+  const std::string countries = std::string(KORVANTA_BIN_DIR) + "/countries";
+  const char* const kWarning = "Date is near a time change boundary";
+  const struct {
+    const char *country, *state, *city, *legal, *ut;
+    bool warned;
+  } cases[] = {
+      {"France", "", "Paris", "2021-10-31 01:59:59", "2021-10-30 23:59:59.00 GD", true},
+      {"France", "", "Paris", "2021-10-31 02:00", "2021-10-31 00:00:00.00 GD", true},
+      {"France", "", "Paris", "2021-10-31 02:30", "2021-10-31 00:30:00.00 GD", true},
+      {"France", "", "Paris", "2021-10-31 02:59:59", "2021-10-31 00:59:59.00 GD", true},
+      {"France", "", "Paris", "2021-10-31 03:00", "2021-10-31 02:00:00.00 GD", true},
+      {"France", "", "Paris", "2021-03-28 01:59:59", "2021-03-28 00:59:59.00 GD", true},
+      {"France", "", "Paris", "2021-03-28 02:00", "2021-03-28 00:00:00.00 GD", true},
+      {"France", "", "Paris", "2021-03-28 02:30", "2021-03-28 00:30:00.00 GD", true},
+      {"France", "", "Paris", "2021-03-28 03:00", "2021-03-28 01:00:00.00 GD", true},
+      {"USA", "New York", "New York", "2021-11-07 01:30", "2021-11-07 05:30:00.00 GD", true},
+      {"USA", "New York", "New York", "2021-11-07 02:00", "2021-11-07 07:00:00.00 GD", true},
+      {"USA", "New York", "New York", "2021-03-14 02:30", "2021-03-14 06:30:00.00 GD", true},
+      {"USA", "New York", "New York", "2021-03-14 03:00", "2021-03-14 07:00:00.00 GD", true},
+      {"France", "", "Paris", "2021-07-01 12:00", "2021-07-01 10:00:00.00 GD", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.city) + " " + c.legal);
+    const Found f = lookUp(countries, c.country, c.state, c.city, c.legal);
+    ASSERT_TRUE(f.ok) << f.feedback;
+    EXPECT_EQ(f.date, c.ut) << f.feedback;
+    EXPECT_EQ(f.feedback.find(kWarning) != std::string::npos, c.warned) << f.feedback;
+  }
+  // Back from UT, exactly: the moment of a change is on the new clock.
+  const struct {
+    const char *city, *ut, *legal;
+  } back[] = {
+      {"Paris", "2021-10-31 00:59:59.99", "2021-10-31 02:59:59.99 GD"},
+      {"Paris", "2021-10-31 01:00", "2021-10-31 02:00:00.00 GD"},
+      {"Paris", "2021-10-31 01:52:25.76", "2021-10-31 02:52:25.76 GD"},
+      {"Paris", "2021-03-28 00:59:59.99", "2021-03-28 01:59:59.99 GD"},
+      {"Paris", "2021-03-28 01:00", "2021-03-28 03:00:00.00 GD"},
+      {"New York", "2021-11-07 06:00", "2021-11-07 01:00:00.00 GD"},
+  };
+  for (const auto& b : back) {
+    SCOPED_TRACE(std::string(b.city) + " " + b.ut + " UT");
+    char country[60], state[60], county[31] = "", city[35], feedback[300];
+    std::strcpy(country, std::strcmp(b.city, "Paris") == 0 ? "France" : "USA");
+    std::strcpy(state, std::strcmp(b.city, "Paris") == 0 ? "" : "New York");
+    std::strcpy(city, b.city);
+    mydatehour date;
+    ASSERT_TRUE(date.setFromText(mystring(b.ut)));
+    bool converted = false;
+    int16_t zone = 0;
+    ASSERT_TRUE(convertAtCity(country, state, county, sizeof county, city, sizeof city, date, DateReading::universal,
+                              converted, feedback, sizeof feedback, countries.c_str(), "USA", "Alabama", zone))
+        << feedback;
+    EXPECT_TRUE(converted) << feedback;
+    EXPECT_EQ(zone, 1);
+    char text[50];
+    date.format(text, sizeof text);
+    EXPECT_STREQ(text, b.legal) << feedback;
+  }
+}
