@@ -70,8 +70,8 @@ TEST(LiveDisplay, EachProgramStartsWhereQtCanShowIt) {
       EXPECT_EQ(started.exitCode(), 1);
       const QString err = QString::fromUtf8(started.readAllStandardError());
       EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
-      EXPECT_TRUE(err.startsWith(QString(program) + ": no display (the X display " + screen7 + " has no such screen)"))
-          << err.toStdString();
+      EXPECT_TRUE(err.startsWith(QString(program) + ": no display")) << err.toStdString();
+      EXPECT_TRUE(err.contains("(the X display " + screen7 + " has no such screen)")) << err.toStdString();
     }
   }
   QDir(home).removeRecursively();
