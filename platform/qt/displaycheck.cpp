@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -212,8 +211,8 @@ bool startsInChild(const QtStart& start, const std::string& list, std::string& s
     prctl(PR_SET_DUMPABLE, 0);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null >= 0) dup2(null, 1);
+    // What it writes stays in the memory file, its standard output too.
+    dup2(output, 1);
     dup2(output, 2);
     childOutput = output;
     qInstallMessageHandler(keepMessage);
