@@ -44,23 +44,35 @@ void warn(WindowHandle owner, const std::string& text, int caption) {
 
 }  // namespace
 
+bool checkedPathHolds(CheckedPath setting, const char* path) {
+  switch (setting) {
+    case CheckedPath::horoscopeDirectory:
+    case CheckedPath::scriptDirectory:
+    case CheckedPath::countriesDirectory: return isDirectory(path);
+    case CheckedPath::starsFile: return !path[0] || isRegularFile(path);
+    case CheckedPath::databaseIniFile: break;
+  }
+  return isRegularFile(path);
+}
+
 bool checkConfiguration(WindowHandle owner, const std::unique_ptr<Options>* holder) {
   if (!holder || !*holder) return false;
   const Options& o = **holder;
   const struct {
+    CheckedPath setting;
     const char* path;
     bool directory;
     const char* what;
   } checks[] = {
-      {o.horoscopeDirectory, true, "Horoscopes directory"},
-      {o.scriptDirectory, true, "Scripts directory"},
-      {o.starsFile, false, "Stars file"},
-      {o.countriesDirectory, true, "Countries directory"},
-      {o.databaseIniFile, false, "Database access file"},
+      {CheckedPath::horoscopeDirectory, o.horoscopeDirectory, true, "Horoscopes directory"},
+      {CheckedPath::scriptDirectory, o.scriptDirectory, true, "Scripts directory"},
+      {CheckedPath::starsFile, o.starsFile, false, "Stars file"},
+      {CheckedPath::countriesDirectory, o.countriesDirectory, true, "Countries directory"},
+      {CheckedPath::databaseIniFile, o.databaseIniFile, false, "Database access file"},
   };
   bool ok = true;
   for (const auto& c : checks) {
-    if (c.directory ? isDirectory(c.path) : isRegularFile(c.path)) continue;
+    if (checkedPathHolds(c.setting, c.path)) continue;
     // Without a usable HOME the default horoscope folder is relative or
     // cannot be made: the box about the user's data folder has said so.
     if (c.path == o.horoscopeDirectory && isUnreachableDefaultHoroscopeDirectory(c.path)) continue;

@@ -51,8 +51,19 @@ std::string chartRefusalText(const CarteduCiel& chart);
 // when the text is empty.
 bool showChartRefusal(WindowHandle owner, const CarteduCiel& chart);
 
+// The paths of the options the start checks, and what each must name: one
+// rule for the check at start and for the Directories and files dialog's
+// OK, so that a value the dialog takes draws no box at the next start.
+enum class CheckedPath { horoscopeDirectory, scriptDirectory, starsFile, countriesDirectory, databaseIniFile };
+// Whether the path is one the setting takes: an existing folder for the
+// horoscope, script and countries folders; nothing (no star is used) or an
+// existing regular file for the stars file; an existing regular file for
+// the database access file.
+bool checkedPathHolds(CheckedPath setting, const char* path);
+
 // Checks, in order, horoscopeDirectory, scriptDirectory (folders), starsFile
-// (file), countriesDirectory (folder), databaseIniFile (file), then loads the
+// (nothing or a file), countriesDirectory (folder), databaseIniFile (file),
+// each as checkedPathHolds says, then loads the
 // ephemeris library of ephemerisAccuracy (when that fails, one box with
 // ephemerisRefusalText). True when
 // everything was found and loaded; false at once, checking nothing, without

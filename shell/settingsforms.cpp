@@ -296,26 +296,29 @@ std::optional<Refusal> DirectoriesForm::ok(WindowHandle owner) {
   for (const DirectoryField& f : directoryFields())
     if (texts[f.edit].size() > f.width - 1) return refusal(f);
 
-  for (int folder : {1811, 1804})
-    if (!isDirectory(texts[folder].c_str())) return refused(folder);
+  // What the check at start takes, this takes; the stars file's content is
+  // looked at too.
+  for (const auto& [edit, setting] : {std::pair{1811, CheckedPath::horoscopeDirectory},
+                                      std::pair{1804, CheckedPath::scriptDirectory}})
+    if (!checkedPathHolds(setting, texts[edit].c_str())) return refused(edit);
 
   const std::string& starsPath = texts[1810];
+  if (!checkedPathHolds(CheckedPath::starsFile, starsPath.c_str())) return refused(1810);
   if (!starsPath.empty()) {
-    if (!isRegularFile(starsPath.c_str())) return refused(1810);
     std::ifstream in(starsPath, std::ios::binary | std::ios::ate);
     if (!in) return refused(1810);
     const std::streamoff size = in.tellg();
     if (size < 0 || size % static_cast<std::streamoff>(star::kStoredSize) != 0) return refused(1810);
   }
 
-  if (!isDirectory(texts[1802].c_str())) return refused(1802);
+  if (!checkedPathHolds(CheckedPath::countriesDirectory, texts[1802].c_str())) return refused(1802);
 
   std::string& editor = texts[1808];
   editor = trimmed(editor);
   if (!editor.empty() && (!isRegularFile(editor.c_str()) || ::access(editor.c_str(), X_OK) != 0))
     return refused(1808);
 
-  if (!isRegularFile(texts[1812].c_str())) return refused(1812);
+  if (!checkedPathHolds(CheckedPath::databaseIniFile, texts[1812].c_str())) return refused(1812);
 
   // The file itself need not exist, but new charts cannot be added to a folder.
   const std::string& backup = texts[1825];

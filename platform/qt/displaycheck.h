@@ -5,22 +5,28 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace korvanta {
 
-// The question, asked when made, of the platform Qt will take: the one the
-// command line names (-platform, --platform), else the list of
-// QT_QPA_PLATFORM, else the session's (Wayland first where the session is
-// Wayland's, then X). Qt tries the names of a list ("wayland;xcb") in order
-// and takes the first that starts, so a window can be shown when one of
-// them can start:
-//   xcb        the X display (-display, else DISPLAY) accepts a connection;
-//   wayland... a Wayland platform plugin is installed and the compositor
-//              (WAYLAND_DISPLAY, else wayland-0, in XDG_RUNTIME_DIR)
-//              accepts a connection;
-//   any other  (offscreen, minimal, vnc, linuxfb, eglfs...) needs no
-//              display to be asked for: Qt starts it, or says itself why not.
+// The question, asked when made, of the platforms Qt will try, in order: the
+// list -platform names (one dash or two), else QT_QPA_PLATFORM's, else the
+// session's (Wayland's first where WAYLAND_DISPLAY is set or XDG_SESSION_TYPE
+// is "wayland", then X). The list holds entries between ';', each a name and
+// its arguments between ':' ("xcb:nograb"); Qt skips empty ones, reads the
+// name in lower case ("XCB" is "xcb", " xcb" is no platform) and takes the
+// first entry that starts. So a window can be shown when, before any entry
+// that would end the program, one starts:
+//   a name no installed platform plugin has: Qt passes over it;
+//   xcb        the X display (-display, else DISPLAY) accepts a connection
+//              and has the screen the name gives (":0.1"); else Qt passes
+//              over it;
+//   wayland... the compositor (WAYLAND_DISPLAY, else wayland-0, in
+//              XDG_RUNTIME_DIR) accepts a connection; else Qt passes over it;
+//   offscreen, minimal  need nothing;
+//   any other  (eglfs, linuxfb, vnc...) finds its device only when it starts,
+//              and Qt ends the program where it finds none: a child process
+//              starts Qt on the rest of the list and shows a window, and the
+//              answer is whether it could.
 // An X connection is held until Qt has made its own (`letGo`, or the end of
 // the object): an X server left without clients resets, as Xvfb and Xvnc do
 // by default, or ends (-terminate), and Qt's connection would meet it on its
@@ -34,16 +40,12 @@ class DisplayCheck {
 
   bool available() const { return available_; }
   // Why no window can be shown (empty when one can): what each platform
-  // tried lacks.
+  // tried lacks; for a name no plugin has, the platforms there are.
   const std::string& why() const { return why_; }
   void letGo();
 
-  // The platform names Qt tries, in order, for that command line and the
-  // environment as it is now.
-  static std::vector<std::string> platformNames(int argc, char** argv);
-
  private:
-  bool xcbAnswers(const char* display);
+  bool xcbAnswers(const std::string& display, std::string& why);
   bool available_ = false;
   std::string why_;
   void* library_ = nullptr;     // libxcb, loaded only for the question

@@ -2,6 +2,7 @@
 // what it accepts, the restart note and the new stars list.
 #include <gtest/gtest.h>
 
+#include "documents/startupcheck.h"
 #include "shell/tests/settingsworld.h"
 
 namespace {
@@ -117,6 +118,46 @@ TEST_F(DirectoriesDialog, AcceptsAndStores) {
     EXPECT_TRUE(messages.messages().empty());
   }
   EXPECT_FALSE(std::filesystem::exists(newBackup));
+}
+
+// Every value the dialog takes passes the check at the next start, without
+// a box: one rule for both. The settings the start does not check are taken
+// too, and the start says nothing of them.
+TEST_F(DirectoriesDialog, WhatItTakesPassesTheCheckAtStart) {
+  const std::string folder = (root / "folder").string();
+  const std::string missing = (root / "missing").string();
+  const std::string ini = file("access.ini", 10);
+  const std::string stars = file("two.skvt", 1472);
+  // Every checked path in place: the check at start passes, no box.
+  ASSERT_TRUE(ok({{1811, folder}, {1804, folder}, {1810, stars}, {1802, folder}, {1812, ini}}));
+  messages.clear();
+  ASSERT_TRUE(checkConfiguration(nullptr, &app->holders.options));
+  ASSERT_TRUE(messages.messages().empty()) << messages.messages()[0].text;
+  const struct {
+    int edit;
+    std::string value, inPlace;  // the value tried, and the one put back after
+    bool taken;
+  } cases[] = {
+      {1811, folder, folder, true},   {1811, ini, folder, false},    {1811, missing, folder, false},
+      {1811, "", folder, false},      {1804, folder, folder, true},  {1804, "", folder, false},
+      {1804, ini, folder, false},     {1810, "", stars, true},       {1810, file("none.skvt", 0), stars, true},
+      {1810, stars, stars, true},     {1810, file("cut.skvt", 737), stars, false},
+      {1810, folder, stars, false},   {1810, missing, stars, false}, {1802, folder, folder, true},
+      {1802, missing, folder, false}, {1802, "", folder, false},     {1812, ini, ini, true},
+      {1812, "", ini, false},         {1812, folder, ini, false},    {1812, missing, ini, false},
+      {1808, "", "", true},           {1825, folder + "/save.txt", folder + "/save.txt", true},
+      {1814, "", "", true},           {1801, "", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.edit << " \"" << c.value << "\"");
+    messages.clear();
+    EXPECT_EQ(ok({{c.edit, c.value}}), c.taken);
+    if (!c.taken) continue;
+    messages.clear();
+    EXPECT_TRUE(checkConfiguration(nullptr, &app->holders.options));
+    for (const auto& m : messages.messages()) ADD_FAILURE() << m.caption << "\n" << m.text;
+    ASSERT_TRUE(ok({{c.edit, c.inPlace}}));
+  }
 }
 
 // Only a typed Tcl path gives the restart note; a new stars file gives a new
