@@ -67,6 +67,13 @@ class FakePrintDialogs final : public PrintDialogs {
   std::pair<int, int> offered;
 };
 
+// A plain text of `count` lines "Line 1", "Line 2", ..., each ended by a line end.
+void setLines(QTextDocument& text, int count) {
+  QString lines;
+  for (int i = 1; i <= count; ++i) lines += QString("Line %1\n").arg(i);
+  text.setPlainText(lines);
+}
+
 class ScopedPrintDialogs {
  public:
   explicit ScopedPrintDialogs(PrintDialogs& d) : previous_(setPrintDialogs(&d)) {}
@@ -184,10 +191,8 @@ TEST_F(PrinterTest, RichTextPrintsPaginatedUnderItsTitle) {
   EXPECT_EQ(printertest::pdfTitle(pdf()), "Korvanta");
   EXPECT_TRUE(printertest::pdfText(pdf()).contains("Birth data"));
 
-  QString lines;
-  for (int i = 1; i <= 300; ++i) lines += QString("Line %1\n").arg(i);
   QTextDocument longText;
-  longText.setPlainText(lines);
+  setLines(longText, 300);
   ASSERT_TRUE(printer().PrintDocument(nullptr, longText, "Long", false));
   EXPECT_GT(printertest::pdfPageCount(pdf()), 3);
   EXPECT_TRUE(printertest::pdfText(pdf()).contains("Line 300"));
@@ -391,10 +396,8 @@ TEST(PrintQueue, AJobThePrintSystemDoesNotTakeIsSaidWithItsReason) {
   TPrintoutImprimeCarte chart("Wheel", &options, [](QPainter& painter, const QRect& rect) {
     painter.drawText(rect, Qt::AlignCenter, "Wheel");
   });
-  QString lines;
-  for (int i = 1; i <= 150; ++i) lines += QString("Line %1\n").arg(i);
   QTextDocument text;
-  text.setPlainText(lines);
+  setLines(text, 150);
   const struct {
     const char* what;
     std::function<bool(printertest::PrintServer&)> change;  // what happens to the queue Office
@@ -473,10 +476,8 @@ TEST_F(PrinterTest, APdfNotWrittenWholeKeepsTheEarlierFile) {
     for (int line = 0; line < 400; ++line)
       painter.drawText(rect.left(), rect.top() + line * 20, QString("House %1 cusp line %2").arg(line % 12).arg(line));
   });
-  QString lines;
-  for (int i = 1; i <= 300; ++i) lines += QString("Line %1\n").arg(i);
   QTextDocument text;
-  text.setPlainText(lines);
+  setLines(text, 300);
   const struct {
     const char* what;
     std::function<bool()> print;
@@ -845,10 +846,8 @@ TEST_F(PrinterTest, EveryPrintRoadStopsAtCancel) {
   std::unique_ptr<Options> options = makeDefaultOptions();
   int wheels = 0;
   TPrintoutImprimeCarte chart("Wheel", &options, [&](QPainter&, const QRect&) { ++wheels; });
-  QString lines;
-  for (int i = 1; i <= 600; ++i) lines += QString("Line %1\n").arg(i);
   QTextDocument text;
-  text.setPlainText(lines);
+  setLines(text, 600);
   const struct {
     const char* what;
     std::function<bool()> print;
