@@ -57,6 +57,7 @@ class PrintServer {
     server_.setArguments({"-f", "-c", QString::fromStdString(folder_.path("cupsd.conf")), "-s",
                           QString::fromStdString(folder_.path("cups-files.conf"))});
     server_.setProcessChannelMode(QProcess::MergedChannels);
+    server_.setProcessEnvironment(toolEnvironment());
     server_.start();
     if (!server_.waitForStarted(10000)) {
       why_ = "cupsd did not start";
@@ -197,9 +198,13 @@ class PrintServer {
     return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
   }
 
+  // The scheduler and its tools: this server, and a system message bus
+  // where none listens, so that no service of the machine (colord's
+  // profiles of each printer, say) hears of the queues made here.
   QProcessEnvironment toolEnvironment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("CUPS_SERVER", QString::fromStdString(socket()));
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", QString::fromStdString("unix:path=" + folder_.path("no-bus")));
     return env;
   }
   bool tool(const char* program, const std::vector<std::string>& arguments) const {
