@@ -519,6 +519,26 @@ double textBottom(const QTextBlock& block) {
   return layout->position().y() + last.y() + last.height();
 }
 
+// The page (from 0) of the last line that shows anything, a character other
+// than blank space, among the blocks before `end` (an invalid block: all of
+// them); -1 when none does. Blank lines after it (the empty paragraph after
+// a text's last line end, say) make no page of their own.
+int lastPageWithText(const QTextDocument& document, const QTextBlock& end, double pageHeight) {
+  QTextBlock block = end.isValid() ? end.previous() : document.lastBlock();
+  for (; block.isValid(); block = block.previous()) {
+    const QTextLayout* layout = block.layout();
+    if (!layout) continue;
+    const QString text = block.text();
+    for (int l = layout->lineCount() - 1; l >= 0; --l) {
+      const QTextLine line = layout->lineAt(l);
+      const int last = std::min<int>(line.textStart() + line.textLength(), static_cast<int>(text.size()));
+      for (int i = line.textStart(); i < last; ++i)
+        if (!text[i].isSpace()) return static_cast<int>(std::floor((layout->position().y() + line.y()) / pageHeight));
+    }
+  }
+  return -1;
+}
+
 // Whether a document's layout holds: its height under kMostLayoutHeight,
 // and its blocks and their lines following each other down the pages (a
 // layout that passed the limit has wrapped round somewhere).
@@ -580,9 +600,16 @@ std::unique_ptr<PaperPages> paperPages(const QTextDocument& shown, QPaintDevice*
     PaperPages::Part part;
     part.first = out->count_;
     const int pages = std::max(1, document->pageCount());
-    if (to == blocks.size() || !(pageHeight > 0)) {
+    if (!(pageHeight > 0)) {
       part.count = pages;
       part.end = pages * pageHeight;
+      from = to;
+    } else if (to == blocks.size()) {
+      // The pages end with the last one that shows text; a text with none
+      // still prints its one (blank) page.
+      part.count = lastPageWithText(*document, QTextBlock(), pageHeight) + 1;
+      if (out->count_ + part.count == 0) part.count = 1;
+      part.end = part.count * pageHeight;
       from = to;
     } else {
       // The part ends before the first block that reaches its last page: the
@@ -591,8 +618,7 @@ std::unique_ptr<PaperPages> paperPages(const QTextDocument& shown, QPaintDevice*
       const double lastPage = (pages - 1) * pageHeight;
       size_t cut = from;
       QTextBlock block = document->begin();
-      QTextBlock previous;
-      for (; block.isValid(); previous = block, block = block.next(), ++cut)
+      for (; block.isValid(); block = block.next(), ++cut)
         if (textBottom(block) > lastPage) break;
       if (cut == from || !block.isValid()) {
         // One block reaches from the first page to the last: the part whole.
@@ -602,9 +628,12 @@ std::unique_ptr<PaperPages> paperPages(const QTextDocument& shown, QPaintDevice*
       } else {
         const double top = textTop(block);
         const int page = static_cast<int>(std::floor(top / pageHeight));
-        const bool shared = previous.isValid() && textBottom(previous) > page * pageHeight;
-        part.count = shared ? page + 1 : page;
-        part.end = shared ? top : page * pageHeight;
+        // The blocks before it end on the page of their last text: blank
+        // lines after it make no page.
+        const int textPage = lastPageWithText(*document, block, pageHeight);
+        const bool shared = textPage == page;
+        part.count = shared ? page + 1 : textPage + 1;
+        part.end = shared ? top : part.count * pageHeight;
         from = cut;
         // The blocks of the next part go from this one: a page clipped above
         // them would still hold their text in the printed file. What stays

@@ -27,6 +27,11 @@
 // its last page; the next part starts that paragraph on a page of its own,
 // and the page it leaves is printed down to it. Only a single paragraph
 // longer than a part can take is refused.
+//
+// Every page printed shows some of the text: the pages end with the last
+// line that holds a character other than blank space, and the blank lines
+// after it (the empty paragraph after a text's last line end, say) make no
+// page of their own. A text with nothing to show prints one blank page.
 #pragma once
 
 #include <QSizeF>
@@ -55,7 +60,8 @@ std::unique_ptr<QTextDocument> paperDocument(const QTextDocument& shown, QPaintD
 class PaperPages {
  public:
   ~PaperPages();
-  // The pages to print; 0 when the text cannot be laid out (refusal says why).
+  // The pages to print, the last one the last with text; 0 when the text
+  // cannot be laid out (refusal says why).
   int pageCount() const { return count_; }
   const std::string& refusal() const { return refusal_; }
   // Draws page `number` (from 1) with the painter's origin at the page's top

@@ -30,6 +30,7 @@
 #include <optional>
 
 #include "display/papertext.h"
+#include "display/printsystem.h"
 #include "foundation/atomicfile.h"
 #include "foundation/wholefile.h"
 #include "foundation/textstyle.h"
@@ -96,15 +97,19 @@ PrintDialogs*& installedDialogs() {
   static PrintDialogs* dialogs = nullptr;
   return dialogs;
 }
-// A job the printer (or its output file) refused: said, with the system's
-// reason when there is one, never taken for a printed document.
-bool reportFailedJob(QWidget* parent, const QString& where, const std::string& reason = {},
-                     bool earlierKept = false) {
+// A job the printer (or its output file) refused: said, with the reason
+// when there is one, never taken for a printed document.
+bool reportFailedJob(QWidget* parent, const QString& where, const std::string& reason = {}) {
   std::string text = "The document could not be printed on " + korvanta::toAnsi(where) + ".";
-  if (!reason.empty())
-    text += "\n" + reason + (earlierKept ? ". The earlier file is kept as it was." : ". No file was written.");
+  if (!reason.empty()) text += "\n" + reason;
   msgbox::show(parent, text.c_str(), stringTableText(3294), msgbox::exclamation);
   return false;
+}
+// The same for the file a job prints to: the system's reason, and what
+// became of the file.
+bool reportFailedFile(QWidget* parent, const QString& file, const std::string& reason, bool earlierKept) {
+  return reportFailedJob(parent, file,
+                         reason + (earlierKept ? ". The earlier file is kept as it was." : ". No file was written."));
 }
 
 // The largest PDF file a job is taken back from to be put in its place.
@@ -313,9 +318,9 @@ bool TImprimante::RunJob(QWidget* parent, const std::vector<int>& pages, const P
     // What the file cannot replace (a FIFO, a device, a file its user may
     // not write, another user's) is told before anything is printed.
     if (const std::string refused = printFileRefusal(target); !refused.empty())
-      return reportFailedJob(parent, target, refused, earlier);
+      return reportFailedFile(parent, target, refused, earlier);
     std::string reason;
-    if (!file.emplace().make(target, reason)) return reportFailedJob(parent, target, reason, earlier);
+    if (!file.emplace().make(target, reason)) return reportFailedFile(parent, target, reason, earlier);
     printer_.setOutputFileName(file->path());
   }
   struct OutputBack {
@@ -371,7 +376,13 @@ bool TImprimante::RunJob(QWidget* parent, const std::vector<int>& pages, const P
   window.hide();
   if (!painter.end() || printer_.printerState() == QPrinter::Error) return reportFailedJob(parent, where);
   std::string reason;
-  if (file && !file->publish(reason)) return reportFailedJob(parent, where, reason, earlier);
+  if (file && !file->publish(reason)) return reportFailedFile(parent, where, reason, earlier);
+  // On a printer, the end of the painter has handed the job to the print
+  // system, whose answer only it keeps.
+  if (!file) {
+    if (const std::string refused = printSystemRefusal(where); !refused.empty())
+      return reportFailedJob(parent, where, refused);
+  }
   return true;
 }
 

@@ -130,7 +130,10 @@ class TImprimante {
   // under the "Printing" window; false when cancelled (in the print dialog
   // or with the window's Cancel, which drops the job: nothing is printed,
   // no output file is left), and false with a box when the printer or its
-  // output file refuses the job. Printing to a file, the file is the one
+  // output file refuses the job: on a printer of the system's print queues,
+  // one box names the printer and the print system's reason (a queue that
+  // takes no jobs, a printer that is gone, a print server not reached); a
+  // paused queue holds the job, which is no failure. Printing to a file, the file is the one
   // `file` names; an existing one is replaced only after the question (No:
   // false, the file untouched). The pages printed are those of the range
   // chosen in the print dialog ("Pages from 2 to 3": two pages), else all;

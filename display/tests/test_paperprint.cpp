@@ -6,13 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPageSize>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -38,17 +44,32 @@ struct Paper {
 constexpr Paper kPapers[] = {{QPageSize::A4, "A4"}, {QPageSize::Letter, "Letter"}};
 
 // Prints a text window through its print command on a printer writing PDF
-// on that paper; the file printed ("" when none).
+// on that paper; the file printed ("" when none). `shown` takes each text
+// the "Printing" window showed.
 std::string printWindow(TRichEdWindow& window, const Paper& paper, const printertest::TempFolder& folder,
-                        QRectF* textArea) {
+                        QRectF* textArea, QPageLayout::Orientation orientation = QPageLayout::Portrait,
+                        QStringList* shown = nullptr) {
   printertest::AcceptingPrintDialogs dialogs;
   PrintDialogs* previous = setPrintDialogs(&dialogs);
   TImprimante printer;
   printertest::printToPdf(printer, folder.path("korvanta.pdf"));
   printer.printer().setPageSize(QPageSize(paper.size));
-  printer.printer().setPageOrientation(QPageLayout::Portrait);
+  printer.printer().setPageOrientation(orientation);
   applicationPrinterSlot() = &printer;
+  // The window's texts, read while the pages are made (it lets events run
+  // between two pages).
+  QTimer watch;
+  if (shown) {
+    QObject::connect(&watch, &QTimer::timeout, [shown] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "Printing" && w->isVisible())
+          for (const QLabel* label : w->findChildren<QLabel*>())
+            if (shown->isEmpty() || shown->back() != label->text()) shown->append(label->text());
+    });
+    watch.start(0);
+  }
   window.EvCommand(kCmPrint);
+  watch.stop();
   applicationPrinterSlot() = nullptr;
   setPrintDialogs(previous);
   // The printable area less the text's margins of 2 cm, in points.
@@ -195,6 +216,107 @@ TEST_F(GoldenChartWindow, ThePrintedListingKeepsEveryCharacterInsideThePage) {
   // The window shows what it showed.
   EXPECT_EQ(window->toPlainText(), shown);
   EXPECT_EQ(QString::fromStdString(window->contentRtf()), shownRtf);
+}
+
+// Papers of both standards, small and large, each in either orientation.
+struct Sheet {
+  Paper paper;
+  QPageLayout::Orientation orientation;
+  std::string name() const {
+    return std::string(paper.name) + (orientation == QPageLayout::Portrait ? " portrait" : " landscape");
+  }
+};
+std::vector<Sheet> sheets() {
+  std::vector<Sheet> out;
+  for (const Paper& paper : {Paper{QPageSize::A4, "A4"}, Paper{QPageSize::Letter, "Letter"}, Paper{QPageSize::A5, "A5"},
+                             Paper{QPageSize::Legal, "Legal"}, Paper{QPageSize::A3, "A3"}})
+    for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) out.push_back({paper, orientation});
+  return out;
+}
+
+// A text window printed on a sheet, read back from the PDF: its pages, the
+// words on each, and the last count of pages the "Printing" window showed.
+struct PrintedPages {
+  int pages = 0;
+  std::vector<int> wordsOnPage;
+  std::vector<std::vector<QString>> wordsOf;
+  QString counted;
+};
+PrintedPages printPages(TRichEdWindow& window, const Sheet& sheet) {
+  printertest::TempFolder folder;
+  QRectF area;
+  QStringList shown;
+  const std::string pdf = printWindow(window, sheet.paper, folder, &area, sheet.orientation, &shown);
+  PrintedPages out;
+  out.pages = printertest::pdfPageCount(pdf);
+  out.wordsOnPage.assign(static_cast<size_t>(std::max(0, out.pages)), 0);
+  out.wordsOf.resize(out.wordsOnPage.size());
+  for (const printertest::PdfWord& w : printertest::pdfWords(pdf).words)
+    if (w.page >= 0 && w.page < out.pages) {
+      ++out.wordsOnPage[static_cast<size_t>(w.page)];
+      out.wordsOf[static_cast<size_t>(w.page)].push_back(w.text);
+    }
+  static const QRegularExpression count(QStringLiteral("Page \\d+ of (\\d+)$"));
+  if (!shown.isEmpty())
+    if (const QRegularExpressionMatch m = count.match(shown.back()); m.hasMatch()) out.counted = m.captured(1);
+  std::filesystem::remove(pdf);
+  return out;
+}
+
+// Every page printed holds some of the text, the last one too, and the
+// "Printing" window counted the pages the file has.
+::testing::AssertionResult everyPageHoldsText(const PrintedPages& printed) {
+  if (printed.pages < 1) return ::testing::AssertionFailure() << "nothing printed";
+  std::string blank;
+  for (int page = 0; page < printed.pages; ++page)
+    if (printed.wordsOnPage[static_cast<size_t>(page)] == 0) blank += " " + std::to_string(page + 1);
+  if (!blank.empty())
+    return ::testing::AssertionFailure() << "of " << printed.pages << " pages, these show no text:" << blank;
+  if (printed.counted != QString::number(printed.pages))
+    return ::testing::AssertionFailure() << "the Printing window counted " << printed.counted.toStdString()
+                                         << " pages, the file has " << printed.pages;
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(GoldenChartWindow, APrintedListingEndsOnAPageOfItsText) {
+  TWAstroTexte* window = openChartListingWindow(context_, chart_, false);
+  ASSERT_NE(window, nullptr);
+  for (const Sheet& sheet : sheets()) EXPECT_TRUE(everyPageHoldsText(printPages(*window, sheet))) << sheet.name();
+}
+
+// A Result window whose lines fill its pages exactly, each line ended by a
+// line end (as a script writes them), perhaps with blank lines after the
+// last: the pages end with the last line, on every sheet. How many lines a
+// page holds is read from the print of a longer text.
+TEST_F(TextWindowWorld, APrintedResultThatFillsItsPagesMakesNoPageMore) {
+  auto resultOf = [&](int lines, const char* after) {
+    std::string text;
+    for (int i = 1; i <= lines; ++i) text += "Line " + std::to_string(i) + "\n";
+    text += after;
+    auto output = std::make_unique<TMemFTxt>(1000, 500);
+    output->Append(text.c_str());
+    auto* result = new TWInterpretationTexte(nullptr, "Result", &output, &options_, true);
+    opener_.openChild(result, "Result", kMdiScriptResult, 2856);
+    result->SetupWindow();
+    return result;
+  };
+  for (const Sheet& sheet : sheets()) {
+    SCOPED_TRACE(sheet.name());
+    const PrintedPages longer = printPages(*resultOf(250, ""), sheet);
+    ASSERT_GT(longer.pages, 1);
+    const int perPage = static_cast<int>(std::count(longer.wordsOf[0].begin(), longer.wordsOf[0].end(), "Line"));
+    ASSERT_GT(perPage, 5);
+    const struct {
+      int lines;
+      const char* after;
+      int pages;
+    } cases[] = {{perPage, "", 1}, {perPage, "\n\n\n", 1}, {perPage + 1, "", 2}, {2 * perPage, "\n", 2}};
+    for (const auto& c : cases) {
+      const PrintedPages printed = printPages(*resultOf(c.lines, c.after), sheet);
+      EXPECT_EQ(printed.pages, c.pages) << c.lines << " lines, " << std::strlen(c.after) << " more line ends";
+      EXPECT_TRUE(everyPageHoldsText(printed)) << c.lines << " lines, " << std::strlen(c.after) << " more line ends";
+    }
+  }
 }
 
 TEST_F(TextWindowWorld, APrintedScriptResultWrapsItsLongLinesAndLosesNothing) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QPageSize>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QPainter>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinterInfo>
@@ -31,6 +33,7 @@
 #include "data/options.h"
 #include "display/printer.h"
 #include "display/tests/printertestsupport.h"
+#include "display/tests/printserver.h"
 #include "foundation/temporaries.h"
 #include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/otheruser.h"
@@ -63,6 +66,13 @@ class FakePrintDialogs final : public PrintDialogs {
   int printCalls = 0, setupCalls = 0;
   std::pair<int, int> offered;
 };
+
+// A plain text of `count` lines "Line 1", "Line 2", ..., each ended by a line end.
+void setLines(QTextDocument& text, int count) {
+  QString lines;
+  for (int i = 1; i <= count; ++i) lines += QString("Line %1\n").arg(i);
+  text.setPlainText(lines);
+}
 
 class ScopedPrintDialogs {
  public:
@@ -181,10 +191,8 @@ TEST_F(PrinterTest, RichTextPrintsPaginatedUnderItsTitle) {
   EXPECT_EQ(printertest::pdfTitle(pdf()), "Korvanta");
   EXPECT_TRUE(printertest::pdfText(pdf()).contains("Birth data"));
 
-  QString lines;
-  for (int i = 1; i <= 300; ++i) lines += QString("Line %1\n").arg(i);
   QTextDocument longText;
-  longText.setPlainText(lines);
+  setLines(longText, 300);
   ASSERT_TRUE(printer().PrintDocument(nullptr, longText, "Long", false));
   EXPECT_GT(printertest::pdfPageCount(pdf()), 3);
   EXPECT_TRUE(printertest::pdfText(pdf()).contains("Line 300"));
@@ -372,6 +380,90 @@ TEST_F(PrinterTest, AJobThePrinterRefusesIsSaidAndNotTakenForPrinted) {
   EXPECT_FALSE(std::filesystem::exists(refused));
 }
 
+// A job for a printer of the print system that does not take it: a queue
+// that refuses jobs, one removed after it was chosen (as while the print
+// dialog is open), the print server stopped. The job is not taken for
+// printed: one box names the printer and the print system's reason, and the
+// print system holds no job. A paused queue takes the job and holds it, all
+// its pages: no failure, no box.
+TEST(PrintQueue, AJobThePrintSystemDoesNotTakeIsSaidWithItsReason) {
+  printertest::ensureApplication();
+  msgbox::MessageRecorder boxes;
+  msgbox::ScopedPresenter scoped(boxes);
+  printertest::AcceptingPrintDialogs dialogs;
+  ScopedPrintDialogs scopedDialogs(dialogs);
+  std::unique_ptr<Options> options = makeDefaultOptions();
+  TPrintoutImprimeCarte chart("Wheel", &options, [](QPainter& painter, const QRect& rect) {
+    painter.drawText(rect, Qt::AlignCenter, "Wheel");
+  });
+  QTextDocument text;
+  setLines(text, 150);
+  const struct {
+    const char* what;
+    std::function<bool(printertest::PrintServer&)> change;  // what happens to the queue Office
+    std::function<std::string(const printertest::PrintServer&)> reason;  // none: the job is taken
+  } cases[] = {
+      {"a queue that refuses jobs", [](printertest::PrintServer& s) { return s.refuse("Office", "Paper jam"); },
+       [](const printertest::PrintServer&) {
+         return std::string("The print system refused the job: Destination \"Office\" is not accepting jobs.");
+       }},
+      {"a queue removed", [](printertest::PrintServer& s) { return s.remove("Office"); },
+       [](const printertest::PrintServer&) {
+         return std::string("The print system refused the job: The printer or class does not exist.");
+       }},
+      {"the print server stopped", [](printertest::PrintServer& s) { return s.stop(), true; },
+       [](const printertest::PrintServer& s) { return "The print system cannot be reached at " + s.socket() + "."; }},
+      {"a paused queue", [](printertest::PrintServer& s) { return s.pause("Office"); }, nullptr},
+  };
+  for (const auto& c : cases) {
+    const struct {
+      const char* what;
+      std::function<bool(TImprimante&)> print;
+      int pages;  // the pages made (0: as the text lays out)
+    } roads[] = {
+        {"chart", [&](TImprimante& p) { return p.Print(nullptr, chart, true); }, 1},
+        {"rich text", [&](TImprimante& p) { return p.PrintDocument(nullptr, text, "Korvanta", true); }, 0},
+    };
+    for (const auto& road : roads) {
+      SCOPED_TRACE(std::string(c.what) + ", " + road.what);
+      printertest::PrintServer server;
+      PRINT_SERVER_OR_SKIP(server);
+      ASSERT_TRUE(server.addQueue("Office", true));
+      TImprimante printer;
+      ASSERT_EQ(printer.printer().printerName(), "Office");
+      ASSERT_TRUE(c.change(server));
+      boxes.clear();
+      const bool printed = road.print(printer);
+      if (c.reason) {
+        EXPECT_FALSE(printed);
+        ASSERT_EQ(boxes.messages().size(), 1u);
+        EXPECT_EQ(boxes.messages()[0].text, "The document could not be printed on Office.\n" + c.reason(server));
+        EXPECT_EQ(boxes.messages()[0].caption, "Error");
+        EXPECT_EQ(boxes.messages()[0].icon, msgbox::exclamation);
+        EXPECT_TRUE(server.documents().empty());
+        continue;
+      }
+      EXPECT_TRUE(printed);
+      EXPECT_TRUE(boxes.messages().empty()) << boxes.messages().front().text;
+      EXPECT_NE(server.jobs("Office").find("Office-1 "), std::string::npos) << server.jobs("Office");
+      const std::vector<std::string> held = server.documents();
+      ASSERT_EQ(held.size(), 1u);
+      // The job holds every page made: those the same job makes in a file.
+      int pages = road.pages;
+      if (pages == 0) {
+        TempFolder folder;
+        TImprimante onFile;
+        printertest::printToPdf(onFile, folder.path("text.pdf"));
+        onFile.printer().setPageLayout(printer.printer().pageLayout());
+        ASSERT_TRUE(onFile.PrintDocument(nullptr, text, "Korvanta", false));
+        pages = printertest::pdfPageCount(folder.path("text.pdf"));
+        EXPECT_GT(pages, 1);
+      }
+      EXPECT_EQ(printertest::pdfPageCount(held[0]), pages);
+    }
+  }
+}
+
 // A PDF that cannot be written whole (the disk full, here the file-size
 // limit) never takes the place of the earlier file: the job says so with the
 // path and the reason, and leaves nothing beside it.
@@ -384,10 +476,8 @@ TEST_F(PrinterTest, APdfNotWrittenWholeKeepsTheEarlierFile) {
     for (int line = 0; line < 400; ++line)
       painter.drawText(rect.left(), rect.top() + line * 20, QString("House %1 cusp line %2").arg(line % 12).arg(line));
   });
-  QString lines;
-  for (int i = 1; i <= 300; ++i) lines += QString("Line %1\n").arg(i);
   QTextDocument text;
-  text.setPlainText(lines);
+  setLines(text, 300);
   const struct {
     const char* what;
     std::function<bool()> print;
@@ -545,11 +635,14 @@ TEST_F(PrinterTest, APrintRemovesTheTemporariesOfStoppedJobsBesideItsFile) {
   EXPECT_TRUE(std::filesystem::exists(folder_.path(running)));
 }
 
-// Runs Qt's own print dialog as a user would: Print pressed once, then the
-// dialog closed if it is still open; a box of Qt's own is answered No.
+// Runs Qt's own print dialog as a user would: with `file` set, chooses
+// "Print to File (PDF)" in the list of printers (the last entry; the dialog
+// preselects the system's default printer when there is one) and that
+// file; then presses Print once, and closes the dialog if it is still open;
+// a box of Qt's own is answered No.
 class PrintButtonPresser {
  public:
-  PrintButtonPresser() {
+  explicit PrintButtonPresser(QString file = {}) : file_(std::move(file)) {
     timer_.setInterval(100);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       QWidget* modal = QApplication::activeModalWidget();
@@ -557,6 +650,7 @@ class PrintButtonPresser {
         qtBoxes.push_back(box->text().toStdString());
         box->reject();
       } else if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
+        if (!file_.isEmpty() && !pressed) chooseFile(*dialog);
         if (pressed) {
           // The dialog as the user sees it after a file was refused.
           if (!shot.isEmpty()) {
@@ -579,8 +673,19 @@ class PrintButtonPresser {
   bool pressed = false;
   std::vector<std::string> qtBoxes;
   QString shot;  // the file name of a picture of the dialog left open
+  QString offered;  // the printer the dialog had chosen when it opened
 
  private:
+  void chooseFile(QPrintDialog& dialog) {
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!printers || !field) return ADD_FAILURE() << "no list of printers or no file field in the print dialog";
+    offered = printers->currentText();
+    printers->setCurrentIndex(printers->count() - 1);
+    field->setText(file_);
+  }
+
+  QString file_;
   QTimer timer_;
 };
 
@@ -588,46 +693,61 @@ class PrintButtonPresser {
 // writer before anything opens it: a FIFO no program reads is refused at
 // once (the dialog stays open), a link to a file not made yet is kept and
 // nothing is made at its target until the job prints there, through it.
+// The same whether the print system has no printer (the dialog offers only
+// the file) or a default one (the dialog chooses it, the user the file).
 TEST_F(PrinterTest, ThePrintDialogChecksTheFileWithoutOpeningIt) {
-  msgbox::MessageRecorder boxes;
-  msgbox::ScopedPresenter scoped(boxes);
-  setPrintDialogs(nullptr);  // Qt's own
-  QtPrintDialogs qt;
-  {
-    UnreadFifo fifo(folder_.path("out.fifo"));
-    printertest::printToPdf(printer(), fifo.path());
-    PrintButtonPresser user;
-    user.shot = QStringLiteral("print_dialog_fifo_refused.png");
-    EXPECT_FALSE(qt.print(nullptr, printer().printer(), 1, 1));
-    EXPECT_TRUE(user.pressed);
-    EXPECT_TRUE(user.qtBoxes.empty()) << user.qtBoxes.front();
-    ASSERT_EQ(boxes.messages().size(), 1u);
-    EXPECT_EQ(boxes.messages()[0].text, fifo.path() + "\nnot a regular file");
-    EXPECT_FALSE(fifo.writerWaited());
+  for (const bool withPrinter : {false, true}) {
+    SCOPED_TRACE(withPrinter ? "a default printer" : "no printer");
+    printertest::PrintServer server;
+    PRINT_SERVER_OR_SKIP(server);
+    if (withPrinter) {
+      ASSERT_TRUE(server.addQueue("Office", true));
+    }
+    TempFolder folder;
+    owned_ = std::make_unique<TImprimante>();
+    EXPECT_EQ(printer().printer().outputFormat() == QPrinter::NativeFormat, withPrinter);
+    msgbox::MessageRecorder boxes;
+    msgbox::ScopedPresenter scoped(boxes);
+    setPrintDialogs(nullptr);  // Qt's own
+    QtPrintDialogs qt;
+    {
+      UnreadFifo fifo(folder.path("out.fifo"));
+      printertest::printToPdf(printer(), fifo.path());
+      PrintButtonPresser user(QString::fromStdString(fifo.path()));
+      user.shot = QStringLiteral("print_dialog_fifo_refused.png");
+      EXPECT_FALSE(qt.print(nullptr, printer().printer(), 1, 1));
+      EXPECT_TRUE(user.pressed);
+      EXPECT_EQ(user.offered, withPrinter ? "Office" : "Print to File (PDF)");
+      EXPECT_TRUE(user.qtBoxes.empty()) << user.qtBoxes.front();
+      ASSERT_EQ(boxes.messages().size(), 1u);
+      EXPECT_EQ(boxes.messages()[0].text, fifo.path() + "\nnot a regular file");
+      EXPECT_FALSE(fifo.writerWaited());
+    }
+    std::filesystem::create_directory(folder.dir() / "real");
+    const std::string link = folder.path("wheel.pdf"), later = folder.path("real/wheel.pdf");
+    std::filesystem::create_symlink(later, link);
+    printertest::printToPdf(printer(), link);
+    boxes.clear();
+    {
+      PrintButtonPresser user(QString::fromStdString(link));
+      EXPECT_TRUE(qt.print(nullptr, printer().printer(), 1, 1));
+      EXPECT_TRUE(user.qtBoxes.empty()) << user.qtBoxes.front();
+    }
+    EXPECT_TRUE(boxes.messages().empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_FALSE(std::filesystem::exists(later));
+    // The whole road: the job prints through the link.
+    std::unique_ptr<Options> options = makeDefaultOptions();
+    TPrintoutImprimeCarte printout("Wheel", &options, [](QPainter& painter, const QRect& rect) { painter.drawEllipse(rect); });
+    {
+      PrintButtonPresser user(QString::fromStdString(link));
+      EXPECT_TRUE(printer().Print(nullptr, printout, true));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(printertest::pdfPageCount(later), 1);
+    EXPECT_TRUE(server.documents().empty()) << "nothing went to the print system";
+    setPrintDialogs(&dialogs_);
   }
-  std::filesystem::create_directory(folder_.dir() / "real");
-  const std::string link = folder_.path("wheel.pdf"), later = folder_.path("real/wheel.pdf");
-  std::filesystem::create_symlink(later, link);
-  printertest::printToPdf(printer(), link);
-  boxes.clear();
-  {
-    PrintButtonPresser user;
-    EXPECT_TRUE(qt.print(nullptr, printer().printer(), 1, 1));
-    EXPECT_TRUE(user.qtBoxes.empty()) << user.qtBoxes.front();
-  }
-  EXPECT_TRUE(boxes.messages().empty());
-  EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_FALSE(std::filesystem::exists(later));
-  // The whole road: the job prints through the link.
-  std::unique_ptr<Options> options = makeDefaultOptions();
-  TPrintoutImprimeCarte printout("Wheel", &options, [](QPainter& painter, const QRect& rect) { painter.drawEllipse(rect); });
-  {
-    PrintButtonPresser user;
-    EXPECT_TRUE(printer().Print(nullptr, printout, true));
-  }
-  EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(printertest::pdfPageCount(later), 1);
-  setPrintDialogs(&dialogs_);
 }
 
 // Printing to another user's file, even one open to everyone, an ordinary
@@ -726,10 +846,8 @@ TEST_F(PrinterTest, EveryPrintRoadStopsAtCancel) {
   std::unique_ptr<Options> options = makeDefaultOptions();
   int wheels = 0;
   TPrintoutImprimeCarte chart("Wheel", &options, [&](QPainter&, const QRect&) { ++wheels; });
-  QString lines;
-  for (int i = 1; i <= 600; ++i) lines += QString("Line %1\n").arg(i);
   QTextDocument text;
-  text.setPlainText(lines);
+  setLines(text, 600);
   const struct {
     const char* what;
     std::function<bool()> print;
@@ -749,24 +867,62 @@ TEST_F(PrinterTest, EveryPrintRoadStopsAtCancel) {
   EXPECT_TRUE(boxes.messages().empty());
 }
 
-TEST(ApplicationPrinter, WithoutASystemPrinterItPrintsToPdf) {
+// The application's printer is the print system's default printer; without
+// one (no print system, or one without printers) it prints to a PDF file.
+TEST(ApplicationPrinter, IsTheSystemsDefaultPrinterElseAPdfFile) {
   printertest::ensureApplication();
-  TImprimante printer;
-  if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this system has a printer";
-  EXPECT_EQ(printer.printer().outputFormat(), QPrinter::PdfFormat);
-  EXPECT_TRUE(printer.printer().outputFileName().endsWith("korvanta.pdf"));
+  const struct {
+    const char* what;
+    bool server;
+    std::vector<std::string> queues;  // the first one the default
+  } cases[] = {
+      {"no print system", false, {}},
+      {"a print system without printers", true, {}},
+      {"a print system with printers", true, {"Office", "Lab"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    printertest::PrintServer server;
+    if (c.server) {
+      PRINT_SERVER_OR_SKIP(server);
+    } else {
+      server.stop();
+    }
+    for (size_t q = 0; q < c.queues.size(); ++q) ASSERT_TRUE(server.addQueue(c.queues[q], q == 0));
+    TImprimante printer;
+    if (c.queues.empty()) {
+      EXPECT_EQ(printer.printer().outputFormat(), QPrinter::PdfFormat);
+      EXPECT_TRUE(printer.printer().outputFileName().endsWith("/korvanta.pdf"))
+          << printer.printer().outputFileName().toStdString();
+    } else {
+      EXPECT_EQ(printer.printer().outputFormat(), QPrinter::NativeFormat);
+      EXPECT_EQ(printer.printer().printerName().toStdString(), c.queues.front());
+      EXPECT_TRUE(printer.printer().outputFileName().isEmpty());
+    }
+  }
 }
 
-// With CUPS and a printer, the real page-setup dialog opens once and is
-// closed by a timer (it is modal).
-TEST(ApplicationPrinter, TheRealPageSetupDialogOpensWhenThereIsAPrinter) {
+// With a printer, the real page-setup dialog opens once and is closed by a
+// timer (it is modal): nothing changes.
+TEST(ApplicationPrinter, TheRealPageSetupDialogOpensForThePrinter) {
   printertest::ensureApplication();
-  if (QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "no printer on this system";
+  printertest::PrintServer server;
+  PRINT_SERVER_OR_SKIP(server);
+  ASSERT_TRUE(server.addQueue("Office", true));
   TImprimante printer;
-  QTimer::singleShot(500, [] {
-    if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+  ASSERT_EQ(printer.printer().printerName(), "Office");
+  const QPageLayout before = printer.printer().pageLayout();
+  bool opened = false;
+  QTimer::singleShot(500, [&] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      opened = dialog->inherits("QPageSetupDialog");
+      dialog->close();
+    }
   });
   EXPECT_FALSE(printer.PageSetup(nullptr));
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(printer.printer().pageLayout().isEquivalentTo(before));
+  EXPECT_EQ(printer.printer().printerName(), "Office");
 }
 
 }  // namespace
