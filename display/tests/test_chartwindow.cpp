@@ -1509,6 +1509,40 @@ TEST_F(ChartWindowWithMedeph, AMoveOutOfRangeIsRefusedAndTheChartKept) {
   EXPECT_EQ(in->modified, 0);
 }
 
+// At low accuracy a move past the years its series hold (1800 to 2199) is
+// refused with one box naming them and Medium; one to the edge is made.
+TEST_F(ChartWindowWithMedeph, AtLowAccuracyAMovePastItsYearsIsRefusedWithThem) {
+  options->ephemerisAccuracy = EPHEMERIS_LOW;
+  EnrCarteDuCielAffiche* in = addChart(computed(1), 0);
+  EnrCarteDuCielAffiche* out = addChart(computed(10), 0);
+  TWAstroCarte* w = window(in, out);
+  w->command(CM_MOVING_DIALOG);
+  DlgTransits* d = w->movingDialog();
+  ASSERT_NE(d, nullptr);
+  d->findChild<QRadioButton*>("2400")->setChecked(true);
+  QLineEdit* count = d->findChild<QLineEdit*>("2418");
+  const long double ut = out->chart.birthdatehourut.jdUT();
+  const std::string refusal =
+      "Date out of range.\nLow accuracy computes the years 1800 to 2199 only; Medium accuracy computes this date "
+      "(Options > Ephemeris accuracy).";
+  for (const char* typed : {"-201Y", "200Y", "-3000Y"}) {
+    boxes.clear();
+    count->setText(typed);
+    d->findChild<QPushButton*>("2405")->click();
+    ASSERT_EQ(boxes.messages().size(), 1u) << typed;
+    EXPECT_EQ(boxes.messages()[0].text, refusal) << typed;
+    EXPECT_EQ(out->chart.birthdatehourut.jdUT(), ut) << typed;
+    EXPECT_EQ(out->modified, 0) << typed;
+  }
+  // To the last year: made, at low accuracy.
+  boxes.clear();
+  count->setText("199Y");
+  d->findChild<QPushButton*>("2405")->click();
+  EXPECT_TRUE(boxes.messages().empty()) << (boxes.messages().empty() ? "" : boxes.messages()[0].text);
+  EXPECT_EQ(out->chart.fmaccuracy, EPHEMERIS_LOW);
+  EXPECT_EQ(out->modified, 1);
+}
+
 // While the ephemeris gives no planets (here a JPL file zeroed inside), a
 // move, a recompute and the chart for now are refused with one box each
 // saying why: the charts keep their time, positions and modified flags.

@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "documents/displayedchart.h"
+#include "documents/ephemerisrange.h"
+#include "engine/ephemerisbinding.h"
 #include "documents/tests/charttexts.h"
 #include "documents/horoscopexml.h"
 #include "documents/tests/samplechart.h"
@@ -429,6 +431,59 @@ TEST_F(NewHoroscope, AtHighAccuracyTheFileInUseBoundsTheUt) {
       EXPECT_TRUE(accepted) << lastBox().first;
       EXPECT_EQ(chart.birthdatehourut.year(), 1879);
     }
+  }
+}
+
+// At low accuracy the years its series hold bound the UT (in dynamical time,
+// as the library refuses every other day): at the edges and far from them,
+// where the medium accuracy takes every one of these dates. The box names the
+// years and says that the medium accuracy takes the date; past the medium's
+// own bounds it says nothing of it.
+TEST_F(NewHoroscope, AtLowAccuracyTheYearsOfItsSeriesBoundTheUt) {
+  const std::string lowYears = "Date out of range.\nLow accuracy computes the years 1800 to 2199 only";
+  const std::string mediumTakesIt = "; Medium accuracy computes this date (Options > Ephemeris accuracy).";
+  const struct {
+    const char* date;
+    bool in;
+  } cases[] = {
+      {"-2999-06-01 JD", false},       {"-1000-06-01 JD", false},       {"1500-06-01 GD", false},
+      {"1799-12-31 23:59:00 GD", false}, {"1800-01-01 00:01:00 GD", true}, {"1990-07-14 GD", true},
+      {"2199-12-31 23:00:00 GD", true},  {"2200-01-01 00:00:00 GD", false}, {"2999-06-01 GD", false},
+  };
+  for (const auto& c : cases) {
+    mydatehour date;
+    ASSERT_TRUE(date.setFromText(mystring(c.date))) << c.date;
+    EXPECT_EQ(shell::isInEphemerisRange(date, EPHEMERIS_LOW), c.in) << c.date;
+    EXPECT_TRUE(shell::isInEphemerisRange(date, EPHEMERIS_MEDIUM)) << c.date;
+    EXPECT_EQ(ephemerisRangeRefusal(date, EPHEMERIS_LOW), c.in ? "" : lowYears + mediumTakesIt) << c.date;
+  }
+  mydatehour beyond;
+  ASSERT_TRUE(beyond.setFromText(mystring("3001-01-01 GD")));
+  EXPECT_EQ(ephemerisRangeRefusal(beyond, EPHEMERIS_LOW), lowYears + ".");
+  EXPECT_EQ(ephemerisRangeRefusal(beyond, EPHEMERIS_MEDIUM), "Date out of range.");
+
+  // The dialog: one box, on the UT year; the first year inside makes the chart.
+  options->ephemerisAccuracy = EPHEMERIS_LOW;
+  const struct {
+    const char* year;
+    bool accepted;
+  } years[] = {{"1799", false}, {"1800", true}, {"2199", true}, {"2200", false}, {"1000", false}};
+  for (const auto& y : years) {
+    SCOPED_TRACE(y.year);
+    auto d = open();
+    typeLocal(*d, "14", "6", y.year);
+    typeUt(*d, "14", "6", y.year);
+    type(*d, 206, "0h40'00.00\"E");
+    type(*d, 205, "48d24'00.00\"N");
+    messages.clear();
+    bool accepted = false;
+    QObject::connect(d.get(), &QDialog::accepted, [&] { accepted = true; });
+    click(*d, 1);
+    EXPECT_EQ(accepted, y.accepted) << lastBox().first;
+    if (y.accepted) continue;
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(lastBox(), std::make_pair(lowYears + mediumTakesIt, std::string("Bad input")));
+    EXPECT_EQ(d->focusWidget()->objectName(), QStringLiteral("228"));
   }
 }
 
