@@ -1322,6 +1322,13 @@ class ChartWindowWithMedeph : public WithLibrary<EPHEMERIS_MEDIUM>, public Chart
     c.birthdatehourlocale.setFields(2000, 1, day, 13, 0, 0, false);
     return c;
   }
+  // The window's moving dialog, its moves counted in days (its count box 2418).
+  static DlgTransits* moveDialogInDays(TWAstroCarte* w) {
+    w->command(CM_MOVING_DIALOG);
+    DlgTransits* d = w->movingDialog();
+    if (d) d->findChild<QRadioButton*>("2400")->setChecked(true);
+    return d;
+  }
   void SetUp() override {
     WithLibrary<EPHEMERIS_MEDIUM>::SetUp();
     options->ephemerisAccuracy = EPHEMERIS_MEDIUM;
@@ -1469,10 +1476,8 @@ TEST_F(ChartWindowWithMedeph, AMoveOutOfRangeIsRefusedAndTheChartKept) {
   EnrCarteDuCielAffiche* in = addChart(computed(1), 0);
   EnrCarteDuCielAffiche* out = addChart(computed(10), 0);
   TWAstroCarte* w = window(in, out);
-  w->command(CM_MOVING_DIALOG);
-  DlgTransits* d = w->movingDialog();
+  DlgTransits* d = moveDialogInDays(w);
   ASSERT_NE(d, nullptr);
-  d->findChild<QRadioButton*>("2400")->setChecked(true);
   QLineEdit* count = d->findChild<QLineEdit*>("2418");
   const long double ut = out->chart.birthdatehourut.jdUT();
   const long double local = out->chart.birthdatehourlocale.jdUT();
@@ -1516,10 +1521,8 @@ TEST_F(ChartWindowWithMedeph, AtLowAccuracyAMovePastItsYearsIsRefusedWithThem) {
   EnrCarteDuCielAffiche* in = addChart(computed(1), 0);
   EnrCarteDuCielAffiche* out = addChart(computed(10), 0);
   TWAstroCarte* w = window(in, out);
-  w->command(CM_MOVING_DIALOG);
-  DlgTransits* d = w->movingDialog();
+  DlgTransits* d = moveDialogInDays(w);
   ASSERT_NE(d, nullptr);
-  d->findChild<QRadioButton*>("2400")->setChecked(true);
   QLineEdit* count = d->findChild<QLineEdit*>("2418");
   const long double ut = out->chart.birthdatehourut.jdUT();
   const std::string refusal =

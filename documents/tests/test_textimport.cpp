@@ -546,6 +546,9 @@ TEST_F(TextImport, TextsAreKeptWholeOrTheLogSaysWhy) {
 // script command and the horoscope file take and refuse it.
 TEST_F(TextImport, EachBirthValueIsTakenWithinItsRangeOrRefusedNamingItsField) {
   using namespace birthvaluecases;
+  // The values' own ranges, at the medium accuracy, whose dates are the
+  // calendar's (the low one computes the years 1800 to 2199 only).
+  options->ephemerisAccuracy = EPHEMERIS_MEDIUM;
   const auto feed = [&](const Birth& b) {
     const std::string line = b.lastName + ";" + b.firstName + ";Woman;" + b.local.text() + ";" + b.city + ";" +
                              b.county + ";" + b.state + ";" + b.country + ";" + b.longitude + ";" + b.latitude + ";" +

@@ -159,6 +159,28 @@ TEST_F(QuickephLibrary, AgreesWithTheMediumLibraryWithinItsAccuracy) {
     EXPECT_NEAR(q.latitude, m.latitude, (0.13 * kMargin + 0.05) * kArcmin);
     EXPECT_NEAR(q.distance * 149597870.7, m.distance * 149597870.7, 37 * kMargin + 5);
   }
+  // Over the years it computes, every ten years with a step inside each: the
+  // largest differences measured against an independent ephemeris over
+  // 1800-2199 (arcminutes; heliocentric planets, geocentric Sun and Moon).
+  const struct {
+    const char* name;
+    bool geocentric;
+    double dL;
+  } overTheYears[] = {
+      {"SUN", true, 0.35},      {"MOON", true, 1.04},    {"MERCURY", false, 0.75}, {"VENUS", false, 0.58},
+      {"MARS", false, 0.77},    {"JUPITER", false, 0.99}, {"SATURN", false, 0.79}, {"URANUS", false, 0.86},
+      {"NEPTUNE", false, 5.28}, {"PLUTO", false, 23.48},
+  };
+  for (double jd = 2378496.5 + 0.25; jd < 2524593.5; jd += 3652.5 + 17.3) {
+    SCOPED_TRACE(jd);
+    for (const auto& a : overTheYears) {
+      SCOPED_TRACE(a.name);
+      const auto q = a.geocentric ? lib_.geocentric(jd, jd, a.name) : lib_.heliocentric(jd, jd, a.name);
+      const auto m = a.geocentric ? medium.geocentric(jd, jd, a.name) : medium.heliocentric(jd, jd, a.name);
+      ASSERT_TRUE(q.ok && m.ok) << q.error << m.error;
+      EXPECT_NEAR(std::remainder(q.longitude - m.longitude, 2 * M_PI), 0, (a.dL * 1.1 + 0.4) * kArcmin);
+    }
+  }
 }
 
 // The years the series hold, 1800-01-01 0h to 2200-01-01 0h (dynamical
@@ -199,37 +221,6 @@ TEST_F(QuickephLibrary, ComputesTheYearsItsSeriesHoldAndNoOther) {
     ASSERT_TRUE(lib_.compute(d.jd, kZeroDate));
     for (const char* body : kGeocentric)
       EXPECT_EQ(isValid(lib_.record(body).geoLongitudeFixed->radians()), d.computed) << body;
-  }
-}
-
-// Over its years, every ten years with a step inside each, against the medium
-// library: the largest differences measured against an independent
-// ephemeris over 1800-2199 (arcminutes; heliocentric planets, geocentric Sun
-// and Moon), with a margin for the medium library's own error.
-TEST_F(QuickephLibrary, HoldsItsAccuracyOverItsYears) {
-  EphemerisLibrary medium("libmedeph.so");
-  ASSERT_TRUE(medium.complete()) << dynamicLibraryError();
-  ASSERT_TRUE(lib_.load(nullptr, nullptr));
-  ASSERT_TRUE(medium.load(nullptr, nullptr));
-  const struct {
-    const char* name;
-    bool geocentric;
-    double dL;
-  } accuracy[] = {
-      {"SUN", true, 0.35},      {"MOON", true, 1.04},    {"MERCURY", false, 0.75}, {"VENUS", false, 0.58},
-      {"MARS", false, 0.77},    {"JUPITER", false, 0.99}, {"SATURN", false, 0.79}, {"URANUS", false, 0.86},
-      {"NEPTUNE", false, 5.28}, {"PLUTO", false, 23.48},
-  };
-  const double kArcmin = kDegree / 60;
-  for (double jd = 2378496.5 + 0.25; jd < 2524593.5; jd += 3652.5 + 17.3) {
-    SCOPED_TRACE(jd);
-    for (const auto& a : accuracy) {
-      SCOPED_TRACE(a.name);
-      const auto q = a.geocentric ? lib_.geocentric(jd, jd, a.name) : lib_.heliocentric(jd, jd, a.name);
-      const auto m = a.geocentric ? medium.geocentric(jd, jd, a.name) : medium.heliocentric(jd, jd, a.name);
-      ASSERT_TRUE(q.ok && m.ok) << q.error << m.error;
-      EXPECT_NEAR(std::remainder(q.longitude - m.longitude, 2 * M_PI), 0, (a.dL * 1.1 + 0.4) * kArcmin);
-    }
   }
 }
 
