@@ -411,6 +411,7 @@ TEST_F(SolarReturn, AReturnOutsideTheFileInUseIsOutOfRange) {
 // (whose Sun the return needs), is refused with one box naming the years and
 // Medium, which makes each of these returns.
 TEST_F(SolarReturn, AtLowAccuracyTheYearsOfItsSeriesBoundTheReturn) {
+  setProgramDirectory(KORVANTA_BIN_DIR);  // the libraries of the build
   const std::string lowYears = "Date out of range.\nLow accuracy computes the years 1800 to 2199 only";
   const std::string mediumTakesIt = "; Medium accuracy computes this date (Options > Ephemeris accuracy).";
   const struct {
@@ -459,6 +460,7 @@ TEST_F(SolarReturn, AtLowAccuracyTheYearsOfItsSeriesBoundTheReturn) {
                                           std::string("Error")));
     }
   }
+  setProgramDirectory((root / "program").string());
 }
 
 // While the ephemeris gives no planets (a JPL file zeroed inside, the
