@@ -1492,18 +1492,38 @@ TEST_F(ChartWindowWithMedeph, AMoveOutOfRangeIsRefusedAndTheChartKept) {
       {"", kDayCountRefusal}, {"Y", kDayCountRefusal}, {"1 week", kDayCountRefusal},
       {"2 semaines", kDayCountRefusal}, {"5 Dollars", kDayCountRefusal}, {"1 5", kDayCountRefusal},
   };
-  for (const auto& k : cases) {
+  const auto expectRefused = [&](const char* typed, const std::string& box) {
     boxes.clear();
-    count->setText(k.typed);
+    count->setText(typed);
     d->findChild<QPushButton*>("2405")->click();
-    ASSERT_EQ(boxes.messages().size(), 1u) << k.typed;
-    EXPECT_EQ(boxes.messages()[0].text, k.box) << k.typed;
-    EXPECT_EQ(boxes.messages()[0].caption, "Bad input") << k.typed;
-    EXPECT_EQ(out->chart.birthdatehourut.jdUT(), ut) << k.typed;
-    EXPECT_EQ(out->chart.birthdatehourlocale.jdUT(), local) << k.typed;
-    EXPECT_EQ(out->chart.fixgeoplanetpositions[MOON].longitude, moon) << k.typed;
-    EXPECT_EQ(out->modified, 0) << k.typed;
-  }
+    ASSERT_EQ(boxes.messages().size(), 1u) << typed;
+    EXPECT_EQ(boxes.messages()[0].text, box) << typed;
+    EXPECT_EQ(boxes.messages()[0].caption, "Bad input") << typed;
+    EXPECT_EQ(out->chart.birthdatehourut.jdUT(), ut) << typed;
+    EXPECT_EQ(out->chart.birthdatehourlocale.jdUT(), local) << typed;
+    EXPECT_EQ(out->chart.fixgeoplanetpositions[MOON].longitude, moon) << typed;
+    EXPECT_EQ(out->modified, 0) << typed;
+  };
+  for (const auto& k : cases) expectRefused(k.typed, k.box);
+  // At low accuracy a move past the years its series hold (1800 to 2199) is
+  // refused with one box naming them and Medium.
+  options->ephemerisAccuracy = EPHEMERIS_LOW;
+  for (const char* typed : {"-201Y", "200Y", "-3000Y"})
+    expectRefused(typed,
+                  "Date out of range.\nLow accuracy computes the years 1800 to 2199 only; Medium accuracy computes "
+                  "this date (Options > Ephemeris accuracy).");
+  // To its last year the move is made, at low accuracy.
+  boxes.clear();
+  count->setText("199Y");
+  d->findChild<QPushButton*>("2405")->click();
+  EXPECT_TRUE(boxes.messages().empty());
+  EXPECT_EQ(out->chart.fmaccuracy, EPHEMERIS_LOW);
+  EXPECT_EQ(out->modified, 1);
+  count->setText("-199Y");  // and back
+  d->findChild<QPushButton*>("2405")->click();
+  EXPECT_TRUE(boxes.messages().empty());
+  out->modified = 0;
+  options->ephemerisAccuracy = EPHEMERIS_MEDIUM;
   // Within the range the move is made.
   boxes.clear();
   count->setText("900Y");
@@ -1512,38 +1532,6 @@ TEST_F(ChartWindowWithMedeph, AMoveOutOfRangeIsRefusedAndTheChartKept) {
   EXPECT_NEAR(static_cast<double>(out->chart.birthdatehourut.jdUT() - ut), 900 * 365.25, 1e-6);
   EXPECT_EQ(out->modified, 1);
   EXPECT_EQ(in->modified, 0);
-}
-
-// At low accuracy a move past the years its series hold (1800 to 2199) is
-// refused with one box naming them and Medium; one to the edge is made.
-TEST_F(ChartWindowWithMedeph, AtLowAccuracyAMovePastItsYearsIsRefusedWithThem) {
-  options->ephemerisAccuracy = EPHEMERIS_LOW;
-  EnrCarteDuCielAffiche* in = addChart(computed(1), 0);
-  EnrCarteDuCielAffiche* out = addChart(computed(10), 0);
-  TWAstroCarte* w = window(in, out);
-  DlgTransits* d = moveDialogInDays(w);
-  ASSERT_NE(d, nullptr);
-  QLineEdit* count = d->findChild<QLineEdit*>("2418");
-  const long double ut = out->chart.birthdatehourut.jdUT();
-  const std::string refusal =
-      "Date out of range.\nLow accuracy computes the years 1800 to 2199 only; Medium accuracy computes this date "
-      "(Options > Ephemeris accuracy).";
-  for (const char* typed : {"-201Y", "200Y", "-3000Y"}) {
-    boxes.clear();
-    count->setText(typed);
-    d->findChild<QPushButton*>("2405")->click();
-    ASSERT_EQ(boxes.messages().size(), 1u) << typed;
-    EXPECT_EQ(boxes.messages()[0].text, refusal) << typed;
-    EXPECT_EQ(out->chart.birthdatehourut.jdUT(), ut) << typed;
-    EXPECT_EQ(out->modified, 0) << typed;
-  }
-  // To the last year: made, at low accuracy.
-  boxes.clear();
-  count->setText("199Y");
-  d->findChild<QPushButton*>("2405")->click();
-  EXPECT_TRUE(boxes.messages().empty()) << (boxes.messages().empty() ? "" : boxes.messages()[0].text);
-  EXPECT_EQ(out->chart.fmaccuracy, EPHEMERIS_LOW);
-  EXPECT_EQ(out->modified, 1);
 }
 
 // While the ephemeris gives no planets (here a JPL file zeroed inside), a

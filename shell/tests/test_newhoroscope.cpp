@@ -27,6 +27,20 @@ using shell::DlgNouvelleCarte;
 class NewHoroscope : public PlaceWorld {
  protected:
   // The dialog over the chart, shown and activated as the user sees it.
+  // Types a birth on that day (local 15:00, UT 12:00) at
+  // 0h40' E 48d24' N, and presses OK: whether the dialog accepted it (the
+  // boxes of that OK alone in `messages`).
+  bool okOnDay(DlgNouvelleCarte& d, const char* day, const char* month, const char* year) {
+    typeLocal(d, day, month, year);
+    typeUt(d, day, month, year);
+    type(d, 206, "0h40'00.00\"E");
+    type(d, 205, "48d24'00.00\"N");
+    messages.clear();
+    bool accepted = false;
+    QObject::connect(&d, &QDialog::accepted, [&] { accepted = true; });
+    click(d, 1);
+    return accepted;
+  }
   std::unique_ptr<DlgNouvelleCarte> open(const char* prefill = nullptr) {
     auto d = std::make_unique<DlgNouvelleCarte>(nullptr, displayed, backup, database, &options, prefill);
     d->show();
@@ -415,14 +429,7 @@ TEST_F(NewHoroscope, AtHighAccuracyTheFileInUseBoundsTheUt) {
     SCOPED_TRACE(accuracy);
     options->ephemerisAccuracy = static_cast<uint8_t>(accuracy);
     auto d = open();
-    typeLocal(*d, "14", "3", "1879");
-    typeUt(*d, "14", "3", "1879");
-    type(*d, 206, "0h40'00.00\"E");
-    type(*d, 205, "48d24'00.00\"N");
-    messages.clear();
-    bool accepted = false;
-    QObject::connect(d.get(), &QDialog::accepted, [&] { accepted = true; });
-    click(*d, 1);
+    const bool accepted = okOnDay(*d, "14", "3", "1879");
     if (accuracy == 0) {
       EXPECT_FALSE(accepted);
       EXPECT_EQ(lastBox().first, "Date out of range.");
@@ -471,14 +478,7 @@ TEST_F(NewHoroscope, AtLowAccuracyTheYearsOfItsSeriesBoundTheUt) {
   for (const auto& y : years) {
     SCOPED_TRACE(y.year);
     auto d = open();
-    typeLocal(*d, "14", "6", y.year);
-    typeUt(*d, "14", "6", y.year);
-    type(*d, 206, "0h40'00.00\"E");
-    type(*d, 205, "48d24'00.00\"N");
-    messages.clear();
-    bool accepted = false;
-    QObject::connect(d.get(), &QDialog::accepted, [&] { accepted = true; });
-    click(*d, 1);
+    const bool accepted = okOnDay(*d, "14", "6", y.year);
     EXPECT_EQ(accepted, y.accepted) << lastBox().first;
     if (y.accepted) continue;
     ASSERT_EQ(messages.messages().size(), 1u);
