@@ -738,9 +738,11 @@ void TWAstroCarte::ShiftChart(bool outside, double minutes) {
   // keeps its time: an invalid date-hour could not be computed nor saved.
   const Options* o = options();
   const mydatehour moved = c.birthdatehourut + days;
-  if (!isInEphemerisRange(moved, o ? static_cast<int>(o->ephemerisAccuracy) : static_cast<int>(EPHEMERIS_MEDIUM),
-                          o ? o->binaryEphemerisPath : nullptr)) {
-    msgbox::show(this, listing::text(3124), listing::text(3293), msgbox::exclamation);
+  if (const std::string refused = ephemerisRangeRefusal(
+          moved, o ? static_cast<int>(o->ephemerisAccuracy) : static_cast<int>(EPHEMERIS_MEDIUM),
+          o ? o->binaryEphemerisPath : nullptr);
+      !refused.empty()) {
+    msgbox::show(this, refused, listing::text(3293), msgbox::exclamation);
     return;
   }
   // Computed apart: a chart the ephemeris gives no planets keeps its time

@@ -2,6 +2,7 @@
 
 #include "engine/ephemerisbinding.h"
 #include "ephemeris/exacteph/jplfile.h"
+#include "ephemeris/quickeph/quickspan.h"
 #include "foundation/mystring.h"
 
 std::optional<EphemerisSpan> binaryEphemerisSpan(const std::string& path, std::string* reason) {
@@ -15,7 +16,7 @@ std::optional<EphemerisSpan> binaryEphemerisSpan(const std::string& path, std::s
   return EphemerisSpan{file.header().firstDay, file.header().lastDay};
 }
 
-bool isInEphemerisRange(const mydatehour& date, int accuracy, const char* binaryPath) {
+bool isInCalendarRange(const mydatehour& date, int accuracy) {
   if (!date.isValid()) return false;
   const char* to = nullptr;
   switch (accuracy) {
@@ -27,7 +28,14 @@ bool isInEphemerisRange(const mydatehour& date, int accuracy, const char* binary
   mydatehour from, until;
   from.setFromText(mystring("-3000-02-23 JD"));
   until.setFromText(mystring(to));
-  if (!(date.jdUT() > from.jdUT() && date.jdUT() < until.jdUT())) return false;
+  return date.jdUT() > from.jdUT() && date.jdUT() < until.jdUT();
+}
+
+bool isInEphemerisRange(const mydatehour& date, int accuracy, const char* binaryPath) {
+  if (!isInCalendarRange(date, accuracy)) return false;
+  // The low accuracy's series hold over a few centuries only; outside them
+  // the library computes nothing.
+  if (accuracy == EPHEMERIS_LOW) return quickeph::computesDay(date.jdET());
   // The bounds above are those of the longest file: the file in use may
   // cover far less, and outside it the library computes nothing.
   if (accuracy != EPHEMERIS_HIGH || !binaryPath || !*binaryPath) return true;
@@ -35,6 +43,16 @@ bool isInEphemerisRange(const mydatehour& date, int accuracy, const char* binary
   if (!span) return true;
   const long double jd = date.jdET();
   return jd >= span->firstDay && jd < span->lastDay;
+}
+
+std::string ephemerisRangeRefusal(const mydatehour& date, int accuracy, const char* binaryPath) {
+  if (isInEphemerisRange(date, accuracy, binaryPath)) return {};
+  std::string text = "Date out of range.";
+  if (accuracy != EPHEMERIS_LOW || !date.isValid()) return text;
+  text += "\nLow accuracy computes the years " + std::to_string(quickeph::kFirstYear) + " to " +
+          std::to_string(quickeph::kLastYear) + " only";
+  if (isInEphemerisRange(date, EPHEMERIS_MEDIUM)) text += "; Medium accuracy computes this date (Options > Ephemeris accuracy)";
+  return text + ".";
 }
 
 namespace {

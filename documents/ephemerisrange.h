@@ -23,9 +23,22 @@ std::optional<EphemerisSpan> binaryEphemerisSpan(const std::string& path, std::s
 // Whether the date-hour lies strictly inside the range of the ephemeris of
 // that accuracy code (0 high, 1 low, 2 medium; any other code has no bounds).
 // At high accuracy the binary file at `binaryPath` (the one the library
-// reads), when the reader takes it, narrows the range to the days it covers.
-// An invalid date-hour never does.
+// reads), when the reader takes it, narrows the range to the days it covers;
+// at low accuracy the years its series hold (quickeph::computesDay, in
+// dynamical time: the library itself refuses every other day). An invalid
+// date-hour never does.
 bool isInEphemerisRange(const mydatehour& date, int accuracy, const char* binaryPath = nullptr);
+
+// The bounds every accuracy keeps whatever its file or series: the dates a
+// stored chart may hold (the reader of horoscope files takes a chart the low
+// accuracy computed before its years were bounded).
+bool isInCalendarRange(const mydatehour& date, int accuracy);
+
+// Why a date-hour is refused at that accuracy, for the one box (or the
+// script's error, the import's log line) that says so: "Date out of range."
+// and, at low accuracy, the years it computes and, where the medium accuracy
+// takes the date, that it does. Empty inside the range.
+std::string ephemerisRangeRefusal(const mydatehour& date, int accuracy, const char* binaryPath = nullptr);
 
 // Whether two computations used the same ephemeris: the same accuracy code
 // and, at high accuracy, the same JPL file name (the text after the last '/'

@@ -684,15 +684,16 @@ bool readStrengths(const XmlElement* table, const char* tableName, const char* i
   return true;
 }
 
-// The moment of a chart is one the ephemeris it names computes: the dates
-// New horoscope takes at that accuracy (a code that names no ephemeris: the
-// widest range, that of the low one). Empty when it is; else which value lies
-// outside, said for the user.
+// The moment of a chart is one the ephemeris it names computes: the calendar
+// bounds of that accuracy (a code that names no ephemeris: the widest range,
+// that of the low one). The years the low series hold are not asked: a chart
+// they computed before those were bounded keeps its stored positions and
+// opens. Empty when it is; else which value lies outside, said for the user.
 std::string outsideComputedDates(const CarteduCiel& c) {
   const bool named = c.fmaccuracy >= EPHEMERIS_HIGH && c.fmaccuracy <= EPHEMERIS_MEDIUM;
   const int accuracy = named ? int{c.fmaccuracy} : int{EPHEMERIS_LOW};
   const char* const kOutside = " lies outside the dates the chart's ephemeris computes";
-  if (!isInEphemerisRange(c.birthdatehourut, accuracy)) {
+  if (!isInCalendarRange(c.birthdatehourut, accuracy)) {
     const mystring when = c.birthdatehourut.toText();
     return std::string("<birthdatehourut> ") + (when.getText() ? when.getText() : "") + kOutside;
   }
@@ -704,7 +705,7 @@ std::string outsideComputedDates(const CarteduCiel& c) {
   for (const auto& d : days) {
     mydatehour moment;
     (moment.*d.set)(d.day);
-    if (!isInEphemerisRange(moment, accuracy)) {
+    if (!isInCalendarRange(moment, accuracy)) {
       myangle a;
       a.setNumber(d.day);
       return std::string("<") + d.name + "> " + a.toText(9).getText() + kOutside;

@@ -22,7 +22,7 @@
 // than -1..11). A cusp written ERROR (one its house system could not place)
 // reads as the invalid value. A place no dialog takes (isLongitudeOnEarth,
 // isLatitudeOnEarth), a moment outside the dates the chart's ephemeris
-// computes (isInEphemerisRange at the chart's accuracy) and a birth value
+// computes (isInCalendarRange at the chart's accuracy) and a birth value
 // outside its range (birthvalues.h: a text longer than its field, a date's
 // year or seconds, U.T. - Legal, a zone number) are refused too, naming the
 // element.

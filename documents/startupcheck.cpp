@@ -126,8 +126,15 @@ std::string chartRefusalText(const CarteduCiel& chart) {
   // A chart that Compute never reached has no identifier: its failure is of
   // another kind.
   if (chart.id[0] == '\0' || hasEphemerisPositions(chart)) return {};
-  return std::string(kChartNotComputed) + "\n" + ephemerisRefusalText(chart.fmaccuracy, chart.fmpath2binary) +
-         "\n" + kChooseAnotherEphemeris;
+  // A library that computes nothing at the chart's moment (the low accuracy
+  // outside its years, a JPL file that ends before it) says so, not that it
+  // failed to start.
+  const std::string outside = ephemerisRangeRefusal(chart.birthdatehourut, chart.fmaccuracy, chart.fmpath2binary);
+  std::string text = std::string(kChartNotComputed) + "\n" +
+                     (outside.empty() ? ephemerisRefusalText(chart.fmaccuracy, chart.fmpath2binary) : outside);
+  // At low accuracy the range's own words say which accuracy takes the date.
+  if (outside.empty() || chart.fmaccuracy != EPHEMERIS_LOW) text += std::string("\n") + kChooseAnotherEphemeris;
+  return text;
 }
 
 bool showChartRefusal(WindowHandle owner, const CarteduCiel& chart) {

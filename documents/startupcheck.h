@@ -41,8 +41,9 @@ std::string ephemerisRefusalText(signed char accuracy, const std::string& binary
 // The text of the one box that refuses a chart CarteduCiel::Compute left
 // without the positions of its ephemeris (hasEphemerisPositions), computed
 // with the accuracy and file the chart keeps: that nothing is computed, then
-// ephemerisRefusalText (the library or file and why), then where to choose
-// another. Empty for a chart that has its positions, or that Compute never
+// ephemerisRefusalText (the library or file and why) or, for a moment that
+// ephemeris does not compute, ephemerisRangeRefusal (at low accuracy the
+// years it computes), then where to choose another. Empty for a chart that has its positions, or that Compute never
 // reached (no identifier): a failure of another kind. Every road that computes a chart says it: the new chart, the chart
 // for now, the recomputed, moved and superposed charts, the solar return,
 // the text import and the scripts' ComputeHoroscope.

@@ -441,8 +441,15 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
     log.entry("Import Warning", where + "Bad/missing local birth date: " + local);
   if (!chart.birthdatehourut.setFromText(mystring(date))) return error("Import Error: Bad UT date", date);
   // New horoscope's checks: a date the ephemeris in use computes, a place on Earth.
-  if (!isInEphemerisRange(chart.birthdatehourut, o->ephemerisAccuracy, o->binaryEphemerisPath))
-    return error("Import Error: UT date is out of the ephemeris range", date);
+  if (!isInEphemerisRange(chart.birthdatehourut, o->ephemerisAccuracy, o->binaryEphemerisPath)) {
+    // At low accuracy the line says the years it computes and whether the
+    // medium accuracy takes the date.
+    const std::string why =
+        ephemerisRangeRefusal(chart.birthdatehourut, o->ephemerisAccuracy, o->binaryEphemerisPath);
+    const size_t reason = why.find('\n');
+    return error("Import Error: UT date is out of the ephemeris range",
+                 reason == std::string::npos ? std::string(date) : std::string(date) + ": " + why.substr(reason + 1));
+  }
   if (const std::string refused = birthCorrectionRefusal(chart.birthdatehourlocale, chart.birthdatehourut);
       !refused.empty())
     return error("Import Error", where + "Local date/hour and UT date/hour: " + refused);

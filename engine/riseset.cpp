@@ -661,7 +661,13 @@ bool solarReturn(const mydatehour& birth, mydatehour& result, long double zeroJd
                  int32_t years, bool movable, signed char accuracy, const char* binaryPath) {
   if (!birth.isValid()) return false;
   selectEphemeris(accuracy, binaryPath);
-  auto f = [&](long double jd) { return sunGeocentricLongitude(jd, zeroJdET, movable); };
+  // A moment the library gives no Sun for is left in the result: the caller
+  // says why (the low accuracy's years, the JPL file's end).
+  auto f = [&](long double jd) {
+    const long double longitude = sunGeocentricLongitude(jd, zeroJdET, movable);
+    if (isError(longitude)) result.setJDET(jd);
+    return longitude;
+  };
   long double e = birth.jdET();
   const long double s = f(e);
   if (isError(s)) return false;

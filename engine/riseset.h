@@ -120,5 +120,7 @@ long double sunGeocentricLongitude(long double jdET, long double zeroJdET, bool 
 
 // The moment, `years` years after the birth, at which the Sun comes back to
 // its birth longitude. The library of the accuracy code is selected first.
+// False when it is not found; where the library gave no Sun (a moment it does
+// not compute), `result` holds that moment, else it is unchanged.
 bool solarReturn(const mydatehour& birth, mydatehour& result, long double zeroJdET,
                  int32_t years, bool movable, signed char accuracy, const char* binaryPath);

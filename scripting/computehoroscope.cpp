@@ -166,8 +166,16 @@ int cmdComputeHoroscope(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* c
   if (!o) return fail(interp, "cannot compute horoscope ");
   // The checks of New horoscope: a date the ephemeris in use computes, a
   // place on Earth. Outside them the chart would be made of nothing.
-  if (!isInEphemerisRange(chart.birthdatehourut, o->ephemerisAccuracy, o->binaryEphemerisPath))
-    return fail(interp, "date hour out of the range of the ephemeris ");
+  if (!isInEphemerisRange(chart.birthdatehourut, o->ephemerisAccuracy, o->binaryEphemerisPath)) {
+    // The reason after the command's own words: at low accuracy the years it
+    // computes and whether the medium accuracy takes the date.
+    const std::string why =
+        ephemerisRangeRefusal(chart.birthdatehourut, o->ephemerisAccuracy, o->binaryEphemerisPath);
+    const size_t reason = why.find('\n');
+    return fail(interp, reason == std::string::npos
+                            ? "date hour out of the range of the ephemeris "
+                            : ("date hour out of the range of the ephemeris: " + why.substr(reason + 1) + " ").c_str());
+  }
   if (longitude != PlaceReading::taken) return fail(interp, "place longitude out of range ");
   if (latitude != PlaceReading::taken) return fail(interp, "place latitude out of range ");
   const signed char houseSystem = static_cast<signed char>(o->astro.houseSystem);

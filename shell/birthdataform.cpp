@@ -243,8 +243,13 @@ std::optional<InputError> BirthDataForm::checkUt() const {
   static const int kControls[6] = {230, 229, 228, 226, 225, 224};
   if (auto error = checkDateFields(ut, kControls)) return error;
   const Options* o = options();
-  if (!isInEphemerisRange(ut.build(), o ? o->ephemerisAccuracy : 2, o ? o->binaryEphemerisPath : nullptr))
-    return badInput(228, 3124);
+  if (std::string refused =
+          ephemerisRangeRefusal(ut.build(), o ? o->ephemerisAccuracy : 2, o ? o->binaryEphemerisPath : nullptr);
+      !refused.empty()) {
+    InputError error = badInput(228, 3124);
+    error.text = std::move(refused);
+    return error;
+  }
   // A bare number has no hour or degree mark: it names no coordinate. A
   // place beyond 12 hours or 90 degrees could be neither computed nor kept in
   // the backup text.

@@ -251,9 +251,11 @@ bool SolarReturnForm::computeReturn(const Options& o, int32_t years, bool& told)
   korvanta::WaitCursor wait;
   // Without the ephemeris's Sun there is no return: the chart of about that
   // moment, computed as the return's would be, then says why.
+  // Where the search met a moment the ephemeris does not compute (the birth
+  // or a day past its last), the chart of that moment says so.
   const bool found = solarReturn(natal.birthdatehourut, c.birthdatehourut, natal.zerodate.jdET(), years, movable,
                                  static_cast<signed char>(o.ephemerisAccuracy), o.binaryEphemerisPath);
-  if (!found) c.birthdatehourut = natal.birthdatehourut + years * 365.25L;
+  if (!found && !c.birthdatehourut.isValid()) c.birthdatehourut = natal.birthdatehourut + years * 365.25L;
   c.birthplace.longitude = *longitudeOf(longitude);
   c.birthplace.latitude = *latitudeOf(latitude);
   // As every way a chart's texts come in holds them: a control character
@@ -295,9 +297,13 @@ bool SolarReturnForm::ok(std::optional<InputError>& error) {
   if (error) return false;
   // The return falls about that many years of 365.25 days after birth (where
   // its search starts): it must lie inside the ephemeris in use.
-  if (!isInEphemerisRange(natal->chart.birthdatehourut + years * 365.25L, o->ephemerisAccuracy,
-                          o->binaryEphemerisPath))
-    return error = badInput(2714, 3124), false;
+  if (std::string refused = ephemerisRangeRefusal(natal->chart.birthdatehourut + years * 365.25L,
+                                                  o->ephemerisAccuracy, o->binaryEphemerisPath);
+      !refused.empty()) {
+    error = badInput(2714, 3124);
+    error->text = std::move(refused);
+    return false;
+  }
 
   if (!isSameEphemeris(o->ephemerisAccuracy, o->binaryEphemerisPath, static_cast<uint8_t>(natal->chart.fmaccuracy),
                        natal->chart.fmpath2binary))

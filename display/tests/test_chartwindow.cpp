@@ -1322,6 +1322,13 @@ class ChartWindowWithMedeph : public WithLibrary<EPHEMERIS_MEDIUM>, public Chart
     c.birthdatehourlocale.setFields(2000, 1, day, 13, 0, 0, false);
     return c;
   }
+  // The window's moving dialog, its moves counted in days (its count box 2418).
+  static DlgTransits* moveDialogInDays(TWAstroCarte* w) {
+    w->command(CM_MOVING_DIALOG);
+    DlgTransits* d = w->movingDialog();
+    if (d) d->findChild<QRadioButton*>("2400")->setChecked(true);
+    return d;
+  }
   void SetUp() override {
     WithLibrary<EPHEMERIS_MEDIUM>::SetUp();
     options->ephemerisAccuracy = EPHEMERIS_MEDIUM;
@@ -1469,10 +1476,8 @@ TEST_F(ChartWindowWithMedeph, AMoveOutOfRangeIsRefusedAndTheChartKept) {
   EnrCarteDuCielAffiche* in = addChart(computed(1), 0);
   EnrCarteDuCielAffiche* out = addChart(computed(10), 0);
   TWAstroCarte* w = window(in, out);
-  w->command(CM_MOVING_DIALOG);
-  DlgTransits* d = w->movingDialog();
+  DlgTransits* d = moveDialogInDays(w);
   ASSERT_NE(d, nullptr);
-  d->findChild<QRadioButton*>("2400")->setChecked(true);
   QLineEdit* count = d->findChild<QLineEdit*>("2418");
   const long double ut = out->chart.birthdatehourut.jdUT();
   const long double local = out->chart.birthdatehourlocale.jdUT();
@@ -1487,18 +1492,38 @@ TEST_F(ChartWindowWithMedeph, AMoveOutOfRangeIsRefusedAndTheChartKept) {
       {"", kDayCountRefusal}, {"Y", kDayCountRefusal}, {"1 week", kDayCountRefusal},
       {"2 semaines", kDayCountRefusal}, {"5 Dollars", kDayCountRefusal}, {"1 5", kDayCountRefusal},
   };
-  for (const auto& k : cases) {
+  const auto expectRefused = [&](const char* typed, const std::string& box) {
     boxes.clear();
-    count->setText(k.typed);
+    count->setText(typed);
     d->findChild<QPushButton*>("2405")->click();
-    ASSERT_EQ(boxes.messages().size(), 1u) << k.typed;
-    EXPECT_EQ(boxes.messages()[0].text, k.box) << k.typed;
-    EXPECT_EQ(boxes.messages()[0].caption, "Bad input") << k.typed;
-    EXPECT_EQ(out->chart.birthdatehourut.jdUT(), ut) << k.typed;
-    EXPECT_EQ(out->chart.birthdatehourlocale.jdUT(), local) << k.typed;
-    EXPECT_EQ(out->chart.fixgeoplanetpositions[MOON].longitude, moon) << k.typed;
-    EXPECT_EQ(out->modified, 0) << k.typed;
-  }
+    ASSERT_EQ(boxes.messages().size(), 1u) << typed;
+    EXPECT_EQ(boxes.messages()[0].text, box) << typed;
+    EXPECT_EQ(boxes.messages()[0].caption, "Bad input") << typed;
+    EXPECT_EQ(out->chart.birthdatehourut.jdUT(), ut) << typed;
+    EXPECT_EQ(out->chart.birthdatehourlocale.jdUT(), local) << typed;
+    EXPECT_EQ(out->chart.fixgeoplanetpositions[MOON].longitude, moon) << typed;
+    EXPECT_EQ(out->modified, 0) << typed;
+  };
+  for (const auto& k : cases) expectRefused(k.typed, k.box);
+  // At low accuracy a move past the years its series hold (1800 to 2199) is
+  // refused with one box naming them and Medium.
+  options->ephemerisAccuracy = EPHEMERIS_LOW;
+  for (const char* typed : {"-201Y", "200Y", "-3000Y"})
+    expectRefused(typed,
+                  "Date out of range.\nLow accuracy computes the years 1800 to 2199 only; Medium accuracy computes "
+                  "this date (Options > Ephemeris accuracy).");
+  // To its last year the move is made, at low accuracy.
+  boxes.clear();
+  count->setText("199Y");
+  d->findChild<QPushButton*>("2405")->click();
+  EXPECT_TRUE(boxes.messages().empty());
+  EXPECT_EQ(out->chart.fmaccuracy, EPHEMERIS_LOW);
+  EXPECT_EQ(out->modified, 1);
+  count->setText("-199Y");  // and back
+  d->findChild<QPushButton*>("2405")->click();
+  EXPECT_TRUE(boxes.messages().empty());
+  out->modified = 0;
+  options->ephemerisAccuracy = EPHEMERIS_MEDIUM;
   // Within the range the move is made.
   boxes.clear();
   count->setText("900Y");

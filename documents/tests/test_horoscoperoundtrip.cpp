@@ -372,6 +372,11 @@ TEST_F(RefusedPlacesAndMoments, APlaceOffEarthOrAMomentNoEphemerisComputesIsRefu
     EXPECT_NE(at, std::string::npos);
     return x.replace(at + 12, 1, "0");
   };
+  const auto atLowAccuracy = [](std::string x) {
+    const size_t at = x.find("<fmaccuracy>2</fmaccuracy>");
+    EXPECT_NE(at, std::string::npos);
+    return x.replace(at + 12, 1, "1");
+  };
   const char* const kOffEarth = "is no place on Earth";
   const char* const kOutside = "lies outside the dates the chart's ephemeris computes";
   const struct {
@@ -391,6 +396,10 @@ TEST_F(RefusedPlacesAndMoments, APlaceOffEarthOrAMomentNoEphemerisComputesIsRefu
       {"-4750", withMoment("-4750-01-01 12:00:00.00 JD"),
        std::string("<birthdatehourut> -4750-01-01 12:00:00.00 JD ") + kOutside},
       {"3000-06-01 at medium accuracy", withMoment("3000-06-01 12:00:00.00 GD"), ""},
+      // A chart the low accuracy computed before its years were bounded
+      // keeps its stored positions and opens.
+      {"1500 at low accuracy", atLowAccuracy(withMoment("1500-06-01 12:00:00.00 GD")), ""},
+      {"-2999 at low accuracy", atLowAccuracy(withMoment("-2999-06-01 12:00:00.00 JD")), ""},
       {"3000-06-01 at high accuracy",
        atHighAccuracy(withMoment("3000-06-01 12:00:00.00 GD")),
        std::string("<birthdatehourut> 3000-06-01 12:00:00.00 GD ") + kOutside},

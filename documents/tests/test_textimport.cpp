@@ -280,7 +280,16 @@ TEST_F(TextImport, ALineNewHoroscopeWouldRefuseFailsWithItsLogEntry) {
     int accuracy;
     std::string entry;
   } cases[] = {
-      {head + paris + "4999-05-17 12:30:00 GD;", EPHEMERIS_LOW, kOutside + std::string("4999-05-17 12:30:00.00 GD")},
+      // The low accuracy computes the years 1800 to 2199: the entry names them
+      // and, where it does, that the medium accuracy takes the date.
+      {head + paris + "4999-05-17 12:30:00 GD;", EPHEMERIS_LOW,
+       kOutside + std::string("4999-05-17 12:30:00.00 GD: Low accuracy computes the years 1800 to 2199 only.")},
+      {head + paris + "1799-12-31 23:59:00 GD;", EPHEMERIS_LOW,
+       kOutside + std::string("1799-12-31 23:59:00.00 GD: Low accuracy computes the years 1800 to 2199 only; Medium "
+                              "accuracy computes this date (Options > Ephemeris accuracy).")},
+      {head + paris + "2200-01-01 00:00:00 GD;", EPHEMERIS_LOW,
+       kOutside + std::string("2200-01-01 00:00:00.00 GD: Low accuracy computes the years 1800 to 2199 only; Medium "
+                              "accuracy computes this date (Options > Ephemeris accuracy).")},
       {head + paris + "3001-01-01 00:00:00 GD;", EPHEMERIS_MEDIUM, kOutside + std::string("3001-01-01 00:00:00.00 GD")},
       {head + paris + "1900-01-01 12:00:00 GD;", EPHEMERIS_HIGH, kOutside + std::string("1900-01-01 12:00:00.00 GD")},
       {head + paris + "2061-01-01 12:00:00 GD;", EPHEMERIS_HIGH, kOutside + std::string("2061-01-01 12:00:00.00 GD")},
@@ -584,6 +593,9 @@ TEST_F(TextImport, TextsAreKeptWholeOrTheLogSaysWhy) {
 // script command and the horoscope file take and refuse it.
 TEST_F(TextImport, EachBirthValueIsTakenWithinItsRangeOrRefusedNamingItsField) {
   using namespace birthvaluecases;
+  // The values' own ranges, at the medium accuracy, whose dates are the
+  // calendar's (the low one computes the years 1800 to 2199 only).
+  options->ephemerisAccuracy = EPHEMERIS_MEDIUM;
   const auto feed = [&](const Birth& b) {
     const std::string line = b.lastName + ";" + b.firstName + ";Woman;" + b.local.text() + ";" + b.city + ";" +
                              b.county + ";" + b.state + ";" + b.country + ";" + b.longitude + ";" + b.latitude + ";" +

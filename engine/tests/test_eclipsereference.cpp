@@ -132,8 +132,9 @@ class EclipsesAgainstReference : public WithLibrary<EPHEMERIS_LOW> {
 };
 
 TEST_F(EclipsesAgainstReference, SolarEclipseFlagsOfTheNewMoons) {
+  // The second span ends where the low accuracy's years end (2199).
   for (const int from : {1950, 2100}) {
-    const int to = from == 1950 ? 2050 : 2300;
+    const int to = from == 1950 ? 2050 : 2199;
     SCOPED_TRACE(from);
     disagreements = 0;
     const int newMoons = compare(from, to);

@@ -889,8 +889,12 @@ TEST(SolarReturnWithoutLibrary, Fails) {
   unloadEphemerisLibrary();
   setProgramDirectory(KORVANTA_BIN_DIR "/no-such-folder");
   mydatehour result;
-  EXPECT_FALSE(solarReturn(utc(1970, 4, 3, 17, 25), result, 0, 1, true, EPHEMERIS_MEDIUM, nullptr));
-  EXPECT_FALSE(result.isValid());
+  // The first moment the library gave no Sun for, the birth, is left in the
+  // result for the caller to say why.
+  const mydatehour birth = utc(1970, 4, 3, 17, 25);
+  EXPECT_FALSE(solarReturn(birth, result, 0, 1, true, EPHEMERIS_MEDIUM, nullptr));
+  ASSERT_TRUE(result.isValid());
+  EXPECT_NEAR(double(result.jdET()), double(birth.jdET()), 1e-6);
   EXPECT_TRUE(isError(sunGeocentricLongitude(2451545.0L, 2451545.0L, true)));
   EXPECT_FALSE(solarReturn(mydatehour(), result, 0, 1, true, EPHEMERIS_MEDIUM, nullptr));
   setProgramDirectory("");

@@ -159,6 +159,7 @@ bool computeAllPositions(EphemerisTheory& theory, long double jd, long double jd
       case BodyRole::Moon: {
         long double L, B, R;
         theory.moon(jd, L, B, R);
+        if (!isValid(L)) continue;  // a date the theory does not compute: the record stays fresh
         setGeocentric(w, precession, L, B, R);
         break;
       }
@@ -167,6 +168,7 @@ bool computeAllPositions(EphemerisTheory& theory, long double jd, long double jd
         long double L, B;
         uint8_t retrograde;
         theory.meanNode(jd, L, B, retrograde);
+        if (!isValid(L)) continue;
         if (theory.roleOf(static_cast<int>(i)) == BodyRole::AntiNode) L = reduceRadians(L + pi);
         setGeocentric(w, precession, L, B, 1.0L);
         w.retrograde = retrograde != 0;

@@ -103,6 +103,7 @@ bool SeriesTheory::geoGetter(double jd, double jd2, const char* name, double* lo
     case BodyRole::Moon: {
       long double mL, mB, mR;
       moon(jd, mL, mB, mR);
+      if (!isValid(mL)) return false;  // a date the theory does not compute
       precess(jd, jd2, mL, mB, mR, L, B, R);
       *retrograde = 0;
       return deliver(L, B, R, longitude, latitude, distance);
@@ -112,6 +113,7 @@ bool SeriesTheory::geoGetter(double jd, double jd2, const char* name, double* lo
       long double nL, nB;
       uint8_t nodeRetrograde;
       meanNode(jd, nL, nB, nodeRetrograde);
+      if (!isValid(nL)) return false;
       if (roleOf(index) == BodyRole::AntiNode) nL = reduceRadians(nL + pi);
       precess(jd, jd2, nL, nB, 1.0L, L, B, R);  // the series' node lies on the ecliptic
       *retrograde = nodeRetrograde;

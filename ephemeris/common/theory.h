@@ -58,6 +58,9 @@ class EphemerisTheory {
   // MYLONGDOUBLERROR) when it cannot be computed.
   virtual bool heliocentric(int bodyIndex, const char* name, long double jd, HelioValues& out) = 0;
   // Geocentric longitude, latitude and distance of the Moon, ecliptic of date.
+  // The Moon and node routines give MYLONGDOUBLERROR at a date the theory
+  // does not compute (quickeph outside its years): the pipeline leaves the
+  // record fresh and the getters answer false.
   virtual void moon(long double jd, long double& longitude, long double& latitude, long double& distance) = 0;
   // Mean node, equinox of date: longitude, latitude and retrograde byte.
   virtual void meanNode(long double jd, long double& longitude, long double& latitude, uint8_t& retrograde) = 0;

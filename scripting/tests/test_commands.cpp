@@ -812,6 +812,9 @@ TEST_F(CommandAnswers, ComputeHoroscopeRefusesWhatNewHoroscopeRefuses) {
   const std::string p = "ERROR: *** Error *** ComputeHoroscope: ";
   const std::string latitude = p + "place latitude out of range ", longitude = p + "place longitude out of range ";
   const std::string date = p + "date hour out of the range of the ephemeris ";
+  const std::string lowYears =
+      p + "date hour out of the range of the ephemeris: Low accuracy computes the years 1800 to 2199 only";
+  const std::string mediumTakesIt = "; Medium accuracy computes this date (Options > Ephemeris accuracy). ";
   const auto compute = [](const std::string& when, const std::string& lon, const std::string& lat) {
     return "ComputeHoroscope -datehourUT " + when + " -place_longitude {" + lon + "} -place_latitude {" + lat +
            "} -name Edge";
@@ -824,7 +827,14 @@ TEST_F(CommandAnswers, ComputeHoroscopeRefusesWhatNewHoroscopeRefuses) {
       {compute("2000-01-01", "2d E", "90d00'01\" S"), latitude},
       {compute("2000-01-01", "200d", "10d N"), longitude},  // E and W letters stop at 180d
       {compute("2000-01-01", "-12h00'01\"", "10d N"), longitude},
-      {compute("4000-01-01", "2d E", "10d N"), date},  // beyond the low-accuracy series
+      // The low accuracy of these options computes the years 1800 to 2199: the
+      // error names them and, where it does, that the medium accuracy takes the date.
+      {compute("4000-01-01", "2d E", "10d N"), lowYears + ". "},
+      {compute("{1799-12-31 23:59:00}", "2d E", "10d N"), lowYears + mediumTakesIt},
+      {compute("{1800-01-01 00:01:00}", "2d E", "10d N"), ""},
+      {compute("{2199-12-31 23:00:00}", "2d E", "10d N"), ""},
+      {compute("{2200-01-01 00:00:00}", "2d E", "10d N"), lowYears + mediumTakesIt},
+      {compute("-2999-06-01", "2d E", "10d N"), lowYears + mediumTakesIt},
       {compute("10000-01-01", "2d E", "10d N"), p + "-datehourUT: the year 10000 is not from -4999 to 5000 "},
       {compute("2000-01-01", "180d W", "10d S"), ""},  // the ends are places
       {compute("2000-01-01", "12h", "60d N"), ""},

@@ -102,6 +102,9 @@ TEST_F(CommandValues, EachAnswersItsPageOrFailsNamingTheArgument) {
 // the import and the horoscope file take and refuse it: a text is never cut.
 TEST_F(CommandValues, ComputeHoroscopeTakesEachBirthValueWithinItsRangeOrFailsNamingTheOption) {
   using namespace birthvaluecases;
+  // The values' own ranges, at the medium accuracy, whose dates are the
+  // calendar's (the low one computes the years 1800 to 2199 only).
+  scriptContext().options->ephemerisAccuracy = EPHEMERIS_MEDIUM;
   const auto feed = [&](const Birth& b) {
     Outcome o;
     const std::string answer = eval("ComputeHoroscope -datehourUT {" + b.ut.text() + "} -place_longitude {" +

@@ -607,11 +607,13 @@ std::string houseLineOf(const CarteduCiel& chart, int body, const std::string& k
 }
 
 // A chart the program makes that a script reads: where it lies and when, and
-// the house system of the options it is computed (and saved) with.
+// the house system of the options it is computed (and saved) with; a date
+// the low series do not compute is computed at medium accuracy.
 struct ScriptChart {
   std::string what;
   Birth birth;
   signed char houses;
+  bool beforeTheLowYears = false;
 };
 
 // Each house system at 75 N (a polar night: Placidus leaves eight cusps
@@ -628,7 +630,8 @@ std::vector<ScriptChart> chartsForEveryScript() {
   charts.push_back({"midnight sun", {"Daylight", "Dag", "1990-06-21 12:00:00", 1.0, 78.2, "Longyearbyen", "Norway"},
                     PLACIDUS});
   charts.push_back({"polar night", {"Nightfall", "Nils", "2000-12-21 00:00:00", 0, 89.9, "Pole", "Arctic"}, PLACIDUS});
-  charts.push_back({"year -3000", {"Ancient", "Ur", "-3000-04-10 09:00:00", 3.0, 31.0, "Ur", "Sumer"}, PLACIDUS});
+  charts.push_back(
+      {"year -3000", {"Ancient", "Ur", "-3000-04-10 09:00:00", 3.0, 31.0, "Ur", "Sumer"}, PLACIDUS, true});
   return charts;
 }
 
@@ -638,10 +641,12 @@ std::vector<ScriptChart> chartsForEveryScript() {
 TEST_F(DefaultScripts, EachScriptFinishesOnEveryChartAndSaysWhatHasNoValue) {
   const bool opposite = !options->astro.signsAndHousesSameDirection;
   const bool centres = options->astro.houseCentreOnCusp;
-  const signed char accuracy = static_cast<signed char>(options->ephemerisAccuracy);
+  const signed char ordinaryAccuracy = static_cast<signed char>(options->ephemerisAccuracy);
   int withoutHouse = 0;
   for (const ScriptChart& c : chartsForEveryScript()) {
     SCOPED_TRACE(c.what);
+    const signed char accuracy = c.beforeTheLowYears ? static_cast<signed char>(EPHEMERIS_MEDIUM) : ordinaryAccuracy;
+    options->ephemerisAccuracy = static_cast<uint8_t>(accuracy);
     options->astro.houseSystem = static_cast<uint8_t>(c.houses);
     ASSERT_TRUE(saveOptions(options.get()));
     CarteduCiel chart;

@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "documents/displayedchart.h"
+#include "documents/ephemerisrange.h"
+#include "engine/ephemerisbinding.h"
 #include "documents/tests/charttexts.h"
 #include "documents/horoscopexml.h"
 #include "documents/tests/samplechart.h"
@@ -25,6 +27,20 @@ using shell::DlgNouvelleCarte;
 class NewHoroscope : public PlaceWorld {
  protected:
   // The dialog over the chart, shown and activated as the user sees it.
+  // Types a birth on that day (local 15:00, UT 12:00) at
+  // 0h40' E 48d24' N, and presses OK: whether the dialog accepted it (the
+  // boxes of that OK alone in `messages`).
+  bool okOnDay(DlgNouvelleCarte& d, const char* day, const char* month, const char* year) {
+    typeLocal(d, day, month, year);
+    typeUt(d, day, month, year);
+    type(d, 206, "0h40'00.00\"E");
+    type(d, 205, "48d24'00.00\"N");
+    messages.clear();
+    bool accepted = false;
+    QObject::connect(&d, &QDialog::accepted, [&] { accepted = true; });
+    click(d, 1);
+    return accepted;
+  }
   std::unique_ptr<DlgNouvelleCarte> open(const char* prefill = nullptr) {
     auto d = std::make_unique<DlgNouvelleCarte>(nullptr, displayed, backup, database, &options, prefill);
     d->show();
@@ -413,14 +429,7 @@ TEST_F(NewHoroscope, AtHighAccuracyTheFileInUseBoundsTheUt) {
     SCOPED_TRACE(accuracy);
     options->ephemerisAccuracy = static_cast<uint8_t>(accuracy);
     auto d = open();
-    typeLocal(*d, "14", "3", "1879");
-    typeUt(*d, "14", "3", "1879");
-    type(*d, 206, "0h40'00.00\"E");
-    type(*d, 205, "48d24'00.00\"N");
-    messages.clear();
-    bool accepted = false;
-    QObject::connect(d.get(), &QDialog::accepted, [&] { accepted = true; });
-    click(*d, 1);
+    const bool accepted = okOnDay(*d, "14", "3", "1879");
     if (accuracy == 0) {
       EXPECT_FALSE(accepted);
       EXPECT_EQ(lastBox().first, "Date out of range.");
@@ -429,6 +438,52 @@ TEST_F(NewHoroscope, AtHighAccuracyTheFileInUseBoundsTheUt) {
       EXPECT_TRUE(accepted) << lastBox().first;
       EXPECT_EQ(chart.birthdatehourut.year(), 1879);
     }
+  }
+}
+
+// At low accuracy the years its series hold bound the UT (in dynamical time,
+// as the library refuses every other day): at the edges and far from them,
+// where the medium accuracy takes every one of these dates. The box names the
+// years and says that the medium accuracy takes the date; past the medium's
+// own bounds it says nothing of it.
+TEST_F(NewHoroscope, AtLowAccuracyTheYearsOfItsSeriesBoundTheUt) {
+  const std::string lowYears = "Date out of range.\nLow accuracy computes the years 1800 to 2199 only";
+  const std::string mediumTakesIt = "; Medium accuracy computes this date (Options > Ephemeris accuracy).";
+  const struct {
+    const char* date;
+    bool in;
+  } cases[] = {
+      {"-2999-06-01 JD", false},       {"-1000-06-01 JD", false},       {"1500-06-01 GD", false},
+      {"1799-12-31 23:59:00 GD", false}, {"1800-01-01 00:01:00 GD", true}, {"1990-07-14 GD", true},
+      {"2199-12-31 23:00:00 GD", true},  {"2200-01-01 00:00:00 GD", false}, {"2999-06-01 GD", false},
+  };
+  for (const auto& c : cases) {
+    mydatehour date;
+    ASSERT_TRUE(date.setFromText(mystring(c.date))) << c.date;
+    EXPECT_EQ(shell::isInEphemerisRange(date, EPHEMERIS_LOW), c.in) << c.date;
+    EXPECT_TRUE(shell::isInEphemerisRange(date, EPHEMERIS_MEDIUM)) << c.date;
+    EXPECT_EQ(ephemerisRangeRefusal(date, EPHEMERIS_LOW), c.in ? "" : lowYears + mediumTakesIt) << c.date;
+  }
+  mydatehour beyond;
+  ASSERT_TRUE(beyond.setFromText(mystring("3001-01-01 GD")));
+  EXPECT_EQ(ephemerisRangeRefusal(beyond, EPHEMERIS_LOW), lowYears + ".");
+  EXPECT_EQ(ephemerisRangeRefusal(beyond, EPHEMERIS_MEDIUM), "Date out of range.");
+
+  // The dialog: one box, on the UT year; the first year inside makes the chart.
+  options->ephemerisAccuracy = EPHEMERIS_LOW;
+  const struct {
+    const char* year;
+    bool accepted;
+  } years[] = {{"1799", false}, {"1800", true}, {"2199", true}, {"2200", false}, {"1000", false}};
+  for (const auto& y : years) {
+    SCOPED_TRACE(y.year);
+    auto d = open();
+    const bool accepted = okOnDay(*d, "14", "6", y.year);
+    EXPECT_EQ(accepted, y.accepted) << lastBox().first;
+    if (y.accepted) continue;
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(lastBox(), std::make_pair(lowYears + mediumTakesIt, std::string("Bad input")));
+    EXPECT_EQ(d->focusWidget()->objectName(), QStringLiteral("228"));
   }
 }
 

@@ -405,6 +405,64 @@ TEST_F(SolarReturn, AReturnOutsideTheFileInUseIsOutOfRange) {
   }
 }
 
+// At low accuracy the years its series hold bound the return, however the
+// date reaches the library: a return past them is refused on the age with the
+// years; a search that steps past the last day, or a birth before the first
+// (whose Sun the return needs), is refused with one box naming the years and
+// Medium, which makes each of these returns.
+TEST_F(SolarReturn, AtLowAccuracyTheYearsOfItsSeriesBoundTheReturn) {
+  setProgramDirectory(KORVANTA_BIN_DIR);  // the libraries of the build
+  const std::string lowYears = "Date out of range.\nLow accuracy computes the years 1800 to 2199 only";
+  const std::string mediumTakesIt = "; Medium accuracy computes this date (Options > Ephemeris accuracy).";
+  const struct {
+    const char* what;
+    int year, month, day;
+    const char* age;
+    bool onTheAge;  // refused before any search
+    bool made;      // at low accuracy
+  } cases[] = {
+      {"inside", 1950, 6, 21, "249", false, true},
+      {"past the last year", 1950, 6, 21, "250", true, false},
+      {"a search across the end", 1950, 12, 29, "249", false, false},
+      {"a birth before the first year", 1790, 6, 21, "20", false, false},
+  };
+  for (const auto& c : cases) {
+    for (const int accuracy : {EPHEMERIS_LOW, EPHEMERIS_MEDIUM}) {
+      SCOPED_TRACE(std::string(c.what) + (accuracy == EPHEMERIS_LOW ? " at low" : " at medium"));
+      options->ephemerisAccuracy = static_cast<uint8_t>(accuracy);
+      auto f = form();
+      natal->chart.birthdatehourut.setFields(c.year, c.month, c.day, 12, 0, 0, false);
+      paris(*f);
+      f->age = c.age;
+      f->movable = false;
+      messages.clear();
+      wheels.clear();
+      std::optional<shell::InputError> error;
+      const bool ended = f->ok(error);
+      if (accuracy == EPHEMERIS_MEDIUM || c.made) {
+        EXPECT_FALSE(error);
+        EXPECT_TRUE(ended) << lastBox().first;
+        EXPECT_EQ(wheels.size(), 1u);
+        continue;
+      }
+      EXPECT_FALSE(ended);
+      EXPECT_TRUE(wheels.empty());
+      if (c.onTheAge) {
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->control, 2714);
+        EXPECT_EQ(error->text, lowYears + mediumTakesIt);
+        continue;
+      }
+      EXPECT_FALSE(error);
+      ASSERT_EQ(messages.messages().size(), 1u) << lastBox().first;
+      EXPECT_EQ(lastBox(), std::make_pair("The horoscope is not computed: the ephemeris gives no positions.\n" + lowYears +
+                                              mediumTakesIt,
+                                          std::string("Error")));
+    }
+  }
+  setProgramDirectory((root / "program").string());
+}
+
 // While the ephemeris gives no planets (a JPL file zeroed inside, the
 // library missing), the return is refused with one box saying why, and no
 // chart is made.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ephemeris/exacteph/tests/library/ephemeris_library.h"
+#include "foundation/mymath.h"
 
 namespace {
 
@@ -157,6 +158,69 @@ TEST_F(QuickephLibrary, AgreesWithTheMediumLibraryWithinItsAccuracy) {
     EXPECT_NEAR(std::remainder(q.longitude - m.longitude, 2 * M_PI), 0, (0.22 * kMargin + 0.05) * kArcmin);
     EXPECT_NEAR(q.latitude, m.latitude, (0.13 * kMargin + 0.05) * kArcmin);
     EXPECT_NEAR(q.distance * 149597870.7, m.distance * 149597870.7, 37 * kMargin + 5);
+  }
+  // Over the years it computes, every ten years with a step inside each: the
+  // largest differences measured against an independent ephemeris over
+  // 1800-2199 (arcminutes; heliocentric planets, geocentric Sun and Moon).
+  const struct {
+    const char* name;
+    bool geocentric;
+    double dL;
+  } overTheYears[] = {
+      {"SUN", true, 0.35},      {"MOON", true, 1.04},    {"MERCURY", false, 0.75}, {"VENUS", false, 0.58},
+      {"MARS", false, 0.77},    {"JUPITER", false, 0.99}, {"SATURN", false, 0.79}, {"URANUS", false, 0.86},
+      {"NEPTUNE", false, 5.28}, {"PLUTO", false, 23.48},
+  };
+  for (double jd = 2378496.5 + 0.25; jd < 2524593.5; jd += 3652.5 + 17.3) {
+    SCOPED_TRACE(jd);
+    for (const auto& a : overTheYears) {
+      SCOPED_TRACE(a.name);
+      const auto q = a.geocentric ? lib_.geocentric(jd, jd, a.name) : lib_.heliocentric(jd, jd, a.name);
+      const auto m = a.geocentric ? medium.geocentric(jd, jd, a.name) : medium.heliocentric(jd, jd, a.name);
+      ASSERT_TRUE(q.ok && m.ok) << q.error << m.error;
+      EXPECT_NEAR(std::remainder(q.longitude - m.longitude, 2 * M_PI), 0, (a.dL * 1.1 + 0.4) * kArcmin);
+    }
+  }
+}
+
+// The years the series hold, 1800-01-01 0h to 2200-01-01 0h (dynamical
+// time): inside, every body at the edges and between them; outside, just past
+// either edge and far from them, no body at all, from every entry.
+TEST_F(QuickephLibrary, ComputesTheYearsItsSeriesHoldAndNoOther) {
+  ASSERT_TRUE(lib_.load(nullptr, nullptr));
+  const char* const kGeocentric[] = {"SUN",     "MOON",   "MERCURY", "VENUS",   "MARS", "JUPITER",
+                                     "SATURN",  "URANUS", "NEPTUNE", "PLUTO",   "RAHU", "KETHU"};
+  const char* const kHeliocentric[] = {"EARTH",  "MERCURY", "VENUS",   "MARS", "JUPITER",
+                                       "SATURN", "URANUS",  "NEPTUNE", "PLUTO"};
+  const struct {
+    double jd;
+    bool computed;
+  } days[] = {
+      {625673.5, false},  // -2999-06-01
+      {2086302.5, false},  // 1000-01-01
+      {2378496.49, false}, {2378496.5, true},  {2378497.0, true},  {kJ2000, true},
+      {2524593.0, true},   {2524593.49, true}, {2524593.5, false}, {2524594.0, false},
+      {2816788.5, false},  // 3000-01-01
+  };
+  for (const auto& d : days) {
+    SCOPED_TRACE(d.jd);
+    for (const char* body : kGeocentric) {
+      const auto p = lib_.geocentric(d.jd, kZeroDate, body);
+      EXPECT_EQ(p.ok, d.computed) << body;
+      if (d.computed) {
+        EXPECT_TRUE(std::isfinite(p.longitude)) << body;
+      }
+    }
+    for (const char* body : kHeliocentric) {
+      const auto p = lib_.heliocentric(d.jd, kZeroDate, body);
+      EXPECT_EQ(p.ok, d.computed) << body;
+      if (!d.computed) {
+        EXPECT_EQ(p.error, std::string("Helio ecliptic longitude Error for ") + body + " ") << body;
+      }
+    }
+    ASSERT_TRUE(lib_.compute(d.jd, kZeroDate));
+    for (const char* body : kGeocentric)
+      EXPECT_EQ(isValid(lib_.record(body).geoLongitudeFixed->radians()), d.computed) << body;
   }
 }
 
