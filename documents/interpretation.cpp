@@ -482,10 +482,10 @@ void makeDefaultInterpretationList(InterpretationListHolder* holder) {
     Interpretation_File entry;
     entry.id = i;
     const std::string path = defaultInterpretationPath(i);
-    // A text the rule refuses is listed, never followed to look: the check
-    // of the texts names it and why.
+    // A text the rule refuses (something stands at its name) is listed,
+    // never followed to look: the check of the texts names it and why.
     std::string why;
-    const bool refused = !textMayBeActedOn(path.c_str(), why);
+    const bool refused = !textMayBeActedOn(path.c_str(), why) && nameTaken(path.c_str());
     if (path.size() < sizeof entry.path &&
         (refused || (isRegularFile(path.c_str()) && statusOf(path.c_str(), entry.status)))) {
       copyBounded(entry.path, path.c_str(), sizeof entry.path);
