@@ -1,7 +1,6 @@
 #include "data/privatedir.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,10 +26,10 @@ namespace {
 const char kSection[] = "2.4.4";
 const char kValueName[] = "PATH";
 
-bool isFolder(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+// Whether `path` is a folder, looked at by the door's walk (reachesFolder),
+// never the system's: another user's link is not followed to answer, and
+// is told from a folder that is gone (EACCES, not ENOENT).
+bool isFolder(const std::string& path) { return !path.empty() && reachesFolder(path); }
 
 // Copies at most size - 1 characters and terminates.
 void copyInto(char* buffer, int size, const std::string& text) {
@@ -157,20 +156,21 @@ std::vector<std::string> filesActedOn(const std::string& folder) {
 }
 
 // Why the folder `folder` is not taken as the private directory: it, or a
-// file of it that the program reads to act on, is not what the door lets
-// the program act on (mayActOn). Empty `what` when it is taken. What is no
-// regular file is left to the reader of that file, which refuses it, and
-// a folder not made yet holds no file.
+// file of it that the program reads to act on, is what the rule of the
+// door refuses to let the program act on (mayActOn). Empty `what` when it
+// is taken. Only the rule's refusals are told here: what the system
+// refuses (a folder its user may not search), what is no folder or no
+// regular file, and a folder not made yet, which holds no file, are left
+// to the look, the making or the reader that follows, which says so.
 Problem untrustedFolder(const std::string& folder) {
   Problem p;
   std::string why;
   std::string concerned = folder;
-  bool refused = !mayActOn(folder, why);
-  if (!refused) {
+  bool refused = false;  // by the rule
+  if (mayActOn(folder, why, &refused) && isFolder(folder)) {
     for (const std::string& file : filesActedOn(folder)) {
-      if (mayActOn(file, why) || errno == EINVAL || errno == ENOENT) continue;
+      if (mayActOn(file, why, &refused) || !refused) continue;
       concerned = file;
-      refused = true;
       break;
     }
   }
@@ -296,15 +296,22 @@ bool findPrivateDirectory(char* buffer, int size, WindowHandle owner) {
   if (buffer[0] != '\0') {
     // A stored folder that is gone is made again where its parent still is,
     // as a first start makes its own; failing that, one box, then the picker.
+    // A name the door's walk cannot pass (another user's link, at its end or
+    // on the way) is not gone: nothing is made, and the rule names it.
     const std::string stored = buffer;
-    const bool there = isFolder(stored) || makeFolder(stored, 0700);
-    const int made = errno;
+    bool there = isFolder(stored);
+    int made = errno;
+    if (!there && made != EACCES) {
+      there = makeFolder(stored, 0700);
+      made = errno;
+    }
     const std::string runKey = registry::settingsFilePath() + "\n" + stored;
-    const Problem untrusted = there ? untrustedFolder(stored) : Problem{};
+    const Problem untrusted = there || made == EACCES ? untrustedFolder(stored) : Problem{};
     if (there && untrusted.what.empty()) return true;
     buffer[0] = '\0';
     if (usedThisRun(runKey, buffer, size)) return true;
-    return askForFolder(there ? untrusted : missingStoredFolder(stored, made), runKey, buffer, size, owner);
+    return askForFolder(!untrusted.what.empty() ? untrusted : missingStoredFolder(stored, made), runKey, buffer, size,
+                        owner);
   }
 
   // The folder "private" of the user's data folder, made when missing (its
@@ -317,7 +324,7 @@ bool findPrivateDirectory(char* buffer, int size, WindowHandle owner) {
   if (!fallback.empty() && !isFolder(fallback) && !makeFolders(fallback, 0700))
     made = std::error_code(errno, std::generic_category());
   const bool there = isFolder(fallback);
-  const Problem untrusted = there ? untrustedFolder(fallback) : Problem{};
+  const Problem untrusted = there || made.value() == EACCES ? untrustedFolder(fallback) : Problem{};
   if (!untrusted.what.empty()) return askForFolder(untrusted, runKey, buffer, size, owner);
   if (there) {
     std::string why;

@@ -107,10 +107,12 @@ File openForReading(const char* path) { return File(path && *path ? openStreamTo
 
 // Whether the text file `path`, whose embedded Tcl runs, may be read: only
 // where the program may act on it (mayActOn), as the menu's scripts. False
-// with `why` the rule's reason; a file that is not there, or no regular
-// file, is left to its opening, which says so.
+// with `why` the rule's reason; a file that is not there, no regular file,
+// or one the system does not let its user reach, is left to its opening,
+// which says so.
 bool textMayBeActedOn(const char* path, std::string& why) {
-  if (mayActOn(path, why) || errno != EACCES) {
+  bool byTheRule = false;
+  if (mayActOn(path, why, &byTheRule) || !byTheRule) {
     why.clear();
     return true;
   }
@@ -484,8 +486,12 @@ void makeDefaultInterpretationList(InterpretationListHolder* holder) {
     Interpretation_File entry;
     entry.id = i;
     const std::string path = defaultInterpretationPath(i);
-    if (path.size() < sizeof entry.path && isRegularFile(path.c_str()) &&
-        statusOf(path.c_str(), entry.status)) {
+    // A text the rule refuses (something stands at its name) is listed,
+    // never followed to look: the check of the texts names it and why.
+    std::string why;
+    const bool refused = !textMayBeActedOn(path.c_str(), why) && nameTaken(path.c_str());
+    if (path.size() < sizeof entry.path &&
+        (refused || (isRegularFile(path.c_str()) && statusOf(path.c_str(), entry.status)))) {
       copyBounded(entry.path, path.c_str(), sizeof entry.path);
       entry.state = kInterpretationBuildIndex;
     } else {
@@ -523,7 +529,8 @@ bool checkInterpretationIndexes(InterpretationListHolder* holder) {
     char indexPath[MYMAXPATH];
     InterpretationFileStatus now;
     std::string why;
-    if (!isRegularFile(entry.path) || !textMayBeActedOn(entry.path, why)) {
+    // The rule first: a link it refuses is named, never followed to look.
+    if (!textMayBeActedOn(entry.path, why) || !isRegularFile(entry.path)) {
       entry.state |= kInterpretationNoTextFile;
       list.setValue(i, entry);
       if (!why.empty()) refused += "\n" + windows1252::fromPath(entry.path) + ": " + windows1252::fromPath(why);
@@ -817,7 +824,8 @@ bool getInterpretationText(int32_t id, int32_t n, InterpretationListHolder* hold
   const Interpretation_File* entry = usableEntry(**holder, id, message, size);
   if (!entry) return false;
   std::string why;
-  const File text = textMayBeActedOn(entry->path, why) ? openForReading(entry->path) : nullptr;
+  // The rule's reason, or the opening's: the system's, or that it is no regular file.
+  const File text(textMayBeActedOn(entry->path, why) ? openStreamToRead(entry->path, &why) : nullptr);
   if (!text) {
     setMessage(message, size, std::string("Cannot open file: ") + entry->path + (why.empty() ? "" : ": " + why));
     return false;

@@ -958,8 +958,9 @@ std::string whyNotTheUsers(const std::string& path, int place, const struct stat
 
 }  // namespace
 
-bool mayActOn(const std::string& path, std::string& why) {
+bool mayActOn(const std::string& path, std::string& why, bool* byTheRule) {
   why.clear();
+  if (byTheRule) *byTheRule = false;
   std::string whole = path.c_str();
   if (!whole.empty() && whole[0] != '/') {
     // From the root, so that every folder above the current one is looked at.
@@ -982,6 +983,8 @@ bool mayActOn(const std::string& path, std::string& why) {
   Landing landing;
   if (!walkToWrite(whole, LastLink::followed, landing, &watch)) {
     const int error = errno;
+    // The rule refused a link or a folder on the way; else the system did.
+    if (byTheRule) *byTheRule = !watch.refusedLink.empty() || !why.empty();
     if (!watch.refusedLink.empty())
       why = watch.refusedLink + " is a link that another user made in a folder every user may write";
     else if (why.empty())
@@ -1029,6 +1032,7 @@ bool mayActOn(const std::string& path, std::string& why) {
     }
   }
   if (why.empty()) return true;
+  if (byTheRule) *byTheRule = true;
   errno = EACCES;
   return false;
 }
@@ -1052,12 +1056,6 @@ bool makeFolder(const std::string& path, mode_t mode) {
   return walkToNewName(name, landing) && ::mkdirat(landing.folder.get(), landing.name.c_str(), mode) == 0;
 }
 
-namespace {
-
-// Whether the door's walk of `path` reaches a folder there, each link
-// followed only as writtenFile follows it: false, errno telling why
-// (ENOENT when the name holds nothing, ENOTDIR when it holds no folder,
-// EACCES for a link the door does not follow).
 bool reachesFolder(const std::string& path) {
   Landing landing;
   if (!walkToWrite(path, LastLink::followed, landing)) return false;
@@ -1067,8 +1065,6 @@ bool reachesFolder(const std::string& path) {
   errno = ENOTDIR;
   return false;
 }
-
-}  // namespace
 
 bool makeFolders(const std::string& path, mode_t mode) {
   if (path.empty()) {

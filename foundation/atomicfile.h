@@ -264,8 +264,11 @@ bool createNewFileIn(const std::string& folder, const std::string& prefix, const
 // why (EACCES for what the rule refuses, EINVAL for what is neither a
 // regular file nor a folder, or why the walk failed), and `why` the reason
 // to show after the path: the link, the folder or the file the rule
-// refuses, and why.
-bool mayActOn(const std::string& path, std::string& why);
+// refuses, and why; where the system refused the walk (a folder its user
+// may not search: EACCES too), the system's reason. `byTheRule`, when
+// given, tells which: true only where the rule refused, so that a caller
+// names a refusal of the system as the system's.
+bool mayActOn(const std::string& path, std::string& why, bool* byTheRule = nullptr);
 
 // Whether what a setting names to load or to run (a library, a program, a
 // script) may be handed on to the loader or to the system: a bare name (no
@@ -288,6 +291,14 @@ bool mayLoadOrRun(const std::string& named, std::string& why);
 // errno telling why (EEXIST when the name is taken, EACCES for a link on the
 // way that the door does not follow, ENOENT when the folder above is missing).
 bool makeFolder(const std::string& path, mode_t mode);
+
+// Whether the door's walk of `path` reaches a folder there, each link
+// followed only as writtenFile follows it, the last part too: false, errno
+// telling why (ENOENT when the name holds nothing, ENOTDIR when it holds no
+// folder, EACCES for a link the door does not follow, or why the walk
+// failed). A caller asks it, never the system's own walk, whether a folder
+// is there, so that another user's link is never followed to answer.
+bool reachesFolder(const std::string& path);
 
 // Makes the folder `path` and the missing folders above it, each as
 // makeFolder makes it: those above with 0777, `path` itself with `mode`

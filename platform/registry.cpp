@@ -47,9 +47,11 @@ std::string trimmed(const std::string& s) {
 
 // Whether the settings file `path` is refused by the rule of what the
 // program acts on, and why: what is missing, no regular file or on no path
-// the system walks is left to the reader, which says so.
+// the system walks (a folder its user may not search) is left to the
+// reader, which says so.
 bool refusedSettings(const std::string& path, std::string& why) {
-  return !path.empty() && !mayActOn(path, why) && errno == EACCES;
+  bool byTheRule = false;
+  return !path.empty() && !mayActOn(path, why, &byTheRule) && byTheRule;
 }
 
 // The lines of the file without their line ends (LF or CR LF); false for a

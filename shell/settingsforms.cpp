@@ -93,13 +93,16 @@ std::optional<Refusal> PrivateDirectoryForm::ok(WindowHandle owner) {
   // The directory reader takes at most 257 characters: a longer one would
   // not be found again at the next start. A relative one depends on the
   // folder the program happens to start in.
+  const Refusal notAFolder =
+      badField(1543, "New private Korvanta directory: an existing folder, named from the root (beginning with /), "
+                     "at most " + std::to_string(kPrivateDirectoryBufferSize - 2) + " characters.");
   if (newDirectory.empty() || newDirectory.front() != '/' ||
-      newDirectory.size() > static_cast<size_t>(kPrivateDirectoryBufferSize) - 2 ||
-      !isDirectory(newDirectory.c_str()))
-    return badField(1543, "New private Korvanta directory: an existing folder, named from the root (beginning "
-                          "with /), at most " + std::to_string(kPrivateDirectoryBufferSize - 2) + " characters.");
+      newDirectory.size() > static_cast<size_t>(kPrivateDirectoryBufferSize) - 2)
+    return notAFolder;
 
-  // A folder another user could change is not taken, as at start.
+  // A folder another user could change is not taken, as at start. Asked
+  // before anything follows the path, so that another user's link is named
+  // as such, whatever the system's own rule for links.
   if (const PrivateDirectoryRefusal refused = untrustedPrivateDirectory(newDirectory); !refused.path.empty()) {
     // The reason names the folder or the link itself, first ("... belongs
     // to another user") or last ("every user may write ..."); else (it says
@@ -112,6 +115,7 @@ std::optional<Refusal> PrivateDirectoryForm::ok(WindowHandle owner) {
     const std::string shown = named ? reason : path + ": " + reason;
     return badField(1543, "New private Korvanta directory: " + windows1252::fromPath(shown) + ".");
   }
+  if (!reachesFolder(newDirectory)) return notAFolder;
 
   std::vector<std::string> made;
   auto undo = [&made] {

@@ -309,6 +309,7 @@ TEST_F(PrivateDirectory, AFolderAnotherUserCouldChangeIsNotTaken) {
   makeOwnedFolder(root / "theirs", kAnother, 0755);
   makeOwnedFile(root / "theirs" / kOptionsFileName, "x", kAnother, 0644);
   ASSERT_NO_FATAL_FAILURE(makeOwnedLink(root / "theirs", root / "shared" / "planted", kAnother));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedLink(root / "gone", root / "shared" / "dangling", kAnother));
   makeOwnedFolder(root / "shared" / "their folder", kAnother, 0777);
   makeOwnedFolder(root / "open", 0, 0777);
   makeOwnedFolder(root / "options", 0, 0700);
@@ -320,13 +321,17 @@ TEST_F(PrivateDirectory, AFolderAnotherUserCouldChangeIsNotTaken) {
   makeOwnedFolder(root / "mine", 0, 0700);
   makeOwnedFile(root / "mine" / kOptionsFileName, "x", 0, 0644);
   const std::string another = "belongs to another user (user number 12345)";
+  const auto planted = [&](const char* name) {
+    return (root / "shared" / name).string() + " is a link that another user made in a folder every user may write";
+  };
   const struct {
     fs::path stored;
     fs::path named;  // in the box
     std::string reason;
   } cases[] = {
-      {root / "shared" / "planted", root / "shared" / "planted",
-       (root / "shared" / "planted").string() + " is a link that another user made in a folder every user may write"},
+      {root / "shared" / "planted", root / "shared" / "planted", planted("planted")},
+      {root / "shared" / "dangling", root / "shared" / "dangling", planted("dangling")},
+      {root / "shared" / "planted" / "not made", root / "shared" / "planted" / "not made", planted("planted")},
       {root / "shared" / "their folder", root / "shared" / "their folder",
        (root / "shared" / "their folder").string() + " " + another},
       {root / "open", root / "open", "every user may write " + (root / "open").string()},
@@ -339,9 +344,8 @@ TEST_F(PrivateDirectory, AFolderAnotherUserCouldChangeIsNotTaken) {
     return std::string(bytes.begin(), bytes.end());
   };
   std::map<fs::path, std::string> before;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file() && e.path().string().rfind((root / "config").string(), 0) != 0)
-      before[e.path()] = text(e.path());
+  for (const fs::path& file : regularFilesUnder(root))
+    if (file.string().rfind((root / "config").string(), 0) != 0) before[file] = text(file);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     usePrivateDirectory(c.stored);
@@ -375,8 +379,11 @@ TEST_F(PrivateDirectory, AFolderAnotherUserCouldChangeIsNotTaken) {
   ASSERT_EQ(messages.messages().size(), 2u);
   EXPECT_NE(messages.messages()[1].text.find((root / "shared" / "planted").string() + " is a link"), std::string::npos);
   EXPECT_EQ(untrustedPrivateDirectory((root / "mine").string()).path, "");
-  // Nothing was written anywhere but in the settings.
+  // Nothing was written anywhere but in the settings, and nothing made
+  // where a link points.
   for (const auto& [path, bytes] : before) EXPECT_EQ(text(path), bytes) << path;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root / "gone")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root / "theirs" / "not made")));
 }
 
 }  // namespace
@@ -432,6 +439,41 @@ TEST_F(PrivateDirectory, ASettingsFileAnotherUserCouldChangeIsNotRead) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text);
     EXPECT_TRUE(fs::is_empty(root / "named"));
   }
+}
+
+// A settings file behind a folder its user may not search is the system's
+// to refuse, not one another user could change: no box says so, and the
+// one box of the run, that the settings cannot keep the folder the program
+// takes, names the file and the system's reason. As an ordinary account:
+// root may search any folder.
+TEST_F(PrivateDirectory, ASettingsFileTheSystemRefusesIsNamedAsTheSystemsRefusal) {
+  SKIP_UNLESS_ROOT();
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  makeOwnedFolder(root / "closed", 0, 0700);
+  makeOwnedFolder(root / "closed" / "config", kNobody, 0755);
+  makeOwnedFolder(root / "closed" / "config" / "KORVANTA_COMPANY", kNobody, 0755);
+  makeOwnedFile(root / "closed" / "config" / "KORVANTA_COMPANY" / "Korvanta_US.ini", "[2.4.4]\nPATH=/\n", kNobody,
+                0644);
+  makeOwnedFolder(root / "data", kNobody, 0755);
+  const std::string settings = (root / "closed" / "config" / "KORVANTA_COMPANY" / "Korvanta_US.ini").string();
+  const std::string failed = asNobody([&] {
+    setenv("XDG_CONFIG_HOME", (root / "closed" / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    std::string out;
+    if (!registry::whySettingsFileRefused().empty())
+      out += "refused by the rule: " + registry::whySettingsFileRefused() + "\n";
+    messages.clear();
+    char buffer[kPrivateDirectoryBufferSize];
+    if (!getPrivateDirectory(buffer, sizeof buffer, nullptr)) out += "no private directory\n";
+    else if (std::string(buffer) != (root / "data" / "korvanta" / "private").string()) out += "took " + std::string(buffer) + "\n";
+    if (messages.messages().size() != 1) out += std::to_string(messages.messages().size()) + " boxes\n";
+    for (const msgbox::Message& m : messages.messages())
+      if (m.text.find("another user") != std::string::npos || m.text.find(settings + "\n") == std::string::npos ||
+          m.text.find(": Permission denied.\n") == std::string::npos)
+        out += "a box: " + m.text + "\n";
+    return out;
+  });
+  EXPECT_EQ(failed, "");
 }
 
 }  // namespace

@@ -221,6 +221,71 @@ TEST_F(Interpretation, ATextAnotherUserCouldChangeIsNotRead) {
   }
 }
 
+// A text is refused for its true reason, whatever the system's own rule for
+// links in shared folders: behind another user's link in a folder every
+// user may write that keeps each entry to its owner (1777, as /tmp), to a
+// text or to nothing, one box names that link and why and nothing follows
+// it; behind a folder its user may not search, the system refuses it: no
+// box says another user could change it, and its passage gives the
+// system's reason. The first as root, the last as an ordinary account (root
+// may search any folder).
+TEST_F(Interpretation, ATextIsRefusedForItsTrueReason) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  const fs::path shared = root / "shared", planted = shared / "inter_us1.txt";
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(shared, 0, 01777));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(root / "secret", 0, 0700));
+  writeWhole((root / "secret" / "inter_us1.txt").string(), kText);
+  const std::string linkReason = planted.string() + " is a link that another user made in a folder every user may write";
+  for (const fs::path& to : {root / "secret" / "inter_us1.txt", root / "secret" / "gone.txt"}) {
+    SCOPED_TRACE(to);
+    fs::remove(privateDir / "interlistk244.kvt");
+    fs::remove(textPath(1));
+    fs::remove(planted);
+    // The user's own link at the text's name leads to the other user's.
+    ASSERT_NO_FATAL_FAILURE(makeOwnedLink(to, planted, kAnother));
+    fs::create_symlink(planted, textPath(1));
+    messages.clear();
+    list = loadInterpretationList();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text.rfind("An interpretation file is not read: another user could change", 0), 0u)
+        << messages.messages()[0].text;
+    EXPECT_NE(messages.messages()[0].text.find("\n" + textPath(1) + ": " + linkReason), std::string::npos)
+        << messages.messages()[0].text;
+    EXPECT_EQ(list->at(0)->state & kInterpretationNoTextFile, kInterpretationNoTextFile);
+    EXPECT_TRUE(fs::is_symlink(planted));
+  }
+  EXPECT_EQ(readWhole((root / "secret" / "inter_us1.txt").string()), kText);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root / "secret" / "gone.txt")));
+
+  // Behind a folder its user may not search: the texts and the private
+  // folder given to an ordinary account, indexed, then the texts' folder
+  // closed to it.
+  fs::remove(textPath(1));
+  writeWhole(textPath(1), kText);
+  fs::remove(privateDir / "interlistk244.kvt");
+  messages.clear();
+  list = loadInterpretationList();
+  ASSERT_EQ(list->at(0)->state, 0);
+  for (const fs::path& at : {root / "config", privateDir}) {
+    ASSERT_EQ(::chown(at.c_str(), kNobody, kNobody), 0);
+    for (const auto& e : fs::recursive_directory_iterator(at)) ASSERT_EQ(::lchown(e.path().c_str(), kNobody, kNobody), 0);
+  }
+  ASSERT_EQ(::chmod(texts.c_str(), 0700), 0);
+  const std::string failed = asNobody([&] {
+    std::string out;
+    const std::string read = passage(1, 1);
+    if (read != "FAILED: Cannot open file: " + textPath(1) + ": Permission denied") out += "the passage: " + read + "\n";
+    messages.clear();
+    list = loadInterpretationList();
+    for (const msgbox::Message& m : messages.messages()) out += "a box: " + m.text + "\n";
+    if (!list || (list->at(0)->state & kInterpretationNoTextFile) == 0) out += "the text was taken\n";
+    return out;
+  });
+  EXPECT_EQ(failed, "");
+}
+
 TEST_F(Interpretation, ChangedTextFileRebuildsItsIndex) {
   list = loadInterpretationList();
   ASSERT_EQ(notices.entries().size(), 2u);

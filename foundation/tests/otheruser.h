@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 inline constexpr uid_t kNobody = 65534;
 
@@ -88,6 +89,17 @@ inline void makeOwnedFile(const std::filesystem::path& at, const std::string& by
 inline void makeOwnedLink(const std::filesystem::path& to, const std::filesystem::path& at, uid_t owner) {
   std::filesystem::create_symlink(to, at);
   ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
+}
+
+// The regular files under `folder`, at any depth, each looked at without
+// following a link: a link another user planted is neither followed nor
+// taken for a file, whatever the system's own rule for links in shared
+// folders (fs.protected_symlinks), which would refuse the look.
+inline std::vector<std::filesystem::path> regularFilesUnder(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+    if (e.symlink_status().type() == std::filesystem::file_type::regular) files.push_back(e.path());
+  return files;
 }
 
 // Gives what stands at `at` the access list `list`, in the system's short

@@ -688,16 +688,19 @@ TEST_F(ReplaceFileContents, AnOrdinaryUserIsNotLedByAnotherUsersLink) {
 // the writer's file as it was and its folder without a new name. The links
 // the rule follows (the writer's own, the shared folder's owner's, another
 // user's link in an ordinary folder or in a sticky folder of its own) are
-// written through. Where the system keeps the rule itself, a plain open of
-// each path is refused exactly where the door refuses it.
+// written through. The system, where it is set to keep the rule
+// (fs.protected_symlinks, read here, never changed), keeps it only for a
+// link at the end of a path: a plain open of each path is refused there
+// and nowhere else; where it is not set, nowhere.
 TEST_F(ReplaceFileContents, ALinkAtAnyStepOfAPathIsFollowedOnlyByTheSystemsRule) {
   SKIP_UNLESS_ROOT();
   constexpr uid_t kAnother = 12345;
   const struct Case {
     const char* path;  // from the writer's folder
     bool written;      // through to home/vdir/f.xml
+    bool lastPart = false;  // the link refused stands at the end of the path
   } cases[] = {
-      {"shared/a_file", false},                     // the last part
+      {"shared/a_file", false, true},               // the last part
       {"shared/a_dir/f.xml", false},                // a folder of the path
       {"shared/a_dir/new.xml", false},              // ... to a name not made yet
       {"shared/a_rel/f.xml", false},                // ... a link to a path from its own folder
@@ -758,12 +761,11 @@ TEST_F(ReplaceFileContents, ALinkAtAnyStepOfAPathIsFollowedOnlyByTheSystemsRule)
         if (readWhole(file.string()) != (c.written ? "saved+" : "mine")) fail(path, "holds " + readWhole(file.string()));
         if (std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()) != 1)
           fail(path, "a new name beside the file");
-        if (systemRule == 1) {
-          errno = 0;
-          const int plain = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-          if ((plain < 0 && errno == EACCES) != !c.written) fail(path, "the system's own walk differs");
-          if (plain >= 0) ::close(plain);
-        }
+        errno = 0;
+        const int plain = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+        if ((plain < 0 && errno == EACCES) != (systemRule == 1 && c.lastPart))
+          fail(path, "the system's own walk differs from its setting " + std::to_string(systemRule));
+        if (plain >= 0) ::close(plain);
       }
     return out;
   };

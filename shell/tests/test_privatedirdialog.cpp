@@ -128,6 +128,7 @@ TEST_F(PrivateDirectoryDialog, RefusesAFolderAnotherUserCouldChangeNamingItOnce)
   ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(shared, 0, 01777));
   ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(theirs, kAnother, 0755));
   ASSERT_NO_FATAL_FAILURE(makeOwnedLink(theirs, shared / "planted", kAnother));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedLink(root / "gone", shared / "dangling", kAnother));
   ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(open, 0, 0777));
   ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(holding, 0, 0700));
   ASSERT_NO_FATAL_FAILURE(makeOwnedFile(holding / kOptionsFileName, "x", kAnother, 0644));
@@ -135,17 +136,24 @@ TEST_F(PrivateDirectoryDialog, RefusesAFolderAnotherUserCouldChangeNamingItOnce)
   const auto oldFiles = contents(privateDir);
   const struct {
     std::filesystem::path typed;
-    std::string refusal;  // after "New private Korvanta directory: "
+    std::string refusal;           // after "New private Korvanta directory: "
+    std::filesystem::path folder;  // the folder it names, looked at without following a link
   } cases[] = {
       {shared / "planted",
-       (shared / "planted").string() + " is a link that another user made in a folder every user may write"},
-      {theirs, theirs.string() + " belongs to another user (user number 12345)"},
-      {open, "every user may write " + open.string()},
-      {holding, (holding / kOptionsFileName).string() + ": it belongs to another user (user number 12345)"},
+       (shared / "planted").string() + " is a link that another user made in a folder every user may write", theirs},
+      {shared / "dangling",
+       (shared / "dangling").string() + " is a link that another user made in a folder every user may write", {}},
+      {shared / "planted" / "sub",
+       (shared / "planted" / "sub").string() + ": " + (shared / "planted").string() +
+           " is a link that another user made in a folder every user may write",
+       theirs},
+      {theirs, theirs.string() + " belongs to another user (user number 12345)", theirs},
+      {open, "every user may write " + open.string(), open},
+      {holding, (holding / kOptionsFileName).string() + ": it belongs to another user (user number 12345)", holding},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    const auto files = contents(c.typed);
+    const auto files = c.folder.empty() ? decltype(contents(c.folder)){} : contents(c.folder);
     messages.clear();
     focusedOnNew = false;
     EXPECT_FALSE(choose(c.typed.string()));
@@ -155,8 +163,12 @@ TEST_F(PrivateDirectoryDialog, RefusesAFolderAnotherUserCouldChangeNamingItOnce)
     EXPECT_EQ(messages.messages()[0].caption, "Error");
     EXPECT_TRUE(focusedOnNew);
     EXPECT_EQ(storedPath(), privateDir.string());
-    EXPECT_EQ(contents(c.typed), files);
+    if (!c.folder.empty()) {
+      EXPECT_EQ(contents(c.folder), files);
+    }
   }
+  for (const char* link : {"planted", "dangling"}) EXPECT_TRUE(std::filesystem::is_symlink(shared / link));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root / "gone")));
   EXPECT_EQ(app->holders.options.get(), before);
   EXPECT_EQ(contents(privateDir), oldFiles);
 }

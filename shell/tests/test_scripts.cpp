@@ -215,28 +215,37 @@ TEST_F(ScriptCommands, ExternalViewerGetsAFileOfItsOwnEachRun) {
 }
 
 // The result for the external viewer, while the private directory is
-// another user's link, in a shared sticky folder, to a folder of root's:
-// the script runs, nothing is made there or anywhere, the viewer is not
-// started, and the box of the result names the path and the reason (after
-// the one box that says the folder is not used).
+// another user's link, in a shared sticky folder, to a folder of root's or
+// to nothing: the script runs, nothing is made there or anywhere, the viewer
+// is not started, and the box of the result names the path and the reason,
+// the link, whatever the system's own rule for links (after the one box that
+// says the folder is not used).
 TEST_F(ScriptCommands, AResultThroughAnotherUsersFolderLinkIsNotWrittenAndTheBoxSaysWhy) {
   SKIP_UNLESS_ROOT();
-  const fs::path shared = root / "shared", secret = root / "secret", planted = shared / "private";
+  const fs::path shared = root / "shared", secret = root / "secret";
   ASSERT_NO_FATAL_FAILURE(makeSecretAndShared(secret, shared));
-  ASSERT_NO_FATAL_FAILURE(makeOwnedLink(secret, planted, 12345));
-  usePrivateDirectory(planted);
-  std::snprintf(app->holders.options->textEditor, 260, "/usr/bin/my viewer");
-  scriptOutput = "Moon in Cancer";
-  frame()->EvCommand(10310);
-  EXPECT_EQ(runs.size(), 1u);
-  EXPECT_TRUE(started.empty());
-  EXPECT_TRUE(fs::is_empty(secret));
-  EXPECT_TRUE(fs::is_symlink(planted));
-  ASSERT_EQ(messages.messages().size(), 2u) << boxTexts().back();
-  const std::string reason = planted.string() + " is a link that another user made in a folder every user may write";
-  EXPECT_NE(messages.messages()[0].text.find(planted.string() + "\n" + reason), std::string::npos);
-  EXPECT_EQ(boxTexts()[1], "Cannot create file:/" + planted.string() + "\n" + reason +
-                               "\nThe script ran; its result was not written.");
+  for (const fs::path& to : {secret, root / "gone"}) {
+    SCOPED_TRACE(to);
+    const fs::path planted = shared / ("private of " + to.filename().string());
+    ASSERT_NO_FATAL_FAILURE(makeOwnedLink(to, planted, 12345));
+    usePrivateDirectory(planted);
+    std::snprintf(app->holders.options->textEditor, 260, "/usr/bin/my viewer");
+    scriptOutput = "Moon in Cancer";
+    runs.clear();
+    messages.clear();
+    frame()->EvCommand(10310);
+    EXPECT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(fs::is_empty(secret));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / "gone")));
+    EXPECT_TRUE(fs::is_symlink(planted));
+    ASSERT_EQ(messages.messages().size(), 2u) << boxTexts().back();
+    const std::string reason = planted.string() + " is a link that another user made in a folder every user may write";
+    EXPECT_NE(messages.messages()[0].text.find(planted.string() + "\n" + reason), std::string::npos)
+        << messages.messages()[0].text;
+    EXPECT_EQ(boxTexts()[1], "Cannot create file:/" + planted.string() + "\n" + reason +
+                                 "\nThe script ran; its result was not written.");
+  }
 }
 
 // A script the menu names and the viewer the options name are run only

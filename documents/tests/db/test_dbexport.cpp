@@ -953,7 +953,7 @@ class SqliteFile : public DbWorld {
     const std::string aside = file + ".aside";
     fs::create_directory(aside);
     for (const char* suffix : {"-journal", "-wal", "-shm"})
-      if (fs::exists(file + suffix)) fs::rename(file + suffix, aside + "/" + suffix);
+      if (fs::exists(fs::symlink_status(file + suffix))) fs::rename(file + suffix, aside + "/" + suffix);
     const std::string out = rows(file);
     for (const auto& e : fs::directory_iterator(aside)) fs::rename(e.path(), file + e.path().filename().string());
     fs::remove(aside);
@@ -1074,8 +1074,7 @@ TEST_P(SqliteFile, AnOrdinaryUserWritesOnlyItsOwnDatabaseFile) {
     ASSERT_EQ(::chmod(e.path().c_str(), e.is_directory() ? 0755 : 0644), 0);
   ASSERT_EQ(::chmod((root / "config").c_str(), 0755), 0);
   std::map<fs::path, std::string> before;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) before[e.path()] = readWhole(e.path().string());
+  for (const fs::path& file : regularFilesUnder(root)) before[file] = readWhole(file.string());
   const std::string failed = asNobody([&] {
     std::string out;
     const struct {
@@ -1265,8 +1264,7 @@ TEST_P(SqliteFile, AFileBesideTheDatabaseIsNeverOpenedThroughALink) {
           cases.push_back(c);
         }
     std::map<fs::path, std::string> before;
-    for (const auto& e : fs::recursive_directory_iterator(run))
-      if (e.is_regular_file()) before[e.path()] = readWhole(e.path().string());
+    for (const fs::path& file : regularFilesUnder(run)) before[file] = readWhole(file.string());
     const auto exportEvery = [&] {
       std::string out;
       for (const Case& c : cases) {
