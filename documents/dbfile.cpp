@@ -56,8 +56,9 @@ bool besideADatabase(const char* path) {
 
 // SQLite's opening of a file beside a database to read alone: the file is
 // read only where the door would write it, as a derived file, and only
-// when it is the writer's own (a journal that another user planted is
-// never played back, a log of theirs never read as part of the database).
+// when it is the writer's own with one name (a journal that another user
+// planted, or linked by a second name to a file of the writer's, is never
+// played back, a log of theirs never read as part of the database).
 // A refusal gives the door's reason.
 int openBesideToRead(const char* path, int flags, int mode) {
   std::string target;
@@ -67,10 +68,13 @@ int openBesideToRead(const char* path, int flags, int mode) {
   }
   const int fd = systemOpen(path, flags | O_NOFOLLOW, mode);
   if (fd < 0) return fd;
+  // The file as opened, by the one rule of derived files: the writer's own,
+  // with one name (a hard link another user made is not played back).
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) return fd;
+  if (::fstat(fd, &st) == 0 && isOwnDerivedFile(st)) return fd;
+  const int why = errno;
   ::close(fd);
-  errno = S_ISREG(st.st_mode) ? EPERM : EINVAL;
+  errno = why;
   noteRefusal(path);
   return -1;
 }

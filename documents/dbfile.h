@@ -8,9 +8,11 @@
 // followed only as the door follows it, only a regular file is opened, and
 // another user's file is refused to a writer that is not root. The files
 // SQLite names after the database are files the program derives from the
-// one the user named: they are written, read and removed only when they are
-// new or the writer's own, root's too (a journal another user planted is
-// neither written nor played back, a log of theirs never read). SQLite's
+// one the user named: they are written and read only when they are new or
+// the writer's own with one name, root's too, and removed only when they are
+// the writer's own (a journal another user planted, or a hard link they
+// made to a file of the writer's, is neither written nor played back, a log
+// of theirs never read). SQLite's
 // own temporary files (made exclusively, removed at once) and what else it
 // opens to read alone are opened as SQLite opens them.
 #pragma once

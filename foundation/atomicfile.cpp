@@ -398,12 +398,13 @@ bool ownerAllows(int folder, const struct stat& st, bool derived) {
 // The checks of the door on the file a write lands on, its status in `st`
 // when `exists`: lookAtLanding's; one its user may write (mayReplaceFile);
 // and one its owner lets the writer write (ownerAllows: a `derived` file
-// the writer's own alone). The same for a write in place and a replace.
+// the writer's own alone, and with one name: isOwnDerivedFile). The same
+// for a write in place and a replace.
 bool checkLanding(const Landing& landing, bool derived, struct stat& st, bool& exists) {
   if (!lookAtLanding(landing, st, exists)) return false;
   if (!exists) return true;
   return mayWriteFile(landing.folder.get(), landing.name.c_str(), st) &&
-         ownerAllows(landing.folder.get(), st, derived);
+         ownerAllows(landing.folder.get(), st, derived) && (!derived || isOwnDerivedFile(st));
 }
 
 // Where a replace of `path` lands: the path walked and the file checked
@@ -414,8 +415,8 @@ bool checkLanding(const Landing& landing, bool derived, struct stat& st, bool& e
 // that the look at the landing finds the link and refuses it.
 LastLink lastLinkOf(bool derived) { return derived ? LastLink::kept : LastLink::followed; }
 
-bool landToReplace(const std::string& path, Landing& landing, struct stat& old, bool& replacing) {
-  if (!walkToWrite(path, LastLink::followed, landing) || !checkLanding(landing, false, old, replacing)) return false;
+bool landToReplace(const std::string& path, Landing& landing, struct stat& old, bool& replacing, bool derived) {
+  if (!walkToWrite(path, lastLinkOf(derived), landing) || !checkLanding(landing, derived, old, replacing)) return false;
   sweepTemporariesBeside(landing.target);
   return true;
 }
@@ -448,9 +449,26 @@ bool mayReplaceTarget(const std::string& path, std::string& target) {
 }
 
 std::string fileErrorText(int error) {
-  return error == EINVAL ? std::string(kNotRegularFile)
-         : error == ELOOP ? std::string(kLinkNotFollowed)
-                          : std::string(std::strerror(error));
+  return error == EINVAL  ? std::string(kNotRegularFile)
+         : error == ELOOP  ? std::string(kLinkNotFollowed)
+         : error == EMLINK ? std::string(kMoreThanOneName)
+                           : std::string(std::strerror(error));
+}
+
+bool isOwnDerivedFile(const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  if (st.st_uid != ::geteuid()) {
+    errno = EPERM;
+    return false;
+  }
+  if (st.st_nlink > 1) {
+    errno = EMLINK;
+    return false;
+  }
+  return true;
 }
 
 namespace {
@@ -473,7 +491,7 @@ bool stillSeen(int folder, const std::string& name, const FileSeen& seen) {
 // The one replace of both: with `seen`, only while the file is still the
 // one it describes, and what the new file is in `written`.
 bool replaceContents(const std::string& path, const void* data, std::size_t size, bool* createFailed,
-                     const FileSeen* seen, FileSeen* written) {
+                     const FileSeen* seen, FileSeen* written, bool derived = false) {
   if (createFailed) *createFailed = false;
   // Through links to the file they name; only a regular file is replaced,
   // and one its user may not write is left as it is. A replaced file keeps
@@ -481,7 +499,7 @@ bool replaceContents(const std::string& path, const void* data, std::size_t size
   Landing landing;
   struct stat old {};
   bool replacing = false;
-  if (!landToReplace(path, landing, old, replacing)) return false;
+  if (!landToReplace(path, landing, old, replacing, derived)) return false;
   if (seen && (replacing != seen->exists || (replacing && fileSeenOf(old) != *seen))) return notSeen();
   const int mode = replacing ? static_cast<int>(old.st_mode & 07777) : -1;
   const int folder = landing.folder.get();
@@ -521,6 +539,10 @@ bool replaceContents(const std::string& path, const void* data, std::size_t size
 bool replaceFileContents(const std::string& path, const void* data, std::size_t size,
                          bool* createFailed) {
   return replaceContents(path, data, size, createFailed, nullptr, nullptr);
+}
+
+bool replaceDerivedFileContents(const std::string& path, const void* data, std::size_t size) {
+  return replaceContents(path, data, size, nullptr, nullptr, nullptr, true);
 }
 
 bool replaceSeenFileContents(const std::string& path, const void* data, std::size_t size, const FileSeen& seen,
@@ -640,8 +662,8 @@ std::string keepCopyBeside(const std::string& path, const std::string& suffix) {
     // writer's own: another user's file of that name is passed over.
     std::string held;
     struct stat st {};
-    if (::fstatat(folder, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_uid == ::geteuid() && readWholeFileAt(folder, copy.c_str(), held, nullptr, bytes.size()) && held == bytes)
+    if (::fstatat(folder, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && isOwnDerivedFile(st) &&
+        readWholeFileAt(folder, copy.c_str(), held, nullptr, bytes.size()) && held == bytes)
       return copyName(landing.target, suffix, n);
   }
   errno = EEXIST;
@@ -723,6 +745,15 @@ int openFileToWrite(const std::string& path, const WriteOpening& how, OpenedToWr
       errno = EINVAL;
       return -1;
     }
+    // The file as opened: a derived one that took a second name since it
+    // was looked at is not the writer's own either.
+    if (how.derived && !isOwnDerivedFile(now)) {
+      const int savedErrno = errno;
+      if (!exists) removeIfCreatedEmpty({landing.target, true, now.st_dev, now.st_ino});
+      ::close(fd);
+      errno = savedErrno;
+      return -1;
+    }
     const int status = ::fcntl(fd, F_GETFL);
     bool ok = status >= 0 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
     if (ok && exists && how.start == WriteStart::anew) ok = ::ftruncate(fd, 0) == 0;
@@ -771,12 +802,13 @@ bool removeOwnFile(const std::string& path) {
 
 // ---------------------------------------------------------------- new files of the program's own
 
-int createTemporaryToWrite(const std::string& path, std::string& tempPath, mode_t mode, const char* extension) {
+int createTemporaryToWrite(const std::string& path, std::string& tempPath, mode_t mode, const char* extension,
+                           bool derived) {
   tempPath.clear();
   Landing landing;
   struct stat st {};
   bool exists = false;
-  if (!landToReplace(path, landing, st, exists)) return -1;
+  if (!landToReplace(path, landing, st, exists, derived)) return -1;
   std::string name;
   const int fd = createTemporaryAt(landing.folder.get(), landing.name, name, mode, extension);
   if (fd < 0) return -1;

@@ -2,6 +2,7 @@
 // of a file before it is replaced.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -13,11 +14,14 @@
 // than the writer and the folder's owner is never written, replaced or
 // opened to write (EACCES), and a file the program derives from one the
 // user named (SQLite's -journal, -wal and -shm, a temporary, a trace, a log
-// or a list beside it, a kept copy) is written only when it is new or the
-// writer's own (EPERM), in any folder. Such a file is never opened through
-// a link at its own name, whoever made the link and in whatever folder it
-// stands (ELOOP): it is made new where no entry of any kind holds the
-// name, or it is the writer's own regular file.
+// or a list beside it, a kept copy, the files a tool names itself in a
+// folder the user chose) is written only when it is new or the writer's
+// own (EPERM), in any folder, and only while it has one name (EMLINK): a
+// hard link, which another user may make to a file of the writer's, is not
+// the writer's own file. Such a file is never opened through a link at its
+// own name, whoever made the link and in whatever folder it stands
+// (ELOOP): it is made new where no entry of any kind holds the name, or it
+// is the writer's own regular file with one name (isOwnDerivedFile).
 // Every function below keeps it for root; an ordinary account keeps the
 // rule it had, which is stricter: it writes no other user's file (EPERM).
 
@@ -45,6 +49,20 @@
 bool replaceFileContents(const std::string& path, const void* data, std::size_t size,
                          bool* createFailed = nullptr);
 
+// replaceFileContents for a file the program derives from one the user
+// named (a text or a binary file a tool names itself in a folder the user
+// chose): a link at its name is refused (ELOOP), never followed, and an
+// existing file is replaced only when it is the writer's own regular file
+// with one name (isOwnDerivedFile), root's too.
+bool replaceDerivedFileContents(const std::string& path, const void* data, std::size_t size);
+
+// The one rule of an existing file the program derives from one the user
+// named, on its status `st` (taken without following a link, or of the
+// file as opened): the writer's own regular file with one name. False,
+// errno telling why: EISDIR, EINVAL for anything but a regular file, EPERM
+// for another user's file, EMLINK for a file with more than one name.
+bool isOwnDerivedFile(const struct stat& st);
+
 // The file a write of `path` replaces, into `target`: `path` walked part by
 // part as the system walks it, each symbolic link followed, in a folder of
 // the path as at its last part, as far as the last one names nothing when
@@ -69,7 +87,8 @@ bool writtenFile(const std::string& path, std::string& target);
 bool mayReplaceTarget(const std::string& path, std::string& target);
 
 // The reason to show for errno `error` of a write: kNotRegularFile for
-// EINVAL, kLinkNotFollowed for ELOOP, the system's text otherwise.
+// EINVAL, kLinkNotFollowed for ELOOP, kMoreThanOneName for EMLINK, the
+// system's text otherwise.
 std::string fileErrorText(int error);
 
 // The one rule for every file the programs replace: false, with errno telling
@@ -167,8 +186,9 @@ struct WriteOpening {
   mode_t newMode = 0666;  // a new file's mode, less the umask
   // A file the program derives from one the user named (a journal, a
   // trace, a list a rebuild makes): written only when it is new or the
-  // writer's own regular file, root's too (EPERM otherwise); a link at its
-  // name is never followed, and refused (ELOOP), in any folder.
+  // writer's own regular file with one name, root's too (EPERM, EMLINK
+  // otherwise: isOwnDerivedFile, looked at again on the file opened); a
+  // link at its name is never followed, and refused (ELOOP), in any folder.
   bool derived = false;
 };
 
@@ -224,9 +244,11 @@ bool removeOwnFile(const std::string& path);
 // the umask), ending in "." + `extension` when one is given. Its path (the
 // target's folder, no link in it, and its name) in `tempPath`; the
 // descriptor (write only, close-on-exec), which the caller closes, or -1
-// with errno telling why.
+// with errno telling why. With `derived`, `path` is checked as a file the
+// program derives (replaceDerivedFileContents): a link at its name is
+// refused, not followed to another folder.
 int createTemporaryToWrite(const std::string& path, std::string& tempPath, mode_t mode,
-                           const char* extension = nullptr);
+                           const char* extension = nullptr, bool derived = false);
 
 // A new file in the folder `folder`, named `prefix` and six letters and
 // digits that no entry of the folder holds, holding the `size` bytes of

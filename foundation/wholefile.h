@@ -23,6 +23,11 @@ inline constexpr const char* kNotRegularFile = "not a regular file";
 // Why a write refuses a link at a name it never follows (a file the program
 // derives from one the user named), or links that never end (ELOOP).
 inline constexpr const char* kLinkNotFollowed = "a symbolic link stands there, which is not followed, or links that never end";
+// Why a write refuses a file the program derives from one the user named
+// that has more than one name (EMLINK): a hard link, which another user may
+// have made to a file of the writer's, is not the writer's own file.
+inline constexpr const char* kMoreThanOneName =
+    "the file there has more than one name (a hard link), so it is not taken as the writer's own";
 
 // Opens the file read-only (close-on-exec): its descriptor, which the caller
 // closes, or -1 with `reason` (when given) saying why: the system's text of a

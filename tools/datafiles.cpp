@@ -63,19 +63,48 @@ void setReason(std::string* why, const std::string& reason) {
   if (why) *why = reason;
 }
 
+template <typename T>
+void appendRecord(std::string& out, const T& value) {
+  uint8_t bytes[RecordCodec<T>::kStoredSize];
+  encodeRecord(value, bytes);
+  out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// How a job writes its destination: one the user named (through a link to
+// the file it names), or one the job names itself in a folder the user
+// chose (a text or binary file of a countries folder, a temporary beside
+// one), which is a file the program derives: never written through a link
+// at its name, only when new or the writer's own with one name
+// (replaceDerivedFileContents).
+enum class Named { byUser, byJob };
+
 // The whole output of a job put in place of destination at once, so that a
 // failed write leaves it as it was; false with the reason otherwise.
-bool writeDestination(const char* destination, const std::string& bytes, std::string* why) {
+bool writeDestination(const char* destination, const std::string& bytes, std::string* why,
+                      Named named = Named::byUser) {
   std::string target;
-  if (!destinationTarget(destination, target, why)) return false;
-  if (replaceFileContents(target, bytes.data(), bytes.size())) return true;
+  if (named == Named::byJob) {
+    if (!destination || !*destination) {
+      setReason(why, std::strerror(ENOENT));
+      return false;
+    }
+    if (replaceDerivedFileContents(destination, bytes.data(), bytes.size())) return true;
+  } else {
+    if (!destinationTarget(destination, target, why)) return false;
+    if (replaceFileContents(target, bytes.data(), bytes.size())) return true;
+  }
   setReason(why, fileErrorText(errno));
   return false;
 }
 
 // A list written in place of destination; false with the reason otherwise.
 template <typename T>
-bool saveListTo(mylist<T>& list, const char* destination, std::string* why) {
+bool saveListTo(mylist<T>& list, const char* destination, std::string* why, Named named = Named::byUser) {
+  if (named == Named::byJob) {
+    std::string bytes;
+    for (uint32_t i = 0; i < list.getCount(); ++i) appendRecord(bytes, *list.at(i));
+    return writeDestination(destination, bytes, why, named);
+  }
   std::string target;
   if (!destinationTarget(destination, target, why)) return false;
   errno = 0;
@@ -216,13 +245,6 @@ bool readSource(const char* source, mylist<T>& list, std::vector<uint32_t>& left
 }
 
 template <typename T>
-void appendRecord(std::string& out, const T& value) {
-  uint8_t bytes[RecordCodec<T>::kStoredSize];
-  encodeRecord(value, bytes);
-  out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
-
-template <typename T>
 bool writeRecord(FILE* f, const T& value) {
   uint8_t bytes[RecordCodec<T>::kStoredSize];
   encodeRecord(value, bytes);
@@ -238,7 +260,8 @@ void unreadableText(const char* source) {
 // One record per line; see textToCities. With comments set, a line whose
 // first byte after blanks and TABs is '#' is passed over.
 template <typename T, bool (*FromLine)(T*, const char*, std::string*), bool comments = false>
-int textToRecords(const char* source, const char* destination, std::string* why, std::string* refusal) {
+int textToRecords(const char* source, const char* destination, std::string* why, std::string* refusal,
+                  Named named = Named::byUser) {
   setReason(why, std::string());
   setReason(refusal, std::string());
   if (!source || !*source || !destination || !*destination) return -1;
@@ -279,7 +302,7 @@ int textToRecords(const char* source, const char* destination, std::string* why,
     appendRecord(out, record);
     ++count;
   }
-  return writeDestination(destination, out, why) ? count : -1;
+  return writeDestination(destination, out, why, named) ? count : -1;
 }
 
 // The lines of the records of a list read from a file, in its order. leftOut
@@ -356,7 +379,7 @@ FileJobResult sortFile(const char* source, const char* destination) {
 // log of a tree walk (its "Bad file type" box is shown too).
 template <typename T, bool (*ToLine)(const T&, char*, int)>
 bool regenerateText(const char* source, const char* destination, std::string* why, std::vector<uint32_t>* leftOut,
-                    std::string* sourceWhy = nullptr) {
+                    std::string* sourceWhy = nullptr, Named named = Named::byUser) {
   setReason(why, std::string());
   if (!source || !destination || isSameFile(source, destination)) return false;
   mylist<T> list;
@@ -369,7 +392,7 @@ bool regenerateText(const char* source, const char* destination, std::string* wh
   }
   std::string text;  // empty for an empty source
   writeLines<T, ToLine>(list, text, numbers, true);
-  if (!writeDestination(destination, text, why)) return false;
+  if (!writeDestination(destination, text, why, named)) return false;
   if (leftOut) *leftOut = std::move(numbers);
   return true;
 }
@@ -393,8 +416,20 @@ void logLine(FILE* log, const char* fmt, const std::string& a, const std::string
   if (log) std::fprintf(log, fmt, a.c_str(), b.c_str());
 }
 
+// What a tree walk tells its end boxes: each file it names itself that it
+// could not write, with why ("path: why"), and how many texts it left out
+// unread.
+struct WalkNotes {
+  std::vector<std::string> notWritten;
+  int textsLeftOut = 0;
+};
+
+void noteNotWritten(WalkNotes* notes, const std::string& path, const std::string& why) {
+  if (notes && !why.empty()) notes->notWritten.push_back(windows1252::fromPath(path) + ": " + why);
+}
+
 bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>& ancestors,
-                    std::vector<LeftOutRecord>* leftOut) {
+                    std::vector<LeftOutRecord>* leftOut, WalkNotes* notes) {
   FolderId self;
   DIR* listing = nullptr;
   // A folder met again below itself (a link loop) cannot be listed; it is
@@ -430,7 +465,7 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
       continue;
     }
     if (S_ISDIR(st.st_mode)) {
-      if (!regenerateWalk(path, log, ancestors, leftOut)) ok = false;
+      if (!regenerateWalk(path, log, ancestors, leftOut, notes)) ok = false;
       continue;
     }
     // The zone files by the lookup's own test of their names; a file that
@@ -458,12 +493,15 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
       ok = false;
       continue;
     }
+    // The text's name is the walk's own choice: never written through a
+    // link another user put there, nor into a file of more than one name.
     std::vector<uint32_t> numbers;
     std::string sourceWhy;
     const bool converted =
-        cities ? regenerateText<Ville, villeToTextLine>(path.c_str(), destination.c_str(), &why, &numbers, &sourceWhy)
+        cities ? regenerateText<Ville, villeToTextLine>(path.c_str(), destination.c_str(), &why, &numbers, &sourceWhy,
+                                                        Named::byJob)
                : regenerateText<RegimeHoraire, regimeHoraireToTextLine>(path.c_str(), destination.c_str(), &why,
-                                                                         &numbers, &sourceWhy);
+                                                                         &numbers, &sourceWhy, Named::byJob);
     for (uint32_t number : numbers) {
       logLine(log, "*** Record %s of %s left out\n", std::to_string(number), path);
       if (leftOut) leftOut->push_back({path, number});
@@ -472,6 +510,7 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
       logLine(log, "*** Error translating %s to %s\n", path, destination);
       if (!sourceWhy.empty()) logLine(log, "%s: %s\n", path, sourceWhy);
       if (!why.empty()) logLine(log, "%s: %s\n", destination, why);
+      noteNotWritten(notes, destination, why);
       ok = false;
     }
   }
@@ -485,9 +524,9 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
 // -> list sorted by its key -> stem.kvt; a time-zone file must then pass the
 // check. The temporary file goes whatever the outcome: a run stopped
 // meanwhile leaves one that the next write into the folder removes.
-template <typename T>
+template <typename T, bool (*FromLine)(T*, const char*, std::string*)>
 bool rebuildBinary(const std::string& folder, const std::string& text, const std::string& stem,
-                   TextToBinary toBinary, const char* loadError, const char* saveError, FILE* log) {
+                   const char* loadError, const char* saveError, FILE* log, WalkNotes* notes) {
   std::string temporary, binary, why, refusal;
   if (!joinPath(folder, stem + ".kvt", binary)) {
     logLine(log, "*** Error path too long: %s/%s\n", folder, stem + ".kvt");
@@ -498,14 +537,17 @@ bool rebuildBinary(const std::string& folder, const std::string& text, const std
     logLine(log, "*** %s passed over: %s is the same file; the binary file is kept\n", text, binary);
     return false;
   }
-  // Beside the file the binary replaces, made in the folder the door's walk
-  // of its path reached: no link leads the temporary where the save would
-  // not go.
-  const int fd = createTemporaryToWrite(binary, temporary, 0600);
+  // The binary's name, and its temporary's, are the job's own choice in
+  // a folder the user chose: files the program derives, never written
+  // through a link at their names, nor into a file of more than one name.
+  // The temporary is made beside the binary, in the folder the door's walk
+  // of its path reached.
+  const int fd = createTemporaryToWrite(binary, temporary, 0600, nullptr, true);
   if (fd < 0) {
     why = fileErrorText(errno);
     logLine(log, "*** Error translating %s to %s\n", text, binary);
     logLine(log, "%s: %s\n", binary, why);
+    noteNotWritten(notes, binary, why);
     return false;
   }
   ::close(fd);
@@ -516,19 +558,27 @@ bool rebuildBinary(const std::string& folder, const std::string& text, const std
   const auto failed = [&](const char* format, const std::string& path) {
     logLine(log, format, path, temporary);
     if (!why.empty()) logLine(log, "%s: %s\n", path == text ? temporary : path, why);
+    noteNotWritten(notes, path == text ? temporary : path, why);
     return false;
   };
   // An empty text is an empty binary file.
-  const int count = toBinary(text.c_str(), temporary.c_str(), &why, &refusal);
+  const int count = textToRecords<T, FromLine>(text.c_str(), temporary.c_str(), &why, &refusal, Named::byJob);
   if (count < 0) {
     failed("*** Error translating %s to %s\n", text);
     if (!refusal.empty()) logLine(log, "%s: %s\n", text, refusal);
     return false;
   }
   mylist<T> list;
+  // Read back only while it is still the job's own file (no link another
+  // user put in its place).
+  std::string own;
+  if (count > 0 && !mayWriteTarget(temporary, own, true)) {
+    why = fileErrorText(errno);
+    return failed(loadError, temporary);
+  }
   if (count > 0 && !list.loadFromFile(temporary.c_str())) return failed(loadError, temporary);
   sortList(list);
-  if (!saveListTo(list, binary.c_str(), &why)) return failed(saveError, binary);
+  if (!saveListTo(list, binary.c_str(), &why, Named::byJob)) return failed(saveError, binary);
   if constexpr (std::is_same_v<T, RegimeHoraire>) {
     File check = openSource(binary.c_str());
     long count = 0;
@@ -578,7 +628,7 @@ bool directoryEntryFromNameFile(const std::string& path, const std::string& fold
 // dirError receives the system's reason of the first write of the directory
 // file that failed (0 while none did).
 bool rebuildWalk(const std::string& parent, const std::string& name, FILE* dir, FILE* log,
-                 std::vector<FolderId>& ancestors, int& dirError) {
+                 std::vector<FolderId>& ancestors, int& dirError, WalkNotes* notes) {
   std::string folder;
   if (!joinPath(parent, name, folder)) return false;
   FolderId self;
@@ -595,22 +645,35 @@ bool rebuildWalk(const std::string& parent, const std::string& name, FILE* dir, 
   listing.setPath(folder.c_str());
   listing.readSubFolders();
   for (mystring sub; listing.nextSubFolder(sub);) {
-    if (!rebuildWalk(folder, sub.getTextOrEmpty(), dir, log, ancestors, dirError)) {
+    if (!rebuildWalk(folder, sub.getTextOrEmpty(), dir, log, ancestors, dirError, notes)) {
       logLine(log, "*** Error rebuilding directory %s\n", sub.getTextOrEmpty());
       failed = true;
     }
   }
-  // A text that is no regular file (a FIFO) is not read; it is named.
+  // A text that is no regular file (a FIFO), or that cannot be looked at
+  // (a link to nothing, a link the system does not follow), is not read;
+  // it is named with why, and counted.
   if (DIR* others = opendir(folder.c_str())) {
     while (dirent* entry = readdir(others)) {
       const std::string other = entry->d_name;
       struct stat st;
       int zone;
-      if ((other == "lonlat.txt" || zoneFileNumber(other, "txt", zone)) &&
-          fstatat(dirfd(others), other.c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        logLine(log, "*** %s passed over: %s\n", folder + "/" + other, kNotARegularFile);
-        failed = true;
+      if (other != "lonlat.txt" && !zoneFileNumber(other, "txt", zone)) continue;
+      std::string why;
+      if (fstatat(dirfd(others), other.c_str(), &st, 0) != 0) {
+        const int error = errno;
+        struct stat itself;
+        why = error == ENOENT && fstatat(dirfd(others), other.c_str(), &itself, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISLNK(itself.st_mode)
+                  ? "a symbolic link to nothing stands there"
+                  : "it cannot be looked at: " + std::string(std::strerror(error));
+      } else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        why = kNotARegularFile;
       }
+      if (why.empty()) continue;
+      logLine(log, "*** %s passed over: %s\n", folder + "/" + other, why);
+      if (notes) ++notes->textsLeftOut;
+      failed = true;
     }
     closedir(others);
   }
@@ -646,8 +709,8 @@ bool rebuildWalk(const std::string& parent, const std::string& name, FILE* dir, 
         std::fprintf(log, "Record added to dircountries.tmp Country=%s Owner=%s Directory= %s \n", entry.name,
                      entry.owner, entry.directory);
     } else if (fileName == "lonlat.txt") {
-      if (!rebuildBinary<Ville>(folder, path, "lonlat", textToCities, "*** Error loading %s \n",
-                                "*** Error saving %s to disk\n", log))
+      if (!rebuildBinary<Ville, villeFromTextLine>(folder, path, "lonlat", "*** Error loading %s \n",
+                                                   "*** Error saving %s to disk\n", log, notes))
         failed = true;
     } else if (int number; zoneFileNumber(fileName, "txt", number)) {
       // The text the lookup's test takes for its zone, into the binary file
@@ -661,8 +724,8 @@ bool rebuildWalk(const std::string& parent, const std::string& name, FILE* dir, 
       const std::string binary = zoneFilePath(folder, number, "kvt");
       const size_t slash = binary.rfind('/');
       const std::string stem = binary.substr(slash + 1, binary.size() - slash - 5);
-      if (!rebuildBinary<RegimeHoraire>(folder, path, stem, textToTimeZone, "Cannot load %s\n", "Cannot save %s\n",
-                                        log))
+      if (!rebuildBinary<RegimeHoraire, regimeHoraireFromTextLine>(folder, path, stem, "Cannot load %s\n",
+                                                                   "Cannot save %s\n", log, notes))
         failed = true;
     } else if (const std::string passedOver = zoneFilePassedOver(folder, fileName, "txt"); !passedOver.empty()) {
       logLine(log, "*** %s passed over: %s\n", path, passedOver);
@@ -808,10 +871,18 @@ bool regenerateTimeZoneText(const char* source, const char* destination, std::st
   return regenerateText<RegimeHoraire, regimeHoraireToTextLine>(source, destination, why, leftOut);
 }
 
-bool regenerateFolderTexts(const char* folder, FILE* log, std::vector<LeftOutRecord>* leftOut) {
+namespace {
+
+bool regenerateTree(const char* folder, FILE* log, std::vector<LeftOutRecord>* leftOut, WalkNotes* notes) {
   if (!folder) return false;
   std::vector<FolderId> ancestors;
-  return regenerateWalk(folder, log, ancestors, leftOut);
+  return regenerateWalk(folder, log, ancestors, leftOut, notes);
+}
+
+}  // namespace
+
+bool regenerateFolderTexts(const char* folder, FILE* log, std::vector<LeftOutRecord>* leftOut) {
+  return regenerateTree(folder, log, leftOut, nullptr);
 }
 
 void mydir::setPath(const char* path) {
@@ -885,7 +956,7 @@ bool rebuildCountryFolder(const char* parent, const char* name, FILE* dir, FILE*
   if (!parent || !name) return false;
   std::vector<FolderId> ancestors;
   int dirError = 0;
-  return rebuildWalk(parent, name, dir, log, ancestors, dirError);
+  return rebuildWalk(parent, name, dir, log, ancestors, dirError, nullptr);
 }
 
 namespace {
@@ -910,19 +981,31 @@ bool closeLog(FILE* log, const std::string& logPath, void* owner) {
   return written;
 }
 
-// The box at the end of a tree job; with a log that holds the run, the
-// reader is sent to it.
-void treeJobEnd(void* owner, bool logWritten, const std::string& more) {
-  std::string text = logWritten ? "Rebuild finish. Please check the log file for errors" : "Rebuild finish.";
+// The box at the end of a tree job: `done`, and, with a log that holds
+// the run and that has something to read, the reader sent to it.
+void treeJobEnd(void* owner, const std::string& done, bool sendToLog, const std::string& more) {
+  std::string text = sendToLog ? done + " Please check the log file for errors" : done;
   if (!more.empty()) text += "\n" + more;
   msgbox::show(owner, text, "End of Job", more.empty() ? msgbox::Icon::information : msgbox::Icon::warning);
 }
 
-// The box of a walk that failed somewhere.
-void treeWalkFailed(void* owner, bool logWritten) {
-  treeJobError(owner, logWritten ? "Error during rebuid, please check log file"
-                                 : "Error during rebuild: some steps failed");
+// The most files a box names one a line.
+constexpr size_t kFilesNamedInBox = 5;
+
+// The box of a walk that failed somewhere, naming the files the walk named
+// itself and could not write, with why.
+void treeWalkFailed(void* owner, bool logWritten, const WalkNotes& notes) {
+  std::string text = logWritten ? "Error during rebuid, please check log file" : "Error during rebuild: some steps failed";
+  const std::vector<std::string>& files = notes.notWritten;
+  if (!files.empty()) text += "\nFiles not written: " + std::to_string(files.size());
+  for (size_t i = 0; i < files.size() && i < kFilesNamedInBox; ++i) text += "\n" + files[i];
+  if (files.size() > kFilesNamedInBox) text += "\n...";
+  treeJobError(owner, text);
 }
+
+// Whether anything was written to the log: a log with nothing in it has
+// nothing to send the reader to.
+bool somethingLogged(FILE* log) { return std::ftell(log) > 0; }
 
 // The log of a tree job, created (or emptied) before anything else is done.
 File openTreeLog(const char* logPath, void* owner) {
@@ -952,14 +1035,18 @@ RebuildResult regenerateCountriesTexts(const char* folder, FILE* logStream, cons
   if (!logStream) return result;
   result.started = true;
   std::vector<LeftOutRecord> leftOut;
-  result.walkOk = regenerateFolderTexts(folder, logStream, &leftOut);
+  WalkNotes notes;
+  result.walkOk = regenerateTree(folder, logStream, &leftOut, &notes);
+  // The regeneration logs its problems alone: a run without any leaves an
+  // empty log, to which no box sends the reader.
+  const bool logged = somethingLogged(logStream);
   result.logWritten = closeLog(logStream, logPath, owner);
-  if (!result.walkOk) treeWalkFailed(owner, result.logWritten);
+  if (!result.walkOk) treeWalkFailed(owner, result.logWritten, notes);
   std::string more;
   if (!result.walkOk)
     more = std::string("Some texts were not written") + (result.logWritten ? "; the log names them." : ".");
   if (!leftOut.empty()) more += (more.empty() ? "" : "\n") + leftOutText(leftOut);
-  treeJobEnd(owner, result.logWritten, more);
+  treeJobEnd(owner, "Regeneration finished.", result.logWritten && logged, more);
   return result;
 }
 
@@ -1009,9 +1096,10 @@ RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, con
   const std::string name = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
   std::vector<FolderId> ancestors;
   int dirError = 0;
-  result.walkOk = rebuildWalk(parent, name, dir.get(), log.get(), ancestors, dirError);
+  WalkNotes notes;
+  result.walkOk = rebuildWalk(parent, name, dir.get(), log.get(), ancestors, dirError, &notes);
   result.logWritten = closeLog(log.release(), logPath, owner);
-  if (!result.walkOk) treeWalkFailed(owner, result.logWritten);
+  if (!result.walkOk) treeWalkFailed(owner, result.logWritten, notes);
   // The directory file's close is checked: what a full disk kept back of it
   // fails here, with the file and the reason.
   errno = 0;
@@ -1029,11 +1117,17 @@ RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, con
     return result;
   }
   sortList(entries);
-  if (!saveListTo(entries, resultPath.c_str(), &why)) {
+  // dircountries.kvt is named by the job in the folder the user chose: a
+  // file the program derives, never written through a link at its name.
+  if (!saveListTo(entries, resultPath.c_str(), &why, Named::byJob)) {
     cannotWrite("Cannot write dircountries.kvt file", resultPath, why);
     return result;
   }
   result.directoryWritten = true;
-  treeJobEnd(owner, result.logWritten, std::string());
+  std::string more;
+  if (notes.textsLeftOut > 0)
+    more = "Texts left out: " + std::to_string(notes.textsLeftOut) +
+           (result.logWritten ? "; the log names them and why." : ".");
+  treeJobEnd(owner, "Rebuild finish.", result.logWritten, more);
   return result;
 }

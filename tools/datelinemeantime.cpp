@@ -239,7 +239,9 @@ bool Mender::write(const fs::path& path, const std::vector<RegimeHoraire>& regim
   }
   for (const std::string& line : rest)
     if (!line.empty()) out += line + "\r\n";
-  if (!replaceFileContents(path.string(), out.data(), out.size())) {
+  // The texts of the tree are named by the step itself in the folder it was
+  // given: files it derives, never written through a link at their name.
+  if (!replaceDerivedFileContents(path.string(), out.data(), out.size())) {
     refuse(path, std::string("cannot be rewritten: ") + fileErrorText(errno));
     return false;
   }
@@ -334,7 +336,7 @@ void Mender::folder(const fs::path& folder) {
     std::string out;
     for (const std::string& line : cityLines)
       if (!line.empty()) out += line + "\r\n";
-    if (!replaceFileContents(citiesPath.string(), out.data(), out.size()))
+    if (!replaceDerivedFileContents(citiesPath.string(), out.data(), out.size()))
       refuse(citiesPath, std::string("cannot be rewritten: ") + fileErrorText(errno));
   }
 }

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "foundation/tests/tempfolder.h"
 #include "foundation/tests/temporarynames.h"
 #include "foundation/tests/unreadfifo.h"
+#include "foundation/wholefile.h"
 
 namespace fs = std::filesystem;
 
@@ -1353,6 +1355,79 @@ TEST_F(ProgramsOwnFiles, OnlyTheWritersOwnFileIsRemoved) {
   EXPECT_EQ(readWhole(path("theirs")), "theirs");
   EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
   EXPECT_FALSE(fs::exists(path("own")));
+}
+
+// A file the program derives from one the user named is the writer's own
+// only while it has one name: a hard link (which another user may make to
+// a file of the writer's they may read and write, or to any file where the
+// system lets them) is not. Every door of a derived file refuses it
+// (EMLINK, whose reason names the hard link) and leaves the bytes under the
+// other name as they were; the same file with one name is taken. A file
+// the user named is still written with its second name, as before.
+TEST_F(ProgramsOwnFiles, ADerivedFileWithASecondNameIsNotTheWritersOwn) {
+  const struct Door {
+    const char* name;
+    std::function<bool(const std::string&)> write;
+    bool derived;
+  } doors[] = {
+      {"opened anew", [](const std::string& p) {
+         WriteOpening how;
+         how.start = WriteStart::anew;
+         how.derived = true;
+         const int fd = openFileToWrite(p, how);
+         if (fd >= 0) ::close(fd);
+         return fd >= 0;
+       }, true},
+      {"opened in place to read too", [](const std::string& p) {
+         WriteOpening how;
+         how.start = WriteStart::inPlace;
+         how.alsoRead = true;
+         how.derived = true;
+         const int fd = openFileToWrite(p, how);
+         if (fd >= 0) ::close(fd);
+         return fd >= 0;
+       }, true},
+      {"replaced", [](const std::string& p) { return replaceDerivedFileContents(p, "new", 3); }, true},
+      {"checked", [](const std::string& p) {
+         std::string target;
+         return mayWriteTarget(p, target, true);
+       }, true},
+      {"a temporary beside it", [](const std::string& p) {
+         std::string made;
+         const int fd = createTemporaryToWrite(p, made, 0600, nullptr, true);
+         if (fd < 0) return false;
+         ::close(fd);
+         return removeOwnFile(made);
+       }, true},
+      {"named by the user, replaced", [](const std::string& p) { return replaceFileContents(p, "new", 3); }, false},
+  };
+  int n = 0;
+  for (const Door& door : doors)
+    for (const bool secondName : {false, true}) {
+      SCOPED_TRACE(std::string(door.name) + (secondName ? ", a second name" : ", one name"));
+      const std::string file = path("journal" + std::to_string(++n)), notes = path("notes" + std::to_string(n));
+      writeWhole(file, "the writer's notes");
+      if (secondName) {
+        ASSERT_EQ(::link(file.c_str(), notes.c_str()), 0);
+      }
+      errno = 0;
+      const bool written = door.write(file);
+      const int why = errno;
+      EXPECT_EQ(written, !(secondName && door.derived));
+      if (secondName && door.derived) {
+        EXPECT_EQ(why, EMLINK);
+        EXPECT_EQ(readWhole(file), "the writer's notes");
+      }
+      if (secondName) {
+        EXPECT_EQ(readWhole(notes), "the writer's notes");
+      }
+    }
+  EXPECT_EQ(fileErrorText(EMLINK), kMoreThanOneName);
+  // A copy kept beside a file is no copy of the same bytes under a second name.
+  writeWhole(path("list.kvt"), "damaged bytes");
+  writeWhole(path("elsewhere"), "damaged bytes");
+  ASSERT_EQ(::link(path("elsewhere").c_str(), path("list.kvt.damaged").c_str()), 0);
+  EXPECT_EQ(keepCopyBeside(path("list.kvt"), ".damaged"), path("list.kvt.damaged.2"));
 }
 
 // A copy kept beside a file takes a name of its own: another user's file

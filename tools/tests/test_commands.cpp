@@ -443,7 +443,7 @@ TEST_F(Commands, AJobThatLeavesRecordsOutSaysWhich) {
             "*** Record 1 of " + kvt + " left out\n*** Record 3 of " + kvt + " left out\n");
   ASSERT_EQ(boxes_.messages().size(), 2u);
   EXPECT_EQ(boxes_.messages()[1].text,
-            "Rebuild finish. Please check the log file for errors\nRecords left out: 2, named in the log\n" + kvt +
+            "Regeneration finished. Please check the log file for errors\nRecords left out: 2, named in the log\n" + kvt +
                 " record 1\n" + kvt + " record 3");
   EXPECT_EQ(boxes_.messages()[1].caption, "End of Job");
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/myfile.h"
+#include "foundation/temporaries.h"
 #include "foundation/tests/linemarks.h"
 #include "foundation/tests/lookalikenames.h"
 #include "foundation/tests/otheruser.h"
@@ -660,8 +661,9 @@ TEST_F(Regeneration, TemporariesAStoppedJobLeftAreNoFailure) {
   const RebuildResult r = regenerateCountriesTexts(path("countries").c_str(), path("regenerate.log").c_str(), nullptr);
   EXPECT_TRUE(r.walkOk) << readWhole(path("regenerate.log"));
   EXPECT_EQ(readWhole(path("regenerate.log")), "");
+  // Nothing logged: the end sends no one to the log.
   ASSERT_EQ(boxes_.messages().size(), 1u) << (boxes_.messages().empty() ? "" : boxes_.messages()[0].text);
-  EXPECT_EQ(boxes_.messages()[0].text, "Rebuild finish. Please check the log file for errors");
+  EXPECT_EQ(boxes_.messages()[0].text, "Regeneration finished.");
   EXPECT_EQ(boxes_.messages()[0].caption, "End of Job");
   EXPECT_EQ(readWhole(path("countries/France/lonlat.txt")), std::string(kCityLines[0]) + kCityLines[1] + kCityLines[2]);
   EXPECT_TRUE(std::filesystem::exists(path("countries/France/z1.txt")));
@@ -704,15 +706,16 @@ TEST_F(Regeneration, AFailureStopsNothingAndTheEndSaysSo) {
   EXPECT_EQ(boxes_.messages()[1].text, "Error during rebuid, please check log file");
   EXPECT_EQ(boxes_.messages()[2].caption, "End of Job");
   EXPECT_EQ(boxes_.messages()[2].text,
-            "Rebuild finish. Please check the log file for errors\nSome texts were not written; the log names them.");
+            "Regeneration finished. Please check the log file for errors\nSome texts were not written; the log names them.");
   EXPECT_EQ(boxes_.messages()[2].icon, msgbox::Icon::warning);
 
-  // Nothing failed: the end alone, as before.
+  // Nothing failed: the end alone, and no log to read (it is empty).
   std::filesystem::remove(path("countries/USA/Alabama/z3.kvt"));
   boxes_.clear();
   EXPECT_TRUE(regenerateCountriesTexts(path("countries").c_str(), path("regenerate.log").c_str(), nullptr).walkOk);
   ASSERT_EQ(boxes_.messages().size(), 1u);
-  EXPECT_EQ(boxes_.messages()[0].text, "Rebuild finish. Please check the log file for errors");
+  EXPECT_EQ(boxes_.messages()[0].text, "Regeneration finished.");
+  EXPECT_EQ(readWhole(path("regenerate.log")), "");
 }
 
 // A log that cannot hold the run (a full disk): the tree jobs say so with
@@ -735,7 +738,7 @@ TEST_F(Regeneration, ALogOnAFullDiskIsNamedAndNotPointedTo) {
   ASSERT_EQ(boxes_.messages().size(), 4u);  // the source's box first
   EXPECT_EQ(texts()[1], cannot);
   EXPECT_EQ(texts()[2], "Error during rebuild: some steps failed");
-  EXPECT_EQ(texts()[3], "Rebuild finish.\nSome texts were not written.");
+  EXPECT_EQ(texts()[3], "Regeneration finished.\nSome texts were not written.");
 
   boxes_.clear();
   log = std::fopen(full.c_str(), "w");
@@ -1387,4 +1390,160 @@ TEST_F(Rebuild, AMarkStartingALineIsNoPartOfAName) {
       EXPECT_NE(std::find(names.begin(), names.end(), name.kept), names.end()) << testing::PrintToString(names);
       for (const std::string& n : names) EXPECT_EQ(n.find("\xEF\xBB\xBF"), std::string::npos) << n;
     }
+}
+
+// A countries folder shared by a group (3775 or 2775) or by everyone
+// (0777), where another member put a link at a name Rebuild or Regenerate
+// writes (lonlat.txt, z1.txt; lonlat.kvt, z1.kvt, dircountries.kvt) to a
+// file of the writer's that the member may not even read (0600): the
+// names are the job's own choice, so the link is never followed, whatever
+// the folder and whoever runs the job, root too. The file it names is left
+// byte for byte, the link stays, the log names the file and why (the
+// directory file's own box names it, the log being closed by then), and
+// one box names it; the other files of the folder are written.
+TEST_F(Rebuild, AnotherMembersLinkAtANameTheJobsWriteIsNeverFollowed) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  constexpr gid_t kGroup = 12346;
+  const std::string precious = "the writer's own text, which no one else may read\n";
+  const std::string zone = recordsBytes(std::vector<RegimeHoraire>{
+      regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1)});
+  char zoneLine[400];
+  ASSERT_TRUE(regimeHoraireToTextLine(regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1), zoneLine,
+                                      sizeof zoneLine));
+  std::string cityLines;
+  for (const char* line : kCityLines) cityLines += line;
+  enum class Job { regenerate, rebuild };
+  const struct Name {
+    Job job;
+    const char* file;  // in American_Samoa, or beside it for the directory file
+  } names[] = {{Job::regenerate, "lonlat.txt"}, {Job::regenerate, "z1.txt"}, {Job::rebuild, "lonlat.kvt"},
+               {Job::rebuild, "z1.kvt"},        {Job::rebuild, "dircountries.kvt"}};
+  const mode_t modes[] = {03775, 02775, 0777};
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  for (const uid_t writer : {uid_t{0}, kNobody}) {
+    const std::filesystem::path run = dir_ / (writer == 0 ? "root" : "nobody");
+    ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(run, 0, 0755));
+    ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(run / "home", writer, 0700));
+    struct Case {
+      std::filesystem::path countries, at, target;
+      Job job;
+    };
+    std::vector<Case> cases;
+    for (const mode_t mode : modes)
+      for (const Name& n : names) {
+        const std::string label = std::to_string(mode) + "-" + n.file;
+        const std::filesystem::path countries = run / ("countries-" + label);
+        const std::filesystem::path samoa = countries / "American_Samoa";
+        ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(countries, writer, mode));
+        ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(samoa, writer, mode));
+        for (const std::filesystem::path& folder : {countries, samoa})
+          ASSERT_EQ(::chown(folder.c_str(), writer, mode == 0777 ? writer : kGroup), 0);
+        ASSERT_NO_FATAL_FAILURE(makeOwnedFile(samoa / "name.txt", "American Samoa", writer, 0664));
+        if (n.job == Job::regenerate) {
+          ASSERT_NO_FATAL_FAILURE(makeOwnedFile(samoa / "lonlat.kvt", recordsBytes(citiesOfLines()), writer, 0664));
+          ASSERT_NO_FATAL_FAILURE(makeOwnedFile(samoa / "z1.kvt", zone, writer, 0664));
+        } else {
+          ASSERT_NO_FATAL_FAILURE(makeOwnedFile(samoa / "lonlat.txt", cityLines, writer, 0664));
+          ASSERT_NO_FATAL_FAILURE(makeOwnedFile(samoa / "z1.txt", zoneLine, writer, 0664));
+        }
+        Case c{countries, (std::string(n.file) == "dircountries.kvt" ? countries : samoa) / n.file,
+               run / "home" / ("precious-" + label + ".txt"), n.job};
+        ASSERT_NO_FATAL_FAILURE(makeOwnedFile(c.target, precious, writer, 0600));
+        makeOwnedLink(c.target, c.at, kAnother);
+        cases.push_back(c);
+      }
+    const auto runEvery = [&] {
+      std::string out;
+      for (const Case& c : cases) {
+        boxes_.clear();
+        const std::string log = (run / "home" / "rebuild.log").string();
+        const RebuildResult r = c.job == Job::regenerate
+                                    ? regenerateCountriesTexts(c.countries.c_str(), log.c_str(), nullptr)
+                                    : rebuildCountriesDirectory(c.countries.c_str(), log.c_str(), nullptr);
+        const std::string logText = readWhole(log);
+        const std::string named = c.at.string() + (c.at.filename() == "dircountries.kvt" ? "\n" : ": ") +
+                                  kLinkNotFollowed;
+        int naming = 0;
+        std::string boxes;
+        for (const msgbox::Message& m : boxes_.messages()) {
+          boxes += m.text + "\n";
+          if (m.text.find(named) != std::string::npos) ++naming;
+        }
+        if (r.walkOk && c.at.filename() != "dircountries.kvt") out += c.at.string() + ": the walk did not fail\n";
+        if (naming != 1) out += c.at.string() + ": not named in one box: " + boxes;
+        if (c.at.filename() != "dircountries.kvt" && logText.find(c.at.string() + ": " + kLinkNotFollowed + "\n") ==
+                                                         std::string::npos)
+          out += c.at.string() + ": not named in the log: " + logText;
+      }
+      return out;
+    };
+    EXPECT_EQ(writer == 0 ? runEvery() : asNobody(runEvery), "") << (writer == 0 ? "root" : "nobody");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.at);
+      EXPECT_EQ(readWhole(c.target.string()), precious);
+      EXPECT_TRUE(std::filesystem::is_symlink(c.at));
+      const std::filesystem::path samoa = c.countries / "American_Samoa";
+      // What the job names elsewhere is written.
+      if (c.job == Job::regenerate) {
+        for (const char* text : {"lonlat.txt", "z1.txt"})
+          EXPECT_TRUE(samoa / text == c.at || std::filesystem::is_regular_file(samoa / text)) << text;
+      } else {
+        for (const char* binary : {"lonlat.kvt", "z1.kvt"})
+          EXPECT_TRUE(samoa / binary == c.at || std::filesystem::is_regular_file(samoa / binary)) << binary;
+        // No temporary of the job left anywhere.
+        for (const std::filesystem::path& folder : {samoa, run / "home"})
+          for (const auto& e : std::filesystem::directory_iterator(folder))
+            EXPECT_FALSE(parseTemporaryName(e.path().filename().string()).has_value()) << e.path();
+      }
+    }
+  }
+}
+
+// A text Rebuild cannot look at (a link to nothing, a link the system does
+// not follow for the writer, a FIFO) is passed over, never dropped without a
+// word: the log names each with why, and the end box says how many.
+TEST_F(Rebuild, ATextThatCannotBeLookedAtIsNamedInTheLogAndCounted) {
+  makeFolder("countries/American_Samoa");
+  makeFolder("countries/Tonga");
+  writeWhole(path("countries/American_Samoa/name.txt"), "American Samoa");
+  writeWhole(path("countries/Tonga/name.txt"), "Tonga");
+  ASSERT_EQ(::symlink(path("nowhere/lonlat.txt").c_str(), path("countries/American_Samoa/lonlat.txt").c_str()), 0);
+  ASSERT_EQ(::symlink(path("gone.txt").c_str(), path("countries/Tonga/z3.txt").c_str()), 0);
+  ASSERT_EQ(::mkfifo(path("countries/Tonga/lonlat.txt").c_str(), 0600), 0);
+  const RebuildResult r = rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr);
+  EXPECT_FALSE(r.walkOk);
+  EXPECT_TRUE(r.directoryWritten);
+  const std::string logText = readWhole(path("rebuild.log"));
+  for (const auto& [text, why] : std::vector<std::pair<std::string, std::string>>{
+           {"countries/American_Samoa/lonlat.txt", "a symbolic link to nothing stands there"},
+           {"countries/Tonga/z3.txt", "a symbolic link to nothing stands there"},
+           {"countries/Tonga/lonlat.txt", kNotRegularFile}})
+    EXPECT_NE(logText.find("*** " + path(text) + " passed over: " + why + "\n"), std::string::npos) << logText;
+  ASSERT_FALSE(boxes_.messages().empty());
+  EXPECT_EQ(boxes_.messages().back().caption, "End of Job");
+  EXPECT_EQ(boxes_.messages().back().text,
+            "Rebuild finish. Please check the log file for errors\nTexts left out: 3; the log names them and why.");
+
+  // As root, another user's link in a folder every user may write that keeps
+  // each entry to its owner: the system follows it or not by its own
+  // setting (protected_symlinks); where it does not, the text is named so.
+  if (::geteuid() != 0) return;
+  constexpr uid_t kAnother = 12345;
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(dir_ / "sticky", 0, 01777));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(dir_ / "sticky" / "Fiji", 0, 01777));
+  writeWhole(path("sticky/Fiji/name.txt"), "Fiji");
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFile(dir_ / "theirs.txt", kCityLines[0], kAnother, 0644));
+  makeOwnedLink(dir_ / "theirs.txt", dir_ / "sticky" / "Fiji" / "lonlat.txt", kAnother);
+  const bool followed = readWhole("/proc/sys/fs/protected_symlinks").rfind("0", 0) == 0;
+  boxes_.clear();
+  const RebuildResult shared = rebuildCountriesDirectory(path("sticky").c_str(), path("sticky.log").c_str(), nullptr);
+  EXPECT_EQ(shared.walkOk, followed);
+  EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(path("sticky/Fiji/lonlat.kvt"))), followed);
+  const std::string named = "*** " + path("sticky/Fiji/lonlat.txt") + " passed over: it cannot be looked at: " +
+                            std::strerror(EACCES) + "\n";
+  EXPECT_EQ(readWhole(path("sticky.log")).find(named) != std::string::npos, !followed) << readWhole(path("sticky.log"));
+  ASSERT_FALSE(boxes_.messages().empty());
+  EXPECT_EQ(boxes_.messages().back().text.find("Texts left out: 1;") != std::string::npos, !followed)
+      << boxes_.messages().back().text;
 }

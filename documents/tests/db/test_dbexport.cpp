@@ -983,6 +983,35 @@ class SqliteFile : public DbWorld {
     fs::remove(theirs);
     return bytes;
   }
+  // What a writer of another user's database in write-ahead logging leaves
+  // when it ends without a checkpoint: that user's own copy of `model`
+  // (a database in write-ahead logging) given a row of theirs, whose pages
+  // stand in the log alone. The log's bytes.
+  std::string walOfAnotherUsersDatabase(const fs::path& model) {
+    const fs::path theirs = root / "theirs-wal.sqlite";
+    fs::copy_file(model, theirs);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      sqlite3* db = nullptr;
+      if (sqlite3_open_v2(theirs.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) ::_exit(1);
+      if (sqlite3_exec(db, "INSERT INTO people VALUES ('Theirs')", nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(1);
+      ::_exit(0);  // no checkpoint: the row is in the log alone
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    const std::string bytes = readWhole(theirs.string() + "-wal");
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(theirs.string() + suffix);
+    return bytes;
+  }
+  // A copy of the test's database in write-ahead logging, at `at`.
+  void makeWalModel(const fs::path& at) {
+    fs::copy_file(name, at);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(at.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
   static constexpr uid_t kAnother = 12345;
 };
 
@@ -1186,6 +1215,76 @@ TEST_P(SqliteFile, RootsExportWritesNoFileAnotherUserPlantedBesideIt) {
       EXPECT_TRUE(readWhole(database.string()) == before) << "root's database changed";
       EXPECT_EQ(rowsOfOwn(database.string()), "Old\n");
     }
+}
+
+// A hard link another user made beside a database, to a file of the
+// writer's that holds what that user put in it: a hot journal of a database
+// of their own, or the log of one in write-ahead logging. The link is the
+// writer's own file by its owner, but it has a second name: it is neither
+// written nor played back. As an ordinary account in a folder it shares
+// with a group (3775), to a notes file of the account's (0664); as root in
+// a folder every user may write that keeps each entry to its owner (1777),
+// to a file of root's open to everyone (0666). The database and the notes
+// are left byte for byte, and one box names the file and why. (The test
+// makes the links as root; whether the other user could make them is the
+// system's protected_hardlinks, which lets a user link a file it may read
+// and write, and any file when it is off.)
+TEST_P(SqliteFile, AJournalOrALogHardLinkedBesideTheDatabaseIsNotPlayedBack) {
+  SKIP_UNLESS_ROOT();
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  sql("INSERT INTO people VALUES ('Old')");
+  const fs::path walModel = root / "wal-model.sqlite";
+  ASSERT_NO_FATAL_FAILURE(makeWalModel(walModel));
+  const std::string model = name;
+  const std::string hot = hotJournalOfAnotherUsersDatabase();
+  const std::string wal = walOfAnotherUsersDatabase(walModel);
+  ASSERT_FALSE(hot.empty());
+  ASSERT_FALSE(wal.empty());
+  writeMap("[people]\nName = lastname\n");
+  ASSERT_EQ(::chmod((root / "access.ini").c_str(), 0644), 0);
+  for (const auto& e : fs::recursive_directory_iterator(root / "config"))
+    ASSERT_EQ(::chmod(e.path().c_str(), e.is_directory() ? 0755 : 0644), 0);
+  ASSERT_EQ(::chmod((root / "config").c_str(), 0755), 0);
+  constexpr gid_t kGroup = 12346;
+  for (const uid_t writer : {uid_t{0}, kNobody}) {
+    const fs::path folder = root / (writer == 0 ? "sticky" : "group");
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), writer, writer == 0 ? 0 : kGroup), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), writer == 0 ? 01777 : 03775), 0);
+    const struct Case {
+      const char* database;
+      const std::string* leftOver;
+      const char* suffix;
+    } cases[] = {{"charts.sqlite", &hot, "-journal"}, {"logged.sqlite", &wal, "-wal"}};
+    std::map<fs::path, std::string> before;
+    for (const Case& c : cases) {
+      const fs::path database = folder / c.database, notes = folder / (std::string(c.database) + ".notes");
+      fs::copy_file(std::string(c.suffix) == "-wal" ? walModel : fs::path(model), database);
+      ASSERT_EQ(::chown(database.c_str(), writer, writer), 0);
+      ASSERT_EQ(::chmod(database.c_str(), 0644), 0);
+      ASSERT_NO_FATAL_FAILURE(makeOwnedFile(notes, *c.leftOver, writer, writer == 0 ? 0666 : 0664));
+      ASSERT_EQ(::chown(notes.c_str(), writer, writer == 0 ? 0 : kGroup), 0);
+      ASSERT_EQ(::link(notes.c_str(), (database.string() + c.suffix).c_str()), 0);
+      before[database] = readWhole(database.string());
+      before[notes] = *c.leftOver;
+    }
+    const auto exportEach = [&] {
+      std::string out;
+      for (const Case& c : cases) {
+        const std::string database = (folder / c.database).string();
+        messages.clear();
+        const bool written = exportTo(database);
+        std::string boxes;
+        for (const msgbox::Message& m : messages.messages()) boxes += m.text + "\n";
+        const bool told = messages.messages().size() == 1 &&
+                          boxes.find(database + c.suffix + ": " + kMoreThanOneName) != std::string::npos;
+        if (written || !told) out += database + (written ? ": written\n" : ": " + boxes);
+      }
+      return out;
+    };
+    EXPECT_EQ(writer == 0 ? exportEach() : asNobody(exportEach), "") << (writer == 0 ? "root" : "nobody");
+    for (const auto& [file, bytes] : before) EXPECT_TRUE(readWhole(file.string()) == bytes) << file << " changed";
+  }
 }
 
 // A file SQLite names after the database (its -journal, or in write-ahead
