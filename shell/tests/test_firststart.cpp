@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "display/printer.h"
+#include "display/tests/printserver.h"
 #include "shell/tests/settingsworld.h"
 
 namespace fs = std::filesystem;
@@ -135,9 +136,17 @@ TEST_F(FirstStart, DatabaseExportWritesThroughTheShippedMap) {
 }
 
 TEST_F(FirstStart, WithoutAPrinterPrintingGoesToTheHoroscopeFolder) {
+  // Started again where no print system answers, whatever printers the
+  // machine has: libcups asks the socket of a server of the test's own,
+  // stopped.
+  app.reset();
+  printertest::PrintServer none;
+  none.stop();
+  messages.clear();
+  start();
   display::TImprimante* printer = display::applicationPrinter();
   ASSERT_NE(printer, nullptr);
-  if (printer->printer().outputFormat() != QPrinter::PdfFormat) GTEST_SKIP() << "this system has a printer";
+  ASSERT_EQ(printer->printer().outputFormat(), QPrinter::PdfFormat);
   const QFileInfo output(printer->printer().outputFileName());
   EXPECT_EQ(output.absolutePath().toStdString(), (userData() / "horoscopes").string());
   EXPECT_TRUE(output.dir().exists());
