@@ -381,6 +381,7 @@ TEST_F(ExportRun, AConnectionLostAtTheCommitSaysWhatIsKnownOfIt) {
     EXPECT_EQ(messages.messages()[0].text, prefix + k.end);
   }
   // With one table, the box names it alone.
+  request.counts = nullptr;  // the loop's counts are gone
   messages.clear();
   FakeBackend one;
   one.addTable("people", {"lastname", "firstname"});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -113,6 +114,14 @@ bool qtStarts(const std::vector<std::string>& arguments) {
   QStringList list;
   for (const std::string& a : arguments) list << QString::fromStdString(a);
   QProcess qt;
+  // The answer is whether Qt started: in a sanitizer build the leak report
+  // of the system's own libraries at the reference's end (EGL, libinput)
+  // would make its status say otherwise.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+  environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer.isEmpty() ? QStringLiteral("detect_leaks=0")
+                                                                        : sanitizer + QStringLiteral(":detect_leaks=0"));
+  qt.setProcessEnvironment(environment);
   qt.start(QStringLiteral(KORVANTA_QT_START_REFERENCE), list);
   if (!qt.waitForFinished(60000)) {
     qt.kill();
