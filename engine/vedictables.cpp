@@ -94,8 +94,11 @@ KnownPlaces knownPlaces(const CarteduCiel& chart) {
     known.inOwnSign[b] = occupiesOwnSign(b, 0, &chart.subs);
   }
   known.cusps = true;
-  for (const long double cusp : chart.fixhouses)
-    if (signOfCusp(cusp) < 0) known.cusps = false;
+  for (int h = 0; h < kHouseCount; ++h) {
+    known.cusp[h] = signOfCusp(chart.fixhouses[h]) >= 0;
+    if (!known.cusp[h]) known.cusps = false;
+  }
+  known.vedicDay = chart.sunriseset.previoussunrise.isValid();
   return known;
 }
 

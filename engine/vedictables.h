@@ -22,15 +22,21 @@ bool isUsableLongitude(long double longitude);
 // from the fixed geocentric places and the fixed cusps; a place the chart
 // lacks (ERROR or NA: a date outside the ephemeris, Gulika and Mandi in a
 // polar night, a cusp the house system cannot place far from the equator, an
-// old file) makes nothing of it known.
+// old file) makes nothing of it known. The lords of time need the Vedic day.
 struct KnownPlaces {
   bool body[kBodyCount] = {};
   // The seven planets' places, which every strength, bindu and natural
   // quality (hence every quality) is made from.
   bool planets = false;
-  // Whether every one of the twelve fixed cusps has a place: the ascendant's
-  // column of the qualities takes the lords of the houses from them.
+  // Whether each fixed cusp has a place (a sign can be counted from it), and
+  // whether every one of the twelve has: the ascendant's column of the
+  // qualities takes the lords of the houses from them.
+  bool cusp[kHouseCount] = {};
   bool cusps = false;
+  // Whether the chart has its Vedic day: the sunrise before the birth opens
+  // it, and the lords of the year, month, day and hour are counted from it
+  // (none in a polar night or the midnight sun).
+  bool vedicDay = false;
   // The bodies in a sign they rule (rasi): their quality is 1 in every
   // column but the navamsa's, whatever the houses.
   bool inOwnSign[kBodyCount] = {};

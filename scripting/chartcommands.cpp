@@ -1,6 +1,7 @@
 // The sign, house, lord and longitude commands: where the bodies and cusps
 // of the current horoscope stand. They read CurrentHoroscope and compute
-// nothing: the houses and lords come from the engine's lookups.
+// nothing: the houses and lords come from the engine's lookups. An answer
+// made from a place or cusp the chart lacks is the command's error (chartHas).
 #include <cmath>
 
 #include "engine/vedictables.h"
@@ -20,9 +21,12 @@ const long double* cusps(bool movableZodiac) {
   return movableZodiac ? CurrentHoroscope.movablehouses : CurrentHoroscope.fixhouses;
 }
 int answerHouse(Tcl_Interp* interp, bool found, int house, const char* failure) {
-  if (!found) return reportCommandError(interp, failure);
-  return answerInt(interp, house);
+  return answerComputedInt(interp, found, house, failure);
 }
+ChartValue cuspOf(bool movableZodiac) { return movableZodiac ? ChartValue::movableCusp : ChartValue::fixedCusp; }
+ChartValue placeOf(bool movableZodiac) { return movableZodiac ? ChartValue::movablePlace : ChartValue::fixedPlace; }
+// The navamsa houses are whole signs counted from the ascendant's navamsa sign.
+bool hasNavamsaHouses() { return chartHas(ChartValue::fixedPlace, AS); }
 
 // A navamsa house h (0..11) from the sign distance, numbered in the direction.
 int navamsaHouse(int sign, bool opposite) {
@@ -35,21 +39,42 @@ int navamsaHouse(int sign, bool opposite) {
 
 // The one-number commands of this group.
 const OneNumberShape kFixSignOccupiedByPlanet = {
-    kMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false,
-    [](Tcl_Interp* i, int b) { return answerInt(i, chart().subs[b][0]); }};
+    kMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false, [](Tcl_Interp* i, int b) {
+      return answerComputedInt(i, chartHas(ChartValue::fixedPlace, b), chart().subs[b][0],
+                               "***Error*** FixSignOccupiedByPlanet: cannot find longitude of planet ");
+    }};
 const OneNumberShape kMovSignOccupiedByPlanet = {
-    kMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false,
-    [](Tcl_Interp* i, int b) { return answerInt(i, signOf(movable(b).longitude)); }};
+    kMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false, [](Tcl_Interp* i, int b) {
+      return answerComputedInt(i, chartHas(ChartValue::movablePlace, b), signOf(movable(b).longitude),
+                               "***Error*** MovSignOccupiedByPlanet: cannot find longitude of planet ");
+    }};
+namespace {
+// The longitude in degrees of cusp index c, or the error naming the command.
+int answerCusp(Tcl_Interp* interp, bool movableZodiac, int c, const char* error) {
+  return answerComputed(interp, chartHas(cuspOf(movableZodiac), c), rad2deg(cusps(movableZodiac)[c]), error);
+}
+// The first lord of the house's sign, or the error naming the command.
+int answerHouseLord(Tcl_Interp* interp, int house, int rank, bool movableZodiac, bool opposite, const char* error) {
+  const int lord = movableZodiac ? lordOfMovableHouse(house, rank, opposite, &chart())
+                                 : lordOfFixedHouse(house, rank, opposite, &chart());
+  return answerComputedInt(interp, chartHas(cuspOf(movableZodiac), cuspIndexOfHouse(house, opposite)), lord, error);
+}
+}  // namespace
 const OneNumberShape kFixLongOfHouse = {
     "***Error*** : FixLongOfHouse argument must by a number ", "***Error*** : FixLongOfHouse bad number of house ",
-    1, 12, false, [](Tcl_Interp* i, int n) { return answerDouble(i, rad2deg(chart().fixhouses[n - 1])); }};
+    1, 12, false, [](Tcl_Interp* i, int n) {
+      return answerCusp(i, false, n - 1, "***Error*** FixLongOfHouse: cannot find the cusp of house ");
+    }};
 const OneNumberShape kFixLongOfHouse2 = {
     "***Error*** : FixLongOfHouse2 argument must by a number ",
-    "***Error*** : FixLongOfHouse2 bad number of house ", 1, 12, false,
-    [](Tcl_Interp* i, int n) { return answerDouble(i, rad2deg(chart().fixhouses[cuspIndexOfHouse(n, true)])); }};
+    "***Error*** : FixLongOfHouse2 bad number of house ", 1, 12, false, [](Tcl_Interp* i, int n) {
+      return answerCusp(i, false, cuspIndexOfHouse(n, true),
+                        "***Error*** FixLongOfHouse2: cannot find the cusp of house ");
+    }};
 const OneNumberShape kMovLongOfHouse = {
-    kArgumentMustByNumber, kBadNumberOfHouse, 1, 12, false,
-    [](Tcl_Interp* i, int n) { return answerDouble(i, rad2deg(chart().movablehouses[n - 1])); }};
+    kArgumentMustByNumber, kBadNumberOfHouse, 1, 12, false, [](Tcl_Interp* i, int n) {
+      return answerCusp(i, true, n - 1, "***Error*** MovLongOfHouse: cannot find the cusp of house ");
+    }};
 const OneNumberShape kNameOfPlanet = {
     kMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false,
     [](Tcl_Interp* i, int b) {
@@ -72,28 +97,30 @@ const OneNumberShape kNameOfSign = {
       return answerText(i, c.messageBuffer);
     }};
 const OneNumberShape kFixLordOfHouse = {
-    kArgumentMustByNumber, kBadNumberOfHouse, 1, 12, false,
-    [](Tcl_Interp* i, int n) { return answerInt(i, lordOfFixedHouse(n, 0, false, &chart())); }};
+    kArgumentMustByNumber, kBadNumberOfHouse, 1, 12, false, [](Tcl_Interp* i, int n) {
+      return answerHouseLord(i, n, 0, false, false, "***Error*** FixLordOfHouse: cannot find the cusp of house ");
+    }};
 const OneNumberShape kFixLordOfHouse2 = {
-    kFirstArgumentMustByNumber, kBadNumberOfHouse, 1, 12, false,
-    [](Tcl_Interp* i, int n) { return answerInt(i, lordOfFixedHouse(n, 0, true, &chart())); }};
+    kFirstArgumentMustByNumber, kBadNumberOfHouse, 1, 12, false, [](Tcl_Interp* i, int n) {
+      return answerHouseLord(i, n, 0, false, true, "***Error*** FixLordOfHouse2: cannot find the cusp of house ");
+    }};
 const OneNumberShape kMovLordOfHouse = {
-    kArgumentMustByNumber, kBadNumberOfHouse, 1, 12, false,
-    [](Tcl_Interp* i, int n) { return answerInt(i, lordOfMovableHouse(n, 0, false, &chart())); }};
+    kArgumentMustByNumber, kBadNumberOfHouse, 1, 12, false, [](Tcl_Interp* i, int n) {
+      return answerHouseLord(i, n, 0, true, false, "***Error*** MovLordOfHouse: cannot find the cusp of house ");
+    }};
 const OneNumberShape kMovLordOfHouse2 = {
-    kFirstArgumentMustByNumber, kBadNumberOfHouse, 1, 12, false,
-    [](Tcl_Interp* i, int n) { return answerInt(i, lordOfMovableHouse(n, 0, true, &chart())); }};
+    kFirstArgumentMustByNumber, kBadNumberOfHouse, 1, 12, false, [](Tcl_Interp* i, int n) {
+      return answerHouseLord(i, n, 0, true, true, "***Error*** MovLordOfHouse2: cannot find the cusp of house ");
+    }};
 const OneNumberShape kFixLongOfPlanet = {
-    kArgumentMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false,
-    [](Tcl_Interp* i, int b) {
-      return answerComputed(i, true, fixed(b).longitude, "***Error*** FixLongOfPlanet: cannot find longitude of planet ");
+    kArgumentMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false, [](Tcl_Interp* i, int b) {
+      return answerComputed(i, chartHas(ChartValue::fixedPlace, b), fixed(b).longitude,
+                            "***Error*** FixLongOfPlanet: cannot find longitude of planet ");
     }};
 const OneNumberShape kMovLongOfPlanet = {
-    kArgumentMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false,
-    [](Tcl_Interp* i, int b) {
-      if (isError(movable(b).longitude))
-        return reportCommandError(i, "***Error***  MovLongOfPlanet: connot find longitude of planet ");
-      return answerDouble(i, movable(b).longitude);
+    kArgumentMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false, [](Tcl_Interp* i, int b) {
+      return answerComputed(i, chartHas(ChartValue::movablePlace, b), movable(b).longitude,
+                            "***Error***  MovLongOfPlanet: connot find longitude of planet ");
     }};
 
 int cmdSignOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -106,12 +133,11 @@ int cmdSignOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const
   if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords | kChartWords, kZodiacGroup | kChartGroup,
                            "SignOfPlanet", s) != TCL_OK)
     return TCL_ERROR;
-  if (s.movable) {
-    if (isError(movable(body).longitude))
-      return reportCommandError(interp, "***Error*** SignOfPlanet : cannot get movable longitude of planet");
-    return answerInt(interp, signOf(movable(body).longitude));
-  }
-  return answerInt(interp, chart().subs[body][s.navamsa ? 4 : 0]);
+  if (s.movable)
+    return answerComputedInt(interp, chartHas(ChartValue::movablePlace, body), signOf(movable(body).longitude),
+                             "***Error*** SignOfPlanet : cannot get movable longitude of planet");
+  return answerComputedInt(interp, chartHas(ChartValue::fixedPlace, body), chart().subs[body][s.navamsa ? 4 : 0],
+                           "***Error*** SignOfPlanet : cannot get fixed longitude of planet");
 }
 
 int cmdSignOfPoint(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -134,9 +160,11 @@ int cmdSignOfHouse(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords | kChartWords | kDirectionWords,
                            kZodiacGroup | kChartGroup | kDirectionGroup, "SignOfHouse", s) != TCL_OK)
     return TCL_ERROR;
+  constexpr char kNoCusp[] = "***Error*** SignOfHouse: cannot find the cusp of house ";
   const int c = cuspIndexOfHouse(house, s.opposite);
-  if (s.navamsa) return answerInt(interp, normalizeSign(navamsaAscendantSign() + c));
-  return answerInt(interp, signOf(rad2deg(cusps(s.movable)[c])));
+  if (s.navamsa)
+    return answerComputedInt(interp, hasNavamsaHouses(), normalizeSign(navamsaAscendantSign() + c), kNoCusp);
+  return answerComputedInt(interp, chartHas(cuspOf(s.movable), c), signOf(rad2deg(cusps(s.movable)[c])), kNoCusp);
 }
 
 int cmdLongOfHouse(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -152,7 +180,8 @@ int cmdLongOfHouse(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   if (s.navamsa)
     return reportCommandError(
         interp, "***Error*** LongOfHouse:  cannot get the longitude of house for navamsa horoscope ");
-  return answerDouble(interp, rad2deg(cusps(s.movable)[cuspIndexOfHouse(house, s.opposite)]));
+  return answerCusp(interp, s.movable, cuspIndexOfHouse(house, s.opposite),
+                    "***Error*** LongOfHouse: cannot find the cusp of house ");
 }
 
 // HouseOccupiedByPlanet and HouseOccupiedByPlanet2: [-center] nplanet, the
@@ -187,10 +216,13 @@ int cmdHouseOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   if (parseCommandSwitches(interp, objc, objv, 2, kChartWords | kDirectionWords | kCentreWords,
                            kChartGroup | kDirectionGroup, "HouseOfPlanet", s) != TCL_OK)
     return TCL_ERROR;
-  if (s.navamsa) return answerInt(interp, navamsaHouse(chart().subs[body][4], s.opposite));
+  constexpr char kNotFound[] = "***Error*** HouseOfPlanet: can't find house ";
+  if (s.navamsa)
+    return answerHouse(interp, hasNavamsaHouses() && chartHas(ChartValue::fixedPlace, body),
+                       navamsaHouse(chart().subs[body][4], s.opposite), kNotFound);
   int8_t house = -1;
   const bool found = houseOfBody(body, &chart(), house, s.opposite, s.centres);
-  return answerHouse(interp, found, house, "***Error*** HouseOfPlanet: can't find house ");
+  return answerHouse(interp, found, house, kNotFound);
 }
 
 int cmdHouseOfPoint(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -206,7 +238,7 @@ int cmdHouseOfPoint(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const
   if (s.navamsa) {
     // The sign is taken modulo 12 before it becomes an integer.
     const int sign = static_cast<int>(std::fmod(std::trunc(value / 30), 12.0));
-    return answerInt(interp, navamsaHouse(sign, s.opposite));
+    return answerHouse(interp, hasNavamsaHouses(), navamsaHouse(sign, s.opposite), kNotFound);
   }
   int8_t house = -1;
   const bool found = houseOfLongitude(value, &chart(), house, s.opposite, s.centres, !s.movable);
@@ -223,12 +255,13 @@ int cmdLordOfHouse(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords | kChartWords | kDirectionWords | kRankWords,
                            kZodiacGroup | kChartGroup | kDirectionGroup, "LordOfHouse", s) != TCL_OK)
     return TCL_ERROR;
-  if (s.movable) return answerInt(interp, lordOfMovableHouse(house, s.rank, s.opposite, &chart()));
+  constexpr char kNoCusp[] = "***Error*** LordOfHouse: cannot find the cusp of house ";
   if (s.navamsa) {
     const int step = s.opposite ? -(house - 1) : house - 1;
-    return answerInt(interp, rulerOfSign(normalizeSign(navamsaAscendantSign() + step), s.rank));
+    return answerComputedInt(interp, hasNavamsaHouses(),
+                             rulerOfSign(normalizeSign(navamsaAscendantSign() + step), s.rank), kNoCusp);
   }
-  return answerInt(interp, lordOfFixedHouse(house, s.rank, s.opposite, &chart()));
+  return answerHouseLord(interp, house, s.rank, s.movable, s.opposite, kNoCusp);
 }
 
 int cmdLordOfSign(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -252,15 +285,13 @@ int cmdLordOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const
   if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords | kChartWords | kRankWords,
                            kZodiacGroup | kChartGroup, "LordOfPlanet", s) != TCL_OK)
     return TCL_ERROR;
-  int sign;
-  if (s.movable) {
-    if (isError(movable(body).longitude))
-      return reportCommandError(interp, "***Error*** LordOfPlanet : cannot get movable longitude of planet");
-    sign = signOf(movable(body).longitude);
-  } else {
-    sign = chart().subs[body][s.navamsa ? 4 : 0];
-  }
-  return answerInt(interp, rulerOfSign(sign, s.rank));
+  if (s.movable)
+    return answerComputedInt(interp, chartHas(ChartValue::movablePlace, body),
+                             rulerOfSign(signOf(movable(body).longitude), s.rank),
+                             "***Error*** LordOfPlanet : cannot get movable longitude of planet");
+  return answerComputedInt(interp, chartHas(ChartValue::fixedPlace, body),
+                           rulerOfSign(chart().subs[body][s.navamsa ? 4 : 0], s.rank),
+                           "***Error*** LordOfPlanet : cannot get fixed longitude of planet");
 }
 
 int cmdLongOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -272,9 +303,9 @@ int cmdLongOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const
   CommandSwitches s;
   if (parseCommandSwitches(interp, objc, objv, 2, kZodiacWords, kZodiacGroup, "LongOfPlanet", s) != TCL_OK)
     return TCL_ERROR;
-  const long double longitude = s.movable ? movable(body).longitude : fixed(body).longitude;
-  if (isError(longitude)) return reportCommandError(interp, "***Error*** LongOfPlanet: cannot find longitude of planet ");
-  return answerDouble(interp, longitude);
+  return answerComputed(interp, chartHas(placeOf(s.movable), body),
+                        s.movable ? movable(body).longitude : fixed(body).longitude,
+                        "***Error*** LongOfPlanet: cannot find longitude of planet ");
 }
 
 int cmdSetLongOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

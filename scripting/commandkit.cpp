@@ -76,6 +76,10 @@ int answerComputed(Tcl_Interp* interp, bool known, long double value, const char
   if (!known || !std::isfinite(static_cast<double>(value))) return reportCommandError(interp, error);
   return answerDouble(interp, value);
 }
+int answerComputedInt(Tcl_Interp* interp, bool known, int value, const char* error) {
+  if (!known) return reportCommandError(interp, error);
+  return answerInt(interp, value);
+}
 int answerBool(Tcl_Interp* interp, bool value) { return answerObject(interp, tcl::Tcl_NewBooleanObj(value ? 1 : 0)); }
 int answerText(Tcl_Interp* interp, const char* text) { return answerObject(interp, newScriptText(text)); }
 int answerField(Tcl_Interp* interp, const char* field, size_t size) {
@@ -174,6 +178,24 @@ bool readNumber(Tcl_Interp* interp, Tcl_Obj* word, int low, int high, const char
     return false;
   }
   return true;
+}
+
+bool chartHas(ChartValue value, int index) {
+  const CarteduCiel& chart = CurrentHoroscope;
+  const bool body = isBody(index);
+  const bool cusp = index >= 0 && index < kHouseCount;
+  switch (value) {
+    case ChartValue::fixedPlace: return body && knownPlaces(chart).body[index];
+    case ChartValue::movablePlace: return body && isUsableLongitude(chart.movablegeoplanetpositions[index].longitude);
+    case ChartValue::fixedHelioPlace:
+      return body && isUsableLongitude(chart.fixhelioplanetpositions[index].longitude);
+    case ChartValue::movableHelioPlace:
+      return body && isUsableLongitude(chart.movablehelioplanetpositions[index].longitude);
+    case ChartValue::fixedCusp: return cusp && knownPlaces(chart).cusp[index];
+    case ChartValue::movableCusp: return cusp && signOfCusp(chart.movablehouses[index]) >= 0;
+    case ChartValue::vedicDay: return knownPlaces(chart).vedicDay;
+  }
+  return false;
 }
 
 int cuspIndexOfHouse(int house, bool opposite) { return opposite ? (13 - house) % 12 : house - 1; }

@@ -46,6 +46,10 @@ int answerDouble(Tcl_Interp* interp, long double value);  // rounded to double
 // made (ERROR, NA, not a number, beyond what a Tcl real holds): no script
 // reads a number made from nothing.
 int answerComputed(Tcl_Interp* interp, bool known, long double value, const char* error);
+// A sign, house, body or flag made from a value of the chart, or the error
+// when the chart lacks that value (chartHas): never -1 or a house counted
+// from a value that is not there.
+int answerComputedInt(Tcl_Interp* interp, bool known, int value, const char* error);
 int answerBool(Tcl_Interp* interp, bool value);
 // The program's texts (Windows-1252) go to the script as characters
 // (scripting/scripttext.h).
@@ -103,6 +107,28 @@ int parseCommandSwitches(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], in
 // noAngles); false after failing with notNumber or outOfRange.
 bool readNumber(Tcl_Interp* interp, Tcl_Obj* word, int low, int high, const char* notNumber,
                 const char* outOfRange, int& number, bool noAngles = false);
+
+// The values of the current horoscope that answers are made from. The chart
+// lacks those its listing shows as ERROR, NA or "?": a place of a date
+// outside the ephemeris or of an old file, Gulika and Mandi without their
+// sunrise (a polar night), a cusp the house system cannot place far from the
+// equator (PLACIDUS, ABENRAGEL), the Vedic day in a polar night or the
+// midnight sun.
+enum class ChartValue {
+  fixedPlace,         // body's fixed geocentric longitude: its signs, subdivisions, navamsa
+  movablePlace,       // body's movable geocentric longitude: its motion, altitude, azimuth
+  fixedHelioPlace,    // body's heliocentric longitudes
+  movableHelioPlace,
+  fixedCusp,          // cusp index 0..11 of the fixed zodiac (the ascendant's navamsa: fixedPlace of AS)
+  movableCusp,        // of the movable zodiac
+  vedicDay,           // the sunrise before the birth: the lords of the year, month, day and hour
+};
+// The one check every command passes before it answers from the current
+// horoscope: whether the chart has the value (of body or cusp `index`). The
+// fixed places, fixed cusps and the Vedic day are the engine's rule of the
+// Vedic tables (knownPlaces, engine/vedictables.h), the others its rule of a
+// place (isUsableLongitude) and of a cusp (signOfCusp).
+bool chartHas(ChartValue value, int index = 0);
 
 // The house's cusp index 0..11: cusp n in the same direction, cusp
 // (13 - n) mod 12 in the opposite one.

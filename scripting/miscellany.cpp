@@ -102,8 +102,8 @@ int cmdAltitudeAzimuthOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl
                   "***Error AltitudeAzimuthOfPlanet*** : bad number of planet ", body))
     return TCL_ERROR;
   const BodyAzimuthElevation& e = chart().azimuthelevation[body];
-  return answerComputed(interp, isUsableLongitude(chart().movablegeoplanetpositions[body].longitude),
-                        azimuth ? e.azimuth : e.elevation, "***Error AltitudeAzimuthOfPlanet*** : bad number of planet ");
+  return answerComputed(interp, chartHas(ChartValue::movablePlace, body), azimuth ? e.azimuth : e.elevation,
+                        "***Error AltitudeAzimuthOfPlanet*** : bad number of planet ");
 }
 
 int cmdNfii(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

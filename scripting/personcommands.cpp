@@ -29,9 +29,13 @@ const NoArgumentShape kSex = {[](Tcl_Interp* i) {
   const int sex = chart().person.sex;
   return answerInMessageBuffer(i, sex == 0 ? "N" : sex == 1 ? "M" : sex == 2 ? "F" : "?");
 }};
+// A body without a place has no motion either.
 const OneNumberShape kPlanetIsRetro = {
-    kFirstArgumentMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false,
-    [](Tcl_Interp* i, int b) { return answerBool(i, chart().movablegeoplanetpositions[b].isretro != 0); }};
+    kFirstArgumentMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false, [](Tcl_Interp* i, int b) {
+      return answerComputedInt(i, chartHas(ChartValue::movablePlace, b),
+                               chart().movablegeoplanetpositions[b].isretro != 0 ? 1 : 0,
+                               "***Error*** PlanetIsRetro: cannot find longitude of planet ");
+    }};
 
 int cmdFixSubOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc != 3) return reportUsage(interp, row);
@@ -41,7 +45,8 @@ int cmdFixSubOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* con
       !readNumber(interp, objv[2], 0, kLastBody, "***Error*** : second argument must by a number ",
                   "***Error*** : second argument is out of range ", body))
     return TCL_ERROR;
-  return answerInt(interp, chart().subs[body][sub]);
+  return answerComputedInt(interp, chartHas(ChartValue::fixedPlace, body), chart().subs[body][sub],
+                           "***Error*** FixSubOfPlanet: cannot find longitude of planet ");
 }
 
 // LatOfPlanet, HelioLong, HelioLat: nPlanet -mov|-fix.
@@ -65,9 +70,10 @@ int positionQuery(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const o
                                                    : chart().fixhelioplanetpositions)
                                       : (s.movable ? chart().movablegeoplanetpositions
                                                    : chart().fixgeoplanetpositions);
+  const ChartValue place = q.helio ? (s.movable ? ChartValue::movableHelioPlace : ChartValue::fixedHelioPlace)
+                                   : (s.movable ? ChartValue::movablePlace : ChartValue::fixedPlace);
   // ERROR and NA are no place: the command's message, never an infinite number.
-  return answerComputed(interp, isUsableLongitude(table[body].longitude),
-                        q.latitude ? table[body].latitude : table[body].longitude,
+  return answerComputed(interp, chartHas(place, body), q.latitude ? table[body].latitude : table[body].longitude,
                         q.noHelio ? q.noHelio : q.outOfRange);
 }
 }  // namespace

@@ -93,7 +93,11 @@ int cmdR2D(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) 
   return convertAngle(row, interp, objc, objv, "*** Error R2D *** cannot get double ", rad2deg);
 }
 
-const NoArgumentShape kMeanRASunSpeed = {[](Tcl_Interp* i) { return answerDouble(i, chart().meanrasunspeed); }};
+// A horoscope file older than the speed has none.
+const NoArgumentShape kMeanRASunSpeed = {[](Tcl_Interp* i) {
+  return answerComputed(i, true, chart().meanrasunspeed,
+                        "*** Error *** MeanRASunSpeed: cannot find the mean speed of the Sun ");
+}};
 const NoArgumentShape kBirthDateHourUT = {[](Tcl_Interp* i) {
   return answerDateHour(i, chart().birthdatehourut, "*** Error *** BirthDateHourUT cannot find date/hour ");
 }};

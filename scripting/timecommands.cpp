@@ -40,15 +40,26 @@ void appendTo(TextSlot* slot, const char* text) {
 
 namespace {
 
-// A sunrise or sunset of the chart's Vedic day; where the Sun does not rise
-// or set there, the error says so in words.
+// The error of a command whose answer the chart's Vedic day lacks: where the
+// Sun does not rise or set there, it says so in words, else `otherwise`.
+std::string withoutTheDay(const char* command, const char* otherwise) {
+  const std::string why =
+      noSunriseOrSunset(chart().birthdatehourut, chart().birthplace.longitude, chart().birthplace.latitude);
+  return "***Error*** " + std::string(command) + " " + (why.empty() ? std::string(otherwise) : why + ". ");
+}
+
+// A sunrise or sunset of the chart's Vedic day.
 int answerSunEvent(Tcl_Interp* i, const mydatehour& event, const char* command) {
-  const std::string why = event.isValid() ? std::string()
-                                          : noSunriseOrSunset(chart().birthdatehourut, chart().birthplace.longitude,
-                                                              chart().birthplace.latitude);
-  const std::string failure = "***Error*** " + std::string(command) +
-                              (why.empty() ? std::string(" can't translate date to string. ") : " " + why + ". ");
+  constexpr char kNoText[] = "can't translate date to string. ";
+  const std::string failure =
+      event.isValid() ? "***Error*** " + std::string(command) + " " + kNoText : withoutTheDay(command, kNoText);
   return answerDateHour(i, event, failure.c_str());
+}
+
+// A lord of time, counted from the sunrise that opens the Vedic day.
+int answerLord(Tcl_Interp* i, signed char lord, const char* command) {
+  if (chartHas(ChartValue::vedicDay)) return answerInt(i, lord);
+  return reportCommandError(i, withoutTheDay(command, "cannot find the sunrise before the birth. ").c_str());
 }
 
 }  // namespace
@@ -83,10 +94,11 @@ const NoArgumentShape kMoonDay = {[](Tcl_Interp* i) {
   if (!moon().isMoonDayKnown()) return reportCommandError(i, "***Error*** MoonDay: cannot find the lunar day ");
   return answerInt(i, moon().GetMoonDay());
 }};
-const NoArgumentShape kYearLord = {[](Tcl_Interp* i) { return answerInt(i, chart().lords.yearlord); }};
-const NoArgumentShape kMonthLord = {[](Tcl_Interp* i) { return answerInt(i, chart().lords.monthlord); }};
-const NoArgumentShape kDayLord = {[](Tcl_Interp* i) { return answerInt(i, chart().lords.daylord); }};
-const NoArgumentShape kHourLord = {[](Tcl_Interp* i) { return answerInt(i, chart().lords.hourlord); }};
+const NoArgumentShape kYearLord = {[](Tcl_Interp* i) { return answerLord(i, chart().lords.yearlord, "YearLord"); }};
+const NoArgumentShape kMonthLord = {
+    [](Tcl_Interp* i) { return answerLord(i, chart().lords.monthlord, "MonthLord"); }};
+const NoArgumentShape kDayLord = {[](Tcl_Interp* i) { return answerLord(i, chart().lords.daylord, "DayLord"); }};
+const NoArgumentShape kHourLord = {[](Tcl_Interp* i) { return answerLord(i, chart().lords.hourlord, "HourLord"); }};
 const NoArgumentShape kGetPRDebug = {[](Tcl_Interp* i) { return answerBool(i, scriptContext().debug != 0); }};
 
 // The total strength as a percentage of the required minimum; 0 for the
@@ -238,7 +250,7 @@ int cmdStarConjunctionWith(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj
   // The bodies the message names, 0 to 14; no star is found beside a place
   // the chart lacks.
   constexpr int kLastConjoinedBody = 14;
-  if (!readInt(objv[1], body) || body < 0 || body > kLastConjoinedBody || !knownPlaces(chart()).body[body])
+  if (!readInt(objv[1], body) || body < 0 || body > kLastConjoinedBody || !chartHas(ChartValue::fixedPlace, body))
     return reportCommandError(interp, "Error: StarConjunctionWith: first argument nplanet must be from 0 to 14 ");
   double orb = 0;
   if (!readFiniteDouble(objv[2], orb))

@@ -204,10 +204,9 @@ void aspectQualities(Writer& w, const CarteduCiel& chart, const HinduAspectList*
 }
 
 // The lords are counted from the sunrise before birth: none without it.
-void lords(Writer& w, const CarteduCiel& chart) {
+void lords(Writer& w, const CarteduCiel& chart, bool known) {
   w.titleBlock(text(3233));
   w.lineBreak(2);
-  const bool known = chart.sunriseset.previoussunrise.isValid();
   const signed char lordOf[4] = {chart.lords.yearlord, chart.lords.monthlord, chart.lords.daylord,
                                  chart.lords.hourlord};
   for (int k = 0; k < 4; ++k) {
@@ -309,7 +308,7 @@ void writeVedicTables(Writer& w, const CarteduCiel& chart, const HinduAspectList
   qualities(w, chart, known);
   relationships(w, chart, known);
   aspectQualities(w, chart, hinduAspects, known);
-  lords(w, chart);
+  lords(w, chart, known.vedicDay);
   subdivisions(w, chart, known);
   bindus(w, chart, known);
   simplifiedQualities(w, chart, known);

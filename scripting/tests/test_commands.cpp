@@ -3,12 +3,15 @@
 // the mended ones.
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/houses.h"
 #include "engine/primarydirections.h"
+#include "engine/riseset.h"
 #include "engine/tests/cuspgrid.h"
 #include "engine/vedicchart.h"
 #include "engine/vedictables.h"
@@ -941,15 +944,17 @@ TEST_F(CommandAnswers, UndefinedAndHugeValuesNeverBecomeIntegersUnchecked) {
   EXPECT_EQ(eval("MovLongOfPlanet 1"), "400.0");
   EXPECT_EQ(eval("MovSignOccupiedByPlanet 1"), "13");
   // A script cannot store a longitude whose sign cannot be counted; one
-  // that a chart holds all the same (a damaged value) answers no integer.
+  // that a chart holds all the same (a damaged value) is no place: the
+  // commands made from it fail.
   for (const char* value : {"1e300", "Inf", "1e400", "NaN"})
     EXPECT_EQ(eval("SetLongOfPlanet 1 " + std::string(value) + " -mov"),
               "ERROR: ***Error*** SetLongOfPlanet: secong argument must by a double ")
         << value;
   EXPECT_EQ(eval("MovLongOfPlanet 1"), "400.0");
   CurrentHoroscope.movablegeoplanetpositions[1].longitude = 1e300L;
-  EXPECT_EQ(eval("LordOfPlanet 1 -mov -rasi"), "-1");
-  EXPECT_EQ(eval("MovSignOccupiedByPlanet 1"), "-1");
+  EXPECT_EQ(eval("LordOfPlanet 1 -mov -rasi"), "ERROR: ***Error*** LordOfPlanet : cannot get movable longitude of planet");
+  EXPECT_EQ(eval("MovSignOccupiedByPlanet 1"), "ERROR: ***Error*** MovSignOccupiedByPlanet: cannot find longitude of planet ");
+  EXPECT_EQ(eval("MovLongOfPlanet 1"), "ERROR: ***Error***  MovLongOfPlanet: connot find longitude of planet ");
   CurrentHoroscope.movablegeoplanetpositions[1].longitude = HUGE_VALL;
   EXPECT_EQ(eval("MovLongOfPlanet 1"), "ERROR: ***Error***  MovLongOfPlanet: connot find longitude of planet ");
   EXPECT_EQ(eval("SignOfPlanet 1 -mov -rasi"), "ERROR: ***Error*** SignOfPlanet : cannot get movable longitude of planet");
@@ -1036,6 +1041,7 @@ TEST_F(CommandAnswers, ValuesMadeFromMissingPlacesAreErrors) {
     CurrentHoroscope.planetstrengths[p].ahour = p;  // finite, but made from nothing
   }
   CurrentHoroscope.housestrengths[0].atotal = 120;
+  CurrentHoroscope.meanrasunspeed = MYLONGDOUBLERROR;  // as a file without it is read
   EclipseInfo none;
   none.clear();
   const std::string eclipse = none.ToXml().getText();
@@ -1064,6 +1070,7 @@ TEST_F(CommandAnswers, ValuesMadeFromMissingPlacesAreErrors) {
       {"HQualityOfAspect 0 1 0", "ERROR: *** Error *** HQualityOfAspect: first argument out of range "},
       {"StarConjunctionWith 1 2", "ERROR: Error: StarConjunctionWith: first argument nplanet must be from 0 to 14 "},
       {"NumberOfBindus 0 0 -AR", "ERROR: Error: NumberOfBindus: second argument nashtaka must be from 0 to 6, Sun to Saturn "},
+      {"MeanRASunSpeed", "ERROR: *** Error *** MeanRASunSpeed: cannot find the mean speed of the Sun "},
   };
   for (const auto& [command, answer] : answers) EXPECT_EQ(eval(command), answer) << command;
 }
@@ -1101,6 +1108,280 @@ TEST_F(CommandAnswers, TheQualityTowardsTheCuspsIsAnErrorWhereAMissingCuspMayBeI
   EXPECT_GT(answers, 0);
 }
 
+namespace {
+
+// The kinds of answer the help promises: a sign 0..11, a house 1..12, a body
+// that rules (-1 too where a lord of a further rank may be missing), a lord
+// of time 0..6, 0 or 1, a finite real, any integer, a text.
+enum class Kind { sign, house, lord, lordOrNone, weekLord, flag, real, integer, text };
+
+// A form of a command: what its answer is made from, read from the chart's
+// own fields as its listing reads them (ERROR, NA and "?" where they are
+// missing), the kind of answer where the chart has them and the error where
+// it lacks one.
+struct Form {
+  const char* command;  // '#' stands for the body (0..last) or the house (1..12)
+  enum { bodies, houses, once } over;
+  Kind kind;
+  std::function<bool(const CarteduCiel&, int)> has;  // the chart has what the answer is made from
+  const char* error;    // the answer where it lacks it; null: the words of the missing Vedic day
+  bool lacksSomewhere;  // some chart of the table lacks it
+  int last = kBodyCount - 1;
+  bool noAngles = false;  // bodies 7 and 8 have no house
+  // Where `has` is false: whether the answer may still be a number (a house
+  // among cusps some of which are missing: the engine's house lookup
+  // decides which it skips); else it is the error.
+  std::function<bool(const CarteduCiel&, int)> mayHave = nullptr;
+};
+
+bool placed(long double value) { return isValid(value); }
+bool fixedPlace(const CarteduCiel& c, int b) { return placed(c.fixgeoplanetpositions[b].longitude); }
+bool movablePlace(const CarteduCiel& c, int b) { return placed(c.movablegeoplanetpositions[b].longitude); }
+bool planetsPlaced(const CarteduCiel& c) {
+  for (int b = 0; b < kPlanetCount; ++b)
+    if (!fixedPlace(c, b)) return false;
+  return true;
+}
+int against(int house) { return (13 - house) % 12; }  // the cusp of a house counted against the signs
+
+bool everyCuspPlaced(const long double cusps[kHouseCount]) {
+  for (int i = 0; i < kHouseCount; ++i)
+    if (!placed(cusps[i])) return false;
+  return true;
+}
+
+// Whether the answer is a number of its kind.
+bool ofKind(const std::string& answer, Kind kind) {
+  if (answer.rfind("ERROR", 0) == 0) return false;
+  if (kind == Kind::text) return true;
+  char* end = nullptr;
+  const double value = std::strtod(answer.c_str(), &end);
+  if (answer.empty() || *end != '\0' || !std::isfinite(value)) return false;
+  if (kind == Kind::real) return true;
+  if (value != std::trunc(value)) return false;
+  switch (kind) {
+    case Kind::sign: return value >= 0 && value <= 11;
+    case Kind::house: return value >= 1 && value <= 12;
+    case Kind::lord: return value >= 0 && value < kBodyCount;
+    case Kind::lordOrNone: return value >= -1 && value < kBodyCount;
+    case Kind::weekLord: return value >= 0 && value < kPlanetCount;
+    case Kind::flag: return value == 0 || value == 1;
+    default: return true;
+  }
+}
+
+}  // namespace
+
+// Every command on the charts of the six house systems at latitudes from the
+// equator to the poles, where PLACIDUS and ABENRAGEL leave cusps without a
+// place, the midnight sun and the polar night leave the birth without its
+// Vedic day (hence its lords) and the polar night Gulika and Mandi without a
+// place, and on 70 N, 2000-01-01 12:00 UT: an answer made from a value the
+// chart lacks is the command's error, never a number (Inf, -1, a house
+// counted from a missing navamsa sign); an answer made from values it has is
+// a number of the kind the help promises. Every command of the table is
+// named here, by what its answers are made from.
+TEST_F(CommandAnswers, NoCommandAnswersANumberMadeFromAValueTheChartLacks) {
+  using C = const CarteduCiel&;
+  const auto always = [](C, int) { return true; };
+  const auto fixedCusp = [](C c, int n) { return placed(c.fixhouses[n - 1]); };
+  const auto fixedCuspAgainst = [](C c, int n) { return placed(c.fixhouses[against(n)]); };
+  const auto movableCusp = [](C c, int n) { return placed(c.movablehouses[n - 1]); };
+  const auto movableCuspAgainst = [](C c, int n) { return placed(c.movablehouses[against(n)]); };
+  const auto navamsaHouses = [](C c, int) { return fixedPlace(c, AS); };
+  const auto vedicDay = [](C c, int) { return c.sunriseset.previoussunrise.isValid(); };
+  const auto housed = [](C c, int b) { return fixedPlace(c, b) && everyCuspPlaced(c.fixhouses); };
+  const char* const fixedSign = "***Error*** SignOfPlanet : cannot get fixed longitude of planet";
+  const char* const fixedLord = "***Error*** LordOfPlanet : cannot get fixed longitude of planet";
+  const Form forms[] = {
+      // Signs, houses, lords and longitudes of the bodies.
+      {"FixSignOccupiedByPlanet #", Form::bodies, Kind::sign, fixedPlace,
+       "***Error*** FixSignOccupiedByPlanet: cannot find longitude of planet ", true},
+      {"MovSignOccupiedByPlanet #", Form::bodies, Kind::sign, movablePlace,
+       "***Error*** MovSignOccupiedByPlanet: cannot find longitude of planet ", true},
+      {"SignOfPlanet # -fix -rasi", Form::bodies, Kind::sign, fixedPlace, fixedSign, true},
+      {"SignOfPlanet # -fix -nav", Form::bodies, Kind::sign, fixedPlace, fixedSign, true},
+      {"SignOfPlanet # -mov -rasi", Form::bodies, Kind::sign, movablePlace,
+       "***Error*** SignOfPlanet : cannot get movable longitude of planet", true},
+      {"HouseOfPlanet # -shsd -nav", Form::bodies, Kind::house,
+       [](C c, int b) { return fixedPlace(c, b) && fixedPlace(c, AS); }, "***Error*** HouseOfPlanet: can't find house ",
+       true, kBodyCount - 1, true},
+      {"HouseOfPlanet # -shod -nav", Form::bodies, Kind::house,
+       [](C c, int b) { return fixedPlace(c, b) && fixedPlace(c, AS); }, "***Error*** HouseOfPlanet: can't find house ",
+       true, kBodyCount - 1, true},
+      {"HouseOfPlanet # -shsd -rasi", Form::bodies, Kind::house, housed, "***Error*** HouseOfPlanet: can't find house ",
+       true, kBodyCount - 1, true, fixedPlace},
+      {"HouseOccupiedByPlanet #", Form::bodies, Kind::house, housed, "***Error*** : can't find house ", true,
+       kBodyCount - 1, true, fixedPlace},
+      {"HouseOccupiedByPlanet2 #", Form::bodies, Kind::house, housed, "***Error*** : can't find house ", true,
+       kBodyCount - 1, true, fixedPlace},
+      {"LordOfPlanet # -fix -rasi", Form::bodies, Kind::lord, fixedPlace, fixedLord, true},
+      {"LordOfPlanet # -second -fix -nav", Form::bodies, Kind::lordOrNone, fixedPlace, fixedLord, true},
+      {"LordOfPlanet # -mov -rasi", Form::bodies, Kind::lord, movablePlace,
+       "***Error*** LordOfPlanet : cannot get movable longitude of planet", true},
+      {"FixLongOfPlanet #", Form::bodies, Kind::real, fixedPlace, "***Error*** FixLongOfPlanet: cannot find longitude of planet ", true},
+      {"MovLongOfPlanet #", Form::bodies, Kind::real, movablePlace,
+       "***Error***  MovLongOfPlanet: connot find longitude of planet ", true},
+      {"LongOfPlanet # -fix", Form::bodies, Kind::real, fixedPlace, "***Error*** LongOfPlanet: cannot find longitude of planet ", true},
+      {"LongOfPlanet # -mov", Form::bodies, Kind::real, movablePlace, "***Error*** LongOfPlanet: cannot find longitude of planet ", true},
+      // Houses.
+      {"FixLongOfHouse #", Form::houses, Kind::real, fixedCusp, "***Error*** FixLongOfHouse: cannot find the cusp of house ", true},
+      {"FixLongOfHouse2 #", Form::houses, Kind::real, fixedCuspAgainst,
+       "***Error*** FixLongOfHouse2: cannot find the cusp of house ", true},
+      {"MovLongOfHouse #", Form::houses, Kind::real, movableCusp, "***Error*** MovLongOfHouse: cannot find the cusp of house ", true},
+      {"LongOfHouse # -fix -shsd -rasi", Form::houses, Kind::real, fixedCusp, "***Error*** LongOfHouse: cannot find the cusp of house ", true},
+      {"LongOfHouse # -fix -shod -rasi", Form::houses, Kind::real, fixedCuspAgainst,
+       "***Error*** LongOfHouse: cannot find the cusp of house ", true},
+      {"LongOfHouse # -mov -shsd -rasi", Form::houses, Kind::real, movableCusp, "***Error*** LongOfHouse: cannot find the cusp of house ", true},
+      {"LongOfHouse # -mov -shod -rasi", Form::houses, Kind::real, movableCuspAgainst,
+       "***Error*** LongOfHouse: cannot find the cusp of house ", true},
+      {"SignOfHouse # -fix -shsd -rasi", Form::houses, Kind::sign, fixedCusp, "***Error*** SignOfHouse: cannot find the cusp of house ", true},
+      {"SignOfHouse # -mov -shod -rasi", Form::houses, Kind::sign, movableCuspAgainst,
+       "***Error*** SignOfHouse: cannot find the cusp of house ", true},
+      {"SignOfHouse # -fix -shod -nav", Form::houses, Kind::sign, navamsaHouses,
+       "***Error*** SignOfHouse: cannot find the cusp of house ", false},
+      {"FixLordOfHouse #", Form::houses, Kind::lord, fixedCusp, "***Error*** FixLordOfHouse: cannot find the cusp of house ", true},
+      {"FixLordOfHouse2 #", Form::houses, Kind::lord, fixedCuspAgainst,
+       "***Error*** FixLordOfHouse2: cannot find the cusp of house ", true},
+      {"MovLordOfHouse #", Form::houses, Kind::lord, movableCusp, "***Error*** MovLordOfHouse: cannot find the cusp of house ", true},
+      {"MovLordOfHouse2 #", Form::houses, Kind::lord, movableCuspAgainst,
+       "***Error*** MovLordOfHouse2: cannot find the cusp of house ", true},
+      {"LordOfHouse # -fix -shsd -rasi", Form::houses, Kind::lord, fixedCusp, "***Error*** LordOfHouse: cannot find the cusp of house ", true},
+      {"LordOfHouse # -mov -shod -rasi", Form::houses, Kind::lord, movableCuspAgainst,
+       "***Error*** LordOfHouse: cannot find the cusp of house ", true},
+      {"LordOfHouse # -second -fix -shod -rasi", Form::houses, Kind::lordOrNone, fixedCuspAgainst,
+       "***Error*** LordOfHouse: cannot find the cusp of house ", true},
+      {"LordOfHouse # -fix -shsd -nav", Form::houses, Kind::lord, navamsaHouses,
+       "***Error*** LordOfHouse: cannot find the cusp of house ", false},
+      {"HouseOfPoint 100 -fix -shsd -nav", Form::once, Kind::house, navamsaHouses,
+       "***Error*** HouseOfPoint: can't find house ", false},
+      {"HouseOfPoint 100 -mov -shsd -rasi", Form::once, Kind::house, [](C c, int) { return everyCuspPlaced(c.movablehouses); },
+       "***Error*** HouseOfPoint: can't find house ", false, 0, false, always},
+      {"TypeOfHouse", Form::once, Kind::integer, always, "", false},
+      // Positions of the bodies.
+      {"FixSubOfPlanet 4 #", Form::bodies, Kind::sign, fixedPlace, "***Error*** FixSubOfPlanet: cannot find longitude of planet ", true},
+      {"FixSubOfPlanet 12 #", Form::bodies, Kind::sign, fixedPlace, "***Error*** FixSubOfPlanet: cannot find longitude of planet ", true},
+      {"LatOfPlanet # -fix", Form::bodies, Kind::real, fixedPlace, "***Error*** : LatOfPlanet bad number of planet ", true},
+      {"PlanetIsRetro #", Form::bodies, Kind::flag, movablePlace, "***Error*** PlanetIsRetro: cannot find longitude of planet ", true},
+      {"HelioLong # -mov", Form::bodies, Kind::real,
+       [](C c, int b) { return ((b >= 2 && b <= 6) || (b >= 11 && b <= 13)) && placed(c.movablehelioplanetpositions[b].longitude); },
+       "*** Error HelioLong *** bad planet number ", false},
+      {"HelioLat # -fix", Form::bodies, Kind::real,
+       [](C c, int b) { return ((b >= 2 && b <= 6) || (b >= 11 && b <= 13)) && placed(c.fixhelioplanetpositions[b].longitude); },
+       "***Error*** : HelioLat bad number of planet ", false},
+      {"AltitudeAzimuthOfPlanet # -Azimuth", Form::bodies, Kind::real, movablePlace,
+       "***Error AltitudeAzimuthOfPlanet*** : bad number of planet ", true},
+      {"Name", Form::once, Kind::text, always, "", false},
+      {"FirstName", Form::once, Kind::text, always, "", false},
+      {"Sex", Form::once, Kind::text, always, "", false},
+      {"Ayanamsa", Form::once, Kind::real, always, "", false},
+      {"ZeroJDET", Form::once, Kind::real, always, "", false},
+      // The Vedic day, lunation, strengths and Vedic techniques.
+      {"SunRiseUT", Form::once, Kind::text, [](C c, int) { return c.sunriseset.previoussunrise.isValid(); }, nullptr, true},
+      {"SunSetUT", Form::once, Kind::text, [](C c, int) { return c.sunriseset.sunset.isValid(); }, nullptr, true},
+      {"YearLord", Form::once, Kind::weekLord, vedicDay, nullptr, true},
+      {"MonthLord", Form::once, Kind::weekLord, vedicDay, nullptr, true},
+      {"DayLord", Form::once, Kind::weekLord, vedicDay, nullptr, true},
+      {"HourLord", Form::once, Kind::weekLord, vedicDay, nullptr, true},
+      {"MoonDay", Form::once, Kind::integer, always, "", false},
+      {"FirstNewMoonUT", Form::once, Kind::text, always, "", false},
+      {"IsFirstNewMoonEclipse", Form::once, Kind::text, always, "", false},
+      {"FirstQuarterUT", Form::once, Kind::text, always, "", false},
+      {"FullMoonUT", Form::once, Kind::text, always, "", false},
+      {"IsFullMoonEclipse", Form::once, Kind::text, always, "", false},
+      {"LastQuarterUT", Form::once, Kind::text, always, "", false},
+      {"SecondNewMoonUT", Form::once, Kind::text, always, "", false},
+      {"IsSecondNewMoonEclipse", Form::once, Kind::text, always, "", false},
+      {"StrengthOfPlanet #", Form::bodies, Kind::real, [](C c, int) { return planetsPlaced(c); },
+       "***Error*** StrengthOfPlanet: cannot compute the strength of planet ", false, kPlanetCount - 1},
+      {"GetKalaBala #", Form::bodies, Kind::real, [](C c, int) { return planetsPlaced(c); },
+       "***Error GetKalaBala*** : cannot compute the strength of planet ", false, kPlanetCount - 1},
+      {"StrengthOfHouse #", Form::houses, Kind::real,
+       [](C c, int n) { return planetsPlaced(c) && fixedPlace(c, AS) && placed(c.fixhouses[n - 1]); },
+       "***Error*** StrengthOfHouse: cannot compute the strength of house ", true},
+      {"HAspectedBy # 0 -nav", Form::bodies, Kind::flag, fixedPlace, "*** Error *** Bad number of planet ", true},
+      {"HFriendShip 1 # -rasi", Form::bodies, Kind::integer, fixedPlace, "*** Error HFriendShip *** Bad number of planet ", true},
+      {"NumberOfBindus 3 0 -AR", Form::once, Kind::integer, [](C c, int) { return planetsPlaced(c) && fixedPlace(c, AS); },
+       "Error: NumberOfBindus: second argument nashtaka must be from 0 to 6, Sun to Saturn ", false},
+      {"StarConjunctionWith # 2", Form::bodies, Kind::integer, fixedPlace,
+       "Error: StarConjunctionWith: first argument nplanet must be from 0 to 14 ", false, 14},
+      {"HQualityOfPlanet # 1", Form::bodies, Kind::integer, fixedPlace,
+       "*** Error *** HQualityOfPlanet: Bad number of planet as first argument ", true},
+      {"HQualityOfPlanet 0 #", Form::bodies, Kind::integer,
+       [](C c, int j) { return fixedPlace(c, j) && (j != AS || !cuspgrid::qualityTowardsTheCuspsUnknown(c, SUN)); },
+       "*** Error *** HQualityOfPlanet: Bad number of crosschecking as second argument ", true},
+      {"HQualityOfAspect 1 # 0", Form::bodies, Kind::integer, fixedPlace,
+       "*** Error *** HQualityOfAspect: second argument out of range ", true},
+      // The birth place and moment, sidereal time.
+      {"LongitudeOfBirthPlace -noformat", Form::once, Kind::real, always, "", false},
+      {"LatitudeOfBirthPlace -noformat", Form::once, Kind::real, always, "", false},
+      {"MeanRASunSpeed", Form::once, Kind::real, always, "", false},
+      {"BirthDateHourUT", Form::once, Kind::text, always, "", false},
+      {"EpsilonAngle", Form::once, Kind::real, always, "", false},
+      {"SiderealTime", Form::once, Kind::real, always, "", false},
+      {"BirthCounty", Form::once, Kind::text, always, "", false},
+      {"BirthCity", Form::once, Kind::text, always, "", false},
+      {"BirthTZ", Form::once, Kind::integer, always, "", false},
+      {"BirthState", Form::once, Kind::text, always, "", false},
+      {"BirthCountry", Form::once, Kind::text, always, "", false},
+  };
+  // The commands that answer nothing made from the current horoscope's
+  // values: no chart, the options, the run's lists and files, a value given.
+  const std::set<std::string> fromNoChartValue = {
+      "SignOfPoint", "NameOfPlanet", "NameOfSub", "NameOfSign", "LordOfSign", "SetLongOfPlanet",
+      "AstroIdStr2nTxt", "PutAstroTxt", "PutTxt", "Aya2JDET", "DateUT2JD", "ToZ360", "FormatSignLongitude",
+      "SetPRDebug", "GetPRDebug", "SetCurrentHoroscope", "D2R", "R2D", "PrimaryDirection", "ComputeHoroscope",
+      "IsCurrentHoroscopeValid", "GetCurrentHoroscopeNumber", "nfii", "GetHoroscopeCount", "GetAstroType", "isSHSD",
+      "isHouseCuspCenter", "GetStarsCount", "NameOfStar", "CommentOfStar", "IdStar2Num", "IdOfStar", "GetLang",
+      "exit", "GetPlanetCount", "JD2UTDate", "RemoveHoroscope", "GetHoroscopeDirectory"};
+  std::set<std::string> named = fromNoChartValue;
+  for (const Form& f : forms) named.insert(std::string(f.command).substr(0, std::string(f.command).find(' ')));
+  for (const ScriptCommand& command : scriptCommands())
+    EXPECT_TRUE(named.count(command.name)) << command.name << " is in no row of this table";
+  EXPECT_EQ(named.size(), scriptCommands().size());
+
+  std::vector<cuspgrid::GridChart> charts = cuspgrid::gridCharts({9});
+  for (signed char system : {CAMPANUS, ALCABITUS, ABENRAGEL, REGIOMONTANUS, PLACIDUS, HINDU})
+    charts.push_back({system, 70.0L, 2000, 1, 1, 12});
+  std::vector<int> lacking(std::size(forms)), having(std::size(forms));
+  for (const cuspgrid::GridChart& g : charts) {
+    SCOPED_TRACE(g.what());
+    CurrentHoroscope = cuspgrid::computeGridChart(g, EPHEMERIS_LOW, options->chutes);
+    const CarteduCiel chart = CurrentHoroscope;
+    const std::string why =
+        noSunriseOrSunset(chart.birthdatehourut, chart.birthplace.longitude, chart.birthplace.latitude);
+    for (size_t k = 0; k < std::size(forms); ++k) {
+      const Form& f = forms[k];
+      const int first = f.over == Form::houses ? 1 : 0;
+      const int last = f.over == Form::houses ? kHouseCount : f.over == Form::bodies ? f.last : 0;
+      for (int n = first; n <= last; ++n) {
+        if (f.over == Form::bodies && f.noAngles && (n == AS || n == MH)) continue;
+        std::string command = f.command;
+        if (const size_t at = command.find('#'); at != std::string::npos) command.replace(at, 1, std::to_string(n));
+        const std::string name = command.substr(0, command.find(' '));
+        const std::string answer = eval(command);
+        const std::string error = "ERROR: " + (f.error ? f.error : "***Error*** " + name + " " + why + ". ");
+        if (f.has(chart, n)) {
+          ++having[k];
+          EXPECT_TRUE(ofKind(answer, f.kind)) << command << " -> " << answer;
+        } else if (f.mayHave && f.mayHave(chart, n)) {
+          EXPECT_TRUE(answer == error || ofKind(answer, f.kind)) << command << " -> " << answer;
+        } else {
+          ++lacking[k];
+          EXPECT_EQ(answer, error) << command;
+        }
+      }
+    }
+  }
+  // The charts hold what each command is checked for.
+  for (size_t k = 0; k < std::size(forms); ++k) {
+    EXPECT_GT(having[k], 0) << forms[k].command;
+    if (forms[k].lacksSomewhere) {
+      EXPECT_GT(lacking[k], 0) << forms[k].command;
+    }
+  }
+}
+
 // A polar night (80 degrees north at the winter solstice) has no sunrise:
 // Gulika and Mandi, counted from it, are missing, and so is every value
 // made from them, as the chart listing shows NA there.
@@ -1129,7 +1410,7 @@ TEST_F(CommandAnswers, APolarNightLacksGulikaAndMandiOnly) {
 // Tromso on the first day of light after the polar night (Monday
 // 2000-01-17, sunrise 10:27 UT): a birth in that short day has its sunrise,
 // the Moon as lord of the day and a lord of the hour; in the polar night the
-// sunrise is said to be missing in words.
+// sunrise is said to be missing in words, and so are the lords counted from it.
 TEST_F(CommandAnswers, TheFirstDayOfLightHasItsSunriseAndLords) {
   for (const char* hour : {"10:40:00", "11:00:00", "11:15:00"}) {
     SCOPED_TRACE(hour);
@@ -1147,7 +1428,9 @@ TEST_F(CommandAnswers, TheFirstDayOfLightHasItsSunriseAndLords) {
                 .rfind("ERROR", 0),
             std::string::npos);
   EXPECT_EQ(eval("SunRiseUT"), "ERROR: ***Error*** SunRiseUT no sunrise: the Sun stays below the horizon (polar night). ");
-  EXPECT_EQ(eval("HourLord"), "-1");
+  for (const char* lord : {"YearLord", "MonthLord", "DayLord", "HourLord"})
+    EXPECT_EQ(eval(lord), "ERROR: ***Error*** " + std::string(lord) +
+                              " no sunrise: the Sun stays below the horizon (polar night). ");
 }
 
 // Tromso on the first night after the midnight sun (2024-07-24 22:50 UT)
