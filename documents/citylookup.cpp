@@ -438,11 +438,7 @@ CitySearch searchCity(char* country, char* state, char* county, int countySize, 
   }
   if (!found) return CitySearch::notFound;
 
-  myangle lon, lat;
-  lon.setHours(place.longitude);
-  lon.useEastWest();
-  lat.setDegrees(place.latitude);
-  lat.useNorthSouth();
+  const myangle lon = longitudeAngle(place.longitude, 2), lat = latitudeAngle(place.latitude, 2);
   if (!lon.isValid() || !lat.isValid()) return CitySearch::stopped;
   if (longitude) lon.format(longitude, longitudeSize, 2);
   if (latitude) lat.format(latitude, latitudeSize, 2);

@@ -137,6 +137,28 @@ TEST_F(TextImport, AnExportedLineImportsIntoTheSamePersonPlaceAndDateHours) {
   EXPECT_TRUE(std::isfinite(c.movablegeoplanetpositions[0].longitude)) << "computed";
 }
 
+// A Greenwich chart on the equator typed with W and S imports as the one
+// typed with E and N does, and its exported line (which writes the zero E
+// and N) imports into the same chart again: one identifier, the database's
+// chart id, whatever letters the zero was typed with.
+TEST_F(TextImport, AZeroPlaceKeepsItsIdentifierWhateverItsLettersAndThroughTheExport) {
+  const std::string head = "Greenwich;Zoe;W;1980-05-17 13:30:00 GD;Greenwich;;;England;";
+  const std::string ut = ";1980-05-17 12:30:00 GD;";
+  ASSERT_TRUE(import(head + "00h00'00.00\" E;0d00'00.00\" N" + ut)) << logText();
+  const CarteduCiel east = readChart("Greenwich_Zoe0.xml");
+  const std::string id = east.id;
+  EXPECT_EQ(id.substr(id.size() - 23), "00.00000000 00.00000000") << id;
+  int n = 1;
+  for (const char* place : {"00h00'00.00\" W;0d00'00.00\" S", "-0h;-0d", "0d W;0d S"}) {
+    SCOPED_TRACE(place);
+    ASSERT_TRUE(import(head + place + ut)) << logText();
+    const CarteduCiel typed = readChart("Greenwich_Zoe" + std::to_string(n++) + ".xml");
+    EXPECT_STREQ(typed.id, id.c_str());
+    ASSERT_TRUE(import(horoscopeLine(typed, ";"))) << logText();
+    EXPECT_STREQ(readChart("Greenwich_Zoe" + std::to_string(n++) + ".xml").id, id.c_str());
+  }
+}
+
 // A chart line appended to a file another program wrote without the line
 // end of its last line starts on a line of its own: the import reads both
 // charts, the first line as it was.
