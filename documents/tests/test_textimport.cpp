@@ -21,6 +21,7 @@
 
 #include "documents/birthvalues.h"
 #include "documents/chartline.h"
+#include "documents/citylookup.h"
 #include "documents/horoscopexml.h"
 #include "documents/textimport.h"
 #include "documents/tests/birthvaluecases.h"
@@ -212,6 +213,20 @@ TEST_F(TextImport, APlaceWithoutCoordinatesIsLookedUpAndItsLegalTimeConverted) {
   // The lookup's own reason, not the empty longitude it left.
   EXPECT_NE(logText().find("Import Error: Line 1: City not found.\r\n"), std::string::npos) << logText();
   EXPECT_EQ(logText().find("Bad longitude string"), std::string::npos) << logText();
+
+  // A local date past the last regime of the place: the lookup's words for
+  // it, the same New horoscope shows under its place, never an empty UT.
+  EXPECT_FALSE(import("Roux;Paul;M;2150-02-10 09:00:00 GD;Lyon;;;;;;;"));
+  char country[60] = "", state[60] = "", county[31] = "", city[35] = "Lyon", lon[50], lat[50], feedback[300];
+  char date[50] = "2150-02-10 09:00:00 GD";
+  int16_t zone = 0;
+  std::string notConverted;
+  ASSERT_TRUE(lookUpCity(country, 60, state, 60, county, 31, city, 35, lon, 50, lat, 50, date, 50, feedback, 300,
+                         options->countriesDirectory, options->defaultCountry, options->defaultState, zone, true,
+                         &notConverted));
+  EXPECT_EQ(notConverted, "Cannot find correction. No time-zone regime of the place holds the legal date-hour "
+                          "2150-02-10 09:00:00.00 GD: the regimes of its zone file Z1.kvt end in 2100.");
+  EXPECT_NE(logText().find("Import Error: Bad UT date: " + notConverted + "\r\n"), std::string::npos) << logText();
 }
 
 // A line without coordinates takes the UT of its local date-hour at the city
