@@ -123,6 +123,9 @@ PlaceReading coordinateFromText(const char* text, AngleKind kind, long double& v
   if (unit == myangle::Hours) a.setHours(signedMagnitude);
   else a.setDegrees(signedMagnitude);
   if (!(kind == AngleKind::longitude ? a.getHours(value) : a.getDegrees(value))) return PlaceReading::notCoordinate;
+  // A zero West or South is the zero East or North is: never a minus zero,
+  // which a writer could show with its sign.
+  if (value == 0) value = 0;
   // East or West beyond 12 hours is a longitude, but no place.
   return reading == AngleReading::taken ? PlaceReading::taken : PlaceReading::offEarth;
 }
@@ -138,6 +141,23 @@ PlaceReading latitudeFromText(const char* text, long double& degrees, Coordinate
   const PlaceReading reading = coordinateFromText(text, AngleKind::latitude, degrees);
   if (reading == PlaceReading::taken && !isLatitudeOnEarth(degrees, ends)) return PlaceReading::offEarth;
   return reading;
+}
+
+myangle longitudeAngle(long double hours, int decimals, bool inDegrees) {
+  myangle a;
+  if (inDegrees)
+    a.setDegrees(hours * 15);
+  else
+    a.setHours(hours);
+  a.useEastWest();
+  return a.withoutNegativeZero(decimals);
+}
+
+myangle latitudeAngle(long double degrees, int decimals) {
+  myangle a;
+  a.setDegrees(degrees);
+  a.useNorthSouth();
+  return a.withoutNegativeZero(decimals);
 }
 
 bool RecordCodec<Ville>::longitudeIntact(long double hours) { return isLongitudeOnEarth(hours); }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/myangle.h"
 #include "foundation/mydatehour.h"
 #include "foundation/mymath.h"
 #include "foundation/recordcodec.h"
@@ -90,8 +91,20 @@ enum class PlaceReading {
 // longitude takes E or W, or a sign, and is given in hours (east positive);
 // a latitude takes N or S, or a sign, and is given in degrees (north
 // positive). The value is written for taken and offEarth.
+// Zero is zero whatever its letter or sign: 0 W, 0 S and -0 give the same
+// value as 0 E and 0 N.
 PlaceReading longitudeFromText(const char* text, long double& hours, CoordinateEnds ends = {});
 PlaceReading latitudeFromText(const char* text, long double& degrees, CoordinateEnds ends = {});
+
+// The one text form of a place's coordinates, for every writer of one (the
+// dialogs, the lookup's texts, the horoscope file, the text export, the
+// listing, the scripts): an hours angle with its E or W (in degrees when
+// asked), a degrees angle with its N or S, for a text of `decimals` decimals
+// of the seconds. A coordinate whose text shows only zeros is written as
+// zero, with E or N: the place reads back as the same zero whichever way it
+// was written.
+myangle longitudeAngle(long double hours, int decimals, bool inDegrees = false);
+myangle latitudeAngle(long double degrees, int decimals);
 
 // A city is damaged when its longitude or latitude is no place on Earth (not
 // a finite number of hours within +-12 or of degrees within +-90), or its

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "data/placerecords.h"
 #include "documents/birthvalues.h"
 #include "engine/carteduciel.h"
 #include "foundation/myangle.h"
@@ -17,14 +18,7 @@
 namespace {
 
 std::string angleText(long double value, bool hours) {
-  myangle a;
-  if (hours) {
-    a.setHours(value);
-    a.useEastWest();
-  } else {
-    a.setDegrees(value);
-    a.useNorthSouth();
-  }
+  const myangle a = hours ? longitudeAngle(value, 2) : latitudeAngle(value, 2);
   char buffer[64];
   a.format(buffer, sizeof buffer, 2);
   return buffer;

@@ -315,6 +315,41 @@ int regimeOfReading(const std::vector<RegimeHoraire>& regimes, const std::vector
   return -1;
 }
 
+// Why no regime of the zone file holds the date, on the line after "Cannot
+// find correction.": the date, then that it lies after the end of every
+// regime of the file (the year of the last end), before the start of every
+// one (the year of the first start), or between two. A legal date is
+// compared with the regimes' own readings, a UT with their moments.
+std::string noRegimeText(const std::vector<RegimeHoraire>& regimes, const std::vector<RegimeSpan>& spans,
+                         const mydatehour& date, DateReading given, const std::string& path) {
+  const long double day = date.jdUT();
+  bool after = !regimes.empty(), before = !regimes.empty();
+  const RegimeHoraire* last = nullptr;
+  const RegimeHoraire* first = nullptr;
+  for (size_t i = 0; i < regimes.size(); ++i) {
+    const long double start = given == DateReading::legal ? boundDay(regimes[i].start) : spans[i].from;
+    const long double end = given == DateReading::legal ? boundDay(regimes[i].end) : spans[i].to;
+    if (!(day > end)) after = false;
+    else if (!last || boundDay(regimes[i].end) > boundDay(last->end)) last = &regimes[i];
+    if (!(day < start))
+      before = false;
+    else if (std::isfinite(start) && (!first || boundDay(regimes[i].start) < boundDay(first->start)))
+      first = &regimes[i];
+  }
+  char shown[50];
+  date.format(shown, sizeof shown);
+  const size_t slash = path.find_last_of('/');
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string text = std::string("No time-zone regime of the place holds the ") +
+                     (given == DateReading::legal ? "legal date-hour " : "UT ") + shown + ": ";
+  if (regimes.empty()) return text + "its zone file " + file + " holds none.";
+  if (after && last)
+    return text + "the regimes of its zone file " + file + " end in " + std::to_string(last->end.year()) + ".";
+  if (before && first)
+    return text + "the regimes of its zone file " + file + " begin in " + std::to_string(first->start.year()) + ".";
+  return text + "it falls in a gap between the regimes of its zone file " + file + ".";
+}
+
 }  // namespace
 
 bool convertWithZoneFile(mydatehour& date, DateReading given, const char* path, bool& found, const Ville& city,
@@ -347,7 +382,8 @@ bool convertWithZoneFile(mydatehour& date, DateReading given, const char* path, 
     return true;
   }
   if (chosen < 0) {
-    setText(feedback, size, resource(3120).c_str());
+    setText(feedback, size,
+            (resource(3120) + kCrLf + noRegimeText(zone.regimes, spans, date, given, real)).c_str());
     return true;
   }
   const RegimeHoraire& regime = zone.regimes[static_cast<size_t>(chosen)];
@@ -438,11 +474,7 @@ CitySearch searchCity(char* country, char* state, char* county, int countySize, 
   }
   if (!found) return CitySearch::notFound;
 
-  myangle lon, lat;
-  lon.setHours(place.longitude);
-  lon.useEastWest();
-  lat.setDegrees(place.latitude);
-  lat.useNorthSouth();
+  const myangle lon = longitudeAngle(place.longitude, 2), lat = latitudeAngle(place.latitude, 2);
   if (!lon.isValid() || !lat.isValid()) return CitySearch::stopped;
   if (longitude) lon.format(longitude, longitudeSize, 2);
   if (latitude) lat.format(latitude, latitudeSize, 2);
@@ -452,9 +484,10 @@ CitySearch searchCity(char* country, char* state, char* county, int countySize, 
 }
 
 // The date converted at a found city with the regimes of its zone, the
-// feedback appended to the lookup's; false when the zone file cannot be used.
+// feedback appended to the lookup's (and, when asked, the conversion's own
+// words in `said`); false when the zone file cannot be used.
 bool convertAtFoundCity(const Ville& place, const std::string& folder, mydatehour& date, DateReading given,
-                        bool& converted, char* feedback, int feedbackSize) {
+                        bool& converted, char* feedback, int feedbackSize, std::string* said = nullptr) {
   converted = false;
   // A city without a zone has no regime: no file to look for.
   if (place.timezone == kNoTimeZone) {
@@ -467,6 +500,7 @@ bool convertAtFoundCity(const Ville& place, const std::string& folder, mydatehou
   const bool ok =
       convertWithZoneFile(date, given, zoneFile.c_str(), converted, place, zoneFeedback, sizeof zoneFeedback);
   appendText(feedback, feedbackSize, zoneFeedback);
+  if (said) *said = zoneFeedback;
   return ok;
 }
 
@@ -476,7 +510,7 @@ bool lookUpCity(char* country, int countrySize, char* state, int stateSize, char
                 int countySize, char* city, int citySize, char* longitude, int longitudeSize,
                 char* latitude, int latitudeSize, char* date, int dateSize, char* feedback,
                 int feedbackSize, const char* countriesDirectory, const char* defaultCountry,
-                const char* defaultState, int16_t& timeZone, bool convert) {
+                const char* defaultState, int16_t& timeZone, bool convert, std::string* notConverted) {
   (void)countrySize;
   (void)stateSize;
   timeZone = 0;
@@ -492,11 +526,19 @@ bool lookUpCity(char* country, int countrySize, char* state, int stateSize, char
   mydatehour when;
   if (!date || !when.setFromText(mystring(date))) return false;
   bool converted = false;
-  if (!convertAtFoundCity(place, folder, when, DateReading::legal, converted, feedback, feedbackSize)) return false;
-  if (converted)
+  std::string said;
+  if (!convertAtFoundCity(place, folder, when, DateReading::legal, converted, feedback, feedbackSize, &said))
+    return false;
+  if (converted) {
     when.format(date, dateSize);
-  else
+  } else {
     setText(date, dateSize, "");
+    if (notConverted) {
+      mystring oneLine(said.c_str());
+      oneLine.replaceAll("\r\n", " ");
+      *notConverted = oneLine.getText() ? oneLine.getText() : "";
+    }
+  }
   return true;
 }
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "data/placerecords.h"
 #include "foundation/mydatehour.h"
@@ -72,7 +73,11 @@ enum class DateReading {
 // unchanged when none was). The regimes read are those before the first
 // damaged (RecordCodec<RegimeHoraire>::intact) or incomplete record: when
 // none of them holds the date, "Cannot find correction." and, on the next
-// line, "Damaged time zones file: " and the path.
+// line, "Damaged time zones file: " and the path. An undamaged file none of
+// whose regimes holds the date gives "Cannot find correction." and, on the
+// next line, the date and why: past the end of every regime (the year of the
+// last end), before the start of every one (the year of the first), or in a
+// gap between them.
 bool convertWithZoneFile(mydatehour& date, DateReading given, const char* path, bool& found, const Ville& city,
                          char* feedback, int size);
 // The legal date-hour turned into UT (convertWithZoneFile, legal).
@@ -85,12 +90,16 @@ bool applyTimeZoneCorrection(mydatehour& date, const char* path, bool& found, co
 // when the city is not found; with `convert`, the date text (legal time) comes
 // back in UT, empty when no regime holds it, and timeZone is the city's zone;
 // a city of zone -1 (none) says so and gives false, the date unchanged.
+// A date no regime holds is told in the feedback after "Cannot find
+// correction.": which date, and that it lies past the end of the zone file's
+// regimes (the year they end), before their start, or between two; the same
+// words on one line in `notConverted`, when given.
 // False when an error stopped the lookup; true does not mean found.
 bool lookUpCity(char* country, int countrySize, char* state, int stateSize, char* county,
                 int countySize, char* city, int citySize, char* longitude, int longitudeSize,
                 char* latitude, int latitudeSize, char* date, int dateSize, char* feedback,
                 int feedbackSize, const char* countriesDirectory, const char* defaultCountry,
-                const char* defaultState, int16_t& timeZone, bool convert);
+                const char* defaultState, int16_t& timeZone, bool convert, std::string* notConverted = nullptr);
 
 // The lookup of lookUpCity without the coordinate texts, converting a
 // date-hour at the city found, exactly (no text form between): the legal time

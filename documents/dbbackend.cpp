@@ -31,6 +31,19 @@ QString databaseShown(const DbTarget& t) {
 
 QString databaseServer(const DbTarget& t) { return t.host.isEmpty() ? t.hostaddr : t.host; }
 
+QString serverShown(const DbServerReached& s) {
+  if (s.address.isEmpty()) return s.host + QLatin1Char(':') + s.port;
+  const QString reached = s.address + QLatin1Char(':') + s.port;
+  if (s.host.isEmpty() || s.host == s.address) return reached;
+  return reached + QStringLiteral(" (host ") + s.host + QLatin1Char(')');
+}
+
+QString databaseShown(const DbTarget& t, const DbServerReached& reached) {
+  if (t.kind != DbTarget::Kind::postgresql || reached.port.isEmpty()) return databaseShown(t);
+  // One arg() call: a placeholder in the database's name is not taken for the server's.
+  return QStringLiteral("the database %1 on %2").arg(t.database, serverShown(reached));
+}
+
 namespace {
 
 // Whether a connection option's keyword names a secret: the login's
@@ -495,6 +508,13 @@ PGconn* QtSqlBackend::pgConnection() {
   if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
     return nullptr;
   return *static_cast<PGconn* const*>(handle.constData());
+}
+
+DbServerReached QtSqlBackend::serverReached() {
+  PGconn* connection = pgConnection();
+  if (connection == nullptr || PQstatus(connection) != CONNECTION_OK) return {};
+  const auto text = [](const char* said) { return said != nullptr ? QString::fromUtf8(said) : QString(); };
+  return {text(PQhost(connection)), text(PQhostaddr(connection)), text(PQport(connection))};
 }
 
 QString QtSqlBackend::libpqMessage() {

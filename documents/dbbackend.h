@@ -55,6 +55,26 @@ QString databaseShown(const DbTarget& target);
 // A PostgreSQL target's server as libpq names it: its host, else its hostaddr.
 QString databaseServer(const DbTarget& target);
 
+// The server an open PostgreSQL connection reached, as libpq reports it for
+// that connection: its host (a name, a numeric address or a socket's
+// folder), the numeric address it connected to (empty over a socket) and its
+// port. Where the environment (PGHOSTADDR) or a name's resolution took the
+// connection elsewhere than the database address's host, `address` says
+// where the rows go.
+struct DbServerReached {
+  QString host;
+  QString address;
+  QString port;
+};
+// The server reached as the boxes and the trace name it: "<address>:<port>",
+// with " (host <host>)" after it where the host is another text; the
+// socket's folder and port over a socket.
+QString serverShown(const DbServerReached& server);
+// The database of an open connection as a box names it: "the database
+// <database> on " and the server reached, when the connection told it (a
+// PostgreSQL one); else databaseShown.
+QString databaseShown(const DbTarget& target, const DbServerReached& reached);
+
 // The connection options of a PostgreSQL target as libpq's connection string
 // ("keyword='value' ..."; '\\' and '\'' escaped): host and hostaddr when
 // given, port, database, `user` when not empty, connect_timeout and the
@@ -99,6 +119,9 @@ class DbBackend {
   virtual bool connectionLost() = 0;
   // Whether the driver's plug-in exists.
   virtual bool driverAvailable(const QString& driver) = 0;
+  // While open: the server the connection reached (PostgreSQL); nothing for
+  // a database that is a file, or when the connection cannot tell.
+  virtual DbServerReached serverReached() { return {}; }
 };
 
 // A name as an SQL identifier: '"' around it, inner '"' doubled.
@@ -126,6 +149,7 @@ class QtSqlBackend final : public DbBackend {
               DbError& error) override;
   bool connectionLost() override;
   bool driverAvailable(const QString& driver) override;
+  DbServerReached serverReached() override;
 
  private:
   bool run(const QString& statement, DbError& error);

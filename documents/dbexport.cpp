@@ -100,7 +100,6 @@ bool openDatabase(DbBackend& backend, const std::string& privateDirectory, const
     }
   }
   const DbTarget target = parseDatabaseName(n, privateDirectory);
-  if (shown) *shown = databaseShown(target);
   const std::string user = l.empty() ? korvanta::toAnsi(target.user) : l;
   trace.line("open " + targetText(target) + (target.kind == DbTarget::Kind::postgresql ? " user " + user : ""));
   if (target.kind != DbTarget::Kind::invalid && !backend.driverAvailable(target.driver)) {
@@ -114,7 +113,12 @@ bool openDatabase(DbBackend& backend, const std::string& privateDirectory, const
     showDbError(owner, error);
     return false;
   }
-  trace.line("opened");
+  // The server the connection reached, as libpq reports it: the one that
+  // holds the rows, where the environment took the connection elsewhere
+  // than the address's host.
+  const DbServerReached reached = backend.serverReached();
+  if (shown) *shown = databaseShown(target, reached);
+  trace.line(reached.port.isEmpty() ? std::string("opened") : "opened on " + korvanta::toAnsi(serverShown(reached)));
   return true;
 }
 

@@ -12,7 +12,10 @@
 // which the database refuses, is left out whole with one box, its rows taken
 // back to the mark; without a transaction its earlier rows stay, and the box
 // says so); commit, or roll back and say so (a lost connection: the server
-// rolled the run back). The run's trace,
+// rolled the run back). The boxes that name the database and the trace name
+// the server the connection reached, as libpq reports it for the open
+// connection (dbbackend.h serverReached), not only the one the address names:
+// the environment (PGHOSTADDR) may take it elsewhere. The run's trace,
 // "KORVANTA_DB.DBG", is written anew in the private directory (mode 0600); it
 // names the steps and never holds the password or a value.
 #pragma once

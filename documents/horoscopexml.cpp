@@ -183,16 +183,8 @@ mystring horoscopeToXml(const CarteduCiel& c) {
   w.open("birthplace");
   w.text("county", chartText(c.birthplace.county).c_str(), 30);
   w.text("city", chartText(c.birthplace.city).c_str(), 34);
-  {
-    myangle lon;
-    lon.setHours(c.birthplace.longitude);
-    lon.useEastWest();
-    w.simple("longitude", lon.withoutNegativeZero(2).toText(2).getText());
-    myangle lat;
-    lat.setDegrees(c.birthplace.latitude);
-    lat.useNorthSouth();
-    w.simple("latitude", lat.withoutNegativeZero(2).toText(2).getText());
-  }
+  w.simple("longitude", longitudeAngle(c.birthplace.longitude, 2).toText(2).getText());
+  w.simple("latitude", latitudeAngle(c.birthplace.latitude, 2).toText(2).getText());
   w.integer("timezone", c.birthplace.timezone);
   w.close("birthplace");
   w.text("state", chartText(c.state).c_str(), 59);

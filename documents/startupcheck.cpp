@@ -137,6 +137,15 @@ std::string chartRefusalText(const CarteduCiel& chart) {
   return text;
 }
 
+std::string solarReturnBirthRefusal(const mydatehour& birth, signed char accuracy, const char* binaryPath) {
+  const std::string outside = ephemerisRangeRefusal(birth, accuracy, binaryPath);
+  if (outside.empty()) return {};
+  const size_t reason = outside.find('\n');
+  return "The solar return is not computed: the date of birth is outside the dates the ephemeris in use computes, "
+         "and the search needs the Sun at birth.\n" +
+         (reason == std::string::npos ? std::string(kChooseAnotherEphemeris) : outside.substr(reason + 1));
+}
+
 bool showChartRefusal(WindowHandle owner, const CarteduCiel& chart) {
   const std::string text = chartRefusalText(chart);
   if (text.empty()) return false;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "documents/interpretation.h"
+#include "foundation/mydatehour.h"
 #include "platform/windowhandle.h"
 
 class CarteduCiel;
@@ -51,6 +52,13 @@ std::string chartRefusalText(const CarteduCiel& chart);
 // Shows chartRefusalText in one box under "Error"; false, showing nothing,
 // when the text is empty.
 bool showChartRefusal(WindowHandle owner, const CarteduCiel& chart);
+// Why no solar return is searched for: the search needs the Sun at birth,
+// and the ephemeris of that accuracy and file does not compute the date of
+// birth. That first, then what ephemerisRangeRefusal says of the date after
+// its first line (at low accuracy the years it computes and whether the
+// medium accuracy takes the date), else where to choose another. Empty when
+// the ephemeris computes the date of birth.
+std::string solarReturnBirthRefusal(const mydatehour& birth, signed char accuracy, const char* binaryPath);
 
 // The paths of the options the start checks, and what each must name: one
 // rule for the check at start and for the Directories and files dialog's

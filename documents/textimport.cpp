@@ -407,13 +407,16 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
   copyBounded(date, ut.c_str(), sizeof date);
   // The coordinates of the line, read whole, or those the lookup finds.
   std::string longitudeText = token[8], latitudeText = token[9];
+  // Why the lookup gave no UT, in its own words: no regime of the place
+  // holds the local date.
+  std::string notConverted;
   if (token[8].empty() || token[9].empty() || ut.empty()) {
     copyBounded(date, local.c_str(), sizeof date);
     char feedback[300] = {};
     int16_t zone = 0;
     const bool looked = lookUpCity(country, 59, state, 59, county, 30, city, 34, longitude, 49, latitude, 49, date,
                                    49, feedback, 299, o->countriesDirectory, o->defaultCountry, o->defaultState,
-                                   zone, true);
+                                   zone, true, &notConverted);
     log.entry("Search feedback", feedback);
     if (!looked) return error("Import Error", "Error during city search");
     // A city not found leaves the coordinates empty: the lookup's own reason
@@ -439,7 +442,8 @@ bool importHoroscopeLine(const std::string& line, const std::string& separator, 
 
   if (!chart.birthdatehourlocale.setFromText(mystring(local.c_str())))
     log.entry("Import Warning", where + "Bad/missing local birth date: " + local);
-  if (!chart.birthdatehourut.setFromText(mystring(date))) return error("Import Error: Bad UT date", date);
+  if (!chart.birthdatehourut.setFromText(mystring(date)))
+    return error("Import Error: Bad UT date", *date || notConverted.empty() ? std::string(date) : notConverted);
   // New horoscope's checks: a date the ephemeris in use computes, a place on Earth.
   if (!isInEphemerisRange(chart.birthdatehourut, o->ephemerisAccuracy, o->binaryEphemerisPath)) {
     // At low accuracy the line says the years it computes and whether the

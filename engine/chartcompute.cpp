@@ -1,6 +1,7 @@
 #include "engine/chartcompute.h"
 
 #include <cstring>
+#include <string>
 
 #include "engine/ashtakavarga.h"
 #include "engine/carteduciel.h"
@@ -52,6 +53,17 @@ void keepBirthDataOnly(CarteduCiel& c) {
   fresh.zerodate = c.zerodate;
   fresh.domification = c.domification;
   c = fresh;
+}
+
+// A coordinate of the identifier ("%011.8Lf"): a value whose text shows only
+// zeros is written as zero, never "-0.00000000", so that one place, 0 E or
+// 0 W, 0 N or 0 S, gives one identifier.
+std::string idCoordinate(long double value) {
+  char text[64];
+  formatBounded(text, sizeof text, "%011.8Lf", value);
+  if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1))
+    formatBounded(text, sizeof text, "%011.8Lf", 0.0L);
+  return text;
 }
 
 }  // namespace
@@ -138,10 +150,9 @@ bool CarteduCiel::MakeId(CarteduCiel* chart, uint8_t addressPrefix) {
   }
   mydatehour gregorian = chart->birthdatehourut;
   gregorian.switchToGregorian();
-  formatBounded(chart->id, sizeof chart->id, "%s %05d %02d %02d %011.8Lf %011.8Lf %011.8Lf",
-                prefix, gregorian.year(), gregorian.month(), gregorian.day(),
-                gregorian.decimalHour(), -chart->birthplace.longitude,
-                chart->birthplace.latitude);
+  formatBounded(chart->id, sizeof chart->id, "%s %05d %02d %02d %011.8Lf %s %s", prefix, gregorian.year(),
+                gregorian.month(), gregorian.day(), gregorian.decimalHour(),
+                idCoordinate(-chart->birthplace.longitude).c_str(), idCoordinate(chart->birthplace.latitude).c_str());
   return true;
 }
 

@@ -67,23 +67,14 @@ int cmdLongitudeOfBirthPlace(ClientData row, Tcl_Interp* interp, int objc, Tcl_O
   const long double hours = chart().birthplace.longitude;
   const long double value = degrees ? hours * 15 : hours;
   if (noFormat) return answerDouble(interp, value);
-  myangle angle;
-  if (degrees)
-    angle.setDegrees(value);
-  else
-    angle.setHours(value);
-  angle.useEastWest();
-  return answerAngle(interp, angle);
+  return answerAngle(interp, longitudeAngle(hours, 2, degrees));
 }
 
 int cmdLatitudeOfBirthPlace(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc > 2 || (objc == 2 && !wordIs(objv[1], "-noformat"))) return reportUsage(interp, row);
   const long double latitude = chart().birthplace.latitude;
   if (objc == 2) return answerDouble(interp, latitude);
-  myangle angle;
-  angle.setDegrees(latitude);
-  angle.useNorthSouth();
-  return answerAngle(interp, angle);
+  return answerAngle(interp, latitudeAngle(latitude, 2));
 }
 
 int cmdD2R(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

@@ -46,19 +46,9 @@ std::string angleText(const myangle& a) {
 
 }  // namespace
 
-std::string longitudeText(long double hours) {
-  myangle a;
-  a.setHours(hours);
-  a.useEastWest();
-  return angleText(a);
-}
+std::string longitudeText(long double hours) { return angleText(longitudeAngle(hours, 2)); }
 
-std::string latitudeText(long double degrees) {
-  myangle a;
-  a.setDegrees(degrees);
-  a.useNorthSouth();
-  return angleText(a);
-}
+std::string latitudeText(long double degrees) { return angleText(latitudeAngle(degrees, 2)); }
 
 std::string hoursText(long double hours) {
   myangle a;

@@ -249,6 +249,17 @@ bool SolarReturnForm::computeReturn(const Options& o, int32_t years, bool& told)
   made->modified = 1;
   CarteduCiel& c = made->chart;
   korvanta::WaitCursor wait;
+  // The search starts from the Sun at birth: a birth the ephemeris in use
+  // does not compute (outside the low accuracy's years) is said so, with the
+  // years, never as an ephemeris that gives nothing.
+  if (const std::string refused = solarReturnBirthRefusal(natal.birthdatehourut,
+                                                          static_cast<signed char>(o.ephemerisAccuracy),
+                                                          o.binaryEphemerisPath);
+      !refused.empty()) {
+    msgbox::show(owner_, refused, stringTableText(3294), msgbox::Icon::error);
+    told = true;
+    return false;
+  }
   // Without the ephemeris's Sun there is no return: the chart of about that
   // moment, computed as the return's would be, then says why.
   // Where the search met a moment the ephemeris does not compute (the birth

@@ -2,6 +2,7 @@
 // sections (birth data, precession, sunrise and sunset, lunation).
 #include <cstring>
 
+#include "data/placerecords.h"
 #include "display/listings/chartsections.h"
 #include "display/listings/listings.h"
 #include "engine/lunation.h"
@@ -96,15 +97,10 @@ void writeBirthData(Writer& w, const CarteduCiel& chart) {
   for (const std::string& part :
        {field(chart.birthplace.county), field(chart.state), field(chart.country)})
     if (!part.empty()) place += part + " ";
-  myangle longitude, latitude;
-  longitude.setHours(chart.birthplace.longitude);
-  longitude.useEastWest();
-  latitude.setDegrees(chart.birthplace.latitude);
-  latitude.useNorthSouth();
   place += " Lon: ";
-  place += longitude.toText(2).getText();
+  place += longitudeAngle(chart.birthplace.longitude, 2).toText(2).getText();
   place += " Lat: ";
-  place += latitude.toText(2).getText();
+  place += latitudeAngle(chart.birthplace.latitude, 2).toText(2).getText();
   w.put(place);
   w.lineBreak();
 

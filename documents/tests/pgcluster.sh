@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # A throwaway PostgreSQL cluster for the database tests.
-#   pgcluster.sh start DIR   initdb in a new temporary folder, start it on a free
-#                            127.0.0.1 port with a password, write DIR/connection
+#   pgcluster.sh start DIR [ADDRESS [PORT]]
+#                            initdb in a new temporary folder, start it on a free
+#                            port of 127.0.0.1 (or of ADDRESS, another loopback
+#                            address; on PORT when given) with a password, write
+#                            DIR/connection
 #   pgcluster.sh stop DIR    stop the cluster and remove its folder
 # When the tests run as root, the cluster runs as the unprivileged user nobody.
 # Without a server the tests are skipped, except under CI (CI set), where
@@ -9,7 +12,13 @@
 set -u
 cmd=${1:-}
 dir=${2:-}
-[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+address=${3:-127.0.0.1}
+wanted_port=${4:-}
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop DIR [ADDRESS [PORT]]" >&2; exit 2; }
+case "$address" in
+  127.*) ;;
+  *) echo "pgcluster: $address is no loopback address" >&2; exit 2 ;;
+esac
 mkdir -p "$dir"
 info="$dir/connection"
 
@@ -68,14 +77,18 @@ case "$cmd" in
     rm -f "$root/pw"
     started=0
     for attempt in 1 2 3 4 5 6 7 8; do
-      port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
-      if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then continue; fi
+      port=${wanted_port:-$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))}
+      if (exec 3<>"/dev/tcp/$address/$port") 2>/dev/null; then
+        [ -n "$wanted_port" ] && break
+        continue
+      fi
       if as_owner "$bin/pg_ctl" -D "$root/data" -l "$root/server.log" -w -t 60 \
-           -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories=$root -c fsync=off -c max_connections=60" \
+           -o "-p $port -c listen_addresses=$address -c unix_socket_directories=$root -c fsync=off -c max_connections=60" \
            start >/dev/null 2>&1; then
         started=1
         break
       fi
+      [ -n "$wanted_port" ] && break
     done
     if [ "$started" -ne 1 ]; then
       tail -n 20 "$root/server.log" >&2 2>/dev/null
@@ -83,13 +96,13 @@ case "$cmd" in
       unavailable "the server did not start"
     fi
     umask 077
-    printf 'root=%s\nbin=%s\nhost=127.0.0.1\nport=%s\nuser=korvanta\npassword=%s\n' \
-      "$root" "$bin" "$port" "$password" > "$info"
-    echo "pgcluster: started on 127.0.0.1:$port"
+    printf 'root=%s\nbin=%s\nhost=%s\nport=%s\nuser=korvanta\npassword=%s\n' \
+      "$root" "$bin" "$address" "$port" "$password" > "$info"
+    echo "pgcluster: started on $address:$port"
     exit 0
     ;;
   *)
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 start|stop DIR [ADDRESS [PORT]]" >&2
     exit 2
     ;;
 esac

@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
 
+#include "data/placerecords.h"
 #include "documents/birthvalues.h"
 #include "documents/chartline.h"
 #include "documents/horoscopefile.h"
@@ -182,6 +184,56 @@ TEST(ChartLine, ControlCharactersOfTheTextsAreWrittenAsBlanks) {
         EXPECT_EQ(fields[static_cast<size_t>(i < 2 ? i : i + 2)], "A B");
       }
     }
+  }
+}
+
+// Zero is one place whatever its letter. A longitude of zero typed E, W or
+// with a sign and a latitude of zero typed N, S or with a sign read as the
+// one zero; a chart holding a minus zero, or a value West or South that its
+// texts show as zero, is written as the zero chart is: one identifier (the
+// database's chart id), one horoscope file, one text line. Each text the
+// writers give reads back as that zero.
+TEST(ChartLine, AZeroPlaceIsOneWhateverItsLetterInEveryWriter) {
+  CarteduCiel zero = sampleChart();
+  zero.birthplace.longitude = 0;
+  zero.birthplace.latitude = 0;
+  ASSERT_TRUE(CarteduCiel::MakeId(&zero, 0));
+  EXPECT_EQ(std::string(zero.id).substr(std::string(zero.id).size() - 23), "00.00000000 00.00000000");
+  const std::string file = std::string(horoscopeToXml(zero).getText());
+  const std::string line = horoscopeLine(zero, ";");
+  EXPECT_NE(line.find(";00h00'00.00\" E;  0d00'00.00\" N;"), std::string::npos) << line;
+
+  const char* const longitudes[] = {"00h00'00.00\" E", "00h00'00.00\" W", "0h", "-0h", "+0h", "0d W", "-0d00'00\""};
+  const char* const latitudes[] = {"0d00'00.00\" N", "0d00'00.00\" S", "0d", "-0d", "0d S", "0h N"};
+  std::vector<std::pair<std::string, std::pair<long double, long double>>> places;
+  for (const char* lon : longitudes) {
+    for (const char* lat : latitudes) {
+      long double hours = 1, degrees = 1;
+      ASSERT_EQ(longitudeFromText(lon, hours), PlaceReading::taken) << lon;
+      ASSERT_EQ(latitudeFromText(lat, degrees), PlaceReading::taken) << lat;
+      EXPECT_FALSE(std::signbit(hours)) << lon;
+      EXPECT_FALSE(std::signbit(degrees)) << lat;
+      places.push_back({std::string(lon) + " " + lat, {hours, degrees}});
+    }
+  }
+  places.push_back({"minus zero held", {-0.0L, -0.0L}});
+  places.push_back({"west and south below the last decimal", {-1e-9L, -1e-9L}});
+  for (const auto& [what, place] : places) {
+    SCOPED_TRACE(what);
+    CarteduCiel c = sampleChart();
+    c.birthplace.longitude = place.first;
+    c.birthplace.latitude = place.second;
+    ASSERT_TRUE(CarteduCiel::MakeId(&c, 0));
+    EXPECT_STREQ(c.id, zero.id);
+    EXPECT_EQ(std::string(horoscopeToXml(c).getText()), file);
+    EXPECT_EQ(horoscopeLine(c, ";"), line);
+    const std::vector<std::string> fields = splitHoroscopeLine(line.substr(0, line.size() - 2), ";");
+    ASSERT_EQ(fields.size(), 12u);
+    long double hours = 1, degrees = 1;
+    ASSERT_EQ(longitudeFromText(fields[8].c_str(), hours), PlaceReading::taken);
+    ASSERT_EQ(latitudeFromText(fields[9].c_str(), degrees), PlaceReading::taken);
+    EXPECT_TRUE(hours == 0 && !std::signbit(hours));
+    EXPECT_TRUE(degrees == 0 && !std::signbit(degrees));
   }
 }
 

@@ -54,6 +54,7 @@ class CityLookup : public TempFolderTest {
     bool ok;
     std::string country, state, county, city, longitude, latitude, date, feedback;
     int16_t zone;
+    std::string notConverted;
   };
   Result lookUp(const char* country, const char* state, const char* county, const char* city,
                 const char* date = "", bool convert = false, const char* defaultState = "Illinois") {
@@ -66,9 +67,10 @@ class CityLookup : public TempFolderTest {
     std::strcpy(lon, "old");
     std::strcpy(lat, "old");
     int16_t zone = 99;
+    std::string notConverted;
     const bool ok = lookUpCity(c, 60, s, 60, co, 31, ci, 35, lon, 50, lat, 50, d, 50, fb, 300,
-                               countries.c_str(), "USA", defaultState, zone, convert);
-    return {ok, c, s, co, ci, lon, lat, d, fb, zone};
+                               countries.c_str(), "USA", defaultState, zone, convert, &notConverted);
+    return {ok, c, s, co, ci, lon, lat, d, fb, zone, notConverted};
   }
 
   fs::path countries;
@@ -222,11 +224,14 @@ TEST_F(CityLookup, ConvertsLegalTimeWithTheRegimeInForce) {
         << c.what << ": " << r.feedback;
     EXPECT_EQ(r.feedback.rfind("Ok, city found.( find in ", 0), 0u) << c.what;
   }
-  // No regime holds the date: the date text comes back empty.
+  // No regime holds the date: the date text comes back empty, and the
+  // feedback says which date and that it lies past the regimes' end.
   Result r = lookUp("USA", "Illinois", "", "Springfield", "2001-01-01 12:00", true);
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.date, "");
-  EXPECT_EQ(r.feedback, "Ok, city found.( find in Sangamon )\r\n Cannot find correction.");
+  EXPECT_EQ(r.feedback, "Ok, city found.( find in Sangamon )\r\n Cannot find correction.\r\nNo time-zone regime of "
+                        "the place holds the legal date-hour 2001-01-01 12:00:00.00 GD: the regimes of its zone file "
+                        "z12.kvt end in 2000.");
   // A city without zone (-1, none) says so, whether or not a file z-1.kvt
   // lies there; false, the date unchanged.
   for (const bool fileThere : {false, true}) {
@@ -290,6 +295,62 @@ TEST_F(CityLookup, ADamagedRegimeBeforeTheOneInForceGivesNoCorrection) {
   }
 }
 
+// A date no regime of the zone file holds is told with where it falls: past
+// the end of every regime (the year of the last end), before the start of
+// every one (the year of the first start), or in a gap between them, for a
+// legal time and for a UT alike; a file without regimes holds none. The
+// lookup's feedback and the words it gives the text import are those of the
+// conversion.
+TEST_F(CityLookup, ADateNoRegimeHoldsIsToldWithWhereItFalls) {
+  const fs::path zones = countries / "usa" / "il" / "z12.kvt";
+  saveRecords<RegimeHoraire>(zones, {timeRegime(dateHour(1960, 1, 1), dateHour(2000, 12, 31, 23, 59), 6, "CST"),
+                                     timeRegime(dateHour(1900, 1, 1), dateHour(1950, 12, 31, 23, 59), 6, "CST")});
+  const Ville city = cityRecord("Sangamon", "Springfield", -5.91L, 39.8L, 12);
+  const std::string head = "Cannot find correction.\r\nNo time-zone regime of the place holds the ";
+  const struct {
+    const char* date;
+    const char* why;
+  } cases[] = {
+      {"1899-12-30 12:00", "the regimes of its zone file z12.kvt begin in 1900."},
+      {"1955-06-15 12:00", "it falls in a gap between the regimes of its zone file z12.kvt."},
+      {"2200-06-15 12:00", "the regimes of its zone file z12.kvt end in 2000."},
+  };
+  for (const auto& c : cases) {
+    for (const DateReading given : {DateReading::legal, DateReading::universal}) {
+      const bool legal = given == DateReading::legal;
+      SCOPED_TRACE(std::string(c.date) + (legal ? " legal" : " UT"));
+      mydatehour date;
+      ASSERT_TRUE(date.setFromText(mystring(c.date)));
+      char shown[50];
+      date.format(shown, sizeof shown);
+      const std::string said = head + (legal ? "legal date-hour " : "UT ") + shown + ": " + c.why;
+      bool found = true;
+      char feedback[300];
+      ASSERT_TRUE(convertWithZoneFile(date, given, zones.c_str(), found, city, feedback, sizeof feedback));
+      EXPECT_FALSE(found);
+      EXPECT_EQ(std::string(feedback), said);
+      if (!legal) continue;
+      const Result r = lookUp("USA", "Illinois", "", "Springfield", c.date, true);
+      EXPECT_TRUE(r.ok);
+      EXPECT_EQ(r.date, "");
+      EXPECT_EQ(r.feedback, "Ok, city found.( find in Sangamon )\r\n " + said);
+      std::string oneLine = said;
+      oneLine.replace(oneLine.find("\r\n"), 2, " ");
+      EXPECT_EQ(r.notConverted, oneLine);
+    }
+  }
+  // A date a regime holds leaves nothing to tell.
+  EXPECT_EQ(lookUp("USA", "Illinois", "", "Springfield", "1980-06-15 12:00", true).notConverted, "");
+  saveRecords<RegimeHoraire>(zones, {});
+  bool found = true;
+  char feedback[300];
+  mydatehour date;
+  ASSERT_TRUE(date.setFromText(mystring("1980-06-15 12:00")));
+  ASSERT_TRUE(convertWithZoneFile(date, DateReading::legal, zones.c_str(), found, city, feedback, sizeof feedback));
+  EXPECT_EQ(std::string(feedback),
+            head + "legal date-hour 1980-06-15 12:00:00.00 GD: its zone file z12.kvt holds none.");
+}
+
 TEST_F(CityLookup, SmallFeedbackBuffersAreCut) {
   Ville place;
   std::strcpy(place.city, "Paris");
@@ -351,7 +412,13 @@ TEST_F(CityLookup, TheMomentOfAChangeBelongsToTheRegimeThatBegins) {
     EXPECT_EQ(found, *c.converted != '\0') << feedback;
     if (!found) {
       EXPECT_TRUE(date == before);
-      EXPECT_STREQ(feedback, "Cannot find correction.");
+      char shown[50];
+      date.format(shown, sizeof shown);
+      EXPECT_EQ(std::string(feedback),
+                std::string("Cannot find correction.\r\nNo time-zone regime of the place holds the ") +
+                    (c.given == DateReading::legal ? "legal date-hour " : "UT ") + shown +
+                    ": the regimes of its zone file z12.kvt " +
+                    (date.year() == 2020 ? "begin in 2020." : "end in 2022."));
       continue;
     }
     char text[50];

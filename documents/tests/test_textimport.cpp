@@ -21,6 +21,7 @@
 
 #include "documents/birthvalues.h"
 #include "documents/chartline.h"
+#include "documents/citylookup.h"
 #include "documents/horoscopexml.h"
 #include "documents/textimport.h"
 #include "documents/tests/birthvaluecases.h"
@@ -137,6 +138,28 @@ TEST_F(TextImport, AnExportedLineImportsIntoTheSamePersonPlaceAndDateHours) {
   EXPECT_TRUE(std::isfinite(c.movablegeoplanetpositions[0].longitude)) << "computed";
 }
 
+// A Greenwich chart on the equator typed with W and S imports as the one
+// typed with E and N does, and its exported line (which writes the zero E
+// and N) imports into the same chart again: one identifier, the database's
+// chart id, whatever letters the zero was typed with.
+TEST_F(TextImport, AZeroPlaceKeepsItsIdentifierWhateverItsLettersAndThroughTheExport) {
+  const std::string head = "Greenwich;Zoe;W;1980-05-17 13:30:00 GD;Greenwich;;;England;";
+  const std::string ut = ";1980-05-17 12:30:00 GD;";
+  ASSERT_TRUE(import(head + "00h00'00.00\" E;0d00'00.00\" N" + ut)) << logText();
+  const CarteduCiel east = readChart("Greenwich_Zoe0.xml");
+  const std::string id = east.id;
+  EXPECT_EQ(id.substr(id.size() - 23), "00.00000000 00.00000000") << id;
+  int n = 1;
+  for (const char* place : {"00h00'00.00\" W;0d00'00.00\" S", "-0h;-0d", "0d W;0d S"}) {
+    SCOPED_TRACE(place);
+    ASSERT_TRUE(import(head + place + ut)) << logText();
+    const CarteduCiel typed = readChart("Greenwich_Zoe" + std::to_string(n++) + ".xml");
+    EXPECT_STREQ(typed.id, id.c_str());
+    ASSERT_TRUE(import(horoscopeLine(typed, ";"))) << logText();
+    EXPECT_STREQ(readChart("Greenwich_Zoe" + std::to_string(n++) + ".xml").id, id.c_str());
+  }
+}
+
 // A chart line appended to a file another program wrote without the line
 // end of its last line starts on a line of its own: the import reads both
 // charts, the first line as it was.
@@ -190,6 +213,20 @@ TEST_F(TextImport, APlaceWithoutCoordinatesIsLookedUpAndItsLegalTimeConverted) {
   // The lookup's own reason, not the empty longitude it left.
   EXPECT_NE(logText().find("Import Error: Line 1: City not found.\r\n"), std::string::npos) << logText();
   EXPECT_EQ(logText().find("Bad longitude string"), std::string::npos) << logText();
+
+  // A local date past the last regime of the place: the lookup's words for
+  // it, the same New horoscope shows under its place, never an empty UT.
+  EXPECT_FALSE(import("Roux;Paul;M;2150-02-10 09:00:00 GD;Lyon;;;;;;;"));
+  char country[60] = "", state[60] = "", county[31] = "", city[35] = "Lyon", lon[50], lat[50], feedback[300];
+  char date[50] = "2150-02-10 09:00:00 GD";
+  int16_t zone = 0;
+  std::string notConverted;
+  ASSERT_TRUE(lookUpCity(country, 60, state, 60, county, 31, city, 35, lon, 50, lat, 50, date, 50, feedback, 300,
+                         options->countriesDirectory, options->defaultCountry, options->defaultState, zone, true,
+                         &notConverted));
+  EXPECT_EQ(notConverted, "Cannot find correction. No time-zone regime of the place holds the legal date-hour "
+                          "2150-02-10 09:00:00.00 GD: the regimes of its zone file Z1.kvt end in 2100.");
+  EXPECT_NE(logText().find("Import Error: Bad UT date: " + notConverted + "\r\n"), std::string::npos) << logText();
 }
 
 // A line without coordinates takes the UT of its local date-hour at the city

@@ -183,12 +183,18 @@ TEST_F(NewHoroscope, ALookupThatDidNotConvertEmptiesTheUt) {
   EXPECT_EQ(utText(*d), "-- ::");
   EXPECT_EQ(shown(*d, 206), "");
   EXPECT_EQ(feedback(*d), "City not found.");
-  // A date in no regime: the city is found, the UT is not.
+  // A date in no regime: the city is found, the UT is not, and the feedback
+  // says why in the lookup's words, as the text import's log does.
   typeLocal(*d, "14", "7", "1991");
   type(*d, 211, "Marbury");
   click(*d, 207);
   EXPECT_EQ(utText(*d), "-- ::");
-  EXPECT_NE(feedback(*d).find("Cannot find correction."), std::string::npos);
+  EXPECT_NE(feedback(*d).find("Cannot find correction.\nNo time-zone regime of the place holds the legal "
+                              "date-hour 1991-07-14 "),
+            std::string::npos)
+      << feedback(*d);
+  EXPECT_NE(feedback(*d).find(": the regimes of its zone file z7.kvt end in 1990."), std::string::npos)
+      << feedback(*d);
   // Only the place: all six local fields empty.
   typeLocal(*d, "", "", "", "", "", "");
   click(*d, 207);

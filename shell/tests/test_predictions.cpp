@@ -407,34 +407,49 @@ TEST_F(SolarReturn, AReturnOutsideTheFileInUseIsOutOfRange) {
 
 // At low accuracy the years its series hold bound the return, however the
 // date reaches the library: a return past them is refused on the age with the
-// years; a search that steps past the last day, or a birth before the first
-// (whose Sun the return needs), is refused with one box naming the years and
-// Medium, which makes each of these returns.
+// years; a search that steps past the last day is refused with one box naming
+// the years and Medium (in the fixed zodiac, whose search steps past it); a
+// birth before the first year or after the last (whose Sun the search
+// needs), the return itself inside them, with one box saying that the date
+// of birth is outside and naming the years and Medium, in either zodiac.
+// Medium makes each of these returns.
 TEST_F(SolarReturn, AtLowAccuracyTheYearsOfItsSeriesBoundTheReturn) {
   setProgramDirectory(KORVANTA_BIN_DIR);  // the libraries of the build
-  const std::string lowYears = "Date out of range.\nLow accuracy computes the years 1800 to 2199 only";
+  const std::string years = "Low accuracy computes the years 1800 to 2199 only";
+  const std::string lowYears = "Date out of range.\n" + years;
   const std::string mediumTakesIt = "; Medium accuracy computes this date (Options > Ephemeris accuracy).";
+  const std::string noPositions = "The horoscope is not computed: the ephemeris gives no positions.\n" + lowYears;
+  const std::string birthOutside =
+      "The solar return is not computed: the date of birth is outside the dates the ephemeris in use computes, and "
+      "the search needs the Sun at birth.\n" +
+      years;
   const struct {
     const char* what;
     int year, month, day;
     const char* age;
     bool onTheAge;  // refused before any search
     bool made;      // at low accuracy
+    const std::string* box;  // the box's text before mediumTakesIt
+    bool fixedOnly;          // the case of the fixed zodiac alone
   } cases[] = {
-      {"inside", 1950, 6, 21, "249", false, true},
-      {"past the last year", 1950, 6, 21, "250", true, false},
-      {"a search across the end", 1950, 12, 29, "249", false, false},
-      {"a birth before the first year", 1790, 6, 21, "20", false, false},
+      {"inside", 1950, 6, 21, "249", false, true, nullptr, false},
+      {"past the last year", 1950, 6, 21, "250", true, false, nullptr, false},
+      {"a search across the end", 1950, 12, 29, "249", false, false, &noPositions, true},
+      {"a birth before the first year", 1790, 6, 21, "20", false, false, &birthOutside, false},
+      {"a birth after the last year", 2210, 3, 2, "-20", false, false, &birthOutside, false},
   };
   for (const auto& c : cases) {
-    for (const int accuracy : {EPHEMERIS_LOW, EPHEMERIS_MEDIUM}) {
-      SCOPED_TRACE(std::string(c.what) + (accuracy == EPHEMERIS_LOW ? " at low" : " at medium"));
+    for (const int accuracy : {EPHEMERIS_LOW, EPHEMERIS_MEDIUM})
+    for (const bool movable : {false, true}) {
+      if (movable && c.fixedOnly) continue;
+      SCOPED_TRACE(std::string(c.what) + (accuracy == EPHEMERIS_LOW ? " at low" : " at medium") +
+                   (movable ? ", movable zodiac" : ", fixed zodiac"));
       options->ephemerisAccuracy = static_cast<uint8_t>(accuracy);
       auto f = form();
       natal->chart.birthdatehourut.setFields(c.year, c.month, c.day, 12, 0, 0, false);
       paris(*f);
       f->age = c.age;
-      f->movable = false;
+      f->movable = movable;
       messages.clear();
       wheels.clear();
       std::optional<shell::InputError> error;
@@ -455,9 +470,7 @@ TEST_F(SolarReturn, AtLowAccuracyTheYearsOfItsSeriesBoundTheReturn) {
       }
       EXPECT_FALSE(error);
       ASSERT_EQ(messages.messages().size(), 1u) << lastBox().first;
-      EXPECT_EQ(lastBox(), std::make_pair("The horoscope is not computed: the ephemeris gives no positions.\n" + lowYears +
-                                              mediumTakesIt,
-                                          std::string("Error")));
+      EXPECT_EQ(lastBox(), std::make_pair(*c.box + mediumTakesIt, std::string("Error")));
     }
   }
   setProgramDirectory((root / "program").string());

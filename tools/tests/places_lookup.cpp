@@ -70,6 +70,24 @@ TEST(RealPlaces, LookUpCityGivesTheLegalTimeOfRealPlaces) {
   }
 }
 
+// Past the last regime of the shipped zone files (they end in 2101) a local
+// date has no UT: the feedback says which date and the year the regimes of
+// its zone file end, never an empty reason.
+TEST(RealPlaces, ADatePastTheLastRegimeIsToldWithTheYearItsRegimesEnd) {
+  const std::string countries = std::string(KORVANTA_BIN_DIR) + "/countries";
+  for (const char* city : {"Paris", "Lyon"}) {
+    SCOPED_TRACE(city);
+    const Found f = lookUp(countries, "France", "", city, "2200-06-15 12:00");
+    ASSERT_TRUE(f.ok) << f.feedback;
+    EXPECT_EQ(f.date, "");
+    const std::string head = "\r\n Cannot find correction.\r\nNo time-zone regime of the place holds the legal "
+                             "date-hour 2200-06-15 12:00:00.00 GD: the regimes of its zone file ";
+    EXPECT_NE(f.feedback.find(head), std::string::npos) << f.feedback;
+    const std::string tail = ".kvt end in 2101.";
+    EXPECT_EQ(f.feedback.substr(f.feedback.size() - std::min(f.feedback.size(), tail.size())), tail) << f.feedback;
+  }
+}
+
 // Where the date line once lay on the other side, the local mean time keeps
 // the date of that side: UT agrees with the tz database within seconds (its
 // mean time is that of one reference city). Alaska kept the Asian date until

@@ -48,6 +48,20 @@ TEST(ChartListingBirthData, LinesFollowTheChartsFields) {
          c.birthplace.latitude = -33.25L;
        },
        "Lyon", "Lyon  Lon: 00h30'00.00\" W Lat:  33d15'00.00\" S\r"},
+      // A place the texts show as zero is zero, E and N, as the horoscope
+      // file and the text export write it.
+      {"minus zero",
+       [](CarteduCiel& c) {
+         c.birthplace.longitude = -0.0L;
+         c.birthplace.latitude = -0.0L;
+       },
+       "Lyon", "Lyon Rhone Auvergne France  Lon: 00h00'00.00\" E Lat:   0d00'00.00\" N\r"},
+      {"west and south below the last decimal",
+       [](CarteduCiel& c) {
+         c.birthplace.longitude = -1e-9L;
+         c.birthplace.latitude = -1e-9L;
+       },
+       "Lyon", "Lyon Rhone Auvergne France  Lon: 00h00'00.00\" E Lat:   0d00'00.00\" N\r"},
       {"sex 2", [](CarteduCiel&) {}, "Martin", "Martin Anne Woman\r"},
       {"sex 0", [](CarteduCiel& c) { c.person.sex = 0; }, "Martin", "Martin Anne Neuter\r"},
       {"sex 3", [](CarteduCiel& c) { c.person.sex = 3; }, "Martin", "Martin Anne \r"},

@@ -1,12 +1,12 @@
 // A relay of the test's own between the program and a PostgreSQL server, on
-// 127.0.0.1 only: it passes every byte both ways until the client sends the
-// statement it waits for, then cuts the connection, either before passing
-// that statement on (the server never sees it) or after passing it and
-// waiting for the server's answer, which it drops (the client never sees
-// it). It reads the client's messages of the plain protocol (no TLS: the
-// test's address says sslmode=disable); a statement is recognised in a
-// simple query ('Q') and in an extended one ('P' ... up to its Sync).
-// Every wait is bounded.
+// 127.0.0.1 (or another loopback address, the server's and its own): it
+// passes every byte both ways until the client sends the statement it waits
+// for, then cuts the connection, either before passing that statement on
+// (the server never sees it) or after passing it and waiting for the
+// server's answer, which it drops (the client never sees it). It reads the
+// client's messages of the plain protocol (no TLS: the test's address says
+// sslmode=disable); a statement is recognised in a simple query ('Q') and in
+// an extended one ('P' ... up to its Sync). Every wait is bounded.
 #pragma once
 
 #include <arpa/inet.h>
@@ -32,10 +32,11 @@ class CuttingRelay : public LoopbackService {
   enum class Cut { beforePassing, afterTheAnswer };
 
   // Cuts at the `nth` statement beginning with `statement` (case ignored).
-  CuttingRelay(int serverPort, std::string statement, int nth, Cut cut)
-      : serverPort_(serverPort), statement_(std::move(statement)), nth_(nth), cut_(cut) {
+  // The relay listens on `address` and reaches the server's port there.
+  CuttingRelay(int serverPort, std::string statement, int nth, Cut cut, in_addr_t address = INADDR_LOOPBACK)
+      : serverPort_(serverPort), statement_(std::move(statement)), nth_(nth), cut_(cut), address_(address) {
     for (char& c : statement_) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    start([this] { serve(); });
+    start([this] { serve(); }, address_);
   }
   ~CuttingRelay() { stop(); }
 
@@ -83,7 +84,7 @@ class CuttingRelay : public LoopbackService {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_addr.s_addr = htonl(address_);
     a.sin_port = htons(static_cast<uint16_t>(serverPort_));
     if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
     if (fd >= 0) ::close(fd);
@@ -193,6 +194,7 @@ class CuttingRelay : public LoopbackService {
   std::string statement_;
   int nth_;
   Cut cut_;
+  in_addr_t address_;
   std::atomic<bool> cut_done_{false};
   mutable std::mutex mutex_;
   std::string dropped_;

@@ -1,5 +1,5 @@
-// A service of the test's own on a free port of 127.0.0.1: a listening
-// socket and a thread that serves it until the test ends it (the stop
+// A service of the test's own on a free port of 127.0.0.1 (or of another
+// loopback address the service names): a listening socket and a thread that serves it until the test ends it (the stop
 // descriptor then becomes readable). A derived class calls stop() first in
 // its destructor, before the members its thread reads go.
 #pragma once
@@ -29,13 +29,14 @@ class LoopbackService {
       if (fd >= 0) ::close(fd);
   }
 
-  // Listens on a free port and runs `serve` on the service's thread.
+  // Listens on a free port of `address` (a loopback address, host order)
+  // and runs `serve` on the service's thread.
   template <typename Serve>
-  void start(Serve serve) {
+  void start(Serve serve, in_addr_t address = INADDR_LOOPBACK) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_addr.s_addr = htonl(address);
     socklen_t size = sizeof a;
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
         ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0 ||

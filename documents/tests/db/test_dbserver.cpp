@@ -43,18 +43,15 @@ std::map<std::string, std::string> libpqReads(const std::string& text, std::stri
 // ---------------------------------------------------------------- the address
 
 // The variables of the environment by which libpq names a server, a port and
-// a database, set for the scope (or cleared), and put back after it.
+// a database, set for the scope (or cleared), and put back after it; or the
+// variables given, set to the values given.
 class ScopedEnvironment {
  public:
   explicit ScopedEnvironment(bool set) {
-    for (const auto& [variable, value] : kValues) {
-      const char* old = getenv(variable);
-      saved_.emplace_back(variable, old ? std::optional<std::string>(old) : std::nullopt);
-      if (set)
-        setenv(variable, value, 1);
-      else
-        unsetenv(variable);
-    }
+    for (const auto& [variable, value] : kValues) keep(variable, set ? value : nullptr);
+  }
+  explicit ScopedEnvironment(std::initializer_list<std::pair<const char*, std::string>> values) {
+    for (const auto& [variable, value] : values) keep(variable, value.c_str());
   }
   ~ScopedEnvironment() {
     for (const auto& [variable, value] : saved_) {
@@ -68,6 +65,16 @@ class ScopedEnvironment {
   ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
  private:
+  // Saves the variable and sets it to `value` (clears it for none).
+  void keep(const char* variable, const char* value) {
+    const char* old = getenv(variable);
+    saved_.emplace_back(variable, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value)
+      setenv(variable, value, 1);
+    else
+      unsetenv(variable);
+  }
+
   static constexpr std::pair<const char*, const char*> kValues[] = {
       {"PGHOST", "/nowhere/socket"}, {"PGHOSTADDR", "127.0.0.9"}, {"PGPORT", "7777"}, {"PGDATABASE", "other"}};
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
@@ -460,6 +467,176 @@ TEST_F(OwnServer, AConnectionClosedAfterTheLoginIsSaidToBeLost) {
     for (const auto& m : messages.messages())
       EXPECT_EQ(m.text.substr(m.text.size() - std::min(m.text.size(), c.box.size())), c.box) << m.text;
   }
+}
+
+// ---------------------------------------------------------------- the server the environment names
+
+// Two throwaway clusters of the test's own on one port: the one an address
+// names, on 127.0.0.1, and another on 127.0.0.2 that the same login opens.
+// With PGHOSTADDR naming the other (and PGPORT its port), libpq connects to
+// it although the address names host=127.0.0.1 alone: the boxes and the
+// trace name the server that holds the rows, as libpq reports the open
+// connection, so that a user looks there.
+class EnvironmentServer : public PrivateWorld {
+ protected:
+  void SetUp() override {
+    PrivateWorld::SetUp();
+    usePrivateDirectory(root);
+    named_ = (root / "named").string();
+    other_ = (root / "other").string();
+    const bool started = cluster("start", named_) == 0;
+    named = PgServer::read(named_ + "/connection");
+    const bool otherStarted =
+        started && named.available && cluster("start", other_, " 127.0.0.2 " + named.port) == 0;
+    other = PgServer::read(other_ + "/connection");
+    if (!otherStarted || !other.available) {
+      const std::string why = !named.reason.empty() ? named.reason
+                              : !other.reason.empty() ? other.reason
+                                                      : std::string("pgcluster.sh start failed");
+      if (getenv("CI") != nullptr) FAIL() << "PostgreSQL: " << why;
+      GTEST_SKIP() << "PostgreSQL: " << why;
+    }
+    // The same login on both, and on both the table the export writes,
+    // each row saying which server holds it.
+    ASSERT_TRUE(statement(other, "ALTER USER " + other.user + " PASSWORD '" + named.password + "'"));
+    other.password = named.password;
+    for (const PgServer* s : {&named, &other})
+      ASSERT_TRUE(statement(*s, "CREATE TABLE people (lastname VARCHAR(30), server TEXT DEFAULT "
+                                "host(inet_server_addr()) || ':' || current_setting('port'))"));
+  }
+  void TearDown() override {
+    cluster("stop", other_);
+    cluster("stop", named_);
+    PrivateWorld::TearDown();
+  }
+  int cluster(const char* command, const std::string& folder, const std::string& more = "") {
+    return std::system(("'" KORVANTA_PGCLUSTER "' " + std::string(command) + " '" + folder + "'" + more +
+                        " >/dev/null 2>&1")
+                           .c_str());
+  }
+  // A connection of the test's own, under that name, to the server's
+  // database postgres, reached at its own address whatever the environment
+  // names; open when it could be made.
+  static QSqlDatabase connectTo(const PgServer& server, const char* name) {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
+    db.setConnectOptions(QString::fromStdString("hostaddr=" + server.host));
+    db.setPort(std::stoi(server.port));
+    db.setUserName(QString::fromStdString(server.user));
+    db.setPassword(QString::fromStdString(server.password));
+    db.setDatabaseName("postgres");
+    db.open();
+    return db;
+  }
+  // Runs one statement on the server's database postgres.
+  bool statement(const PgServer& server, const std::string& sql) {
+    bool ok = false;
+    {
+      QSqlDatabase db = connectTo(server, "environment-admin");
+      if (db.isOpen()) {
+        QSqlQuery q(db);
+        ok = q.exec(QString::fromStdString(sql));
+        if (!ok) ADD_FAILURE() << sql << ": " << q.lastError().text().toStdString();
+        rows_.clear();
+        while (q.next())
+          rows_ += q.value(0).toString().toStdString() + "|" + q.value(1).toString().toStdString() + "\n";
+        db.close();
+      } else {
+        ADD_FAILURE() << db.lastError().text().toStdString();
+      }
+    }
+    QSqlDatabase::removeDatabase("environment-admin");
+    return ok;
+  }
+  std::string rows(const PgServer& server) {
+    return statement(server, "SELECT lastname, server FROM people ORDER BY 1") ? rows_ : "<unread>";
+  }
+  bool exportTo(const std::string& address, const std::vector<std::string>& files) {
+    DbExportRequest r;
+    r.files = files;
+    r.accessFile = (root / "access.ini").string();
+    std::ofstream(r.accessFile, std::ios::binary) << "[people]\nName = lastname\n";
+    r.databaseName = address;
+    r.login = named.user;
+    r.password = named.password;
+    QtSqlBackend backend;
+    return exportHoroscopesToDatabase(r, backend, store.loader());
+  }
+  std::string trace() const {
+    std::ifstream in(root / "KORVANTA_DB.DBG");
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+  std::string allBoxes() const {
+    std::string all;
+    for (const auto& m : messages.messages()) all += m.caption + ": " + m.text + "\n";
+    return all;
+  }
+
+  PgServer named, other;
+  ChartStore store;
+
+ private:
+  std::string named_, other_, rows_;
+};
+
+TEST_F(EnvironmentServer, TheBoxesAndTheTraceNameTheServerTheConnectionReached) {
+  const std::string port = named.port;
+  const std::string address = "postgresql://127.0.0.1:" + port + "/postgres?sslmode=disable&gssencmode=disable";
+  const std::string elsewhere = "127.0.0.2:" + port + " (host 127.0.0.1)";
+  const std::vector<std::string> files = {store.add("a.xml", makeChart("Ann", "A")),
+                                          store.add("b.xml", makeChart("Bob", "B"))};
+  {
+    ScopedEnvironment environment({{"PGHOSTADDR", "127.0.0.2"}, {"PGPORT", other.port}});
+    // The rows go to the other server; the trace names it after the
+    // address's own server.
+    ASSERT_TRUE(exportTo(address, {files[0]})) << allBoxes();
+    EXPECT_EQ(rows(other), "Ann|127.0.0.2:" + port + "\n");
+    EXPECT_EQ(rows(named), "");
+    EXPECT_NE(trace().find("open QPSQL 127.0.0.1:" + port + "/postgres"), std::string::npos) << trace();
+    EXPECT_NE(trace().find("\r\nopened on " + elsewhere + "\r\n"), std::string::npos) << trace();
+
+    // A run that stops names the other server: another client holds its
+    // table locked against writes past the bound (its columns stay readable).
+    setenv("KORVANTA_DB_WAIT", "1", 1);
+    {
+      QSqlDatabase holder = connectTo(other, "environment-holder");
+      ASSERT_TRUE(holder.isOpen());
+      QSqlQuery q(holder);
+      ASSERT_TRUE(q.exec("BEGIN"));
+      ASSERT_TRUE(q.exec("LOCK TABLE people IN EXCLUSIVE MODE"));
+      messages.clear();
+      EXPECT_FALSE(exportTo(address, files));
+      EXPECT_TRUE(q.exec("ROLLBACK"));
+      holder.close();
+    }
+    QSqlDatabase::removeDatabase("environment-holder");
+    unsetenv("KORVANTA_DB_WAIT");
+    ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+    const std::string stopped =
+        "The export to the database postgres on " + elsewhere + " stopped at the chart \"Ann A\" (a.xml).";
+    EXPECT_EQ(messages.messages()[0].text.rfind(stopped, 0), 0u) << messages.messages()[0].text;
+
+    // A commit sent and never answered: the box that says to look at the
+    // tables names the server that holds them.
+    messages.clear();
+    CuttingRelay relay(std::stoi(port), "COMMIT", 1, CuttingRelay::Cut::afterTheAnswer, INADDR_LOOPBACK + 1);
+    ASSERT_NE(relay.port(), 0);
+    const std::string relayed = "127.0.0.2:" + std::to_string(relay.port()) + " (host 127.0.0.1)";
+    EXPECT_FALSE(exportTo("postgresql://127.0.0.1:" + std::to_string(relay.port()) +
+                              "/postgres?sslmode=disable&gssencmode=disable",
+                          {files[1]}));
+    EXPECT_TRUE(relay.cut());
+    ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+    const std::string box = messages.messages()[0].text;
+    EXPECT_EQ(box.rfind("The export to the database postgres on " + relayed + " could not be committed.", 0), 0u)
+        << box;
+    EXPECT_NE(box.find("Look at the table people before exporting them again."), std::string::npos) << box;
+    EXPECT_EQ(rows(other), "Ann|127.0.0.2:" + port + "\nBob|127.0.0.2:" + port + "\n");
+  }
+  // Without the environment the address's own server is reached and named.
+  messages.clear();
+  ASSERT_TRUE(exportTo(address, {files[1]})) << allBoxes();
+  EXPECT_EQ(rows(named), "Bob|127.0.0.1:" + port + "\n");
+  EXPECT_NE(trace().find("\r\nopened on 127.0.0.1:" + port + "\r\n"), std::string::npos) << trace();
 }
 
 }  // namespace
