@@ -10,6 +10,7 @@
 #include "data/damagedfile.h"
 #include "data/privatedir.h"
 #include "foundation/atomicfile.h"
+#include "foundation/outsidetext.h"
 #include "foundation/recordbytes.h"
 #include "foundation/recordreport.h"
 #include "foundation/windows1252.h"
@@ -158,7 +159,7 @@ MemTabAspects* loadAspectsFrom(const char* privateDirectory) {
   } else if (!read) {
     useDefaults();
     list->forgetName();
-    said = std::string("The file cannot be read: ") + std::strerror(report.error) +
+    said = std::string("The file cannot be read: ") + outsidetext::systemReason(report.error) +
            ".\nThe five default aspects are used; the file is left as it is.";
   } else if (report.size == 0) {
     // Nothing to lose: the defaults, written without a word.

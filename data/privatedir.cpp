@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/atomicfile.h"
+#include "foundation/outsidetext.h"
 #include "foundation/temporaries.h"
 #include "foundation/windows1252.h"
 #include "platform/folderpicker.h"
@@ -53,12 +54,14 @@ bool readPrivateDirectoryKey(char* buffer, int size) {
 namespace {
 
 // What keeps the program from its own folder, told in one box per run.
+// Its texts are Windows-1252, as every box's; the path is the file
+// system's bytes, shown by windows1252::fromPath.
 struct Problem {
   std::string what;    // first line: what cannot be had
   std::string path;    // the path concerned
   std::string reason;  // why, as the system or the settings give it
   std::string remedy;  // what the user may do
-  std::string text() const { return what + "\n" + path + "\n" + reason + ".\n" + remedy; }
+  std::string text() const { return what + "\n" + windows1252::fromPath(path) + "\n" + reason + ".\n" + remedy; }
 };
 
 // What was told and given up in this run. Each is kept with the text it
@@ -79,7 +82,7 @@ RunMemory& runMemory() {
 void tellOnce(const std::string& text, const std::string& caption) {
   if (runMemory().told == text) return;
   runMemory().told = text;
-  msgbox::show(nullptr, windows1252::fromPath(text), caption, msgbox::Icon::warning);
+  msgbox::show(nullptr, text, caption, msgbox::Icon::warning);
 }
 
 const char kChooseOrSetHome[] =
@@ -96,7 +99,7 @@ Problem unusableDataFolder(const std::string& fallback, const std::error_code& m
     const char* home = userFolderVariable("HOME");
     p.path = "$HOME/.local/share/korvanta/private";
     p.reason = !home || !home[0] ? std::string("HOME is not set")
-                                 : "HOME is \"" + std::string(home) + "\", which is not an absolute path";
+                                 : "HOME is \"" + windows1252::fromPath(home) + "\", which is not an absolute path";
     return p;
   }
   p.path = fallback;
@@ -106,9 +109,10 @@ Problem unusableDataFolder(const std::string& fallback, const std::error_code& m
   while (level.has_parent_path() && level != level.parent_path() && !std::filesystem::exists(level, ignored))
     level = level.parent_path();
   if (std::filesystem::exists(level, ignored) && !std::filesystem::is_directory(level, ignored))
-    p.reason = "it cannot be made: " + level.string() + " is not a folder";
+    p.reason = "it cannot be made: " + windows1252::fromPath(level.string()) + " is not a folder";
   else
-    p.reason = "it cannot be made: " + (made ? made.message() : std::string("it is not a folder"));
+    p.reason =
+        "it cannot be made: " + (made ? outsidetext::systemReason(made.value()) : std::string("it is not a folder"));
   return p;
 }
 
@@ -120,10 +124,10 @@ Problem missingStoredFolder(const std::string& folder, int made) {
   p.what = "The program's folder for its own files (options, aspects, lists) is not there.";
   p.path = folder;
   p.reason = made == EEXIST ? std::string("it is not a folder")
-                            : "it cannot be made again: " + std::string(std::strerror(made));
+                            : "it cannot be made again: " + outsidetext::systemReason(made);
   p.remedy =
       "Choose a folder for the program's files in the next window (it is kept in the settings file " +
-      registry::settingsFilePath() +
+      windows1252::fromPath(registry::settingsFilePath()) +
       "), or cancel, bring the folder back (a drive that is not mounted, say) and start the program again.";
   return p;
 }
@@ -209,7 +213,7 @@ Problem unstorable(const std::string& folder, const std::string& why) {
   p.reason = folder.find_first_of("\r\n") != std::string::npos
                  ? "the private directory's path holds a line break, which the settings file cannot keep"
                  : why;
-  p.remedy = "The private directory " + folder +
+  p.remedy = "The private directory " + windows1252::fromPath(folder) +
              " is used until the program ends. Mend the settings file's folder, or start the program with HOME "
              "naming your home folder, so that it is kept.";
   return p;
@@ -274,7 +278,7 @@ bool writePrivateDirectoryKey(const char* directory) {
   const std::string path = registry::settingsFilePath();
   msgbox::show(nullptr,
                loadResourceStringRotating(3286) + (path.empty() ? "" : "\n" + windows1252::fromPath(path)) + "\n" +
-                   windows1252::fromPath(why),
+                   why,
                loadResourceStringRotating(3294), msgbox::Icon::error);
   return false;
 }

@@ -49,8 +49,9 @@ inline constexpr int kPrivateDirectoryBufferSize = 259;
 bool getPrivateDirectory(char* buffer, int size, WindowHandle owner);
 
 // Why the last getPrivateDirectory gave no folder: the folder or file
-// concerned and the reason its box gave (both empty when the user gave up
-// a picker that nothing preceded, or when it gave one).
+// concerned (the file system's bytes) and the reason its box gave
+// (Windows-1252 text); both empty when the user gave up a picker that
+// nothing preceded, or when it gave one.
 struct PrivateDirectoryRefusal {
   std::string path;
   std::string reason;

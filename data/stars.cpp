@@ -10,6 +10,7 @@
 #include "data/options.h"
 #include "foundation/myfile.h"
 #include "foundation/mymath.h"
+#include "foundation/outsidetext.h"
 #include "foundation/precession.h"
 #include "foundation/recordbytes.h"
 #include "foundation/recordreport.h"
@@ -277,7 +278,7 @@ mylist_star* loadStarsFile(const char* path, uint32_t maxCount) {
     // A missing file is the configuration check's to report.
     if (path && isRegularFile(path))
       msgbox::show(nullptr, windows1252::fromPath(path) + "\nThe file cannot be read: " +
-                                std::strerror(report.error) + ".\nNo star is used.",
+                                outsidetext::systemReason(report.error) + ".\nNo star is used.",
                    caption, msgbox::Icon::warning);
   } else if (report.leftSomethingOut()) {
     const uint32_t kept = list->getCount();

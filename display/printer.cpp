@@ -32,6 +32,7 @@
 #include "display/papertext.h"
 #include "display/printsystem.h"
 #include "foundation/atomicfile.h"
+#include "foundation/outsidetext.h"
 #include "foundation/wholefile.h"
 #include "foundation/textstyle.h"
 #include "platform/msgbox.h"
@@ -173,7 +174,7 @@ class PrintedFile {
     const bool wrote = fd >= 0 && ::write(fd, "\n", 1) == 1 && ::fsync(fd) == 0;
     const int error = errno;
     if (fd >= 0) ::close(fd);
-    return wrote ? std::string("the PDF file was not written whole") : std::string(std::strerror(error));
+    return wrote ? std::string("the PDF file was not written whole") : outsidetext::systemReason(error);
   }
 
   std::string target_;
@@ -183,7 +184,7 @@ class PrintedFile {
 
 std::string printFileRefusal(const QString& file) {
   std::string target;
-  if (file.isEmpty()) return std::strerror(ENOENT);
+  if (file.isEmpty()) return outsidetext::systemReason(ENOENT);
   return mayWriteTarget(QFile::encodeName(file).toStdString(), target) ? std::string() : fileErrorText(errno);
 }
 

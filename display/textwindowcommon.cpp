@@ -15,6 +15,7 @@
 #include "display/richedit.h"
 #include "engine/carteduciel.h"
 #include "foundation/atomicfile.h"
+#include "foundation/outsidetext.h"
 #include "foundation/windows1252.h"
 #include "platform/filedialogs.h"
 #include "platform/messages.h"
@@ -63,7 +64,7 @@ std::string answeredSavePath(QWidget* owner, const filedialogs::FileDialogResult
   if (result.outcome == filedialogs::Outcome::Chosen && !result.paths.empty()) return result.paths.front();
   if (result.outcome != filedialogs::Outcome::Failed) return {};
   if (result.errorCode == filedialogs::kErrorBufferTooSmall && !result.paths.empty())
-    showFileErrorBox(owner, stringId, result.paths.front(), std::strerror(ENAMETOOLONG));
+    showFileErrorBox(owner, stringId, result.paths.front(), outsidetext::systemReason(ENAMETOOLONG));
   else
     reportFileDialogError(owner, result.errorCode);
   return {};

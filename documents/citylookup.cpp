@@ -15,6 +15,7 @@
 
 #include "foundation/myangle.h"
 #include "foundation/myfile.h"
+#include "foundation/outsidetext.h"
 #include "foundation/pathcase.h"
 #include "foundation/recordcodec.h"
 #include "foundation/wholefile.h"
@@ -150,7 +151,7 @@ bool findCity(Ville& place, const char* path, bool& found, char* feedback, int s
   feedback[0] = '\0';
   const std::string file = matchPathIgnoringCase(path ? path : "");
   if (file.empty() || !fileExists(file.c_str())) {
-    appendText(feedback, size, resource(3114) + (path ? path : ""));
+    appendText(feedback, size, resource(3114) + windows1252::fromPath(path ? path : ""));
     return false;
   }
   // An empty file is a country without cities yet: no city is found in it.
@@ -163,7 +164,7 @@ bool findCity(Ville& place, const char* path, bool& found, char* feedback, int s
     if (!read && why.empty()) {
       // The opener's words: "not a regular file" for a FIFO, say.
       why = reasonNotToRead(file.c_str());
-      if (why.empty()) why = std::strerror(report.error);
+      if (why.empty()) why = outsidetext::systemReason(report.error);
     }
     if (read && report.cutBytes > 0)
       why = "the file is cut short: it ends " + std::to_string(report.cutBytes) + " bytes into a record of " +
@@ -360,7 +361,7 @@ bool convertWithZoneFile(mydatehour& date, DateReading given, const char* path, 
   const std::string real = matchPathIgnoringCase(path);
   ZoneFile zone;
   if (!readZoneFile(real, zone)) {
-    appendText(feedback, size, resource(3119) + path);
+    appendText(feedback, size, resource(3119) + windows1252::fromPath(path));
     return false;
   }
   const std::vector<RegimeSpan> spans = spansOf(zone.regimes, city);
@@ -370,12 +371,13 @@ bool convertWithZoneFile(mydatehour& date, DateReading given, const char* path, 
   // could not be read (the first in file order wins): no regime read after it
   // could be trusted, and none found before it leaves the date unchanged.
   if (chosen < 0 && zone.damaged) {
-    setText(feedback, size, (resource(3120) + kCrLf + kDamagedZoneFile + real).c_str());
+    setText(feedback, size, (resource(3120) + kCrLf + kDamagedZoneFile + windows1252::fromPath(real)).c_str());
     return true;
   }
   if (chosen < 0 && zone.cutBytes > 0) {
     setText(feedback, size,
-            (resource(3120) + kCrLf + kDamagedZoneFile + real + kCrLf + "the file is cut short: it ends " +
+            (resource(3120) + kCrLf + kDamagedZoneFile + windows1252::fromPath(real) + kCrLf +
+             "the file is cut short: it ends " +
              std::to_string(zone.cutBytes) + " bytes into a record of " +
              std::to_string(RecordCodec<RegimeHoraire>::kStoredSize) + " bytes")
                 .c_str());
@@ -465,7 +467,7 @@ CitySearch searchCity(char* country, char* state, char* county, int countySize, 
   if (safe) {
     searched = findCity(place, citiesFile.c_str(), found, feedback, feedbackSize);
   } else {
-    setText(feedback, feedbackSize, (resource(3114) + citiesFile).c_str());
+    setText(feedback, feedbackSize, (resource(3114) + windows1252::fromPath(citiesFile)).c_str());
     searched = false;
   }
   if (!searched) {

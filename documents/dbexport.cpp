@@ -26,7 +26,8 @@ DbLoginPrompt& loginPrompt() {
   return prompt;
 }
 
-// The run's trace: steps only, never the password or a value.
+// The run's trace: steps only, never the password or a value. Its lines are
+// Windows-1252, as every log of the program, names and paths converted.
 class DbTrace {
  public:
   explicit DbTrace(const std::string& privateDirectory) {
@@ -74,7 +75,7 @@ std::string targetText(const DbTarget& t) {
     return "QPSQL " + korvanta::toAnsi(databaseServer(t)) + ":" + std::to_string(t.port) + "/" + korvanta::toAnsi(t.database) +
            options;
   }
-  if (t.kind == DbTarget::Kind::sqlite) return "QSQLITE " + korvanta::pathBytes(t.file);
+  if (t.kind == DbTarget::Kind::sqlite) return "QSQLITE " + korvanta::toAnsi(t.file);
   return "no database";
 }
 

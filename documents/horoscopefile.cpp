@@ -14,6 +14,7 @@
 #include "data/options.h"
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
+#include "foundation/outsidetext.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/filedialogs.h"
@@ -128,7 +129,8 @@ bool EnrCarteDuCielAffiche::Save(WindowHandle owner, const Options* options, boo
         return false;
     }
   }
-  if (path.size() >= sizeof filePath) return refuse(windows1252::fromPath(path), std::strerror(ENAMETOOLONG), 3291);
+  if (path.size() >= sizeof filePath)
+    return refuse(windows1252::fromPath(path), outsidetext::systemReason(ENAMETOOLONG), 3291);
   if (!writeHoroscope(path, horoscopeToXml(chart))) {
     const std::string reason = fileErrorText(errno);
     return refuse(windows1252::fromPath(path), reason, 3291);
@@ -150,7 +152,7 @@ bool readHoroscopeFile(const char* path, CarteduCiel* chart, std::string& reason
     mystring text;
     const auto fresh = std::make_unique<CarteduCiel>();
     if (!text.assign("") || !text.appendBytes(bytes.data(), static_cast<int32_t>(bytes.size()))) {
-      reason = std::strerror(ENOMEM);
+      reason = outsidetext::systemReason(ENOMEM);
     } else if (ReadXml(fresh.get(), text, &reason)) {
       *chart = *fresh;
       return true;

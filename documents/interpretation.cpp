@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/outsidetext.h"
 #include "foundation/texttrim.h"
 #include "data/damagedfile.h"
 #include "data/privatedir.h"
@@ -533,7 +534,7 @@ bool checkInterpretationIndexes(InterpretationListHolder* holder) {
     if (!textMayBeActedOn(entry.path, why) || !isRegularFile(entry.path)) {
       entry.state |= kInterpretationNoTextFile;
       list.setValue(i, entry);
-      if (!why.empty()) refused += "\n" + windows1252::fromPath(entry.path) + ": " + windows1252::fromPath(why);
+      if (!why.empty()) refused += "\n" + windows1252::fromPath(entry.path) + ": " + why;
       continue;
     }
     if (!interpretationIndexPath(entry.id, indexPath, sizeof indexPath)) {
@@ -636,7 +637,7 @@ InterpretationListHolder loadInterpretationList() {
     defaultsOver("The file cannot be read: " + report.reason + ".\n", DamagedKeeping::setAside);
   } else if (!read) {
     useDefaults(false);
-    said = std::string("The file cannot be read: ") + std::strerror(report.error) +
+    said = std::string("The file cannot be read: ") + outsidetext::systemReason(report.error) +
            ".\nThe default list is used; the file is left as it is.";
   } else if (report.size == 0) {
     useDefaults(true);  // nothing to lose
@@ -658,7 +659,7 @@ InterpretationListHolder loadInterpretationList() {
     }
     const std::string copy = keepDamagedCopy(path);
     if (copy.empty()) {
-      said += std::string("No copy of the file could be kept: ") + std::strerror(errno) +
+      said += std::string("No copy of the file could be kept: ") + outsidetext::systemReason(errno) +
               ".\nThe file is left as it is: the list is not saved in it.";
       // Nothing written over what could not be kept.
       list->forgetName();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/outsidetext.h"
 #include "foundation/texttrim.h"
 #include "data/privatedir.h"
 #include "foundation/atomicfile.h"
@@ -142,7 +143,7 @@ ScriptMenuHolder loadScriptMenu() {
     // private files whose folder cannot be written.
     if (fileExists(path.c_str()))
       said = std::string("The file cannot be read: ") +
-             (report.reason.empty() ? std::string(std::strerror(report.error)) : report.reason) +
+             (report.reason.empty() ? outsidetext::systemReason(report.error) : report.reason) +
            ".\nThe program runs without the Interpretation menu.";
   } else if (report.leftSomethingOut()) {
     said = leftOutText(report, "line", 0) + "The other items are in the Interpretation menu.";

@@ -107,7 +107,7 @@ std::string ephemerisRefusalText(signed char accuracy, const std::string& binary
   // A library that would not load, or is no ephemeris library, is named with
   // why, under the first line.
   const std::string failure = ephemerisLoadFailure();
-  if (!failure.empty()) return std::string(loadResourceStringRotating(3583)) + "\n" + windows1252::fromPath(failure);
+  if (!failure.empty()) return std::string(loadResourceStringRotating(3583)) + "\n" + failure;
   std::string text = kEphemerisInitFailed;
   if (!high) {
     const char* library = ephemerisLibraryFile(accuracy);

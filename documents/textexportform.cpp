@@ -9,6 +9,7 @@
 #include "documents/horoscopefile.h"
 #include "engine/carteduciel.h"
 #include "foundation/mystring.h"
+#include "foundation/outsidetext.h"
 #include "foundation/windows1252.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -103,7 +104,7 @@ bool TextExportForm::exportFiles(const ChartLoader& load) {
   size_t written = 0;
   auto stopped = [&](int error) {
     msgbox::show(owner_,
-                 windows1252::fromPath(path) + "\n" + std::strerror(error ? error : EIO) + "\n" +
+                 windows1252::fromPath(path) + "\n" + outsidetext::systemReason(error ? error : EIO) + "\n" +
                      exportStoppedText(written, files, written),
                  "Error writing the export file:", msgbox::Icon::error);
     return false;

@@ -22,6 +22,7 @@
 #include "documents/citylookup.h"
 #include "documents/ephemerisrange.h"
 #include "documents/startupcheck.h"
+#include "foundation/outsidetext.h"
 #include "foundation/texttrim.h"
 #include "platform/qttext/qttext.h"
 #include "documents/horoscopexml.h"
@@ -160,7 +161,7 @@ std::string utf8Name(const std::string& ansi) { return korvanta::pathBytes(korva
 // the file and the reason, each on a line of its own.
 void systemFailure(ImportLog& log, std::string* first, const char* caption, const std::string& path,
                    const std::string& reason) {
-  log.error(caption, path + ": " + reason);
+  log.error(caption, windows1252::fromPath(path) + ": " + reason);
   if (first != nullptr && first->empty())
     *first = std::string(caption) + "\n" + windows1252::fromPath(path) + "\n" + reason;
 }
@@ -240,7 +241,7 @@ bool ImportLog::open(const std::string& path) {
 bool ImportLog::close() {
   if (file_ != nullptr) {
     errno = 0;
-    if (std::fclose(file_) != 0 && failure_.empty()) failure_ = std::strerror(errno ? errno : EIO);
+    if (std::fclose(file_) != 0 && failure_.empty()) failure_ = outsidetext::systemReason(errno ? errno : EIO);
   }
   file_ = nullptr;
   return failure_.empty();
@@ -275,7 +276,7 @@ void ImportLog::entry(const std::string& caption, const std::string& text) {
   const std::string line = (caption.empty() ? text : caption + ": " + text) + "\r\n";
   errno = 0;
   if (std::fwrite(line.data(), 1, line.size(), file_) != line.size())
-    failure_ = std::strerror(errno ? errno : EIO);
+    failure_ = outsidetext::systemReason(errno ? errno : EIO);
 }
 
 std::string importFileBase(const char* lastName, const char* firstName, const std::string& separator) {
@@ -601,7 +602,7 @@ bool importHoroscopesFromText(const std::string& importFile, const std::string& 
     }
     if (reader->failed()) {
       systemFailure(log, &firstFailure, "Error reading file:", importFile,
-                    std::strerror(reader->error() ? reader->error() : EIO));
+                    outsidetext::systemReason(reader->error() ? reader->error() : EIO));
       failed = true;
     }
     ::close(fd);

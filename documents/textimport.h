@@ -47,7 +47,10 @@ inline constexpr int kImportLineLimit = static_cast<int>(kChartLineLimit);
 
 // The import log: a text file opened for appending; without a file the
 // entries are dropped. Every write is checked: after the first that fails
-// the log takes no more entries and keeps the system's reason.
+// the log takes no more entries and keeps the system's reason. Its entries
+// are Windows-1252 text, as the program's boxes: a UTF-8 line of the import
+// file, a path (windows1252::fromPath) and the system's reasons
+// (foundation/outsidetext.h) are converted to it.
 class ImportLog {
  public:
   ImportLog() = default;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/windows1252.h"
 #include "platform/dynlib.h"
 #include "platform/programdir.h"
 
@@ -64,7 +65,7 @@ bool loadEphemerisLibrary(const char* fileName) {
   // never picked up.
   const std::string folder = programDirectory();
   if (folder.empty()) {
-    s.loadFailure = std::string(fileName) + "\nthe program's folder is not known";
+    s.loadFailure = windows1252::fromPath(fileName) + "\nthe program's folder is not known";
     return false;
   }
   const std::string path = folder + (folder.back() == '/' ? "" : "/") + fileName;
@@ -72,9 +73,10 @@ bool loadEphemerisLibrary(const char* fileName) {
   if (s.module == nullptr) {
     // The loader's reason starts with the path, which the text has on its
     // own line.
+    const std::string shown = windows1252::fromPath(path);
     std::string reason = dynamicLibraryError();
-    if (reason.compare(0, path.size() + 2, path + ": ") == 0) reason.erase(0, path.size() + 2);
-    s.loadFailure = path + "\n" + reason;
+    if (reason.compare(0, shown.size() + 2, shown + ": ") == 0) reason.erase(0, shown.size() + 2);
+    s.loadFailure = shown + "\n" + reason;
     s.fileName.clear();
     s.initialised = false;
     return false;
@@ -115,7 +117,7 @@ bool initEphemerisLibrary(const char* directory, const char* file) {
   if (load == nullptr) {
     // Another library under the ephemeris library's name (it loads, but
     // computes nothing).
-    s.loadFailure = s.path + "\nnot an ephemeris library: it has no entry _LoadEphemeris";
+    s.loadFailure = windows1252::fromPath(s.path) + "\nnot an ephemeris library: it has no entry _LoadEphemeris";
     return false;
   }
   if (!load(directory, file)) return false;

@@ -30,7 +30,9 @@ bool loadEphemerisLibrary(const char* fileName);
 // Why the last load failed: the library's path and, on a line of its own,
 // the reason (a file that is no regular file or is cut short, the loader's
 // own text, or a library without the ephemeris entries, which loads but
-// cannot be initialised). Empty once a library is loaded or unloaded.
+// cannot be initialised), as Windows-1252 text for a box (the loader's text
+// as platform/dynlib.h gives it). Empty once a library is loaded or
+// unloaded.
 std::string ephemerisLoadFailure();
 // Calls _FreeEphemeris and unloads the library when one is loaded, and
 // forgets the whole state. Always true.

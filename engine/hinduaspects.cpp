@@ -16,6 +16,7 @@
 #include "foundation/atomicfile.h"
 #include "foundation/cnumeric.h"
 #include "foundation/myfile.h"
+#include "foundation/outsidetext.h"
 #include "foundation/recordreport.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
@@ -357,7 +358,7 @@ std::unique_ptr<HinduAspectList> loadHinduAspects(std::string* reason) {
                                     : "The other " + std::to_string(list->getCount()) + " records are used.") +
              " The file is left as it is.\n";
       const std::string copy = keepDamagedCopy(path);
-      said += copy.empty() ? std::string("No copy of it could be kept: ") + std::strerror(errno) + "."
+      said += copy.empty() ? std::string("No copy of it could be kept: ") + outsidetext::systemReason(errno) + "."
                            : "A copy of it is kept as " + windows1252::fromPath(copy) + ".";
     }
   }

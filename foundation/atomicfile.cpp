@@ -19,8 +19,10 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/outsidetext.h"
 #include "foundation/temporaries.h"
 #include "foundation/wholefile.h"
+#include "foundation/windows1252.h"
 
 namespace {
 
@@ -452,7 +454,7 @@ std::string fileErrorText(int error) {
   return error == EINVAL  ? std::string(kNotRegularFile)
          : error == ELOOP  ? std::string(kLinkNotFollowed)
          : error == EMLINK ? std::string(kMoreThanOneName)
-                           : std::string(std::strerror(error));
+                           : outsidetext::systemReason(error);
 }
 
 bool isOwnDerivedFile(const struct stat& st) {
@@ -930,7 +932,7 @@ std::string othersWhoMayWrite(int place, const struct stat& st, const std::strin
     return {};
   }
   const auto unread = [&] {
-    return "the access list of " + named + " cannot be read (" + std::string(std::strerror(errno)) +
+    return "the access list of " + named + " cannot be read (" + outsidetext::systemReason(errno) +
            "): others may write it";
   };
   if (extended < 0) return unread();
@@ -981,7 +983,7 @@ std::string othersWhoMayWrite(int place, const struct stat& st, const std::strin
 // it may. A folder the path passes may be written by others when it keeps
 // each entry to its owner.
 std::string whyNotTheUsers(const std::string& path, int place, const struct stat& st, bool passed) {
-  const std::string named = path.empty() ? std::string("it") : path;
+  const std::string named = path.empty() ? std::string("it") : windows1252::fromPath(path);
   if (st.st_uid != ::geteuid() && st.st_uid != 0)
     return named + " belongs to another user (user number " + std::to_string(st.st_uid) + ")";
   if (passed && (st.st_mode & S_ISVTX) != 0) return {};
@@ -1018,7 +1020,8 @@ bool mayActOn(const std::string& path, std::string& why, bool* byTheRule) {
     // The rule refused a link or a folder on the way; else the system did.
     if (byTheRule) *byTheRule = !watch.refusedLink.empty() || !why.empty();
     if (!watch.refusedLink.empty())
-      why = watch.refusedLink + " is a link that another user made in a folder every user may write";
+      why = windows1252::fromPath(watch.refusedLink) +
+            " is a link that another user made in a folder every user may write";
     else if (why.empty())
       why = fileErrorText(error);
     errno = error;

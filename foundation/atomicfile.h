@@ -88,7 +88,8 @@ bool mayReplaceTarget(const std::string& path, std::string& target);
 
 // The reason to show for errno `error` of a write: kNotRegularFile for
 // EINVAL, kLinkNotFollowed for ELOOP, kMoreThanOneName for EMLINK, the
-// system's text otherwise.
+// system's text otherwise (outsidetext::systemReason: Windows-1252, in the
+// user's language where it fits, else English).
 std::string fileErrorText(int error);
 
 // The one rule for every file the programs replace: false, with errno telling
@@ -287,9 +288,10 @@ bool createNewFileIn(const std::string& folder, const std::string& prefix, const
 // regular file nor a folder, or why the walk failed), and `why` the reason
 // to show after the path: the link, the folder or the file the rule
 // refuses, and why; where the system refused the walk (a folder its user
-// may not search: EACCES too), the system's reason. `byTheRule`, when
-// given, tells which: true only where the rule refused, so that a caller
-// names a refusal of the system as the system's.
+// may not search: EACCES too), the system's reason; Windows-1252 text for
+// a message, its paths shown as windows1252::fromPath shows them.
+// `byTheRule`, when given, tells which: true only where the rule refused,
+// so that a caller names a refusal of the system as the system's.
 bool mayActOn(const std::string& path, std::string& why, bool* byTheRule = nullptr);
 
 // Whether what a setting names to load or to run (a library, a program, a

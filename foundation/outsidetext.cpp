@@ -78,9 +78,23 @@ std::string translatedReason(int code) {
   return strerror_r(code, buffer, sizeof buffer);
 }
 
+// errno as it was before the conversion (iconv sets it), for the callers
+// that name the reason and then return errno to theirs.
+class ErrnoKept {
+ public:
+  ErrnoKept() : saved_(errno) {}
+  ~ErrnoKept() { errno = saved_; }
+  ErrnoKept(const ErrnoKept&) = delete;
+  ErrnoKept& operator=(const ErrnoKept&) = delete;
+
+ private:
+  int saved_;
+};
+
 }  // namespace
 
 std::string toWindows1252(std::string_view text, std::string_view english, Encoding encoding) {
+  const ErrnoKept kept;
   if (isAscii(text)) return std::string(text);
   const std::string codeset = encoding == Encoding::utf8 ? std::string("UTF-8") : threadCodeset();
   std::string utf8;
@@ -90,6 +104,7 @@ std::string toWindows1252(std::string_view text, std::string_view english, Encod
 }
 
 std::string systemReason(int code) {
+  const ErrnoKept kept;
   return toWindows1252(translatedReason(code), strerror_l(code, cLocale()));
 }
 

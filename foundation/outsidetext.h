@@ -33,7 +33,9 @@ enum class Encoding {
 
 // `text` from outside as Windows-1252, by the rule above: `english` is the
 // source's own untranslated text of the same message, taken when the text's
-// letters do not all fit Windows-1252 and `english` is not empty.
+// letters do not all fit Windows-1252 and `english` is not empty. errno is
+// left as it was, here and in systemReason, so that a caller may name the
+// reason and still hand errno on.
 std::string toWindows1252(std::string_view text, std::string_view english = {},
                           Encoding encoding = Encoding::locale);
 

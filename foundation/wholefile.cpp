@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "foundation/outsidetext.h"
+
 namespace {
 
 void setReason(std::string* reason, const std::string& text) {
@@ -34,7 +36,7 @@ namespace {
 int openToRead(int folder, const char* path, bool noFollow, std::string* reason) {
   if (!path || !*path) {
     errno = ENOENT;
-    setReason(reason, std::strerror(ENOENT));
+    setReason(reason, outsidetext::systemReason(ENOENT));
     return -1;
   }
   int fd;
@@ -43,7 +45,7 @@ int openToRead(int folder, const char* path, bool noFollow, std::string* reason)
                   : ::openat(folder, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    setReason(reason, std::strerror(errno));
+    setReason(reason, outsidetext::systemReason(errno));
     return -1;
   }
   struct stat st;
@@ -61,7 +63,7 @@ int openToRead(int folder, const char* path, bool noFollow, std::string* reason)
   }
   if (refused != 0) {
     ::close(fd);
-    setReason(reason, refused == EINVAL ? std::string(kNotRegularFile) : std::string(std::strerror(refused)));
+    setReason(reason, refused == EINVAL ? std::string(kNotRegularFile) : outsidetext::systemReason(refused));
     errno = refused;
     return -1;
   }
@@ -103,7 +105,7 @@ bool readOpened(int fd, std::string& out, std::string* reason, uint64_t maxBytes
   if (tooLarge) error = EFBIG;
   if (error == 0) return true;
   out.clear();
-  setReason(reason, tooLarge ? largerThanText(maxBytes) : std::string(std::strerror(error)));
+  setReason(reason, tooLarge ? largerThanText(maxBytes) : outsidetext::systemReason(error));
   errno = error;
   return false;
 }
@@ -126,7 +128,7 @@ std::FILE* openStreamToRead(const char* path, std::string* reason) {
   if (!stream) {
     const int error = errno;
     ::close(fd);
-    setReason(reason, std::strerror(error));
+    setReason(reason, outsidetext::systemReason(error));
     errno = error;
   }
   return stream;

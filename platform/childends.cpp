@@ -8,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/outsidetext.h"
+
 namespace {
 
 int gReadEnd = -1;
@@ -37,7 +39,7 @@ void childEnded(int signal, siginfo_t* info, void* context) {
 void install() {
   struct sigaction before {};
   if (sigaction(SIGCHLD, nullptr, &before) != 0) {
-    gFailure = std::strerror(errno);
+    gFailure = outsidetext::systemReason(errno);
     return;
   }
   // Ignored (with SA_SIGINFO or without), or asked to leave no ended child
@@ -48,7 +50,7 @@ void install() {
   }
   int ends[2] = {-1, -1};
   if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-    gFailure = std::strerror(errno);
+    gFailure = outsidetext::systemReason(errno);
     return;
   }
   gReadEnd = ends[0];
@@ -61,7 +63,7 @@ void install() {
   const bool plain = before.sa_handler == SIG_DFL;
   mine.sa_flags = SA_SIGINFO | SA_RESTART | (plain ? SA_NOCLDSTOP : (before.sa_flags & (SA_NOCLDSTOP | SA_ONSTACK)));
   if (sigaction(SIGCHLD, &mine, nullptr) != 0) {
-    gFailure = std::strerror(errno);
+    gFailure = outsidetext::systemReason(errno);
     close(gReadEnd);
     close(gWriteEnd);
     gReadEnd = gWriteEnd = -1;

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/outsidetext.h"
+
 const char kRelayName[] = "korvanta-relay";
 
 namespace {
@@ -155,7 +157,7 @@ ssize_t writeOn(int out, bool socket, const char* bytes, size_t size) {
 }
 
 pid_t failed(std::string* reason, int error) {
-  if (reason) *reason = std::strerror(error);
+  if (reason) *reason = outsidetext::systemReason(error);
   return -1;
 }
 

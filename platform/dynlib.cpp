@@ -1,7 +1,8 @@
 // Shared libraries loaded at run time. A library file is looked at before the
 // loader maps it: the loader opens whatever the path names and waits on a FIFO
 // for ever, and it maps the parts the file's headers name, so a file cut short
-// stops the program with SIGBUS at the first touch of a missing page.
+// stops the program with SIGBUS at the first touch of a missing page. The
+// loader's own reasons are kept as Windows-1252 text (foundation/outsidetext.h).
 #include "platform/dynlib.h"
 
 #include <dlfcn.h>
@@ -11,13 +12,34 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
 
+#include "foundation/outsidetext.h"
 #include "foundation/wholefile.h"
+#include "foundation/windows1252.h"
 
 namespace {
 thread_local std::string gLastError;
 
 void remember(const char* what) { gLastError = what ? what : ""; }
+
+// Keeps the loader's reason for the failed call just made on `path` (none
+// for a call on a handle). The loader words it, in the thread's language,
+// when dlerror is called: it is asked for inside an OutsideMessagesScope. A
+// path at its start, as the loader begins its own refusals, is shown as
+// every path is, the rest converted as an outside text.
+void rememberLoaderError(const char* path) {
+  const outsidetext::OutsideMessagesScope english;
+  const char* said = dlerror();
+  std::string_view text = said ? said : "";
+  std::string shown;
+  if (path && text.starts_with(std::string(path) + ": ")) {
+    shown = windows1252::fromPath(path) + ": ";
+    text.remove_prefix(std::strlen(path) + 2);
+  }
+  gLastError = shown + outsidetext::toWindows1252(text);
+}
 
 // Reads `size` bytes at `offset`; false when the file holds fewer.
 bool readAt(int fd, uint64_t offset, void* out, size_t size) {
@@ -68,7 +90,7 @@ std::string unloadableReason(const char* path) {
   if (fd < 0) return reason;
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    reason = std::strerror(errno);
+    reason = outsidetext::systemReason(errno);
     ::close(fd);
     return reason;
   }
@@ -110,12 +132,15 @@ DynamicLibraryHandle load(const char* path, int flags) {
     const std::string refused = unloadableReason(path);
     if (!refused.empty()) {
       // Worded as the loader words its own refusals: the path, then why.
-      remember((std::string(path) + ": " + refused).c_str());
+      remember((windows1252::fromPath(path) + ": " + refused).c_str());
       return nullptr;
     }
   }
   void* library = dlopen(path, flags);
-  remember(library ? nullptr : dlerror());
+  if (library)
+    remember(nullptr);
+  else
+    rememberLoaderError(path);
   return library;
 }
 }  // namespace
@@ -144,14 +169,20 @@ void* dynamicLibrarySymbol(DynamicLibraryHandle library, const char* name) {
   if (!library || !name) return nullptr;
   dlerror();
   void* address = dlsym(library, name);
-  remember(address ? nullptr : dlerror());
+  if (address)
+    remember(nullptr);
+  else
+    rememberLoaderError(nullptr);
   return address;
 }
 
 bool closeDynamicLibrary(DynamicLibraryHandle library) {
   if (!library) return false;
   const bool closed = dlclose(library) == 0;
-  remember(closed ? nullptr : dlerror());
+  if (closed)
+    remember(nullptr);
+  else
+    rememberLoaderError(nullptr);
   return closed;
 }
 

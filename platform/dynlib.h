@@ -22,7 +22,10 @@ DynamicLibraryHandle openNamedDynamicLibrary(const char* nameOrPath, bool keepMa
 void* dynamicLibrarySymbol(DynamicLibraryHandle library, const char* name);
 // Releases a library opened here; false for a null handle or a failed release.
 bool closeDynamicLibrary(DynamicLibraryHandle library);
-// The reason of the last failure on this thread, empty when none.
+// The reason of the last failure on this thread, empty when none: Windows-1252
+// text for a message, the loader's own words in the user's language where
+// Windows-1252 holds it, else in English (foundation/outsidetext.h), a path
+// at its start as windows1252::fromPath shows it.
 std::string dynamicLibraryError();
 
 // Owns one loaded library: closed when this goes.

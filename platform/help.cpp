@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "foundation/myfile.h"
+#include "foundation/outsidetext.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/messages.h"
@@ -137,7 +138,7 @@ uintptr_t showPopupOf(WindowHandle item, const char* file, const uint32_t* pairs
   if (path.empty()) {
     if (!inner.empty()) {
       g_popupFileFailed = help::helpFolder(file) + "/" + inner;
-      g_popupFileReason = std::strerror(ENOENT);
+      g_popupFileReason = outsidetext::systemReason(ENOENT);
     }
     errno = ENOENT;
     return 0;

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "foundation/atomicfile.h"
+#include "foundation/outsidetext.h"
 #include "foundation/wholefile.h"
+#include "foundation/windows1252.h"
 #include "platform/programdir.h"
 
 namespace registry {
@@ -155,7 +157,9 @@ bool writeValue(const std::string& section, const std::string& name, const std::
   }
   const std::string folder = path.substr(0, path.rfind('/'));
   for (const std::string& level : {folder.substr(0, folder.rfind('/')), folder})
-    if (!makeFolder(level)) return refuse(why, "the folder " + level + " cannot be made: " + std::strerror(errno));
+    if (!makeFolder(level))
+      return refuse(why, "the folder " + windows1252::fromPath(level) +
+                             " cannot be made: " + outsidetext::systemReason(errno));
 
   // A file there that cannot be read is not replaced: its other values would be lost.
   std::vector<std::string> lines;

@@ -18,7 +18,7 @@ std::string settingsFilePath();
 // whose files the program acts on, so it is read only where the program
 // may act on it (mayActOn, foundation/atomicfile.h): empty when it may, or
 // when no file is there; else the rule's reason (a link, a folder or the
-// file another user could change).
+// file another user could change), Windows-1252 text for a box.
 std::string whySettingsFileRefused();
 
 // Reads the value `name` of `section`. False, with `value` empty, when the file,
@@ -32,8 +32,9 @@ bool readValue(const std::string& section, const std::string& name, std::string&
 // NUL, or when the file cannot be written, or when a file there cannot be
 // read (not a regular file, say, or one whySettingsFileRefused refuses): it
 // is left as it is. `why`, when given,
-// then says why in a line for a box (the system's reason, and the folder when
-// it was a folder that could not be made).
+// then says why in a line for a box, Windows-1252 text as every box's (the
+// system's reason, and the folder when it was a folder that could not be
+// made).
 bool writeValue(const std::string& section, const std::string& name, const std::string& value,
                 std::string* why = nullptr);
 

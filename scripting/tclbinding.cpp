@@ -53,10 +53,11 @@ bool load(LoadedLibrary& lib, const char* path) {
     if (!lib.missingShown) {
       lib.missingShown = true;
       std::string reason = refused.empty() ? dynamicLibraryError() : refused;
-      if (!named.empty() && reason.compare(0, named.size() + 2, named + ": ") == 0) reason.erase(0, named.size() + 2);
+      const std::string shown = windows1252::fromPath(named);
+      if (!named.empty() && reason.compare(0, shown.size() + 2, shown + ": ") == 0) reason.erase(0, shown.size() + 2);
       msgbox::show(nullptr,
-                   std::string(lib.failedText) + "\n" + windows1252::fromPath(named) + "\n" +
-                       (reason.empty() ? std::string("unknown error") : windows1252::fromPath(reason)),
+                   std::string(lib.failedText) + "\n" + shown + "\n" +
+                       (reason.empty() ? std::string("unknown error") : reason),
                    "Error", msgbox::Icon::error);
     }
     return false;

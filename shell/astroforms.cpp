@@ -17,6 +17,7 @@
 #include "foundation/myangle.h"
 #include "foundation/mymath.h"
 #include "foundation/mystring.h"
+#include "foundation/outsidetext.h"
 #include "foundation/siderealtime.h"
 #include "foundation/typedfields.h"
 #include "foundation/windows1252.h"
@@ -257,7 +258,8 @@ InterpretationListForm::Outcome InterpretationListForm::ok() {
   // A list file that cannot be written is named with the system's reason.
   const auto unwritten = [&path] {
     const int error = errno ? errno : EIO;
-    return Outcome{false, {listBox(windows1252::fromPath(path) + "\n" + std::strerror(error), text(3104))}, -1};
+    return Outcome{
+        false, {listBox(windows1252::fromPath(path) + "\n" + outsidetext::systemReason(error), text(3104))}, -1};
   };
   errno = 0;
   if (!entries->saveToFile(path.c_str(), true, false)) return unwritten();
@@ -404,7 +406,8 @@ std::optional<Refusal> AspectsForm::ok() {
     } else if (!working_->saveToFile(nullptr, true, false)) {
       // Which file, and the system's reason.
       const int error = errno ? errno : EIO;
-      refusal = Refusal{text(3351) + "\n" + windows1252::fromPath(path.getTextOrEmpty()) + "\n" + std::strerror(error),
+      refusal = Refusal{text(3351) + "\n" + windows1252::fromPath(path.getTextOrEmpty()) + "\n" +
+                            outsidetext::systemReason(error),
                         text(3281), msgbox::Icon::warning, 0};
     }
     aspects_->assign(*working_);

@@ -41,7 +41,7 @@ bool isBlank(const std::string& text) { return text.find_first_not_of(' ') == st
 bool mayRun(QWidget* owner, const std::string& path, const std::string& caption) {
   std::string why;
   if (mayLoadOrRun(path, why)) return true;
-  msgbox::show(owner, windows1252::fromPath(path) + "\n" + windows1252::fromPath(why), caption, msgbox::Icon::error);
+  msgbox::show(owner, windows1252::fromPath(path) + "\n" + why, caption, msgbox::Icon::error);
   return false;
 }
 
@@ -251,7 +251,7 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
           if (!written) {
             // The script ran: one box says where its result could not go, and why.
             msgbox::show(this,
-                         windows1252::fromPath(where) + "\n" + windows1252::fromPath(why) +
+                         windows1252::fromPath(where) + "\n" + why +
                              "\nThe script ran; its result was not written.",
                          loadResourceStringRotating(3103), msgbox::Icon::error);  // "Cannot create file:"
           } else {

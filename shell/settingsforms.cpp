@@ -19,6 +19,7 @@
 #include "engine/ephemerisbinding.h"
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
+#include "foundation/outsidetext.h"
 #include "foundation/typedfields.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
@@ -58,7 +59,7 @@ CopyResult copyWithoutReplacing(const std::string& source, const std::string& ta
   if (!readWholeFile(source.c_str(), bytes, &reason, kMaxCopiedFileSize)) return CopyResult::sourceFailed;
   if (createFileWithContents(target, bytes.data(), bytes.size())) return CopyResult::copied;
   if (errno == EEXIST) return CopyResult::skipped;
-  reason = std::strerror(errno);
+  reason = outsidetext::systemReason(errno);
   return CopyResult::targetFailed;
 }
 
@@ -106,14 +107,15 @@ std::optional<Refusal> PrivateDirectoryForm::ok(WindowHandle owner) {
   if (const PrivateDirectoryRefusal refused = untrustedPrivateDirectory(newDirectory); !refused.path.empty()) {
     // The reason names the folder or the link itself, first ("... belongs
     // to another user") or last ("every user may write ..."); else (it says
-    // "it", or names a folder above) the path goes before it.
-    const std::string& path = refused.path;
+    // "it", or names a folder above) the path goes before it. Both as the
+    // box shows them.
+    const std::string path = windows1252::fromPath(refused.path);
     const std::string& reason = refused.reason;
     const bool named = reason.rfind(path + " ", 0) == 0 ||
                        (reason.size() > path.size() &&
                         reason.compare(reason.size() - path.size() - 1, std::string::npos, " " + path) == 0);
     const std::string shown = named ? reason : path + ": " + reason;
-    return badField(1543, "New private Korvanta directory: " + windows1252::fromPath(shown) + ".");
+    return badField(1543, "New private Korvanta directory: " + shown + ".");
   }
   if (!reachesFolder(newDirectory)) return notAFolder;
 

@@ -16,6 +16,7 @@
 
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
+#include "foundation/outsidetext.h"
 #include "foundation/recordcodec.h"
 #include "foundation/temporaries.h"
 #include "foundation/wholefile.h"
@@ -85,7 +86,7 @@ bool writeDestination(const char* destination, const std::string& bytes, std::st
   std::string target;
   if (named == Named::byJob) {
     if (!destination || !*destination) {
-      setReason(why, std::strerror(ENOENT));
+      setReason(why, outsidetext::systemReason(ENOENT));
       return false;
     }
     if (replaceDerivedFileContents(destination, bytes.data(), bytes.size())) return true;
@@ -109,7 +110,7 @@ bool saveListTo(mylist<T>& list, const char* destination, std::string* why, Name
   if (!destinationTarget(destination, target, why)) return false;
   errno = 0;
   if (list.saveToFile(target.c_str(), true, false)) return true;
-  setReason(why, std::strerror(errno ? errno : EIO));
+  setReason(why, outsidetext::systemReason(errno ? errno : EIO));
   return false;
 }
 
@@ -121,7 +122,7 @@ bool saveListTo(mylist<T>& list, const char* destination, std::string* why, Name
 File openDestination(const char* destination, std::string* why, bool derived = false) {
   setReason(why, std::string());
   if (!destination || !*destination) {
-    setReason(why, std::strerror(ENOENT));
+    setReason(why, outsidetext::systemReason(ENOENT));
     return File();
   }
   WriteOpening how;
@@ -143,7 +144,7 @@ int64_t lengthOfReadableFile(const char* path, std::string* why = nullptr) {
   if (!f) return -1;
   struct stat st;
   if (fstat(fileno(f.get()), &st) != 0) {
-    setReason(why, std::strerror(errno));
+    setReason(why, outsidetext::systemReason(errno));
     return -1;
   }
   return static_cast<int64_t>(st.st_size);
@@ -226,7 +227,7 @@ bool readSource(const char* source, mylist<T>& list, std::vector<uint32_t>& left
   errno = 0;
   const int64_t length = lengthOfReadableFile(source, &why);
   if (length < 0) {
-    if (why.empty()) why = std::strerror(errno ? errno : ENOENT);
+    if (why.empty()) why = outsidetext::systemReason(errno ? errno : ENOENT);
     return false;
   }
   why = wholeRecordsProblem(length, static_cast<size_t>(kSize));
@@ -240,7 +241,7 @@ bool readSource(const char* source, mylist<T>& list, std::vector<uint32_t>& left
   if (list.loadFromFile(source, &leftOut)) return true;
   // Nothing read: every record damaged, or the file refused after all.
   if (list.getCount() == 0 && static_cast<int64_t>(leftOut.size()) == length / kSize) return true;
-  if (errno) why = std::strerror(errno);
+  if (errno) why = outsidetext::systemReason(errno);
   return false;
 }
 
@@ -254,7 +255,7 @@ bool writeRecord(FILE* f, const T& value) {
 // The reading of a text form stopped at a line the source could not give:
 // the system's reason with the source's path.
 void unreadableText(const char* source) {
-  badFileTypeBox(nullptr, source ? source : "", std::strerror(errno ? errno : EIO));
+  badFileTypeBox(nullptr, source ? source : "", outsidetext::systemReason(errno ? errno : EIO));
 }
 
 // One record per line; see textToCities. With comments set, a line whose
@@ -412,8 +413,17 @@ bool isAmong(const FolderId& id, const std::vector<FolderId>& ancestors) {
   return false;
 }
 
+// A line of a tree job's log, which is Windows-1252 text as the tools'
+// boxes are: the paths it names (`a`, `b`; a number is as well) shown as
+// every path is (windows1252::fromPath).
 void logLine(FILE* log, const char* fmt, const std::string& a, const std::string& b = std::string()) {
-  if (log) std::fprintf(log, fmt, a.c_str(), b.c_str());
+  if (log) std::fprintf(log, fmt, windows1252::fromPath(a).c_str(), windows1252::fromPath(b).c_str());
+}
+
+// A line that names a path and why: the reason is Windows-1252 text already
+// (the system's reason through outsidetext::systemReason, the tools' words).
+void logWhy(FILE* log, const char* fmt, const std::string& path, const std::string& why) {
+  if (log) std::fprintf(log, fmt, windows1252::fromPath(path).c_str(), why.c_str());
 }
 
 // What a tree walk tells its end boxes: each file it names itself that it
@@ -476,7 +486,7 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
     std::string passedOver = cities ? std::string() : zoneFilePassedOver(folder, name, "kvt");
     if (passedOver.empty() && (cities || isZone) && !S_ISREG(st.st_mode)) passedOver = kNotARegularFile;
     if (!passedOver.empty()) {
-      logLine(log, "*** %s passed over: %s\n", path, passedOver);
+      logWhy(log, "*** %s passed over: %s\n", path, passedOver);
       ok = false;
       continue;
     }
@@ -508,8 +518,8 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
     }
     if (!converted) {
       logLine(log, "*** Error translating %s to %s\n", path, destination);
-      if (!sourceWhy.empty()) logLine(log, "%s: %s\n", path, sourceWhy);
-      if (!why.empty()) logLine(log, "%s: %s\n", destination, why);
+      if (!sourceWhy.empty()) logWhy(log, "%s: %s\n", path, sourceWhy);
+      if (!why.empty()) logWhy(log, "%s: %s\n", destination, why);
       noteNotWritten(notes, destination, why);
       ok = false;
     }
@@ -546,7 +556,7 @@ bool rebuildBinary(const std::string& folder, const std::string& text, const std
   if (fd < 0) {
     why = fileErrorText(errno);
     logLine(log, "*** Error translating %s to %s\n", text, binary);
-    logLine(log, "%s: %s\n", binary, why);
+    logWhy(log, "%s: %s\n", binary, why);
     noteNotWritten(notes, binary, why);
     return false;
   }
@@ -557,7 +567,7 @@ bool rebuildBinary(const std::string& folder, const std::string& text, const std
   } removed{temporary};
   const auto failed = [&](const char* format, const std::string& path) {
     logLine(log, format, path, temporary);
-    if (!why.empty()) logLine(log, "%s: %s\n", path == text ? temporary : path, why);
+    if (!why.empty()) logWhy(log, "%s: %s\n", path == text ? temporary : path, why);
     noteNotWritten(notes, path == text ? temporary : path, why);
     return false;
   };
@@ -565,7 +575,7 @@ bool rebuildBinary(const std::string& folder, const std::string& text, const std
   const int count = textToRecords<T, FromLine>(text.c_str(), temporary.c_str(), &why, &refusal, Named::byJob);
   if (count < 0) {
     failed("*** Error translating %s to %s\n", text);
-    if (!refusal.empty()) logLine(log, "%s: %s\n", text, refusal);
+    if (!refusal.empty()) logWhy(log, "%s: %s\n", text, refusal);
     return false;
   }
   mylist<T> list;
@@ -600,7 +610,7 @@ bool directoryEntryFromNameFile(const std::string& path, const std::string& fold
   mystring content;
   myfile f(path.c_str());
   if (!f.readAll(content)) {
-    why = std::strerror(errno ? errno : EIO);
+    why = outsidetext::systemReason(errno ? errno : EIO);
     return false;
   }
   std::string text = content.isNull() ? std::string() : std::string(content.getText(), content.getLength());
@@ -666,12 +676,12 @@ bool rebuildWalk(const std::string& parent, const std::string& name, FILE* dir, 
         why = error == ENOENT && fstatat(dirfd(others), other.c_str(), &itself, AT_SYMLINK_NOFOLLOW) == 0 &&
                       S_ISLNK(itself.st_mode)
                   ? "a symbolic link to nothing stands there"
-                  : "it cannot be looked at: " + std::string(std::strerror(error));
+                  : "it cannot be looked at: " + outsidetext::systemReason(error);
       } else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
         why = kNotARegularFile;
       }
       if (why.empty()) continue;
-      logLine(log, "*** %s passed over: %s\n", folder + "/" + other, why);
+      logWhy(log, "*** %s passed over: %s\n", folder + "/" + other, why);
       if (notes) ++notes->textsLeftOut;
       failed = true;
     }
@@ -690,7 +700,7 @@ bool rebuildWalk(const std::string& parent, const std::string& name, FILE* dir, 
       RepertoirePaysEtat entry;
       std::string why;
       if (!directoryEntryFromNameFile(path, name, entry, why)) {
-        logLine(log, "*** Error %s: %s\n", path, why);
+        logWhy(log, "*** Error %s: %s\n", path, why);
         failed = true;
         continue;
       }
@@ -700,14 +710,14 @@ bool rebuildWalk(const std::string& parent, const std::string& name, FILE* dir, 
       if (!writeRecord(dir, entry) || std::fflush(dir) != 0) {
         const int error = errno ? errno : EIO;
         if (dirError == 0) dirError = error;
-        logLine(log, "*** Error cannot write the record of %s to dircountries.tmp: %s\n", path,
-                std::strerror(error));
+        logWhy(log, "*** Error cannot write the record of %s to dircountries.tmp: %s\n", path,
+               outsidetext::systemReason(error));
         failed = true;
         continue;
       }
       if (log)
         std::fprintf(log, "Record added to dircountries.tmp Country=%s Owner=%s Directory= %s \n", entry.name,
-                     entry.owner, entry.directory);
+                     entry.owner, windows1252::fromPath(entry.directory).c_str());
     } else if (fileName == "lonlat.txt") {
       if (!rebuildBinary<Ville, villeFromTextLine>(folder, path, "lonlat", "*** Error loading %s \n",
                                                    "*** Error saving %s to disk\n", log, notes))
@@ -717,7 +727,7 @@ bool rebuildWalk(const std::string& parent, const std::string& name, FILE* dir, 
       // it opens for that zone ("Z1.kvt" when that is there).
       const std::string passedOver = zoneFilePassedOver(folder, fileName, "txt");
       if (!passedOver.empty()) {
-        logLine(log, "*** %s passed over: %s\n", path, passedOver);
+        logWhy(log, "*** %s passed over: %s\n", path, passedOver);
         failed = true;
         continue;
       }
@@ -728,7 +738,7 @@ bool rebuildWalk(const std::string& parent, const std::string& name, FILE* dir, 
                                                                    "Cannot save %s\n", log, notes))
         failed = true;
     } else if (const std::string passedOver = zoneFilePassedOver(folder, fileName, "txt"); !passedOver.empty()) {
-      logLine(log, "*** %s passed over: %s\n", path, passedOver);
+      logWhy(log, "*** %s passed over: %s\n", path, passedOver);
       failed = true;
     }
   }
@@ -826,7 +836,7 @@ int textToStars(const char* source, const char* destination, std::string* why, s
 std::string recordFileProblem(const char* path, size_t recordSize) {
   std::string why;
   const int64_t length = lengthOfReadableFile(path, &why);
-  if (length < 0) return why.empty() ? std::string(std::strerror(errno ? errno : ENOENT)) : why;
+  if (length < 0) return why.empty() ? outsidetext::systemReason(errno ? errno : ENOENT) : why;
   return wholeRecordsProblem(length, recordSize);
 }
 
@@ -931,7 +941,7 @@ bool deleteFile(const char* path) { return path && unlink(path) == 0; }
 bool destinationTarget(const char* destination, std::string& target, std::string* why) {
   setReason(why, std::string());
   if (!destination || !*destination) {
-    setReason(why, std::strerror(ENOENT));
+    setReason(why, outsidetext::systemReason(ENOENT));
     return false;
   }
   // The rule of every writer of both programs (foundation/atomicfile.h).
@@ -977,7 +987,7 @@ bool closeLog(FILE* log, const std::string& logPath, void* owner) {
   }
   if (!written)
     treeJobError(owner, destinationFailureText("Cannot write log file; it does not hold this run", logPath,
-                                               std::strerror(error ? error : EIO)));
+                                               outsidetext::systemReason(error ? error : EIO)));
   return written;
 }
 
@@ -1066,7 +1076,7 @@ RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, con
   File dir = fits ? openDestination(dirPath.c_str(), &why, true) : File();
   if (!dir) {
     closeLog(log.release(), logPath, owner);
-    cannotWrite("Cannot create dircountries.tmp file", dirPath, fits ? why : std::strerror(ENAMETOOLONG));
+    cannotWrite("Cannot create dircountries.tmp file", dirPath, fits ? why : outsidetext::systemReason(ENAMETOOLONG));
     return result;
   }
   return rebuildCountriesDirectory(folder, log.release(), logPath, dir.release(), dirPath, owner);
@@ -1086,7 +1096,7 @@ RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, con
   std::string resultPath, why;
   if (chosen.empty() || !joinPath(chosen, "dircountries.kvt", resultPath)) {
     closeLog(log.release(), logPath, owner);
-    cannotWrite("Cannot write dircountries.kvt file", resultPath, std::strerror(ENAMETOOLONG));
+    cannotWrite("Cannot write dircountries.kvt file", resultPath, outsidetext::systemReason(ENAMETOOLONG));
     return result;
   }
   result.started = true;
@@ -1107,7 +1117,7 @@ RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, con
   if (!flushed && dirError == 0) dirError = errno;
   if (std::fclose(dir.release()) != 0 && dirError == 0) dirError = errno ? errno : EIO;
   if (!flushed || dirError != 0) {
-    cannotWrite("Cannot write dircountries.tmp file", dirPath, std::strerror(dirError ? dirError : EIO));
+    cannotWrite("Cannot write dircountries.tmp file", dirPath, outsidetext::systemReason(dirError ? dirError : EIO));
     return result;
   }
   mylist<RepertoirePaysEtat> entries;

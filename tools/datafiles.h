@@ -207,7 +207,9 @@ bool rebuildCountryFolder(const char* parent, const char* name, FILE* dir, FILE*
 //
 // The log's writes and its close are checked: a log that does not hold the
 // whole run (a full disk) is named in a box with the system's reason, and no
-// box then sends the user to it.
+// box then sends the user to it. The log is Windows-1252 text, as the boxes
+// are: the names of the records as they are stored, the paths and the
+// system's reasons converted to it.
 struct RebuildResult {
   bool started = false;    // the log and the directory file were created
   bool walkOk = false;     // no step of the walk failed

@@ -13,6 +13,7 @@
 
 #include "data/placerecords.h"
 #include "foundation/atomicfile.h"
+#include "foundation/outsidetext.h"
 #include "tools/textforms.h"
 
 namespace fs = std::filesystem;
@@ -176,7 +177,8 @@ std::optional<Mender::ZoneText> Mender::zoneText(const fs::path& path) {
   const std::string compiled = zoneinfo_ + "/" + zone.name;
   std::optional<std::vector<ZonePeriod>> periods = readZonePeriods(compiled);
   if (!periods) {
-    const std::string why = fs::exists(compiled) ? "is not a compiled zone (TZif 2 or later)" : std::strerror(ENOENT);
+    const std::string why =
+        fs::exists(compiled) ? "is not a compiled zone (TZif 2 or later)" : outsidetext::systemReason(ENOENT);
     refuse(path, "the zone " + zone.name + " is missing from the tz database: " + compiled + ": " + why);
     return std::nullopt;
   }
@@ -258,7 +260,7 @@ void Mender::folder(const fs::path& folder) {
   const fs::path citiesPath = folder / "lonlat.txt";
   const std::optional<std::string> citiesText = wholeFile(citiesPath.string());
   if (!citiesText) {
-    refuse(citiesPath, std::string("cannot be read: ") + std::strerror(errno));
+    refuse(citiesPath, std::string("cannot be read: ") + outsidetext::systemReason(errno));
     return;
   }
   std::vector<std::string> cityLines = linesOf(*citiesText);
@@ -401,7 +403,7 @@ int carryDateLineMeanTimes(const std::string& countries, const std::string& zone
   for (fs::recursive_directory_iterator it(countries, error), end; !error && it != end; it.increment(error))
     if (it->is_directory(error) && fs::exists(it->path() / "lonlat.txt", error)) mender.folder(it->path());
   if (error) {
-    mender.report += countries + ": " + error.message() + "\n";
+    mender.report += countries + ": " + outsidetext::systemReason(error.value()) + "\n";
     ++mender.failed;
   }
   report += mender.report;

@@ -9,6 +9,7 @@
 
 #include "foundation/atomicfile.h"
 #include "foundation/mystring.h"
+#include "foundation/outsidetext.h"
 #include "foundation/recordcodec.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
@@ -228,7 +229,7 @@ bool RecordEditor::rowIsEmpty(int row) const {
 // The file could not be read: the editor enters its error state and says
 // so once, with the path and the system's reason.
 bool RecordEditor::readFailed(int error) {
-  const std::string why = error ? std::strerror(error) : "the file is shorter than it was";
+  const std::string why = error ? outsidetext::systemReason(error) : "the file is shorter than it was";
   std::clearerr(file_);
   if (!error_)
     msgbox::show(owner_, destinationFailureText(stringTableText(3106), path_, why), "Error",  // "Cannot read file:"
@@ -282,8 +283,8 @@ bool RecordEditor::replaceFile(const std::string& bytes) {
   if (!file_) {
     // Written, but no longer readable: the editor can only end.
     error_ = true;
-    msgbox::show(owner_, destinationFailureText(stringTableText(3106), path_, std::strerror(errno)), "Error",
-                 msgbox::Icon::error);  // "Cannot read file:"
+    msgbox::show(owner_, destinationFailureText(stringTableText(3106), path_, outsidetext::systemReason(errno)),
+                 "Error", msgbox::Icon::error);  // "Cannot read file:"
   }
   return true;
 }
@@ -314,7 +315,9 @@ void RecordEditor::reload() {
   if (!file || fstat(fileno(file), &st) != 0) {
     if (file) std::fclose(file);
     error_ = true;
-    msgbox::show(owner_, destinationFailureText(stringTableText(3106), path_, why.empty() ? std::strerror(errno) : why),
+    msgbox::show(owner_,
+                 destinationFailureText(stringTableText(3106), path_,
+                                        why.empty() ? outsidetext::systemReason(errno) : why),
                  "Error", msgbox::Icon::error);  // "Cannot read file:"
     return;
   }

@@ -27,72 +27,16 @@
 //       with the comment "// named" must be named, and no other.
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <set>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "cmake/sourcecheck/sourcecheck.h"
 
 namespace {
 
-std::string readWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-bool identifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-// The text with comments and the contents of string and character literals
-// blanked (line breaks kept, so that offsets give the same lines).
-std::string codeOf(const std::string& text) {
-  std::string code = text;
-  const size_t n = text.size();
-  size_t i = 0;
-  auto blank = [&](size_t from, size_t to) {
-    for (size_t k = from; k < to && k < n; ++k)
-      if (code[k] != '\n') code[k] = ' ';
-  };
-  while (i < n) {
-    const char c = text[i];
-    if (c == '/' && i + 1 < n && text[i + 1] == '/') {
-      const size_t end = text.find('\n', i);
-      blank(i, end == std::string::npos ? n : end);
-      i = end == std::string::npos ? n : end;
-    } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
-      const size_t end = text.find("*/", i + 2);
-      const size_t stop = end == std::string::npos ? n : end + 2;
-      blank(i, stop);
-      i = stop;
-    } else if (c == 'R' && i + 1 < n && text[i + 1] == '"' && (i == 0 || !identifierChar(text[i - 1]) ||
-                                                                 text[i - 1] == 'u' || text[i - 1] == 'U' ||
-                                                                 text[i - 1] == 'L' || text[i - 1] == '8')) {
-      // A raw string: R"delimiter( ... )delimiter".
-      const size_t open = text.find('(', i + 2);
-      if (open == std::string::npos) break;
-      const std::string close = ")" + text.substr(i + 2, open - i - 2) + "\"";
-      const size_t end = text.find(close, open + 1);
-      const size_t stop = end == std::string::npos ? n : end + close.size();
-      blank(i + 2, stop - 1);
-      i = stop;
-    } else if (c == '"' || (c == '\'' && (i == 0 || !std::isxdigit(static_cast<unsigned char>(text[i - 1]))))) {
-      // A string or a character (not a digit separator: 1'000).
-      size_t k = i + 1;
-      while (k < n && text[k] != c && text[k] != '\n') k += text[k] == '\\' ? 2 : 1;
-      blank(i + 1, k);
-      i = k + 1;
-    } else {
-      ++i;
-    }
-  }
-  return code;
-}
+using sourcecheck::Found;
+using sourcecheck::identifierChar;
 
 size_t skipBlanksBack(const std::string& code, size_t at) {  // at: one past; returns one past the last non-blank
   while (at > 0 && std::isspace(static_cast<unsigned char>(code[at - 1]))) --at;
@@ -143,15 +87,10 @@ bool holdsArgCall(const std::string& code, size_t open, size_t close) {
   return false;
 }
 
-struct Found {
-  int line;
-  const char* why;
-};
-
-std::vector<Found> namedIn(const std::string& text) {
-  const std::string code = codeOf(text);
+std::vector<Found> namedIn(const std::string& text, const std::string&) {
+  const std::string code = sourcecheck::codeOf(text);
   std::vector<Found> found;
-  auto lineOf = [&](size_t at) { return 1 + static_cast<int>(std::count(code.begin(), code.begin() + at, '\n')); };
+  auto lineOf = [&](size_t at) { return sourcecheck::lineOf(code, at); };
   for (size_t at = code.find("arg"); at != std::string::npos; at = code.find("arg", at + 3)) {
     size_t access = 0;
     if (!memberArgEndsAt(code, at + 3, &access)) continue;
@@ -179,88 +118,19 @@ std::vector<Found> namedIn(const std::string& text) {
   return found;
 }
 
-std::vector<fs::path> sourcesUnder(const fs::path& root, const std::vector<std::string>& folders) {
-  std::vector<fs::path> files;
-  for (const std::string& folder : folders) {
-    if (!fs::is_directory(root / folder)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-      const std::string ext = entry.path().extension().string();
-      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-      const std::string relative = fs::relative(entry.path(), root).generic_string();
-      if (relative.find("/tests/") != std::string::npos || relative.rfind("tests/", 0) == 0) continue;
-      files.push_back(entry.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-std::string lineText(const std::string& text, int line) {
-  std::istringstream in(text);
-  std::string l;
-  for (int k = 0; k < line && std::getline(in, l); ++k) {
-  }
-  const size_t first = l.find_first_not_of(" \t");
-  return first == std::string::npos ? std::string() : l.substr(first);
-}
-
-int checkTree(const fs::path& root) {
-  int count = 0;
-  for (const fs::path& file :
-       sourcesUnder(root, {"foundation", "platform", "data", "engine", "documents", "display", "scripting", "shell",
-                           "tools"})) {
-    const std::string text = readWhole(file);
-    for (const Found& f : namedIn(text)) {
-      std::cout << fs::relative(file, root).generic_string() << ":" << f.line << ": " << f.why << ": "
-                << lineText(text, f.line) << "\n";
-      ++count;
-    }
-  }
-  if (count) {
-    std::cout << "Each text built with arg() takes all its arguments in one call, on a template written there.\n";
-    return 1;
-  }
-  std::cout << "Every arg() call takes all its arguments at once.\n";
-  return 0;
-}
-
-int checkMarked(const fs::path& folder) {
-  std::set<std::pair<std::string, int>> marked, named;
-  for (const fs::path& file : sourcesUnder(folder, {"."})) {
-    const std::string text = readWhole(file);
-    const std::string name = fs::relative(file, folder).generic_string();
-    std::istringstream in(text);
-    int number = 0;
-    for (std::string line; std::getline(in, line);) {
-      ++number;
-      if (line.size() >= 8 && line.compare(line.size() - 8, 8, "// named") == 0) marked.insert({name, number});
-    }
-    for (const Found& f : namedIn(text)) named.insert({name, f.line});
-  }
-  int wrong = 0;
-  for (const auto& m : marked)
-    if (!named.count(m)) {
-      std::cout << m.first << ":" << m.second << ": marked named but not named\n";
-      ++wrong;
-    }
-  for (const auto& m : named)
-    if (!marked.count(m)) {
-      std::cout << m.first << ":" << m.second << ": named but not marked so\n";
-      ++wrong;
-    }
-  if (marked.empty()) {
-    std::cout << "no line is marked\n";
-    return 1;
-  }
-  if (wrong == 0) std::cout << "Each marked call is named, and nothing else.\n";
-  return wrong == 0 ? 0 : 1;
-}
+// The folders of both programs.
+const std::vector<std::string> kProgramFolders = {"foundation", "platform", "data",      "engine", "documents",
+                                                  "display",    "scripting", "shell", "tools"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--marked") return checkMarked(argv[2]);
-  if (argc == 2) return checkTree(argv[1]);
+  if (argc == 3 && std::string(argv[1]) == "--marked") return sourcecheck::checkMarked(argv[2], {"."}, namedIn);
+  if (argc == 2)
+    return sourcecheck::checkTree(
+        argv[1], kProgramFolders, namedIn,
+        "Each text built with arg() takes all its arguments in one call, on a template written there.",
+        "Every arg() call takes all its arguments at once.");
   std::cerr << "usage: argcheck <source root>\n       argcheck --marked <folder>\n";
   return 2;
 }

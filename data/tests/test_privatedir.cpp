@@ -10,8 +10,11 @@
 #include "data/tests/privatefixture.h"
 #include "foundation/temporaries.h"
 #include "foundation/tests/lookalikenames.h"
+#include "foundation/tests/moderefusal.h"
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/temporarynames.h"
+#include "foundation/tests/userlanguage.h"
+#include "foundation/windows1252.h"
 
 namespace fs = std::filesystem;
 
@@ -278,6 +281,46 @@ TEST_F(PrivateDirectory, AnUnusableHomeIsToldOnce) {
   }
   if (oldHome) setenv("HOME", savedHome.c_str(), 1);
   else unsetenv("HOME");
+}
+
+// The boxes of the private folder and of the settings file give the
+// system's reason in the user's language where Windows-1252 holds it, else
+// in English, and the paths as every path is shown: a data folder its user
+// may not write, a settings folder with a file in its way.
+TEST_F(PrivateDirectory, TheSystemsReasonIsInTheUsersLanguageElseEnglish) {
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  const fs::path config = root / "R\xC3\xA9glages";
+  fs::create_directory(config);
+  PrivateWorld::writeBytes(config / "KORVANTA_COMPANY", {'x'});  // a file in the way
+  const std::string settings = (config / "KORVANTA_COMPANY/Korvanta_US.ini").string();
+  inEachLanguage([&](const SystemSays& says) {
+    // A data folder of its own for each language: a run tells a problem once.
+    const fs::path data = root / ("Donn\xC3\xA9" "es " + std::string(says.user.locale));
+    fs::create_directory(data);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    messages.clear();
+    picker = folderpicker::RecordingFolderPicker();
+    char buffer[kPrivateDirectoryBufferSize];
+    {
+      const ModeRefusal unwritable(data.string(), 0555);
+      ASSERT_TRUE(unwritable.holds());
+      EXPECT_FALSE(getPrivateDirectory(buffer, sizeof buffer, nullptr));
+    }
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    EXPECT_FALSE(writePrivateDirectoryKey((root / "chosen").c_str()));
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ASSERT_EQ(messages.messages().size(), 2u);
+    const std::string& made = messages.messages()[0].text;
+    EXPECT_NE(made.find("\n" + windows1252::fromPath((data / "korvanta/private").string()) +
+                        "\nit cannot be made: " + says.eacces + ".\n"),
+              std::string::npos)
+        << made;
+    EXPECT_EQ(messages.messages()[1].text, "Error writing to the registry!\n" + windows1252::fromPath(settings) +
+                                               "\nthe folder " +
+                                               windows1252::fromPath((config / "KORVANTA_COMPANY").string()) +
+                                               " cannot be made: " + says.enotdir);
+    for (const msgbox::Message& m : messages.messages()) EXPECT_FALSE(holdsUtf8Letter(m.text)) << m.text;
+  });
 }
 
 TEST_F(PrivateDirectory, ReaderRefusesTinyBuffers) {

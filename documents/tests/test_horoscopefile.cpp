@@ -14,7 +14,9 @@
 #include "data/tests/privatefixture.h"
 #include "foundation/temporaries.h"
 #include "foundation/tests/lookalikenames.h"
+#include "foundation/tests/moderefusal.h"
 #include "foundation/tests/otheruser.h"
+#include "foundation/tests/userlanguage.h"
 #include "foundation/tests/unwrittenfifo.h"
 #include "platform/filedialogs.h"
 
@@ -200,6 +202,39 @@ TEST_F(HoroscopeFile, ReadOnlyFileIsRefusedAndKept) {
   EXPECT_EQ(messages.messages()[0].caption, "Cannot create file!");
   EXPECT_EQ(chart->modified, 1);
   EXPECT_EQ(readWhole(path), "old contents");
+}
+
+// The boxes of a horoscope file the system refuses name the file and the
+// system's reason in the user's language where Windows-1252 holds it, else
+// in English, never the locale's UTF-8 bytes: a file its user may not write
+// (Save), one its user may not read (Open), a folder that is not there
+// (Save as).
+TEST_F(HoroscopeFile, RefusalsGiveTheSystemsReasonInTheUsersLanguage) {
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  const std::string locked = file("B\xC3\xA9r\xC3\xA9nice.xml"), shown = (root / "B\xE9r\xE9nice.xml").string();
+  writeWhole(locked, xmlOf(chart->chart));
+  const std::string missing = file("Dossier \xC3\xA9t\xC3\xA9/x.xml");
+  inEachLanguage([&](const SystemSays& says) {
+    messages.clear();
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    std::strcpy(chart->filePath, locked.c_str());
+    chart->modified = 1;
+    EXPECT_FALSE(chart->Save(nullptr, &options, false, false));
+    ASSERT_EQ(::chmod(locked.c_str(), 0644), 0);
+    recorder.queueChosen({missing});
+    EXPECT_FALSE(chart->Save(nullptr, &options, true, false));
+    {
+      const ModeRefusal unreadable(locked, 0);
+      ASSERT_TRUE(unreadable.holds());
+      CarteduCiel read;
+      EXPECT_FALSE(loadHoroscopeFile(locked.c_str(), &read, nullptr, true));
+    }
+    ASSERT_EQ(messages.messages().size(), 3u);
+    EXPECT_EQ(messages.messages()[0].text, shown + "\n" + says.eacces);
+    EXPECT_EQ(messages.messages()[1].text, (root / "Dossier \xE9t\xE9/x.xml").string() + "\n" + says.enoent);
+    EXPECT_EQ(messages.messages()[2].text, shown + "\n" + says.eacces);
+    EXPECT_EQ(messages.messages()[2].caption, "Cannot open file:");
+  });
 }
 
 TEST_F(HoroscopeFile, SymbolicLinkIsFollowed) {

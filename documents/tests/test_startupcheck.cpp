@@ -13,6 +13,9 @@
 #include "engine/carteduciel.h"
 #include "engine/ephemerisbinding.h"
 #include "foundation/optschutes.h"
+#include "foundation/tests/userlanguage.h"
+#include "foundation/windows1252.h"
+#include "platform/programdir.h"
 
 #ifndef KORVANTA_HAVE_QUICKEPH
 #define KORVANTA_HAVE_QUICKEPH 0
@@ -131,6 +134,26 @@ TEST_F(StartupCheck, ADamagedEphemerisLibraryIsNamedWithItsReason) {
     // A file that is there is not called missing.
     EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
   }
+}
+
+// The box of an ephemeris library the loader refuses gives the loader's own
+// reason in the user's language where Windows-1252 holds it, else in
+// English, under the library's path as every path is shown.
+TEST_F(StartupCheck, TheLoadersReasonIsInTheUsersLanguageElseEnglish) {
+  const fs::path program = root / "Programme \xC3\xA9t\xC3\xA9";
+  fs::create_directory(program);
+  setProgramDirectory(program);
+  writeWhole((program / "libmedeph.so").string(), std::string(4096, 'x'));  // no ELF file
+  options->ephemerisAccuracy = EPHEMERIS_MEDIUM;
+  inEachLanguage([&](const SystemSays& says) {
+    unloadEphemerisLibrary();
+    messages.clear();
+    EXPECT_FALSE(checkConfiguration(nullptr, &options));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, "Error loading ephemeris dll\n" +
+                                               windows1252::fromPath((program / "libmedeph.so").string()) + "\n" +
+                                               says.notElf);
+  });
 }
 
 // A JPL file the high accuracy cannot read is named at start with its path

@@ -46,6 +46,7 @@
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/unreadfifo.h"
 #include "foundation/tests/unwrittenfifo.h"
+#include "foundation/tests/userlanguage.h"
 #include "foundation/windows1252.h"
 #include "platform/filedialogs.h"
 
@@ -1422,6 +1423,36 @@ TEST_F(TextImport, AnyEntryAtANameTakesIt) {
     EXPECT_FALSE(fs::exists(elsewhere / "nothing"));
     EXPECT_EQ(readWhole((elsewhere / "file").string()), "other");
   }
+}
+
+
+// The log is one text of one encoding, Windows-1252 as the program's boxes,
+// in every language: a line of the import file (UTF-8 here) that is not
+// imported, the path of a chart file the system refused (the file system's
+// UTF-8 bytes) and the system's reason, in the user's language where
+// Windows-1252 holds it, else in English.
+TEST_F(TextImport, TheLogIsWindows1252Throughout) {
+  const std::string rest = std::string(kLine).substr(std::strlen("Doe;John"));
+  const std::string input = (root / "in.txt").string();
+  writeWhole(input, "M\xC3\xBCller;Zo\xC3\xAB" + rest + "\r\nB\xC3\xA9r\xC3\xA9nice;Anne;Woman;hier;Lyon;;;;;;;\r\n");
+  const fs::path folder = root / "Cartes \xC3\xA9t\xC3\xA9";
+  fs::create_directory(folder);
+  const std::string chart = windows1252::fromPath((folder / "M\xC3\xBCller_Zo\xC3\xAB" "0.xml").string());
+  inEachLanguage([&](const SystemSays& says) {
+    fs::remove(log());
+    std::string failure;
+    {
+      ScopedFileSizeLimit limit(4096);  // far below a horoscope file's size
+      EXPECT_FALSE(importHoroscopesFromText(input, folder.string(), log(), ";", nullptr, &holder, false, nullptr,
+                                            nullptr, &failure));
+    }
+    EXPECT_EQ(failure, "Error writing in file:\n" + chart + "\n" + says.efbig);
+    const std::string text = logText();
+    EXPECT_FALSE(holdsUtf8Letter(text)) << text;
+    EXPECT_NE(text.find("\r\nError writing in file:: " + chart + ": " + says.efbig + "\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nError importing below line: B\xE9r\xE9nice;Anne;"), std::string::npos) << text;
+    EXPECT_EQ(text.find('?'), std::string::npos) << text;
+  });
 }
 
 // A chart file the system does not let the run write (a file-size limit, a

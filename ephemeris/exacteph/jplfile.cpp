@@ -15,8 +15,10 @@
 #include "foundation/mydatehour.h"
 #include "foundation/mymath.h"
 #include "foundation/mystring.h"
+#include "foundation/outsidetext.h"
 #include "foundation/recordbytes.h"
 #include "foundation/wholefile.h"
+#include "foundation/windows1252.h"
 
 namespace {
 
@@ -176,7 +178,7 @@ bool JplFile::open(const char* path, char* message, unsigned messageSize) {
   std::string reason;
   fd_ = openFileToRead(path, &reason);
   if (fd_ < 0) {
-    setMessage(message, messageSize, "cannot open %s: %s", path, reason.c_str());
+    setMessage(message, messageSize, "cannot open %s: %s", windows1252::fromPath(path).c_str(), reason.c_str());
     return false;
   }
   if (!readHeader(message, messageSize)) {
@@ -228,7 +230,7 @@ bool JplFile::readHeader(char* message, unsigned messageSize) {
   // would otherwise give charts without planets past the cut.
   struct stat st {};
   if (::fstat(fd_, &st) != 0) {
-    setMessage(message, messageSize, "cannot read the file's size: %s", std::strerror(errno));
+    setMessage(message, messageSize, "cannot read the file's size: %s", outsidetext::systemReason(errno).c_str());
     return false;
   }
   const uint64_t recordBytes = uint64_t(recordLength_) * 8;

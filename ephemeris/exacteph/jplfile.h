@@ -80,7 +80,8 @@ class JplFile {
   // header is checked: a known ephemeris number, a usable span and pointers
   // that stay inside a record; then every record the span needs must be
   // there, begin with its own first and last day and hold coefficients that
-  // are not all zero). False with a message when it cannot.
+  // are not all zero). False with a message when it cannot, in Windows-1252
+  // as every message the program shows.
   bool open(const char* path, char* message, unsigned messageSize);
   void close();
   bool isOpen() const { return fd_ >= 0; }

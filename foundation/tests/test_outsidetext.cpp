@@ -3,10 +3,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "foundation/atomicfile.h"
 #include "foundation/outsidetext.h"
+#include "foundation/tests/moderefusal.h"
+#include "foundation/tests/tempfolder.h"
 #include "foundation/tests/userlanguage.h"
+#include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 
 namespace {
@@ -14,17 +19,6 @@ namespace {
 using outsidetext::Encoding;
 using outsidetext::systemReason;
 using outsidetext::toWindows1252;
-
-// No byte of a UTF-8 sequence stands in the text as a letter of its own:
-// "Ã©" is what UTF-8 "é" drawn as Windows-1252 looks like.
-bool holdsUtf8Bytes(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    const auto a = static_cast<unsigned char>(text[i]);
-    const auto b = static_cast<unsigned char>(text[i + 1]);
-    if (a >= 0xC2 && a <= 0xF4 && b >= 0x80 && b <= 0xBF) return true;
-  }
-  return false;
-}
 
 // The system's reasons in each language: the letters where Windows-1252 holds
 // them, else the C locale's English; never the locale's UTF-8 bytes.
@@ -50,7 +44,7 @@ TEST(OutsideText, TheSystemsReasonIsItsLettersElseEnglish) {
     EXPECT_EQ(outsidetext::userMessagesFit(), c.fits);
     for (int code = 1; code < 134; ++code) {
       const std::string reason = systemReason(code);
-      EXPECT_FALSE(holdsUtf8Bytes(reason)) << code << ": " << reason;
+      EXPECT_FALSE(holdsUtf8Letter(reason)) << code << ": " << reason;
       EXPECT_EQ(reason.find('?'), std::string::npos) << code << ": " << reason;
     }
   }
@@ -74,6 +68,46 @@ TEST(OutsideText, ATextWithoutEnglishKeepsTheLettersThatFit) {
       {"a\xFF\xC3", "", Encoding::utf8, "a??"},
   };
   for (const auto& c : cases) EXPECT_EQ(toWindows1252(c.text, c.english, c.encoding), c.shown) << c.text;
+}
+
+// The readers and writers every file of both programs goes through name the
+// system's reason as the user reads it, whatever the account: the file the
+// user may not read, the folder the user may not write, the file that is
+// not there. A path in a reason (the rule of what the program acts on
+// names the link, the folder or the file) is shown as every path is.
+class FileReasons : public TempFolderTest {};
+
+TEST_F(FileReasons, AreInTheUsersLanguageElseEnglish) {
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  const std::string folder = path("Cartes \xC3\xA9t\xC3\xA9");
+  std::filesystem::create_directory(folder);
+  const std::string file = folder + "/M\xC3\xBCller.xml";
+  writeWhole(file, "<xml/>");
+  inEachLanguage([&](const SystemSays& says) {
+    std::string read, written, acted;
+    {
+      const ModeRefusal unreadable(file, 0);
+      ASSERT_TRUE(unreadable.holds()) << "the modes refuse nothing here";
+      std::string bytes;
+      readWholeFile(file.c_str(), bytes, &read, 1024);
+    }
+    {
+      const ModeRefusal unwritable(folder, 0555);
+      ASSERT_TRUE(unwritable.holds()) << "the modes refuse nothing here";
+      if (!replaceFileContents(folder + "/new.xml", "x", 1)) written = fileErrorText(errno);
+    }
+    EXPECT_EQ(read, says.eacces);
+    EXPECT_EQ(written, says.eacces);
+    EXPECT_EQ(reasonNotToRead((folder + "/gone.xml").c_str()), says.enoent);
+    // A folder every user may write holds what the program would act on:
+    // the rule names that folder, in Windows-1252.
+    const std::string shared = folder + "/Partag\xC3\xA9";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    EXPECT_FALSE(mayActOn(shared + "/x.tcl", acted));
+    std::filesystem::remove(shared);
+    EXPECT_EQ(acted, "every user may write " + windows1252::fromPath(folder) + "/Partag\xE9");
+  });
 }
 
 // A text in a locale whose codeset is not UTF-8 is read in that codeset.

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "foundation/outsidetext.h"
 #include "platform/helpbooks.h"
 #include "platform/msgbox.h"
 #include "platform/qt/modal.h"
@@ -194,7 +195,7 @@ void QtHelpViewer::follow(const QUrl& link) {
   if (target.isLocalFile() && help::missingInsideHelp(pathBytes(target.toLocalFile()))) {
     msgbox::show(window_.data(),
                  "The page this link leads to does not exist:\n" + toAnsi(target.toLocalFile()) + "\n" +
-                     std::strerror(ENOENT),
+                     outsidetext::systemReason(ENOENT),
                  kHelpCaption, msgbox::Icon::warning);
     return;
   }

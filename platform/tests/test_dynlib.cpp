@@ -14,6 +14,8 @@
 #include <iterator>
 #include <string>
 
+#include "foundation/tests/userlanguage.h"
+#include "foundation/windows1252.h"
 #include "platform/dynlib.h"
 
 namespace {
@@ -153,6 +155,26 @@ TEST(DynamicLibrary, ADamagedLibraryFileIsRefusedWithItsReason) {
   EXPECT_EQ(openNamedDynamicLibrary(fifo.c_str()), nullptr);
   EXPECT_EQ(dynamicLibraryError(), fifo + ": not a regular file");
   fs::remove_all(folder);
+}
+
+// The loader's reasons reach the user as every outside text does: in the
+// user's language where Windows-1252 holds it, else in English (the loader
+// is asked in English then), the path at their start as every path is
+// shown; never the locale's UTF-8 bytes.
+TEST(DynamicLibrary, TheLoadersReasonIsInTheUsersLanguageElseEnglish) {
+  const fs::path folder = fs::temp_directory_path() / ("korvanta-loader-" + std::to_string(::getpid())) /
+                          "Biblioth\xC3\xA8que";
+  fs::create_directories(folder);
+  // Long enough for the loader to read a header, and no ELF file.
+  const std::string junk = (folder / "libjunk.so").string();
+  std::ofstream(junk, std::ios::binary) << std::string(4096, 'x');
+  inEachLanguage([&](const SystemSays& says) {
+    EXPECT_EQ(openDynamicLibrary(junk.c_str()), nullptr);
+    EXPECT_EQ(dynamicLibraryError(), windows1252::fromPath(junk) + ": " + says.notElf);
+    EXPECT_EQ(openNamedDynamicLibrary("libnothing-at-all.so"), nullptr);
+    EXPECT_EQ(dynamicLibraryError(), std::string("libnothing-at-all.so: ") + says.noLibrary);
+  });
+  fs::remove_all(folder.parent_path());
 }
 
 }  // namespace

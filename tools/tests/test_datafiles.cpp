@@ -19,8 +19,11 @@
 #include "foundation/tests/lookalikenames.h"
 #include "foundation/tests/otheruser.h"
 #include "foundation/tests/temporarynames.h"
+#include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/unreadfifo.h"
+#include "foundation/tests/userlanguage.h"
 #include "foundation/wholefile.h"
+#include "foundation/windows1252.h"
 #include "tools/tests/toolsfixture.h"
 #include "tools/textforms.h"
 
@@ -753,6 +756,54 @@ TEST_F(Regeneration, ALogOnAFullDiskIsNamedAndNotPointedTo) {
 }
 
 using Rebuild = ToolsTest;
+
+
+// The tree jobs' logs are each one text of one encoding, Windows-1252 as
+// their boxes, in every language: the name a record holds, the folder's
+// name (the file system's UTF-8 bytes), the paths and the system's reason
+// (in the user's language where Windows-1252 holds it, else in English) are
+// all converted to it; Regenerate's box names the file it could not write
+// and why alike.
+TEST_F(Rebuild, TheLogsAreWindows1252Throughout) {
+  const std::string folder = path("countries/Cura\xC3\xA7" "ao"), shown = windows1252::fromPath(folder);
+  makeFolder("countries/Cura\xC3\xA7" "ao");
+  writeWhole(folder + "/name.txt", "Cura\xE7" "ao");
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += kCityLines[i % 3];  // 40 records of 104 bytes, 40 lines of 60
+  inEachLanguage([&](const SystemSays& says) {
+    writeWhole(folder + "/lonlat.txt", lines);
+    std::filesystem::remove(folder + "/lonlat.kvt");
+    {
+      ScopedFileSizeLimit limit(2048);
+      EXPECT_FALSE(rebuildCountriesDirectory(path("countries").c_str(), path("rebuild.log").c_str(), nullptr).walkOk);
+    }
+    const std::string rebuilt = readWhole(path("rebuild.log"));
+    EXPECT_FALSE(holdsUtf8Letter(rebuilt)) << rebuilt;
+    EXPECT_NE(rebuilt.find("Record added to dircountries.tmp Country=Cura\xE7" "ao Owner= Directory= Cura\xE7" "ao \n"),
+              std::string::npos)
+        << rebuilt;
+    // The line that names the temporary beside lonlat.kvt, with the reason.
+    const size_t named = rebuilt.find("\n" + shown + "/lonlat.kvt.~");
+    ASSERT_NE(named, std::string::npos) << rebuilt;
+    const std::string line = rebuilt.substr(named + 1, rebuilt.find('\n', named + 1) - named - 1);
+    EXPECT_EQ(line.substr(line.rfind(": ")), ": " + std::string(says.efbig)) << line;
+
+    writeWhole(folder + "/lonlat.kvt", recordsBytes(std::vector<Ville>(40, citiesOfLines()[0])));
+    boxes_.clear();
+    {
+      ScopedFileSizeLimit limit(2048);
+      EXPECT_FALSE(
+          regenerateCountriesTexts(path("countries").c_str(), path("regenerate.log").c_str(), nullptr).walkOk);
+    }
+    const std::string regenerated = readWhole(path("regenerate.log"));
+    EXPECT_FALSE(holdsUtf8Letter(regenerated)) << regenerated;
+    EXPECT_NE(regenerated.find("\n" + shown + "/lonlat.txt: " + says.efbig + "\n"), std::string::npos)
+        << regenerated;
+    ASSERT_FALSE(boxes_.messages().empty());
+    EXPECT_EQ(boxes_.messages()[0].text, "Error during rebuid, please check log file\nFiles not written: 1\n" +
+                                             shown + "/lonlat.txt: " + says.efbig);
+  });
+}
 
 TEST_F(Rebuild, FranceUsaAlabama) {
   makeFolder("countries/France");

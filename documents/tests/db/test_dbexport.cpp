@@ -29,7 +29,9 @@
 #include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/folderfilesystem.h"
 #include "foundation/tests/otheruser.h"
+#include "foundation/tests/userlanguage.h"
 #include "foundation/wholefile.h"
+#include "foundation/windows1252.h"
 #include "platform/strings.h"
 
 namespace {
@@ -1135,6 +1137,27 @@ TEST_P(SqliteFile, AnOrdinaryUserWritesOnlyItsOwnDatabaseFile) {
   }
   EXPECT_TRUE(fs::is_symlink(shared / "another.sqlite"));
   EXPECT_TRUE(fs::is_symlink(shared / "linked.sqlite-journal"));
+}
+
+// A database file the door refuses (one read-only for everyone, root's
+// too) is named in its box with the system's reason in the user's language
+// where Windows-1252 holds it, else in English; the run's trace names the
+// file in Windows-1252 as the box does, the trace all of one encoding.
+TEST_P(SqliteFile, ARefusedFileGivesTheSystemsReasonInTheUsersLanguage) {
+  const fs::path folder = root / "Donn\xC3\xA9" "es", database = folder / "M\xC3\xBCller.sqlite";
+  fs::create_directory(folder);
+  fs::copy_file(name, database);
+  ASSERT_EQ(::chmod(database.c_str(), 0444), 0);
+  const std::string shown = windows1252::fromPath(database.string());
+  inEachLanguage([&](const SystemSays& says) {
+    messages.clear();
+    EXPECT_FALSE(exportTo(database.string()));
+    ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+    EXPECT_EQ(messages.messages()[0].text, "The database file " + shown + " is not written.\r\n  ERROR " + says.eacces);
+    const std::string trace = readWhole((root / "KORVANTA_DB.DBG").string());
+    EXPECT_NE(trace.find("open QSQLITE " + shown + "\r\n"), std::string::npos) << trace;
+    EXPECT_FALSE(holdsUtf8Letter(trace)) << trace;
+  });
 }
 
 // Another user's link to a folder, in a shared sticky folder, on the way to
