@@ -37,6 +37,7 @@
 #include "foundation/temporaries.h"
 #include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/otheruser.h"
+#include "foundation/tests/userlanguage.h"
 #include "foundation/tests/temporarynames.h"
 #include "foundation/tests/unreadfifo.h"
 #include "platform/msgbox.h"
@@ -461,6 +462,58 @@ TEST(PrintQueue, AJobThePrintSystemDoesNotTakeIsSaidWithItsReason) {
       }
       EXPECT_EQ(printertest::pdfPageCount(held[0]), pages);
     }
+  }
+}
+
+// The print system's refusal in each user's language: the print server's
+// French with its letters under fr_FR; English under ru_RU, whose letters
+// Windows-1252 lacks (libcups asks the server in English), as under C.UTF-8;
+// a text the server has no French for is English under fr_FR too. Never its
+// UTF-8 bytes, never a '?' for a letter.
+TEST(PrintQueue, ThePrintSystemsRefusalIsInTheUsersLanguageOrEnglish) {
+  printertest::ensureApplication();
+  msgbox::MessageRecorder boxes;
+  msgbox::ScopedPresenter scoped(boxes);
+  printertest::AcceptingPrintDialogs dialogs;
+  ScopedPrintDialogs scopedDialogs(dialogs);
+  std::unique_ptr<Options> options = makeDefaultOptions();
+  TPrintoutImprimeCarte chart("Wheel", &options, [](QPainter& painter, const QRect& rect) {
+    painter.drawText(rect, Qt::AlignCenter, "Wheel");
+  });
+  const std::string english = "Destination \"Office\" is not accepting jobs.";
+  const std::string removed = "The printer or class does not exist.";
+  const struct {
+    const char* what;
+    std::function<bool(printertest::PrintServer&)> change;  // what happens to the queue Office
+    UserLocale user;
+    std::string reason;  // Windows-1252
+  } cases[] = {
+      {"a queue that refuses jobs", [](printertest::PrintServer& s) { return s.refuse("Office", "Paper jam"); },
+       kFrench, "La destination \xAB\xA0Office\xA0\xBB n\x92" "accepte pas de t\xE2" "che."},
+      {"a queue that refuses jobs", [](printertest::PrintServer& s) { return s.refuse("Office", "Paper jam"); },
+       kRussian, english},
+      {"a queue that refuses jobs", [](printertest::PrintServer& s) { return s.refuse("Office", "Paper jam"); },
+       kCUtf8, english},
+      {"a queue removed", [](printertest::PrintServer& s) { return s.remove("Office"); }, kFrench, removed},
+      {"a queue removed", [](printertest::PrintServer& s) { return s.remove("Office"); }, kRussian, removed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", " + c.user.locale);
+    UserLanguage language(c.user.locale, c.user.language);
+    if (!language.taken()) {
+      ADD_FAILURE() << c.user.locale << " is not installed (scripts/install-deps makes it)";
+      continue;
+    }
+    printertest::PrintServer server;
+    PRINT_SERVER_OR_SKIP(server);
+    ASSERT_TRUE(server.addQueue("Office", true));
+    TImprimante printer;
+    ASSERT_TRUE(c.change(server));
+    boxes.clear();
+    EXPECT_FALSE(printer.Print(nullptr, chart, true));
+    ASSERT_EQ(boxes.messages().size(), 1u);
+    EXPECT_EQ(boxes.messages()[0].text,
+              "The document could not be printed on Office.\nThe print system refused the job: " + c.reason);
   }
 }
 
