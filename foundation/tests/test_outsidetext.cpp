@@ -15,17 +15,6 @@ using outsidetext::Encoding;
 using outsidetext::systemReason;
 using outsidetext::toWindows1252;
 
-// No byte of a UTF-8 sequence stands in the text as a letter of its own:
-// "Ã©" is what UTF-8 "é" drawn as Windows-1252 looks like.
-bool holdsUtf8Bytes(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    const auto a = static_cast<unsigned char>(text[i]);
-    const auto b = static_cast<unsigned char>(text[i + 1]);
-    if (a >= 0xC2 && a <= 0xF4 && b >= 0x80 && b <= 0xBF) return true;
-  }
-  return false;
-}
-
 // The system's reasons in each language: the letters where Windows-1252 holds
 // them, else the C locale's English; never the locale's UTF-8 bytes.
 TEST(OutsideText, TheSystemsReasonIsItsLettersElseEnglish) {

@@ -52,6 +52,18 @@ inline constexpr UserLocale kGerman{"de_DE.UTF-8", "de"};
 inline constexpr UserLocale kRussian{"ru_RU.UTF-8", "ru"};
 inline constexpr UserLocale kCUtf8{"C.UTF-8", nullptr};
 
+// Whether a Windows-1252 text holds the bytes of a UTF-8 sequence as letters
+// of their own: "Ã©" is what UTF-8 "é" drawn as Windows-1252 looks like,
+// which a text shown in the user's language never holds.
+inline bool holdsUtf8Bytes(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    const auto a = static_cast<unsigned char>(text[i]);
+    const auto b = static_cast<unsigned char>(text[i + 1]);
+    if (a >= 0xC2 && a <= 0xF4 && b >= 0x80 && b <= 0xBF) return true;
+  }
+  return false;
+}
+
 #define KORVANTA_IN_LANGUAGE(guard, user)                                        \
   UserLanguage guard((user).locale, (user).language);                           \
   if (!guard.taken()) GTEST_SKIP() << (user).locale << " is not installed"

@@ -388,16 +388,6 @@ INSTANTIATE_TEST_SUITE_P(Engines, ConnectionCut, ::testing::Values(Engine::postg
 
 // ---------------------------------------------------------------- in the user's language
 
-// No byte of a UTF-8 sequence stands in a Windows-1252 text as a letter of its own.
-bool holdsUtf8Bytes(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    const auto a = static_cast<unsigned char>(text[i]);
-    const auto b = static_cast<unsigned char>(text[i + 1]);
-    if (a >= 0xC2 && a <= 0xF4 && b >= 0x80 && b <= 0xBF) return true;
-  }
-  return false;
-}
-
 class MessagesInTheUsersLanguage : public DbWorld {};
 
 // A connection that fails, in each user's language: libpq's own words, and
