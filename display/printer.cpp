@@ -375,7 +375,13 @@ bool TImprimante::RunJob(QWidget* parent, const std::vector<int>& pages, const P
     return false;
   }
   window.hide();
-  if (!painter.end() || printer_.printerState() == QPrinter::Error) return reportFailedJob(parent, where);
+  bool ended = false;
+  {
+    // On a printer, the end of the painter hands the job to the print system.
+    const PrintSystemInEnglish english;
+    ended = painter.end();
+  }
+  if (!ended || printer_.printerState() == QPrinter::Error) return reportFailedJob(parent, where);
   std::string reason;
   if (file && !file->publish(reason)) return reportFailedFile(parent, where, reason, earlier);
   // On a printer, the end of the painter has handed the job to the print

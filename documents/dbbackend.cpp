@@ -18,6 +18,7 @@
 
 #include "documents/dbfile.h"
 #include "foundation/atomicfile.h"
+#include "foundation/outsidetext.h"
 #include "platform/qttext/qttext.h"
 
 QString databaseShown(const DbTarget& t) {
@@ -79,6 +80,7 @@ DbTarget refusedAddress(const QString& problem) {
 
 // A PostgreSQL address as libpq reads it, each part checked.
 DbTarget parsePostgresAddress(QString text) {
+  const outsidetext::OutsideMessagesScope libpqInEnglish;
   // libpq knows its two schemes in lower case only.
   const qsizetype scheme = text.indexOf(QStringLiteral("://"));
   text = text.left(scheme).toLower() + text.mid(scheme);
@@ -256,13 +258,11 @@ DbError statementError(const QSqlError& e, bool postgres, const QString& table =
   if (postgres) {
     error.valueRefused = code.startsWith(QStringLiteral("22")) || code.startsWith(QStringLiteral("23"));
     error.full = code == QStringLiteral("53100");  // disk_full
-    // The server's reason alone: neither the statement it quotes from
-    // "LINE n:" on (the chart's values and a caret) nor a DETAIL that quotes
-    // the whole row.
-    for (const QString& from : {QStringLiteral("\nLINE "), QStringLiteral("\nDETAIL:")}) {
-      const qsizetype context = error.text.indexOf(from);
-      if (context > 0) error.text = error.text.left(context).trimmed();
-    }
+    // The server's reason alone, its first line: neither the statement that
+    // libpq quotes after it ("LINE n:" in English, "LIGNE n :" in French...:
+    // the chart's values and a caret) nor a DETAIL that quotes the whole row.
+    const qsizetype end = error.text.indexOf(QLatin1Char('\n'));
+    if (end > 0) error.text = error.text.left(end).trimmed();
   } else {
     bool number = false;
     const int primary = code.toInt(&number) & 0xFF;  // an extended code holds the primary one in its low byte
@@ -382,6 +382,7 @@ bool QtSqlBackend::driverAvailable(const QString& driver) { return QSqlDatabase:
 
 bool QtSqlBackend::open(const DbTarget& target, const std::string& login, const std::string& password,
                         DbError& error) {
+  const outsidetext::OutsideMessagesScope libpqInEnglish;
   close();
   error = DbError{};
   if (target.kind == DbTarget::Kind::invalid) {
@@ -551,6 +552,7 @@ void QtSqlBackend::explainWait(DbError& error, const QSqlError& cause, WatchedCa
 }
 
 bool QtSqlBackend::run(const QString& statement, DbError& error) {
+  const outsidetext::OutsideMessagesScope libpqInEnglish;
   QSqlQuery q(QSqlDatabase::database(connection_, false));
   WatchedCall call = watched();
   if (q.exec(statement)) return true;
@@ -560,6 +562,7 @@ bool QtSqlBackend::run(const QString& statement, DbError& error) {
 }
 
 bool QtSqlBackend::tables(QStringList& out, DbError& error) {
+  const outsidetext::OutsideMessagesScope libpqInEnglish;
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   // The database is asked first, so that one that cannot be read (a file
   // another program keeps locked, a server gone) says so; inside the run's
@@ -593,6 +596,7 @@ bool QtSqlBackend::tables(QStringList& out, DbError& error) {
 }
 
 bool QtSqlBackend::columns(const QString& table, QSqlRecord& out, DbError& error) {
+  const outsidetext::OutsideMessagesScope libpqInEnglish;
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   WatchedCall call = watched();
   out = db.record(table);
@@ -606,6 +610,7 @@ bool QtSqlBackend::columns(const QString& table, QSqlRecord& out, DbError& error
 }
 
 bool QtSqlBackend::begin(DbError& error) {
+  const outsidetext::OutsideMessagesScope libpqInEnglish;
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   chartMarked_ = false;
   WatchedCall call = watched();
@@ -618,6 +623,7 @@ bool QtSqlBackend::begin(DbError& error) {
 }
 
 bool QtSqlBackend::commit(DbError& error) {
+  const outsidetext::OutsideMessagesScope libpqInEnglish;
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   prepared_.clear();
   inTransaction_ = chartMarked_ = false;
@@ -640,6 +646,7 @@ bool QtSqlBackend::commit(DbError& error) {
 }
 
 bool QtSqlBackend::rollback(DbError& error) {
+  const outsidetext::OutsideMessagesScope libpqInEnglish;
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   // The statements are freed after the rollback: an aborted transaction refuses it.
   WatchedCall call = watched();
@@ -681,6 +688,7 @@ bool QtSqlBackend::keepChart(DbError& error) {
 }
 
 bool QtSqlBackend::connectionLost() {
+  const outsidetext::OutsideMessagesScope libpqInEnglish;
   if (!postgres_) return false;
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   if (!db.isOpen()) return true;
@@ -744,6 +752,7 @@ QString QtSqlBackend::checkedColumns(const QString& table, const QString& reason
 
 bool QtSqlBackend::insert(const QString& table, const QStringList& columns, const QVariantList& values,
                           DbError& error) {
+  const outsidetext::OutsideMessagesScope libpqInEnglish;
   Prepared* p = nullptr;
   for (auto& candidate : prepared_) {
     if (candidate->table == table && candidate->columns == columns) p = candidate.get();

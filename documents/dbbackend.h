@@ -130,6 +130,11 @@ QString quoteIdentifier(const QString& name);
 // the default schema, else the quoted name.
 QString quoteTableName(const QString& listed, bool withSchema);
 
+// Each call of it that reaches libpq (and parseDatabaseName's reading of an
+// address) is made inside an outsidetext::OutsideMessagesScope: libpq's own
+// words, and the system's reasons it quotes, are English where the user's
+// language does not fit Windows-1252, and the boxes show them through
+// databaseText.
 class QtSqlBackend final : public DbBackend {
  public:
   QtSqlBackend();

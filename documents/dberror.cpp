@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "foundation/outsidetext.h"
 #include "platform/qttext/qttext.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -24,6 +25,12 @@ DbError dbErrorFrom(const QSqlError& error, const QString& table, const QString&
   return e;
 }
 
+std::string databaseText(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return outsidetext::toWindows1252(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), {},
+                                    outsidetext::Encoding::utf8);
+}
+
 std::string dbErrorText(const DbError& error) {
   constexpr size_t kBoxLimit = 938;
   std::string head;
@@ -32,7 +39,7 @@ std::string dbErrorText(const DbError& error) {
   if (!error.field.isEmpty()) head += "   field name = " + korvanta::toAnsi(error.field) + "\r\n";
   head += "  ERROR ";
   const std::string tail = error.consequence.isEmpty() ? std::string() : "\r\n" + korvanta::toAnsi(error.consequence);
-  std::string reason = korvanta::toAnsi(error.text);
+  std::string reason = databaseText(error.text);
   const size_t own = head.size() + tail.size();
   const size_t room = own < kBoxLimit ? kBoxLimit - own : 0;
   if (reason.size() > room) {

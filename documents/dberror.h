@@ -42,10 +42,19 @@ DbError dbErrorFrom(const QSqlError& error, const QString& table = {}, const QSt
 
 // The box's text: `about` on a line of its own, "   table name = " and
 // "   field name = " (each when known), "  ERROR " and the database's text,
-// then `consequence`, lines joined by CR LF. Only the database's text is cut,
+// then `consequence`, lines joined by CR LF; the database's text through
+// databaseText. Only the database's text is cut,
 // so that the box stays within 938 characters; the box's own sentences are
 // always whole.
 std::string dbErrorText(const DbError& error);
+
+// A text of the database (libpq's, the server's, Qt's driver's, which Qt
+// hands decoded from UTF-8) as the program's Windows-1252, through the one
+// conversion of outside texts (foundation/outsidetext.h): its letters where
+// Windows-1252 holds them, '?' for each other. libpq's own words are English
+// where the user's language does not fit, as the backend calls it inside an
+// OutsideMessagesScope; the server's are in its own language (lc_messages).
+std::string databaseText(const QString& text);
 
 // Shows the box (exclamation icon, caption 3418) owned by `owner`.
 void showDbError(WindowHandle owner, const DbError& error);

@@ -16,6 +16,7 @@
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/msgbox.h"
+#include "platform/qttext/qttext.h"
 #include "platform/strings.h"
 
 namespace {
@@ -47,18 +48,41 @@ bool menuPosition(const std::string& field, int32_t& out) {
 
 enum class LineKind { entry, comment, blank };
 
+// The fields of the script file (a path, the file system's bytes) and of
+// the menu text.
+constexpr size_t kFileNameField = 1;
+constexpr size_t kMenuTextField = 2;
+
 // The entry of one line, or why the line is bad (empty when it is good).
-std::string parseLine(std::string line, script_tcl_tk& entry, LineKind& kind) {
-  line = trimmed(trimmed(trimmed(line, "\n"), "\r"), " ");
+// The line is read by the one verdict of every reader of lines
+// (windows1252::judgeLine): the texts of a UTF-8 line (position, menu text,
+// kind) are its letters in Windows-1252, a menu text holding a character
+// Windows-1252 lacks refusing the line; those of any other line its bytes.
+// The script file is a path, its bytes as they stand either way.
+std::string parseLine(const std::string& piece, script_tcl_tk& entry, LineKind& kind) {
+  const std::string bytes = trimmed(trimmed(piece, "\n"), "\r");
+  const windows1252::LineBytes judged = windows1252::judgeLine(bytes);
+  const std::string line = trimmed(std::string(judged.text), " ");
   kind = line.empty() ? LineKind::blank : line[0] == '#' ? LineKind::comment : LineKind::entry;
   if (kind != LineKind::entry) return {};
   std::vector<std::string> fields = split(line, ';');
   if (fields.size() < 4) return "it has fewer than four fields separated by \";\"";
+  if (judged.utf8 && !judged.ascii) {
+    for (size_t f = 0; f < fields.size(); ++f) {
+      if (f == kFileNameField) continue;
+      const QString characters = QString::fromUtf8(fields[f].data(), static_cast<qsizetype>(fields[f].size()));
+      if (f == kMenuTextField) {
+        if (const std::u32string outside = korvanta::charactersOutsideAnsi(characters); !outside.empty())
+          return "in its menu text, " + windows1252::unstorableCharactersText(outside);
+      }
+      fields[f] = korvanta::toAnsi(characters);
+    }
+  }
   if (!menuPosition(fields[0], entry.menuPosition))
     return "its menu position \"" + fields[0].substr(0, 40) + "\" is not a whole number written right before the first \";\"";
   for (size_t f = 1; f < 4; ++f) fields[f] = trimmed(fields[f], " ");
-  copyBounded(entry.fileName, fields[1].substr(0, kFieldLength).c_str(), sizeof entry.fileName);
-  copyBounded(entry.menuText, fields[2].substr(0, kFieldLength).c_str(), sizeof entry.menuText);
+  copyBounded(entry.fileName, fields[kFileNameField].substr(0, kFieldLength).c_str(), sizeof entry.fileName);
+  copyBounded(entry.menuText, fields[kMenuTextField].substr(0, kFieldLength).c_str(), sizeof entry.menuText);
   std::string kind4 = fields[3];
   for (char& c : kind4) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
   if (kind4 == "TCL")
@@ -72,13 +96,27 @@ std::string parseLine(std::string line, script_tcl_tk& entry, LineKind& kind) {
 
 }  // namespace
 
+std::string scriptMenuLine(const script_tcl_tk& entry) {
+  const std::string line = std::to_string(entry.menuPosition) + "; " + entry.fileName + ";" + entry.menuText + "; " +
+                           (entry.tcl ? "TCL" : "TK");
+  return windows1252::markedLine(line, ";") + "\r\n";
+}
+
 bool writeDefaultScriptMenu(const char* path) {
   if (!path || !*path || fileExists(path)) return false;
-  const std::string text = std::string("#menu position; filename; menu txt; TCL or TK\r\n") +
-                           "0; interpre.tcl;" + stringTableText(3589) + "; TCL\r\n" +
-                           "1; yogas.tcl;" + stringTableText(3590) + "; TCL\r\n" +
-                           "2; rs.tcl;" + stringTableText(3591) + "; TCL\r\n" +
-                           "3; ;" + stringTableText(3582) + "; TCL\r\n";
+  std::string text = "#menu position; filename; menu txt; TCL or TK\r\n";
+  const struct {
+    const char* file;
+    int text;  // in the string table
+  } defaults[] = {{"interpre.tcl", 3589}, {"yogas.tcl", 3590}, {"rs.tcl", 3591}, {"", 3582}};
+  int32_t position = 0;
+  for (const auto& d : defaults) {
+    script_tcl_tk entry;
+    entry.menuPosition = position++;
+    copyBounded(entry.fileName, d.file, sizeof entry.fileName);
+    copyBounded(entry.menuText, stringTableText(d.text), sizeof entry.menuText);
+    text += scriptMenuLine(entry);
+  }
   return replaceFileContents(path, text.data(), text.size());
 }
 

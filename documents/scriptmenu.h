@@ -8,11 +8,16 @@
 // A line is a comment ("#...") or four fields separated by ';':
 //   position;script file;menu text;TCL or TK
 // the position an integer written right before the first ';', the other
-// fields trimmed of blanks, the kind in any letter case.
+// fields trimmed of blanks, the kind in any letter case. Each line is read
+// by the one verdict of every reader of lines (windows1252::judgeLine): a
+// UTF-8 line's texts are its letters (a menu text holding a character
+// Windows-1252 lacks is a bad line), any other line's its Windows-1252
+// bytes; the script file is a path, the file system's bytes either way.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "data/privatedir.h"
 #include "foundation/mylist.h"
@@ -50,6 +55,11 @@ bool readScriptMenu(ScriptMenuHolder* holder, const char* path, RecordFileReport
 inline constexpr uint32_t kMaxScriptMenuEntries = 1000;
 // A larger file is not read.
 inline constexpr uint64_t kMaxScriptMenuFileSize = 16 * 1024 * 1024;
-// Writes the default file; false when it exists already (it is never
-// overwritten) or cannot be written.
+// The line of an entry as the file holds it, CR LF ended, which
+// readScriptMenu reads back as the entry: its texts in Windows-1252, the
+// line marked where its bytes would pass for UTF-8 (windows1252::markedLine).
+// The texts hold no ';' and no line end.
+std::string scriptMenuLine(const script_tcl_tk& entry);
+// Writes the default file, a line of scriptMenuLine an entry; false when it
+// exists already (it is never overwritten) or cannot be written.
 bool writeDefaultScriptMenu(const char* path);

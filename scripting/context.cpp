@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "data/options.h"
+#include "foundation/windows1252.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 #include "scripting/scripttext.h"
@@ -108,7 +109,13 @@ EvaluationFailure captureEvaluationFailure(Tcl_Interp* interp) {
 
 void appendEvaluationFailure(TMemFTxt* errorText, const char* source, const EvaluationFailure& failure) {
   if (!errorText) return;
-  std::string first = source ? source : "";
+  // The report begins a line of its own: the messages of the commands that
+  // failed during the run stand before it as they were given, with no line
+  // end of their own.
+  const uint32_t length = errorText->GetLength();
+  const bool atLineStart = length == 0 || errorText->GetText()[length - 1] == '\n';
+  std::string first = source && !atLineStart ? "\n" : "";
+  if (source) first += windows1252::fromPath(source);
   first += "\n";
   first += failure.result;
   first += "\n";

@@ -79,9 +79,12 @@ bool hasCurrentHoroscope();
 std::string copiedResult(Tcl_Interp* interp);
 
 // Appends the report of a failed evaluation to the error text: the source
-// name (none for embedded code), "\n", the copied result, "\n" (cut to 499
-// characters); then, when the global errorInfo exists, " *** errorInfo *** \n",
-// its text and "\n Line: <n> (from 1)\n" (cut to 499 characters).
+// name (the script's path, as windows1252::fromPath shows it; none for
+// embedded code), "\n", the copied result, "\n" (cut to 499 characters),
+// after a "\n" when the text so far (the messages of the commands that
+// failed) does not end a line; then, when the global errorInfo exists,
+// " *** errorInfo *** \n", its text and "\n Line: <n> (from 1)\n" (cut to 499
+// characters).
 void appendEvaluationError(TMemFTxt* errorText, const char* source, Tcl_Interp* interp, const char* copiedResult);
 
 // What the report of a failed evaluation is made of, taken from the

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "foundation/outsidetext.h"
 #include "foundation/windows1252.h"
 #include "platform/qttext/qttext.h"
 #include "scripting/tclbinding.h"
@@ -50,4 +51,6 @@ Tcl_Obj* newScriptText(std::string_view bytes) {
   return tcl::Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
 }
 
-std::string programTextOf(std::string_view tclText) { return windows1252::fromUtf8(tclText); }
+std::string programTextOf(std::string_view tclText) {
+  return outsidetext::toWindows1252(tclText, {}, outsidetext::Encoding::utf8);
+}

@@ -9,9 +9,12 @@
 //  - what the program gives a script (a name, a place, a star, a date's long
 //    text, a command's error message) and the program's Tcl code (the code
 //    embedded in an interpretation text) are converted back.
-// Tcl's own texts (an error's result and errorInfo) come back for the
-// program's windows with '?' for what Windows-1252 lacks. Paths are not
-// texts: they cross as the file system's bytes (UTF-8 names), as they are.
+// Tcl's own texts (an error's result and errorInfo, with what a program the
+// script ran said, which Tcl read in the locale's encoding) come back for the
+// program's windows through the one conversion of outside texts
+// (foundation/outsidetext.h): the letters Windows-1252 holds, '?' for each
+// other. Paths are not texts: they cross as the file system's bytes (UTF-8
+// names), as they are, and are shown through windows1252::fromPath.
 // UI thread only, with the Tcl library loaded.
 #pragma once
 
@@ -42,5 +45,6 @@ Tcl_Obj* newScriptText(std::string_view bytes);
 // The same text in Tcl's own form, for the Tcl calls that take bytes.
 std::string tclFormOf(std::string_view bytes);
 
-// A text Tcl made (UTF-8) as Windows-1252, '?' for what it cannot hold.
+// A text Tcl made (UTF-8) as Windows-1252, '?' for what it cannot hold:
+// outsidetext::toWindows1252 of a UTF-8 text.
 std::string programTextOf(std::string_view tclText);

@@ -37,6 +37,7 @@
 #include "foundation/temporaries.h"
 #include "foundation/tests/filesizelimit.h"
 #include "foundation/tests/otheruser.h"
+#include "foundation/tests/userlanguage.h"
 #include "foundation/tests/temporarynames.h"
 #include "foundation/tests/unreadfifo.h"
 #include "platform/msgbox.h"
@@ -385,7 +386,11 @@ TEST_F(PrinterTest, AJobThePrinterRefusesIsSaidAndNotTakenForPrinted) {
 // dialog is open), the print server stopped. The job is not taken for
 // printed: one box names the printer and the print system's reason, and the
 // print system holds no job. A paused queue takes the job and holds it, all
-// its pages: no failure, no box.
+// its pages: no failure, no box. The print system's reason is in the user's
+// language where Windows-1252 holds its letters (the print server's French
+// under fr_FR, with its letters) and in English otherwise (ru_RU: libcups
+// asks the server in English), as under C.UTF-8; a text the server has no
+// French for is English under fr_FR too.
 TEST(PrintQueue, AJobThePrintSystemDoesNotTakeIsSaidWithItsReason) {
   printertest::ensureApplication();
   msgbox::MessageRecorder boxes;
@@ -398,24 +403,36 @@ TEST(PrintQueue, AJobThePrintSystemDoesNotTakeIsSaidWithItsReason) {
   });
   QTextDocument text;
   setLines(text, 150);
+  const auto refuse = [](printertest::PrintServer& s) { return s.refuse("Office", "Paper jam"); };
+  const auto remove = [](printertest::PrintServer& s) { return s.remove("Office"); };
+  const auto refused = [](const char* reason) {
+    return [reason](const printertest::PrintServer&) { return "The print system refused the job: " + std::string(reason); };
+  };
+  const char* const notAccepting = "Destination \"Office\" is not accepting jobs.";
+  const char* const noPrinter = "The printer or class does not exist.";
   const struct {
     const char* what;
     std::function<bool(printertest::PrintServer&)> change;  // what happens to the queue Office
     std::function<std::string(const printertest::PrintServer&)> reason;  // none: the job is taken
+    UserLocale user = kCUtf8;
   } cases[] = {
-      {"a queue that refuses jobs", [](printertest::PrintServer& s) { return s.refuse("Office", "Paper jam"); },
-       [](const printertest::PrintServer&) {
-         return std::string("The print system refused the job: Destination \"Office\" is not accepting jobs.");
-       }},
-      {"a queue removed", [](printertest::PrintServer& s) { return s.remove("Office"); },
-       [](const printertest::PrintServer&) {
-         return std::string("The print system refused the job: The printer or class does not exist.");
-       }},
+      {"a queue that refuses jobs", refuse, refused(notAccepting)},
+      {"a queue removed", remove, refused(noPrinter)},
       {"the print server stopped", [](printertest::PrintServer& s) { return s.stop(), true; },
        [](const printertest::PrintServer& s) { return "The print system cannot be reached at " + s.socket() + "."; }},
       {"a paused queue", [](printertest::PrintServer& s) { return s.pause("Office"); }, nullptr},
+      {"a queue that refuses jobs", refuse,
+       refused("La destination \xAB\xA0Office\xA0\xBB n\x92" "accepte pas de t\xE2" "che."), kFrench},
+      {"a queue that refuses jobs", refuse, refused(notAccepting), kRussian},
+      {"a queue removed", remove, refused(noPrinter), kFrench},
+      {"a queue removed", remove, refused(noPrinter), kRussian},
   };
   for (const auto& c : cases) {
+    UserLanguage language(c.user.locale, c.user.language);
+    if (!language.taken()) {
+      ADD_FAILURE() << c.user.locale << " is not installed (scripts/install-deps makes it)";
+      continue;
+    }
     const struct {
       const char* what;
       std::function<bool(TImprimante&)> print;
@@ -425,7 +442,7 @@ TEST(PrintQueue, AJobThePrintSystemDoesNotTakeIsSaidWithItsReason) {
         {"rich text", [&](TImprimante& p) { return p.PrintDocument(nullptr, text, "Korvanta", true); }, 0},
     };
     for (const auto& road : roads) {
-      SCOPED_TRACE(std::string(c.what) + ", " + road.what);
+      SCOPED_TRACE(std::string(c.what) + ", " + road.what + ", " + c.user.locale);
       printertest::PrintServer server;
       PRINT_SERVER_OR_SKIP(server);
       ASSERT_TRUE(server.addQueue("Office", true));

@@ -65,6 +65,90 @@ TEST_F(ScriptMenu, LinesAreReadInFileOrder) {
   EXPECT_EQ(list->at(2)->menuPosition, MYINTERROR);
 }
 
+// Each line is read by the one verdict of every reader of lines: the texts
+// of a UTF-8 line (as a UTF-8 editor saves "Th\u00e8me") are its letters, those
+// of any other line its Windows-1252 bytes, a byte-order mark starting a line
+// is passed over; the script file is a path, its bytes as they stand either
+// way. A UTF-8 menu text with a letter Windows-1252 lacks leaves its line out.
+TEST_F(ScriptMenu, EachLineIsReadByItsOwnVerdictAndTheScriptFileStaysBytes) {
+  const struct {
+    const char* what;
+    std::string line;
+    const char* file;  // the entry's bytes; null: the line is left out
+    const char* text;  // the menu text, or the reason the line is left out
+  } cases[] = {
+      {"UTF-8", "4; Cartes \xC3\xA9/th\xC3\xA8me.tcl; Th\xC3\xA8me \xC2\xAB\xC2\xA0x\xC2\xA0\xC2\xBB \xE2\x82\xAC; TCL",
+       "Cartes \xC3\xA9/th\xC3\xA8me.tcl", "Th\xE8me \xAB\xA0x\xA0\xBB \x80"},
+      {"Windows-1252", "4; th\xE8me.tcl; Th\xE8me \x80; TCL", "th\xE8me.tcl", "Th\xE8me \x80"},
+      {"Windows-1252 text beside a UTF-8 file name", "4; Cartes \xC3\xA9/a.tcl; Th\xE8me; TCL",
+       "Cartes \xC3\xA9/a.tcl", "Th\xE8me"},
+      {"a byte-order mark first", "\xEF\xBB\xBF" "4; a.tcl; Th\xC3\xA8me; TCL", "a.tcl", "Th\xE8me"},
+      {"marked by its writer", "4; a.tcl; \xC3\xA9lise; TCL;\xFF", "a.tcl", "\xC3\xA9lise"},
+      {"a letter Windows-1252 lacks", "4; a.tcl; \xD0\xA2\xD0\xB5\xD0\xBC\xD0\xB0; TCL", nullptr,
+       "Line 2 was left out: in its menu text, the characters U+0422 U+0435 U+043C U+0430 cannot be stored: the "
+       "program keeps its texts in Windows-1252 (Western European letters).\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* end : {"\n", "\r\n"}) {
+      writeWhole(menuPath(), "0; first.tcl; First; TCL" + std::string(end) + c.line + end);
+      ScriptMenuHolder list;
+      RecordFileReport report;
+      ASSERT_TRUE(readScriptMenu(&list, menuPath().c_str(), &report));
+      if (!c.file) {
+        EXPECT_EQ(list->getCount(), 1u);
+        EXPECT_EQ(leftOutText(report, "line", 0), c.text);
+        continue;
+      }
+      EXPECT_EQ(leftOutText(report, "line", 0), "");
+      ASSERT_EQ(list->getCount(), 2u);
+      EXPECT_EQ(list->at(1)->menuPosition, 4);
+      EXPECT_STREQ(list->at(1)->fileName, c.file);
+      EXPECT_STREQ(list->at(1)->menuText, c.text);
+      EXPECT_EQ(list->at(1)->tcl, 1);
+    }
+  }
+}
+
+// What the writer writes, the reader reads: every entry's texts and file
+// name come back as they were, Windows-1252 letters that would pass for
+// UTF-8 ("\xC3\xA9lise") among them.
+TEST_F(ScriptMenu, WhatTheWriterWritesTheReaderReads) {
+  const struct {
+    int32_t position;
+    const char* file;
+    const char* text;
+    uint8_t tcl;
+  } entries[] = {
+      {0, "interpre.tcl", "Interpreter an horoscope...", 1},
+      {1, "", "Run a TCL script...", 1},
+      {2, "th\xC3\xA8me.tk", "Th\xE8me", 0},
+      {3, "a.tcl", "\xC3\xA9lise", 1},
+      {4, "Cartes \xC3\xA9/b.tcl", "\xC3\xA9lise \xE8", 0},
+      {-5, "/home/me/c.tcl", "\xAB\xA0x\xA0\xBB \x80 \x92 \x84\x93", 1},
+      {90, "d.tcl", "\xEF\xBB\xBFmark", 1},
+  };
+  std::string text;
+  for (const auto& e : entries) {
+    script_tcl_tk entry;
+    entry.menuPosition = e.position;
+    copyBounded(entry.fileName, e.file, sizeof entry.fileName);
+    copyBounded(entry.menuText, e.text, sizeof entry.menuText);
+    entry.tcl = e.tcl;
+    text += scriptMenuLine(entry);
+  }
+  const ScriptMenuHolder list = readText(text);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->getCount(), std::size(entries));
+  for (uint32_t i = 0; i < list->getCount(); ++i) {
+    SCOPED_TRACE(entries[i].text);
+    EXPECT_EQ(list->at(i)->menuPosition, entries[i].position);
+    EXPECT_STREQ(list->at(i)->fileName, entries[i].file);
+    EXPECT_STREQ(list->at(i)->menuText, entries[i].text);
+    EXPECT_EQ(list->at(i)->tcl, entries[i].tcl);
+  }
+}
+
 // Blank lines are passed over; a bad line is left out, the good lines stay,
 // and the file is left as it is.
 TEST_F(ScriptMenu, BadLinesAreLeftOutAndBlankLinesPassedOver) {

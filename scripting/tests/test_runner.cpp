@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "foundation/tests/linemarks.h"
+#include "foundation/tests/userlanguage.h"
 #include "foundation/tests/unwrittenfifo.h"
 #include "platform/programdir.h"
 #include "scripting/tests/scriptworld.h"
@@ -113,6 +115,65 @@ TEST_F(Runner, AFailureReportsPathResultErrorInfoAndLine) {
   EXPECT_FALSE(runTcl("proc fails {} {\n  set x 1\n  error inside\n}\n\nfails\n"));
   EXPECT_NE(errors().find("\n Line: 6 (from 1)\n"), std::string::npos) << errors();
   EXPECT_EQ(errors().rfind(scriptPath + "\ninside\n *** errorInfo *** \ninside\n", 0), 0u) << errors();
+}
+
+// What the TCL-TK Error window shows, in each user's language: the
+// messages of the commands that failed, then on a line of its own the
+// script's path as every path is shown (its folder "Cartes \u00e9" whatever
+// the locale), then the error: the script's own text and what a program it
+// ran said (Tcl reads it in the locale's encoding, UTF-8 on these desktops),
+// each with the letters Windows-1252 holds and '?' for each other, as no
+// English stands behind them.
+TEST_F(Runner, TheErrorTextShowsThePathAndTheErrorInEveryLanguage) {
+  // Tcl takes the encoding of what programs print from the environment's
+  // locale when it starts, as a desktop sets it.
+  class EnvironmentLocale {
+   public:
+    explicit EnvironmentLocale(const char* locale) {
+      if (const char* was = getenv("LC_ALL")) saved_ = was;
+      setenv("LC_ALL", locale, 1);
+    }
+    ~EnvironmentLocale() {
+      if (saved_)
+        setenv("LC_ALL", saved_->c_str(), 1);
+      else
+        unsetenv("LC_ALL");
+    }
+
+   private:
+    std::optional<std::string> saved_;
+  } environment("C.UTF-8");
+  startOrFail();
+  const std::string folder = "Cartes \xC3\xA9";
+  std::filesystem::create_directories(root / folder);
+  const std::string shownPath = (root / "Cartes \xE9" / "err.tcl").string();
+  const std::string usage = "***Error*** Usage: PutTxt [-nonewline] [-noprint] string";
+  const struct {
+    const char* what;
+    std::string script;
+    std::string error;  // as the window shows it
+  } failures[] = {
+      {"the script's error",
+       "catch {PutTxt}\nerror \"\xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0 \xC3\xA9t\xC3\xA9 \xE2\x82\xAC\"\n",
+       "?????? \xE9t\xE9 \x80"},
+      {"a program's message",
+       "catch {PutTxt}\nexec sh -c {printf '%s\\n' '\xC3\x89" "chec \xD0\xBD\xD0\xB5\xD1\x82 \xC2\xAB\xC2\xA0x\xC2\xA0\xC2\xBB' >&2}\n",
+       "\xC9" "chec ??? \xAB\xA0x\xA0\xBB"},
+  };
+  for (const UserLocale& user : {kFrench, kRussian, kCUtf8}) {
+    UserLanguage language(user.locale, user.language);
+    if (!language.taken()) {
+      ADD_FAILURE() << user.locale << " is not installed (scripts/install-deps makes it)";
+      continue;
+    }
+    for (const auto& f : failures) {
+      SCOPED_TRACE(std::string(user.locale) + ", " + f.what);
+      EXPECT_FALSE(runTcl(f.script, folder + "/err.tcl"));
+      EXPECT_EQ(errors().rfind(usage + "\n" + shownPath + "\n" + f.error + "\n *** errorInfo *** \n" + f.error + "\n", 0),
+                0u)
+          << errors();
+    }
+  }
 }
 
 TEST_F(Runner, ReportsAreCutAt499Characters) {

@@ -3,9 +3,15 @@
 // to be lost.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <thread>
@@ -13,6 +19,7 @@
 #include "documents/tests/db/cuttingrelay.h"
 #include "documents/tests/db/dbworld.h"
 #include "documents/tests/db/fakeserver.h"
+#include "foundation/tests/userlanguage.h"
 
 namespace {
 
@@ -385,6 +392,131 @@ TEST_P(ConnectionCut, ACommitSentAndNeverAnsweredIsNotCalledRolledBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionCut, ::testing::Values(Engine::postgresql), engineName);
+
+// ---------------------------------------------------------------- in the user's language
+
+class MessagesInTheUsersLanguage : public DbWorld {};
+
+// A connection that fails, in each user's language: libpq's own words, and
+// the system's reason they quote, in French with their letters under fr_FR;
+// under ru_RU, whose letters Windows-1252 lacks, in English, the words of
+// C.UTF-8. The server's words (here English, the cluster's) are as it gave
+// them.
+TEST_P(MessagesInTheUsersLanguage, LibpqsWordsAreTheUsersOrEnglish) {
+  // A port of 127.0.0.1 that nobody serves while the test runs: bound, never listened on.
+  const int closed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(closed, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof at;
+  ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&at), &size), 0);
+  const std::string nobody = "postgresql://127.0.0.1:" + std::to_string(ntohs(at.sin_port)) + "/charts";
+  const struct {
+    const char* what;
+    std::string name;
+    std::string password;
+    const char* english;  // in the box under C.UTF-8
+    const char* french;   // in the box under fr_FR.UTF-8, in Windows-1252
+  } failures[] = {
+      {"a server nobody serves", nobody, password, "failed: Connection refused",
+       "a \xE9" "chou\xE9 : Connexion refus\xE9" "e"},
+      {"a password the server refuses", name, "Wr0ngPassw0rdZ",
+       "failed: FATAL:  password authentication failed for user \"korvanta\"",
+       "a \xE9" "chou\xE9 : FATAL:  password authentication failed for user \"korvanta\""},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.what);
+    std::map<std::string, std::string> shown;
+    for (const UserLocale& user : {kCUtf8, kFrench, kRussian}) {
+      UserLanguage language(user.locale, user.language);
+      if (!language.taken()) {
+        ADD_FAILURE() << user.locale << " is not installed (scripts/install-deps makes it)";
+        continue;
+      }
+      messages.clear();
+      EXPECT_FALSE(testDatabaseConnection(f.name, login, f.password, nullptr));
+      ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+      shown[user.locale] = messages.messages()[0].text;
+    }
+    const std::string& english = shown[kCUtf8.locale];
+    const std::string& french = shown[kFrench.locale];
+    EXPECT_NE(english.find(f.english), std::string::npos) << english;
+    EXPECT_EQ(shown[kRussian.locale], english);
+    EXPECT_NE(french, english);
+    EXPECT_NE(french.find(f.french), std::string::npos) << french;
+    EXPECT_FALSE(holdsUtf8Letter(french)) << french;
+  }
+  ::close(closed);
+}
+
+// The server's own words are in its language (lc_messages, here asked in
+// the address), whatever the user's: the letters Windows-1252 holds, '?' for
+// each other. The box gives its reason alone, the same in every user's
+// language: never the statement libpq quotes after it in the user's language
+// ("LIGNE 1 :" in French), which holds the chart's values.
+TEST_P(MessagesInTheUsersLanguage, TheServersWordsKeepTheLettersThatFit) {
+  const struct {
+    const char* column;  // its SQL type
+    const char* field;   // the program's field mapped to it
+    void (*spoil)(CarteduCiel&);
+    const char* english;  // the reason of a server in English
+  } refusals[] = {
+      {"TIMESTAMP", "Date/Hour UT Encode",
+       [](CarteduCiel& c) { c.birthdatehourut.setFields(-4750, 3, 1, 12, 0, 0, false); },
+       "timestamp out of range: \"4751-03-01 12:00:00.000 BC\""},
+      {"NUMERIC(6,1)", "Julian Day UT", [](CarteduCiel& c) { c.birthjdut = 2444406.0L; }, "numeric field overflow"},
+  };
+  const char* const head = "The chart \"Bad X\" (Bad.xml) is not exported.\r\n   table name = moments\r\n"
+                           "   field name = value\r\n  ERROR ";
+  for (const auto& r : refusals) {
+    for (const char* server : {"C", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
+      std::map<std::string, std::string> reasons;
+      for (const UserLocale& user : {kCUtf8, kFrench, kRussian}) {
+        SCOPED_TRACE(std::string(r.column) + ", server " + server + ", user " + user.locale);
+        UserLanguage language(user.locale, user.language);
+        if (!language.taken()) {
+          ADD_FAILURE() << user.locale << " is not installed (scripts/install-deps makes it)";
+          continue;
+        }
+        messages.clear();
+        sql("DROP TABLE IF EXISTS moments");
+        sql(std::string("CREATE TABLE moments (lastname VARCHAR(30), value ") + r.column + ")");
+        CarteduCiel bad = makeChart("Bad", "X");
+        r.spoil(bad);
+        DbExportRequest request = this->request(std::string("[moments]\nName = lastname\n") + r.field + " = value\n");
+        request.databaseName = name + "?options=-c%20lc_messages%3D" + server;
+        request.files = {addChart("Bad.xml", bad)};
+        QtSqlBackend backend;
+        exportHoroscopesToDatabase(request, backend, store.loader());
+        ASSERT_EQ(messages.messages().size(), 1u) << allBoxes();
+        const std::string box = messages.messages()[0].text;
+        ASSERT_EQ(box.rfind(head, 0), 0u) << box;
+        reasons[user.locale] = box.substr(std::strlen(head));
+      }
+      SCOPED_TRACE(std::string(r.column) + ", server " + server);
+      const std::string& reason = reasons[kCUtf8.locale];
+      EXPECT_EQ(reasons[kFrench.locale], reason);
+      EXPECT_EQ(reasons[kRussian.locale], reason);
+      EXPECT_EQ(reason.find('\n'), std::string::npos) << reason;
+      EXPECT_FALSE(holdsUtf8Letter(reason)) << reason;
+      if (std::string(server) == "C") {
+        EXPECT_EQ(reason, r.english);
+      } else {
+        EXPECT_NE(reason, r.english);
+        // French keeps every letter; Russian keeps those Windows-1252 holds.
+        const bool french = std::string(server) == "fr_FR.UTF-8";
+        EXPECT_EQ(reason.find('?') == std::string::npos, french) << reason;
+        EXPECT_EQ(std::any_of(reason.begin(), reason.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }),
+                  french)
+            << reason;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MessagesInTheUsersLanguage, ::testing::Values(Engine::postgresql), engineName);
 
 // ---------------------------------------------------------------- a server of the test's own
 
