@@ -16,6 +16,7 @@
 
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
+#include "foundation/outsidetext.h"
 #include "foundation/recordcodec.h"
 #include "foundation/temporaries.h"
 #include "foundation/wholefile.h"
@@ -460,7 +461,8 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
       // stale one a stopped job left) or renamed it into place is gone
       // rightly: nothing was to be written from it.
       if (joined && errno == ENOENT && parseTemporaryName(name)) continue;
-      logLine(log, "Cannot stat %s\n", folder + "/" + name);
+      logLine(log, "Cannot stat %s: %s\n", folder + "/" + name,
+              outsidetext::systemReason(joined ? errno : ENAMETOOLONG));
       ok = false;
       continue;
     }
@@ -535,6 +537,14 @@ bool rebuildBinary(const std::string& folder, const std::string& text, const std
   // A text that is the binary itself (a link to it): the binary is kept.
   if (isSameFile(text.c_str(), binary.c_str())) {
     logLine(log, "*** %s passed over: %s is the same file; the binary file is kept\n", text, binary);
+    return false;
+  }
+  // A text the walk can look at but not read (another member's text that
+  // only its owner may read) is passed over as one it cannot look at: the
+  // log names it with the system's reason, and it is counted.
+  if (const std::string unreadable = reasonNotToRead(text.c_str()); !unreadable.empty()) {
+    logLine(log, "*** %s passed over: it cannot be read: %s\n", text, unreadable);
+    if (notes) ++notes->textsLeftOut;
     return false;
   }
   // The binary's name, and its temporary's, are the job's own choice in

@@ -576,6 +576,8 @@ TEST_F(Regeneration, NamesAndFailures) {
   writeWhole(path("countries/Empty/lonlat.kvt"), "");
   // A link back to the countries folder: a loop, never walked twice.
   ASSERT_EQ(symlink(path("countries").c_str(), path("countries/France/loop").c_str()), 0);
+  // A name the walk cannot look at: named with the system's reason.
+  ASSERT_EQ(symlink(path("gone").c_str(), path("countries/Empty/lonlat.txt.old").c_str()), 0);
 
   FILE* log = std::fopen(path("rebuild.log").c_str(), "w+");
   // The loop and the name that is no zone's fail their steps, logged.
@@ -595,6 +597,9 @@ TEST_F(Regeneration, NamesAndFailures) {
       << logText;
   EXPECT_NE(logText.find("*** " + path("countries/France/z007.kvt") +
                          " passed over: no zone number in its name (z0 to z32767)\n"),
+            std::string::npos)
+      << logText;
+  EXPECT_NE(logText.find("Cannot stat " + path("countries/Empty/lonlat.txt.old") + ": " + std::strerror(ENOENT) + "\n"),
             std::string::npos)
       << logText;
   EXPECT_EQ(logText.find(path("countries/Empty/lonlat.kvt")), std::string::npos) << logText;  // no error
@@ -1546,4 +1551,52 @@ TEST_F(Rebuild, ATextThatCannotBeLookedAtIsNamedInTheLogAndCounted) {
   ASSERT_FALSE(boxes_.messages().empty());
   EXPECT_EQ(boxes_.messages().back().text.find("Texts left out: 1;") != std::string::npos, !followed)
       << boxes_.messages().back().text;
+}
+
+// A text Rebuild can look at but not read (another member's text that only
+// its owner may read) is passed over as a text it cannot look at: the log
+// names the text with the system's reason, not a temporary's name, and the
+// end box counts it; the folder's other texts are rebuilt. As an ordinary
+// account (root reads every file).
+TEST_F(Rebuild, ATextThatCannotBeReadIsNamedWithTheSystemsReasonAndCounted) {
+  const bool asRoot = ::geteuid() == 0;
+  makeFolder("countries/Tonga");
+  makeFolder("home");
+  writeWhole(path("countries/Tonga/name.txt"), "Tonga");
+  writeWhole(path("countries/Tonga/lonlat.txt"), kCityLines[0]);
+  char zoneLine[400];
+  ASSERT_TRUE(regimeHoraireToTextLine(regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1), zoneLine,
+                                      sizeof zoneLine));
+  writeWhole(path("countries/Tonga/z4.txt"), zoneLine);
+  if (asRoot) {
+    constexpr uid_t kAnother = 12345;
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    for (const char* owned : {"countries", "countries/Tonga", "countries/Tonga/name.txt", "countries/Tonga/lonlat.txt",
+                              "home"})
+      ASSERT_EQ(::chown(path(owned).c_str(), kNobody, kNobody), 0) << owned;
+    ASSERT_EQ(::chown(path("countries/Tonga/z4.txt").c_str(), kAnother, kAnother), 0);
+  }
+  ASSERT_EQ(::chmod(path("countries/Tonga/z4.txt").c_str(), asRoot ? 0600 : 0000), 0);
+  const auto rebuild = [&] {
+    boxes_.clear();
+    const RebuildResult r =
+        rebuildCountriesDirectory(path("countries").c_str(), path("home/rebuild.log").c_str(), nullptr);
+    std::string out;
+    if (r.walkOk) out += "the walk did not fail\n";
+    if (!r.directoryWritten) out += "no dircountries.kvt\n";
+    const std::string logText = readWhole(path("home/rebuild.log"));
+    if (logText.find("*** " + path("countries/Tonga/z4.txt") + " passed over: it cannot be read: " +
+                     std::strerror(EACCES) + "\n") == std::string::npos ||
+        logText.find("Error translating") != std::string::npos)
+      out += "the log: " + logText;
+    if (boxes_.messages().empty() ||
+        boxes_.messages().back().text !=
+            "Rebuild finish. Please check the log file for errors\nTexts left out: 1; the log names them and why.")
+      out += "the end: " + (boxes_.messages().empty() ? std::string() : boxes_.messages().back().text) + "\n";
+    if (!std::filesystem::exists(path("countries/Tonga/lonlat.kvt"))) out += "no lonlat.kvt\n";
+    if (std::filesystem::exists(path("countries/Tonga/z4.kvt"))) out += "a z4.kvt\n";
+    return out;
+  };
+  EXPECT_EQ(asRoot ? asNobody(rebuild) : rebuild(), "");
+  ASSERT_EQ(::chmod(path("countries/Tonga/z4.txt").c_str(), 0600), 0);
 }
