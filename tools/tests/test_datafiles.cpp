@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -1599,4 +1600,77 @@ TEST_F(Rebuild, ATextThatCannotBeReadIsNamedWithTheSystemsReasonAndCounted) {
   };
   EXPECT_EQ(asRoot ? asNobody(rebuild) : rebuild(), "");
   ASSERT_EQ(::chmod(path("countries/Tonga/z4.txt").c_str(), 0600), 0);
+}
+
+// A hard-link backup of a countries folder made beside it (cp -al countries
+// countries.bak) shares every file of the tree with it. Rebuild and
+// Regenerate put a new file in the place of each file they write (a new
+// dircountries.tmp too, before writing into it), so the backup keeps every
+// byte it had, and the tree gets the bytes a plain run gives: the same
+// binary files, directory files and texts, compared whole.
+TEST_F(Rebuild, AHardLinkBackupBesideTheTreeIsNoFaultAndKeepsItsBytes) {
+  // A tree of two versions, each folder with one sub-folder at most, so
+  // that its walk, and dircountries.tmp, have one order.
+  const auto texts = [&](int version) {
+    std::map<std::string, std::string> t;
+    t["USA/name.txt"] = "USA";
+    t["USA/Alabama/name.txt"] = version == 1 ? "Alabama;USA" : "Alabama State;USA";
+    t["USA/lonlat.txt"] = version == 1 ? std::string(kCityLines[0]) + kCityLines[1]
+                                       : std::string(kCityLines[2]) + kCityLines[0] + kCityLines[1];
+    t["USA/Alabama/z2.txt"] =
+        version == 1 ? "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@ 06h00'000\"@a\r\n"
+                     : "2000-03-26 02:00:00.00 GD@2000-10-29 03:00:00.00 GD@ 05h00'000\"@b\r\n"
+                       "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@ 06h00'000\"@a\r\n";
+    return t;
+  };
+  // Each text written as a new file, as an editor that saves by renaming
+  // does: a text written in place would change the backup's too.
+  const auto plant = [&](const std::string& tree, int version) {
+    makeFolder(tree + "/USA/Alabama");
+    for (const auto& [name, bytes] : texts(version)) {
+      std::filesystem::remove(path(tree + "/" + name));
+      writeWhole(path(tree + "/" + name), bytes);
+    }
+  };
+  // Every regular file under a tree, by its path in the tree.
+  const auto filesOf = [&](const std::string& tree) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(path(tree)))
+      if (e.is_regular_file())
+        files[std::filesystem::relative(e.path(), path(tree)).string()] = readWhole(e.path().string());
+    return files;
+  };
+  const auto run = [&](bool regenerate, const std::string& tree) {
+    boxes_.clear();
+    const std::string log = path(tree + ".log");
+    const RebuildResult r = regenerate ? regenerateCountriesTexts(path(tree).c_str(), log.c_str(), nullptr)
+                                       : rebuildCountriesDirectory(path(tree).c_str(), log.c_str(), nullptr);
+    EXPECT_TRUE(r.walkOk) << readWhole(log);
+    std::string boxes;
+    for (const msgbox::Message& m : boxes_.messages()) boxes += m.text + "\n";
+    EXPECT_EQ(boxes, regenerate ? "Regeneration finished.\n" : "Rebuild finish. Please check the log file for errors\n");
+  };
+  plant("plain1", 1);
+  run(false, "plain1");
+  run(true, "plain1");
+  plant("plain2", 2);
+  run(false, "plain2");
+
+  plant("countries", 1);
+  run(false, "countries");
+  std::filesystem::copy(path("countries"), path("countries.bak"),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
+  const auto backup = filesOf("countries.bak");
+  ASSERT_EQ(backup.size(), 8u);  // 4 texts, 2 binary files, 2 directory files
+  struct stat st {};
+  ASSERT_EQ(::stat(path("countries/dircountries.tmp").c_str(), &st), 0);
+  ASSERT_EQ(st.st_nlink, 2u);
+
+  run(true, "countries");
+  EXPECT_EQ(filesOf("countries"), filesOf("plain1"));
+  EXPECT_EQ(filesOf("countries.bak"), backup);
+  plant("countries", 2);
+  run(false, "countries");
+  EXPECT_EQ(filesOf("countries"), filesOf("plain2"));
+  EXPECT_EQ(filesOf("countries.bak"), backup);
 }
