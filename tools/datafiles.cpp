@@ -1082,12 +1082,10 @@ RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, con
   // name (a hard-link backup of the countries folder) is not written into:
   // a new empty file is renamed over its name, as every other file of the
   // job is replaced, the other name keeping its bytes, and that is opened.
-  if (!dir && fits && errno == EMLINK) {
-    if (replaceDerivedFileContents(dirPath, "", 0))
-      dir = openDestination(dirPath.c_str(), &why, true);
-    else
-      why = fileErrorText(errno);
-  }
+  // Where no new file may take its name (another user's file), the second
+  // name stays the reason told, for root as for any account.
+  if (!dir && fits && errno == EMLINK && replaceDerivedFileContents(dirPath, "", 0))
+    dir = openDestination(dirPath.c_str(), &why, true);
   if (!dir) {
     closeLog(log.release(), logPath, owner);
     cannotWrite("Cannot create dircountries.tmp file", dirPath, fits ? why : std::strerror(ENAMETOOLONG));

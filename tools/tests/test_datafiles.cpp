@@ -1674,3 +1674,71 @@ TEST_F(Rebuild, AHardLinkBackupBesideTheTreeIsNoFaultAndKeepsItsBytes) {
   EXPECT_EQ(filesOf("countries"), filesOf("plain2"));
   EXPECT_EQ(filesOf("countries.bak"), backup);
 }
+
+// A hard link at a name Rebuild writes whose file is another member's (one
+// every user may write, which the kernel lets a member link where
+// fs.protected_hardlinks is 0; the test makes the links as root): the
+// binary files are not replaced ("Operation not permitted": another user's
+// file), and dircountries.tmp, written where it stands, is neither written
+// nor given a new file (its second name told), for root as for an
+// ordinary account, in the same words. The member's files keep their
+// bytes.
+TEST_F(Rebuild, AHardLinkToAnotherMembersFileIsNeitherWrittenNorReplaced) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  char zoneLine[400];
+  ASSERT_TRUE(regimeHoraireToTextLine(regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1), zoneLine,
+                                      sizeof zoneLine));
+  for (const uid_t writer : {uid_t{0}, kNobody}) {
+    const std::filesystem::path run = dir_ / (writer == 0 ? "root" : "nobody"), theirs = run / "theirs";
+    ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(run, writer, 0755));
+    ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(theirs, kAnother, 0755));
+    // Two trees: one whose binary files are their files, one whose
+    // dircountries.tmp is.
+    std::vector<std::filesystem::path> theirFiles;
+    for (const char* tree : {"binaries", "directory"}) {
+      const std::filesystem::path countries = run / tree, samoa = countries / "American_Samoa";
+      ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(countries, writer, 0755));
+      ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(samoa, writer, 0755));
+      ASSERT_NO_FATAL_FAILURE(makeOwnedFile(samoa / "name.txt", "American Samoa", writer, 0644));
+      ASSERT_NO_FATAL_FAILURE(makeOwnedFile(samoa / "lonlat.txt", kCityLines[0], writer, 0644));
+      ASSERT_NO_FATAL_FAILURE(makeOwnedFile(samoa / "z1.txt", zoneLine, writer, 0644));
+      const std::vector<std::filesystem::path> names =
+          std::string(tree) == "binaries" ? std::vector<std::filesystem::path>{samoa / "lonlat.kvt", samoa / "z1.kvt"}
+                                          : std::vector<std::filesystem::path>{countries / "dircountries.tmp"};
+      for (const std::filesystem::path& name : names) {
+        const std::filesystem::path file = theirs / (std::string(tree) + "-" + name.filename().string());
+        ASSERT_NO_FATAL_FAILURE(makeOwnedFile(file, "their bytes", kAnother, 0666));
+        ASSERT_EQ(::link(file.c_str(), name.c_str()), 0);
+        theirFiles.push_back(file);
+      }
+    }
+    const auto rebuildEach = [&] {
+      std::string out;
+      boxes_.clear();
+      RebuildResult r = rebuildCountriesDirectory((run / "binaries").c_str(), (run / "binaries.log").c_str(), nullptr);
+      std::string boxes;
+      for (const msgbox::Message& m : boxes_.messages()) boxes += m.text + "\n";
+      const std::string samoa = (run / "binaries" / "American_Samoa").string();
+      if (r.walkOk || boxes.find("Files not written: 2\n") == std::string::npos ||
+          boxes.find(samoa + "/lonlat.kvt: " + std::strerror(EPERM) + "\n") == std::string::npos ||
+          boxes.find(samoa + "/z1.kvt: " + std::strerror(EPERM) + "\n") == std::string::npos)
+        out += "binaries: " + boxes;
+      boxes_.clear();
+      r = rebuildCountriesDirectory((run / "directory").c_str(), (run / "directory.log").c_str(), nullptr);
+      const std::string said = "Cannot create dircountries.tmp file\n" + (run / "directory" / "dircountries.tmp").string() +
+                               "\n" + kMoreThanOneName;
+      if (r.started || boxes_.messages().size() != 1 || boxes_.messages()[0].text != said)
+        out += "directory: " + (boxes_.messages().empty() ? std::string() : boxes_.messages()[0].text) + "\n";
+      return out;
+    };
+    EXPECT_EQ(writer == 0 ? rebuildEach() : asNobody(rebuildEach), "") << (writer == 0 ? "root" : "nobody");
+    for (const std::filesystem::path& file : theirFiles) {
+      EXPECT_EQ(readWhole(file.string()), "their bytes") << file;
+      struct stat st {};
+      ASSERT_EQ(::stat(file.c_str(), &st), 0);
+      EXPECT_EQ(st.st_nlink, 2u) << file;
+    }
+  }
+}
