@@ -132,6 +132,22 @@ Problem missingStoredFolder(const std::string& folder, int made) {
   return p;
 }
 
+// The private directory the settings name cannot be reached: the system
+// refuses the way to it (a folder on the way its user may not search), so
+// it may well be there. `why` is the verdict's (judgePrivateDirectory).
+Problem unreachableStoredFolder(const std::string& folder, const std::string& why) {
+  Problem p;
+  p.what = "The program's folder for its own files (options, aspects, lists) cannot be reached.";
+  p.path = folder;
+  p.reason = why;
+  p.remedy =
+      "Choose a folder for the program's files in the next window (it is kept in the settings file " +
+      windows1252::fromPath(registry::settingsFilePath()) +
+      "), or cancel, have the folders on its way opened to you (or its drive mounted) and start the program "
+      "again.";
+  return p;
+}
+
 // Whether `name`, an entry of a folder, is an interpretation index file:
 // "index", a number (perhaps negative), ".kvt".
 bool isIndexFileName(const std::string& name) {
@@ -161,13 +177,13 @@ std::vector<std::string> filesActedOn(const std::string& folder) {
 
 // Why the folder `folder` is not taken as the private directory: it, or a
 // file of it that the program reads to act on, is what the rule of the
-// door refuses to let the program act on (mayActOn). Empty `what` when it
-// is taken. Only the rule's refusals are told here: what the system
-// refuses (a folder its user may not search), what is no folder or no
-// regular file, and a folder not made yet, which holds no file, are left
-// to the look, the making or the reader that follows, which says so.
-Problem untrustedFolder(const std::string& folder) {
-  Problem p;
+// door refuses to let the program act on (mayActOn); for a folder not made
+// yet, the folder it would be made in. Both empty when it is taken. Only
+// the rule's refusals are told here: what the system refuses (a folder its
+// user may not search), what is no folder or no regular file, and a folder
+// above that is missing too are left to the look, the making or the reader
+// that follows, which says so.
+PrivateDirectoryRefusal refusedByTheRule(const std::string& folder) {
   std::string why;
   std::string concerned = folder;
   bool refused = false;  // by the rule
@@ -178,15 +194,56 @@ Problem untrustedFolder(const std::string& folder) {
       break;
     }
   }
-  if (!refused) return p;
+  if (!refused) return {};
+  return {concerned, why};
+}
+
+// The box of a folder the rule refuses (refusedByTheRule).
+Problem untrustedProblem(const PrivateDirectoryRefusal& refused) {
+  Problem p;
   p.what = "The program's folder for its own files (options, aspects, lists) is not used: another user could "
            "change what the program reads there.";
-  p.path = concerned;
-  p.reason = why;
+  p.path = refused.path;
+  p.reason = refused.reason;
   p.remedy =
       "Choose a folder of your own for the program's files in the next window, or cancel: the program then works "
       "with its default settings and keeps nothing.";
   return p;
+}
+
+// refusedByTheRule told as its box; empty `what` when the folder is taken.
+Problem untrustedFolder(const std::string& folder) {
+  const PrivateDirectoryRefusal refused = refusedByTheRule(folder);
+  return refused.path.empty() ? Problem{} : untrustedProblem(refused);
+}
+
+// The first folder of `path`, from the root down, that the door's walk does
+// not reach as a folder: the one a making of the path's folders makes
+// first, in the last folder it reaches. `path` itself when every level
+// above it is there.
+std::string firstLevelNotThere(const std::string& path) {
+  for (size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1)) {
+    if (path.find_first_not_of('/', end) == std::string::npos) break;
+    const std::string level = path.substr(0, end);
+    if (!isFolder(level)) return level;
+  }
+  return path;
+}
+
+// Why the system's walk did not reach `folder` (errno `error`), for one
+// that may well be there: its reason, and, where it refused the way
+// (EACCES), the last folder reached, which its user may not search.
+std::string unreachableReason(const std::string& folder, int error) {
+  std::string reason = "it cannot be reached: " + outsidetext::systemReason(error);
+  if (error != EACCES) return reason;
+  for (std::string level = folder;;) {
+    const size_t slash = level.find_last_of('/', level.find_last_not_of('/'));
+    if (slash == std::string::npos) return reason;
+    level.erase(slash == 0 ? 1 : slash);
+    if (isFolder(level))
+      return reason + " (the folder " + windows1252::fromPath(level) + " may not be searched)";
+    if (level == "/") return reason;
+  }
 }
 
 // The settings file is not read: another user could change the folder it
@@ -298,24 +355,33 @@ bool findPrivateDirectory(char* buffer, int size, WindowHandle owner) {
   else
     readPrivateDirectoryKey(buffer, size - 1);
   if (buffer[0] != '\0') {
-    // A stored folder that is gone is made again where its parent still is,
-    // as a first start makes its own; failing that, one box, then the picker.
-    // A name the door's walk cannot pass (another user's link, at its end or
-    // on the way) is not gone: nothing is made, and the rule names it.
+    // The stored folder as the one verdict finds it (judgePrivateDirectory).
+    // One that is gone is made again where its parent still is, as a first
+    // start makes its own, unless the rule refuses the folder it would be
+    // made in: nothing is made there. Failing that, one box, then the
+    // picker. A name the door's walk cannot pass (another user's link, at
+    // its end or on the way) is not gone: the rule names it; nor is one the
+    // system does not let the user reach: it is told as such, with why.
     const std::string stored = buffer;
-    bool there = isFolder(stored);
-    int made = errno;
-    if (!there && made != EACCES) {
-      there = makeFolder(stored, 0700);
-      made = errno;
+    PrivateDirectoryVerdict verdict = judgePrivateDirectory(stored);
+    int made = EEXIST;
+    if (verdict.state == PrivateDirectoryVerdict::State::absent) {
+      made = makeFolder(stored, 0700) ? 0 : errno;
+      if (made == 0) {
+        verdict = judgePrivateDirectory(stored);
+        made = EEXIST;
+      }
     }
+    if (verdict.state == PrivateDirectoryVerdict::State::usable) return true;
     const std::string runKey = registry::settingsFilePath() + "\n" + stored;
-    const Problem untrusted = there || made == EACCES ? untrustedFolder(stored) : Problem{};
-    if (there && untrusted.what.empty()) return true;
     buffer[0] = '\0';
     if (usedThisRun(runKey, buffer, size)) return true;
-    return askForFolder(!untrusted.what.empty() ? untrusted : missingStoredFolder(stored, made), runKey, buffer, size,
-                        owner);
+    const Problem told = verdict.state == PrivateDirectoryVerdict::State::refused
+                             ? untrustedProblem({verdict.path, verdict.reason})
+                         : verdict.state == PrivateDirectoryVerdict::State::unreachable
+                             ? unreachableStoredFolder(stored, verdict.reason)
+                             : missingStoredFolder(stored, made);
+    return askForFolder(told, runKey, buffer, size, owner);
   }
 
   // The folder "private" of the user's data folder, made when missing (its
@@ -325,8 +391,15 @@ bool findPrivateDirectory(char* buffer, int size, WindowHandle owner) {
   const std::string runKey = registry::settingsFilePath() + "\n" + fallback;
   if (usedThisRun(runKey, buffer, size)) return true;
   std::error_code made;
-  if (!fallback.empty() && !isFolder(fallback) && !makeFolders(fallback, 0700))
-    made = std::error_code(errno, std::generic_category());
+  // Nothing is made where the rule refuses the folder the first missing
+  // level would be made in (a data folder in another user's home, say).
+  if (!fallback.empty() && !isFolder(fallback)) {
+    if (Problem refused = untrustedFolder(firstLevelNotThere(fallback)); !refused.what.empty()) {
+      refused.path = fallback;
+      return askForFolder(refused, runKey, buffer, size, owner);
+    }
+    if (!makeFolders(fallback, 0700)) made = std::error_code(errno, std::generic_category());
+  }
   const bool there = isFolder(fallback);
   const Problem untrusted = there || made.value() == EACCES ? untrustedFolder(fallback) : Problem{};
   if (!untrusted.what.empty()) return askForFolder(untrusted, runKey, buffer, size, owner);
@@ -357,8 +430,16 @@ bool getPrivateDirectory(char* buffer, int size, WindowHandle owner) {
 
 PrivateDirectoryRefusal whyNoPrivateDirectory() { return runMemory().refused; }
 
-PrivateDirectoryRefusal untrustedPrivateDirectory(const std::string& folder) {
-  const Problem p = untrustedFolder(folder);
-  if (p.what.empty()) return {};
-  return {p.path, p.reason};
+PrivateDirectoryRefusal untrustedPrivateDirectory(const std::string& folder) { return refusedByTheRule(folder); }
+
+PrivateDirectoryVerdict judgePrivateDirectory(const std::string& folder) {
+  using State = PrivateDirectoryVerdict::State;
+  if (folder.empty()) return {State::absent, folder, outsidetext::systemReason(ENOENT)};
+  // The rule first, so that nothing is made where it refuses the place.
+  if (PrivateDirectoryRefusal refused = refusedByTheRule(folder); !refused.path.empty())
+    return {State::refused, std::move(refused.path), std::move(refused.reason)};
+  if (isFolder(folder)) return {};
+  const int error = errno;
+  if (error == EACCES) return {State::unreachable, folder, unreachableReason(folder, error)};
+  return {State::absent, folder, outsidetext::systemReason(error)};
 }

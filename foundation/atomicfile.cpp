@@ -400,13 +400,22 @@ bool ownerAllows(int folder, const struct stat& st, bool derived) {
 // The checks of the door on the file a write lands on, its status in `st`
 // when `exists`: lookAtLanding's; one its user may write (mayReplaceFile);
 // and one its owner lets the writer write (ownerAllows: a `derived` file
-// the writer's own alone, and with one name: isOwnDerivedFile). The same
-// for a write in place and a replace.
-bool checkLanding(const Landing& landing, bool derived, struct stat& st, bool& exists) {
+// the writer's own alone: isOwnDerivedFile). The same for a write in place
+// and a replace, but for a derived file's other names: a file written or
+// read where it stands has one name, while one `replaced` by a rename may
+// have more, which keep its bytes. A second name is refused before the
+// owner is asked, so that root's refusal and an ordinary account's say the
+// same of it.
+bool checkLanding(const Landing& landing, bool derived, struct stat& st, bool& exists, bool replaced = false) {
   if (!lookAtLanding(landing, st, exists)) return false;
   if (!exists) return true;
-  return mayWriteFile(landing.folder.get(), landing.name.c_str(), st) &&
-         ownerAllows(landing.folder.get(), st, derived) && (!derived || isOwnDerivedFile(st));
+  if (!mayWriteFile(landing.folder.get(), landing.name.c_str(), st)) return false;
+  const DerivedUse use = replaced ? DerivedUse::replaced : DerivedUse::inPlace;
+  if (derived && use == DerivedUse::inPlace && st.st_nlink > 1) {
+    errno = EMLINK;
+    return false;
+  }
+  return ownerAllows(landing.folder.get(), st, derived) && (!derived || isOwnDerivedFile(st, use));
 }
 
 // Where a replace of `path` lands: the path walked and the file checked
@@ -418,7 +427,8 @@ bool checkLanding(const Landing& landing, bool derived, struct stat& st, bool& e
 LastLink lastLinkOf(bool derived) { return derived ? LastLink::kept : LastLink::followed; }
 
 bool landToReplace(const std::string& path, Landing& landing, struct stat& old, bool& replacing, bool derived) {
-  if (!walkToWrite(path, lastLinkOf(derived), landing) || !checkLanding(landing, derived, old, replacing)) return false;
+  if (!walkToWrite(path, lastLinkOf(derived), landing) || !checkLanding(landing, derived, old, replacing, true))
+    return false;
   sweepTemporariesBeside(landing.target);
   return true;
 }
@@ -457,17 +467,19 @@ std::string fileErrorText(int error) {
                            : outsidetext::systemReason(error);
 }
 
-bool isOwnDerivedFile(const struct stat& st) {
+bool isOwnDerivedFile(const struct stat& st, DerivedUse use) {
   if (!S_ISREG(st.st_mode)) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return false;
   }
-  if (st.st_uid != ::geteuid()) {
-    errno = EPERM;
+  // The second name before the owner: root's refusal and an ordinary
+  // account's name a hard link alike.
+  if (use == DerivedUse::inPlace && st.st_nlink > 1) {
+    errno = EMLINK;
     return false;
   }
-  if (st.st_nlink > 1) {
-    errno = EMLINK;
+  if (st.st_uid != ::geteuid()) {
+    errno = EPERM;
     return false;
   }
   return true;

@@ -16,12 +16,16 @@
 // user named (SQLite's -journal, -wal and -shm, a temporary, a trace, a log
 // or a list beside it, a kept copy, the files a tool names itself in a
 // folder the user chose) is written only when it is new or the writer's
-// own (EPERM), in any folder, and only while it has one name (EMLINK): a
-// hard link, which another user may make to a file of the writer's, is not
-// the writer's own file. Such a file is never opened through a link at its
-// own name, whoever made the link and in whatever folder it stands
-// (ELOOP): it is made new where no entry of any kind holds the name, or it
-// is the writer's own regular file with one name (isOwnDerivedFile).
+// own (EPERM), in any folder. Where its bytes are written into the file
+// itself or the file is read to act on (a file opened in place, a journal
+// played back) it is taken only while it has one name (EMLINK): a hard
+// link, which another user may make to a file of the writer's, is not the
+// writer's own file. Where a new file is renamed over it, its other names
+// (a hard-link backup) keep its old bytes, and a second name is no fault.
+// Such a file is never opened through a link at its own name, whoever made
+// the link and in whatever folder it stands (ELOOP): it is made new where
+// no entry of any kind holds the name, or it is the writer's own regular
+// file (isOwnDerivedFile).
 // Every function below keeps it for root; an ordinary account keeps the
 // rule it had, which is stricter: it writes no other user's file (EPERM).
 
@@ -53,15 +57,23 @@ bool replaceFileContents(const std::string& path, const void* data, std::size_t 
 // named (a text or a binary file a tool names itself in a folder the user
 // chose): a link at its name is refused (ELOOP), never followed, and an
 // existing file is replaced only when it is the writer's own regular file
-// with one name (isOwnDerivedFile), root's too.
+// (isOwnDerivedFile, DerivedUse::replaced), root's too. Another name of
+// that file keeps its bytes.
 bool replaceDerivedFileContents(const std::string& path, const void* data, std::size_t size);
+
+// How the program uses an existing file it derives from one the user named:
+// it writes or reads the file where it stands (inPlace), or renames a new
+// file over it (replaced), which leaves the bytes under its other names.
+enum class DerivedUse { inPlace, replaced };
 
 // The one rule of an existing file the program derives from one the user
 // named, on its status `st` (taken without following a link, or of the
-// file as opened): the writer's own regular file with one name. False,
-// errno telling why: EISDIR, EINVAL for anything but a regular file, EPERM
-// for another user's file, EMLINK for a file with more than one name.
-bool isOwnDerivedFile(const struct stat& st);
+// file as opened): the writer's own regular file, with one name where it
+// is used in place. False, errno telling why: EISDIR, EINVAL for anything
+// but a regular file, EMLINK for a file used in place that has more than
+// one name (told before the owner, for root as for an ordinary account),
+// EPERM for another user's file.
+bool isOwnDerivedFile(const struct stat& st, DerivedUse use = DerivedUse::inPlace);
 
 // The file a write of `path` replaces, into `target`: `path` walked part by
 // part as the system walks it, each symbolic link followed, in a folder of
@@ -212,8 +224,9 @@ int openFileToWrite(const std::string& path, const WriteOpening& how = {}, Opene
 // in it: a writer that must hand the file on by name (to a library, to a
 // printer) names that target, not the path, so that it reaches the file
 // that was checked. With `derived`, the checks of a file the program
-// derives from one the user named (WriteOpening::derived): a link at the
-// last part is then refused (ELOOP), never followed.
+// derives from one the user named, written or read where it stands
+// (WriteOpening::derived): a link at the last part is then refused
+// (ELOOP), never followed, and a file with a second name too (EMLINK).
 bool mayWriteTarget(const std::string& path, std::string& target, bool derived = false);
 
 // Removes the file an opening made when nothing was written to it: only a
@@ -246,8 +259,9 @@ bool removeOwnFile(const std::string& path);
 // target's folder, no link in it, and its name) in `tempPath`; the
 // descriptor (write only, close-on-exec), which the caller closes, or -1
 // with errno telling why. With `derived`, `path` is checked as a file the
-// program derives (replaceDerivedFileContents): a link at its name is
-// refused, not followed to another folder.
+// program derives that the replace takes (replaceDerivedFileContents): a
+// link at its name is refused, not followed to another folder, and another
+// name of the file, which keeps its bytes, is no fault.
 int createTemporaryToWrite(const std::string& path, std::string& tempPath, mode_t mode,
                            const char* extension = nullptr, bool derived = false);
 

@@ -101,23 +101,27 @@ std::optional<Refusal> PrivateDirectoryForm::ok(WindowHandle owner) {
       newDirectory.size() > static_cast<size_t>(kPrivateDirectoryBufferSize) - 2)
     return notAFolder;
 
-  // A folder another user could change is not taken, as at start. Asked
-  // before anything follows the path, so that another user's link is named
-  // as such, whatever the system's own rule for links.
-  if (const PrivateDirectoryRefusal refused = untrustedPrivateDirectory(newDirectory); !refused.path.empty()) {
+  // The verdict of the start (judgePrivateDirectory): a folder another user
+  // could change is not taken, and one the system does not let the user
+  // reach is named with the system's reason. The rule is asked before
+  // anything follows the path, so that another user's link is named as
+  // such, whatever the system's own rule for links.
+  const PrivateDirectoryVerdict verdict = judgePrivateDirectory(newDirectory);
+  using State = PrivateDirectoryVerdict::State;
+  if (verdict.state == State::refused || verdict.state == State::unreachable) {
     // The reason names the folder or the link itself, first ("... belongs
     // to another user") or last ("every user may write ..."); else (it says
     // "it", or names a folder above) the path goes before it. Both as the
     // box shows them.
-    const std::string path = windows1252::fromPath(refused.path);
-    const std::string& reason = refused.reason;
+    const std::string path = windows1252::fromPath(verdict.path);
+    const std::string& reason = verdict.reason;
     const bool named = reason.rfind(path + " ", 0) == 0 ||
                        (reason.size() > path.size() &&
                         reason.compare(reason.size() - path.size() - 1, std::string::npos, " " + path) == 0);
     const std::string shown = named ? reason : path + ": " + reason;
     return badField(1543, "New private Korvanta directory: " + shown + ".");
   }
-  if (!reachesFolder(newDirectory)) return notAFolder;
+  if (verdict.state != State::usable) return notAFolder;
 
   std::vector<std::string> made;
   auto undo = [&made] {

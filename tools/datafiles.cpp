@@ -75,8 +75,8 @@ void appendRecord(std::string& out, const T& value) {
 // the file it names), or one the job names itself in a folder the user
 // chose (a text or binary file of a countries folder, a temporary beside
 // one), which is a file the program derives: never written through a link
-// at its name, only when new or the writer's own with one name
-// (replaceDerivedFileContents).
+// at its name, only when new or the writer's own, a new file renamed over
+// it (replaceDerivedFileContents).
 enum class Named { byUser, byJob };
 
 // The whole output of a job put in place of destination at once, so that a
@@ -131,8 +131,10 @@ File openDestination(const char* destination, std::string* why, bool derived = f
   const int fd = openFileToWrite(destination, how);
   File f(fd < 0 ? nullptr : ::fdopen(fd, "w"));
   if (!f) {
-    setReason(why, fileErrorText(errno));
+    const int error = errno;
+    setReason(why, fileErrorText(error));
     if (fd >= 0) ::close(fd);
+    errno = error;
   }
   return f;
 }
@@ -470,7 +472,8 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
       // stale one a stopped job left) or renamed it into place is gone
       // rightly: nothing was to be written from it.
       if (joined && errno == ENOENT && parseTemporaryName(name)) continue;
-      logLine(log, "Cannot stat %s\n", folder + "/" + name);
+      logWhy(log, "Cannot stat %s: %s\n", folder + "/" + name,
+              outsidetext::systemReason(joined ? errno : ENAMETOOLONG));
       ok = false;
       continue;
     }
@@ -504,7 +507,8 @@ bool regenerateWalk(const std::string& folder, FILE* log, std::vector<FolderId>&
       continue;
     }
     // The text's name is the walk's own choice: never written through a
-    // link another user put there, nor into a file of more than one name.
+    // link another user put there, nor over another user's file; a new
+    // file takes its name, and another name of the old one keeps its bytes.
     std::vector<uint32_t> numbers;
     std::string sourceWhy;
     const bool converted =
@@ -547,9 +551,18 @@ bool rebuildBinary(const std::string& folder, const std::string& text, const std
     logLine(log, "*** %s passed over: %s is the same file; the binary file is kept\n", text, binary);
     return false;
   }
+  // A text the walk can look at but not read (another member's text that
+  // only its owner may read) is passed over as one it cannot look at: the
+  // log names it with the system's reason, and it is counted.
+  if (const std::string unreadable = reasonNotToRead(text.c_str()); !unreadable.empty()) {
+    logWhy(log, "*** %s passed over: it cannot be read: %s\n", text, unreadable);
+    if (notes) ++notes->textsLeftOut;
+    return false;
+  }
   // The binary's name, and its temporary's, are the job's own choice in
   // a folder the user chose: files the program derives, never written
-  // through a link at their names, nor into a file of more than one name.
+  // through a link at their names, nor over another user's file; the
+  // temporary, read back, only while it has one name.
   // The temporary is made beside the binary, in the folder the door's walk
   // of its path reached.
   const int fd = createTemporaryToWrite(binary, temporary, 0600, nullptr, true);
@@ -1074,6 +1087,14 @@ RebuildResult rebuildCountriesDirectory(const char* folder, FILE* logStream, con
   std::string dirPath, why;
   const bool fits = !chosen.empty() && joinPath(chosen, "dircountries.tmp", dirPath);
   File dir = fits ? openDestination(dirPath.c_str(), &why, true) : File();
+  // The directory file is written where it stands, so one with a second
+  // name (a hard-link backup of the countries folder) is not written into:
+  // a new empty file is renamed over its name, as every other file of the
+  // job is replaced, the other name keeping its bytes, and that is opened.
+  // Where no new file may take its name (another user's file), the second
+  // name stays the reason told, for root as for any account.
+  if (!dir && fits && errno == EMLINK && replaceDerivedFileContents(dirPath, "", 0))
+    dir = openDestination(dirPath.c_str(), &why, true);
   if (!dir) {
     closeLog(log.release(), logPath, owner);
     cannotWrite("Cannot create dircountries.tmp file", dirPath, fits ? why : outsidetext::systemReason(ENAMETOOLONG));

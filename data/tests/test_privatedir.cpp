@@ -22,7 +22,17 @@ namespace {
 
 const char kPickerTitle[] = "Give the name of the Korvanta private directory Please.";
 
-using PrivateDirectory = PrivateWorld;
+class PrivateDirectory : public PrivateWorld {
+ protected:
+  // The settings file, made when missing, and its folders given to `user`,
+  // who may then store the private directory in it.
+  void giveSettingsTo(uid_t user) {
+    ASSERT_TRUE(registry::writeValue("2.4.4", "PATH", ""));
+    for (const fs::path& p : {root / "config", root / "config" / "KORVANTA_COMPANY",
+                              root / "config" / "KORVANTA_COMPANY" / "Korvanta_US.ini"})
+      ASSERT_EQ(::chown(p.c_str(), user, user), 0) << p;
+  }
+};
 
 TEST_F(PrivateDirectory, StoredValueWins) {
   fs::create_directory(root / "mine");
@@ -427,6 +437,112 @@ TEST_F(PrivateDirectory, AFolderAnotherUserCouldChangeIsNotTaken) {
   for (const auto& [path, bytes] : before) EXPECT_EQ(text(path), bytes) << path;
   EXPECT_FALSE(fs::exists(fs::symlink_status(root / "gone")));
   EXPECT_FALSE(fs::exists(fs::symlink_status(root / "theirs" / "not made")));
+}
+
+}  // namespace
+
+namespace {
+
+// A private directory not made yet, stored or the data folder's own, is
+// made only where the rule lets the program act on it: in another user's
+// folder, in one other members of its group may write, or in one every
+// user may write, nothing is made, not even for a moment. The one box
+// names the folder and the rule's reason, the picker follows, and the
+// folder it would have been made in is left as it was. As root and as an
+// ordinary account, for whom each of those folders is writable.
+TEST_F(PrivateDirectory, NothingIsMadeWhereTheRuleRefusesThePlace) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  constexpr gid_t kTeam = 12346;  // a group of no one in particular: it may hold others
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  for (const uid_t writer : {uid_t{0}, kNobody}) {
+    ASSERT_NO_FATAL_FAILURE(giveSettingsTo(writer));
+    const fs::path run = root / (writer == 0 ? "root" : "nobody");
+    makeOwnedFolder(run, writer, 0755);
+    makeOwnedFolder(run / "theirs", kAnother, 0777);
+    makeOwnedFolder(run / "team", writer, 02775);
+    ASSERT_EQ(::chown((run / "team").c_str(), writer, kTeam), 0);
+    makeOwnedFolder(run / "open", 0, 01777);
+    const struct {
+      fs::path stored;     // empty: none stored, the data folder's own is looked for
+      fs::path dataHome;
+      fs::path place;      // the folder it would be made in
+      std::string reason;  // the box's, after the folder's path
+    } cases[] = {
+        {run / "theirs" / "private", {}, run / "theirs",
+         (run / "theirs").string() + " belongs to another user (user number 12345)"},
+        {run / "team" / "private", {}, run / "team", "other users of its group may write " + (run / "team").string()},
+        {run / "open" / "private", {}, run / "open", "every user may write " + (run / "open").string()},
+        {{}, run / "theirs" / "data", run / "theirs",
+         (run / "theirs").string() + " belongs to another user (user number 12345)"},
+        {{}, run / "team" / "data", run / "team", "other users of its group may write " + (run / "team").string()},
+    };
+    const auto lookEach = [&] {
+      std::string out;
+      for (const auto& c : cases) {
+        const std::string folder = !c.stored.empty() ? c.stored.string() : (c.dataHome / "korvanta/private").string();
+        registry::writeValue("2.4.4", "PATH", c.stored.string());
+        setenv("XDG_DATA_HOME", (c.dataHome.empty() ? run / "unused" : c.dataHome).c_str(), 1);
+        messages.clear();
+        picker = folderpicker::RecordingFolderPicker();
+        char buffer[kPrivateDirectoryBufferSize];
+        if (getPrivateDirectory(buffer, sizeof buffer, nullptr)) out += folder + ": taken\n";
+        if (picker.requests().size() != 1) out += folder + ": no picker\n";
+        if (messages.messages().size() != 1 ||
+            messages.messages()[0].text.find(folder + "\n" + c.reason + ".\n") == std::string::npos)
+          out += folder + ": " + (messages.messages().empty() ? "no box" : messages.messages()[0].text) + "\n";
+        std::error_code ignored;
+        if (!fs::is_empty(c.place, ignored)) out += c.place.string() + ": something was made there\n";
+      }
+      return out;
+    };
+    EXPECT_EQ(writer == 0 ? lookEach() : asNobody(lookEach), "") << (writer == 0 ? "root" : "nobody");
+  }
+}
+
+// A stored folder behind a folder its user may not search may well be
+// there: it is not called gone, and nothing is tried there. The start's
+// one box says it cannot be reached and why, naming that folder, and the
+// picker follows; the verdict the options dialog gives (judgePrivateDirectory)
+// says the same. As an ordinary account: root may search any folder.
+TEST_F(PrivateDirectory, AStoredFolderTheSystemDoesNotLetTheUserReachIsSaidSo) {
+  const bool asRoot = ::geteuid() == 0;
+  const uid_t user = asRoot ? kNobody : ::geteuid();
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  fs::create_directories(root / "closed" / "mine");
+  if (asRoot) {
+    ASSERT_EQ(::chown((root / "closed" / "mine").c_str(), user, user), 0);
+    ASSERT_NO_FATAL_FAILURE(giveSettingsTo(user));
+  }
+  ASSERT_EQ(::chmod((root / "closed").c_str(), asRoot ? 0700 : 0600), 0);
+  const std::string reason = "it cannot be reached: " + std::string(std::strerror(EACCES)) + " (the folder " +
+                             (root / "closed").string() + " may not be searched)";
+  const auto lookEach = [&] {
+    std::string out;
+    for (const fs::path& stored : {root / "closed" / "mine", root / "closed" / "mine" / "deeper"}) {
+      registry::writeValue("2.4.4", "PATH", stored.string());
+      messages.clear();
+      picker = folderpicker::RecordingFolderPicker();
+      char buffer[kPrivateDirectoryBufferSize];
+      if (getPrivateDirectory(buffer, sizeof buffer, nullptr)) out += stored.string() + ": taken\n";
+      if (picker.requests().size() != 1) out += stored.string() + ": no picker\n";
+      const std::string said = "The program's folder for its own files (options, aspects, lists) cannot be reached.\n" +
+                               stored.string() + "\n" + reason + ".\n";
+      if (messages.messages().size() != 1 || messages.messages()[0].text.rfind(said, 0) != 0)
+        out += (messages.messages().empty() ? "no box" : messages.messages()[0].text) + "\n";
+      if (whyNoPrivateDirectory().path != stored.string() || whyNoPrivateDirectory().reason != reason)
+        out += "told to scripts: " + whyNoPrivateDirectory().reason + "\n";
+      const PrivateDirectoryVerdict verdict = judgePrivateDirectory(stored.string());
+      if (verdict.state != PrivateDirectoryVerdict::State::unreachable || verdict.path != stored.string() ||
+          verdict.reason != reason)
+        out += "the verdict: " + verdict.path + ": " + verdict.reason + "\n";
+    }
+    return out;
+  };
+  EXPECT_EQ(asRoot ? asNobody(lookEach) : lookEach(), "");
+  ASSERT_EQ(::chmod((root / "closed").c_str(), 0700), 0);
+  // The folder was there all along, and nothing was made in it.
+  EXPECT_TRUE(fs::is_empty(root / "closed" / "mine"));
 }
 
 }  // namespace

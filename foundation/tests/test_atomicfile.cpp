@@ -1357,19 +1357,18 @@ TEST_F(ProgramsOwnFiles, OnlyTheWritersOwnFileIsRemoved) {
   EXPECT_FALSE(fs::exists(path("own")));
 }
 
-// A file the program derives from one the user named is the writer's own
-// only while it has one name: a hard link (which another user may make to
-// a file of the writer's they may read and write, or to any file where the
-// system lets them) is not. Every door of a derived file refuses it
-// (EMLINK, whose reason names the hard link) and leaves the bytes under the
-// other name as they were; the same file with one name is taken. A file
-// the user named is still written with its second name, as before.
-TEST_F(ProgramsOwnFiles, ADerivedFileWithASecondNameIsNotTheWritersOwn) {
-  const struct Door {
-    const char* name;
-    std::function<bool(const std::string&)> write;
-    bool derived;
-  } doors[] = {
+// Every door of a file the program derives from one the user named, each
+// writing (or checking) `p`; `derived` false for the door of a file the
+// user named, to compare; `inPlace` for one that writes or checks the file
+// where it stands.
+struct DerivedDoor {
+  const char* name;
+  std::function<bool(const std::string&)> write;
+  bool derived;
+  bool inPlace;
+};
+std::vector<DerivedDoor> derivedDoors() {
+  return {
       {"opened anew", [](const std::string& p) {
          WriteOpening how;
          how.start = WriteStart::anew;
@@ -1377,7 +1376,7 @@ TEST_F(ProgramsOwnFiles, ADerivedFileWithASecondNameIsNotTheWritersOwn) {
          const int fd = openFileToWrite(p, how);
          if (fd >= 0) ::close(fd);
          return fd >= 0;
-       }, true},
+       }, true, true},
       {"opened in place to read too", [](const std::string& p) {
          WriteOpening how;
          how.start = WriteStart::inPlace;
@@ -1386,23 +1385,39 @@ TEST_F(ProgramsOwnFiles, ADerivedFileWithASecondNameIsNotTheWritersOwn) {
          const int fd = openFileToWrite(p, how);
          if (fd >= 0) ::close(fd);
          return fd >= 0;
-       }, true},
-      {"replaced", [](const std::string& p) { return replaceDerivedFileContents(p, "new", 3); }, true},
+       }, true, true},
+      {"replaced", [](const std::string& p) { return replaceDerivedFileContents(p, "new", 3); }, true, false},
       {"checked", [](const std::string& p) {
          std::string target;
          return mayWriteTarget(p, target, true);
-       }, true},
+       }, true, true},
       {"a temporary beside it", [](const std::string& p) {
          std::string made;
          const int fd = createTemporaryToWrite(p, made, 0600, nullptr, true);
          if (fd < 0) return false;
          ::close(fd);
          return removeOwnFile(made);
-       }, true},
-      {"named by the user, replaced", [](const std::string& p) { return replaceFileContents(p, "new", 3); }, false},
+       }, true, false},
+      {"named by the user, replaced", [](const std::string& p) { return replaceFileContents(p, "new", 3); }, false,
+       false},
   };
+}
+
+// A file the program derives from one the user named, written or read
+// where it stands, is the writer's own only while it has one name: a hard
+// link (which another user may make to a file of the writer's they may
+// read and write, or to any file where the system lets them) is not. Every
+// such door refuses it (EMLINK, whose reason names the hard link) and
+// leaves the bytes under the other name as they were; the same file with
+// one name is taken. Where a new file is renamed over the derived file's
+// name (its replace, and the temporary made for it), the other name keeps
+// the old bytes, and a second name is no fault (a hard-link backup of the
+// folder, say). A file the user named is written with its second name, as
+// before.
+TEST_F(ProgramsOwnFiles, ADerivedFileWithASecondNameIsNotTheWritersOwn) {
+  const std::vector<DerivedDoor> doors = derivedDoors();
   int n = 0;
-  for (const Door& door : doors)
+  for (const DerivedDoor& door : doors)
     for (const bool secondName : {false, true}) {
       SCOPED_TRACE(std::string(door.name) + (secondName ? ", a second name" : ", one name"));
       const std::string file = path("journal" + std::to_string(++n)), notes = path("notes" + std::to_string(n));
@@ -1413,13 +1428,19 @@ TEST_F(ProgramsOwnFiles, ADerivedFileWithASecondNameIsNotTheWritersOwn) {
       errno = 0;
       const bool written = door.write(file);
       const int why = errno;
-      EXPECT_EQ(written, !(secondName && door.derived));
-      if (secondName && door.derived) {
+      const bool refused = secondName && door.derived && door.inPlace;
+      EXPECT_EQ(written, !refused);
+      if (refused) {
         EXPECT_EQ(why, EMLINK);
         EXPECT_EQ(readWhole(file), "the writer's notes");
       }
+      // The other name keeps the old bytes, whether the file was refused or
+      // a new one took its name.
       if (secondName) {
         EXPECT_EQ(readWhole(notes), "the writer's notes");
+      }
+      if (written && std::string(door.name).find("replaced") != std::string::npos) {
+        EXPECT_EQ(readWhole(file), "new");
       }
     }
   EXPECT_EQ(fileErrorText(EMLINK), kMoreThanOneName);
@@ -1428,6 +1449,71 @@ TEST_F(ProgramsOwnFiles, ADerivedFileWithASecondNameIsNotTheWritersOwn) {
   writeWhole(path("elsewhere"), "damaged bytes");
   ASSERT_EQ(::link(path("elsewhere").c_str(), path("list.kvt.damaged").c_str()), 0);
   EXPECT_EQ(keepCopyBeside(path("list.kvt"), ".damaged"), path("list.kvt.damaged.2"));
+}
+
+// A hard link at a derived file's name whose other name is another user's:
+// to that user's file (one every user may write), or to a file of the
+// writer's whose other name stands in that user's folder (the kernel lets
+// a user link a file it may read and write, and any file where
+// fs.protected_hardlinks is 0; the test makes the links as root). Another
+// user's file is never written or replaced, and a second name is refused
+// wherever the file is written or read where it stands; a replace of the
+// writer's own file puts a new file at its name and leaves their name
+// with the old bytes. Root and an ordinary account are refused alike, the
+// hard link named as such where it is the refusal.
+TEST_F(ProgramsOwnFiles, AHardLinkToAnotherUsersNameIsRefusedAlikeForRootAndAnOrdinaryAccount) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  const std::vector<DerivedDoor> doors = derivedDoors();
+  for (const uid_t writer : {uid_t{0}, kNobody}) {
+    const fs::path run = dir_ / (writer == 0 ? "root" : "nobody"), theirs = run / "theirs";
+    makeOwnedFolder(run, writer, 0755);
+    makeOwnedFolder(theirs, kAnother, 0755);
+    makeOwnedFile(theirs / "notes", "their notes", kAnother, 0666);
+    struct Case {
+      std::string at, other, door;
+      bool theirFile;  // the file is theirs; else the writer's, their name beside it
+      int refusal;     // 0: written
+    };
+    std::vector<Case> cases;
+    for (const DerivedDoor& door : doors) {
+      if (!door.derived) continue;
+      const std::string name = std::to_string(cases.size());
+      Case toTheirs{(run / ("journal" + name)).string(), (theirs / "notes").string(), door.name, true,
+                    door.inPlace ? EMLINK : EPERM};
+      ASSERT_EQ(::link(toTheirs.other.c_str(), toTheirs.at.c_str()), 0);
+      cases.push_back(toTheirs);
+      Case mine{(run / ("mine" + name)).string(), (theirs / ("copy" + name)).string(), door.name, false,
+                door.inPlace ? EMLINK : 0};
+      makeOwnedFile(mine.at, "the writer's notes", writer, 0644);
+      ASSERT_EQ(::link(mine.at.c_str(), mine.other.c_str()), 0);
+      cases.push_back(mine);
+    }
+    const auto writeEach = [&] {
+      std::string out;
+      for (const Case& c : cases)
+        for (const DerivedDoor& door : doors) {
+          if (door.name != c.door) continue;
+          errno = 0;
+          const bool written = door.write(c.at);
+          const int why = errno;
+          if (written != (c.refusal == 0) || (!written && why != c.refusal))
+            out += c.at + " (" + c.door + "): " + (written ? "written" : fileErrorText(why)) + "\n";
+        }
+      return out;
+    };
+    EXPECT_EQ(writer == 0 ? writeEach() : asNobody(writeEach), "") << (writer == 0 ? "root" : "nobody");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.at + " (" + c.door + ")");
+      EXPECT_EQ(readWhole(c.other), c.theirFile ? "their notes" : "the writer's notes");
+      struct stat st {};
+      ASSERT_EQ(::stat(c.other.c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, c.theirFile ? kAnother : writer);
+      const bool replaced = c.refusal == 0 && std::string(c.door) == "replaced";
+      EXPECT_EQ(readWhole(c.at), replaced ? "new" : c.theirFile ? "their notes" : "the writer's notes");
+    }
+  }
 }
 
 // A copy kept beside a file takes a name of its own: another user's file

@@ -173,6 +173,48 @@ TEST_F(PrivateDirectoryDialog, RefusesAFolderAnotherUserCouldChangeNamingItOnce)
   EXPECT_EQ(contents(privateDir), oldFiles);
 }
 
+// A folder behind one its user may not search may well be there: it is
+// refused with the start's words (judgePrivateDirectory), that it cannot
+// be reached, the system's reason and the folder that may not be
+// searched, never the words of a folder that is not there; nothing is
+// stored. As an ordinary account (root may search any folder): the dialog
+// itself when the test runs as one, its form as "nobody" when it runs as
+// root.
+TEST_F(PrivateDirectoryDialog, AFolderTheSystemDoesNotLetTheUserReachIsRefusedWithTheSystemsReason) {
+  const bool asRoot = ::geteuid() == 0;
+  const std::filesystem::path closed = root / "closed", behind = closed / "mine";
+  std::filesystem::create_directories(behind);
+  if (asRoot) {
+    ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(behind.c_str(), kNobody, kNobody), 0);
+  }
+  ASSERT_EQ(::chmod(closed.c_str(), asRoot ? 0700 : 0600), 0);
+  const std::string said = "Not a correct value for this field\nNew private Korvanta directory: " + behind.string() +
+                           ": it cannot be reached: " + std::strerror(EACCES) + " (the folder " + closed.string() +
+                           " may not be searched).";
+  if (asRoot) {
+    EXPECT_EQ(asNobody([&]() -> std::string {
+                std::unique_ptr<Options> options;
+                std::unique_ptr<MemTabAspects> aspects;
+                shell::PrivateDirectoryForm form(options, aspects);
+                form.newDirectory = behind.string();
+                const std::optional<shell::Refusal> refused = form.ok(nullptr);
+                if (!refused) return "taken";
+                return refused->text == said && refused->focus == 1543 ? "" : refused->text;
+              }),
+              "");
+  } else {
+    messages.clear();
+    EXPECT_FALSE(choose(behind.string()));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, said);
+    EXPECT_TRUE(focusedOnNew);
+  }
+  ASSERT_EQ(::chmod(closed.c_str(), 0700), 0);
+  EXPECT_EQ(storedPath(), privateDir.string());
+  EXPECT_TRUE(std::filesystem::is_empty(behind));
+}
+
 // A copy that fails half-way, or a refused store: the box, this OK's copies
 // removed, the old directory in force and untouched.
 TEST_F(PrivateDirectoryDialog, AFailureLeavesTheOldDirectoryInForce) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -579,6 +580,8 @@ TEST_F(Regeneration, NamesAndFailures) {
   writeWhole(path("countries/Empty/lonlat.kvt"), "");
   // A link back to the countries folder: a loop, never walked twice.
   ASSERT_EQ(symlink(path("countries").c_str(), path("countries/France/loop").c_str()), 0);
+  // A name the walk cannot look at: named with the system's reason.
+  ASSERT_EQ(symlink(path("gone").c_str(), path("countries/Empty/lonlat.txt.old").c_str()), 0);
 
   FILE* log = std::fopen(path("rebuild.log").c_str(), "w+");
   // The loop and the name that is no zone's fail their steps, logged.
@@ -598,6 +601,9 @@ TEST_F(Regeneration, NamesAndFailures) {
       << logText;
   EXPECT_NE(logText.find("*** " + path("countries/France/z007.kvt") +
                          " passed over: no zone number in its name (z0 to z32767)\n"),
+            std::string::npos)
+      << logText;
+  EXPECT_NE(logText.find("Cannot stat " + path("countries/Empty/lonlat.txt.old") + ": " + std::strerror(ENOENT) + "\n"),
             std::string::npos)
       << logText;
   EXPECT_EQ(logText.find(path("countries/Empty/lonlat.kvt")), std::string::npos) << logText;  // no error
@@ -1597,4 +1603,193 @@ TEST_F(Rebuild, ATextThatCannotBeLookedAtIsNamedInTheLogAndCounted) {
   ASSERT_FALSE(boxes_.messages().empty());
   EXPECT_EQ(boxes_.messages().back().text.find("Texts left out: 1;") != std::string::npos, !followed)
       << boxes_.messages().back().text;
+}
+
+// A text Rebuild can look at but not read (another member's text that only
+// its owner may read) is passed over as a text it cannot look at: the log
+// names the text with the system's reason, not a temporary's name, and the
+// end box counts it; the folder's other texts are rebuilt. As an ordinary
+// account (root reads every file).
+TEST_F(Rebuild, ATextThatCannotBeReadIsNamedWithTheSystemsReasonAndCounted) {
+  const bool asRoot = ::geteuid() == 0;
+  makeFolder("countries/Tonga");
+  makeFolder("home");
+  writeWhole(path("countries/Tonga/name.txt"), "Tonga");
+  writeWhole(path("countries/Tonga/lonlat.txt"), kCityLines[0]);
+  char zoneLine[400];
+  ASSERT_TRUE(regimeHoraireToTextLine(regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1), zoneLine,
+                                      sizeof zoneLine));
+  writeWhole(path("countries/Tonga/z4.txt"), zoneLine);
+  if (asRoot) {
+    constexpr uid_t kAnother = 12345;
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    for (const char* owned : {"countries", "countries/Tonga", "countries/Tonga/name.txt", "countries/Tonga/lonlat.txt",
+                              "home"})
+      ASSERT_EQ(::chown(path(owned).c_str(), kNobody, kNobody), 0) << owned;
+    ASSERT_EQ(::chown(path("countries/Tonga/z4.txt").c_str(), kAnother, kAnother), 0);
+  }
+  ASSERT_EQ(::chmod(path("countries/Tonga/z4.txt").c_str(), asRoot ? 0600 : 0000), 0);
+  const auto rebuild = [&] {
+    boxes_.clear();
+    const RebuildResult r =
+        rebuildCountriesDirectory(path("countries").c_str(), path("home/rebuild.log").c_str(), nullptr);
+    std::string out;
+    if (r.walkOk) out += "the walk did not fail\n";
+    if (!r.directoryWritten) out += "no dircountries.kvt\n";
+    const std::string logText = readWhole(path("home/rebuild.log"));
+    if (logText.find("*** " + path("countries/Tonga/z4.txt") + " passed over: it cannot be read: " +
+                     std::strerror(EACCES) + "\n") == std::string::npos ||
+        logText.find("Error translating") != std::string::npos)
+      out += "the log: " + logText;
+    if (boxes_.messages().empty() ||
+        boxes_.messages().back().text !=
+            "Rebuild finish. Please check the log file for errors\nTexts left out: 1; the log names them and why.")
+      out += "the end: " + (boxes_.messages().empty() ? std::string() : boxes_.messages().back().text) + "\n";
+    if (!std::filesystem::exists(path("countries/Tonga/lonlat.kvt"))) out += "no lonlat.kvt\n";
+    if (std::filesystem::exists(path("countries/Tonga/z4.kvt"))) out += "a z4.kvt\n";
+    return out;
+  };
+  EXPECT_EQ(asRoot ? asNobody(rebuild) : rebuild(), "");
+  ASSERT_EQ(::chmod(path("countries/Tonga/z4.txt").c_str(), 0600), 0);
+}
+
+// A hard-link backup of a countries folder made beside it (cp -al countries
+// countries.bak) shares every file of the tree with it. Rebuild and
+// Regenerate put a new file in the place of each file they write (a new
+// dircountries.tmp too, before writing into it), so the backup keeps every
+// byte it had, and the tree gets the bytes a plain run gives: the same
+// binary files, directory files and texts, compared whole.
+TEST_F(Rebuild, AHardLinkBackupBesideTheTreeIsNoFaultAndKeepsItsBytes) {
+  // A tree of two versions, each folder with one sub-folder at most, so
+  // that its walk, and dircountries.tmp, have one order.
+  const auto texts = [&](int version) {
+    std::map<std::string, std::string> t;
+    t["USA/name.txt"] = "USA";
+    t["USA/Alabama/name.txt"] = version == 1 ? "Alabama;USA" : "Alabama State;USA";
+    t["USA/lonlat.txt"] = version == 1 ? std::string(kCityLines[0]) + kCityLines[1]
+                                       : std::string(kCityLines[2]) + kCityLines[0] + kCityLines[1];
+    t["USA/Alabama/z2.txt"] =
+        version == 1 ? "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@ 06h00'000\"@a\r\n"
+                     : "2000-03-26 02:00:00.00 GD@2000-10-29 03:00:00.00 GD@ 05h00'000\"@b\r\n"
+                       "1999-10-31 03:00:00.00 GD@2000-03-26 02:00:00.00 GD@ 06h00'000\"@a\r\n";
+    return t;
+  };
+  // Each text written as a new file, as an editor that saves by renaming
+  // does: a text written in place would change the backup's too.
+  const auto plant = [&](const std::string& tree, int version) {
+    makeFolder(tree + "/USA/Alabama");
+    for (const auto& [name, bytes] : texts(version)) {
+      std::filesystem::remove(path(tree + "/" + name));
+      writeWhole(path(tree + "/" + name), bytes);
+    }
+  };
+  // Every regular file under a tree, by its path in the tree.
+  const auto filesOf = [&](const std::string& tree) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(path(tree)))
+      if (e.is_regular_file())
+        files[std::filesystem::relative(e.path(), path(tree)).string()] = readWhole(e.path().string());
+    return files;
+  };
+  const auto run = [&](bool regenerate, const std::string& tree) {
+    boxes_.clear();
+    const std::string log = path(tree + ".log");
+    const RebuildResult r = regenerate ? regenerateCountriesTexts(path(tree).c_str(), log.c_str(), nullptr)
+                                       : rebuildCountriesDirectory(path(tree).c_str(), log.c_str(), nullptr);
+    EXPECT_TRUE(r.walkOk) << readWhole(log);
+    std::string boxes;
+    for (const msgbox::Message& m : boxes_.messages()) boxes += m.text + "\n";
+    EXPECT_EQ(boxes, regenerate ? "Regeneration finished.\n" : "Rebuild finish. Please check the log file for errors\n");
+  };
+  plant("plain1", 1);
+  run(false, "plain1");
+  run(true, "plain1");
+  plant("plain2", 2);
+  run(false, "plain2");
+
+  plant("countries", 1);
+  run(false, "countries");
+  std::filesystem::copy(path("countries"), path("countries.bak"),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
+  const auto backup = filesOf("countries.bak");
+  ASSERT_EQ(backup.size(), 8u);  // 4 texts, 2 binary files, 2 directory files
+  struct stat st {};
+  ASSERT_EQ(::stat(path("countries/dircountries.tmp").c_str(), &st), 0);
+  ASSERT_EQ(st.st_nlink, 2u);
+
+  run(true, "countries");
+  EXPECT_EQ(filesOf("countries"), filesOf("plain1"));
+  EXPECT_EQ(filesOf("countries.bak"), backup);
+  plant("countries", 2);
+  run(false, "countries");
+  EXPECT_EQ(filesOf("countries"), filesOf("plain2"));
+  EXPECT_EQ(filesOf("countries.bak"), backup);
+}
+
+// A hard link at a name Rebuild writes whose file is another member's (one
+// every user may write, which the kernel lets a member link where
+// fs.protected_hardlinks is 0; the test makes the links as root): the
+// binary files are not replaced ("Operation not permitted": another user's
+// file), and dircountries.tmp, written where it stands, is neither written
+// nor given a new file (its second name told), for root as for an
+// ordinary account, in the same words. The member's files keep their
+// bytes.
+TEST_F(Rebuild, AHardLinkToAnotherMembersFileIsNeitherWrittenNorReplaced) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  char zoneLine[400];
+  ASSERT_TRUE(regimeHoraireToTextLine(regime("2000-01-01 00:00:00.00 GD", "2000-03-26 02:00:00.00 GD", -1), zoneLine,
+                                      sizeof zoneLine));
+  for (const uid_t writer : {uid_t{0}, kNobody}) {
+    const std::filesystem::path run = dir_ / (writer == 0 ? "root" : "nobody"), theirs = run / "theirs";
+    ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(run, writer, 0755));
+    ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(theirs, kAnother, 0755));
+    // Two trees: one whose binary files are their files, one whose
+    // dircountries.tmp is.
+    std::vector<std::filesystem::path> theirFiles;
+    for (const char* tree : {"binaries", "directory"}) {
+      const std::filesystem::path countries = run / tree, samoa = countries / "American_Samoa";
+      ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(countries, writer, 0755));
+      ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(samoa, writer, 0755));
+      ASSERT_NO_FATAL_FAILURE(makeOwnedFile(samoa / "name.txt", "American Samoa", writer, 0644));
+      ASSERT_NO_FATAL_FAILURE(makeOwnedFile(samoa / "lonlat.txt", kCityLines[0], writer, 0644));
+      ASSERT_NO_FATAL_FAILURE(makeOwnedFile(samoa / "z1.txt", zoneLine, writer, 0644));
+      const std::vector<std::filesystem::path> names =
+          std::string(tree) == "binaries" ? std::vector<std::filesystem::path>{samoa / "lonlat.kvt", samoa / "z1.kvt"}
+                                          : std::vector<std::filesystem::path>{countries / "dircountries.tmp"};
+      for (const std::filesystem::path& name : names) {
+        const std::filesystem::path file = theirs / (std::string(tree) + "-" + name.filename().string());
+        ASSERT_NO_FATAL_FAILURE(makeOwnedFile(file, "their bytes", kAnother, 0666));
+        ASSERT_EQ(::link(file.c_str(), name.c_str()), 0);
+        theirFiles.push_back(file);
+      }
+    }
+    const auto rebuildEach = [&] {
+      std::string out;
+      boxes_.clear();
+      RebuildResult r = rebuildCountriesDirectory((run / "binaries").c_str(), (run / "binaries.log").c_str(), nullptr);
+      std::string boxes;
+      for (const msgbox::Message& m : boxes_.messages()) boxes += m.text + "\n";
+      const std::string samoa = (run / "binaries" / "American_Samoa").string();
+      if (r.walkOk || boxes.find("Files not written: 2\n") == std::string::npos ||
+          boxes.find(samoa + "/lonlat.kvt: " + std::strerror(EPERM) + "\n") == std::string::npos ||
+          boxes.find(samoa + "/z1.kvt: " + std::strerror(EPERM) + "\n") == std::string::npos)
+        out += "binaries: " + boxes;
+      boxes_.clear();
+      r = rebuildCountriesDirectory((run / "directory").c_str(), (run / "directory.log").c_str(), nullptr);
+      const std::string said = "Cannot create dircountries.tmp file\n" + (run / "directory" / "dircountries.tmp").string() +
+                               "\n" + kMoreThanOneName;
+      if (r.started || boxes_.messages().size() != 1 || boxes_.messages()[0].text != said)
+        out += "directory: " + (boxes_.messages().empty() ? std::string() : boxes_.messages()[0].text) + "\n";
+      return out;
+    };
+    EXPECT_EQ(writer == 0 ? rebuildEach() : asNobody(rebuildEach), "") << (writer == 0 ? "root" : "nobody");
+    for (const std::filesystem::path& file : theirFiles) {
+      EXPECT_EQ(readWhole(file.string()), "their bytes") << file;
+      struct stat st {};
+      ASSERT_EQ(::stat(file.c_str(), &st), 0);
+      EXPECT_EQ(st.st_nlink, 2u) << file;
+    }
+  }
 }
