@@ -18,6 +18,7 @@
 #include "data/privatedir.h"
 #include "foundation/atomicfile.h"
 #include "foundation/myfile.h"
+#include "foundation/outsidetext.h"
 #include "foundation/recordbytes.h"
 #include "foundation/recordreport.h"
 #include "foundation/wholefile.h"
@@ -120,10 +121,8 @@ bool textMayBeActedOn(const char* path, std::string& why) {
   return false;
 }
 
-bool statusOf(const char* path, InterpretationFileStatus& s, int64_t* bytes = nullptr) {
-  struct stat st;
-  if (!path || ::stat(path, &st) != 0) return false;
-  if (bytes) *bytes = static_cast<int64_t>(st.st_size);
+// The status the list keeps of a text, from the system's.
+void statusFrom(const struct stat& st, InterpretationFileStatus& s) {
   s.device = static_cast<int16_t>(st.st_dev);
   s.serial = static_cast<uint16_t>(st.st_ino);
   s.mode = static_cast<uint16_t>(st.st_mode);
@@ -135,6 +134,12 @@ bool statusOf(const char* path, InterpretationFileStatus& s, int64_t* bytes = nu
   s.accessTime = static_cast<uint32_t>(st.st_atime);
   s.modifyTime = static_cast<uint32_t>(st.st_mtime);
   s.changeTime = static_cast<uint32_t>(st.st_ctime);
+}
+
+bool statusOf(const char* path, InterpretationFileStatus& s) {
+  struct stat st;
+  if (!path || ::stat(path, &st) != 0) return false;
+  statusFrom(st, s);
   return true;
 }
 
@@ -171,16 +176,12 @@ const Interpretation_File* usableEntry(const MemTabInterpretation_File& list, in
   if (!findInterpretationFile(list, id, position)) return nullptr;
   const Interpretation_File* entry = list.at(position);
   if (entry->state != kInterpretationReady) {
-    // Why the check left it unread: too large for its index, or a text
-    // another user could change.
-    std::string why;
-    struct stat st;
-    if (entry->path[0] != '\0' && ::stat(entry->path, &st) == 0) {
-      why = interpretationTextTooLarge(static_cast<int64_t>(st.st_size));
-      if (why.empty()) textMayBeActedOn(entry->path, why);
-    }
+    // Why the check left it unread, by the one verdict on a text: the
+    // rule's reason, the system's, or its size.
+    const std::string path = expectedInterpretationPath(*entry);
+    const std::string why = judgeInterpretationText(path.c_str()).reason;
     setMessage(message, size,
-               " Error opening file: " + expectedInterpretationPath(*entry) + (why.empty() ? "" : ": " + why));
+               " Error opening file: " + windows1252::fromPath(path) + (why.empty() ? "" : ": " + why));
     return nullptr;
   }
   return entry;
@@ -194,7 +195,7 @@ File openIndex(int32_t id, char* indexPath, char* message, int size) {
     return nullptr;
   }
   File index = openForReading(indexPath);
-  if (!index) setMessage(message, size, std::string("Cannot open file: ") + indexPath);
+  if (!index) setMessage(message, size, "Cannot open file: " + windows1252::fromPath(indexPath));
   return index;
 }
 
@@ -454,6 +455,47 @@ std::string interpretationTextTooLarge(int64_t bytes) {
          std::to_string(kMaxInterpretationTextBytes) + " bytes an index addresses";
 }
 
+std::FILE* openInterpretationText(const char* path, InterpretationTextVerdict& verdict) {
+  verdict = InterpretationTextVerdict{};
+  std::string why;
+  bool byTheRule = false;
+  const int fd = openToActOn(path ? path : "", why, &byTheRule);
+  if (fd < 0) {
+    const int error = errno;
+    verdict.fault = byTheRule                               ? InterpretationTextFault::refused
+                    : error == ENOENT || error == ENOTDIR ? InterpretationTextFault::missing
+                                                          : InterpretationTextFault::unreadable;
+    // The rule's words name the link, folder or file by its path; the
+    // system's are its reason for the error.
+    verdict.reason = byTheRule ? why
+                     : error == EINVAL ? std::string(kNotRegularFile)
+                                       : outsidetext::systemReason(error);
+    return nullptr;
+  }
+  struct stat st {};
+  std::FILE* text = ::fstat(fd, &st) == 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (!text) {
+    const int error = errno;
+    ::close(fd);
+    verdict.fault = InterpretationTextFault::unreadable;
+    verdict.reason = outsidetext::systemReason(error);
+    return nullptr;
+  }
+  verdict.bytes = static_cast<int64_t>(st.st_size);
+  statusFrom(st, verdict.status);
+  verdict.reason = interpretationTextTooLarge(verdict.bytes);
+  if (verdict.reason.empty()) return text;
+  verdict.fault = InterpretationTextFault::tooLarge;
+  std::fclose(text);
+  return nullptr;
+}
+
+InterpretationTextVerdict judgeInterpretationText(const char* path) {
+  InterpretationTextVerdict verdict;
+  if (std::FILE* text = openInterpretationText(path, verdict)) std::fclose(text);
+  return verdict;
+}
+
 bool interpretationIndexPath(int32_t id, char* buffer, int size) {
   if (!buffer || size <= 0) return false;
   buffer[0] = '\0';
@@ -528,13 +570,16 @@ bool checkInterpretationIndexes(InterpretationListHolder* holder) {
   for (uint32_t i = 0; i < list.getCount(); ++i) {
     Interpretation_File entry = *list.at(i);
     char indexPath[MYMAXPATH];
-    InterpretationFileStatus now;
-    std::string why;
-    // The rule first: a link it refuses is named, never followed to look.
-    if (!textMayBeActedOn(entry.path, why) || !isRegularFile(entry.path)) {
+    // The text opened by the one verdict on a text: the rule first, so that
+    // a link it refuses is named, never followed to look; what is indexed
+    // is the file it looked at.
+    InterpretationTextVerdict verdict;
+    const File text(openInterpretationText(entry.path, verdict));
+    if (!text && verdict.fault != InterpretationTextFault::tooLarge) {
       entry.state |= kInterpretationNoTextFile;
       list.setValue(i, entry);
-      if (!why.empty()) refused += "\n" + windows1252::fromPath(entry.path) + ": " + why;
+      if (verdict.fault == InterpretationTextFault::refused)
+        refused += "\n" + windows1252::fromPath(entry.path) + ": " + verdict.reason;
       continue;
     }
     if (!interpretationIndexPath(entry.id, indexPath, sizeof indexPath)) {
@@ -543,33 +588,26 @@ bool checkInterpretationIndexes(InterpretationListHolder* holder) {
       named = false;
       continue;
     }
-    int64_t bytes = 0;
-    if (!statusOf(entry.path, now, &bytes)) {
-      entry.state |= kInterpretationNoStatus;
-      list.setValue(i, entry);
-      continue;
-    }
+    const InterpretationFileStatus& now = verdict.status;
     // A text its index cannot address is not indexed: its passages are refused.
-    if (const std::string large = interpretationTextTooLarge(bytes); !large.empty()) {
+    if (verdict.fault == InterpretationTextFault::tooLarge) {
       entry.state |= kInterpretationBuildIndex;
       entry.status = now;
       list.setValue(i, entry);
-      tooLarge += "\n" + windows1252::fromPath(entry.path) + ": " + large;
+      tooLarge += "\n" + windows1252::fromPath(entry.path) + ": " + verdict.reason;
       continue;
     }
     // Up to date only when nothing is flagged (an entry whose text file was
     // missing at an earlier check is indexed again once the file is back, and
     // so is one whose state holds bits of no meaning) and the index still
     // points at the anchors of the text.
-    const File text = openForReading(entry.path);
     if (entry.status.size == now.size && entry.status.modifyTime == now.modifyTime &&
-        entry.status.changeTime == now.changeTime && entry.state == kInterpretationReady && text &&
+        entry.status.changeTime == now.changeTime && entry.state == kInterpretationReady &&
         indexAgreesWithText(indexPath, text.get()))
       continue;
     entry.state |= kInterpretationBuildIndex;
     entry.status = now;
     list.setValue(i, entry);
-    if (!text) continue;
     if (std::FILE* index = buildInterpretationIndex(indexPath, text.get())) {
       std::fclose(index);
       entry.state = kInterpretationReady;
@@ -824,11 +862,14 @@ bool getInterpretationText(int32_t id, int32_t n, InterpretationListHolder* hold
   setMessage(message, size, "");
   const Interpretation_File* entry = usableEntry(**holder, id, message, size);
   if (!entry) return false;
-  std::string why;
-  // The rule's reason, or the opening's: the system's, or that it is no regular file.
-  const File text(textMayBeActedOn(entry->path, why) ? openStreamToRead(entry->path, &why) : nullptr);
+  // The text the rule looked at, or the one verdict's words: the rule's
+  // reason, the system's, or its size.
+  InterpretationTextVerdict verdict;
+  const File text(openInterpretationText(entry->path, verdict));
   if (!text) {
-    setMessage(message, size, std::string("Cannot open file: ") + entry->path + (why.empty() ? "" : ": " + why));
+    setMessage(message, size,
+               "Cannot open file: " + windows1252::fromPath(entry->path) +
+                   (verdict.reason.empty() ? "" : ": " + verdict.reason));
     return false;
   }
   char indexPath[MYMAXPATH];
@@ -836,7 +877,7 @@ bool getInterpretationText(int32_t id, int32_t n, InterpretationListHolder* hold
   if (!index) return false;
   if (!readInterpretationText(n, text.get(), index.get(), withTitle, withIdentifier, withPassage,
                               keepComments, out)) {
-    setMessage(message, size, std::string("Cannot find interpretation for file: ") + indexPath);
+    setMessage(message, size, "Cannot find interpretation for file: " + windows1252::fromPath(indexPath));
     return false;
   }
   return true;

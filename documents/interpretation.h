@@ -113,6 +113,32 @@ inline constexpr int64_t kMaxInterpretationTextBytes = INT32_MAX;
 // can. The one rule of the list dialog and the index check.
 std::string interpretationTextTooLarge(int64_t bytes);
 
+// The one verdict on an interpretation text, and its words, for each of its
+// readers: the list's dialog (Options > List of interpretation files), the
+// check of the texts at start, the index check, and the passages the
+// scripts' commands (AstroIdStr2nTxt, PutAstroTxt) read. Its embedded Tcl
+// runs, so the rule of what the program acts on is asked first (the text
+// opened by openToActOn, foundation/atomicfile.h: what is read is the file
+// the rule looked at), then the system, then the size its index addresses.
+enum class InterpretationTextFault {
+  none,
+  missing,     // nothing at its path, as the system says (No such file or directory)
+  refused,     // the rule refuses it: a link, a folder or the file another user could change
+  unreadable,  // the system refuses it (Permission denied), or it is no regular file
+  tooLarge,    // larger than its index addresses (interpretationTextTooLarge)
+};
+struct InterpretationTextVerdict {
+  InterpretationTextFault fault = InterpretationTextFault::none;
+  std::string reason;               // the words after the text's path (Windows-1252); empty when none
+  int64_t bytes = 0;                // its size, where it was opened
+  InterpretationFileStatus status;  // its status as opened
+};
+// The text `path` opened to be read by that verdict: the stream, which the
+// caller closes, or null; the verdict in `verdict` either way.
+std::FILE* openInterpretationText(const char* path, InterpretationTextVerdict& verdict);
+// The verdict alone.
+InterpretationTextVerdict judgeInterpretationText(const char* path);
+
 // The list of the private directory, sorted, its indexes checked; a failed
 // check shows the list path under "Cannot open file:". A missing or empty
 // list file is written with the defaults, silently. A file that is not a

@@ -164,10 +164,20 @@ bool checkInterpretationFiles(WindowHandle owner, const InterpretationListHolder
   bool ok = true;
   for (uint32_t i = 0; i < (*holder)->getCount(); ++i) {
     const Interpretation_File& entry = *(*holder)->at(i);
-    if (isRegularFile(entry.path)) continue;
     // The box names the file that was looked for, also when the list
-    // emptied the path of a missing default file.
-    warn(owner, expectedInterpretationPath(entry), kFileMissing);
+    // emptied the path of a missing default file, and why, by the one
+    // verdict on a text: the rule's reason or the system's.
+    const std::string path = expectedInterpretationPath(entry);
+    const InterpretationTextVerdict verdict = judgeInterpretationText(path.c_str());
+    if (entry.path[0] != '\0') {
+      if (verdict.fault == InterpretationTextFault::none) continue;
+      // The index check that loading the list ran has named these, each once.
+      if (verdict.fault == InterpretationTextFault::refused || verdict.fault == InterpretationTextFault::tooLarge)
+        continue;
+    }
+    const bool missing = verdict.fault == InterpretationTextFault::none || verdict.fault == InterpretationTextFault::missing;
+    warn(owner, windows1252::fromPath(path) + (verdict.reason.empty() ? "" : "\n" + verdict.reason),
+         missing ? kFileMissing : kCannotRead);
     ok = false;
   }
   return ok;

@@ -78,8 +78,14 @@ bool checkedPathHolds(CheckedPath setting, const char* path);
 // everything was found and loaded; false at once, checking nothing, without
 // options.
 bool checkConfiguration(WindowHandle owner, const std::unique_ptr<Options>* holder);
-// One box per listed text file that is not an existing regular file. False
-// without a box for a missing or empty list.
+// One box per listed text file that cannot be read, by the one verdict on
+// a text (judgeInterpretationText): its path and the system's reason, under
+// "Check your configuration. File not find:" for a text that is not there
+// and "Cannot read file:" otherwise (a folder its user may not search:
+// "Permission denied"). A text the rule of what the program acts on
+// refuses, or too large for its index, is named by the index check that
+// loading the list runs (checkInterpretationIndexes), and not again here.
+// False without a box for a missing or empty list.
 bool checkInterpretationFiles(WindowHandle owner, const InterpretationListHolder* holder);
 
 // A new null-ended array of malloc'd full paths; false (nothing handed out)

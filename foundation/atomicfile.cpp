@@ -44,6 +44,8 @@ class Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() { reset(); }
   int get() const { return fd_; }
+  // The descriptor, no longer closed when this goes.
+  int release() { return std::exchange(fd_, -1); }
   void reset(int fd = -1) {
     if (fd_ >= 0) {
       const int savedErrno = errno;
@@ -238,10 +240,12 @@ std::string pathOf(bool absolute, const std::vector<std::string>& folders, const
 
 // What a walk is asked besides its landing: each folder it enters, with
 // that folder's path (`entered`, which may refuse it, errno telling why),
-// and the path of the link the rule of shared folders refused, when that
-// is why it failed.
+// each link it is about to follow, with the link's status and path
+// (`following`, which may refuse it likewise), and the path of the link the
+// rule of shared folders refused, when that is why it failed.
 struct WalkWatch {
   std::function<bool(int folder, const std::string& path)> entered;
+  std::function<bool(const struct stat& link, const std::string& path)> following;
   std::string refusedLink;
 };
 
@@ -308,6 +312,7 @@ bool walkToWrite(const std::string& path, LastLink lastLink, Landing& landing, W
         if (watch) watch->refusedLink = pathOf(absolute, folders, part);
         return false;
       }
+      if (watch && watch->following && !watch->following(st, pathOf(absolute, folders, part))) return false;
       if (!readLink(step.get(), st, named)) return false;
       if (named[0] == '/') {
         folder.reset(openPlace(AT_FDCWD, "/", O_DIRECTORY));
@@ -1004,7 +1009,20 @@ std::string whyNotTheUsers(const std::string& path, int place, const struct stat
 
 }  // namespace
 
-bool mayActOn(const std::string& path, std::string& why, bool* byTheRule) {
+namespace {
+
+// The words of a refusal of the system met on the way to what is acted on.
+std::string systemsWords(int error) {
+  return error == EINVAL ? std::string(kNotRegularFile) : outsidetext::systemReason(error);
+}
+
+// Walks `path` as the rule of what the program acts on walks it, to the
+// folder that holds what it names (`landing`): every folder entered and
+// every link followed looked at as it is passed, the link by its owner (the
+// user or root: then no one else can change where it leads). False, errno
+// telling why, `why` the reason and `byTheRule`, when given, whether the
+// rule refused (false when it is true).
+bool walkToActOn(const std::string& path, Landing& landing, std::string& why, bool* byTheRule) {
   why.clear();
   if (byTheRule) *byTheRule = false;
   std::string whole = path.c_str();
@@ -1012,7 +1030,7 @@ bool mayActOn(const std::string& path, std::string& why, bool* byTheRule) {
     // From the root, so that every folder above the current one is looked at.
     char here[PATH_MAX];
     if (!::getcwd(here, sizeof here)) {
-      why = fileErrorText(errno);
+      why = systemsWords(errno);
       return false;
     }
     whole = std::string(here) + "/" + whole;
@@ -1026,19 +1044,38 @@ bool mayActOn(const std::string& path, std::string& why, bool* byTheRule) {
     errno = EACCES;
     return false;
   };
-  Landing landing;
-  if (!walkToWrite(whole, LastLink::followed, landing, &watch)) {
-    const int error = errno;
-    // The rule refused a link or a folder on the way; else the system did.
-    if (byTheRule) *byTheRule = !watch.refusedLink.empty() || !why.empty();
-    if (!watch.refusedLink.empty())
-      why = windows1252::fromPath(watch.refusedLink) +
-            " is a link that another user made in a folder every user may write";
-    else if (why.empty())
-      why = fileErrorText(error);
-    errno = error;
+  watch.following = [&](const struct stat& link, const std::string& at) {
+    if (link.st_uid == ::geteuid() || link.st_uid == 0) return true;
+    why = windows1252::fromPath(at) + " is a link that another user made (user number " +
+          std::to_string(link.st_uid) +
+          "), who may change where it leads";
+    errno = EACCES;
     return false;
-  }
+  };
+  if (walkToWrite(whole, LastLink::followed, landing, &watch)) return true;
+  const int error = errno;
+  // The rule refused a link or a folder on the way; else the system did.
+  if (byTheRule) *byTheRule = !watch.refusedLink.empty() || !why.empty();
+  if (!watch.refusedLink.empty())
+    why = windows1252::fromPath(watch.refusedLink) +
+          " is a link that another user made in a folder every user may write";
+  else if (why.empty())
+    why = systemsWords(error);
+  errno = error;
+  return false;
+}
+
+// The path of the folder that holds the file a walk landed on.
+std::string holderOf(const Landing& landing) {
+  const size_t slash = landing.target.rfind('/');
+  return slash == 0 ? std::string("/") : landing.target.substr(0, slash);
+}
+
+}  // namespace
+
+bool mayActOn(const std::string& path, std::string& why, bool* byTheRule) {
+  Landing landing;
+  if (!walkToActOn(path, landing, why, byTheRule)) return false;
   // The folder the path names, or the file and the folder that holds it.
   // Each looked at through a place of its own, its status and its access
   // list read from the same file.
@@ -1047,7 +1084,7 @@ bool mayActOn(const std::string& path, std::string& why, bool* byTheRule) {
   const bool itself = landing.name == ".";
   bool missing = false;
   if (::fstat(landing.folder.get(), &folder) != 0) {
-    why = fileErrorText(errno);
+    why = systemsWords(errno);
     return false;
   }
   Descriptor file;
@@ -1055,7 +1092,7 @@ bool mayActOn(const std::string& path, std::string& why, bool* byTheRule) {
     file.reset(openPlace(landing.folder.get(), landing.name.c_str(), O_NOFOLLOW));
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0) {
       if (errno != ENOENT) {
-        why = fileErrorText(errno);
+        why = systemsWords(errno);
         return false;
       }
       missing = true;
@@ -1066,9 +1103,7 @@ bool mayActOn(const std::string& path, std::string& why, bool* byTheRule) {
   } else if (!missing && S_ISDIR(st.st_mode)) {
     why = whyNotTheUsers(landing.target, file.get(), st, false);
   } else {
-    const size_t slash = landing.target.rfind('/');
-    why = whyNotTheUsers(slash == 0 ? std::string("/") : landing.target.substr(0, slash), landing.folder.get(),
-                         folder, false);
+    why = whyNotTheUsers(holderOf(landing), landing.folder.get(), folder, false);
     if (why.empty() && !missing) {
       if (!S_ISREG(st.st_mode)) {
         why = kNotRegularFile;
@@ -1082,6 +1117,54 @@ bool mayActOn(const std::string& path, std::string& why, bool* byTheRule) {
   if (byTheRule) *byTheRule = true;
   errno = EACCES;
   return false;
+}
+
+int openToActOn(const std::string& path, std::string& why, bool* byTheRule) {
+  Landing landing;
+  if (!walkToActOn(path, landing, why, byTheRule)) return -1;
+  const auto systemRefused = [&why](int error) {
+    why = systemsWords(error);
+    errno = error;
+    return -1;
+  };
+  const auto ruleRefused = [&why, byTheRule](std::string reason) {
+    why = std::move(reason);
+    if (byTheRule) *byTheRule = true;
+    errno = EACCES;
+    return -1;
+  };
+  // A path that ends at a folder names no file to read, nor does a folder
+  // at its last part (looked at, not opened).
+  if (landing.name == ".") return systemRefused(EISDIR);
+  {
+    const Descriptor place(openPlace(landing.folder.get(), landing.name.c_str(), O_NOFOLLOW));
+    struct stat seen {};
+    if (place.get() >= 0 && ::fstat(place.get(), &seen) == 0 && S_ISDIR(seen.st_mode)) return systemRefused(EISDIR);
+  }
+  // The folder that holds the file first: nothing is opened in a folder
+  // another user could change.
+  struct stat folder {};
+  if (::fstat(landing.folder.get(), &folder) != 0) return systemRefused(errno);
+  if (std::string refused = whyNotTheUsers(holderOf(landing), landing.folder.get(), folder, false); !refused.empty())
+    return ruleRefused(std::move(refused));
+  // The file named from that folder, never through a link at its name (the
+  // walk followed the last one), never waiting (a FIFO), never taking a
+  // terminal; then looked at as opened: what is read is what was checked.
+  int fd;
+  do {
+    fd = ::openat(landing.folder.get(), landing.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return systemRefused(errno);
+  Descriptor file(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return systemRefused(errno);
+  if (!S_ISREG(st.st_mode)) return systemRefused(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  if (std::string refused = whyNotTheUsers("", fd, st, false); !refused.empty()) return ruleRefused(std::move(refused));
+  // A regular file reads the same either way; its reads may wait as usual.
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) return systemRefused(errno);
+  why.clear();
+  return file.release();
 }
 
 bool mayLoadOrRun(const std::string& named, std::string& why) {

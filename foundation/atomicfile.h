@@ -281,19 +281,26 @@ bool createNewFileIn(const std::string& folder, const std::string& prefix, const
 // private folder, the libraries it loads and the programs and scripts it
 // runs from the paths they name) is read only where the door would write,
 // and only from what belongs to the user or root and no one else may write.
-// Every link of the path is followed only as writtenFile follows it; every
-// folder the walk passes belongs to the user or root, and others may write
-// it only when it keeps each entry to its owner (sticky, as /tmp); the
-// folder that holds the file, or the folder the path names, and the file
-// itself belong to the user or root and no one else may write them. "No
-// one else": not every user, and not a group that holds any user but this
-// one (a group of the user's own, as a system gives each user, is the
-// user's); where the file or folder has an access list, read by the
-// system's ACL library, no named user but this one and root, and no named
-// group or owning group that holds another user, may write it as far as
-// its mask lets them (a list that cannot be read counts as one that lets
-// others write). Nothing another user can change then stands between a
-// check and the read that follows it.
+// Every link of the path is followed only as writtenFile follows it, and
+// only when it is the user's or root's, at whatever step of the path and
+// hop of a chain it stands, the last part too, in any folder: the owner of
+// a link may put another in its place at any time (a group's shared folder
+// keeps each entry to its owner, not from its owner), so no other user's
+// link leads to what is acted on. Every folder the walk passes belongs to
+// the user or root, and others may write it only when it keeps each entry
+// to its owner (sticky, as /tmp); the folder that holds the file, or the
+// folder the path names, and the file itself belong to the user or root
+// and no one else may write them. "No one else": not every user, and not a
+// group that holds any user but this one (a group of the user's own, as a
+// system gives each user, is the user's); where the file or folder has an
+// access list, read by the system's ACL library, no named user but this one
+// and root, and no named group or owning group that holds another user, may
+// write it as far as its mask lets them (a list that cannot be read counts
+// as one that lets others write). Nothing another user can change then
+// stands between a check and the read that follows it; a reader that opens
+// the file itself opens it here (openToActOn), so that it reads the very
+// file the rule looked at, even where the path reached nothing when it was
+// looked at.
 
 // Whether `path` may be read to act on by the rule above: true for a
 // regular file or a folder that keeps it, and for a name that holds nothing
@@ -308,12 +315,27 @@ bool createNewFileIn(const std::string& folder, const std::string& prefix, const
 // so that a caller names a refusal of the system as the system's.
 bool mayActOn(const std::string& path, std::string& why, bool* byTheRule = nullptr);
 
+// Opens the regular file `path` to read it to act on, by the rule above:
+// the path walked as mayActOn walks it, each folder and link looked at as
+// it is passed, the folder reached checked before anything is opened in
+// it, the file opened from that folder (read only, close-on-exec, never
+// through a link at its name, never waiting on a FIFO, never taking a
+// terminal), and checked as opened. The descriptor, which the caller closes
+// and reads from, or -1 with errno, `why` and `byTheRule` as mayActOn gives
+// them; what mayActOn takes and this cannot open is the system's refusal:
+// a name that holds nothing (ENOENT), a folder (EISDIR), anything else but
+// a regular file (EINVAL, kNotRegularFile), with the system's reason.
+int openToActOn(const std::string& path, std::string& why, bool* byTheRule = nullptr);
+
 // Whether what a setting names to load or to run (a library, a program, a
 // script) may be handed on to the loader or to the system: a bare name (no
 // '/') is left to the system's own search of its folders, and a path that
 // reaches nothing (ENOENT) to the loader or the runner, which says so; any
 // other path only when mayActOn takes it. False, errno and `why` as mayActOn
-// gives them; `why` empty when true.
+// gives them; `why` empty when true. What is handed on is the path, which
+// the loader or the system walks again: the check can only be on the path,
+// and it holds because no link or folder another user could change is on
+// it. A reader that reads the file itself opens it by openToActOn instead.
 bool mayLoadOrRun(const std::string& named, std::string& why);
 
 // ---------------------------------------------------------------- folders

@@ -140,6 +140,11 @@ bool readWholeFile(const char* path, std::string& out, std::string* reason, uint
   return fd >= 0 && readOpened(fd, out, reason, maxBytes);
 }
 
+bool readWholeDescriptor(int fd, std::string& out, std::string* reason, uint64_t maxBytes) {
+  out.clear();
+  return readOpened(fd, out, reason, maxBytes);
+}
+
 bool readWholeFileAt(int folder, const char* name, std::string& out, std::string* reason, uint64_t maxBytes) {
   out.clear();
   const int fd = openToRead(folder, name, true, reason);

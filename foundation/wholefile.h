@@ -52,5 +52,10 @@ bool readWholeFile(const char* path, std::string& out, std::string* reason, uint
 // may be open as a place only), never through a link at `name` (ELOOP).
 bool readWholeFileAt(int folder, const char* name, std::string& out, std::string* reason, uint64_t maxBytes);
 
+// The same for the regular file open as `fd` (read from where it stands),
+// which it closes: a reader that opened the file by a rule of its own
+// (openToActOn, foundation/atomicfile.h) reads what that rule looked at.
+bool readWholeDescriptor(int fd, std::string& out, std::string* reason, uint64_t maxBytes);
+
 // "the file is larger than 1 MiB": the reason of a file over the bound.
 std::string largerThanText(uint64_t maxBytes);

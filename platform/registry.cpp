@@ -58,17 +58,19 @@ bool refusedSettings(const std::string& path, std::string& why) {
 
 // The lines of the file without their line ends (LF or CR LF); false for a
 // file that cannot be read (or is not a regular file, or holds more than a
-// settings file ever does; `reason` then says why).
+// settings file ever does; `reason` then says why). The file is opened by
+// the rule of what the program acts on and read from what it opened: the
+// rule's refusal says why (EACCES), and so does the system's.
 bool readLines(const std::string& path, std::vector<std::string>& lines, std::string* reason = nullptr) {
   constexpr uint64_t kMaxSettingsFileSize = 1024 * 1024;
   std::string text;
   std::string refused;
-  if (refusedSettings(path, refused)) {
+  const int fd = openToActOn(path, refused);
+  if (fd < 0) {
     if (reason) *reason = refused;
-    errno = EACCES;
     return false;
   }
-  if (!readWholeFile(path.c_str(), text, reason, kMaxSettingsFileSize)) return false;
+  if (!readWholeDescriptor(fd, text, reason, kMaxSettingsFileSize)) return false;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {

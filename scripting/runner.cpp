@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include "foundation/atomicfile.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows1252.h"
 #include "platform/msgbox.h"
@@ -129,13 +130,19 @@ class RunGuard {
 
 // The whole script file as a Tcl string object, reference taken; null for a
 // missing, empty or unreadable file, or one that is not a regular file, with
-// the reason. Each line is read as every reader of lines reads it
+// the reason. A script a setting names is read from the file the rule of
+// what the program acts on opened (openToActOn). Each line is read as every reader of lines reads it
 // (windows1252::judgeLine): UTF-8 text is Tcl's own, a byte-order mark at its
 // start passed over (as Tcl's `source` passes over the file's); any other
 // line is Windows-1252 text, whose characters Tcl is given.
-Tcl_Obj* readWholeScript(const char* path, std::string& reason) {
+Tcl_Obj* readWholeScript(const char* path, ScriptFrom from, std::string& reason) {
   std::string bytes;
-  if (!readWholeFile(path, bytes, &reason, INT32_MAX - 1)) return nullptr;
+  if (from == ScriptFrom::setting) {
+    const int fd = openToActOn(path ? path : "", reason);
+    if (fd < 0 || !readWholeDescriptor(fd, bytes, &reason, INT32_MAX - 1)) return nullptr;
+  } else if (!readWholeFile(path, bytes, &reason, INT32_MAX - 1)) {
+    return nullptr;
+  }
   if (bytes.empty()) {
     reason = "the file is empty";
     return nullptr;
@@ -148,9 +155,9 @@ Tcl_Obj* readWholeScript(const char* path, std::string& reason) {
 
 // The script, or null after the box that names the file it could not read
 // and why.
-Tcl_Obj* readScript(const char* path, WindowHandle owner) {
+Tcl_Obj* readScript(const char* path, ScriptFrom from, WindowHandle owner) {
   std::string reason;
-  Tcl_Obj* script = readWholeScript(path, reason);
+  Tcl_Obj* script = readWholeScript(path, from, reason);
   if (!script)
     msgbox::show(owner, windows1252::fromPath(path ? path : "") + "\n" + reason, loadResourceStringRotating(3106),
                  msgbox::Icon::error);
@@ -336,7 +343,7 @@ bool stopScript() {
 }
 
 bool runTclScript(const char* scriptPath, Tcl_Interp** mainInterpreter, std::unique_ptr<TMemFTxt>* errorText,
-                  std::unique_ptr<TMemFTxt>* outputText, WindowHandle owner) {
+                  std::unique_ptr<TMemFTxt>* outputText, WindowHandle owner, ScriptFrom from) {
   if (gRunning) return false;
   RunGuard guard;
   bool evaluated = false;
@@ -345,7 +352,7 @@ bool runTclScript(const char* scriptPath, Tcl_Interp** mainInterpreter, std::uni
     errorBox(owner, "TCL dll not found!");
   } else if (textsUsable(scriptPath, errorText, outputText) && mainInterpreter && *mainInterpreter &&
              setupScriptContext(owner, errorText, outputText)) {
-    if (Tcl_Obj* script = readScript(scriptPath, owner)) {
+    if (Tcl_Obj* script = readScript(scriptPath, from, owner)) {
       Tcl_Interp* interp = *mainInterpreter;
       std::optional<EvaluationFailure> failure;
       RunLeftovers leftovers(interp);
@@ -378,7 +385,7 @@ bool runTclScript(const char* scriptPath, Tcl_Interp** mainInterpreter, std::uni
 }
 
 bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
-                 std::unique_ptr<TMemFTxt>* outputText, WindowHandle owner) {
+                 std::unique_ptr<TMemFTxt>* outputText, WindowHandle owner, ScriptFrom from) {
   if (gRunning) return false;
   RunGuard guard;
   mylist<tptclinterp>* list = ensureTkInterpreters();
@@ -394,7 +401,7 @@ bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
   } else if (tk::Tk_Init(interp) == TCL_ERROR) {
     errorBox(owner, "Error running TK_Init!");
   } else if (textsUsable(scriptPath, errorText, outputText) && setupScriptContext(owner, errorText, outputText)) {
-    if (Tcl_Obj* script = readScript(scriptPath, owner)) {
+    if (Tcl_Obj* script = readScript(scriptPath, from, owner)) {
       std::optional<EvaluationFailure> failure;
       {
         gTkRun = interp;

@@ -25,7 +25,10 @@
 // A script file that is missing, empty or cannot be read is named in one box
 // under "Cannot read file:" (with the reason "not a regular file" for a FIFO,
 // a device or a folder, which is not opened), and the run fails with nothing
-// in the error text.
+// in the error text. A script a setting names (the script menu file) is
+// read by the rule of what the program acts on (openToActOn,
+// foundation/atomicfile.h), from the file the rule looked at; one the
+// rule refuses is named in that box with the rule's reason.
 #pragma once
 
 #include <memory>
@@ -35,19 +38,24 @@
 
 struct Tcl_Interp;
 
+// Where the script file comes from: chosen by the user (a file chooser), or
+// named by a setting (the script menu file), whose script is read only by
+// the rule of what the program acts on.
+enum class ScriptFrom { chosen, setting };
+
 // True when the script was read and evaluated without TCL_ERROR (TCL_OK,
 // TCL_RETURN, TCL_BREAK and TCL_CONTINUE are success). False without the Tcl
 // library (box "TCL dll not found!"), without a main interpreter, with a text
 // slot empty or no path, with an empty or unreadable file (its box), with no
 // options record, or after a failed evaluation (its report in the error text).
 bool runTclScript(const char* scriptPath, Tcl_Interp** mainInterpreter, std::unique_ptr<TMemFTxt>* errorText,
-                  std::unique_ptr<TMemFTxt>* outputText, WindowHandle owner);
+                  std::unique_ptr<TMemFTxt>* outputText, WindowHandle owner, ScriptFrom from = ScriptFrom::chosen);
 
 // The same for a Tk script, which returns when its windows are closed. Boxes
 // "TK dll not found!" without the Tk library and "Error running TK_Init!"
 // when Tk cannot start (no display).
 bool runTkScript(const char* scriptPath, std::unique_ptr<TMemFTxt>* errorText,
-                 std::unique_ptr<TMemFTxt>* outputText, WindowHandle owner);
+                 std::unique_ptr<TMemFTxt>* outputText, WindowHandle owner, ScriptFrom from = ScriptFrom::chosen);
 
 // Whether a script run is going on.
 bool scriptRunning();

@@ -41,7 +41,10 @@ constexpr bool kKeepMapped = false;
 
 // A library the options name is loaded only by the rule of what a setting
 // names (mayLoadOrRun): by its path only where no other user could change
-// it; a bare name is the loader's own search of the system's folders.
+// it, no link another user made on the way; a bare name is the loader's own
+// search of the system's folders. The loader opens the path again itself:
+// the check can only be on the path, and it holds because nothing on it is
+// another user's to change.
 bool load(LoadedLibrary& lib, const char* path) {
   const std::string named = path ? path : "";
   std::string refused;

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <tuple>
 
 #include "foundation/cnumeric.h"
@@ -195,22 +194,25 @@ std::optional<InterpretationListForm::Outcome> InterpretationListForm::checkLine
         return Outcome{false, {listBox("Duplicated file was found.", text(3294)), general}, static_cast<int>(j)};
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string path = splitLine(lines[i]).second;
-    struct stat st {};
+    // The one verdict on a text, its words under the path: the rule's
+    // reason (a link, a folder or the file another user could change), the
+    // system's, or its size (a text its index cannot address).
+    const InterpretationTextVerdict verdict = judgeInterpretationText(path.c_str());
     const char* caption = nullptr;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-      caption = "Error: file does not exist:";
-    } else {
-      std::ifstream in(path, std::ios::binary);
-      if (!in) caption = "Error: file cannot open as read only file:";
-      else if (st.st_size < 1) caption = "Error: file size is invalid:";
+    switch (verdict.fault) {
+      case InterpretationTextFault::none:
+        if (verdict.bytes < 1) caption = "Error: file size is invalid:";
+        break;
+      case InterpretationTextFault::missing: caption = "Error: file does not exist:"; break;
+      case InterpretationTextFault::refused:
+      case InterpretationTextFault::unreadable: caption = "Error: file cannot open as read only file:"; break;
+      case InterpretationTextFault::tooLarge: caption = "Error: file is too large:"; break;
     }
-    // A text its index cannot address: the box says so, with its size.
-    std::string why;
-    if (!caption) why = interpretationTextTooLarge(static_cast<int64_t>(st.st_size));
-    if (!why.empty()) caption = "Error: file is too large:";
     if (caption)
       return Outcome{false,
-                     {listBox(windows1252::fromPath(path) + (why.empty() ? "" : "\n" + why), caption), general},
+                     {listBox(windows1252::fromPath(path) + (verdict.reason.empty() ? "" : "\n" + verdict.reason),
+                              caption),
+                      general},
                      static_cast<int>(i)};
   }
   return std::nullopt;

@@ -157,8 +157,9 @@ class MDIFPCadre final : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // The run of RunScriptCommand, its only road in.
-  void RunScript(const std::string& path, bool tk);
+  // The run of RunScriptCommand, its only road in; `named` for a script the
+  // script menu names (read by the rule of what the program acts on).
+  void RunScript(const std::string& path, bool tk, bool named);
   // Escape and the status bar's Stop, offered while a script runs.
   void offerStop(bool offered);
   void BuildToolBar();

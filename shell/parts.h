@@ -28,12 +28,14 @@ struct Parts {
   // Deletes the interpreters and frees the libraries; true when freeing failed.
   std::function<bool(Tcl_Interp** slot)> stopTclTk;
   // Runs a Tcl script in the main interpreter / a Tk script in a fresh one;
-  // true when it ran without error.
+  // true when it ran without error. A script the script menu names
+  // (`named`) is read only by the rule of what the program acts on, from
+  // the file the rule looked at (ScriptFrom::setting, scripting/runner.h).
   std::function<bool(const char* path, Tcl_Interp** slot, std::unique_ptr<TMemFTxt>* errors,
-                     std::unique_ptr<TMemFTxt>* output, QWidget* owner)>
+                     std::unique_ptr<TMemFTxt>* output, QWidget* owner, bool named)>
       runTclScript;
   std::function<bool(const char* path, std::unique_ptr<TMemFTxt>* errors,
-                     std::unique_ptr<TMemFTxt>* output, QWidget* owner)>
+                     std::unique_ptr<TMemFTxt>* output, QWidget* owner, bool named)>
       runTkScript;
   // Stops the script now running (asked from an event served during its run);
   // false when there is none to stop.

@@ -37,7 +37,11 @@ bool isBlank(const std::string& text) { return text.find_first_not_of(' ') == st
 
 // Whether the program or script at `path`, which the options or the
 // script menu name, may be run, by the rule of what a setting names
-// (mayLoadOrRun); else one box names it and why.
+// (mayLoadOrRun); else one box names it and why. The text program is
+// handed to the system by its path, which the system walks again: the
+// check can only be on the path, and it holds because no link or folder
+// another user could change is on it. A script is read by the runner from
+// the file the rule opened.
 bool mayRun(QWidget* owner, const std::string& path, const std::string& caption) {
   std::string why;
   if (mayLoadOrRun(path, why)) return true;
@@ -153,9 +157,11 @@ void MDIFPCadre::RunScriptCommand(int command) {
     if (path.empty() || path.back() != '/') path += '/';
     path += entry->fileName;
   }
-  // A script the menu names is run only where no other user could change it.
-  if (!isBlank(entry->fileName) && !mayRun(this, path, "The script is not run:")) return;
-  if (!path.empty()) RunScript(path, !entry->tcl);
+  // A script the menu names is run only where no other user could change
+  // it, and read from the file the rule looked at.
+  const bool named = !isBlank(entry->fileName);
+  if (named && !mayRun(this, path, "The script is not run:")) return;
+  if (!path.empty()) RunScript(path, !entry->tcl, named);
 }
 
 std::string MDIFPCadre::ChooseScriptFile(const std::string& title) {
@@ -171,7 +177,7 @@ std::string MDIFPCadre::ChooseScriptFile(const std::string& title) {
   return result.paths.front();
 }
 
-void MDIFPCadre::RunScript(const std::string& path, bool tk) {
+void MDIFPCadre::RunScript(const std::string& path, bool tk, bool named) {
   const Parts& p = parts();
   bool failed = true;
   std::unique_ptr<TMemFTxt> output;
@@ -194,9 +200,9 @@ void MDIFPCadre::RunScript(const std::string& path, bool tk) {
         offerStop(true);
         StopFromDialogs stopFromDialogs(*this);
         if (tk) {
-          if (p.runTkScript) ran = p.runTkScript(path.c_str(), &errors, &output, this);
+          if (p.runTkScript) ran = p.runTkScript(path.c_str(), &errors, &output, this, named);
         } else if (p.runTclScript) {
-          ran = p.runTclScript(path.c_str(), &holders_.mainInterpreter, &errors, &output, this);
+          ran = p.runTclScript(path.c_str(), &holders_.mainInterpreter, &errors, &output, this, named);
         }
         failed = !ran;
       }

@@ -57,11 +57,13 @@ void wireParts() {
   };
   p.stopTclTk = [](Tcl_Interp** slot) { return stopTclTk(slot); };
   p.runTclScript = [](const char* path, Tcl_Interp** slot, std::unique_ptr<TMemFTxt>* errors,
-                      std::unique_ptr<TMemFTxt>* output, QWidget* owner) {
-    return runTclScript(path, slot, errors, output, owner);
+                      std::unique_ptr<TMemFTxt>* output, QWidget* owner, bool named) {
+    return runTclScript(path, slot, errors, output, owner, named ? ScriptFrom::setting : ScriptFrom::chosen);
   };
   p.runTkScript = [](const char* path, std::unique_ptr<TMemFTxt>* errors, std::unique_ptr<TMemFTxt>* output,
-                     QWidget* owner) { return runTkScript(path, errors, output, owner); };
+                     QWidget* owner, bool named) {
+    return runTkScript(path, errors, output, owner, named ? ScriptFrom::setting : ScriptFrom::chosen);
+  };
   p.stopScript = [] { return stopScript(); };
   p.scriptCommandOnTop = [] { return scriptCommandOnTop(); };
   // The Data menu and the database options.

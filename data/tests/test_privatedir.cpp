@@ -373,6 +373,11 @@ TEST_F(PrivateDirectory, AFolderAnotherUserCouldChangeIsNotTaken) {
   makeOwnedFile(root / "index" / "index7.kvt", "x", kAnother, 0644);
   makeOwnedFolder(root / "mine", 0, 0700);
   makeOwnedFile(root / "mine" / kOptionsFileName, "x", 0, 0644);
+  // A team's folder (3775: its members add entries, each kept to its
+  // owner), where a member's link leads to root's folder.
+  makeOwnedFolder(root / "team", 0, 03775);
+  makeOwnedFolder(root / "ours", 0, 0700);
+  ASSERT_NO_FATAL_FAILURE(makeOwnedLink(root / "ours", root / "team" / "member", kAnother));
   const std::string another = "belongs to another user (user number 12345)";
   const auto planted = [&](const char* name) {
     return (root / "shared" / name).string() + " is a link that another user made in a folder every user may write";
@@ -388,6 +393,9 @@ TEST_F(PrivateDirectory, AFolderAnotherUserCouldChangeIsNotTaken) {
       {root / "shared" / "their folder", root / "shared" / "their folder",
        (root / "shared" / "their folder").string() + " " + another},
       {root / "open", root / "open", "every user may write " + (root / "open").string()},
+      {root / "team" / "member", root / "team" / "member",
+       (root / "team" / "member").string() +
+           " is a link that another user made (user number 12345), who may change where it leads"},
       {root / "options", root / "options" / kOptionsFileName, "it " + another},
       {root / "aspects", root / "aspects" / kAspectsFileName, "every user may write it"},
       {root / "index", root / "index" / "index7.kvt", "it " + another},
@@ -569,6 +577,11 @@ TEST_F(PrivateDirectory, ASettingsFileAnotherUserCouldChangeIsNotRead) {
   plant(root / "open", 0, 0777);
   plant(root / "acl", 0, 0755);
   setAccessList(root / "acl/KORVANTA_COMPANY/Korvanta_US.ini", "u::rw-,g::r--,o::r--,u:12345:rw-,m::rw-");
+  // Root's own settings, reached through a member's link in a team's
+  // folder (3775: its members add entries, each kept to its owner).
+  plant(root / "ours", 0, 0700);
+  makeOwnedFolder(root / "team", 0, 03775);
+  ASSERT_NO_FATAL_FAILURE(makeOwnedLink(root / "ours", root / "team" / "config", kAnother));
   const struct {
     fs::path config;
     std::string reason;
@@ -576,6 +589,8 @@ TEST_F(PrivateDirectory, ASettingsFileAnotherUserCouldChangeIsNotRead) {
       {root / "theirs", (root / "theirs").string() + " belongs to another user (user number 12345)"},
       {root / "open", "every user may write " + (root / "open").string()},
       {root / "acl", "user number 12345 may write it through its access list"},
+      {root / "team" / "config", (root / "team" / "config").string() +
+                                     " is a link that another user made (user number 12345), who may change where it leads"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -124,7 +125,7 @@ TEST_F(Interpretation, AnchorsMakeTheIndex) {
   std::fclose(index);
 
   int32_t found = 7;
-  char message[100];
+  char message[300];
   EXPECT_TRUE(findInterpretationByIdString(1, "sun_aries", &list, found, message, sizeof message));
   EXPECT_EQ(found, 0);
   EXPECT_TRUE(findInterpretationByIdString(1, "nothing", &list, found, message, sizeof message));
@@ -132,8 +133,8 @@ TEST_F(Interpretation, AnchorsMakeTheIndex) {
   EXPECT_FALSE(findInterpretationByIdString(1, "", &list, found, message, sizeof message));
   EXPECT_FALSE(findInterpretationByIdString(3, "moon", &list, found, message, sizeof message));
   // File 3 of the defaults was missing: its path was emptied, and the
-  // message names the file it expected.
-  EXPECT_EQ(std::string(message), " Error opening file: " + textPath(3));
+  // message names the file it expected, and why.
+  EXPECT_EQ(std::string(message), " Error opening file: " + textPath(3) + ": No such file or directory");
 }
 
 TEST_F(Interpretation, PassagesAreReadThroughTheIndex) {
@@ -152,7 +153,7 @@ TEST_F(Interpretation, PassagesAreReadThroughTheIndex) {
       {1, 0, false, false, false, notFound + indexPath(1)},
       {1, 4, false, false, false, notFound + indexPath(1)},
       {2, 1, false, false, false, notFound + indexPath(2)},
-      {3, 1, false, false, false, "FAILED:  Error opening file: " + textPath(3)},
+      {3, 1, false, false, false, "FAILED:  Error opening file: " + textPath(3) + ": No such file or directory"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(passage(c.id, c.n, c.title, c.identifier, c.keep), c.expected) << c.id << "/" << c.n;
@@ -281,6 +282,12 @@ TEST_F(Interpretation, ATextIsRefusedForItsTrueReason) {
     list = loadInterpretationList();
     for (const msgbox::Message& m : messages.messages()) out += "a box: " + m.text + "\n";
     if (!list || (list->at(0)->state & kInterpretationNoTextFile) == 0) out += "the text was taken\n";
+    // The scripts' look for a passage by its identifier gives the same reason.
+    int32_t found = -1;
+    char message[300] = {};
+    if (list && (findInterpretationByIdString(1, "mars", &list, found, message, sizeof message) ||
+                 std::string(message) != " Error opening file: " + textPath(1) + ": Permission denied"))
+      out += std::string("the scripts' look: ") + message + "\n";
     return out;
   });
   EXPECT_EQ(failed, "");
@@ -321,13 +328,96 @@ TEST_F(Interpretation, StaleIndexFailsCleanly) {
   EXPECT_EQ(passage(1, 1), "FAILED: Cannot find interpretation for file: " + indexPath(1));
 }
 
+// The one verdict on a text that every reader asks (the list's dialog, the
+// check at start, the index check, the passages and the scripts'
+// commands): the rule first, then the system, then the size, each with its
+// own words. Where the rule refuses, and where the system does (root may
+// search any folder: the folder it may not search is an ordinary
+// account's), as root and as an ordinary account.
+TEST_F(Interpretation, TheVerdictOnATextNamesTheRulesOrTheSystemsReason) {
+  using Fault = InterpretationTextFault;
+  struct Case {
+    std::string path;
+    Fault fault;
+    std::string reason;
+  };
+  const auto judge = [](const std::vector<Case>& cases) {
+    std::string out;
+    for (const Case& c : cases) {
+      const InterpretationTextVerdict v = judgeInterpretationText(c.path.c_str());
+      if (v.fault != c.fault || v.reason != c.reason)
+        out += c.path + ": " + std::to_string(static_cast<int>(v.fault)) + " " + v.reason + "\n";
+    }
+    return out;
+  };
+  const fs::path here = root / "verdict";
+  fs::create_directory(here);
+  writeWhole((here / "open.txt").string(), kText);
+  ASSERT_EQ(::chmod((here / "open.txt").c_str(), 0666), 0);
+  ASSERT_EQ(::mkfifo((here / "fifo").c_str(), 0600), 0);
+  std::ofstream((here / "huge.txt").string(), std::ios::binary) << "<a name=first>First</a>";
+  fs::resize_file(here / "huge.txt", (uintmax_t{1} << 31) + 100);
+  fs::create_symlink(textPath(1), here / "mine");
+  writeWhole((here / "empty.txt").string(), "");
+  EXPECT_EQ(judge({
+                {textPath(1), Fault::none, ""},
+                {(here / "mine").string(), Fault::none, ""},
+                {(here / "empty.txt").string(), Fault::none, ""},
+                {(here / "gone.txt").string(), Fault::missing, "No such file or directory"},
+                {(here / "gone" / "text.txt").string(), Fault::missing, "No such file or directory"},
+                {"", Fault::missing, "No such file or directory"},
+                {textPath(1) + "/text.txt", Fault::missing, "Not a directory"},
+                {here.string(), Fault::unreadable, "Is a directory"},
+                {(here / "fifo").string(), Fault::unreadable, "not a regular file"},
+                {(here / "open.txt").string(), Fault::refused, "every user may write it"},
+                {(here / "huge.txt").string(), Fault::tooLarge,
+                 "it holds 2147483748 bytes, more than the 2147483647 bytes an index addresses"},
+            }),
+            "");
+  EXPECT_EQ(judgeInterpretationText(textPath(1).c_str()).bytes, static_cast<int64_t>(kText.size()));
+  if (::geteuid() != 0) {
+    // A folder this account may not search.
+    ASSERT_EQ(::chmod(here.c_str(), 0), 0);
+    EXPECT_EQ(judge({{(here / "open.txt").string(), Fault::unreadable, "Permission denied"}}), "");
+    ASSERT_EQ(::chmod(here.c_str(), 0755), 0);
+    return;
+  }
+  // Another user's link, in a folder every user may write (1777), in a
+  // group's folder that keeps each entry to its owner (3775), and in one
+  // the others of its group may write (2775).
+  constexpr uid_t kAnother = 12345;
+  constexpr gid_t kTeam = 12340;
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  const std::pair<const char*, mode_t> folders[] = {{"open", 01777}, {"team", 03775}, {"group", 02775}};
+  for (const auto& [name, mode] : folders) {
+    ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(root / name, 0, mode));
+    ASSERT_EQ(::chown((root / name).c_str(), 0, kTeam), 0);
+    ASSERT_EQ(::chmod((root / name).c_str(), mode), 0);
+    ASSERT_NO_FATAL_FAILURE(makeOwnedLink(textPath(1), root / name / "text", kAnother));
+  }
+  const std::string link = " is a link that another user made";
+  EXPECT_EQ(judge({
+                {(root / "open/text").string(), Fault::refused,
+                 (root / "open/text").string() + link + " in a folder every user may write"},
+                {(root / "team/text").string(), Fault::refused,
+                 (root / "team/text").string() + link + " (user number 12345), who may change where it leads"},
+                {(root / "group/text").string(), Fault::refused,
+                 "other users of its group may write " + (root / "group").string()},
+            }),
+            "");
+  // Behind a folder its user may not search, for an ordinary account.
+  ASSERT_EQ(::chmod(here.c_str(), 0700), 0);
+  EXPECT_EQ(asNobody([&] { return judge({{(here / "open.txt").string(), Fault::unreadable, "Permission denied"}}); }),
+            "");
+}
+
 TEST_F(Interpretation, MissingTextFileIsIndexedWhenItComesBack) {
   list = loadInterpretationList();
   const std::string saved = readWhole(textPath(1));
   fs::rename(textPath(1), textPath(1) + ".away");
   ASSERT_TRUE(checkInterpretationIndexes(&list));
   EXPECT_EQ(list->at(0)->state, kInterpretationNoTextFile);
-  EXPECT_EQ(passage(1, 1), "FAILED:  Error opening file: " + textPath(1));
+  EXPECT_EQ(passage(1, 1), "FAILED:  Error opening file: " + textPath(1) + ": No such file or directory");
   fs::rename(textPath(1) + ".away", textPath(1));
   ASSERT_TRUE(checkInterpretationIndexes(&list));
   EXPECT_EQ(passage(1, 3), "Mars to the end");

@@ -13,6 +13,7 @@
 #include "engine/carteduciel.h"
 #include "engine/ephemerisbinding.h"
 #include "foundation/optschutes.h"
+#include "foundation/tests/otheruser.h"
 #include "foundation/tests/userlanguage.h"
 #include "foundation/windows1252.h"
 #include "platform/programdir.h"
@@ -304,8 +305,8 @@ TEST_F(StartupCheck, InterpretationFilesMustExist) {
   }
   EXPECT_FALSE(checkInterpretationFiles(nullptr, &list));
   ASSERT_EQ(messages.messages().size(), 2u);
-  EXPECT_EQ(messages.messages()[0].text, (root / "two.txt").string());
-  EXPECT_EQ(messages.messages()[1].text, (root / "three.txt").string());
+  EXPECT_EQ(messages.messages()[0].text, (root / "two.txt").string() + "\nNo such file or directory");
+  EXPECT_EQ(messages.messages()[1].text, (root / "three.txt").string() + "\nNo such file or directory");
   EXPECT_EQ(messages.messages()[1].caption, "Check your configuration. File not find:");
   messages.clear();
   InterpretationListHolder empty = std::make_unique<MemTabInterpretation_File>();
@@ -324,7 +325,86 @@ TEST_F(StartupCheck, AMissingDefaultTextIsNamedByTheFileItExpected) {
   ASSERT_EQ(messages.messages().size(), 3u);
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(messages.messages()[i].text,
-              (root / "program/txtinterpretation/us" / ("inter_us" + std::to_string(i + 1) + ".txt")).string());
+              (root / "program/txtinterpretation/us" / ("inter_us" + std::to_string(i + 1) + ".txt")).string() +
+                  "\nNo such file or directory");
+}
+
+// At start each text that cannot be read has one box, with its true
+// reason: the index check that loading the list runs names the texts the
+// rule refuses (one every user may write; as root, another user's link in a
+// folder every user may write, 1777, and in a group's folder that keeps
+// each entry to its owner, 3775), and the check of the texts names the
+// others with the system's reason (a text not there; one behind a folder
+// its user may not search, "Permission denied", not as missing), never a
+// refused text again.
+TEST_F(StartupCheck, EachTextThatCannotBeReadHasOneBoxWithItsReason) {
+  const fs::path privateDir = root / "private", texts = root / "texts";
+  fs::create_directories(privateDir);
+  fs::create_directories(texts);
+  usePrivateDirectory(privateDir);
+  writeWhole((texts / "good.txt").string(), "<a name=one>One</a>text");
+  writeWhole((texts / "open.txt").string(), "<a name=one>One</a>text");
+  ASSERT_EQ(::chmod((texts / "open.txt").c_str(), 0666), 0);
+  std::vector<std::string> paths = {(texts / "good.txt").string(), (texts / "open.txt").string(),
+                                    (texts / "gone.txt").string()};
+  std::vector<std::string> refused = {paths[1] + ": every user may write it"};
+  if (::geteuid() == 0) {
+    constexpr uid_t kAnother = 12345;
+    ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+    for (const auto& [name, mode] : {std::pair<const char*, mode_t>{"open", 01777}, {"team", 03775}}) {
+      ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(root / name, 0, mode));
+      ASSERT_NO_FATAL_FAILURE(makeOwnedLink(texts / "good.txt", root / name / "text", kAnother));
+      paths.push_back((root / name / "text").string());
+    }
+    refused.push_back(paths[3] + ": " + paths[3] + " is a link that another user made in a folder every user may write");
+    refused.push_back(paths[4] + ": " + paths[4] +
+                      " is a link that another user made (user number 12345), who may change where it leads");
+  }
+  MemTabInterpretation_File stored;
+  for (const std::string& path : paths) {
+    Interpretation_File e;
+    e.id = static_cast<int32_t>(stored.getCount() + 1);
+    std::snprintf(e.path, sizeof e.path, "%s", path.c_str());
+    e.state = kInterpretationBuildIndex;
+    stored.append(e);
+  }
+  ASSERT_TRUE(stored.saveToFile((privateDir / kInterpretationListFileName).c_str(), true, false));
+  // As the start runs them.
+  InterpretationListHolder list = loadInterpretationList();
+  ASSERT_TRUE(list);
+  EXPECT_FALSE(checkInterpretationFiles(nullptr, &list));
+  const auto& shown = messages.messages();
+  ASSERT_EQ(shown.size(), 2u);
+  std::string listed;
+  for (const std::string& r : refused) listed += "\n" + r;
+  EXPECT_EQ(shown[0].text.substr(shown[0].text.find('\n')), listed);
+  EXPECT_EQ(shown[1].text, paths[2] + "\nNo such file or directory");
+  EXPECT_EQ(shown[1].caption, "Check your configuration. File not find:");
+
+  // Behind a folder its user may not search: named with the system's reason
+  // (root may search any folder: an ordinary account is asked).
+  messages.clear();
+  InterpretationListHolder hidden = std::make_unique<MemTabInterpretation_File>();
+  Interpretation_File e;
+  e.id = 1;
+  std::snprintf(e.path, sizeof e.path, "%s", (texts / "good.txt").c_str());
+  hidden->append(e);
+  const auto check = [&] {
+    messages.clear();
+    std::string out;
+    if (checkInterpretationFiles(nullptr, &hidden)) out += "taken\n";
+    for (const msgbox::Message& m : messages.messages()) out += m.caption + " " + m.text + "\n";
+    return out;
+  };
+  const std::string expected = "Cannot read file: " + (texts / "good.txt").string() + "\nPermission denied\n";
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chmod(texts.c_str(), 0700), 0);
+    EXPECT_EQ(asNobody(check), expected);
+  } else {
+    ASSERT_EQ(::chmod(texts.c_str(), 0), 0);
+    EXPECT_EQ(check(), expected);
+    ASSERT_EQ(::chmod(texts.c_str(), 0755), 0);
+  }
 }
 
 TEST(FileSelection, SplitsIntoFullPaths) {

@@ -1538,6 +1538,19 @@ TEST_F(ProgramsOwnFiles, AKeptCopyIsNeverAnotherUsersFile) {
   }
 }
 
+// A table of what the program acts on, tried as root and as an ordinary
+// user: `plant` makes a run's folders under `dir` for the user it is given,
+// and `tryEvery`, run as that user, gives what went otherwise than the
+// table says (empty when nothing did).
+void asRootAndAsNobody(const fs::path& dir, const std::function<void(const fs::path&, uid_t)>& plant,
+                       const std::function<std::string(const fs::path&)>& tryEvery) {
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  plant(dir / "root", 0);
+  EXPECT_EQ(tryEvery(dir / "root"), "");
+  plant(dir / "nobody", kNobody);
+  EXPECT_EQ(asNobody([&] { return tryEvery(dir / "nobody"); }), "");
+}
+
 // What the program reads to act on, over the ways a path can be another
 // user's to change: a link another user planted in a shared sticky folder,
 // a folder or a file of another user, one every user or another group may
@@ -1639,11 +1652,7 @@ TEST_F(ProgramsOwnFiles, WhatIsActedOnIsTheUsersAlone) {
     }
     return out;
   };
-  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
-  plant(dir_ / "root", 0);
-  EXPECT_EQ(tryEvery(dir_ / "root"), "");
-  plant(dir_ / "nobody", kNobody);
-  EXPECT_EQ(asNobody([&] { return tryEvery(dir_ / "nobody"); }), "");
+  asRootAndAsNobody(dir_, plant, tryEvery);
 }
 
 // The fields of each line of the system's file `file` of users or groups.
@@ -1723,6 +1732,141 @@ TEST_F(ProgramsOwnFiles, WhatASettingNamesIsHandedOnByOneRule) {
     std::string why = "left from before";
     EXPECT_EQ(mayLoadOrRun(c.named, why), c.handedOn);
     EXPECT_EQ(why, c.why);
+  }
+}
+
+// A link on the way to what the program acts on is followed only where it
+// is the user's or root's: its owner may put another link in its place at
+// any moment, between the check and the read, wherever the owner may write
+// its folder, in a group's folder that keeps each entry to its owner (3775)
+// as in one every user may write (1777), where the system's own rule for
+// links stops. In each kind of folder, a link of the user, of root and of
+// another user, standing at the path's last part, as a folder of the path
+// and as the second hop of a chain of links; a folder the others of its
+// group may write (2775) is refused before any link of it is looked at. As
+// root and as an ordinary user; openToActOn gives the same verdict, and
+// reads the file the rule took.
+TEST_F(ProgramsOwnFiles, ALinkOnTheWayIsFollowedOnlyWhenItIsTheUsersOrRoots) {
+  SKIP_UNLESS_ROOT();
+  constexpr uid_t kAnother = 12345;
+  constexpr gid_t kTeam = 12340;  // a group of no user of this system
+  const struct {
+    const char* folder;
+    mode_t mode;
+    gid_t group;
+  } folders[] = {{"open", 01777, 0}, {"team", 03775, kTeam}, {"group", 02775, kTeam}, {"closed", 0755, 0}};
+  enum Owner { user, root, another };
+  // The reason's start after the run's folder, by folder and the link's
+  // owner (empty: taken); {} is the link, {F} the folder.
+  const char* const expected[4][3] = {
+      {"", "", "{} is a link that another user made in a folder every user may write"},
+      {"", "", "{} is a link that another user made (user number 12345), who may change where it leads"},
+      {"other users of its group may write {F}", "other users of its group may write {F}",
+       "other users of its group may write {F}"},
+      {"", "", "{} is a link that another user made (user number 12345), who may change where it leads"},
+  };
+  const auto plant = [&](const fs::path& run, uid_t reader) {
+    makeOwnedFolder(run, 0, 0755);
+    makeOwnedFolder(run / "mine", reader, 0700);
+    makeOwnedFile(run / "mine/text", "the user's text", reader, 0644);
+    for (const auto& f : folders) {
+      makeOwnedFolder(run / f.folder, 0, f.mode);
+      ASSERT_EQ(::chown((run / f.folder).c_str(), 0, f.group), 0);
+      ASSERT_EQ(::chmod((run / f.folder).c_str(), f.mode), 0);
+      const std::pair<const char*, uid_t> owners[] = {{"user", reader}, {"root", 0}, {"another", kAnother}};
+      for (const auto& [name, owner] : owners) {
+        makeOwnedLink(run / "mine/text", run / f.folder / (std::string(name) + "-file"), owner);
+        makeOwnedLink(run / "mine", run / f.folder / (std::string(name) + "-folder"), owner);
+        makeOwnedLink(run / f.folder / (std::string(name) + "-file"), run / "mine" / (std::string("hop-") + f.folder + "-" + name), reader);
+      }
+    }
+  };
+  const auto tryEvery = [&](const fs::path& run) {
+    std::string out;
+    for (size_t f = 0; f < 4; ++f) {
+      for (const Owner owner : {user, root, another}) {
+        const std::string who = owner == user ? "user" : owner == root ? "root" : "another";
+        const std::string folder = (run / folders[f].folder).string();
+        std::string want = expected[f][owner];
+        const struct {
+          std::string path;  // under the run's folder
+          std::string link;  // the link the reason names
+        } places[] = {
+            {std::string(folders[f].folder) + "/" + who + "-file", who + "-file"},
+            {std::string(folders[f].folder) + "/" + who + "-folder/text", who + "-folder"},
+            {"mine/hop-" + std::string(folders[f].folder) + "-" + who, who + "-file"},
+        };
+        for (const auto& place : places) {
+          std::string reason = want;
+          if (const size_t at = reason.find("{F}"); at != std::string::npos) reason.replace(at, 3, folder);
+          if (const size_t at = reason.find("{}"); at != std::string::npos) reason.replace(at, 2, folder + "/" + place.link);
+          const std::string path = (run / place.path).string();
+          std::string why;
+          bool byTheRule = false;
+          errno = 0;
+          const bool taken = mayActOn(path, why, &byTheRule);
+          if (taken != reason.empty() || why != reason || (!taken && (errno != EACCES || !byTheRule)))
+            out += place.path + ": " + (taken ? "taken" : why) + "\n";
+          // The reader's opening: the same verdict, and the file taken read whole.
+          std::string opened;
+          byTheRule = false;
+          const int fd = openToActOn(path, opened, &byTheRule);
+          std::string bytes;
+          if (fd >= 0 && !readWholeDescriptor(fd, bytes, nullptr, 100)) bytes = "unread";
+          if ((fd >= 0) != reason.empty() || opened != reason || (fd < 0 && !byTheRule) ||
+              (fd >= 0 && bytes != "the user's text"))
+            out += place.path + " opened: " + (fd >= 0 ? bytes : opened) + "\n";
+        }
+      }
+    }
+    return out;
+  };
+  asRootAndAsNobody(dir_, plant, tryEvery);
+}
+
+// What the rule takes and the system refuses to open is named with the
+// system's reason, never as the rule's: a name that holds nothing, a folder,
+// a FIFO (refused at once, never waited on); a regular file, through a link
+// of the user's, is read from the descriptor the rule checked. For any
+// account.
+TEST_F(ProgramsOwnFiles, OpenToActOnGivesTheSystemsReasonForWhatItCannotRead) {
+  writeWhole(path("text"), "bytes to act on");
+  fs::create_directory(dir_ / "folder");
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir_ / "text", dir_ / "link");
+  const struct {
+    const char* name;
+    const char* why;  // empty: opened
+    int error;
+  } cases[] = {
+      {"text", "", 0},
+      {"link", "", 0},
+      {"missing", "No such file or directory", ENOENT},
+      {"missing/text", "No such file or directory", ENOENT},
+      {"text/below", "Not a directory", ENOTDIR},
+      {"folder", "Is a directory", EISDIR},
+      {"folder/", "Is a directory", EISDIR},
+      {"fifo", kNotRegularFile, EINVAL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why = "left from before";
+    bool byTheRule = true;
+    errno = 0;
+    const int fd = openToActOn(path(c.name), why, &byTheRule);
+    EXPECT_EQ(why, c.why);
+    EXPECT_FALSE(byTheRule);
+    if (c.error != 0) {
+      EXPECT_EQ(fd, -1);
+      EXPECT_EQ(errno, c.error);
+      continue;
+    }
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    std::string bytes;
+    EXPECT_TRUE(readWholeDescriptor(fd, bytes, nullptr, 100));
+    EXPECT_EQ(bytes, "bytes to act on");
   }
 }
 

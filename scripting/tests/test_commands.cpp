@@ -1,6 +1,8 @@
 // The script commands on a computed chart: every answer against the engine's
 // values for the same birth data, then the failures, the documented cases and
 // the mended ones.
+#include <fcntl.h>
+
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "foundation/precession.h"
 #include "foundation/siderealtime.h"
 #include "foundation/names.h"
+#include "foundation/tests/otheruser.h"
 #include "platform/strings.h"
 #include "scripting/commandkit.h"
 #include "scripting/commandtable.h"
@@ -1567,4 +1570,134 @@ TEST_F(CommandAnswers, InterpretationParagraphsGoToTheOutputWithTheirCode) {
   EXPECT_NE(failed.find("***Error*** : AstroIdStr2nTxt file= 9 idstr = iii"), std::string::npos);
   // The command's own part is formatted into 300 characters.
   EXPECT_EQ(failed.substr(failed.find("***Error*** : AstroIdStr2nTxt")).size(), 299u);
+}
+
+// A group's shared folder (root's, 3775: its members may add entries there,
+// each kept to its owner, and the system's own rule for links does not
+// reach it) where another member keeps replacing what stands at a text's
+// name while a script reads the text's passages: by a link of the member's
+// renamed over the name, alternately to root's text and to the member's
+// copy, whose passage runs code; or by a folder of the member's, holding
+// that copy, made at the text's folder's name and taken away again. No
+// passage of the copy is ever read and its code leaves no mark: the rule
+// follows no link another user made, and the text is read from the file
+// the rule looked at, never opened by its name again. The reader is root,
+// the member a second account, which only root can act as.
+TEST_F(CommandAnswers, ATextAnotherMemberKeepsReplacingIsNeverReadFromTheirFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can act as a second account, which replaces the text while it is read";
+  namespace fs = std::filesystem;
+  constexpr uid_t kMember = 12345;
+  constexpr gid_t kTeam = 12340;
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  const fs::path team = root / "team", theirs = root / "theirs", mark = root / "mark";
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(team, 0, 03775));
+  ASSERT_EQ(::chown(team.c_str(), 0, kTeam), 0);
+  ASSERT_EQ(::chmod(team.c_str(), 03775), 0);
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(theirs, kMember, 0755));
+  // Root's text and the member's copy, their anchors at the same offsets:
+  // the index of either finds the passages of the other.
+  const std::string code = "<? close [open {" + mark.string() + "} w] ?>theirs";
+  const auto textWith = [](const std::string& passage) {
+    return "<a name=one>One</a>" + passage + "\n<a name=two>Two</a>end\n";
+  };
+  const std::string ours = textWith("ours" + std::string(code.size() - 4, '.')), copy = textWith(code);
+  const fs::path oursPath = root / "ours.txt", copyPath = theirs / "copy.txt";
+  writeWhole(oursPath.string(), ours);
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFile(copyPath, copy, kMember, 0644));
+  const std::string listPath = (root / "private" / kInterpretationListFileName).string();
+
+  enum class Way { link, folder };
+  for (const Way way : {Way::link, Way::folder}) {
+    SCOPED_TRACE(way == Way::link ? "a link renamed over the name" : "a folder made at the name");
+    // Every name the member's process uses, made before it starts (it only
+    // calls the system).
+    const std::string text = (team / "text").string(), next = (team / ".next").string();
+    const std::string sub = (team / "sub").string(), subNew = (team / "sub.new").string(),
+                      subOld = (team / "sub.old").string(), subNewText = subNew + "/text",
+                      subOldText = subOld + "/text";
+    std::string listed;
+    if (way == Way::link) {
+      listed = text;
+      ASSERT_NO_FATAL_FAILURE(makeOwnedLink(oursPath, text, kMember));
+    } else {
+      // Root's folder there while the list is checked, gone when the reads begin.
+      listed = sub + "/text";
+      fs::create_directory(sub);
+      writeWhole(listed, ours);
+    }
+    MemTabInterpretation_File list;
+    ASSERT_TRUE(list.loadFromFile(listPath.c_str()));
+    Interpretation_File entry = *list.at(0);
+    std::snprintf(entry.path, sizeof entry.path, "%s", listed.c_str());
+    ASSERT_TRUE(list.setValue(0, entry));
+    ASSERT_TRUE(list.saveToFile(listPath.c_str(), true, false));
+    ASSERT_TRUE(teardownScriptContext());
+    ASSERT_TRUE(setupScriptContext(&owner, &errorText, &outputText));
+    ASSERT_EQ(eval(commandtest::kCompute), "1");
+    if (way == Way::folder) fs::remove_all(sub);
+
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    ASSERT_EQ(::fcntl(stop[0], F_SETFL, O_NONBLOCK), 0);
+    const pid_t member = ::fork();
+    ASSERT_GE(member, 0);
+    if (member == 0) {
+      ::close(stop[1]);
+      if (::setgroups(1, &kTeam) != 0 || ::setresgid(kTeam, kTeam, kTeam) != 0 ||
+          ::setresuid(kMember, kMember, kMember) != 0)
+        ::_exit(2);
+      for (unsigned i = 0;; ++i) {
+        char byte;
+        if (::read(stop[0], &byte, 1) == 0) ::_exit(0);
+        if (way == Way::link) {
+          if (::symlink(i % 2 ? copyPath.c_str() : oursPath.c_str(), next.c_str()) != 0 ||
+              ::rename(next.c_str(), text.c_str()) != 0)
+            ::_exit(3);
+          continue;
+        }
+        if (::mkdir(subNew.c_str(), 0755) != 0) ::_exit(4);
+        const int fd = ::open(subNewText.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0 || ::write(fd, copy.data(), copy.size()) != static_cast<ssize_t>(copy.size()) || ::close(fd) != 0 ||
+            ::rename(subNew.c_str(), sub.c_str()) != 0 || ::rename(sub.c_str(), subOld.c_str()) != 0 ||
+            ::unlink(subOldText.c_str()) != 0 || ::rmdir(subOld.c_str()) != 0)
+          ::_exit(5);
+      }
+    }
+    ::close(stop[0]);
+    int reads = 0, theirsRead = 0;
+    std::string refused;
+    {
+      // Each refusal is also written on the standard error: not thousands
+      // of lines in the test's log.
+      const int savedError = ::dup(2);
+      const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+      ::dup2(null, 2);
+      for (int i = 0; i < 3000; ++i) {
+        freshTexts();
+        const std::string answer = eval("PutAstroTxt 1 1 -notitle");
+        if (answer == "1") ++reads;
+        else refused = answer;
+        if (output().find("theirs") != std::string::npos) ++theirsRead;
+      }
+      ::dup2(savedError, 2);
+      ::close(savedError);
+      ::close(null);
+    }
+    ::close(stop[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(member, &status, 0), member);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(fs::exists(mark));
+    EXPECT_EQ(theirsRead, 0);
+    // Nothing the member could lead elsewhere is read at all: the link is
+    // named, or the folder, or the name that held nothing.
+    EXPECT_EQ(reads, 0);
+    if (way == Way::link) {
+      EXPECT_NE(refused.find(text + ": " + text + " is a link that another user made (user number 12345)"),
+                std::string::npos)
+          << refused;
+    }
+    fs::remove(mark);
+    fs::remove(text);
+  }
 }

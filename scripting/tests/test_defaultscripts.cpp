@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "documents/horoscopefile.h"
 #include "documents/horoscopexml.h"
@@ -265,6 +266,22 @@ class DefaultScripts : public ScriptWorld {
     EXPECT_EQ(output().find("(No passage"), std::string::npos) << output();
     EXPECT_TRUE(messages.messages().empty());
   }
+
+  // The entry of interpretation file position + 1 in the private list; and
+  // the list saved with `entry` in its place.
+  Interpretation_File listedEntry(int position) {
+    MemTabInterpretation_File list;
+    EXPECT_TRUE(list.loadFromFile(listPath().c_str()));
+    return list.getCount() > static_cast<uint32_t>(position) ? *list.at(static_cast<uint32_t>(position))
+                                                             : Interpretation_File{};
+  }
+  void listEntry(int position, const Interpretation_File& entry) {
+    MemTabInterpretation_File list;
+    ASSERT_TRUE(list.loadFromFile(listPath().c_str()));
+    ASSERT_TRUE(list.setValue(static_cast<uint32_t>(position), entry));
+    ASSERT_TRUE(list.saveToFile(listPath().c_str(), true, false));
+  }
+  std::string listPath() const { return (root / "private" / kInterpretationListFileName).string(); }
 
   std::map<std::string, std::string> passages(int file) const {
     return passagesOf(kProgramFolder / "txtinterpretation/us" / ("inter_us" + std::to_string(file) + ".txt"));
@@ -770,7 +787,6 @@ TEST_F(DefaultScripts, ScriptsOnAChartWithoutThePlanetsPlaces) {
 TEST_F(DefaultScripts, EachScriptGoesOnWithoutARefusedText) {
   CarteduCiel chart;
   const std::string file = chartFile(kBirths[0], chart);
-  const std::string listPath = (root / "private" / kInterpretationListFileName).string();
   const fs::path texts = root / "texts";
   fs::create_directories(texts);
   // What each script writes at its end (the yoga scan one of two lines).
@@ -785,13 +801,10 @@ TEST_F(DefaultScripts, EachScriptGoesOnWithoutARefusedText) {
     const std::string copy = (texts / name).string();
     fs::copy_file(kProgramFolder / "txtinterpretation/us" / name, copy, fs::copy_options::overwrite_existing);
     ASSERT_EQ(::chmod(copy.c_str(), 0666), 0);
-    MemTabInterpretation_File list;
-    ASSERT_TRUE(list.loadFromFile(listPath.c_str()));
-    Interpretation_File entry = *list.at(static_cast<uint32_t>(position));
-    const Interpretation_File shipped = entry;
+    const Interpretation_File shipped = listedEntry(position);
+    Interpretation_File entry = shipped;
     std::snprintf(entry.path, sizeof entry.path, "%s", copy.c_str());
-    ASSERT_TRUE(list.setValue(static_cast<uint32_t>(position), entry));
-    ASSERT_TRUE(list.saveToFile(listPath.c_str(), true, false));
+    ASSERT_NO_FATAL_FAILURE(listEntry(position, entry));
     messages.clear();
 
     // The run ends well: the box that offers the error file is not shown
@@ -814,8 +827,48 @@ TEST_F(DefaultScripts, EachScriptGoesOnWithoutARefusedText) {
         << out;
     EXPECT_EQ(out.find("(No passage"), std::string::npos) << out;
 
-    list.setValue(static_cast<uint32_t>(position), shipped);
-    ASSERT_TRUE(list.saveToFile(listPath.c_str(), true, false));
+    ASSERT_NO_FATAL_FAILURE(listEntry(position, shipped));
+  }
+}
+
+// A text the system does not let a script read is named in its report with
+// the system's reason, as a text the rule refuses is named with the rule's:
+// one not there, and, for an ordinary account (root may search any
+// folder), one behind a folder it may not search. No box: the system's
+// refusal is no one else's doing.
+TEST_F(DefaultScripts, EachScriptSaysWhyTheSystemDoesNotLetItReadItsText) {
+  CarteduCiel chart;
+  const std::string file = chartFile(kBirths[0], chart);
+  const fs::path closed = root / "closed";
+  fs::create_directories(closed);
+  struct Case {
+    fs::path text;
+    const char* reason;
+  };
+  std::vector<Case> cases = {{root / "gone.txt", "No such file or directory"}};
+  if (::geteuid() != 0) cases.push_back({closed / "text.txt", "Permission denied"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (const int position : {0, 1, 2}) {
+      const int number = position + 1;
+      SCOPED_TRACE(number);
+      const Interpretation_File shipped = listedEntry(position);
+      Interpretation_File entry = shipped;
+      std::snprintf(entry.path, sizeof entry.path, "%s", c.text.c_str());
+      ASSERT_NO_FATAL_FAILURE(listEntry(position, entry));
+      const bool behindClosed = c.text.parent_path() == closed;
+      ASSERT_EQ(::chmod(closed.c_str(), behindClosed ? 0 : 0755), 0);
+      messages.clear();
+      const bool ran = runEntry(position, file);
+      ASSERT_EQ(::chmod(closed.c_str(), 0755), 0);
+      EXPECT_TRUE(ran) << errors();
+      EXPECT_TRUE(messages.messages().empty());
+      const std::string said = "(Interpretation file " + std::to_string(number) +
+                               " cannot be read, so this reading has none of its passages: Error opening file: " +
+                               c.text.string() + ": " + c.reason + ".)\n";
+      EXPECT_NE(output().find(said), std::string::npos) << output();
+      ASSERT_NO_FATAL_FAILURE(listEntry(position, shipped));
+    }
   }
 }
 

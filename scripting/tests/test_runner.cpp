@@ -1,5 +1,6 @@
 // Tcl scripts run in the main interpreter: results, reports and texts.
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cstdlib>
@@ -104,6 +105,44 @@ TEST_F(Runner, AFileThatCannotBeReadIsNamedInOneBox) {
   EXPECT_TRUE(runTcl("PutTxt next\n"));
   EXPECT_EQ(output(), "next\n");
   EXPECT_TRUE(messages.messages().empty());
+}
+
+// A script a setting names (the script menu file) is read by the rule of
+// what the program acts on, from the file the rule opened: one every user
+// may write is named in the one box with the rule's reason and nothing of
+// it runs, one not there with the system's reason; a script the user
+// chose is read as it stands.
+TEST_F(Runner, AScriptASettingNamesIsReadByTheRuleOfWhatIsActedOn) {
+  startOrFail();
+  const std::string open = (root / "open.tcl").string();
+  writeWhole(open, "PutTxt ran\n");
+  ASSERT_EQ(::chmod(open.c_str(), 0666), 0);
+  const std::string mine = (root / "mine.tcl").string();
+  writeWhole(mine, "PutTxt mine\n");
+  const struct {
+    std::string path;
+    ScriptFrom from;
+    std::string box;     // empty: it ran
+    std::string output;
+  } cases[] = {
+      {open, ScriptFrom::setting, open + "\nevery user may write it", ""},
+      {(root / "absent.tcl").string(), ScriptFrom::setting, (root / "absent.tcl").string() + "\nNo such file or directory", ""},
+      {mine, ScriptFrom::setting, "", "mine\n"},
+      {open, ScriptFrom::chosen, "", "ran\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    messages.clear();
+    freshTexts();
+    EXPECT_EQ(runTclScript(c.path.c_str(), &mainInterp, &errorText, &outputText, &owner, c.from), c.box.empty());
+    ASSERT_EQ(messages.messages().size(), c.box.empty() ? 0u : 1u);
+    if (!c.box.empty()) {
+      EXPECT_EQ(messages.messages()[0].caption, "Cannot read file:");
+      EXPECT_EQ(messages.messages()[0].text, c.box);
+    }
+    EXPECT_EQ(output(), c.output);
+    EXPECT_EQ(errors(), "");
+  }
 }
 
 TEST_F(Runner, AFailureReportsPathResultErrorInfoAndLine) {

@@ -205,6 +205,14 @@ class HelpSays : public SettingsWorld {
       makeOwnedLink(place / "theirs", place / "shared" / "planted", kAnother);
       return Made{(place / "shared" / "planted").string(), (place / "shared" / "planted").string()};
     }
+    if (words == "a link a team member made") {
+      // A team's folder (3775: its members add entries, each kept to its
+      // owner), a member's link there to root's own folder.
+      makeOwnedFolder(place / "team", 0, 03775);
+      makeOwnedFolder(place / "ours", 0, 0700);
+      makeOwnedLink(place / "ours", place / "team" / "member", kAnother);
+      return Made{(place / "team" / "member").string(), (place / "team" / "member").string()};
+    }
     if (words == "open to another user by its access list" || words == "open to another group by its access list") {
       makeOwnedFolder(at, 0, 0700);
       setAccessList(at, words.find("user") != std::string::npos ? "u::rwx,g::---,o::---,u:12345:rwx,m::rwx"

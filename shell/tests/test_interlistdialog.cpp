@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "foundation/tests/filesizelimit.h"
+#include "foundation/tests/otheruser.h"
 #include "platform/notice.h"
 #include "platform/strings.h"
 #include "shell/astrodialogs.h"
@@ -115,6 +116,8 @@ TEST_F(InterpretationListDialog, BadLinesGiveTheirBoxesAndSelection) {
   const std::string deepPath = file(first + "/" + second + "/t.txt", 5);
   ASSERT_EQ(deepPath.size(), 300u);
   const std::string lockedPath = unreadable();
+  const std::string openPath = file("open.txt", 5);
+  std::filesystem::permissions(openPath, std::filesystem::perms::all);
   // A text past 2 GiB, sparse: it costs no disk.
   const std::string hugePath = (root / "huge.txt").string();
   std::ofstream(hugePath, std::ios::binary) << "<a name=first>First</a>";
@@ -127,10 +130,14 @@ TEST_F(InterpretationListDialog, BadLinesGiveTheirBoxesAndSelection) {
     int selected;
   } cases[] = {
       {"same line in another case", "1", upper, {{"Duplicated file was found.", "Error"}}, 0},
-      {"missing", "4", (root / "none.txt").string(), {{(root / "none.txt").string(), "Error: file does not exist:"}}, 3},
-      {"no path", "4", "", {{"", "Error: file does not exist:"}}, 3},
+      {"missing", "4", (root / "none.txt").string(),
+       {{(root / "none.txt").string() + "\nNo such file or directory", "Error: file does not exist:"}}, 3},
+      {"no path", "4", "", {{"\nNo such file or directory", "Error: file does not exist:"}}, 3},
       {"empty", "4", file("empty.txt", 0), {{(root / "empty.txt").string(), "Error: file size is invalid:"}}, 3},
-      {"unreadable", "4", lockedPath, {{lockedPath, "Error: file cannot open as read only file:"}}, 3},
+      {"unreadable", "4", lockedPath, {{lockedPath + "\nPermission denied", "Error: file cannot open as read only file:"}}, 3},
+      {"a folder", "4", root.string(), {{root.string() + "\nIs a directory", "Error: file cannot open as read only file:"}}, 3},
+      {"every user may write it", "4", openPath,
+       {{openPath + "\nevery user may write it", "Error: file cannot open as read only file:"}}, 3},
       {"past 2 GiB", "4", hugePath,
        {{hugePath + "\nit holds 2147483748 bytes, more than the 2147483647 bytes an index addresses",
          "Error: file is too large:"}},
@@ -289,6 +296,40 @@ TEST_F(InterpretationListDialog, FailedSaveNamesTheFileAndChangesNothing) {
     for (const auto& e : std::filesystem::directory_iterator(privateDir))
       EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
   }
+}
+
+// A text behind a link another member made in the team's folder (root's,
+// 3775: the members may add entries, each kept to its owner), which the
+// member may put another link in place of at any time, is refused at OK
+// with the link named, whatever it leads to (root's own text here), and
+// nothing changes. The folder's owner is root, the member another account,
+// which only root can make.
+TEST_F(InterpretationListDialog, ATextBehindAnotherMembersLinkInTheTeamsFolderIsRefused) {
+  SKIP_UNLESS_ROOT();
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  const std::filesystem::path team = root / "team";
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(team, 0, 03775));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedLink(text(1), team / "text", 12345));
+  const std::string link = (team / "text").string();
+  const std::vector<std::string> before = appLines();
+  const std::vector<uint8_t> fileBefore = readBytes(listFile());
+  run<DlgListInter>(10612, [&](DlgListInter& d) {
+    selectRow(d, 0);
+    click(d, 5003);
+    setText(d, 5006, QStringLiteral("4"));
+    setText(d, 5005, QFile::decodeName(QByteArray::fromStdString(link)));
+    boxes();
+    click(d, 1);
+    EXPECT_EQ(boxes(), (std::vector<std::pair<std::string, std::string>>{
+                           {link + "\n" + link + " is a link that another user made (user number 12345), who may "
+                                                  "change where it leads",
+                            "Error: file cannot open as read only file:"},
+                           {"Error processing file list", "Error"}}));
+    EXPECT_EQ(listOf(d)->currentRow(), 3);
+    click(d, 2);
+  });
+  EXPECT_EQ(appLines(), before);
+  EXPECT_EQ(readBytes(listFile()), fileBefore);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(Menu, InterfaceDialogSeesTheBarsAndTheFramePlacesThemAfter) {
 TEST_F(Menu, ScriptItemsFollowTheSortedScriptMenu) {
   std::vector<std::string> ran;
   shell::parts().runTclScript = [&](const char* path, Tcl_Interp**, std::unique_ptr<TMemFTxt>*,
-                                    std::unique_ptr<TMemFTxt>*, QWidget*) {
+                                    std::unique_ptr<TMemFTxt>*, QWidget*, bool) {
     ran.push_back(std::filesystem::path(path).filename().string());
     return true;
   };

@@ -132,6 +132,12 @@ TEST_F(PrivateDirectoryDialog, RefusesAFolderAnotherUserCouldChangeNamingItOnce)
   ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(open, 0, 0777));
   ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(holding, 0, 0700));
   ASSERT_NO_FATAL_FAILURE(makeOwnedFile(holding / kOptionsFileName, "x", kAnother, 0644));
+  // A team's folder (3775: its members add entries, each kept to its owner)
+  // where a member's link leads to a folder that would be taken.
+  const std::filesystem::path team = root / "team", ours = root / "ours";
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(team, 0, 03775));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedFolder(ours, 0, 0700));
+  ASSERT_NO_FATAL_FAILURE(makeOwnedLink(ours, team / "member", kAnother));
   const Options* before = app->holders.options.get();
   const auto oldFiles = contents(privateDir);
   const struct {
@@ -148,6 +154,9 @@ TEST_F(PrivateDirectoryDialog, RefusesAFolderAnotherUserCouldChangeNamingItOnce)
            " is a link that another user made in a folder every user may write",
        theirs},
       {theirs, theirs.string() + " belongs to another user (user number 12345)", theirs},
+      {team / "member",
+       (team / "member").string() + " is a link that another user made (user number 12345), who may change where it leads",
+       ours},
       {open, "every user may write " + open.string(), open},
       {holding, (holding / kOptionsFileName).string() + ": it belongs to another user (user number 12345)", holding},
   };
@@ -168,6 +177,7 @@ TEST_F(PrivateDirectoryDialog, RefusesAFolderAnotherUserCouldChangeNamingItOnce)
     }
   }
   for (const char* link : {"planted", "dangling"}) EXPECT_TRUE(std::filesystem::is_symlink(shared / link));
+  EXPECT_TRUE(std::filesystem::is_symlink(team / "member"));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root / "gone")));
   EXPECT_EQ(app->holders.options.get(), before);
   EXPECT_EQ(contents(privateDir), oldFiles);

@@ -35,12 +35,12 @@ class ScriptCommands : public ShellWorld {
     ShellWorld::SetUp();
     shell::Parts& p = shell::parts();
     p.runTclScript = [this](const char* path, Tcl_Interp**, std::unique_ptr<TMemFTxt>* errors,
-                            std::unique_ptr<TMemFTxt>* output, QWidget*) {
-      return fakeRun(path, false, errors, output);
+                            std::unique_ptr<TMemFTxt>* output, QWidget*, bool named) {
+      return fakeRun(path, false, errors, output, named);
     };
     p.runTkScript = [this](const char* path, std::unique_ptr<TMemFTxt>* errors,
-                           std::unique_ptr<TMemFTxt>* output, QWidget*) {
-      return fakeRun(path, true, errors, output);
+                           std::unique_ptr<TMemFTxt>* output, QWidget*, bool named) {
+      return fakeRun(path, true, errors, output, named);
     };
     p.interpretationWindow = [](shell::MDIFPCadre&, const QString& title, std::unique_ptr<TMemFTxt>* text,
                                 int kind) {
@@ -71,8 +71,9 @@ class ScriptCommands : public ShellWorld {
   }
 
   bool fakeRun(const char* path, bool tk, std::unique_ptr<TMemFTxt>* errors,
-               std::unique_ptr<TMemFTxt>* output) {
+               std::unique_ptr<TMemFTxt>* output, bool named = true) {
     runs.push_back(std::string(tk ? "tk " : "tcl ") + path);
+    namedRuns.push_back(named);
     if (!scriptOutput.empty()) (*output)->Append(scriptOutput.c_str());
     if (!scriptWorks) (*errors)->Append("invalid command name \"foo\"");
     return scriptWorks;
@@ -95,6 +96,7 @@ class ScriptCommands : public ShellWorld {
   }
 
   std::vector<std::string> runs;
+  std::vector<bool> namedRuns;  // each run's script named by the menu (read by the rule), or chosen
   std::vector<QString> started;
   std::string scriptOutput;
   bool scriptWorks = true;
@@ -154,7 +156,7 @@ TEST_F(ScriptCommands, ScriptPathJoinsTheDirectoryOnceAndTkRunsAsTk) {
   frame()->updateCommands();
   EXPECT_FALSE(frame()->actions(10311).front()->isEnabled());
   shell::parts().runTkScript = [this](const char* path, std::unique_ptr<TMemFTxt>* e,
-                                      std::unique_ptr<TMemFTxt>* o, QWidget*) {
+                                      std::unique_ptr<TMemFTxt>* o, QWidget*, bool) {
     return fakeRun(path, true, e, o);
   };
   frame()->EvCommand(10311);
@@ -189,6 +191,12 @@ TEST_F(ScriptCommands, BlankFileNameAsksForTheScript) {
   frame()->EvCommand(10312);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0], "tcl /elsewhere/mine.tcl");
+  // The script chosen is read as it stands; the one the menu names, by the
+  // rule of what the program acts on.
+  frame()->EvCommand(10313);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1], "tcl /elsewhere/mine.tcl");
+  EXPECT_EQ(namedRuns, (std::vector<bool>{false, true}));
 }
 
 TEST_F(ScriptCommands, ExternalViewerGetsAFileOfItsOwnEachRun) {
@@ -331,7 +339,7 @@ TEST_F(ScriptCommands, DuringAWaitingRunASecondRunIsRefusedAndTheCloseWaits) {
   bool closeRefused = false;
   int closedDuringRun = -1;
   shell::parts().runTclScript = [&](const char* path, Tcl_Interp**, std::unique_ptr<TMemFTxt>*,
-                                    std::unique_ptr<TMemFTxt>* output, QWidget*) {
+                                    std::unique_ptr<TMemFTxt>* output, QWidget*, bool) {
     runs.push_back(std::string("tcl ") + path);
     QEventLoop wait;
     QTimer::singleShot(20, [&] {
@@ -362,7 +370,7 @@ TEST_F(ScriptCommands, DuringAWaitingRunASecondRunIsRefusedAndTheCloseWaits) {
 TEST_F(ScriptCommands, DuringATkRunAnotherScriptIsRefusedWithItsBox) {
   int during = -1;
   shell::parts().runTkScript = [&](const char* path, std::unique_ptr<TMemFTxt>*, std::unique_ptr<TMemFTxt>*,
-                                   QWidget*) {
+                                   QWidget*, bool) {
     runs.push_back(std::string("tk ") + path);
     QEventLoop wait;
     QTimer::singleShot(20, [&] {
@@ -417,7 +425,7 @@ TEST_F(ScriptCommands, DuringARunTheUserIsAskedWhetherToStopTheScript) {
   };
   std::function<void()> during;
   shell::parts().runTclScript = [&](const char*, Tcl_Interp**, std::unique_ptr<TMemFTxt>* errors,
-                                    std::unique_ptr<TMemFTxt>*, QWidget*) {
+                                    std::unique_ptr<TMemFTxt>*, QWidget*, bool) {
     const int stopsBefore = stops;
     QEventLoop loop;
     running = &loop;
@@ -521,7 +529,7 @@ TEST_F(ScriptCommands, ABoxShownByAScriptInALoopLetsTheUserStopIt) {
     shell::parts().stopScript = [&] { return stopped = true; };
     shell::parts().scriptCommandOnTop = [&] { return onTop; };
     shell::parts().runTclScript = [&](const char*, Tcl_Interp**, std::unique_ptr<TMemFTxt>* errors,
-                                      std::unique_ptr<TMemFTxt>*, QWidget*) {
+                                      std::unique_ptr<TMemFTxt>*, QWidget*, bool) {
       // while 1 {exit}, stopped at the script's next step
       for (int i = 0; i < 30 && !stopped; ++i) {
         onTop = c.scripts;
@@ -545,7 +553,7 @@ TEST_F(ScriptCommands, ABoxShownByAScriptInALoopLetsTheUserStopIt) {
 TEST_F(ScriptCommands, TheRunsStatusTextComesBackAfterAMenuHint) {
   QString during;
   shell::parts().runTclScript = [&](const char*, Tcl_Interp**, std::unique_ptr<TMemFTxt>*,
-                                    std::unique_ptr<TMemFTxt>*, QWidget*) {
+                                    std::unique_ptr<TMemFTxt>*, QWidget*, bool) {
     QStatusTipEvent hint(QStringLiteral("Opens a chart"));
     QApplication::sendEvent(frame(), &hint);
     QStatusTipEvent over{QString()};
@@ -567,7 +575,7 @@ TEST_F(ScriptCommands, ARunWithoutReportOrOutputOpensNothing) {
     SCOPED_TRACE(works);
     messages.clear();
     shell::parts().runTclScript = [works](const char*, Tcl_Interp**, std::unique_ptr<TMemFTxt>*,
-                                          std::unique_ptr<TMemFTxt>*, QWidget*) { return works; };
+                                          std::unique_ptr<TMemFTxt>*, QWidget*, bool) { return works; };
     frame()->EvCommand(10310);
     EXPECT_TRUE(childTitles().empty());
     EXPECT_TRUE(messages.messages().empty());

@@ -80,7 +80,7 @@ TEST_F(WiredProgram, HoroscopeOfTheCommandLineOpensItsListing) {
 
 TEST_F(WiredProgram, ScriptOutputOpensTheInterpretationWindow) {
   shell::parts().runTclScript = [](const char*, Tcl_Interp**, std::unique_ptr<TMemFTxt>*,
-                                   std::unique_ptr<TMemFTxt>* output, QWidget*) {
+                                   std::unique_ptr<TMemFTxt>* output, QWidget*, bool) {
     (*output)->Append("Sun in Leo");
     return true;
   };
