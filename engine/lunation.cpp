@@ -37,7 +37,7 @@ char message[kMessageSize];
 // The elongations already asked for during one lunation's searches: the
 // searches of its phases meet at the same moments (the bounds they share).
 struct Remembered {
-  long double t, z, elongation;
+  long double t, elongation;
 };
 constexpr int kRemembered = 16;
 Remembered remembered[kRemembered];
@@ -46,29 +46,33 @@ int rememberedCount = 0, rememberedNext = 0;
 void forgetElongations() { rememberedCount = rememberedNext = 0; }
 
 // Elongation of the Moon from the Sun at t (radians, not reduced), both
-// referred to the zero date z.
-bool libraryElongation(long double t, long double z, long double& elongation);
+// longitudes in the ecliptic and equinox of t itself. A phase is an instant:
+// it does not depend on the zodiac's zero date, whose ecliptic, tilted
+// against that of t, would shift the longitude of a Moon away from its node
+// (a zero date two thousand years back moves a quarter by some three
+// minutes).
+bool libraryElongation(long double t, long double& elongation);
 
-bool sunMoonPositions(long double t, long double z, long double& elongation) {
+bool sunMoonPositions(long double t, long double& elongation) {
   for (int i = 0; i < rememberedCount; ++i)
-    if (remembered[i].t == t && remembered[i].z == z) {
+    if (remembered[i].t == t) {
       elongation = remembered[i].elongation;
       return true;
     }
-  if (!libraryElongation(t, z, elongation)) return false;
-  remembered[rememberedNext] = {t, z, elongation};
+  if (!libraryElongation(t, elongation)) return false;
+  remembered[rememberedNext] = {t, elongation};
   rememberedNext = (rememberedNext + 1) % kRemembered;
   if (rememberedCount < kRemembered) ++rememberedCount;
   return true;
 }
 
-bool libraryElongation(long double t, long double z, long double& elongation) {
+bool libraryElongation(long double t, long double& elongation) {
   double sunLongitude, moonLongitude, latitude, distance;
   uint8_t retrograde;
-  if (!bindGetPlanetGeoEclipticPosition(static_cast<double>(t), static_cast<double>(z), "SUN",
+  if (!bindGetPlanetGeoEclipticPosition(static_cast<double>(t), static_cast<double>(t), "SUN",
                                         &sunLongitude, &latitude, &distance, &retrograde,
                                         message, kMessageSize - 1) ||
-      !bindGetPlanetGeoEclipticPosition(static_cast<double>(t), static_cast<double>(z), "MOON",
+      !bindGetPlanetGeoEclipticPosition(static_cast<double>(t), static_cast<double>(t), "MOON",
                                         &moonLongitude, &latitude, &distance, &retrograde,
                                         message, kMessageSize - 1)) {
     return false;
@@ -79,18 +83,18 @@ bool libraryElongation(long double t, long double z, long double& elongation) {
 
 // The elongation at t measured from phaseAngle, in [0, 2 pi): below pi just
 // after the phase, above pi before it.
-bool phaseDistance(long double t, long double z, long double phaseAngle, long double& e) {
+bool phaseDistance(long double t, long double phaseAngle, long double& e) {
   long double d;
-  if (!sunMoonPositions(t, z, d)) return false;
+  if (!sunMoonPositions(t, d)) return false;
   e = reduceRadians(d - phaseAngle);
   return true;
 }
 
 // The elongation at t from phaseAngle, in [-pi, pi): negative before the
 // phase, positive after it.
-bool phaseOffset(long double t, long double z, long double phaseAngle, long double& offset) {
+bool phaseOffset(long double t, long double phaseAngle, long double& offset) {
   long double e;
-  if (!phaseDistance(t, z, phaseAngle, e)) return false;
+  if (!phaseDistance(t, phaseAngle, e)) return false;
   offset = e < getPi() ? e : e - getTwoPi();
   return true;
 }
@@ -103,7 +107,7 @@ bool phaseOffset(long double t, long double z, long double phaseAngle, long doub
 // is the phase, not the turn of the offset at 180 degrees. Then false position
 // with the Illinois rule keeps a bracket and closes it in a few positions
 // where halving needs some twenty-five.
-long double bisectPhase(long double lower, long double upper, long double z,
+long double bisectPhase(long double lower, long double upper,
                         long double phaseAngle) {
   constexpr long double kContinuousSpan = 8.0L;
   long double offsetLower = 0, offsetUpper = 0;
@@ -113,7 +117,7 @@ long double bisectPhase(long double lower, long double upper, long double z,
     if (++steps > kMaxBisectionSteps || lower > upper) return MYLONGDOUBLERROR;
     const long double mid = (lower + upper) * 0.5L;
     long double offset;
-    if (!phaseOffset(mid, z, phaseAngle, offset)) return MYLONGDOUBLERROR;
+    if (!phaseOffset(mid, phaseAngle, offset)) return MYLONGDOUBLERROR;
     if (offset >= 0) {
       upper = mid;
       offsetUpper = offset;
@@ -124,8 +128,8 @@ long double bisectPhase(long double lower, long double upper, long double z,
       knowLower = true;
     }
   }
-  if ((!knowLower && !phaseOffset(lower, z, phaseAngle, offsetLower)) ||
-      (!knowUpper && !phaseOffset(upper, z, phaseAngle, offsetUpper)))
+  if ((!knowLower && !phaseOffset(lower, phaseAngle, offsetLower)) ||
+      (!knowUpper && !phaseOffset(upper, phaseAngle, offsetUpper)))
     return MYLONGDOUBLERROR;
   if (offsetLower >= 0 || offsetUpper < 0) return MYLONGDOUBLERROR;
   // Each new point stays a quarter of the final width inside the bracket, so
@@ -138,7 +142,7 @@ long double bisectPhase(long double lower, long double upper, long double z,
     if (!(t >= lower + margin)) t = lower + margin;
     if (t > upper - margin) t = upper - margin;
     long double offset;
-    if (!phaseOffset(t, z, phaseAngle, offset)) return MYLONGDOUBLERROR;
+    if (!phaseOffset(t, phaseAngle, offset)) return MYLONGDOUBLERROR;
     if (offset >= 0) {
       upper = t;
       offsetUpper = offset;
@@ -191,21 +195,21 @@ constexpr long double kPredictionMargin = 0.1L;
 
 // The phase near `predicted`, found with the library's positions in a bracket
 // of the prediction, or the error value when the bracket does not hold it.
-long double phaseNearPrediction(long double predicted, long double z, long double phaseAngle) {
+long double phaseNearPrediction(long double predicted, long double phaseAngle) {
   const long double lower = predicted - kPredictionMargin, upper = predicted + kPredictionMargin;
   long double before, after;
-  if (!phaseOffset(lower, z, phaseAngle, before) || !phaseOffset(upper, z, phaseAngle, after))
+  if (!phaseOffset(lower, phaseAngle, before) || !phaseOffset(upper, phaseAngle, after))
     return MYLONGDOUBLERROR;
   if (!(before < 0 && after >= 0)) return MYLONGDOUBLERROR;
-  return bisectPhase(lower, upper, z, phaseAngle);
+  return bisectPhase(lower, upper, phaseAngle);
 }
 
-long double walkBackToNewMoon(long double t, long double z, EclipseInfo& eclipse);
+long double walkBackToNewMoon(long double t, EclipseInfo& eclipse);
 
 // The new moon at or before t, with its solar-eclipse record: first near the
 // predicted new moon, then, when t lies too close to a new moon for the
 // prediction to tell which one, by the search that walks back from t.
-long double previousNewMoon(long double t, long double z, EclipseInfo& eclipse) {
+long double previousNewMoon(long double t, EclipseInfo& eclipse) {
   if (!isValid(t)) return MYLONGDOUBLERROR;
   if (fabsl(t - 2451545.0L) < 1e6L) {
     const long double k = guardedFloor((t - kFirstLunation) / kMeanLunation);
@@ -213,20 +217,20 @@ long double previousNewMoon(long double t, long double z, EclipseInfo& eclipse) 
       const long double predicted = predictedPhase(candidate);
       if (predicted - kPredictionMargin > t) continue;  // surely after t
       if (predicted + kPredictionMargin > t) break;     // t too close: walk back from t
-      const long double found = phaseNearPrediction(predicted, z, 0);
+      const long double found = phaseNearPrediction(predicted, 0);
       if (isError(found)) break;
       testSolarEclipse(eclipse, found);
       return found;
     }
   }
-  return walkBackToNewMoon(t, z, eclipse);
+  return walkBackToNewMoon(t, eclipse);
 }
 
 // The new moon at or before t, found by walking back from t a quarter at a
 // time, with its solar-eclipse record.
-long double walkBackToNewMoon(long double t, long double z, EclipseInfo& eclipse) {
+long double walkBackToNewMoon(long double t, EclipseInfo& eclipse) {
   long double d;
-  if (!sunMoonPositions(t, z, d)) return MYLONGDOUBLERROR;
+  if (!sunMoonPositions(t, d)) return MYLONGDOUBLERROR;
   const long double pi = getPi();
   if (fabsl(reduceRadians(d + pi) - pi) <= kConjunction) {
     testSolarEclipse(eclipse, t);
@@ -240,10 +244,10 @@ long double walkBackToNewMoon(long double t, long double z, EclipseInfo& eclipse
     if (step == kMaxQuarterSteps) return MYLONGDOUBLERROR;
     const long double lower = upper - kQuarter;
     long double eLower;
-    if (!phaseDistance(lower, z, 0, eLower)) return MYLONGDOUBLERROR;
+    if (!phaseDistance(lower, 0, eLower)) return MYLONGDOUBLERROR;
     const long double atLower = sinceNewMoon - reduceRadians(eUpper - eLower);
     if (atLower < 0) {
-      const long double found = bisectPhase(lower, upper, z, 0);
+      const long double found = bisectPhase(lower, upper, 0);
       if (isError(found)) return MYLONGDOUBLERROR;
       testSolarEclipse(eclipse, found);
       return found;
@@ -256,7 +260,7 @@ long double walkBackToNewMoon(long double t, long double z, EclipseInfo& eclipse
 
 // The first quarter (1), full moon (2) or last quarter (3) after the new
 // moon n; the full moon gets its lunar-eclipse record.
-long double findMoonPhase(long double n, long double z, int phase, EclipseInfo& eclipse) {
+long double findMoonPhase(long double n, int phase, EclipseInfo& eclipse) {
   if (!isValid(n) || phase < 1 || phase > 3) return MYLONGDOUBLERROR;
   const long double pi = getPi();
   const long double phaseAngle = phase * pi * 0.5L;
@@ -266,7 +270,7 @@ long double findMoonPhase(long double n, long double z, int phase, EclipseInfo& 
     const long double k = roundl((n - kFirstLunation) / kMeanLunation) + phase * 0.25L;
     const long double predicted = predictedPhase(k);
     if (predicted > n + 1 && predicted < n + kQuarter * (phase + 1)) {
-      const long double found = phaseNearPrediction(predicted, z, phaseAngle);
+      const long double found = phaseNearPrediction(predicted, phaseAngle);
       if (!isError(found)) {
         eclipse.iseclipse = false;
         if (phase == 2) testLunarEclipse(eclipse, found);
@@ -279,18 +283,18 @@ long double findMoonPhase(long double n, long double z, int phase, EclipseInfo& 
   // Widen the bracket by days until the phase lies inside it.
   long double e;
   for (int step = 0;; ++step) {
-    if (!phaseDistance(lower, z, phaseAngle, e)) return MYLONGDOUBLERROR;
+    if (!phaseDistance(lower, phaseAngle, e)) return MYLONGDOUBLERROR;
     if (e >= pi) break;
     if (step == kMaxDaySteps) return MYLONGDOUBLERROR;
     lower -= 1;
   }
   for (int step = 0;; ++step) {
-    if (!phaseDistance(upper, z, phaseAngle, e)) return MYLONGDOUBLERROR;
+    if (!phaseDistance(upper, phaseAngle, e)) return MYLONGDOUBLERROR;
     if (e < pi) break;
     if (step == kMaxDaySteps) return MYLONGDOUBLERROR;
     upper += 1;
   }
-  const long double found = bisectPhase(lower, upper, z, phaseAngle);
+  const long double found = bisectPhase(lower, upper, phaseAngle);
   if (isError(found)) return MYLONGDOUBLERROR;
   eclipse.iseclipse = false;
   if (phase == 2) testLunarEclipse(eclipse, found);
@@ -593,10 +597,10 @@ bool lunation::Compute(const mydatehour& moment, const mydatehour& zeroDate) {
   long double found[5];
   for (int i = 0; i < 5; ++i) {
     message[0] = '\0';
-    if (i == 0) found[i] = previousNewMoon(t, z, previousNewMoonEclipse_);
-    else if (i == 2) found[i] = findMoonPhase(found[0], z, 2, fullMoonEclipse_);
-    else if (i < 4) found[i] = findMoonPhase(found[0], z, i, scratch);
-    else found[i] = previousNewMoon(found[3] + 15, z, nextNewMoonEclipse_);
+    if (i == 0) found[i] = previousNewMoon(t, previousNewMoonEclipse_);
+    else if (i == 2) found[i] = findMoonPhase(found[0], 2, fullMoonEclipse_);
+    else if (i < 4) found[i] = findMoonPhase(found[0], i, scratch);
+    else found[i] = previousNewMoon(found[3] + 15, nextNewMoonEclipse_);
     if (isError(found[i])) {
       SetError(message);
       return false;

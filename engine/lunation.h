@@ -58,8 +58,11 @@ class lunation {
   // Moon day unknown, error text empty.
   void Reset();
   void SetError(const char* text);
-  // Fills the lunar month in which the moment falls, positions referred to
-  // the zero date. False, with the reason in the error text, when the
+  // Fills the lunar month in which the moment falls: the phases are the
+  // moments the Moon's longitude is the Sun's plus 0, 90, 180 and 270
+  // degrees, both taken in the ecliptic of the moment sought, whatever the
+  // zero date (which must still be a valid date-hour, as the chart's is).
+  // False, with the reason in the error text, when the
   // library cannot give the Sun and the Moon or a search fails; the five
   // dates and the moon day then keep their previous values.
   bool Compute(const mydatehour& moment, const mydatehour& zeroDate);

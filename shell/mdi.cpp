@@ -222,6 +222,7 @@ QIcon kindIcon(int icon) {
     case 950: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
     case 960: return style->standardIcon(QStyle::SP_DriveDVDIcon);         // the chart wheel
     case 970: return style->standardIcon(QStyle::SP_FileDialogInfoView);   // the ashtakavarga drawing
+    case 550: return style->standardIcon(QStyle::SP_FileDialogContentsView);  // its periods listed
     case 2855: return style->standardIcon(QStyle::SP_FileDialogListView);
     case 2856: return style->standardIcon(QStyle::SP_FileIcon);
     default: break;

@@ -9,6 +9,14 @@
 #include "foundation/mymath.h"
 #include "foundation/tests/commalocale.h"
 
+#ifndef KORVANTA_HAVE_SWE
+#define KORVANTA_HAVE_SWE 0
+#endif
+
+#if KORVANTA_HAVE_SWE
+#include <swephexp.h>
+#endif
+
 namespace {
 
 TEST(Eclipses, TotalSolarEclipseOf1999August11) {
@@ -272,9 +280,7 @@ mydatehour utc(int year, int month, int day, int hour, int minute) {
   return d;
 }
 
-// The zero date of the fixed zodiac used with published times: close to them,
-// since a far one tilts the ecliptic under the Moon and shifts the phases by
-// minutes.
+// A zero date of the fixed zodiac near the published times.
 mydatehour zeroDate() { return utc(2000, 1, 1, 12, 0); }
 
 // A zero date of the kind the Vedic charts use.
@@ -284,14 +290,22 @@ mydatehour ancientZeroDate() {
   return d;
 }
 
-// Elongation of the Moon from the Sun folded into (-pi, pi].
-long double elongationAt(long double jdET, long double zeroJdET) {
+// The zero date the program's options hold by default.
+mydatehour defaultZeroDate() {
+  mydatehour d;
+  d.setFields(-134, 1, 21, 0, 0, 0, true);
+  return d;
+}
+
+// Elongation of the Moon from the Sun in the ecliptic of the date, folded
+// into (-pi, pi].
+long double elongationAt(long double jdET) {
   double sun, moon, latitude, distance;
   uint8_t retrograde;
   char error[256];
-  if (!bindGetPlanetGeoEclipticPosition(double(jdET), double(zeroJdET), "SUN", &sun, &latitude,
+  if (!bindGetPlanetGeoEclipticPosition(double(jdET), double(jdET), "SUN", &sun, &latitude,
                                         &distance, &retrograde, error, 255) ||
-      !bindGetPlanetGeoEclipticPosition(double(jdET), double(zeroJdET), "MOON", &moon, &latitude,
+      !bindGetPlanetGeoEclipticPosition(double(jdET), double(jdET), "MOON", &moon, &latitude,
                                         &distance, &retrograde, error, 255)) {
     return MYLONGDOUBLERROR;
   }
@@ -353,7 +367,7 @@ TEST_F(LunationMedium, NextNewMoonAfterASlowMoon) {
     lunation l;
     ASSERT_TRUE(l.Compute(moment, zero));
     const long double next = l.GetNextNewMoon().jdET();
-    EXPECT_LT(fabsl(elongationAt(next, zero.jdET())), 1e-5L) << double(t);
+    EXPECT_LT(fabsl(elongationAt(next)), 1e-5L) << double(t);
     EXPECT_NEAR(double(next - l.GetPreviousNewMoon().jdET()), 29.53, 0.3) << double(t);
     EXPECT_GT(next, t);
   }
@@ -373,6 +387,78 @@ TEST_F(LunationMedium, StoredFormOfAComputedLunation) {
   EXPECT_STREQ(back.ToXml().getText(), l.ToXml().getText());
 }
 
+// The five phases of a month, in ET, and the angle of each.
+struct Phases {
+  long double at[5];
+};
+Phases phasesOf(const lunation& l) {
+  return {{l.GetPreviousNewMoon().jdET(), l.GetFirstQuarter().jdET(), l.GetFullMoon().jdET(),
+           l.GetLastQuarter().jdET(), l.GetNextNewMoon().jdET()}};
+}
+constexpr long double kPhaseAngle[5] = {0, 90, 180, 270, 0};
+
+// Months whose Moon stands far from its node at the quarters (1985 June, 2001
+// February) or at the new and full moons (2003 September, 2024 March): there
+// a longitude taken in another ecliptic than the date's moves the most.
+mydatehour phaseMonths(int i) {
+  static const int dates[][3] = {{1985, 6, 15}, {2001, 2, 20}, {2003, 9, 10}, {2024, 3, 12}};
+  return utc(dates[i][0], dates[i][1], dates[i][2], 12, 0);
+}
+
+TEST_F(LunationMedium, ThePhasesAreTheSameWhateverTheZeroDate) {
+  // The zero dates of the usual zodiacs (the program's default of -134, the
+  // year 285, 1900, 2000) and the moment itself.
+  mydatehour zeroDates[5] = {defaultZeroDate(), ancientZeroDate(), utc(1900, 1, 1, 0, 0), zeroDate(), {}};
+  for (int i = 0; i < 4; ++i) {
+    const mydatehour moment = phaseMonths(i);
+    SCOPED_TRACE(moment.toText().getText());
+    zeroDates[4] = moment;
+    lunation reference;
+    ASSERT_TRUE(reference.Compute(moment, moment)) << reference.GetError();
+    const Phases expected = phasesOf(reference);
+    for (const mydatehour& zero : zeroDates) {
+      lunation l;
+      ASSERT_TRUE(l.Compute(moment, zero)) << l.GetError();
+      const Phases found = phasesOf(l);
+      for (int p = 0; p < 5; ++p)
+        EXPECT_NEAR(double(found.at[p] - expected.at[p]) * 86400, 0, 0.05)
+            << "phase " << p << ", zero date " << zero.toText().getText();
+      EXPECT_EQ(l.GetMoonDay(), reference.GetMoonDay());
+    }
+  }
+}
+
+#if KORVANTA_HAVE_SWE
+// Swiss Ephemeris's Moon minus Sun (geometric, Moshier's analytical
+// ephemeris, ecliptic and mean equinox of the date) at a moment (JD ET), in
+// degrees, folded around the phase angle.
+double referenceElongation(long double jdET, long double phaseAngle) {
+  double sun[6], moon[6];
+  char error[AS_MAXCH] = {};
+  const int32 flags = SEFLG_MOSEPH | SEFLG_TRUEPOS | SEFLG_NOABERR | SEFLG_NONUT | SEFLG_SPEED;
+  if (swe_calc(double(jdET), SE_SUN, flags, sun, error) < 0 || swe_calc(double(jdET), SE_MOON, flags, moon, error) < 0)
+    return NAN;
+  return swe_difdeg2n(moon[0] - sun[0], double(phaseAngle));
+}
+
+TEST_F(LunationMedium, ThePhasesAgreeWithSwissEphemeris) {
+  // With the program's default zero date (-134): the two theories agree
+  // within 2 arcseconds of elongation, which the Moon gains on the Sun in
+  // some four seconds; a longitude taken in the zero date's ecliptic moves a
+  // quarter by over a minute of arc.
+  for (int i = 0; i < 4; ++i) {
+    const mydatehour moment = phaseMonths(i);
+    SCOPED_TRACE(moment.toText().getText());
+    lunation l;
+    ASSERT_TRUE(l.Compute(moment, defaultZeroDate())) << l.GetError();
+    const Phases found = phasesOf(l);
+    for (int p = 0; p < 5; ++p)
+      EXPECT_NEAR(referenceElongation(found.at[p], kPhaseAngle[p]) * 3600, 0, 4) << "phase " << p;
+  }
+  swe_close();
+}
+#endif
+
 TEST_F(LunationLow, TwentyYearsOfNewMoons) {
   // Every new moon found is a conjunction and the month around the moment
   // has a plausible length, whatever the Moon's speed at the moment.
@@ -386,8 +472,8 @@ TEST_F(LunationLow, TwentyYearsOfNewMoons) {
     ASSERT_TRUE(l.Compute(moment, zero)) << double(t);
     ++computed;
     const long double previous = l.GetPreviousNewMoon().jdET(), next = l.GetNextNewMoon().jdET();
-    EXPECT_LT(fabsl(elongationAt(previous, zero.jdET())), 1e-5L) << double(t);
-    EXPECT_LT(fabsl(elongationAt(next, zero.jdET())), 1e-5L) << double(t);
+    EXPECT_LT(fabsl(elongationAt(previous)), 1e-5L) << double(t);
+    EXPECT_LT(fabsl(elongationAt(next)), 1e-5L) << double(t);
     EXPECT_GE(next - previous, 29.2L) << double(t);
     EXPECT_LE(next - previous, 29.9L) << double(t);
     EXPECT_LE(previous, t);

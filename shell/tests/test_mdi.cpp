@@ -289,8 +289,10 @@ TEST_F(MdiChildren, AChildsGivenTitleShowsAsTyped) {
 
 TEST_F(MdiChildren, EachKindOfWindowShowsItsOwnIcon) {
   shell::ChildOpener opener(frame()->client());
-  // Listing, wheel, ashtakavarga drawing, interpretation text, script result.
-  const int icons[] = {950, 960, 970, 2855, 2856};
+  // Listing, wheel, ashtakavarga drawing and its periods listed, directions,
+  // interpretation text and script result.
+  const int icons[] = {950, 960, 970, 550, 2855, 2856};
+  constexpr size_t kKinds = sizeof icons / sizeof icons[0];
   std::vector<QImage> seen;
   for (int icon : icons) {
     QWidget* made = opener.openChild(new QTextEdit, QString(), display::kMdiChartListing, icon);
@@ -303,7 +305,8 @@ TEST_F(MdiChildren, EachKindOfWindowShowsItsOwnIcon) {
   seen.push_back(unknown->windowIcon().pixmap(16).toImage());
   // No two kinds share a picture, and none falls back to the unknown kind's.
   for (size_t i = 0; i < seen.size(); ++i) {
-    for (size_t j = i + 1; j < seen.size(); ++j) EXPECT_NE(seen[i], seen[j]) << icons[std::min<size_t>(i, 4)] << " / " << j << " " << i << " " << j;
+    for (size_t j = i + 1; j < seen.size(); ++j)
+      EXPECT_NE(seen[i], seen[j]) << icons[i] << " / " << (j < kKinds ? icons[j] : 1);
   }
 }
 
