@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "foundation/tests/tempfolder.h"
 #include "platform/dynlib.h"
 
 namespace {
@@ -97,8 +98,9 @@ TEST(DynamicLibrary, ADamagedLibraryFileIsRefusedWithItsReason) {
     std::ifstream in(whole, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), {});
   }
-  const fs::path folder = fs::temp_directory_path() / ("korvanta-dynlib-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
+  const ScopedTempFolder made("korvanta-dynlib");
+  ASSERT_FALSE(made.dir().empty());
+  const fs::path& folder = made.dir();
   auto copyOf = [&](const char* name, size_t length) {
     const fs::path path = folder / name;
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(length));
@@ -152,7 +154,6 @@ TEST(DynamicLibrary, ADamagedLibraryFileIsRefusedWithItsReason) {
   // A library named by absolute path for the scripting is looked at alike.
   EXPECT_EQ(openNamedDynamicLibrary(fifo.c_str()), nullptr);
   EXPECT_EQ(dynamicLibraryError(), fifo + ": not a regular file");
-  fs::remove_all(folder);
 }
 
 }  // namespace
