@@ -6,6 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS  ?= 1
 JOBS       ?= $(shell nproc)
+ASAN_USER  ?=
 CMAKE_GEN  := -G Ninja
 
 .PHONY: run test build deps bench clean asan-test fuzz
@@ -22,9 +23,18 @@ build: deps
 run: build
 	@$(BUILD)/bin/korvanta $(ARGS)
 
+# The sanitizer half runs even when the normal build's tests fail, and the
+# run fails when either half does. ASAN_USER: run as root, that half (its
+# build and its tests) runs as this ordinary account, with an ordinary PATH
+# and a home of its own (scripts/as-ordinary-account); .ci/run sets it.
+ASAN_HALF = $(if $(ASAN_USER),scripts/as-ordinary-account $(ASAN_USER) $(ASAN_BUILD) \
+              make asan-test ASAN_BUILD=$(ASAN_BUILD) JOBS=$(JOBS),$(MAKE) asan-test)
+
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	$(MAKE) asan-test
+	status=0; \
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || status=1; \
+	$(ASAN_HALF) || status=1; \
+	exit $$status
 
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKORVANTA_SANITIZE=ON -DKORVANTA_WERROR=ON

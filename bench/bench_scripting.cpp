@@ -34,7 +34,9 @@ namespace fs = std::filesystem;
 class ScriptBench {
  public:
   ScriptBench() {
-    folder_ = fs::temp_directory_path() / ("korvanta-bench-scripting-" + std::to_string(::getpid()));
+    char pattern[] = "/tmp/korvanta-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    folder_ = pattern;
     fs::create_directories(folder_ / "private");
     setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
     registry::writeValue("2.4.4", "PATH", (folder_ / "private").string());

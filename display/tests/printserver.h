@@ -7,6 +7,9 @@
 // Queues are raw, on the device /dev/null, made and changed with the print
 // system's own tools (lpadmin, cupsreject, cupsdisable). A paused queue keeps
 // its jobs: the document of each is the spool file the scheduler keeps.
+// The scheduler and the tools are found where Debian installs them, in the
+// administrator's folders (/usr/sbin) as on the PATH, so that an ordinary
+// account, whose PATH has no /usr/sbin, starts the same ones as root.
 //
 // Without a scheduler installed (cupsd; scripts/install-deps installs it)
 // the server is not there (ok() false, why() says so): the tests that need
@@ -118,9 +121,11 @@ class PrintServer {
 
   // The jobs of a queue as the print system lists them (lpstat -o).
   std::string jobs(const std::string& name) const {
+    const std::string program = installedTool("lpstat");
+    if (program.empty()) return {};
     QProcess lpstat;
     lpstat.setProcessEnvironment(toolEnvironment());
-    lpstat.start("lpstat", {"-o", QString::fromStdString(name)});
+    lpstat.start(QString::fromStdString(program), {"-o", QString::fromStdString(name)});
     lpstat.waitForFinished(30000);
     return lpstat.readAllStandardOutput().toStdString();
   }
@@ -149,10 +154,19 @@ class PrintServer {
     cupsSetServer(nullptr);
   }
 
+  // A program of the print system: in the administrator's folders first
+  // (the scheduler and lpadmin live there, off an ordinary PATH), else on
+  // the PATH; empty when neither has it.
   static std::string findProgram(const char* name) {
     QString path = QStandardPaths::findExecutable(name, {"/usr/sbin", "/usr/local/sbin", "/sbin"});
     if (path.isEmpty()) path = QStandardPaths::findExecutable(name);
     return path.toStdString();
+  }
+  // A tool the server's tests need: a failure of the test when it is missing.
+  static std::string installedTool(const char* name) {
+    const std::string path = findProgram(name);
+    if (path.empty()) ADD_FAILURE() << "no " << name << " installed (scripts/install-deps installs it)";
+    return path;
   }
 
   // The scheduler's files, all in the folder: it listens on the socket only,
@@ -210,10 +224,12 @@ class PrintServer {
   bool tool(const char* program, const std::vector<std::string>& arguments) const {
     QStringList args;
     for (const std::string& a : arguments) args << QString::fromStdString(a);
+    const std::string found = installedTool(program);
+    if (found.empty()) return false;
     QProcess process;
     process.setProcessEnvironment(toolEnvironment());
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
+    process.start(QString::fromStdString(found), args);
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
       ADD_FAILURE() << program << " " << args.join(' ').toStdString() << ": " << process.readAll().toStdString();
       return false;

@@ -858,9 +858,8 @@ TEST_F(ChartWindow, TheGifOfTheWheelHasOnlyThePicturesColours) {
 }
 
 TEST_F(ChartWindow, SuperposeWithAHoroscopeFile) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvanta_wheel_superpose";
-  std::filesystem::create_directories(dir);
-  const std::string path = (dir / "other.xml").string();
+  printertest::TempFolder folder;
+  const std::string path = folder.path("other.xml");
   {
     EnrCarteDuCielAffiche other;
     fillSampleChart(other.chart);
@@ -880,7 +879,6 @@ TEST_F(ChartWindow, SuperposeWithAHoroscopeFile) {
   EXPECT_EQ(w->settings().occidentalAspectMode, 24u);
   EXPECT_EQ(w->settings().showSigns, 0);
   EXPECT_EQ(w->caption(), QString::fromStdString(path) + " - Last*");
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ChartWindow, InformationsShowBothCharts) {
@@ -1389,12 +1387,13 @@ TEST_F(ChartWindowWithMedeph, MovingsShiftResetAndRecompute) {
   EXPECT_GT(w->pictureDrawings(), drawn);
 
   // Save As writes both charts.
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvanta_wheel_save";
-  EXPECT_TRUE(saveBothAs(w, dir));
-  EXPECT_TRUE(std::filesystem::exists(dir / "inner.xml"));
-  EXPECT_TRUE(std::filesystem::exists(dir / "outer.xml"));
-  EXPECT_EQ(out->modified, 0);
-  std::filesystem::remove_all(dir);
+  {
+    printertest::TempFolder folder;
+    EXPECT_TRUE(saveBothAs(w, folder.dir()));
+    EXPECT_TRUE(std::filesystem::exists(folder.dir() / "inner.xml"));
+    EXPECT_TRUE(std::filesystem::exists(folder.dir() / "outer.xml"));
+    EXPECT_EQ(out->modified, 0);
+  }
 
   // Recompute: both charts with the options' zero date and house system.
   w->command(CM_RECOMPUTE);
@@ -1441,13 +1440,14 @@ TEST_F(ChartWindowWithMedeph, AMovedOrRecomputedChartHasTheDayOfItsNewMoment) {
   EXPECT_EQ(in->chart.lords.daylord, -1);
 
   // Saved, the file holds no day either.
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvanta_moved_day";
-  EXPECT_TRUE(saveBothAs(w, dir));
-  CarteduCiel read;
-  ASSERT_TRUE(loadHoroscopeFile((dir / "inner.xml").string().c_str(), &read, nullptr, false));
-  EXPECT_FALSE(read.sunriseset.previoussunrise.isValid());
-  EXPECT_FALSE(read.sunriseset.nextsunrise.isValid());
-  std::filesystem::remove_all(dir);
+  {
+    printertest::TempFolder folder;
+    EXPECT_TRUE(saveBothAs(w, folder.dir()));
+    CarteduCiel read;
+    ASSERT_TRUE(loadHoroscopeFile(folder.path("inner.xml").c_str(), &read, nullptr, false));
+    EXPECT_FALSE(read.sunriseset.previoussunrise.isValid());
+    EXPECT_FALSE(read.sunriseset.nextsunrise.isValid());
+  }
 
   // Init: back to its own time and its own day.
   d->findChild<QPushButton*>("2404")->click();
@@ -1544,8 +1544,8 @@ TEST_F(ChartWindowWithMedeph, WithoutPlanetsAMoveARecomputeAndNowAreRefused) {
   std::ifstream de405(KORVANTA_DATA_DIR "/jpl/lnxp1959p2060.405", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(de405)), std::istreambuf_iterator<char>());
   bytes.replace(5000000, 200000, 200000, '\0');
-  const std::string zeroed = (std::filesystem::temp_directory_path() /
-                              ("korvanta_zeroed_" + std::to_string(::getpid()) + ".405")).string();
+  printertest::TempFolder folder;
+  const std::string zeroed = folder.path("zeroed.405");
   std::ofstream(zeroed, std::ios::binary) << bytes;
   options->ephemerisAccuracy = EPHEMERIS_HIGH;
   std::snprintf(options->binaryEphemerisPath, sizeof options->binaryEphemerisPath, "%s", zeroed.c_str());
@@ -1581,7 +1581,6 @@ TEST_F(ChartWindowWithMedeph, WithoutPlanetsAMoveARecomputeAndNowAreRefused) {
   }
   EXPECT_EQ(w->outsideChart(), nullptr);  // hidden, and no chart for now took its place
   (void)outside;
-  std::filesystem::remove(zeroed);
 }
 
 TEST_F(ChartWindowWithMedeph, SuperposeWithNow) {

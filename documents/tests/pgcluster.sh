@@ -24,7 +24,8 @@ info="$dir/connection"
 
 as_owner() {
   if [ "$(id -u)" -eq 0 ]; then
-    runuser -u nobody -- "$@"
+    # runuser, an administrator's tool, lies in /usr/sbin, whatever root's PATH.
+    PATH="$PATH:/usr/sbin:/sbin" runuser -u nobody -- "$@"
   else
     "$@"
   fi

@@ -11,8 +11,6 @@
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "data/tests/privatefixture.h"
 #include "documents/horoscopefile.h"
 #include "documents/horoscopexml.h"
@@ -232,8 +230,9 @@ TEST_F(ComputedCharts, UnplacedCuspsOpenAgainAsError) {
       {"Tromso PLACIDUS", PLACIDUS, 2024, 6, 21, 17, 0, 0, 18.96L / 15, 69.65L},
       {"South Pole PLACIDUS", PLACIDUS, 2024, 1, 1, 0, 0, 0, -12.0L, -90.0L},
   };
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("cusps." + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const ScopedTempFolder made("korvanta-cusps");
+  ASSERT_FALSE(made.dir().empty());
+  const std::filesystem::path& folder = made.dir();
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
     auto chart = std::make_unique<CarteduCiel>();
@@ -263,7 +262,6 @@ TEST_F(ComputedCharts, UnplacedCuspsOpenAgainAsError) {
     }
     EXPECT_EQ(toXml(*reopened), first);
   }
-  std::filesystem::remove_all(folder);
 }
 
 // A value that rounds to zero is written without its minus sign (nor West,

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include <unistd.h>
+#include "foundation/tests/tempfolder.h"
 
 namespace {
 
@@ -206,10 +206,8 @@ TEST(MemFTxt, ClearEmptiesButKeepsTheMemory) {
 class MemFTxtFile : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("memftxt_" + std::to_string(::getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
+    dir_ = makeTempFolder("korvanta-memftxt");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::filesystem::path dir_;

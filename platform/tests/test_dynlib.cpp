@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "foundation/tests/tempfolder.h"
 #include "foundation/tests/userlanguage.h"
 #include "foundation/windows1252.h"
 #include "platform/dynlib.h"
@@ -99,8 +100,9 @@ TEST(DynamicLibrary, ADamagedLibraryFileIsRefusedWithItsReason) {
     std::ifstream in(whole, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), {});
   }
-  const fs::path folder = fs::temp_directory_path() / ("korvanta-dynlib-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
+  const ScopedTempFolder made("korvanta-dynlib");
+  ASSERT_FALSE(made.dir().empty());
+  const fs::path& folder = made.dir();
   auto copyOf = [&](const char* name, size_t length) {
     const fs::path path = folder / name;
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(length));
@@ -154,7 +156,6 @@ TEST(DynamicLibrary, ADamagedLibraryFileIsRefusedWithItsReason) {
   // A library named by absolute path for the scripting is looked at alike.
   EXPECT_EQ(openNamedDynamicLibrary(fifo.c_str()), nullptr);
   EXPECT_EQ(dynamicLibraryError(), fifo + ": not a regular file");
-  fs::remove_all(folder);
 }
 
 // The loader's reasons reach the user as every outside text does: in the
@@ -162,8 +163,8 @@ TEST(DynamicLibrary, ADamagedLibraryFileIsRefusedWithItsReason) {
 // is asked in English then), the path at their start as every path is
 // shown; never the locale's UTF-8 bytes.
 TEST(DynamicLibrary, TheLoadersReasonIsInTheUsersLanguageElseEnglish) {
-  const fs::path folder = fs::temp_directory_path() / ("korvanta-loader-" + std::to_string(::getpid())) /
-                          "Biblioth\xC3\xA8que";
+  const ScopedTempFolder scratch("korvanta-loader");
+  const fs::path folder = scratch.dir() / "Biblioth\xC3\xA8que";
   fs::create_directories(folder);
   // Long enough for the loader to read a header, and no ELF file.
   const std::string junk = (folder / "libjunk.so").string();
@@ -174,7 +175,6 @@ TEST(DynamicLibrary, TheLoadersReasonIsInTheUsersLanguageElseEnglish) {
     EXPECT_EQ(openNamedDynamicLibrary("libnothing-at-all.so"), nullptr);
     EXPECT_EQ(dynamicLibraryError(), std::string("libnothing-at-all.so: ") + says.noLibrary);
   });
-  fs::remove_all(folder.parent_path());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/folderpicker.h"
 #include "platform/filedialogs.h"
+#include "foundation/tests/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -55,7 +54,9 @@ TEST(FolderPicker, Outcomes) {
 // else in the user's data folder; without a field, in the user's data folder.
 TEST(FolderPicker, StartsInTheFieldsFolderElseTheUsersDataFolder) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("korvanta-picker-" + std::to_string(::getpid()));
+  const ScopedTempFolder made("korvanta-picker");
+  ASSERT_FALSE(made.dir().empty());
+  const fs::path& root = made.dir();
   const fs::path data = root / "data";
   fs::create_directories(data / "korvanta");
   fs::create_directories(root / "charts");
@@ -90,7 +91,6 @@ TEST(FolderPicker, StartsInTheFieldsFolderElseTheUsersDataFolder) {
 
   if (oldData) setenv("XDG_DATA_HOME", oldData->c_str(), 1);
   else unsetenv("XDG_DATA_HOME");
-  fs::remove_all(root);
 }
 
 }  // namespace

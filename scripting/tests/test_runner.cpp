@@ -267,6 +267,9 @@ TEST_F(Runner, TclGivingUpShowsItsReasonBeforeTheProgramEnds) {
       {
         msgbox::setPresenter(nullptr);  // boxes to standard error
         start();
+        // The child that dies made a test folder of its own, which no
+        // TearDown of it will remove: it goes now, Tcl started.
+        std::filesystem::remove_all(root);
         void* tcl = dlopen(options->tclLibraryPath, RTLD_NOW | RTLD_NOLOAD);
         auto* panic = tcl ? reinterpret_cast<void (*)(const char*, ...)>(dlsym(tcl, "Tcl_Panic")) : nullptr;
         if (panic) panic("max size for a Tcl value (%d bytes) exceeded", INT_MAX);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <string>
 #include <string_view>
@@ -24,9 +25,9 @@ TEST(NoDisplay, EachProgramSaysSoOnOneLineAndEnds) {
   for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE",
                            "QT_QPA_PLATFORM_PLUGIN_PATH", "QT_PLUGIN_PATH", "QT_QPA_FB_DRM"})
     env.remove(name);
-  const QString runtime = QDir::temp().filePath(QStringLiteral("korvanta-nodisplay-runtime"));
-  QDir(runtime).removeRecursively();
-  ASSERT_TRUE(QDir().mkpath(runtime));
+  const QTemporaryDir made(QDir::temp().filePath(QStringLiteral("korvanta-nodisplay-XXXXXX")));
+  ASSERT_TRUE(made.isValid()) << made.errorString().toStdString();
+  const QString runtime = made.path();
   env.insert("XDG_RUNTIME_DIR", runtime);  // no compositor there
   // eglfs's device, named where no machine has one.
   const QString kms = runtime + "/kms.json";
@@ -86,7 +87,6 @@ TEST(NoDisplay, EachProgramSaysSoOnOneLineAndEnds) {
       }
     }
   }
-  QDir(runtime).removeRecursively();
 }
 
 // A platform that needs no display (offscreen, minimal), named in the
@@ -94,10 +94,9 @@ TEST(NoDisplay, EachProgramSaysSoOnOneLineAndEnds) {
 TEST(NoDisplay, APlatformWithoutDisplayStartsEachProgram) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"}) env.remove(name);
-  const QString home = QDir::temp().filePath(QStringLiteral("korvanta-nodisplay-home"));
-  QDir(home).removeRecursively();
-  ASSERT_TRUE(QDir().mkpath(home));
-  env.insert("HOME", home);
+  const QTemporaryDir home(QDir::temp().filePath(QStringLiteral("korvanta-nodisplay-XXXXXX")));
+  ASSERT_TRUE(home.isValid()) << home.errorString().toStdString();
+  env.insert("HOME", home.path());
   for (const char* program : {"korvanta", "korvantatools"}) {
     for (const auto& [platform, arguments] :
          {std::pair<const char*, QStringList>{"offscreen", {}}, {"minimal", {}},
@@ -118,7 +117,6 @@ TEST(NoDisplay, APlatformWithoutDisplayStartsEachProgram) {
       EXPECT_FALSE(started.readAllStandardError().contains("no display"));
     }
   }
-  QDir(home).removeRecursively();
 }
 
 TEST(NoDisplay, NamedPlatformCountsAsADisplay) {

@@ -31,7 +31,7 @@ using RealTree = ToolsTest;
 // files: every cities and zone text comes back byte for byte.
 TEST_F(RealTree, RebuildThenRegenerateGivesTheSameTexts) {
   const std::string copy = path("countries");
-  fs::copy(kPlaces, copy, fs::copy_options::recursive);
+  copyTreeToChange(kPlaces, copy);
   const RebuildResult r = rebuildCountriesDirectory(copy.c_str(), path("rebuild.log").c_str(), nullptr);
   ASSERT_TRUE(r.walkOk) << readWhole(path("rebuild.log")).substr(0, 2000);
   ASSERT_TRUE(r.directoryWritten);

@@ -2,8 +2,6 @@
 // ephemeris files written by the tests themselves.
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 
 #include "ephemeris/exacteph/jplfile.h"
 #include "foundation/recordbytes.h"
+#include "foundation/tests/tempfolder.h"
 
 namespace jpltest {
 
@@ -65,24 +64,14 @@ inline long double tolerance(long double expected) {
   return std::max(1e-13L, static_cast<long double>(std::nextafter(v, HUGE_VAL) - v));
 }
 
-// A temporary folder removed with the object.
+// A new temporary folder, removed with the object.
 class TempDir {
  public:
-  TempDir() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("exacteph_test_" + std::to_string(getpid()) + "_" + std::to_string(counter()++));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const char* name) const { return (path_ / name).string(); }
+  const std::filesystem::path& path() const { return folder_.dir(); }
+  std::string file(const char* name) const { return folder_.path(name); }
 
  private:
-  static int& counter() {
-    static int n = 0;
-    return n;
-  }
-  std::filesystem::path path_;
+  ScopedTempFolder folder_{"korvanta-exacteph"};
 };
 
 // A small ephemeris file: header, constants and data records of n doubles.

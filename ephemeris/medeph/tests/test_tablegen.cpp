@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/tests/tempfolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,8 +33,8 @@ class TableGenerator : public ::testing::Test {
     root_ = pattern;
     const fs::path source = KORVANTA_DATA_DIR;
     fs::create_directories(root_ / "data");
-    fs::copy(source / "vsop87", root_ / "data" / "vsop87", fs::copy_options::recursive);
-    fs::copy(source / "elp2000-82b", root_ / "data" / "elp2000-82b", fs::copy_options::recursive);
+    copyTreeToChange(source / "vsop87", root_ / "data" / "vsop87");
+    copyTreeToChange(source / "elp2000-82b", root_ / "data" / "elp2000-82b");
     fs::create_directories(root_ / "out");
   }
   void TearDown() override { fs::remove_all(root_); }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "ephemeris/quickeph/quicktheory.h"
 #include "ephemeris/quickeph/quickseriesdata.h"
 #include "foundation/mymath.h"
+#include "foundation/tests/tempfolder.h"
 
 namespace {
 
@@ -142,9 +142,8 @@ TEST(QuickTheory, RevolutionsToRadians) {
 class QuickSeriesGenerator : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("quickseries_gen_test_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
+    dir_ = makeTempFolder("korvanta-quickseries");
+    ASSERT_FALSE(dir_.empty());
     std::ifstream in(std::string(KORVANTA_DATA_DIR) + "/lowprec1979/series.txt");
     std::stringstream s;
     s << in.rdbuf();

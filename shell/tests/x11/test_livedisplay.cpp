@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <string>
 
@@ -24,8 +25,9 @@ TEST(LiveDisplay, EachProgramStartsWhereQtCanShowIt) {
   const QString served = qEnvironmentVariable("DISPLAY");
   ASSERT_FALSE(served.isEmpty()) << "run under an X server";
   const QString screen7 = served.left(served.indexOf('.') < 0 ? served.size() : served.indexOf('.')) + ".7";
-  const QString home = QDir::temp().filePath(QStringLiteral("korvanta-livedisplay-home"));
-  QDir(home).removeRecursively();
+  const QTemporaryDir made(QDir::temp().filePath(QStringLiteral("korvanta-livedisplay-XXXXXX")));
+  ASSERT_TRUE(made.isValid()) << made.errorString().toStdString();
+  const QString home = made.path();
   ASSERT_TRUE(QDir().mkpath(home + "/runtime"));
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE",
@@ -74,7 +76,6 @@ TEST(LiveDisplay, EachProgramStartsWhereQtCanShowIt) {
       EXPECT_TRUE(err.contains("(the X display " + screen7 + " has no such screen)")) << err.toStdString();
     }
   }
-  QDir(home).removeRecursively();
 }
 
 }  // namespace
