@@ -8,7 +8,9 @@
 //   strerror, strerror_r, strerror_l, strerrordesc_np and sys_errlist;
 //   gai_strerror (the address lookup's reasons);
 //   a message() called on an error code or a system error
-//   (std::error_code, std::system_error: ".message()", "->message()");
+//   (std::error_code, std::system_error: ".message()", "->message()"), and
+//   one called with the error's number on an error category
+//   (std::generic_category().message(e), code.category().message(v));
 //   a what() called on an exception (std::filesystem::filesystem_error and
 //   std::system_error put the system's reason in it);
 //   dlerror, the loader's translated reason, anywhere but platform/dynlib.cpp,
@@ -39,20 +41,51 @@ const char* const kReasonReaders[] = {"strerror", "strerror_r", "strerror_l", "s
 // Members whose empty call gives a text holding the system's reason.
 const char* const kReasonMembers[] = {"message", "what"};
 
+// Where the code before `at` ends, blanks passed over.
+size_t blanksBack(const std::string& code, size_t at) {
+  while (at > 0 && std::isspace(static_cast<unsigned char>(code[at - 1]))) --at;
+  return at;
+}
+
+// Where the object ends whose member the name at `start` is ("x.name",
+// "x -> name": one past the x), or npos when the name is no member.
+size_t objectEnd(const std::string& code, size_t start) {
+  const size_t before = blanksBack(code, start);
+  if (before >= 1 && code[before - 1] == '.') return before - 1;
+  if (before >= 2 && code[before - 1] == '>' && code[before - 2] == '-') return before - 2;
+  return std::string::npos;
+}
+
 // Whether the name from `start` to `end` (one past its last letter) is a
 // member called with no argument: "x.name()", "x->name ( )".
 bool emptyMemberCall(const std::string& code, size_t start, size_t end) {
-  size_t before = start;
-  while (before > 0 && std::isspace(static_cast<unsigned char>(code[before - 1]))) --before;
-  const bool member = (before >= 1 && code[before - 1] == '.') ||
-                      (before >= 2 && code[before - 1] == '>' && code[before - 2] == '-');
-  if (!member) return false;
+  if (objectEnd(code, start) == std::string::npos) return false;
   size_t after = end;
   while (after < code.size() && std::isspace(static_cast<unsigned char>(code[after]))) ++after;
   if (after >= code.size() || code[after] != '(') return false;
   ++after;
   while (after < code.size() && std::isspace(static_cast<unsigned char>(code[after]))) ++after;
   return after < code.size() && code[after] == ')';
+}
+
+// Whether the name from `start` is a member called on what a function whose
+// name ends in "category" gives, called with no argument:
+// "std::system_category().message(e)", "code.category ( ) . message(v)".
+// The category's message is the system's reason for the number it is given.
+bool calledOnCategory(const std::string& code, size_t start) {
+  size_t at = objectEnd(code, start);
+  if (at == std::string::npos) return false;
+  at = blanksBack(code, at);
+  if (at == 0 || code[at - 1] != ')') return false;
+  at = blanksBack(code, at - 1);
+  if (at == 0 || code[at - 1] != '(') return false;
+  const size_t nameEnd = blanksBack(code, at - 1);
+  size_t nameStart = nameEnd;
+  while (nameStart > 0 && identifierChar(code[nameStart - 1])) --nameStart;
+  const std::string name = code.substr(nameStart, nameEnd - nameStart);
+  static const std::string kCategory = "category";
+  return name.size() >= kCategory.size() &&
+         name.compare(name.size() - kCategory.size(), kCategory.size(), kCategory) == 0;
 }
 
 // `relative`: the file's path from the root, which says what it may read.
@@ -77,6 +110,8 @@ std::vector<Found> namedIn(const std::string& text, const std::string& relative)
              emptyMemberCall(code, at, end))
       found.push_back({sourcecheck::lineOf(code, at),
                        word + "() of an error or exception, which holds the system's reason raw"});
+    else if (word == "message" && calledOnCategory(code, at))
+      found.push_back({sourcecheck::lineOf(code, at), "message() of an error category, the system's reason raw"});
     at = end;
   }
   return found;
