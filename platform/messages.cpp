@@ -1,17 +1,12 @@
 #include "platform/messages.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "foundation/outsidetext.h"
 #include "platform/strings.h"
 
 namespace {
-
-// The system's text for an error code in Windows-1252, the encoding of every
-// box text (outsidetext::systemReason).
-std::string systemErrorText(int code) { return outsidetext::systemReason(code); }
 
 void showSystemFailure(const char* context, const std::string& text) {
   std::string caption = "GetLastError";
@@ -28,7 +23,7 @@ void showSystemFailure(const char* context, const std::string& text) {
 bool showLastError(const char* context) {
   const int code = errno;
   if (code == 0) return false;
-  showSystemFailure(context, systemErrorText(code));
+  showSystemFailure(context, outsidetext::systemReason(code));
   errno = 0;
   return true;
 }
