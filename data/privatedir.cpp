@@ -430,8 +430,6 @@ bool getPrivateDirectory(char* buffer, int size, WindowHandle owner) {
 
 PrivateDirectoryRefusal whyNoPrivateDirectory() { return runMemory().refused; }
 
-PrivateDirectoryRefusal untrustedPrivateDirectory(const std::string& folder) { return refusedByTheRule(folder); }
-
 PrivateDirectoryVerdict judgePrivateDirectory(const std::string& folder) {
   using State = PrivateDirectoryVerdict::State;
   if (folder.empty()) return {State::absent, folder, outsidetext::systemReason(ENOENT)};

@@ -60,17 +60,13 @@ struct PrivateDirectoryRefusal {
 };
 PrivateDirectoryRefusal whyNoPrivateDirectory();
 
-// Why the rule would not let `folder` be taken as the private directory:
-// the folder, or a file of it, or for a folder not made yet the folder it
-// would be made in, that another user could change, and why; both empty
-// when it would.
-PrivateDirectoryRefusal untrustedPrivateDirectory(const std::string& folder);
-
 // The one verdict on `folder` as the private directory, with its words,
 // which the start and the options dialog both give:
 //   usable       a folder the rule lets the program act on;
-//   refused      untrustedPrivateDirectory refuses it: `path` and `reason`
-//                are its; nothing is to be made there;
+//   refused      the rule does not let it be taken: `path` is the folder,
+//                or a file of it, or for a folder not made yet the folder
+//                it would be made in, that another user could change, and
+//                `reason` why; nothing is to be made there;
 //   unreachable  the system does not let the user reach it (a folder on
 //                the way the user may not search), so it may well be
 //                there: `reason` says so with the system's reason, and

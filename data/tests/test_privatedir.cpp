@@ -422,7 +422,7 @@ TEST_F(PrivateDirectory, AFolderAnotherUserCouldChangeIsNotTaken) {
     const PrivateDirectoryRefusal refused = whyNoPrivateDirectory();
     EXPECT_EQ(refused.path, c.named.string());
     EXPECT_EQ(refused.reason, c.reason);
-    EXPECT_EQ(untrustedPrivateDirectory(c.stored.string()).path, c.named.string());
+    EXPECT_EQ(judgePrivateDirectory(c.stored.string()).path, c.named.string());
     EXPECT_EQ(storedPath(), c.stored.string());
   }
   // Picked: a folder another user could change is told and asked again; a
@@ -439,7 +439,7 @@ TEST_F(PrivateDirectory, AFolderAnotherUserCouldChangeIsNotTaken) {
   EXPECT_EQ(picker.requests().size(), 2u);
   ASSERT_EQ(messages.messages().size(), 2u);
   EXPECT_NE(messages.messages()[1].text.find((root / "shared" / "planted").string() + " is a link"), std::string::npos);
-  EXPECT_EQ(untrustedPrivateDirectory((root / "mine").string()).path, "");
+  EXPECT_EQ(judgePrivateDirectory((root / "mine").string()).path, "");
   // Nothing was written anywhere but in the settings, and nothing made
   // where a link points.
   for (const auto& [path, bytes] : before) EXPECT_EQ(text(path), bytes) << path;

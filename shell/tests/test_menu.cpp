@@ -27,7 +27,9 @@ QStringList describe(shell::MDIFPCadre* frame, int title) {
       out << QStringLiteral("-");
       continue;
     }
-    out << QStringLiteral("%1 %2 %3").arg(a->data().toInt()).arg(a->text()).arg(a->isEnabled() ? "on" : "off");
+    // One call: a menu text from the script menu file may hold a "%n".
+    out << QStringLiteral("%1 %2 %3").arg(QString::number(a->data().toInt()), a->text(),
+                                          QLatin1String(a->isEnabled() ? "on" : "off"));
   }
   return out;
 }
