@@ -340,7 +340,7 @@ std::string noRegimeText(const std::vector<RegimeHoraire>& regimes, const std::v
   char shown[50];
   date.format(shown, sizeof shown);
   const size_t slash = path.find_last_of('/');
-  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string file = windows1252::fromPath(slash == std::string::npos ? path : path.substr(slash + 1));
   std::string text = std::string("No time-zone regime of the place holds the ") +
                      (given == DateReading::legal ? "legal date-hour " : "UT ") + shown + ": ";
   if (regimes.empty()) return text + "its zone file " + file + " holds none.";

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/outsidetext.h"
 #include "foundation/texttrim.h"
 #include "data/damagedfile.h"
 #include "data/privatedir.h"

@@ -10,6 +10,10 @@
 # Without a server the tests are skipped, except under CI (CI set), where
 # that is a failure.
 set -u
+# The server's words are those of its lc_messages (C.UTF-8: English) or of a
+# session's: a LANGUAGE of the caller's environment would take gettext's
+# choice over from both.
+unset LANGUAGE
 cmd=${1:-}
 dir=${2:-}
 address=${3:-127.0.0.1}

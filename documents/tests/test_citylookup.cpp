@@ -349,6 +349,13 @@ TEST_F(CityLookup, ADateNoRegimeHoldsIsToldWithWhereItFalls) {
   ASSERT_TRUE(convertWithZoneFile(date, DateReading::legal, zones.c_str(), found, city, feedback, sizeof feedback));
   EXPECT_EQ(std::string(feedback),
             head + "legal date-hour 1980-06-15 12:00:00.00 GD: its zone file z12.kvt holds none.");
+  // The zone file is named as every path is shown: its UTF-8 name's letters.
+  const fs::path named = countries / "usa" / "il" / "z\xC3\xA9t\xC3\xA9.kvt";
+  saveRecords<RegimeHoraire>(named, {timeRegime(dateHour(1960, 1, 1), dateHour(2000, 12, 31, 23, 59), 6, "CST")});
+  ASSERT_TRUE(date.setFromText(mystring("2200-06-15 12:00")));
+  ASSERT_TRUE(convertWithZoneFile(date, DateReading::legal, named.c_str(), found, city, feedback, sizeof feedback));
+  EXPECT_EQ(std::string(feedback), head + "legal date-hour 2200-06-15 12:00:00.00 GD: the regimes of its zone file "
+                                          "z\xE9t\xE9.kvt end in 2000.");
 }
 
 TEST_F(CityLookup, SmallFeedbackBuffersAreCut) {
