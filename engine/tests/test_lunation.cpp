@@ -457,6 +457,44 @@ TEST_F(LunationMedium, ThePhasesAgreeWithSwissEphemeris) {
   }
   swe_close();
 }
+
+// The five phases of a month a year in [firstYear, lastYear], one every
+// `step` years (its month and day moving with the year, so that the Moon
+// meets its node at every phase in turn), each sought with the zero dates
+// of the usual zodiacs (-134, 285, 1900) and the moment itself: each is
+// where Swiss Ephemeris's elongation is the phase's angle within
+// `arcseconds`.
+void expectPhasesOfSwissEphemeris(int firstYear, int lastYear, int step, double arcseconds) {
+  for (int year = firstYear; year <= lastYear; year += step) {
+    const mydatehour moment = utc(year, 1 + year % 12, 1 + year * 7 % 28, 12, 0);
+    SCOPED_TRACE(moment.toText().getText());
+    for (const mydatehour& zero : {defaultZeroDate(), ancientZeroDate(), utc(1900, 1, 1, 0, 0), moment}) {
+      lunation l;
+      ASSERT_TRUE(l.Compute(moment, zero)) << l.GetError();
+      const Phases found = phasesOf(l);
+      for (int p = 0; p < 5; ++p)
+        EXPECT_NEAR(referenceElongation(found.at[p], kPhaseAngle[p]) * 3600, 0, arcseconds)
+            << "phase " << p << ", zero date " << zero.toText().getText();
+    }
+  }
+  swe_close();
+}
+
+TEST_F(LunationMedium, FourCenturiesOfPhasesAgreeWithSwissEphemeris) {
+  // The years of the low-accuracy series; towards their ends the Moon of
+  // ELP2000-82B and Moshier's part by some 4 arcseconds (their secular
+  // terms differ), while a longitude taken in a far zero date's ecliptic
+  // moves a quarter by a minute of arc or more.
+  expectPhasesOfSwissEphemeris(1801, 2198, 5, 6);
+}
+
+using LunationHigh = WithLibrary<EPHEMERIS_HIGH>;
+
+TEST_F(LunationHigh, TheJplFilesCenturyOfPhasesAgreesWithSwissEphemeris) {
+  // The years of the public data's DE405 file: Moshier's ephemeris is
+  // fitted to its sibling DE404, within some 2 arcseconds here.
+  expectPhasesOfSwissEphemeris(1961, 2058, 1, 4);
+}
 #endif
 
 TEST_F(LunationLow, TwentyYearsOfNewMoons) {
