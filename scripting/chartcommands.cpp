@@ -26,7 +26,7 @@ int answerHouse(Tcl_Interp* interp, bool found, int house, const char* failure) 
 ChartValue cuspOf(bool movableZodiac) { return movableZodiac ? ChartValue::movableCusp : ChartValue::fixedCusp; }
 ChartValue placeOf(bool movableZodiac) { return movableZodiac ? ChartValue::movablePlace : ChartValue::fixedPlace; }
 // The navamsa houses are whole signs counted from the ascendant's navamsa sign.
-bool hasNavamsaHouses() { return chartHas(ChartValue::fixedPlace, AS); }
+bool hasNavamsaHouses() { return chartHas(ChartValue::fixedSigns, AS); }
 
 // A navamsa house h (0..11) from the sign distance, numbered in the direction.
 int navamsaHouse(int sign, bool opposite) {
@@ -40,7 +40,7 @@ int navamsaHouse(int sign, bool opposite) {
 // The one-number commands of this group.
 const OneNumberShape kFixSignOccupiedByPlanet = {
     kMustByNumber, kBadNumberOfPlanet, 0, kLastBody, false, [](Tcl_Interp* i, int b) {
-      return answerComputedInt(i, chartHas(ChartValue::fixedPlace, b), chart().subs[b][0],
+      return answerComputedInt(i, chartHas(ChartValue::fixedSigns, b), chart().subs[b][0],
                                "***Error*** FixSignOccupiedByPlanet: cannot find longitude of planet ");
     }};
 const OneNumberShape kMovSignOccupiedByPlanet = {
@@ -136,7 +136,7 @@ int cmdSignOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const
   if (s.movable)
     return answerComputedInt(interp, chartHas(ChartValue::movablePlace, body), signOf(movable(body).longitude),
                              "***Error*** SignOfPlanet : cannot get movable longitude of planet");
-  return answerComputedInt(interp, chartHas(ChartValue::fixedPlace, body), chart().subs[body][s.navamsa ? 4 : 0],
+  return answerComputedInt(interp, chartHas(ChartValue::fixedSigns, body), chart().subs[body][s.navamsa ? 4 : 0],
                            "***Error*** SignOfPlanet : cannot get fixed longitude of planet");
 }
 
@@ -218,7 +218,7 @@ int cmdHouseOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* cons
     return TCL_ERROR;
   constexpr char kNotFound[] = "***Error*** HouseOfPlanet: can't find house ";
   if (s.navamsa)
-    return answerHouse(interp, hasNavamsaHouses() && chartHas(ChartValue::fixedPlace, body),
+    return answerHouse(interp, hasNavamsaHouses() && chartHas(ChartValue::fixedSigns, body),
                        navamsaHouse(chart().subs[body][4], s.opposite), kNotFound);
   int8_t house = -1;
   const bool found = houseOfBody(body, &chart(), house, s.opposite, s.centres);
@@ -289,7 +289,7 @@ int cmdLordOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const
     return answerComputedInt(interp, chartHas(ChartValue::movablePlace, body),
                              rulerOfSign(signOf(movable(body).longitude), s.rank),
                              "***Error*** LordOfPlanet : cannot get movable longitude of planet");
-  return answerComputedInt(interp, chartHas(ChartValue::fixedPlace, body),
+  return answerComputedInt(interp, chartHas(ChartValue::fixedSigns, body),
                            rulerOfSign(chart().subs[body][s.navamsa ? 4 : 0], s.rank),
                            "***Error*** LordOfPlanet : cannot get fixed longitude of planet");
 }

@@ -186,6 +186,7 @@ bool chartHas(ChartValue value, int index) {
   const bool cusp = index >= 0 && index < kHouseCount;
   switch (value) {
     case ChartValue::fixedPlace: return body && knownPlaces(chart).body[index];
+    case ChartValue::fixedSigns: return body && knownPlaces(chart).body[index] && chart.subs[index][0] >= 0;
     case ChartValue::movablePlace: return body && isUsableLongitude(chart.movablegeoplanetpositions[index].longitude);
     case ChartValue::fixedHelioPlace:
       return body && isUsableLongitude(chart.fixhelioplanetpositions[index].longitude);

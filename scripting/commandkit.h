@@ -113,13 +113,16 @@ bool readNumber(Tcl_Interp* interp, Tcl_Obj* word, int low, int high, const char
 // outside the ephemeris or of an old file, Gulika and Mandi without their
 // sunrise (a polar night), a cusp the house system cannot place far from the
 // equator (PLACIDUS, ABENRAGEL), the Vedic day in a polar night or the
-// midnight sun.
+// midnight sun. A longitude a script gives (SetLongOfPlanet) is a place the
+// chart has from then on, but makes no sign: the signs stay as the chart
+// was made, none for a body it lacked.
 enum class ChartValue {
-  fixedPlace,         // body's fixed geocentric longitude: its signs, subdivisions, navamsa
+  fixedPlace,         // body's fixed geocentric longitude (and latitude)
+  fixedSigns,         // its signs made from it: rasi, subdivisions, navamsa (the navamsa houses: of AS)
   movablePlace,       // body's movable geocentric longitude: its motion, altitude, azimuth
   fixedHelioPlace,    // body's heliocentric longitudes
   movableHelioPlace,
-  fixedCusp,          // cusp index 0..11 of the fixed zodiac (the ascendant's navamsa: fixedPlace of AS)
+  fixedCusp,          // cusp index 0..11 of the fixed zodiac
   movableCusp,        // of the movable zodiac
   vedicDay,           // the sunrise before the birth: the lords of the year, month, day and hour
 };
@@ -127,7 +130,8 @@ enum class ChartValue {
 // horoscope: whether the chart has the value (of body or cusp `index`). The
 // fixed places, fixed cusps and the Vedic day are the engine's rule of the
 // Vedic tables (knownPlaces, engine/vedictables.h), the others its rule of a
-// place (isUsableLongitude) and of a cusp (signOfCusp).
+// place (isUsableLongitude) and of a cusp (signOfCusp); a body's fixed signs
+// are there with its fixed place and its sign made.
 bool chartHas(ChartValue value, int index = 0);
 
 // The house's cusp index 0..11: cusp n in the same direction, cusp

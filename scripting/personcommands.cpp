@@ -45,7 +45,7 @@ int cmdFixSubOfPlanet(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* con
       !readNumber(interp, objv[2], 0, kLastBody, "***Error*** : second argument must by a number ",
                   "***Error*** : second argument is out of range ", body))
     return TCL_ERROR;
-  return answerComputedInt(interp, chartHas(ChartValue::fixedPlace, body), chart().subs[body][sub],
+  return answerComputedInt(interp, chartHas(ChartValue::fixedSigns, body), chart().subs[body][sub],
                            "***Error*** FixSubOfPlanet: cannot find longitude of planet ");
 }
 

@@ -1410,6 +1410,48 @@ TEST_F(CommandAnswers, APolarNightLacksGulikaAndMandiOnly) {
     EXPECT_EQ(eval(command).rfind("ERROR", 0), std::string::npos) << command;
 }
 
+// A longitude a script gives a body the chart lacks (Gulika and Mandi in a
+// polar night) is read back, but makes no sign: SetLongOfPlanet recomputes
+// nothing derived, so the body still has no sign, subdivision, navamsa,
+// lord or navamsa house, and each of those commands is its error, as before
+// the longitude was given, never -1 or a house counted from the missing
+// navamsa sign. A body the chart has keeps its signs as they were made.
+TEST_F(CommandAnswers, ALongitudeAScriptGivesABodyTheChartLacksMakesNoSign) {
+  scriptContext().options->astro.houseSystem = HINDU;
+  ASSERT_EQ(eval("ComputeHoroscope -datehourUT 2000-12-21 12:00:00 -place_longitude 0d -place_latitude {80d N} "
+                 "-name Polar"),
+            "2");
+  const std::pair<const char*, std::string> made[] = {
+      {"FixSignOccupiedByPlanet #", "***Error*** FixSignOccupiedByPlanet: cannot find longitude of planet "},
+      {"SignOfPlanet # -fix -rasi", "***Error*** SignOfPlanet : cannot get fixed longitude of planet"},
+      {"SignOfPlanet # -fix -nav", "***Error*** SignOfPlanet : cannot get fixed longitude of planet"},
+      {"LordOfPlanet # -fix -rasi", "***Error*** LordOfPlanet : cannot get fixed longitude of planet"},
+      {"LordOfPlanet # -fix -nav", "***Error*** LordOfPlanet : cannot get fixed longitude of planet"},
+      {"FixSubOfPlanet 0 #", "***Error*** FixSubOfPlanet: cannot find longitude of planet "},
+      {"FixSubOfPlanet 4 #", "***Error*** FixSubOfPlanet: cannot find longitude of planet "},
+      {"HouseOfPlanet # -shsd -nav", "***Error*** HouseOfPlanet: can't find house "},
+      {"HouseOfPlanet # -shod -nav", "***Error*** HouseOfPlanet: can't find house "},
+  };
+  const auto with = [](const char* form, int body) {
+    std::string command = form;
+    command.replace(command.find('#'), 1, std::to_string(body));
+    return command;
+  };
+  std::string before;
+  for (const auto& [form, error] : made) before += eval(with(form, SUN)) + " ";
+  for (const int body : {GULIKA, MANDI, SUN}) {
+    SCOPED_TRACE(body);
+    ASSERT_EQ(eval("SetLongOfPlanet " + std::to_string(body) + " 100 -fix"), "1");
+    EXPECT_EQ(eval("FixLongOfPlanet " + std::to_string(body)), "100.0");
+    if (body == SUN) continue;
+    for (const auto& [form, error] : made) EXPECT_EQ(eval(with(form, body)), "ERROR: " + error) << form;
+  }
+  std::string after;
+  for (const auto& [form, error] : made) after += eval(with(form, SUN)) + " ";
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(before.find("ERROR"), std::string::npos) << before;
+}
+
 // Tromso on the first day of light after the polar night (Monday
 // 2000-01-17, sunrise 10:27 UT): a birth in that short day has its sunrise,
 // the Moon as lord of the day and a lord of the hour; in the polar night the
