@@ -199,20 +199,15 @@ TEST_F(Runner, TheErrorTextShowsThePathAndTheErrorInEveryLanguage) {
        "catch {PutTxt}\nexec sh -c {printf '%s\\n' '\xC3\x89" "chec \xD0\xBD\xD0\xB5\xD1\x82 \xC2\xAB\xC2\xA0x\xC2\xA0\xC2\xBB' >&2}\n",
        "\xC9" "chec ??? \xAB\xA0x\xA0\xBB"},
   };
-  for (const UserLocale& user : {kFrench, kRussian, kCUtf8}) {
-    UserLanguage language(user.locale, user.language);
-    if (!language.taken()) {
-      ADD_FAILURE() << user.locale << " is not installed (scripts/install-deps makes it)";
-      continue;
-    }
+  inEachLanguage([&](const SystemSays&) {
     for (const auto& f : failures) {
-      SCOPED_TRACE(std::string(user.locale) + ", " + f.what);
+      SCOPED_TRACE(f.what);
       EXPECT_FALSE(runTcl(f.script, folder + "/err.tcl"));
       EXPECT_EQ(errors().rfind(usage + "\n" + shownPath + "\n" + f.error + "\n *** errorInfo *** \n" + f.error + "\n", 0),
                 0u)
           << errors();
     }
-  }
+  });
 }
 
 TEST_F(Runner, ReportsAreCutAt499Characters) {
