@@ -28,8 +28,10 @@ function(korvanta_add_tests)
   target_compile_definitions(${T_NAME} PRIVATE
     KORVANTA_DATA_DIR="${KORVANTA_DATA_DIR}"
     KORVANTA_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  # The C locale's texts whatever language the run's environment names:
+  # gettext follows LANGUAGE under C.UTF-8 too.
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")
+    PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" ENVIRONMENT_MODIFICATION "LANGUAGE=unset:")
 endfunction()
 
 # korvanta_glob_library(<target> LIBS <libs...>)
